@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the tests and the optional tools need.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+PKGS=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql
+      qt6-image-formats-plugins fonts-ipafont-gothic fonts-ipafont-mincho libmagick++-6.q16-dev imagemagick
+      libzip-dev libsane-dev sane-utils postgresql xdg-utils xvfb xauth poppler-utils unzip libxml2-utils)
+# Optional heavy tools (LibreOffice, epubcheck) are installed only when asked for.
+if [ "${MIVORY_FULL_DEPS:-0}" = 1 ]; then
+  PKGS+=(libreoffice-writer-nogui epubcheck tidy w3c-sgml-lib)
+fi
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,94 @@
+#include "core/UsrMain.h"
+
+#include "core/zClt.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Usr.h"
+#include "core/shared/Vb.h"
+#include "core/shared/sbWait.h"
+#include "core/shared/yIni.h"
+#include "mainwin/fmDoc.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace Usr {
+
+QString ExeName(const QString& exePath)
+{
+    QString n = QFileInfo(exePath).completeBaseName();
+    if (n.right(3).compare("_dv", Qt::CaseInsensitive) == 0)
+        n.chop(3);
+    const QString app = QCoreApplication::applicationName();
+    if (n.compare(app, Qt::CaseInsensitive) == 0)
+        n = app;
+    return n;
+}
+
+QString CmdText(const QStringList& args)
+{
+    if (args.size() == 1)
+        return args.first();
+    QStringList parts;
+    for (const QString& a : args)
+        parts << (a.contains(' ') ? '"' + a + '"' : a);
+    return parts.join(' ');
+}
+
+void SplitCmd(const QString& cmd, QString& sPath, QString& sPage)
+{
+    sPath.clear();
+    sPage.clear();
+    const int q = int(cmd.lastIndexOf('"'));
+    if (q < 0) {
+        const int b = int(cmd.indexOf(' '));
+        if (b < 0) {
+            sPath = cmd;
+        } else {
+            sPath = cmd.left(b);
+            sPage = cmd.mid(b + 1).trimmed();
+        }
+        return;
+    }
+    if (q < cmd.size() - 1)
+        sPage = cmd.mid(q + 1).trimmed();
+    sPath = cmd.left(q).remove('"').trimmed();
+}
+
+qint32 PageNo(const QString& sPage) { return Vb::toInt32(Vb::val(sPage)); }
+
+void Main(const QStringList& args)
+{
+    sbWait::cMsg(QStringLiteral("Mivory 起動中です・・・"));
+    // The shared generator seeds itself from the system; nothing to do for step 2.
+    (void)QRandomGenerator::global();
+    gRun = true;
+    gExeNm = ExeName(QCoreApplication::applicationFilePath());
+    yIni& ini = yIni::inst();
+    ini.W_UserData();
+    ini.F_ChkSb(gUsrFd, {"Wrk", "Site", "Dbs"});
+    bool ok = false;
+    ini.GetTxt(gUsrFd + "User.xml", ok);
+    gWkFd = gUsrFd + "Wrk/";
+    GtWkArea();
+    gPcNm = GtPcNm();
+
+    auto* fm = new fmDoc();
+    gFm = fm;
+    gFmWnd = fm;
+
+    // A single argument that names an existing file is the path, blanks and all
+    // (file managers pass it so); otherwise the text is split as typed.
+    QString path, page;
+    if (args.size() == 1 && QFileInfo(args.first()).isFile())
+        path = args.first();
+    else
+        SplitCmd(CmdText(args), path, page);
+    if (!zClt::inst().FbExFile(path, false))
+        path.clear();
+    fm->SetDBNo(path, PageNo(page));
+    fm->show();
+    sbWait::cEnd();
+}
+
+} // namespace Usr

@@ -1,0 +1,19 @@
+#pragma once
+// Mivory's start-up.
+#include <QString>
+#include <QStringList>
+
+namespace Usr {
+// The process entry after the application object exists: fills the globals,
+// loads the settings, splits the command line and shows the main window.
+void Main(const QStringList& args);
+// The command-line text the program was given, as one text: a single argument is
+// that text; several are joined with blanks, each one holding a blank quoted.
+QString CmdText(const QStringList& args);
+// Splits a command-line text into a database path and a page text.
+void SplitCmd(const QString& cmd, QString& sPath, QString& sPage);
+// The start page number of a page text: its leading number, halves to even.
+qint32 PageNo(const QString& sPage);
+// Exe base name less a final "_dv", spelled as the application's name when they match.
+QString ExeName(const QString& exePath);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Text encodings of the programs' files: Shift-JIS in the CP932 table (settings,
+// text exports, exchange records) and UTF-8 with or without a byte-order mark
+// (web pages, style sheets, book parts).
+#include <QByteArray>
+#include <QString>
+
+namespace Codec {
+// Characters that CP932 cannot hold become "?".
+QByteArray toSjis(const QString& s);
+// Bytes that are no CP932 sequence become U+FFFD.
+QString fromSjis(const QByteArray& b);
+// Number of bytes the text takes in CP932.
+int sjisLength(const QString& s);
+
+QByteArray toUtf8Bom(const QString& s);
+// Decodes UTF-8; a leading byte-order mark is not part of the text.
+QString fromUtf8(const QByteArray& b);
+
+// Whole-file helpers. Reading a missing file gives the empty text and false.
+bool readSjisFile(const QString& path, QString& out);
+bool writeSjisFile(const QString& path, const QString& text, bool append = false);
+bool readUtf8File(const QString& path, QString& out);
+bool writeUtf8File(const QString& path, const QString& text, bool bom = true);
+// Writes to a temporary file beside the target and renames it over the target,
+// so that a failed write never leaves a half-written file.
+bool writeFileAtomic(const QString& path, const QByteArray& bytes);
+}

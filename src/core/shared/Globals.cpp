@@ -1,0 +1,32 @@
+#include "core/shared/Globals.h"
+
+fmDoc* gFm = nullptr;
+QPointer<QWidget> gFmWnd;
+QString gDbNm;
+bool IsJet = false;
+QString gUsrFd;
+QString gApFd;
+QString gWkFd;
+QString gExeNm;
+QString gPcNm;
+bool gBusy = false;
+bool gRun = false;
+qint32 gWkLf = 0, gWkTp = 0, gWkWd = 0, gWkHi = 0;
+QString gPrtNds;
+
+void Globals::reset()
+{
+    gFm = nullptr;
+    gFmWnd = nullptr;
+    gDbNm.clear();
+    IsJet = false;
+    gUsrFd.clear();
+    gApFd.clear();
+    gWkFd.clear();
+    gExeNm.clear();
+    gPcNm.clear();
+    gBusy = false;
+    gRun = false;
+    gWkLf = gWkTp = gWkWd = gWkHi = 0;
+    gPrtNds.clear();
+}

@@ -1,0 +1,222 @@
+#include "core/shared/Prompt.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <deque>
+
+namespace Prompt {
+namespace {
+
+struct State {
+    bool enabled = qEnvironmentVariableIntValue("MIVORY_PROMPT_SCRIPTED") == 1;
+    std::deque<QVariant> answers;                 // int, QString or QStringList
+    std::deque<std::function<int(QDialog*)>> dialogs;
+    QList<Asked> asked;
+    QPointer<QWidget> owner;
+};
+
+State& st()
+{
+    static State s;
+    return s;
+}
+
+QWidget* ownerWidget()
+{
+    if (st().owner)
+        return st().owner;
+    return QApplication::activeWindow();
+}
+
+QString titleOr(const QString& t)
+{
+    if (!t.isEmpty())
+        return t;
+    QString n = QGuiApplication::applicationDisplayName();
+    return n.isEmpty() ? QCoreApplication::applicationName() : n;
+}
+
+void record(const QString& kind, const QString& text, const QString& title, int style, const QString& extra)
+{
+    st().asked.append(Asked{kind, text, title, style, extra});
+}
+
+// The answer a person pressing Enter would give.
+int defaultAnswer(int style)
+{
+    const int set = style & 7;
+    const int def = (style & 768) >> 8; // 0, 1 or 2
+    static const QList<QList<int>> order = {
+        {Ok}, {Ok, Cancel}, {Abort, Retry, Ignore}, {Yes, No, Cancel}, {Yes, No}, {Retry, Cancel}};
+    const auto& o = order.value(set, {Ok});
+    return o.value(def, o.first());
+}
+
+bool takeText(QString& out)
+{
+    auto& q = st().answers;
+    if (q.empty() || q.front().typeId() != QMetaType::QString)
+        return false;
+    out = q.front().toString();
+    q.pop_front();
+    return true;
+}
+
+} // namespace
+
+void SetOwner(QWidget* w) { st().owner = w; }
+
+int MsgBox(const QString& text, int style, const QString& title)
+{
+    const QString t = titleOr(title);
+    if (st().enabled) {
+        record("msg", text, t, style, QString());
+        auto& q = st().answers;
+        if (!q.empty() && q.front().typeId() == QMetaType::Int) {
+            int a = q.front().toInt();
+            q.pop_front();
+            return a;
+        }
+        return defaultAnswer(style);
+    }
+    QMessageBox box(ownerWidget());
+    box.setWindowTitle(t);
+    box.setText(text);
+    switch (style & 0x70) {
+    case Critical: box.setIcon(QMessageBox::Critical); break;
+    case Question: box.setIcon(QMessageBox::Question); break;
+    case Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Information: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { QMessageBox::StandardButton sb; int answer; };
+    static const QList<QList<B>> sets = {
+        {{QMessageBox::Ok, Ok}},
+        {{QMessageBox::Ok, Ok}, {QMessageBox::Cancel, Cancel}},
+        {{QMessageBox::Abort, Abort}, {QMessageBox::Retry, Retry}, {QMessageBox::Ignore, Ignore}},
+        {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}, {QMessageBox::Cancel, Cancel}},
+        {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}},
+        {{QMessageBox::Retry, Retry}, {QMessageBox::Cancel, Cancel}}};
+    const auto& bs = sets.value(style & 7, sets.first());
+    for (const B& b : bs)
+        box.addButton(b.sb);
+    const int def = (style & 768) >> 8;
+    box.setDefaultButton(bs.value(def, bs.first()).sb);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const B& b : bs)
+        if (b.sb == clicked)
+            return b.answer;
+    // Closed with the window's close box: the cancelling answer where there is one.
+    for (const B& b : bs)
+        if (b.answer == Cancel || b.answer == No)
+            return b.answer;
+    return bs.first().answer;
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& def, bool* ok)
+{
+    const QString t = titleOr(title);
+    if (st().enabled) {
+        record("input", prompt, t, 0, def);
+        QString s;
+        bool got = takeText(s);
+        if (ok)
+            *ok = got;
+        return got ? s : QString();
+    }
+    bool accepted = false;
+    QString s = QInputDialog::getText(ownerWidget(), t, prompt, QLineEdit::Normal, def, &accepted);
+    if (ok)
+        *ok = accepted;
+    return accepted ? s : QString();
+}
+
+QString OpenFile(const QString& title, const QString& dirOrFile, const QString& filter)
+{
+    if (st().enabled) {
+        record("open", title, title, 0, dirOrFile + "|" + filter);
+        QString s;
+        takeText(s);
+        return s;
+    }
+    return QFileDialog::getOpenFileName(ownerWidget(), title, dirOrFile, filter);
+}
+
+QStringList OpenFiles(const QString& title, const QString& dir, const QString& filter)
+{
+    if (st().enabled) {
+        record("opens", title, title, 0, dir + "|" + filter);
+        auto& q = st().answers;
+        if (!q.empty() && q.front().typeId() == QMetaType::QStringList) {
+            QStringList l = q.front().toStringList();
+            q.pop_front();
+            return l;
+        }
+        return {};
+    }
+    return QFileDialog::getOpenFileNames(ownerWidget(), title, dir, filter);
+}
+
+QString SaveFile(const QString& title, const QString& dirOrFile, const QString& filter)
+{
+    if (st().enabled) {
+        record("save", title, title, 0, dirOrFile + "|" + filter);
+        QString s;
+        takeText(s);
+        return s;
+    }
+    return QFileDialog::getSaveFileName(ownerWidget(), title, dirOrFile, filter);
+}
+
+QString Folder(const QString& title, const QString& dir)
+{
+    if (st().enabled) {
+        record("folder", title, title, 0, dir);
+        QString s;
+        takeText(s);
+        return s;
+    }
+    return QFileDialog::getExistingDirectory(ownerWidget(), title, dir);
+}
+
+int Exec(QDialog* dlg)
+{
+    if (!st().enabled)
+        return dlg->exec();
+    record("dialog", QString::fromLatin1(dlg->metaObject()->className()), dlg->windowTitle(), 0, QString());
+    if (st().dialogs.empty()) {
+        dlg->reject();
+        return QDialog::Rejected;
+    }
+    auto h = std::move(st().dialogs.front());
+    st().dialogs.pop_front();
+    int r = h(dlg);
+    dlg->done(r);
+    return r;
+}
+
+namespace Script {
+void Enable(bool on) { st().enabled = on; }
+bool Enabled() { return st().enabled; }
+void Answer(int code) { st().answers.push_back(QVariant(code)); }
+void Text(const QString& text) { st().answers.push_back(QVariant(text)); }
+void Texts(const QStringList& files) { st().answers.push_back(QVariant(files)); }
+void Dialog(std::function<int(QDialog*)> handler) { st().dialogs.push_back(std::move(handler)); }
+QList<Asked> AskedAll() { return st().asked; }
+Asked Last() { return st().asked.isEmpty() ? Asked{} : st().asked.last(); }
+int Pending() { return int(st().answers.size() + st().dialogs.size()); }
+void Clear()
+{
+    st().answers.clear();
+    st().dialogs.clear();
+    st().asked.clear();
+}
+} // namespace Script
+
+} // namespace Prompt

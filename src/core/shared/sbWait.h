@@ -1,0 +1,19 @@
+#pragma once
+// A small modeless window that asks the user to wait while a long operation runs
+// on the user-interface thread. While it shows, gBusy is true.
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+class sbWait {
+public:
+    // Shows the window with the text; an empty text becomes the database-query
+    // text, which is handed back in sMsg.
+    static void cMsg(QString& sMsg);
+    static void cMsg(const QString& sMsg) { QString s = sMsg; cMsg(s); }
+    static void cEnd();
+    // The window while it is shown (null otherwise); for tests.
+    static QWidget* window();
+    static QString text();
+};

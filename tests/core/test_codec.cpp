@@ -1,0 +1,118 @@
+// Text codecs and the number/text rules that stored data relies on.
+#include "core/shared/Codec.h"
+#include "core/shared/Vb.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCodec : public QObject {
+    Q_OBJECT
+private slots:
+    void sjisRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("wave dash") << QString::fromUtf8("～") << QByteArray("\x81\x60");
+        QTest::newRow("circled one") << QString::fromUtf8("①") << QByteArray("\x87\x40");
+        QTest::newRow("half-width kana") << QString::fromUtf8("ｶﾅ") << QByteArray("\xB6\xC5");
+        QTest::newRow("ibm extension taka") << QString::fromUtf8("髙") << QByteArray("\xFB\xFC");
+        QTest::newRow("ascii") << QString("a<b>&") << QByteArray("a<b>&");
+        QTest::newRow("kanji") << QString::fromUtf8("運用") << QByteArray("\x89\x5E\x97\x70");
+    }
+    void sjisRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(Codec::toSjis(text), bytes);
+        QCOMPARE(Codec::fromSjis(bytes), text);
+    }
+    void sjisUnmappable()
+    {
+        QCOMPARE(Codec::toSjis(QString::fromUtf8("a😀b")), QByteArray("a?b"));
+        QCOMPARE(Codec::fromSjis(QByteArray("a\x81")), QString::fromUtf8("a\xEF\xBF\xBD"));
+        QCOMPARE(Codec::sjisLength(QString::fromUtf8("aあ")), 3);
+    }
+    void utf8Bom()
+    {
+        QCOMPARE(Codec::toUtf8Bom("abc"), QByteArray("\xEF\xBB\xBF" "abc"));
+        QCOMPARE(Codec::fromUtf8(QByteArray("\xEF\xBB\xBF" "abc")), QString("abc"));
+        QCOMPARE(Codec::fromUtf8(QByteArray("abc")), QString("abc"));
+        QTemporaryDir d;
+        const QString f = d.filePath("x.txt");
+        QVERIFY(Codec::writeSjisFile(f, QString::fromUtf8("一\r\n")));
+        QVERIFY(Codec::writeSjisFile(f, QString::fromUtf8("二"), true));
+        QString back;
+        QVERIFY(Codec::readSjisFile(f, back));
+        QCOMPARE(back, QString::fromUtf8("一\r\n二"));
+        QVERIFY(!Codec::readSjisFile(d.filePath("missing"), back));
+        QVERIFY(back.isEmpty());
+    }
+    void roundEven_data()
+    {
+        QTest::addColumn<double>("in");
+        QTest::addColumn<int>("out");
+        QTest::newRow("2.5") << 2.5 << 2;
+        QTest::newRow("3.5") << 3.5 << 4;
+        QTest::newRow("-2.5") << -2.5 << -2;
+        QTest::newRow("1204.5") << 1204.5 << 1204;
+        QTest::newRow("1205.51") << 1205.51 << 1206;
+        QTest::newRow("huge") << 1e12 << 2147483647;
+    }
+    void roundEven()
+    {
+        QFETCH(double, in);
+        QFETCH(int, out);
+        QCOMPARE(Vb::toInt32(in), out);
+    }
+    void val_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<double>("out");
+        QTest::newRow("plain") << "1205" << 1205.0;
+        QTest::newRow("trailing letters") << "12abc" << 12.0;
+        QTest::newRow("blanks inside") << " 1 2 " << 12.0;
+        QTest::newRow("no number") << "Data\\a.txdb" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("decimal") << "-3.25x" << -3.25;
+        QTest::newRow("exponent") << "1.5e3" << 1500.0;
+        QTest::newRow("hex") << "&H1F" << 31.0;
+        QTest::newRow("full-width digits are no number") << QString::fromUtf8("１２") << 0.0;
+    }
+    void val()
+    {
+        QFETCH(QString, in);
+        QFETCH(double, out);
+        QCOMPARE(Vb::val(in), out);
+    }
+    void widths()
+    {
+        QCOMPARE(Vb::toHalfDigits(QString::fromUtf8("第１２３頁")), QString::fromUtf8("第123頁"));
+        QCOMPARE(Vb::toFullDigits("p12"), QString::fromUtf8("p１２"));
+        QCOMPARE(Vb::toNarrow(QString::fromUtf8("ＡＢ　１")), QString("AB 1"));
+        QCOMPARE(Vb::toWide("A 1"), QString::fromUtf8("Ａ　１"));
+    }
+    void numAndDateText()
+    {
+        QCOMPARE(Vb::numText(1024), QString("1024"));
+        QCOMPARE(Vb::numText(850.5), QString("850.5"));
+        QCOMPARE(Vb::numText(-0.25), QString("-0.25"));
+        const QDateTime d(QDate(2026, 12, 14), QTime(5, 6, 7));
+        QCOMPARE(Vb::dateText(d), QString("2026/12/14 05:06:07"));
+        bool ok = false;
+        QCOMPARE(Vb::parseDate("2026/12/14 05:06:07", &ok), d);
+        QVERIFY(ok);
+        QCOMPARE(Vb::parseDate("2026/12/14", &ok).date(), QDate(2026, 12, 14));
+        Vb::parseDate("not a date", &ok);
+        QVERIFY(!ok);
+    }
+    void likeMatch()
+    {
+        QVERIFY(Vb::likeMatch("a.PNG", "*.png"));
+        QVERIFY(Vb::likeMatch("001.gif", "???.gif"));
+        QVERIFY(!Vb::likeMatch("0001.gif", "???.gif"));
+        QVERIFY(!Vb::likeMatch("a.png.txt", "*.png"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCodec)
+#include "test_codec.moc"

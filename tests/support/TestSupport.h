@@ -1,0 +1,15 @@
+#pragma once
+// Shared helpers of the tests: a fresh temporary user-data folder, prompt
+// scripting shorthands, and paths of the source tree.
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace TestSupport {
+// Points HOME and the XDG folders at a fresh temporary folder, resets the process
+// globals and turns on scripted prompts. Keep the returned folder alive.
+std::unique_ptr<QTemporaryDir> freshHome();
+QString sourceDir();              // the project's source folder
+QString writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+}
