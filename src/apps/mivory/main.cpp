@@ -1,4 +1,4 @@
-#include "core/UsrMain.h"
+#include "mainwin/UsrMain.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Mivory's start-up.
+// Mivory's start-up. It lives beside the main window because it creates it.
 #include <QString>
 #include <QStringList>
 

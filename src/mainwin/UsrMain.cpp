@@ -1,4 +1,4 @@
-#include "core/UsrMain.h"
+#include "mainwin/UsrMain.h"
 
 #include "core/zClt.h"
 #include "core/shared/Globals.h"
