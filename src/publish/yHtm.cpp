@@ -1,0 +1,199 @@
+#include "publish/yHtm.h"
+
+#include "core/shared/Codec.h"
+#include "core/zClt.h"
+
+#include <QDir>
+#include <QFile>
+#include <memory>
+
+namespace {
+std::unique_ptr<yHtm>& instance()
+{
+    static std::unique_ptr<yHtm> p;
+    return p;
+}
+}
+
+yHtm::yHtm() = default;
+
+yHtm& yHtm::inst()
+{
+    auto& p = instance();
+    if (!p)
+        p = std::make_unique<yHtm>();
+    return *p;
+}
+
+void yHtm::release() { instance().reset(); }
+
+void yHtm::cOn(int, QObject* xEng, const QString& sWph)
+{
+    xTx = xEng;
+    sWkFd = sWph;
+    if (!sWkFd.isEmpty() && !sWkFd.endsWith('/'))
+        sWkFd += '/';
+}
+
+void yHtm::cOff()
+{
+    aTag.clear();
+    nTag = 0;
+    sClsLst.clear();
+}
+
+void yHtm::E_Opt(int yTf, int yNtOpt)
+{
+    yTb = yTf;
+    yNt = yNtOpt;
+}
+
+void yHtm::HtmHd(const QString& sTitle, const QString& sDsc, const QString& sKwd, const QString& sCpy,
+                 bool bPng, int yNoIdx, int yFit)
+{
+    auto clean = [](QString s) { return s.replace('"', ' '); };
+    sTT = clean(sTitle);
+    sDs = clean(sDsc);
+    sKw = clean(sKwd);
+    sCp = clean(sCpy);
+    bPg = bPng;
+    yNn = yNoIdx;
+    yTb = yFit;
+}
+
+void yHtm::CnvHtml(const QString& sFL, QString& sHd, QString& sBd, const QString& sTp, bool& bOk)
+{
+    QString sExp;
+    if (!ExpEngine(sExp)) {
+        bOk = false;
+        sHd.clear();
+        sBd.clear();
+        EndPage();
+        return;
+    }
+    CnvExp(sExp, sFL, sHd, sBd, sTp, bOk);
+}
+
+void yHtm::CnvExp(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd,
+                  const QString& sTp, bool& bOk)
+{
+    bOk = false;
+    QString sHdNew, sBdNew;
+    try {
+        Convert(sExp, sFL, sHdNew, sBdNew, sTp);
+        bOk = true;
+    } catch (const Fail&) {
+    } catch (const std::exception&) {
+    }
+    // A failed page hands back nothing, so no caller can store a half-made body.
+    sHd = bOk ? sHdNew : QString();
+    sBd = bOk ? sBdNew : QString();
+    EndPage();
+}
+
+// The steps of one conversion, in their fixed order; each works on the whole page.
+void yHtm::Convert(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd, const QString& sTp)
+{
+    QString sHdX, sBdX, sBase;
+    if (!SpltExp(sExp, sHdX, sBdX, sBase))           // 1 export split
+        throw Fail{};
+    MovPic(sBdX, sBase, sFL, iPfold);                 // 2 pictures
+    const QString sTip = TipCss();                    // 3 tooltip style
+    SetTags(sBdX, sFL, sBase);                        // 4 records
+    CnvTbl();                                         // 5 table sizes
+    CnvTip(sTip, sTp);                                // 6 tooltip links
+    AttrCss();                                        // 7 attributes to styles
+    DelSpnImg();                                      // 8 spans around a lone picture
+    DelEmpty();                                       // 9 empty wrappers
+    CnvLi();                                          // 10 list items
+    DelSpnSp();                                       // 11 spans around "&nbsp;"
+    MrgDivSpn();                                      // 12 paragraphs with one span
+    CnvTdDiv();                                       // 13 empty paragraphs, cell contents
+    JoinTbl();                                        // 14 adjacent tables
+    CnvHn();                                          // 15 headings
+    DelSpnTr();                                       // 16 empty spans, body and row defaults
+    DelUlDup();                                       // 17 list declarations
+    DelTdDup();                                       // 18 cell declarations
+    SiteCls(sClsLst);                                 // 19 classes
+    SetLvl();                                         // 20 levels
+    PutBody(sBdX);                                    // 21 body writer
+    SiteStyle(sClsLst);                               // 22 style block
+    const QString sStyle = sClsLst;
+    sClsLst.clear();
+    SiteHead(sBdX, sHd, sStyle);                      // 23 head
+    sBd = sBdX;
+    aTag.clear();                                     // 24 records erased
+    nTag = 0;
+}
+
+// Head data belongs to one page: a page whose host gave none must not publish the
+// previous page's title and description.
+void yHtm::EndPage()
+{
+    sTT.clear();
+    sDs.clear();
+    sKw.clear();
+    sCp.clear();
+    bPg = false;
+    yNn = 0;
+}
+
+QString yHtm::TipCss() const
+{
+    return "font-family:'" + UsFont(3) + "';font-size:" + QString::number(UsSize(3)) + "pt;color:#" +
+           HsRGB(0x404080) + ";";
+}
+
+bool yHtm::ExpEngine(QString& sExp)
+{
+    sExp.clear();
+    if (!xTx || sWkFd.isEmpty())
+        return false;
+    zClt::inst().F_DelFile(sWkFd + "temp_Images/*");
+    if (!QDir().mkpath(sWkFd))
+        return false;
+    const QString sFile = sWkFd + "temp.htm";
+    QFile::remove(sFile);
+    // Not wired yet: the engine's HTML export of its page (pictures as PNG or JPEG
+    // by bPg, insertion setting cleared) into sFile.
+    if (!QFile::exists(sFile))
+        return false;
+    return Codec::readUtf8File(sFile, sExp) && !sExp.isEmpty();
+}
+
+// --- Program-wide inputs --------------------------------------------------------
+// Not wired yet to the database's user text formats and page-file list: the
+// default formats stand in (headings 14, 12, 11 pt, body 10 pt, line spacing 1.2).
+QString yHtm::UsFont(int) { return QString::fromUtf8("ＭＳ Ｐゴシック"); }
+
+int yHtm::UsSize(int i)
+{
+    static const int sz[] = {14, 12, 11, 10, 10, 9, 9, 9};
+    return i >= 0 && i < 8 ? sz[i] : 0;
+}
+
+float yHtm::UsLsp() { return 1.2f; }
+
+QString yHtm::LstName(const QString&) { return QString(); }
+
+// --- Passes of conversions still to come --------------------------------------------
+// Each is called at its place in the sequence and leaves the page as it is for now.
+void yHtm::MovPic(QString&, const QString&, const QString&, int) {}   // pictures beside the page
+void yHtm::CnvFrm(QString&, const QString&) {}                        // inline and script frames
+void yHtm::CnvFrmX(QString&) {}                                       // frames on book pages
+void yHtm::CnvHref(const QString&, const QString&, QString&) {}       // link targets
+void yHtm::CnvTbl() {}                                                // table sizes, column widths
+void yHtm::CnvTip(const QString&, const QString&) {}                  // tooltip links
+void yHtm::AttrCss() {}                                               // attributes to styles
+void yHtm::DelSpnImg() {}                                             // spans around a lone picture
+void yHtm::DelEmpty() {}                                              // empty wrappers
+void yHtm::CnvLi() {}                                                 // list items
+void yHtm::DelSpnSp() {}                                              // spans around "&nbsp;"
+void yHtm::MrgDivSpn() {}                                             // paragraphs with one span
+void yHtm::CnvTdDiv() {}                                              // empty paragraphs, cells
+void yHtm::JoinTbl() {}                                               // adjacent tables
+void yHtm::CnvHn() {}                                                 // headings
+void yHtm::DelSpnTr() {}                                              // empty spans, body, rows
+void yHtm::DelUlDup() {}                                              // list declarations
+void yHtm::DelTdDup() {}                                              // cell declarations
+void yHtm::PutFrm(QString&, const TagRec&) {}                         // embed records

@@ -1,0 +1,167 @@
+#pragma once
+// The HTML converter: rewrites the word-processing engine's HTML export of a page
+// into the site's own page markup (a head and an indented body, one element per
+// line, every style turned into a generated class), and answers page file names.
+//
+// One program-wide instance (yHtm::inst()) serves every editor. Per page the caller
+// sets the head data (HtmHd) and options (E_Opt, P_NoPic), then calls CnvHtml.
+// The conversion works on one array of tag records, one record per tag or text
+// line of the export; fixed passes rename, restyle, remove or move records, and
+// the body writer prints them back.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+// One tag or text line of the export.
+struct TagRec {
+    qint16 iNo = 0;  // not read by any pass; moves with its record
+    QString sNo;     // not read by any pass; moves with its record
+    QString sTag;    // element name ("p", "/p"...), "val" for a text line, "###" for an embed
+    int iKnd = 0;    // 1 start tag, -1 end tag, 0 text line and the tags "br" and "img"
+    int iDel = 0;    // 0 live, -1 removed (kept in the array, never written)
+    QString sAtr;    // attribute text of a start tag, without its style attribute
+    QString sCss;    // declarations of the style attribute
+    QString sCls;    // generated class, empty when none
+    QString sTxt;    // the line as exported, or the literal a pass puts there
+    int iLvl = 0;    // nesting level of the written line
+};
+
+class yHtm {
+public:
+    yHtm();
+
+    // The one converter of the program, created on first use; release() drops it.
+    static yHtm& inst();
+    static void release();
+
+    // --- Life cycle and per-page input -----------------------------------------
+    // iTy is accepted and unused; xTx is the editor's engine, sWph the work folder
+    // (ending in "/"). A later call replaces both.
+    void cOn(int iTy, QObject* xTx, const QString& sWph);
+    void cOff();
+    // Tables fill the page width (yTf = 1); italic dropped from book pages (yNt = 1).
+    void E_Opt(int yTf, int yNt);
+    // Head data of the next page. Double quotes in the texts become blanks. It holds
+    // for one conversion only: CnvHtml forgets it when it ends.
+    void HtmHd(const QString& sTT, const QString& sDs, const QString& sKw, const QString& sCp,
+               bool bPg, int yNn, int yTb);
+    void P_NoPic(bool bNoPc) { bNoPic = bNoPc; }
+
+    // --- Conversion -----------------------------------------------------------------
+    // Lets the engine export its page into the work folder and converts the export.
+    // sFL is the page file the caller will write; sTp the tooltip list (visible
+    // text, Tab, tooltip, CR per line). bOk false means nothing usable: sHd and sBd
+    // are then empty.
+    void CnvHtml(const QString& sFL, QString& sHd, QString& sBd, const QString& sTp, bool& bOk);
+    // The same conversion from an export text already at hand (the engine's HTML
+    // export as written to "temp.htm").
+    void CnvExp(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd,
+                const QString& sTp, bool& bOk);
+
+    // --- Page names and titles ---------------------------------------------------
+    // File name of a placement: the padded numbers with "_" for a link placement,
+    // else the page's own name from the page-file list or the padded number; ".htm"
+    // added; ".xhtml" for book pages unless bHp. sNoC is trimmed in place.
+    QString HsFName(const QString& sNoP, QString& sNoC, int yLnk, bool bHp) const;
+    QString HsFName(const QString& sNoP, const QString& sNoC, int yLnk, bool bHp) const;
+    // Deletes blanks, &, <, >, " and ' from a title or caption.
+    static void T_HtmMoji(QString& sWd);
+
+    // --- Building blocks of the passes (declaration lists and colours) ----------
+    static void AddCss(QString& sCss, const QString& sAdd);
+    static void MrgCss(QString& sTgt, const QString& sSrc, int iMd);
+    static void DelCss(QString& sCss, const QString& sDel);
+    static void DelAttr(QString& sTx, const QString& sNm);
+    static void MovAttr(QString& sAtr, QString& sCss, const QString& sAtNm, const QString& sCsNm);
+    void CnvPtPc(QString& sCss) const;
+    static QString HsRGB(qint32 vClr);
+    static bool ChkColW(const QString& sA, QString& sB);
+    static QString MakeColG(const QString& sWds);
+    static void GtClass(const QString& sTag, QString sCss, QString& sClsLst, QString& sCls);
+    void ClsCss(const QString& sHead, QString& sClsLst) const;
+
+    // --- Records ----------------------------------------------------------------
+    // Cuts the export into its head and body and takes the base address; false on
+    // an empty export or one without "<body".
+    static bool SpltExp(const QString& sExp, QString& sHdX, QString& sBdX, QString& sBase);
+    // Body text to tag records (the body text is changed while it is prepared).
+    void SetTags(QString& sBdX, const QString& sFL, const QString& sBase);
+    // A paragraph with a background colour: its colour and font move to a span.
+    static void SpltBkP(QString& sP);
+    // Next live record after nPos with tag sNm (any when empty); -1 when none.
+    void FndTag(int& nPos, const QString& sNm, int iStp = 1) const;
+    void SetLvl();
+    void PutBody(QString& sBdX);
+    static void DelSpnX(QString& sBdX);
+
+    // --- State (read by the passes) ------------------------------------------------
+    QPointer<QObject> xTx;     // the engine of the editor that called cOn last
+    QString sWkFd;             // work folder, ends in "/"
+    int iDtd = 0;              // 0-3 site document type, 4 book page (XHTML 1.1), 5 standalone
+    int iPfold = 1;            // picture folder mode: 0 one folder per page
+    QString sPfold = "Images"; // shared picture folder name
+    bool bIcon = false;        // the site has an icon file
+    QString sPgFd, sLnFd;      // page folder and linked-file folder of the site
+    QString sTT, sDs, sKw, sCp; // head data of the page: title, description, keywords, copyright
+    bool bPg = false;          // pictures as PNG
+    int yNn = 0;               // no indexing
+    int yTb = 0;               // tables fill the page width
+    int yNt = 0;               // no italic on book pages
+    bool bNoPic = false;       // keep picture files that are already there
+    QVector<TagRec> aTag;      // the records, from index 1 (index 0 unused)
+    int nTag = 0;              // record count
+    QString sClsLst;           // generated classes: number, Tab, selector, Tab, declarations, CR
+
+private:
+    struct Fail {};            // ends a conversion with bOk false
+
+    void Convert(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd, const QString& sTp);
+    bool ExpEngine(QString& sExp);
+    // Program-wide inputs: user text formats (0-2 headings, 3 body text), the line
+    // spacing and the page-file list.
+    static QString UsFont(int i);
+    static int UsSize(int i);
+    static float UsLsp();
+    static QString LstName(const QString& sNo);
+    QString TipCss() const;
+    void EndPage();
+
+    // Blanks (only U+0020) off both ends, or off the left end.
+    static QString TrimB(const QString& s);
+    static QString LTrimB(const QString& s);
+
+    // Tokenizer helpers.
+    void FillRec(TagRec& r, int& nDep, QString& sBdCss, const QString& sFL, const QString& sBase);
+    void CleanCss(QString& sCss) const;
+    static void SplitStyle(TagRec& r);
+
+    // Body writer helpers.
+    void PutFrm(QString& sBdX, const TagRec& r);
+    static void CloseTo(QString& sStk, const QString& sNm, QString& sBdX);
+
+    // Classes, style block and head.
+    void SiteCls(QString& sCls);
+    void SiteStyle(QString& sCls);
+    void SiteHead(QString& sBdX, QString& sHd, const QString& sStyle);
+
+    // Passes whose conversions are still to come: each leaves the records as they are.
+    void MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int iMd);
+    void CnvFrm(QString& sBdX, const QString& sFL);
+    void CnvFrmX(QString& sBdX);
+    void CnvHref(const QString& sFL, const QString& sBase, QString& sAtr);
+    void CnvTbl();
+    void CnvTip(const QString& sTipCss, const QString& sTp);
+    void AttrCss();
+    void DelSpnImg();
+    void DelEmpty();
+    void CnvLi();
+    void DelSpnSp();
+    void MrgDivSpn();
+    void CnvTdDiv();
+    void JoinTbl();
+    void CnvHn();
+    void DelSpnTr();
+    void DelUlDup();
+    void DelTdDup();
+};
