@@ -1,0 +1,797 @@
+// Reader of .docx packages: ours and those of other programs. The XML is read
+// into a small bounded tree first (no document type declarations, capped node
+// count and depth), then turned into the engine's document.
+#include "platform/text/TxDocx.h"
+#include "platform/text/TxDocxNs.h"
+#include "platform/text/TxEngine.h"
+#include "platform/text/TxImage.h"
+#include "platform/text/TxZip.h"
+
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <deque>
+
+namespace ptext {
+namespace {
+
+constexpr int kMaxNodes = 3'000'000;
+constexpr int kMaxDepth = 200;
+constexpr int kMaxTableDepth = 16;
+constexpr int kMaxPictures = 2000;
+
+struct XNode {
+  QString tag;
+  QList<QPair<QString, QString>> attrs;
+  QList<XNode*> kids;
+  QString text;
+  QString attr(const QString& name) const {
+    for (const auto& a : attrs)
+      if (a.first == name) return a.second;
+    return {};
+  }
+  bool has(const QString& name) const {
+    for (const auto& a : attrs)
+      if (a.first == name) return true;
+    return false;
+  }
+  XNode* child(const QString& name) const {
+    for (XNode* k : kids)
+      if (k->tag == name) return k;
+    return nullptr;
+  }
+  XNode* find(const QString& name) {
+    if (tag == name) return this;
+    for (XNode* k : kids)
+      if (XNode* f = k->find(name)) return f;
+    return nullptr;
+  }
+};
+
+QString prefixOf(QStringView ns) {
+  static const QHash<QString, QString> map = {
+      {kNsW, "w"}, {kNsR, "r"}, {kNsWp, "wp"}, {kNsA, "a"}, {kNsPic, "pic"}, {kNsMc, "mc"}, {kNsMv, "mv"},
+      {"http://schemas.openxmlformats.org/package/2006/relationships", "pr"},
+      {"http://www.w3.org/XML/1998/namespace", "xml"}};
+  if (ns.isEmpty()) return {};
+  return map.value(ns.toString(), QStringLiteral("x"));
+}
+
+class XDom {
+public:
+  XNode* root = nullptr;
+  QString error;
+  bool parse(const QByteArray& xml) {
+    QXmlStreamReader r(xml);
+    r.setNamespaceProcessing(true);
+    r.setEntityExpansionLimit(1024);
+    QList<XNode*> stack;
+    while (!r.atEnd()) {
+      switch (r.readNext()) {
+        case QXmlStreamReader::DTD:
+          error = "document type declarations are not accepted";
+          return false;
+        case QXmlStreamReader::EntityReference:
+          error = "entity references are not accepted";
+          return false;
+        case QXmlStreamReader::StartElement: {
+          if (int(m_pool.size()) >= kMaxNodes || stack.size() >= kMaxDepth) {
+            error = "document too large or too deep";
+            return false;
+          }
+          m_pool.emplace_back();
+          XNode* n = &m_pool.back();
+          QString p = prefixOf(r.namespaceUri());
+          n->tag = p.isEmpty() ? r.name().toString() : p + ':' + r.name().toString();
+          for (const QXmlStreamAttribute& a : r.attributes()) {
+            QString ap = prefixOf(a.namespaceUri());
+            n->attrs.append({ap.isEmpty() ? a.name().toString() : ap + ':' + a.name().toString(), a.value().toString()});
+          }
+          if (stack.isEmpty()) root = n;
+          else stack.last()->kids.append(n);
+          stack.append(n);
+          break;
+        }
+        case QXmlStreamReader::EndElement:
+          if (!stack.isEmpty()) stack.removeLast();
+          break;
+        case QXmlStreamReader::Characters:
+          if (!stack.isEmpty()) stack.last()->text += r.text();
+          break;
+        default:
+          break;
+      }
+    }
+    if (r.hasError()) {
+      error = r.errorString();
+      return false;
+    }
+    return root != nullptr;
+  }
+private:
+  std::deque<XNode> m_pool;
+};
+
+int toInt(const QString& s, int def = 0) {
+  bool ok;
+  int v = s.toInt(&ok);
+  return ok ? v : def;
+}
+
+QColor hexColor(const QString& s) {
+  if (s.size() != 6) return QColor();
+  QColor c(QStringLiteral("#") + s);
+  return c;
+}
+
+bool onOff(const XNode* n) {
+  if (!n) return false;
+  QString v = n->attr("w:val");
+  return v.isEmpty() || (v != "0" && v != "false" && v != "off");
+}
+
+QString partFolder(const QString& part) {
+  int i = part.lastIndexOf('/');
+  return i < 0 ? QString() : part.left(i + 1);
+}
+
+QString resolve(const QString& base, const QString& target) {
+  QString t = target;
+  if (t.startsWith('/')) return t.mid(1);
+  QStringList parts = (base + t).split('/');
+  QStringList out;
+  for (const QString& p : parts) {
+    if (p == "..") { if (!out.isEmpty()) out.removeLast(); }
+    else if (p != "." && !p.isEmpty()) out << p;
+  }
+  return out.join('/');
+}
+
+struct Rels {
+  QHash<QString, QString> target;
+  QHash<QString, bool> external;
+};
+
+Rels readRels(TxZipReader& zip, const QString& part) {
+  Rels rels;
+  QString name = partFolder(part) + "_rels/" + part.mid(part.lastIndexOf('/') + 1) + ".rels";
+  QByteArray xml;
+  if (!zip.read(name, xml)) return rels;
+  XDom dom;
+  if (!dom.parse(xml)) return rels;
+  for (XNode* k : dom.root->kids) {
+    QString id = k->attr("Id");
+    rels.target.insert(id, k->attr("Target"));
+    rels.external.insert(id, k->attr("TargetMode").compare("External", Qt::CaseInsensitive) == 0);
+  }
+  return rels;
+}
+
+class Reader {
+public:
+  Reader(TxEngine& e, TxZipReader& zip) : m_e(e), m_zip(zip) {}
+
+  bool readPart(const QString& part, QTextDocument* doc, bool body, XNode** sectPr);
+  QHash<QString, bool> numberingDecimal;
+  QString error;
+
+private:
+  void blocks(XNode* parent, bool topLevel);
+  void paragraph(XNode* p, bool topLevel);
+  void runs(XNode* parent, const QTextCharFormat* field);
+  void run(XNode* r, const QTextCharFormat* field);
+  void picture(XNode* drawing, const QTextCharFormat& base);
+  void table(XNode* tbl, bool topLevel);
+  QTextCharFormat runFormat(XNode* rPr) const;
+  QTextBlockFormat blockFormat(XNode* pPr) const;
+  QTextCharFormat fieldFormat(const QString& data, int id, int type, int edit);
+  void enterFrame(XNode* framePr, XNode* pPr, const QString& key);
+  void leaveFrame();
+  void newBlockIfNeeded(const QTextBlockFormat& bf, const QTextCharFormat& cf);
+  int uniqueId(int wanted);
+  void insertText(const QString& t, const QTextCharFormat& f);
+
+  TxEngine& m_e;
+  TxZipReader& m_zip;
+  Rels m_rels;
+  QString m_part;
+  QTextCursor m_cur;
+  bool m_needNew = false;
+  QTextFrame* m_frame = nullptr;
+  QString m_frameKey;
+  QHash<QString, QTextList*> m_lists;
+  int m_tableDepth = 0;
+  int m_pictures = 0;
+  QSet<int> m_used;
+  // complex field state
+  int m_fldDepth = 0;
+  bool m_fldInstr = false;
+  QString m_fldCode;
+  QTextCharFormat m_fldFormat;
+  bool m_fldActive = false;
+  std::vector<std::unique_ptr<XDom>> m_keep;
+};
+
+int Reader::uniqueId(int wanted) {
+  if (wanted > 0 && !m_used.contains(wanted)) {
+    m_used << wanted;
+    m_e.noteId(wanted);
+    return wanted;
+  }
+  int id = m_e.newId();
+  while (m_used.contains(id)) id = m_e.newId();
+  m_used << id;
+  return id;
+}
+
+QTextCharFormat Reader::runFormat(XNode* rPr) const {
+  QTextCharFormat f;
+  if (!rPr) return f;
+  for (XNode* k : rPr->kids) {
+    if (k->tag == "w:rFonts") {
+      QString fam = k->attr("w:eastAsia");
+      if (fam.isEmpty()) fam = k->attr("w:ascii");
+      if (fam.isEmpty()) fam = k->attr("w:hAnsi");
+      if (!fam.isEmpty()) f.setFontFamilies(QStringList{fam});
+    } else if (k->tag == "w:b") {
+      f.setFontWeight(onOff(k) ? QFont::Bold : QFont::Normal);
+    } else if (k->tag == "w:i") {
+      f.setFontItalic(onOff(k));
+    } else if (k->tag == "w:strike") {
+      f.setFontStrikeOut(onOff(k));
+    } else if (k->tag == "w:u") {
+      QString v = k->attr("w:val");
+      f.setFontUnderline(!v.isEmpty() && v != "none");
+    } else if (k->tag == "w:color") {
+      QColor c = hexColor(k->attr("w:val"));
+      if (c.isValid()) f.setForeground(c);
+    } else if (k->tag == "w:sz") {
+      double pt = k->has("mv:sz") ? k->attr("mv:sz").toDouble() : toInt(k->attr("w:val")) / 2.0;
+      if (pt > 0 && pt < 2000) f.setFontPointSize(pt);
+    } else if (k->tag == "w:shd") {
+      QColor c = hexColor(k->attr("w:fill"));
+      if (c.isValid()) f.setBackground(c);
+    } else if (k->tag == "w:highlight") {
+      QColor c(k->attr("w:val"));
+      if (c.isValid()) f.setBackground(c);
+    }
+  }
+  return f;
+}
+
+QTextBlockFormat Reader::blockFormat(XNode* pPr) const {
+  QTextBlockFormat bf;
+  if (!pPr) return bf;
+  for (XNode* k : pPr->kids) {
+    if (k->tag == "w:pageBreakBefore" && onOff(k)) {
+      bf.setProperty(TxProp::PageBreak, true);
+      bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    } else if (k->tag == "w:spacing") {
+      if (k->has("w:before")) bf.setTopMargin(twToPx(toInt(k->attr("w:before"))));
+      if (k->has("w:after")) bf.setBottomMargin(twToPx(toInt(k->attr("w:after"))));
+      int rule = k->has("mv:rule") ? toInt(k->attr("mv:rule"))
+                 : k->attr("w:lineRule") == "auto" || k->attr("w:lineRule").isEmpty() ? 1 : 0;
+      int line = k->has("mv:line") ? toInt(k->attr("mv:line"))
+                 : rule == 1 ? toInt(k->attr("w:line")) * 100 / 240 : toInt(k->attr("w:line"));
+      if (line > 0 && line < 100000) {
+        bf.setProperty(TxProp::LineRule, rule);
+        bf.setProperty(TxProp::LineValue, line);
+        if (rule == 1) bf.setLineHeight(line, QTextBlockFormat::ProportionalHeight);
+        else bf.setLineHeight(twToPx(line), QTextBlockFormat::MinimumHeight);
+      }
+    } else if (k->tag == "w:ind") {
+      QString left = k->has("w:left") ? k->attr("w:left") : k->attr("w:start");
+      QString right = k->has("w:right") ? k->attr("w:right") : k->attr("w:end");
+      bf.setLeftMargin(twToPx(toInt(left)));
+      bf.setRightMargin(twToPx(toInt(right)));
+      if (k->has("w:hanging")) bf.setTextIndent(twToPx(-toInt(k->attr("w:hanging"))));
+      else bf.setTextIndent(twToPx(toInt(k->attr("w:firstLine"))));
+    } else if (k->tag == "w:jc") {
+      QString v = k->attr("w:val");
+      Qt::Alignment a = v == "right" || v == "end" ? Qt::AlignRight
+                        : v == "center" ? Qt::AlignHCenter
+                        : v == "both" || v == "distribute" ? Qt::AlignJustify : Qt::AlignLeft;
+      bf.setAlignment(a | Qt::AlignAbsolute);
+    } else if (k->tag == "w:shd" && !pPr->child("w:framePr")) {
+      QColor c = hexColor(k->attr("w:fill"));
+      if (c.isValid()) bf.setBackground(c);
+    }
+  }
+  return bf;
+}
+
+void Reader::insertText(const QString& t, const QTextCharFormat& f) {
+  QString clean;
+  clean.reserve(t.size());
+  for (QChar c : t)
+    if (c.unicode() >= 0x20 || c == '\t' || c == QChar(0x2028)) clean += c;
+  if (!clean.isEmpty()) m_cur.insertText(clean, f);
+}
+
+QTextCharFormat Reader::fieldFormat(const QString& data, int id, int type, int edit) {
+  QTextCharFormat f;
+  f.setProperty(TxProp::FieldId, uniqueId(id));
+  f.setProperty(TxProp::FieldData, data);
+  if (type < 0) type = (data.startsWith("TG_", Qt::CaseInsensitive) || data.startsWith("TP_", Qt::CaseInsensitive)) ? 2 : 1;
+  f.setProperty(TxProp::FieldType, type);
+  f.setProperty(TxProp::FieldEdit, edit);
+  return f;
+}
+
+void Reader::newBlockIfNeeded(const QTextBlockFormat& bf, const QTextCharFormat& cf) {
+  if (m_needNew) {
+    m_cur.insertBlock(bf, cf);
+  } else {
+    m_cur.setBlockFormat(bf);
+    if (ownsMarkFormat(m_cur.block())) m_cur.setBlockCharFormat(cf);
+  }
+  m_needNew = true;
+}
+
+void Reader::enterFrame(XNode* fp, XNode* pPr, const QString& key) {
+  TxFrame s;
+  s.id = uniqueId(toInt(fp->attr("mv:fid")));
+  s.widthTw = toInt(fp->attr("w:w"), 2000);
+  s.heightTw = toInt(fp->attr("w:h"), 1000);
+  s.textFlow = fp->has("mv:flow") ? toInt(fp->attr("mv:flow")) : fp->attr("w:wrap") == "notBeside" ? 1 : 3;
+  QString xa = fp->attr("w:xAlign");
+  s.align = fp->has("mv:align") ? toInt(fp->attr("mv:align")) : xa == "right" ? 2 : xa == "center" ? 3 : 1;
+  QStringList gaps = fp->attr("mv:gaps").split(',');
+  if (gaps.size() == 4) {
+    s.gapL = toInt(gaps[0]); s.gapT = toInt(gaps[1]); s.gapR = toInt(gaps[2]); s.gapB = toInt(gaps[3]);
+  } else {
+    s.gapL = s.gapR = toInt(fp->attr("w:hSpace"));
+    s.gapT = s.gapB = toInt(fp->attr("w:vSpace"));
+  }
+  QStringList off = fp->attr("mv:off").split(',');
+  if (off.size() == 2) { s.offX = toInt(off[0]); s.offY = toInt(off[1]); }
+  QColor bg = hexColor(fp->attr("mv:bg"));
+  if (!bg.isValid() && pPr)
+    if (XNode* shd = pPr->child("w:shd")) bg = hexColor(shd->attr("w:fill"));
+  if (bg.isValid()) s.background = colorToWin(bg);
+  QTextFrameFormat ff = TxEngine::frameFormatFor(s);
+  // a frame, like a table, ends the paragraph the cursor stands in
+  m_frame = m_cur.insertFrame(ff);
+  m_frameKey = key;
+  m_needNew = false;
+}
+
+void Reader::leaveFrame() {
+  if (!m_frame) return;
+  m_cur.setPosition(m_frame->lastPosition() + 1);
+  m_frame = nullptr;
+  m_frameKey.clear();
+  m_needNew = false;
+}
+
+void Reader::paragraph(XNode* p, bool topLevel) {
+  XNode* pPr = p->child("w:pPr");
+  XNode* fp = pPr ? pPr->child("w:framePr") : nullptr;
+  if (topLevel) {
+    QString key;
+    if (fp) {
+      key = fp->attr("mv:fid");
+      if (key.isEmpty())
+        for (const auto& a : fp->attrs) key += a.first + '=' + a.second + ';';
+    }
+    if (key != m_frameKey) {
+      leaveFrame();
+      if (fp) enterFrame(fp, pPr, key);
+    }
+  }
+  QTextBlockFormat bf = blockFormat(pPr);
+  for (auto [prop, name] : {std::pair{int(TxProp::Attr17), "mv:a17"}, {int(TxProp::Attr18), "mv:a18"},
+                            {int(TxProp::Attr19), "mv:a19"}, {int(TxProp::Attr48), "mv:a48"}, {int(TxProp::Attr53), "mv:a53"}})
+    if (p->has(name)) bf.setProperty(prop, toInt(p->attr(name)));
+  QTextCharFormat mark = runFormat(pPr ? pPr->child("w:rPr") : nullptr);
+  newBlockIfNeeded(bf, mark);
+  if (XNode* numPr = pPr ? pPr->child("w:numPr") : nullptr) {
+    QString numId = numPr->child("w:numId") ? numPr->child("w:numId")->attr("w:val") : QString();
+    int lvl = numPr->child("w:ilvl") ? toInt(numPr->child("w:ilvl")->attr("w:val")) : 0;
+    if (!numId.isEmpty() && numId != "0") {
+      QString key = numId + '/' + QString::number(lvl);
+      QTextList* l = m_lists.value(key);
+      if (!l) {
+        QTextListFormat lf;
+        lf.setStyle(numberingDecimal.value(numId) ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+        lf.setIndent(std::clamp(lvl + 1, 1, 9));
+        l = m_cur.createList(lf);
+        m_lists.insert(key, l);
+      } else {
+        l->add(m_cur.block());
+      }
+    }
+  }
+  runs(p, nullptr);
+}
+
+void Reader::runs(XNode* parent, const QTextCharFormat* field) {
+  for (XNode* k : parent->kids) {
+    if (k->tag == "w:r") {
+      run(k, field);
+    } else if (k->tag == "w:hyperlink" && !field) {
+      QString data = k->attr("mv:data");
+      if (!k->has("mv:data")) {
+        QString rid = k->attr("r:id");
+        if (!rid.isEmpty()) data = QUrl::fromPercentEncoding(m_rels.target.value(rid).toUtf8());
+        else if (k->has("w:anchor")) data = '#' + k->attr("w:anchor");
+      }
+      QTextCharFormat ff = fieldFormat(data, toInt(k->attr("mv:fid")),
+                                       k->has("mv:type") ? toInt(k->attr("mv:type")) : -1, toInt(k->attr("mv:edit")));
+      runs(k, &ff);
+    } else if (k->tag == "w:fldSimple" && !field) {
+      QString instr = k->attr("w:instr").trimmed();
+      if (instr.startsWith("HYPERLINK", Qt::CaseInsensitive)) {
+        QString target = instr.section('"', 1, 1);
+        QTextCharFormat ff = fieldFormat(target, 0, -1, 0);
+        runs(k, &ff);
+      } else {
+        runs(k, field);
+      }
+    } else if (k->tag == "w:ins" || k->tag == "w:smartTag" || k->tag == "w:customXml" || k->tag == "w:moveTo") {
+      runs(k, field);
+    } else if (k->tag == "w:sdt") {
+      if (XNode* c = k->child("w:sdtContent")) runs(c, field);
+    }
+  }
+}
+
+void Reader::run(XNode* r, const QTextCharFormat* field) {
+  QTextCharFormat f = runFormat(r->child("w:rPr"));
+  if (field) f.merge(*field);
+  else if (m_fldActive) f.merge(m_fldFormat);
+  for (XNode* k : r->kids) {
+    const QString& t = k->tag;
+    if (t == "w:fldChar") {
+      QString type = k->attr("w:fldCharType");
+      if (type == "begin") {
+        if (++m_fldDepth == 1) { m_fldInstr = true; m_fldCode.clear(); }
+      } else if (type == "separate" && m_fldDepth == 1) {
+        m_fldInstr = false;
+        QString code = m_fldCode.trimmed();
+        if (code.startsWith("HYPERLINK", Qt::CaseInsensitive) && !field) {
+          QString target = code.section('"', 1, 1);
+          if (code.contains("\\l")) target = '#' + code.section('"', 3, 3);
+          m_fldFormat = fieldFormat(target, 0, -1, 0);
+          m_fldActive = true;
+        }
+      } else if (type == "end" && m_fldDepth > 0) {
+        if (--m_fldDepth == 0) { m_fldActive = false; m_fldInstr = false; }
+      }
+      continue;
+    }
+    if (m_fldInstr) {
+      if (t == "w:instrText" && m_fldDepth == 1 && m_fldCode.size() < 10000) m_fldCode += k->text;
+      continue;
+    }
+    if (t == "w:t") insertText(k->text, f);
+    else if (t == "w:tab") insertText("\t", f);
+    else if (t == "w:noBreakHyphen") insertText("-", f);
+    else if (t == "w:cr") insertText(QString(QChar(0x2028)), f);
+    else if (t == "w:br") {
+      if (k->attr("w:type") == "page") {
+        QTextBlockFormat bf = m_cur.blockFormat();
+        bf.setProperty(TxProp::PageBreak, true);
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        m_cur.insertBlock(bf, m_cur.blockCharFormat());
+      } else {
+        insertText(QString(QChar(0x2028)), f);
+      }
+    } else if (t == "w:drawing") {
+      picture(k, f);
+    }
+  }
+}
+
+void Reader::picture(XNode* drawing, const QTextCharFormat& base) {
+  if (++m_pictures > kMaxPictures) return;
+  XNode* holder = drawing->child("wp:inline");
+  bool anchored = false;
+  if (!holder) {
+    holder = drawing->child("wp:anchor");
+    anchored = holder != nullptr;
+  }
+  if (!holder) return;
+  XNode* blip = holder->find("a:blip");
+  if (!blip) return;
+  QString target = m_rels.target.value(blip->attr("r:embed"));
+  if (target.isEmpty() || m_rels.external.value(blip->attr("r:embed"))) return;
+  QByteArray bytes;
+  if (!m_zip.read(resolve(partFolder(m_part), target), bytes)) return;
+  if (TxImage::pixelSize(bytes).isEmpty()) return;
+  TxPicture p;
+  p.id = uniqueId(toInt(holder->attr("mv:pid")));
+  if (XNode* ext = holder->child("wp:extent")) {
+    p.widthTw = int(ext->attr("cx").toLongLong() / 635);
+    p.heightTw = int(ext->attr("cy").toLongLong() / 635);
+  }
+  if (p.widthTw <= 0 || p.heightTw <= 0) {
+    QSize px = TxImage::pixelSize(bytes);
+    p.widthTw = px.width() * 15;
+    p.heightTw = px.height() * 15;
+  }
+  p.gapL = int(holder->attr("distL").toLongLong() / 635);
+  p.gapT = int(holder->attr("distT").toLongLong() / 635);
+  p.gapR = int(holder->attr("distR").toLongLong() / 635);
+  p.gapB = int(holder->attr("distB").toLongLong() / 635);
+  p.positionMode = holder->has("mv:mode") ? toInt(holder->attr("mv:mode")) : anchored ? 1 : 0;
+  QString align;
+  if (XNode* ph = holder->child("wp:positionH"))
+    if (XNode* al = ph->child("wp:align")) align = al->text.trimmed();
+  p.align = holder->has("mv:align") ? toInt(holder->attr("mv:align"))
+            : align == "right" ? 2 : align == "center" ? 3 : anchored ? 1 : 0;
+  p.textFlow = holder->has("mv:flow") ? toInt(holder->attr("mv:flow")) : anchored ? 3 : 0;
+  p.insertSetting = toInt(holder->attr("mv:ins"));
+  p.htmlFormat = toInt(holder->attr("mv:html"));
+  p.saveMode = holder->has("mv:save") ? toInt(holder->attr("mv:save")) : 1;
+  p.fileName = holder->attr("mv:file");
+  m_e.registerImage(p.id, bytes);
+  if (m_cur.document() != m_e.document())
+    m_cur.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(p.id)),
+                                  m_e.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(p.id))));
+  QTextImageFormat f = TxImage::toFormat(p);
+  for (int prop : {int(TxProp::FieldId), int(TxProp::FieldData), int(TxProp::FieldType), int(TxProp::FieldEdit)})
+    if (base.hasProperty(prop)) f.setProperty(prop, base.property(prop));
+  m_cur.insertImage(f);
+}
+
+void Reader::table(XNode* tbl, bool topLevel) {
+  if (m_tableDepth >= kMaxTableDepth) return;
+  if (topLevel) {
+    QString key = tbl->attr("mv:inframe");
+    if (key != m_frameKey) leaveFrame();
+  }
+  QList<int> grid;
+  if (XNode* g = tbl->child("w:tblGrid"))
+    for (XNode* c : g->kids)
+      if (c->tag == "w:gridCol") grid << std::max(1, toInt(c->attr("w:w"), 1440));
+  struct Cell { XNode* tc; int row, col, span; bool cont; };
+  QList<Cell> cells;
+  int rows = 0, cols = grid.size();
+  for (XNode* tr : tbl->kids) {
+    if (tr->tag != "w:tr") continue;
+    int col = 0;
+    if (XNode* trPr = tr->child("w:trPr"))
+      if (XNode* gb = trPr->child("w:gridBefore")) col = std::clamp(toInt(gb->attr("w:val")), 0, 63);
+    for (XNode* tc : tr->kids) {
+      if (tc->tag != "w:tc") continue;
+      XNode* tcPr = tc->child("w:tcPr");
+      int span = 1;
+      bool cont = false;
+      if (tcPr) {
+        if (XNode* gs = tcPr->child("w:gridSpan")) span = std::clamp(toInt(gs->attr("w:val"), 1), 1, 63);
+        if (XNode* vm = tcPr->child("w:vMerge")) cont = vm->attr("w:val") != "restart";
+      }
+      cells.append({tc, rows, col, span, cont});
+      col += span;
+    }
+    cols = std::max(cols, col);
+    ++rows;
+  }
+  if (rows == 0 || cols == 0 || cols > 63 || rows > 20000) return;
+  while (grid.size() < cols) grid << (grid.isEmpty() ? 1440 : grid.last());
+  QTextTableFormat tf;
+  tf.setCellSpacing(0);
+  tf.setCellPadding(2);
+  tf.setBorderCollapse(true);
+  tf.setBorderBrush(Qt::black);
+  int border = 0;
+  if (XNode* pr = tbl->child("w:tblPr"))
+    if (XNode* b = pr->child("w:tblBorders"))
+      if (XNode* top = b->child("w:top"))
+        if (top->attr("w:val") != "nil" && top->attr("w:val") != "none") border = std::max(1, toInt(top->attr("w:sz"), 4) * 20 / 8);
+  tf.setBorder(border > 0 ? twToPx(border) : 0);
+  tf.setProperty(TxProp::TableId, uniqueId(toInt(tbl->attr("mv:tid"))));
+  QVariantList wv;
+  QList<QTextLength> wl;
+  for (int w : grid.mid(0, cols)) {
+    wv << w;
+    wl << QTextLength(QTextLength::FixedLength, twToPx(w));
+  }
+  tf.setProperty(TxProp::ColWidthsTw, wv);
+  tf.setColumnWidthConstraints(wl);
+  QTextTable* t = m_cur.insertTable(rows, cols, tf);
+  // row spans: a continued cell lengthens the cell that starts above it
+  QHash<int, int> spanRows;  // index of origin cell -> rows covered
+  QHash<int, int> openAt;    // column -> origin cell index
+  for (int i = 0; i < cells.size(); ++i) {
+    const Cell& c = cells[i];
+    if (c.cont && openAt.contains(c.col)) spanRows[openAt[c.col]]++;
+    else {
+      openAt[c.col] = i;
+      spanRows[i] = 1;
+    }
+  }
+  for (int i = 0; i < cells.size(); ++i) {
+    const Cell& c = cells[i];
+    if (!spanRows.contains(i)) continue;
+    int rs = spanRows[i], cs = std::min(c.span, cols - c.col);
+    if ((rs > 1 || cs > 1) && c.col < cols) t->mergeCells(c.row, c.col, rs, cs);
+  }
+  ++m_tableDepth;
+  QHash<QString, QTextList*> outerLists;
+  outerLists.swap(m_lists);
+  for (int i = 0; i < cells.size(); ++i) {
+    const Cell& c = cells[i];
+    if (!spanRows.contains(i) || c.col >= cols) continue;
+    QTextTableCell cell = t->cellAt(c.row, c.col);
+    if (!cell.isValid()) continue;
+    QTextTableCellFormat cf = cell.format().toTableCellFormat();
+    if (XNode* tcPr = c.tc->child("w:tcPr")) {
+      if (XNode* shd = tcPr->child("w:shd")) {
+        QColor col = hexColor(shd->attr("w:fill"));
+        if (col.isValid()) cf.setBackground(col);
+      }
+      if (XNode* va = tcPr->child("w:vAlign")) {
+        QString v = va->attr("w:val");
+        int a = v == "center" ? 1 : v == "bottom" ? 2 : 0;
+        cf.setProperty(TxProp::CellVAlign, a);
+        cf.setVerticalAlignment(a == 1 ? QTextCharFormat::AlignMiddle : a == 2 ? QTextCharFormat::AlignBottom : QTextCharFormat::AlignTop);
+      }
+      if (tcPr->child("mv:cb"))
+        if (XNode* b = tcPr->child("w:tcBorders"))
+          if (XNode* top = b->child("w:top")) {
+            int bw = top->attr("w:val") == "nil" ? 0 : toInt(top->attr("w:sz"), 4) * 20 / 8;
+            cf.setProperty(TxProp::CellBorderTw, bw);
+            cf.setBorder(twToPx(bw));
+            cf.setBorderBrush(Qt::black);
+          }
+      if (XNode* mar = tcPr->child("w:tcMar"))
+        if (XNode* top = mar->child("w:top")) {
+          int pd = toInt(top->attr("w:w"));
+          cf.setProperty(TxProp::CellPaddingTw, pd);
+          cf.setPadding(twToPx(pd));
+        }
+    }
+    cell.setFormat(cf);
+    m_cur = cell.firstCursorPosition();
+    m_needNew = false;
+    blocks(c.tc, false);
+  }
+  m_lists.swap(outerLists);
+  --m_tableDepth;
+  m_cur.setPosition(t->lastPosition() + 1);
+  m_needNew = false;
+}
+
+void Reader::blocks(XNode* parent, bool topLevel) {
+  for (XNode* k : parent->kids) {
+    if (k->tag == "w:p") paragraph(k, topLevel);
+    else if (k->tag == "w:tbl") table(k, topLevel);
+    else if (k->tag == "w:sdt") {
+      if (XNode* c = k->child("w:sdtContent")) blocks(c, topLevel);
+    } else if (k->tag == "w:customXml" || k->tag == "w:ins" || k->tag == "w:moveTo") {
+      blocks(k, topLevel);
+    }
+  }
+  if (topLevel) leaveFrame();
+}
+
+bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode** sectPr) {
+  QByteArray xml;
+  if (!m_zip.read(part, xml)) {
+    error = m_zip.error();
+    return false;
+  }
+  auto dom = std::make_unique<XDom>();
+  if (!dom->parse(xml)) {
+    error = dom->error;
+    return false;
+  }
+  m_part = part;
+  m_rels = readRels(m_zip, part);
+  m_cur = QTextCursor(doc);
+  m_needNew = false;
+  XNode* container = dom->root;
+  if (body) {
+    container = dom->root->child("w:body");
+    if (!container) {
+      error = "no document body";
+      return false;
+    }
+  }
+  blocks(container, body);
+  if (sectPr) {
+    *sectPr = nullptr;
+    XNode* s = container->child("w:sectPr");
+    if (!s) {
+      for (XNode* k : container->kids)
+        if (k->tag == "w:p")
+          if (XNode* pPr = k->child("w:pPr"))
+            if (XNode* ps = pPr->child("w:sectPr")) s = ps;
+    }
+    if (s) {
+      // keep the tree alive for the caller
+      m_keep.push_back(std::move(dom));
+      *sectPr = s;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error) {
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  TxZipReader zip(package);
+  if (!zip.isOpen()) return fail("not a .docx package: " + zip.error());
+  QString main = "word/document.xml";
+  {
+    QByteArray rootRels;
+    if (zip.read("_rels/.rels", rootRels)) {
+      XDom dom;
+      if (dom.parse(rootRels))
+        for (XNode* k : dom.root->kids)
+          if (k->attr("Type").endsWith("/officeDocument")) main = resolve(QString(), k->attr("Target"));
+    }
+  }
+  if (!zip.contains(main)) return fail("no main document part");
+  Reader rd(e, zip);
+  QByteArray numXml;
+  if (zip.read(partFolder(main) + "numbering.xml", numXml)) {
+    XDom dom;
+    if (dom.parse(numXml)) {
+      QHash<QString, bool> abstractDecimal;
+      for (XNode* k : dom.root->kids)
+        if (k->tag == "w:abstractNum") {
+          XNode* lvl = k->child("w:lvl");
+          XNode* fmt = lvl ? lvl->child("w:numFmt") : nullptr;
+          abstractDecimal.insert(k->attr("w:abstractNumId"), fmt && fmt->attr("w:val") != "bullet" && fmt->attr("w:val") != "none");
+        }
+      for (XNode* k : dom.root->kids)
+        if (k->tag == "w:num")
+          if (XNode* a = k->child("w:abstractNumId"))
+            rd.numberingDecimal.insert(k->attr("w:numId"), abstractDecimal.value(a->attr("w:val")));
+    }
+  }
+  XNode* sect = nullptr;
+  if (!rd.readPart(main, e.document(), true, &sect)) return fail(rd.error);
+  if (sect) {
+    Rels rels = readRels(zip, main);
+    for (XNode* k : sect->kids) {
+      bool hdr = k->tag == "w:headerReference", ftr = k->tag == "w:footerReference";
+      if (hdr || ftr) {
+        QString type = k->attr("w:type");
+        if (type == "even") continue;
+        int kind = (hdr ? 1 : 4) * (type == "first" ? 2 : 1);
+        QString target = rels.target.value(k->attr("r:id"));
+        if (target.isEmpty()) continue;
+        auto* d = new QTextDocument();
+        TxEngine::setupDocument(d);
+        Reader hr(e, zip);
+        hr.numberingDecimal = rd.numberingDecimal;
+        if (hr.readPart(resolve(partFolder(main), target), d, false, nullptr)) e.setHeaderFooterDoc(kind, d);
+        else delete d;
+      } else if (k->tag == "w:pgSz") {
+        TxPage pg = e.page();
+        pg.width = k->has("mv:w") ? k->attr("mv:w").toDouble() : toInt(k->attr("w:w"), 12240);
+        pg.height = k->has("mv:h") ? k->attr("mv:h").toDouble() : toInt(k->attr("w:h"), 15840);
+        if (pg.width < 1440 || pg.width > 31680 * 2 || pg.height < 1440 || pg.height > 31680 * 2) pg = e.page();
+        e.setPage(pg);
+      } else if (k->tag == "w:pgMar") {
+        TxPage pg = e.page();
+        QStringList m = k->attr("mv:m").split(',');
+        if (m.size() == 4) {
+          pg.left = m[0].toDouble(); pg.top = m[1].toDouble(); pg.right = m[2].toDouble(); pg.bottom = m[3].toDouble();
+        } else {
+          pg.left = toInt(k->attr("w:left"), 1440); pg.top = toInt(k->attr("w:top"), 1440);
+          pg.right = toInt(k->attr("w:right"), 1440); pg.bottom = toInt(k->attr("w:bottom"), 1440);
+        }
+        if (pg.left < 0 || pg.right < 0 || pg.top < 0 || pg.bottom < 0 ||
+            pg.left + pg.right >= pg.width || pg.top + pg.bottom >= pg.height)
+          pg = e.page();
+        e.setPage(pg);
+      }
+    }
+  }
+  e.document()->clearUndoRedoStacks();
+  return true;
+}
+
+}  // namespace ptext

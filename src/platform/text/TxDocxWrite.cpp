@@ -1,0 +1,716 @@
+// Writer of the document data package.
+#include "platform/text/TxDocx.h"
+#include "platform/text/TxDocxNs.h"
+#include "platform/text/TxEngine.h"
+#include "platform/text/TxImage.h"
+#include "platform/text/TxZip.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <QXmlStreamWriter>
+#include <cmath>
+#include <map>
+
+namespace ptext {
+namespace {
+
+using W = QXmlStreamWriter;
+
+QString num(double v) { return QString::number(v, 'g', 15); }
+QString inum(double v) { return QString::number(qint64(std::llround(v))); }
+QString hex6(const QColor& c) { return c.name().mid(1).toUpper(); }
+int twOf(double px) { return int(std::lround(pxToTw(px))); }
+
+struct Rel { QString id, type, target; bool external; };
+
+class Writer {
+public:
+  Writer(const TxEngine& e) : m_e(e) {}
+
+  QByteArray part(QTextDocument* d, const char* root, QList<Rel>& rels, bool body);
+  void images(TxZipWriter& z) const;
+  QStringList imageExts() const;
+
+private:
+  void blocks(QTextFrame::iterator it, QTextFrame::iterator end, const QTextFrame* inFrame);
+  void paragraph(const QTextBlock& b, const QTextFrame* inFrame);
+  void paraProps(const QTextBlock& b, const QTextFrame* inFrame);
+  void runProps(const QTextCharFormat& f, bool paragraphMark = false);
+  void textRun(const QTextCharFormat& f, const QString& text);
+  void picture(const QTextImageFormat& f);
+  void table(QTextTable* t, const QTextFrame* inFrame);
+  void sectPr();
+  QString relFor(const QString& type, const QString& target, bool external);
+
+  const TxEngine& m_e;
+  W* m_w = nullptr;
+  QList<Rel>* m_rels = nullptr;
+  QTextDocument* m_doc = nullptr;
+  QSet<int> m_usedImages;
+  int m_docPr = 0;
+  std::map<int, QString> m_hfRel;
+public:
+  QSet<int> allImages;
+  std::map<int, QString> headerRels;  // kind -> relationship id in document.xml.rels
+};
+
+QString Writer::relFor(const QString& type, const QString& target, bool external) {
+  for (const Rel& r : *m_rels)
+    if (r.type == type && r.target == target && r.external == external) return r.id;
+  QString id = QStringLiteral("rId%1").arg(m_rels->size() + 10);
+  m_rels->append({id, type, target, external});
+  return id;
+}
+
+void Writer::runProps(const QTextCharFormat& f, bool paragraphMark) {
+  W& w = *m_w;
+  w.writeStartElement("w:rPr");
+  QStringList fam = f.fontFamilies().toStringList();
+  if (!fam.isEmpty()) {
+    w.writeEmptyElement("w:rFonts");
+    for (const char* a : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"}) w.writeAttribute(a, fam.first());
+  }
+  if (f.hasProperty(QTextFormat::FontWeight)) {
+    w.writeEmptyElement("w:b");
+    if (f.fontWeight() < QFont::DemiBold) w.writeAttribute("w:val", "0");
+  }
+  if (f.hasProperty(QTextFormat::FontItalic)) {
+    w.writeEmptyElement("w:i");
+    if (!f.fontItalic()) w.writeAttribute("w:val", "0");
+  }
+  if (f.hasProperty(QTextFormat::FontStrikeOut)) {
+    w.writeEmptyElement("w:strike");
+    if (!f.fontStrikeOut()) w.writeAttribute("w:val", "0");
+  }
+  if (f.hasProperty(QTextFormat::ForegroundBrush)) {
+    w.writeEmptyElement("w:color");
+    w.writeAttribute("w:val", hex6(f.foreground().color()));
+  }
+  if (f.hasProperty(QTextFormat::FontPointSize)) {
+    double pt = f.fontPointSize();
+    w.writeEmptyElement("w:sz");
+    w.writeAttribute("w:val", inum(pt * 2));
+    if (std::fabs(pt * 2 - std::round(pt * 2)) > 1e-9) w.writeAttribute(kMvQ "sz", num(pt));
+    w.writeEmptyElement("w:szCs");
+    w.writeAttribute("w:val", inum(pt * 2));
+  }
+  if (f.hasProperty(QTextFormat::TextUnderlineStyle) || f.hasProperty(QTextFormat::FontUnderline)) {
+    w.writeEmptyElement("w:u");
+    w.writeAttribute("w:val", f.fontUnderline() ? "single" : "none");
+  }
+  if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush) {
+    w.writeEmptyElement("w:shd");
+    w.writeAttribute("w:val", "clear");
+    w.writeAttribute("w:color", "auto");
+    w.writeAttribute("w:fill", hex6(f.background().color()));
+  }
+  Q_UNUSED(paragraphMark);
+  w.writeEndElement();
+}
+
+void Writer::textRun(const QTextCharFormat& f, const QString& text) {
+  W& w = *m_w;
+  w.writeStartElement("w:r");
+  runProps(f);
+  QString run;
+  auto flush = [&] {
+    if (run.isEmpty()) return;
+    w.writeStartElement("w:t");
+    w.writeAttribute("xml:space", "preserve");
+    w.writeCharacters(run);
+    w.writeEndElement();
+    run.clear();
+  };
+  for (QChar c : text) {
+    if (c == QChar(0x2028)) { flush(); w.writeEmptyElement("w:br"); }
+    else if (c == '\t') { flush(); w.writeEmptyElement("w:tab"); }
+    else if (c.unicode() < 0x20 || c == QChar(0xFFFE) || c == QChar(0xFFFF)) continue;  // no place in XML
+    else run += c;
+  }
+  flush();
+  w.writeEndElement();
+}
+
+void Writer::picture(const QTextImageFormat& f) {
+  W& w = *m_w;
+  TxPicture p = TxImage::fromFormat(f);
+  if (p.id <= 0 || m_e.pictureBytes(p.id).isEmpty()) return;
+  m_usedImages << p.id;
+  allImages << p.id;
+  QString ext = TxImage::extensionOf(TxImage::formatOf(m_e.pictureBytes(p.id)));
+  QString rid = relFor(kRelImage, QStringLiteral("media/image%1.%2").arg(p.id).arg(ext), false);
+  qint64 cx = qint64(p.widthTw) * 635, cy = qint64(p.heightTw) * 635;
+  ++m_docPr;
+  w.writeStartElement("w:r");
+  w.writeStartElement("w:drawing");
+  bool anchored = p.positionMode > 0;
+  w.writeStartElement(anchored ? "wp:anchor" : "wp:inline");
+  w.writeAttribute("distT", QString::number(qint64(p.gapT) * 635));
+  w.writeAttribute("distB", QString::number(qint64(p.gapB) * 635));
+  w.writeAttribute("distL", QString::number(qint64(p.gapL) * 635));
+  w.writeAttribute("distR", QString::number(qint64(p.gapR) * 635));
+  if (anchored) {
+    for (auto [k, v] : {std::pair{"simplePos", "0"}, {"relativeHeight", "1"}, {"behindDoc", "0"},
+                        {"locked", "0"}, {"layoutInCell", "1"}, {"allowOverlap", "1"}})
+      w.writeAttribute(k, v);
+  }
+  w.writeAttribute(kMvQ "pid", QString::number(p.id));
+  w.writeAttribute(kMvQ "mode", QString::number(p.positionMode));
+  w.writeAttribute(kMvQ "flow", QString::number(p.textFlow));
+  w.writeAttribute(kMvQ "align", QString::number(p.align));
+  w.writeAttribute(kMvQ "ins", QString::number(p.insertSetting));
+  w.writeAttribute(kMvQ "html", QString::number(p.htmlFormat));
+  w.writeAttribute(kMvQ "save", QString::number(p.saveMode));
+  w.writeAttribute(kMvQ "file", p.fileName);
+  if (anchored) {
+    w.writeEmptyElement("wp:simplePos");
+    w.writeAttribute("x", "0");
+    w.writeAttribute("y", "0");
+    w.writeStartElement("wp:positionH");
+    w.writeAttribute("relativeFrom", "column");
+    w.writeTextElement("wp:align", p.align == 2 ? "right" : p.align == 3 ? "center" : "left");
+    w.writeEndElement();
+    w.writeStartElement("wp:positionV");
+    w.writeAttribute("relativeFrom", "paragraph");
+    w.writeTextElement("wp:posOffset", "0");
+    w.writeEndElement();
+  }
+  w.writeEmptyElement("wp:extent");
+  w.writeAttribute("cx", QString::number(cx));
+  w.writeAttribute("cy", QString::number(cy));
+  if (anchored) {
+    w.writeEmptyElement("wp:wrapSquare");
+    w.writeAttribute("wrapText", "bothSides");
+  }
+  w.writeEmptyElement("wp:docPr");
+  w.writeAttribute("id", QString::number(m_docPr));
+  w.writeAttribute("name", QStringLiteral("Picture %1").arg(p.id));
+  w.writeStartElement("a:graphic");
+  w.writeStartElement("a:graphicData");
+  w.writeAttribute("uri", kPicUri);
+  w.writeStartElement("pic:pic");
+  w.writeStartElement("pic:nvPicPr");
+  w.writeEmptyElement("pic:cNvPr");
+  w.writeAttribute("id", QString::number(m_docPr));
+  w.writeAttribute("name", QStringLiteral("image%1.%2").arg(p.id).arg(ext));
+  w.writeEmptyElement("pic:cNvPicPr");
+  w.writeEndElement();
+  w.writeStartElement("pic:blipFill");
+  w.writeEmptyElement("a:blip");
+  w.writeAttribute("r:embed", rid);
+  w.writeStartElement("a:stretch");
+  w.writeEmptyElement("a:fillRect");
+  w.writeEndElement();
+  w.writeEndElement();
+  w.writeStartElement("pic:spPr");
+  w.writeStartElement("a:xfrm");
+  w.writeEmptyElement("a:off");
+  w.writeAttribute("x", "0");
+  w.writeAttribute("y", "0");
+  w.writeEmptyElement("a:ext");
+  w.writeAttribute("cx", QString::number(cx));
+  w.writeAttribute("cy", QString::number(cy));
+  w.writeEndElement();
+  w.writeStartElement("a:prstGeom");
+  w.writeAttribute("prst", "rect");
+  w.writeEmptyElement("a:avLst");
+  w.writeEndElement();
+  w.writeEndElement();  // spPr
+  w.writeEndElement();  // pic
+  w.writeEndElement();  // graphicData
+  w.writeEndElement();  // graphic
+  w.writeEndElement();  // inline/anchor
+  w.writeEndElement();  // drawing
+  w.writeEndElement();  // r
+}
+
+void Writer::paraProps(const QTextBlock& b, const QTextFrame* inFrame) {
+  W& w = *m_w;
+  QTextBlockFormat bf = b.blockFormat();
+  w.writeStartElement("w:pPr");
+  if (bf.boolProperty(TxProp::PageBreak)) w.writeEmptyElement("w:pageBreakBefore");
+  if (inFrame) {
+    QTextFrameFormat ff = inFrame->frameFormat();
+    int flow = ff.intProperty(TxProp::FrameFlow), align = ff.intProperty(TxProp::FrameAlign);
+    w.writeEmptyElement("w:framePr");
+    w.writeAttribute("w:w", QString::number(ff.intProperty(TxProp::FrameWidthTw)));
+    w.writeAttribute("w:h", QString::number(ff.intProperty(TxProp::FrameHeightTw)));
+    w.writeAttribute("w:hRule", "exact");
+    w.writeAttribute("w:wrap", flow == 2 || flow == 3 ? "around" : "notBeside");
+    w.writeAttribute("w:hAnchor", "text");
+    w.writeAttribute("w:vAnchor", "text");
+    w.writeAttribute("w:xAlign", align == 2 ? "right" : align == 3 ? "center" : "left");
+    w.writeAttribute("w:hSpace", QString::number(ff.intProperty(TxProp::FrameGapL)));
+    w.writeAttribute("w:vSpace", QString::number(ff.intProperty(TxProp::FrameGapT)));
+    w.writeAttribute(kMvQ "fid", QString::number(ff.intProperty(TxProp::FrameId)));
+    w.writeAttribute(kMvQ "flow", QString::number(flow));
+    w.writeAttribute(kMvQ "align", QString::number(align));
+    w.writeAttribute(kMvQ "gaps", QStringLiteral("%1,%2,%3,%4").arg(ff.intProperty(TxProp::FrameGapL))
+                                      .arg(ff.intProperty(TxProp::FrameGapT)).arg(ff.intProperty(TxProp::FrameGapR))
+                                      .arg(ff.intProperty(TxProp::FrameGapB)));
+    w.writeAttribute(kMvQ "off", QStringLiteral("%1,%2").arg(ff.intProperty(TxProp::FrameOffX)).arg(ff.intProperty(TxProp::FrameOffY)));
+    if (ff.hasProperty(QTextFormat::BackgroundBrush)) w.writeAttribute(kMvQ "bg", hex6(ff.background().color()));
+  }
+  if (QTextList* l = b.textList()) {
+    int kind = l->format().style() == QTextListFormat::ListDecimal ? 2 : 1;
+    w.writeStartElement("w:numPr");
+    w.writeEmptyElement("w:ilvl");
+    w.writeAttribute("w:val", QString::number(std::clamp(l->format().indent() - 1, 0, 8)));
+    w.writeEmptyElement("w:numId");
+    w.writeAttribute("w:val", QString::number(kind));
+    w.writeEndElement();
+  }
+  if (inFrame && inFrame->frameFormat().hasProperty(QTextFormat::BackgroundBrush)) {
+    w.writeEmptyElement("w:shd");
+    w.writeAttribute("w:val", "clear");
+    w.writeAttribute("w:color", "auto");
+    w.writeAttribute("w:fill", hex6(inFrame->frameFormat().background().color()));
+  } else if (bf.hasProperty(QTextFormat::BackgroundBrush)) {
+    w.writeEmptyElement("w:shd");
+    w.writeAttribute("w:val", "clear");
+    w.writeAttribute("w:color", "auto");
+    w.writeAttribute("w:fill", hex6(bf.background().color()));
+  }
+  int rule = bf.intProperty(TxProp::LineRule), line = bf.intProperty(TxProp::LineValue);
+  w.writeEmptyElement("w:spacing");
+  w.writeAttribute("w:before", QString::number(twOf(bf.topMargin())));
+  w.writeAttribute("w:after", QString::number(twOf(bf.bottomMargin())));
+  if (line > 0) {
+    w.writeAttribute("w:line", QString::number(rule == 1 ? line * 240 / 100 : line));
+    w.writeAttribute("w:lineRule", rule == 1 ? "auto" : "atLeast");
+    w.writeAttribute(kMvQ "rule", QString::number(rule));
+    w.writeAttribute(kMvQ "line", QString::number(line));
+  }
+  w.writeEmptyElement("w:ind");
+  w.writeAttribute("w:left", QString::number(twOf(bf.leftMargin())));
+  w.writeAttribute("w:right", QString::number(twOf(bf.rightMargin())));
+  int first = twOf(bf.textIndent());
+  if (first >= 0) w.writeAttribute("w:firstLine", QString::number(first));
+  else w.writeAttribute("w:hanging", QString::number(-first));
+  if (bf.hasProperty(QTextFormat::BlockAlignment)) {
+    Qt::Alignment a = bf.alignment();
+    w.writeEmptyElement("w:jc");
+    w.writeAttribute("w:val", (a & Qt::AlignRight) ? "right" : (a & Qt::AlignHCenter) ? "center"
+                                  : (a & Qt::AlignJustify) ? "both" : "left");
+  }
+  runProps(markFormat(b), true);
+  w.writeEndElement();
+}
+
+void Writer::paragraph(const QTextBlock& b, const QTextFrame* inFrame) {
+  W& w = *m_w;
+  w.writeStartElement("w:p");
+  QTextBlockFormat bf = b.blockFormat();
+  for (auto [prop, name] : {std::pair{int(TxProp::Attr17), "a17"}, {int(TxProp::Attr18), "a18"},
+                            {int(TxProp::Attr19), "a19"}, {int(TxProp::Attr48), "a48"}, {int(TxProp::Attr53), "a53"}})
+    if (bf.intProperty(prop)) w.writeAttribute(QString(kMvQ) + name, QString::number(bf.intProperty(prop)));
+  paraProps(b, inFrame);
+  int openField = 0;
+  auto closeField = [&] {
+    if (openField) w.writeEndElement();
+    openField = 0;
+  };
+  for (auto it = b.begin(); !it.atEnd(); ++it) {
+    QTextFragment fr = it.fragment();
+    QTextCharFormat f = fr.charFormat();
+    int fid = f.intProperty(TxProp::FieldId);
+    if (fid != openField) {
+      closeField();
+      if (fid) {
+        w.writeStartElement("w:hyperlink");
+        QString data = f.stringProperty(TxProp::FieldData);
+        if (!data.isEmpty()) {
+          QString target = QString::fromLatin1(QUrl::toPercentEncoding(data, "/:#?&=%@+,;~._-!$'()*"));
+          w.writeAttribute("r:id", relFor(kRelLink, target, true));
+        }
+        w.writeAttribute(kMvQ "fid", QString::number(fid));
+        w.writeAttribute(kMvQ "data", data);
+        w.writeAttribute(kMvQ "type", QString::number(f.intProperty(TxProp::FieldType)));
+        w.writeAttribute(kMvQ "edit", QString::number(f.intProperty(TxProp::FieldEdit)));
+        openField = fid;
+      }
+    }
+    if (f.isImageFormat()) {
+      // each object character of a fragment is one picture
+      for (int i = 0; i < fr.length(); ++i) {
+        QTextCursor c(b);
+        c.setPosition(fr.position() + i + 1);
+        picture(c.charFormat().toImageFormat());
+      }
+    } else {
+      QString t = fr.text();
+      t.remove(QChar(0xFFFC));
+      if (!t.isEmpty()) textRun(f, t);
+    }
+  }
+  closeField();
+  w.writeEndElement();
+}
+
+void Writer::table(QTextTable* t, const QTextFrame* inFrame) {
+  W& w = *m_w;
+  QTextTableFormat tf = t->format();
+  QList<int> widths;
+  for (const QVariant& v : tf.property(TxProp::ColWidthsTw).toList()) widths << v.toInt();
+  while (widths.size() < t->columns()) widths << 1440;
+  int total = 0;
+  for (int i = 0; i < t->columns(); ++i) total += widths[i];
+  w.writeStartElement("w:tbl");
+  w.writeAttribute(kMvQ "tid", QString::number(tf.intProperty(TxProp::TableId)));
+  if (inFrame) w.writeAttribute(kMvQ "inframe", QString::number(inFrame->frameFormat().intProperty(TxProp::FrameId)));
+  w.writeStartElement("w:tblPr");
+  w.writeEmptyElement("w:tblW");
+  w.writeAttribute("w:w", QString::number(total));
+  w.writeAttribute("w:type", "dxa");
+  int border = twOf(tf.border());
+  w.writeStartElement("w:tblBorders");
+  for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}) {
+    w.writeEmptyElement(side);
+    w.writeAttribute("w:val", border > 0 ? "single" : "nil");
+    if (border > 0) {
+      w.writeAttribute("w:sz", QString::number(std::max(2, border * 8 / 20)));
+      w.writeAttribute("w:color", "000000");
+    }
+  }
+  w.writeEndElement();
+  w.writeEmptyElement("w:tblLayout");
+  w.writeAttribute("w:type", "fixed");
+  w.writeEmptyElement("w:tblCellMar");
+  w.writeEndElement();  // tblPr
+  w.writeStartElement("w:tblGrid");
+  for (int i = 0; i < t->columns(); ++i) {
+    w.writeEmptyElement("w:gridCol");
+    w.writeAttribute("w:w", QString::number(widths[i]));
+  }
+  w.writeEndElement();
+  for (int r = 0; r < t->rows(); ++r) {
+    w.writeStartElement("w:tr");
+    for (int c = 0; c < t->columns();) {
+      QTextTableCell cell = t->cellAt(r, c);
+      int span = std::max(1, cell.columnSpan());
+      int wsum = 0;
+      for (int k = c; k < c + span && k < widths.size(); ++k) wsum += widths[k];
+      QTextTableCellFormat cf = cell.format().toTableCellFormat();
+      w.writeStartElement("w:tc");
+      w.writeStartElement("w:tcPr");
+      w.writeEmptyElement("w:tcW");
+      w.writeAttribute("w:w", QString::number(wsum));
+      w.writeAttribute("w:type", "dxa");
+      if (span > 1) {
+        w.writeEmptyElement("w:gridSpan");
+        w.writeAttribute("w:val", QString::number(span));
+      }
+      bool covered = cell.row() != r;
+      if (cell.rowSpan() > 1) {
+        w.writeEmptyElement("w:vMerge");
+        if (!covered) w.writeAttribute("w:val", "restart");
+      }
+      if (cf.hasProperty(TxProp::CellBorderTw)) {
+        int bw = cf.intProperty(TxProp::CellBorderTw);
+        w.writeStartElement("w:tcBorders");
+        for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) {
+          w.writeEmptyElement(side);
+          w.writeAttribute("w:val", bw > 0 ? "single" : "nil");
+          if (bw > 0) w.writeAttribute("w:sz", QString::number(std::max(2, bw * 8 / 20)));
+        }
+        w.writeEndElement();
+        w.writeEmptyElement(kMvQ "cb");
+      }
+      if (!covered && cf.hasProperty(QTextFormat::BackgroundBrush)) {
+        w.writeEmptyElement("w:shd");
+        w.writeAttribute("w:val", "clear");
+        w.writeAttribute("w:color", "auto");
+        w.writeAttribute("w:fill", hex6(cf.background().color()));
+      }
+      if (cf.hasProperty(TxProp::CellPaddingTw)) {
+        int pd = cf.intProperty(TxProp::CellPaddingTw);
+        w.writeStartElement("w:tcMar");
+        for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) {
+          w.writeEmptyElement(side);
+          w.writeAttribute("w:w", QString::number(pd));
+          w.writeAttribute("w:type", "dxa");
+        }
+        w.writeEndElement();
+      }
+      if (cf.hasProperty(TxProp::CellVAlign)) {
+        int va = cf.intProperty(TxProp::CellVAlign);
+        w.writeEmptyElement("w:vAlign");
+        w.writeAttribute("w:val", va == 1 ? "center" : va == 2 ? "bottom" : "top");
+      }
+      w.writeEndElement();  // tcPr
+      if (covered) {
+        w.writeEmptyElement("w:p");
+      } else {
+        bool lastWasTable = false;
+        for (auto it = cell.begin(); !it.atEnd(); ++it) {
+          if (QTextFrame* f = it.currentFrame()) {
+            if (auto* inner = qobject_cast<QTextTable*>(f)) {
+              table(inner, nullptr);
+              lastWasTable = true;
+            }
+          } else {
+            paragraph(it.currentBlock(), nullptr);
+            lastWasTable = false;
+          }
+        }
+        if (lastWasTable) w.writeEmptyElement("w:p");
+      }
+      w.writeEndElement();  // tc
+      c += span;
+    }
+    w.writeEndElement();  // tr
+  }
+  w.writeEndElement();  // tbl
+}
+
+void Writer::blocks(QTextFrame::iterator it, QTextFrame::iterator end, const QTextFrame* inFrame) {
+  for (; it != end; ++it) {
+    if (QTextFrame* f = it.currentFrame()) {
+      if (auto* t = qobject_cast<QTextTable*>(f)) table(t, inFrame);
+      else blocks(f->begin(), f->end(), f);  // a text frame: its paragraphs carry the frame
+    } else {
+      paragraph(it.currentBlock(), inFrame);
+    }
+  }
+}
+
+void Writer::sectPr() {
+  W& w = *m_w;
+  TxPage pg = m_e.page();
+  w.writeStartElement("w:sectPr");
+  for (auto& [kind, rid] : headerRels) {
+    w.writeEmptyElement(kind <= 2 ? "w:headerReference" : "w:footerReference");
+    w.writeAttribute("w:type", (kind == 2 || kind == 8) ? "first" : "default");
+    w.writeAttribute("r:id", rid);
+  }
+  w.writeEmptyElement("w:pgSz");
+  w.writeAttribute("w:w", inum(pg.width));
+  w.writeAttribute("w:h", inum(pg.height));
+  if (pg.landscape()) w.writeAttribute("w:orient", "landscape");
+  w.writeAttribute(kMvQ "w", num(pg.width));
+  w.writeAttribute(kMvQ "h", num(pg.height));
+  w.writeEmptyElement("w:pgMar");
+  w.writeAttribute("w:top", inum(pg.top));
+  w.writeAttribute("w:right", inum(pg.right));
+  w.writeAttribute("w:bottom", inum(pg.bottom));
+  w.writeAttribute("w:left", inum(pg.left));
+  w.writeAttribute("w:header", inum(std::min(720.0, pg.top / 2)));
+  w.writeAttribute("w:footer", inum(std::min(720.0, pg.bottom / 2)));
+  w.writeAttribute("w:gutter", "0");
+  w.writeAttribute(kMvQ "m", QStringLiteral("%1,%2,%3,%4").arg(num(pg.left), num(pg.top), num(pg.right), num(pg.bottom)));
+  if (m_e.headerFooterKinds() & (2 | 8)) w.writeEmptyElement("w:titlePg");
+  w.writeEndElement();
+}
+
+QByteArray Writer::part(QTextDocument* d, const char* root, QList<Rel>& rels, bool body) {
+  QByteArray out;
+  W w(&out);
+  m_w = &w;
+  m_rels = &rels;
+  m_doc = d;
+  w.writeStartDocument("1.0", true);
+  w.writeStartElement(root);
+  writeNamespaces(w);
+  if (body) w.writeStartElement("w:body");
+  blocks(d->rootFrame()->begin(), d->rootFrame()->end(), nullptr);
+  if (body) {
+    sectPr();
+    w.writeEndElement();
+  }
+  w.writeEndElement();
+  w.writeEndDocument();
+  m_w = nullptr;
+  return out;
+}
+
+QByteArray relsXml(const QList<Rel>& rels) {
+  QByteArray out;
+  W w(&out);
+  w.writeStartDocument("1.0", true);
+  w.writeStartElement("Relationships");
+  w.writeDefaultNamespace("http://schemas.openxmlformats.org/package/2006/relationships");
+  for (const Rel& r : rels) {
+    w.writeEmptyElement("Relationship");
+    w.writeAttribute("Id", r.id);
+    w.writeAttribute("Type", r.type);
+    w.writeAttribute("Target", r.target);
+    if (r.external) w.writeAttribute("TargetMode", "External");
+  }
+  w.writeEndElement();
+  w.writeEndDocument();
+  return out;
+}
+
+QByteArray contentTypes(const QSet<QString>& exts, const QList<int>& hf) {
+  QByteArray out;
+  W w(&out);
+  w.writeStartDocument("1.0", true);
+  w.writeStartElement("Types");
+  w.writeDefaultNamespace("http://schemas.openxmlformats.org/package/2006/content-types");
+  auto def = [&](const QString& ext, const QString& type) {
+    w.writeEmptyElement("Default");
+    w.writeAttribute("Extension", ext);
+    w.writeAttribute("ContentType", type);
+  };
+  def("rels", "application/vnd.openxmlformats-package.relationships+xml");
+  def("xml", "application/xml");
+  QStringList sorted(exts.begin(), exts.end());
+  sorted.sort();
+  for (const QString& e : sorted) def(e, e == "jpg" ? "image/jpeg" : "image/" + e);
+  auto over = [&](const QString& part, const QString& type) {
+    w.writeEmptyElement("Override");
+    w.writeAttribute("PartName", part);
+    w.writeAttribute("ContentType", type);
+  };
+  const QString wml = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+  over("/word/document.xml", wml + "document.main+xml");
+  over("/word/styles.xml", wml + "styles+xml");
+  over("/word/numbering.xml", wml + "numbering+xml");
+  over("/word/settings.xml", wml + "settings+xml");
+  for (int k : hf)
+    over(QStringLiteral("/word/%1%2.xml").arg(k <= 2 ? "header" : "footer").arg(k), wml + (k <= 2 ? "header+xml" : "footer+xml"));
+  w.writeEndElement();
+  w.writeEndDocument();
+  return out;
+}
+
+QByteArray stylesXml(const QTextDocument* d) {
+  QByteArray out;
+  W w(&out);
+  w.writeStartDocument("1.0", true);
+  w.writeStartElement("w:styles");
+  writeNamespaces(w);
+  w.writeStartElement("w:docDefaults");
+  w.writeStartElement("w:rPrDefault");
+  w.writeStartElement("w:rPr");
+  w.writeEmptyElement("w:rFonts");
+  for (const char* a : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"}) w.writeAttribute(a, d->defaultFont().family());
+  w.writeEmptyElement("w:sz");
+  w.writeAttribute("w:val", inum(d->defaultFont().pointSizeF() * 2));
+  w.writeEndElement();
+  w.writeEndElement();
+  w.writeStartElement("w:pPrDefault");
+  w.writeStartElement("w:pPr");
+  w.writeEmptyElement("w:spacing");
+  w.writeAttribute("w:before", "0");
+  w.writeAttribute("w:after", "0");
+  w.writeEndElement();
+  w.writeEndElement();
+  w.writeEndElement();  // docDefaults
+  w.writeStartElement("w:style");
+  w.writeAttribute("w:type", "paragraph");
+  w.writeAttribute("w:default", "1");
+  w.writeAttribute("w:styleId", "Normal");
+  w.writeEmptyElement("w:name");
+  w.writeAttribute("w:val", "Normal");
+  w.writeEndElement();
+  w.writeEndElement();
+  w.writeEndDocument();
+  return out;
+}
+
+QByteArray numberingXml() {
+  QByteArray out;
+  W w(&out);
+  w.writeStartDocument("1.0", true);
+  w.writeStartElement("w:numbering");
+  writeNamespaces(w);
+  for (int k = 1; k <= 2; ++k) {
+    w.writeStartElement("w:abstractNum");
+    w.writeAttribute("w:abstractNumId", QString::number(k));
+    for (int lvl = 0; lvl < 9; ++lvl) {
+      w.writeStartElement("w:lvl");
+      w.writeAttribute("w:ilvl", QString::number(lvl));
+      w.writeEmptyElement("w:start");
+      w.writeAttribute("w:val", "1");
+      w.writeEmptyElement("w:numFmt");
+      w.writeAttribute("w:val", k == 1 ? "bullet" : "decimal");
+      w.writeEmptyElement("w:lvlText");
+      w.writeAttribute("w:val", k == 1 ? QString(QChar(0x2022)) : QStringLiteral("%%1.").arg(lvl + 1));
+      w.writeStartElement("w:pPr");
+      w.writeEmptyElement("w:ind");
+      w.writeAttribute("w:left", QString::number(420 * (lvl + 1)));
+      w.writeAttribute("w:hanging", "420");
+      w.writeEndElement();
+      w.writeEndElement();
+    }
+    w.writeEndElement();
+  }
+  for (int k = 1; k <= 2; ++k) {
+    w.writeStartElement("w:num");
+    w.writeAttribute("w:numId", QString::number(k));
+    w.writeEmptyElement("w:abstractNumId");
+    w.writeAttribute("w:val", QString::number(k));
+    w.writeEndElement();
+  }
+  w.writeEndElement();
+  w.writeEndDocument();
+  return out;
+}
+
+QByteArray settingsXml() {
+  QByteArray out;
+  W w(&out);
+  w.writeStartDocument("1.0", true);
+  w.writeStartElement("w:settings");
+  writeNamespaces(w);
+  w.writeEmptyElement("w:defaultTabStop");
+  w.writeAttribute("w:val", "840");
+  w.writeEmptyElement("w:compat");
+  w.writeEndElement();
+  w.writeEndDocument();
+  return out;
+}
+
+QByteArray rootRels() {
+  QList<Rel> r{{"rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+                "word/document.xml", false}};
+  return relsXml(r);
+}
+
+}  // namespace
+
+QByteArray TxDocx::write(const TxEngine& e, bool compress, bool* ok) {
+  Writer wr(e);
+  QList<Rel> docRels{{"rId1", kRelStyles, "styles.xml", false},
+                     {"rId2", kRelNumbering, "numbering.xml", false},
+                     {"rId3", kRelSettings, "settings.xml", false}};
+  TxZipWriter z;
+  QList<int> hfKinds;
+  for (int k : {1, 2, 4, 8}) {
+    QTextDocument* d = e.headerFooter(k);
+    if (!d) continue;
+    hfKinds << k;
+    QList<Rel> rels;
+    QString name = QStringLiteral("%1%2.xml").arg(k <= 2 ? "header" : "footer").arg(k);
+    z.add("word/" + name, wr.part(d, k <= 2 ? "w:hdr" : "w:ftr", rels, false), compress);
+    z.add("word/_rels/" + name + ".rels", relsXml(rels), compress);
+    QString rid = QStringLiteral("rIdHf%1").arg(k);
+    docRels << Rel{rid, k <= 2 ? kRelHeader : kRelFooter, name, false};
+    wr.headerRels[k] = rid;
+  }
+  QByteArray doc = wr.part(e.document(), "w:document", docRels, true);
+  QSet<QString> exts;
+  QList<int> ids(wr.allImages.begin(), wr.allImages.end());
+  std::sort(ids.begin(), ids.end());
+  for (int id : ids) {
+    QByteArray bytes = e.pictureBytes(id);
+    QString ext = TxImage::extensionOf(TxImage::formatOf(bytes));
+    exts << ext;
+    z.add(QStringLiteral("word/media/image%1.%2").arg(id).arg(ext), bytes, false);
+  }
+  z.add("[Content_Types].xml", contentTypes(exts, hfKinds), compress);
+  z.add("_rels/.rels", rootRels(), compress);
+  z.add("word/document.xml", doc, compress);
+  z.add("word/_rels/document.xml.rels", relsXml(docRels), compress);
+  z.add("word/styles.xml", stylesXml(e.document()), compress);
+  z.add("word/numbering.xml", numberingXml(), compress);
+  z.add("word/settings.xml", settingsXml(), compress);
+  return z.finish(ok);
+}
+
+}  // namespace ptext

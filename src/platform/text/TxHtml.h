@@ -1,0 +1,23 @@
+#pragma once
+// HTML of the engine's documents. The export has the shape the page converter
+// reads: a head with a base address, a body element with the document font,
+// paragraphs as p elements with inline declarations in points, runs as spans,
+// typed fields as links (tooltips as "#TP_..."), tables with cellspacing,
+// cellpadding, cols and a column group in pixels, pictures as files in the
+// folder "<name>_Images" beside the file, text frames as coloured div elements
+// with their size in points and their float.
+#include <QString>
+
+namespace ptext {
+class TxEngine;
+
+namespace TxHtml {
+// The HTML text; pictures are referenced but not written.
+QString exportHtml(const TxEngine& e, const QString& path);
+// Writes the HTML file (UTF-8) and its pictures.
+bool exportFile(const TxEngine& e, const QString& path, QString* error = nullptr);
+// Reads HTML into an empty engine; links become typed fields and local pictures
+// (relative to baseDir) become pictures.
+bool import(const QString& html, const QString& baseDir, TxEngine& into);
+}
+}  // namespace ptext

@@ -1,0 +1,62 @@
+#include "platform/text/TxOffice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace ptext::TxOffice {
+
+QString program() {
+  for (const char* name : {"soffice", "libreoffice"}) {
+    QString p = QStandardPaths::findExecutable(name);
+    if (!p.isEmpty()) return p;
+  }
+  return {};
+}
+
+QString missingMessage() {
+  return QStringLiteral("この形式の変換には LibreOffice が必要です。\nLibreOffice (libreoffice-writer-nogui) をインストールしてから、もう一度実行して下さい。");
+}
+
+bool convert(const QByteArray& in, const QString& fromExt, const QString& toExt, QByteArray& out, QString* error) {
+  QString soffice = program();
+  if (soffice.isEmpty()) {
+    if (error) *error = missingMessage();
+    return false;
+  }
+  QTemporaryDir tmp;
+  if (!tmp.isValid()) return false;
+  QString src = tmp.filePath("in." + fromExt);
+  QFile f(src);
+  if (!f.open(QIODevice::WriteOnly) || f.write(in) != in.size()) return false;
+  f.close();
+  QDir().mkpath(tmp.filePath("out"));
+  QString filter = toExt;
+  if (toExt == "doc") filter = "doc:MS Word 97";
+  else if (toExt == "docx") filter = "docx:MS Word 2007 XML";
+  else if (toExt == "rtf") filter = "rtf:Rich Text Format";
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(tmp.filePath("profile")).toString(),
+                    "--headless", "--norestore", "--nologo", "--convert-to", filter,
+                    "--outdir", tmp.filePath("out"), src});
+  if (!p.waitForFinished(180000)) {
+    p.kill();
+    p.waitForFinished(5000);
+    if (error) *error = QStringLiteral("LibreOffice による変換が終わりませんでした。");
+    return false;
+  }
+  // soffice exits 0 even when it could not load the input: look at the output
+  QFile res(tmp.filePath("out/in." + toExt));
+  if (!res.open(QIODevice::ReadOnly) || res.size() == 0) {
+    if (error) *error = QStringLiteral("LibreOffice で変換できませんでした。");
+    return false;
+  }
+  out = res.readAll();
+  return true;
+}
+
+}  // namespace ptext::TxOffice

@@ -1,0 +1,117 @@
+// Pages of the engine: pagination at the page setup, rendering of one page with
+// its header and footer, printing and PDF.
+#include "platform/text/TxEngine.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTextFrame>
+#include <QUrl>
+
+namespace ptext {
+
+namespace {
+// A copy of a document laid out in pages of the content size, at 96 dpi.
+std::unique_ptr<QTextDocument> paginated(const QTextDocument* src, const TxPage& pg, const QHash<int, QByteArray>& images) {
+  std::unique_ptr<QTextDocument> d(src->clone());
+  for (auto it = images.begin(); it != images.end(); ++it) {
+    QUrl u(QStringLiteral("pic:%1").arg(it.key()));
+    d->addResource(QTextDocument::ImageResource, u, src->resource(QTextDocument::ImageResource, u));
+  }
+  d->setDocumentMargin(0);
+  d->setPageSize(QSizeF(twToPx(pg.width - pg.left - pg.right), twToPx(pg.height - pg.top - pg.bottom)));
+  return d;
+}
+}  // namespace
+
+int TxEngine::pageCount() const {
+  if (m_pageCountCache < 0) {
+    auto d = paginated(m_doc, m_page, m_images);
+    m_pageCountCache = std::max(1, d->pageCount());
+  }
+  return m_pageCountCache;
+}
+
+void TxEngine::renderPage(QPainter& p, int page, double zoomPercent) const {
+  auto d = paginated(m_doc, m_page, m_images);
+  int n = std::max(1, d->pageCount());
+  if (page < 1 || page > n) return;
+  double s = zoomPercent / 100.0;
+  QSizeF content = d->pageSize();
+  p.save();
+  p.scale(s, s);
+  p.fillRect(QRectF(0, 0, twToPx(m_page.width), twToPx(m_page.height)), Qt::white);
+  p.save();
+  p.translate(twToPx(m_page.left), twToPx(m_page.top));
+  QRectF clip(0, (page - 1) * content.height(), content.width(), content.height());
+  p.translate(0, -clip.top());
+  QAbstractTextDocumentLayout::PaintContext ctx;
+  ctx.clip = clip;
+  ctx.palette.setColor(QPalette::Text, Qt::black);
+  p.setClipRect(clip);
+  d->documentLayout()->draw(&p, ctx);
+  p.restore();
+  auto drawPart = [&](int kind, bool header) {
+    QTextDocument* src = m_hf.value(kind);
+    if (!src) return;
+    std::unique_ptr<QTextDocument> h(src->clone());
+    for (auto it = m_images.begin(); it != m_images.end(); ++it) {
+      QUrl u(QStringLiteral("pic:%1").arg(it.key()));
+      h->addResource(QTextDocument::ImageResource, u, m_doc->resource(QTextDocument::ImageResource, u));
+    }
+    h->setDocumentMargin(0);
+    h->setTextWidth(content.width());
+    double band = twToPx(header ? m_page.top : m_page.bottom);
+    double y = header ? std::max(0.0, band / 2 - h->size().height() / 2)
+                      : twToPx(m_page.height) - band / 2 - h->size().height() / 2;
+    p.save();
+    p.translate(twToPx(m_page.left), y);
+    h->drawContents(&p);
+    p.restore();
+  };
+  int hk = headerFooterKinds();
+  drawPart(page == 1 && (hk & 2) ? 2 : ((hk & 1) ? 1 : 0), true);
+  drawPart(page == 1 && (hk & 8) ? 8 : ((hk & 4) ? 4 : 0), false);
+  p.restore();
+}
+
+static bool paintPages(const TxEngine& e, QPagedPaintDevice& dev, int from, int to, int dpi) {
+  QPainter p;
+  if (!p.begin(&dev)) return false;
+  int n = e.pageCount();
+  if (to <= 0 || to > n) to = n;
+  from = std::max(1, from);
+  for (int i = from; i <= to; ++i) {
+    if (i > from) dev.newPage();
+    p.save();
+    e.renderPage(p, i, dpi / 96.0 * 100.0);
+    p.restore();
+  }
+  p.end();
+  return true;
+}
+
+static QPageLayout layoutOf(const TxPage& pg) {
+  QSizeF mm(pg.width / 1440.0 * 25.4, pg.height / 1440.0 * 25.4);
+  return QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+bool TxEngine::print(QPrinter& printer, int from, int to) const {
+  printer.setFullPage(true);
+  printer.setPageLayout(layoutOf(m_page));
+  return paintPages(*this, printer, from, to, printer.resolution());
+}
+
+bool TxEngine::exportPdf(const QString& path) const {
+  QPdfWriter w(path);
+  w.setResolution(300);
+  w.setPageLayout(layoutOf(m_page));
+  w.setCreator("Mivory");
+  bool ok = paintPages(*this, w, 1, 0, 300);
+  return ok;
+}
+
+}  // namespace ptext

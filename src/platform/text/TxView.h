@@ -1,0 +1,64 @@
+#pragma once
+// TxView: the on-screen view of a TxEngine's document, a QTextEdit over the
+// engine's own document and cursor. The editor control hosts it and listens to
+// its notifications; the engine stays the one place that holds the document.
+//
+// Notifications the editor needs of the engine's window:
+//   keyDown(key, shift): before a key reaches the text; key is a Windows key code
+//     for Enter 13, Delete 46, arrows 37-40 (other keys their Qt code); a handler
+//     that sets key to 0 swallows it. shift: 1 Shift, 2 Ctrl, 4 Alt, summed.
+//   keyUp(key, shift), textClicked(), doubleClicked(), fieldClicked(id),
+//   fieldHover(id), objectClicked(id), mouseDown/mouseMove/mouseUp(button,
+//   shift, x, y) with x and y in twips of the document at 100 %.
+#include "platform/text/TxEngine.h"
+
+#include <QTextEdit>
+
+namespace ptext {
+
+class TxView : public QTextEdit {
+  Q_OBJECT
+public:
+  explicit TxView(TxEngine* engine, QWidget* parent = nullptr);
+  TxEngine* engine() const { return m_engine; }
+  int fieldAtPoint(const QPoint& viewportPos) const;
+  int objectAtPoint(const QPoint& viewportPos) const;
+
+signals:
+  void keyDown(int& key, int shift);
+  void keyUp(int key, int shift);
+  void textClicked();
+  void doubleClicked();
+  void fieldClicked(int id);
+  void fieldHover(int id);
+  void objectClicked(int id);
+  void mouseDown(int button, int shift, double x, double y);
+  void mouseMove(int button, int shift, double x, double y);
+  void mouseUp(int button, int shift, double x, double y);
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+
+private:
+  void attach();
+  void applyDisplay();
+  void pullCursor();
+  void pushCursor();
+  static int shiftOf(Qt::KeyboardModifiers m);
+  static int vbKey(int qtKey);
+  QPointF toTwips(const QPoint& p) const;
+
+  TxEngine* m_engine;
+  bool m_syncing = false;
+  QTextDocument* m_shown = nullptr;
+};
+
+}  // namespace ptext
