@@ -1,0 +1,211 @@
+#include "core/zDbSchema.h"
+
+#include "core/UserTextFormat.h"
+#include "core/zSqlDialect.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace zDbSchema {
+namespace {
+
+// Column kinds: L Long, I 16-bit integer or flag, D Double, T date, S text,
+// M long text, B binary.
+struct Col {
+    const char* name;
+    char kind;
+};
+struct Table {
+    const char* name;
+    QList<Col> cols;
+    const char* key; // primary key columns
+};
+
+const QList<Table>& tables()
+{
+    static const QList<Table> t = {
+        {"msDoc",
+         {{"noDoc", 'L'}, {"szDoc", 'S'}, {"txDoc", 'M'}, {"obDoc", 'B'}, {"saTgs", 'M'}, {"dyUdt", 'T'},
+          {"wkRnd", 'D'}, {"boCod", 'I'}, {"boUse", 'I'}, {"boPng", 'I'}, {"txHd", 'M'}, {"txBd", 'M'},
+          {"dyHtm", 'T'}},
+         "noDoc"},
+        {"tbTree",
+         {{"noLfP", 'L'}, {"noLfC", 'L'}, {"inSrt", 'L'}, {"szDoc", 'S'}, {"boLnk", 'I'}, {"boHide", 'I'},
+          {"boHogo", 'I'}, {"boUse", 'I'}, {"dyUdt", 'T'}, {"dyUdt_P", 'T'}, {"dyPub", 'T'}},
+         "noLfP, noLfC"},
+        {"tbHtm",
+         {{"noDoc", 'L'}, {"szTtl", 'S'}, {"szDsc", 'S'}, {"szKwd", 'S'}, {"szCpy", 'S'}, {"saTpl", 'S'},
+          {"saFnm", 'S'}, {"boRoot", 'I'}, {"saSbP", 'S'}, {"boNnx", 'I'}, {"boTbF", 'I'}, {"inPng", 'I'}},
+         "noDoc"},
+        {"kaUsr",
+         {{"DmFmt", 'M'}, {"HsPub", 'S'}, {"HsHome1", 'S'}, {"HsTopNm", 'S'}, {"HiFtp1", 'I'}, {"HsSync1", 'S'},
+          {"HiLout", 'I'}, {"HsHome2", 'S'}, {"HiFtp2", 'I'}, {"HsSync2", 'S'}, {"HiHome", 'I'}, {"HiType", 'I'},
+          {"HiPopS", 'I'}, {"HiPfold", 'I'}, {"HsPfold", 'S'}, {"EsTtl", 'S'}, {"EsUid", 'S'}, {"EsCre", 'S'},
+          {"EsPub", 'S'}, {"EsName", 'S'}, {"EbFold", 'I'}, {"EbTbF", 'I'}, {"EbNit", 'I'}},
+         nullptr},
+        {"msDic", {{"skDic", 'S'}, {"szDic", 'M'}}, "skDic"},
+        {"kaVer", {{"noVer", 'L'}}, nullptr},
+    };
+    return t;
+}
+
+// Secondary indexes: the parents of a page, and the page identity of the import.
+const char* const kIndexes[] = {
+    "CREATE INDEX ixTreeC ON tbTree (noLfC)",
+    "CREATE INDEX ixDocRnd ON msDoc (wkRnd)",
+};
+
+QString colDef(const Col& c, zSqlDialect::Engine e, bool isKey)
+{
+    static const QHash<char, const char*> classic = {{'L', "Long"}, {'I', "Short"}, {'D', "Double"},
+                                                     {'T', "Date"}, {'S', "Text"},  {'M', "Memo"},
+                                                     {'B', "Binary"}};
+    QString d = QString::fromLatin1(c.name) + ' ' + zSqlDialect::ColumnType(QString::fromLatin1(classic.value(c.kind)), e);
+    if (isKey)
+        return d + " NOT NULL";
+    // The settings text stays Null until written: Null marks "no document database".
+    if (QLatin1String(c.name) == QLatin1String("DmFmt"))
+        return d;
+    switch (c.kind) {
+    case 'L': case 'I': case 'D': return d + " DEFAULT 0";
+    case 'S': case 'M': return d + " DEFAULT ''";
+    default: return d;
+    }
+}
+
+zSqlDialect::Engine dialectOf(const zSvr& db)
+{
+    return db.engine() == zSvr::Postgres ? zSqlDialect::Postgres : zSqlDialect::SQLite;
+}
+
+bool createTable(zSvr& db, const Table& t)
+{
+    const zSqlDialect::Engine e = dialectOf(db);
+    const QStringList keys = t.key ? QString::fromLatin1(t.key).split(", ") : QStringList();
+    QStringList defs;
+    for (const Col& c : t.cols)
+        defs << colDef(c, e, keys.contains(QLatin1String(c.name)));
+    if (!keys.isEmpty())
+        defs << "PRIMARY KEY (" + keys.join(", ") + ")";
+    return db.D_ExeSq("CREATE TABLE " + QString::fromLatin1(t.name) + " (" + defs.join(", ") + ")");
+}
+
+QSet<QString> lowerSet(const QStringList& l)
+{
+    QSet<QString> s;
+    for (const QString& x : l)
+        s.insert(x.toLower());
+    return s;
+}
+
+bool setVersion(zSvr& db)
+{
+    return db.D_ExeSq(QStringLiteral("DELETE FROM kaVer"))
+        && db.D_ExeSqB(QStringLiteral("INSERT INTO kaVer (noVer) VALUES (?)"), {nVersion});
+}
+
+// Adds missing tables and columns; an old file also gets unique indexes in
+// place of the primary keys it was made without (duplicates leave them out).
+bool addMissing(zSvr& db, const QSet<QString>& have)
+{
+    bool ok = true;
+    const zSqlDialect::Engine e = dialectOf(db);
+    for (const Table& t : tables()) {
+        const QString name = QString::fromLatin1(t.name);
+        if (!have.contains(name.toLower())) {
+            ok = createTable(db, t) && ok;
+            continue;
+        }
+        const QSet<QString> cols = lowerSet(db.DbColumns(name));
+        for (const Col& c : t.cols)
+            if (!cols.contains(QString::fromLatin1(c.name).toLower()))
+                ok = db.D_ExeSq("ALTER TABLE " + name + " ADD COLUMN " + colDef(c, e, false)) && ok;
+        if (t.key)
+            db.D_ExeSq("CREATE UNIQUE INDEX IF NOT EXISTS ixKey" + name + " ON " + name + " (" + t.key + ")");
+    }
+    for (const char* ix : kIndexes)
+        db.D_ExeSq(QString::fromLatin1(ix).replace("CREATE INDEX", "CREATE INDEX IF NOT EXISTS"));
+    return ok;
+}
+
+} // namespace
+
+bool Create(zSvr& db)
+{
+    if (!db.bOpen() || db.bReadOnly())
+        return false;
+    const bool own = !db.bInTran() && db.D_Tran(0);
+    bool ok = true;
+    for (const Table& t : tables())
+        ok = ok && createTable(db, t);
+    for (const char* ix : kIndexes)
+        ok = ok && db.D_ExeSq(QString::fromLatin1(ix));
+    // The settings row: the default formats and the output defaults that the
+    // publishing code assumes when a database has no row.
+    ok = ok && db.D_ExeSqB(QStringLiteral("INSERT INTO kaUsr (DmFmt, HiPfold, HsPfold, HiPopS) VALUES (?, 1, 'Images', 3)"),
+                           {Frmt::DefDmFmt()});
+    ok = ok && setVersion(db);
+    if (own)
+        db.D_Tran(ok ? 1 : 2);
+    return ok;
+}
+
+bool Upgrade(zSvr& db)
+{
+    if (!db.bOpen() || db.bReadOnly())
+        return false;
+    const QSet<QString> have = lowerSet(db.DbTables());
+    const bool doc = have.contains("msdoc") && have.contains("tbtree") && have.contains("kausr");
+    if (!doc) {
+        if (db.engine() == zSvr::Postgres && have.isEmpty())
+            return Create(db);
+        return true;
+    }
+    if (have.contains("kaver") && db.R_Val(QStringLiteral("SELECT MAX(noVer) FROM kaVer"), 0).toInt() >= nVersion)
+        return true;
+    const bool own = !db.bInTran() && db.D_Tran(0);
+    const bool ok = addMissing(db, have) && setVersion(db);
+    if (own)
+        db.D_Tran(ok ? 1 : 2);
+    return ok;
+}
+
+bool CreateFile(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (fi.exists() || !QDir().mkpath(fi.absolutePath()))
+        return false;
+    // Built beside the target and renamed, so a failure leaves no half file.
+    const QString tmp = fi.absoluteFilePath() + ".part";
+    QFile::remove(tmp);
+    {
+        QFile f(tmp);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+    }
+    bool ok = false;
+    {
+        zSvr db;
+        ok = db.D_StDcDb(tmp) && Create(db);
+        db.D_Close();
+    }
+    ok = ok && QFile::rename(tmp, fi.absoluteFilePath());
+    if (!ok)
+        QFile::remove(tmp);
+    return ok;
+}
+
+QString MotoPath() { return gUsrFd + QStringLiteral("Dbs/Moto.txdb"); }
+
+bool ChkMoto()
+{
+    if (gUsrFd.isEmpty())
+        return false;
+    return QFileInfo(MotoPath()).isFile() || CreateFile(MotoPath());
+}
+
+} // namespace zDbSchema

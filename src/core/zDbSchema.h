@@ -1,0 +1,26 @@
+#pragma once
+// The document database schema: msDoc (pages), tbTree (placements), tbHtm
+// (per-page output settings), kaUsr (the one row of database-wide settings),
+// msDic (tooltip phrases), and kaVer (the schema version). The same schema is
+// made on SQLite and on PostgreSQL; the template database "Dbs/Moto.txdb" is
+// made from it when missing, and opening an older file adds what it lacks.
+#include <QString>
+
+class zSvr;
+
+namespace zDbSchema {
+constexpr int nVersion = 1;
+
+// Creates every table, index and the settings row (default formats) on the
+// open, empty database of db.
+bool Create(zSvr& db);
+// Adds the missing tables and columns to a document database of an older
+// schema. A database that is no document database is left as it is, except an
+// empty server database, which gets the whole schema.
+bool Upgrade(zSvr& db);
+// Creates a new SQLite document database file; false when path exists.
+bool CreateFile(const QString& path);
+// The template database under the user-data folder, created when missing.
+QString MotoPath();
+bool ChkMoto();
+}

@@ -1,0 +1,529 @@
+#include "core/zSvr.h"
+
+#include "core/Frmt.h"
+#include "core/UserTextFormat.h"
+#include "core/sbPwd.h"
+#include "core/zDataLink.h"
+#include "core/zDbSchema.h"
+#include "core/zSqlDialect.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/TextFill.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kReadOnlyMsg = QStringLiteral("現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です");
+
+bool isIdent(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(s).hasMatch();
+}
+
+// Columns named dy... hold dates (also inside an aggregate such as Max(dyUdt)).
+bool isDateName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\)?\\s*$"));
+    const QString id = re.match(name).captured(1);
+    return id.size() > 2 && id.startsWith(QLatin1String("dy")) && id[2].isUpper();
+}
+
+} // namespace
+
+int zAry::colIndex(const QString& col) const
+{
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].compare(col, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+zSvr& zSvr::inst()
+{
+    static zSvr* shared = [] {
+        auto* s = new zSvr();
+        s->m_shared = true;
+        // Shutdown closes the database after the settings file is written.
+        Frmt::AddShutdownStep(50, +[] { zSvr::inst().D_Close(); });
+        return s;
+    }();
+    return *shared;
+}
+
+zSvr::zSvr()
+{
+    static int counter = 0;
+    m_conn = QStringLiteral("mivory_db_%1").arg(++counter);
+}
+
+zSvr::~zSvr() { D_Close(); }
+
+bool zSvr::bOpen() const { return m_eng != None; }
+
+void zSvr::setSaveAs(bool on)
+{
+    bMnSaveAs = on;
+    emit eMnSaveAs(on);
+}
+
+bool zSvr::fail(const QString& err)
+{
+    m_err = err;
+    return false;
+}
+
+void zSvr::D_Close()
+{
+    if (QSqlDatabase::contains(m_conn)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_conn);
+    }
+    m_eng = None;
+    m_ro = false;
+    m_tran = false;
+    sSvr.clear();
+    m_path.clear();
+}
+
+void zSvr::D_StDcDb(const QString& sFL, bool& bOk)
+{
+    D_Close();
+    bOk = false;
+    m_err.clear();
+    const bool udl = sFL.right(3).toLower() == QLatin1String("udl");
+    setSaveAs(!udl);
+    zDataLink lk;
+    if (udl && !zDataLink::Read(sFL, lk)) {
+        fail(QStringLiteral("data link cannot be read"));
+        return;
+    }
+    const QString file = udl ? lk.database : sFL;
+    const bool opened = (udl && !lk.bSqlite) ? openServer(lk, QFileInfo(sFL).fileName())
+                                             : openSqlite(file, udl && lk.bReadOnly);
+    if (!opened) {
+        const QString err = m_err;
+        D_Close();
+        m_err = err;
+        return;
+    }
+    m_path = sFL;
+    sSvr = (udl && !lk.bSqlite) ? lk.dataSource() : QFileInfo(file).absoluteFilePath();
+    if (!m_ro)
+        zDbSchema::Upgrade(*this);
+    if (m_shared) {
+        IsJet = m_eng == SQLite;
+        gDbNm = QFileInfo(sFL).completeBaseName();
+        bool fOk = false;
+        Frmt::LdFrmt(fOk);
+        if (!fOk) {
+            D_Close();
+            return;
+        }
+    }
+    bOk = true;
+}
+
+bool zSvr::openSqlite(const QString& file, bool readOnly)
+{
+    const QFileInfo fi(file);
+    if (!fi.isFile())
+        return fail(QStringLiteral("no such file: ") + file);
+    // A file or folder we cannot write opens read-only (SQLite writes a journal
+    // beside the file).
+    const bool ro = readOnly || !fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
+    db.setDatabaseName(fi.absoluteFilePath());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") + (ro ? ";QSQLITE_OPEN_READONLY" : ""));
+    if (!db.open())
+        return fail(db.lastError().text());
+    // Opening is lazy: the first read tells whether the file is a database.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return fail(q.lastError().text());
+    m_eng = SQLite;
+    m_ro = ro;
+    return true;
+}
+
+bool zSvr::openServer(const zDataLink& lk, const QString& shownName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_conn);
+    if (!db.isValid())
+        return fail(QStringLiteral("the PostgreSQL driver is not installed"));
+    if (!lk.host.isEmpty())
+        db.setHostName(lk.host);
+    db.setPort(lk.port);
+    db.setDatabaseName(lk.database);
+    if (!lk.user.isEmpty())
+        db.setUserName(lk.user);
+    QStringList opts{QStringLiteral("connect_timeout=10")};
+    if (!lk.sslmode.isEmpty())
+        opts << QStringLiteral("sslmode=") + lk.sslmode;
+    db.setConnectOptions(opts.join(';'));
+    if (!db.open()) {
+        const QString e = db.lastError().text();
+        if (!e.contains(QLatin1String("password"), Qt::CaseInsensitive) && !e.contains(QStringLiteral("パスワード")))
+            return fail(e);
+        // One prompt, one attempt; the password stays only in the connection.
+        QString pwd;
+        sbPwd::Act(shownName, pwd);
+        if (pwd.isEmpty())
+            return fail(QStringLiteral("no password given"));
+        db.setPassword(pwd);
+        pwd.fill(QChar(' '));
+        const bool ok = db.open();
+        db.setPassword(QString());
+        if (!ok)
+            return fail(db.lastError().text());
+    }
+    m_eng = Postgres;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET client_min_messages = error"));
+    if (lk.bReadOnly)
+        q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    m_ro = q.exec(QStringLiteral("SHOW transaction_read_only")) && q.next() && q.value(0).toString() == "on";
+    return true;
+}
+
+bool zSvr::DbRead()
+{
+    if (!m_ro)
+        return false;
+    Prompt::MsgBox(kReadOnlyMsg, Prompt::OkOnly);
+    return true;
+}
+
+// --- statements -------------------------------------------------------------
+
+QVariant zSvr::bindValue(const QVariant& v) const
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? -1 : 0;
+    case QMetaType::QDateTime: return zSqlDialect::DateText(v.toDateTime());
+    case QMetaType::QDate: return zSqlDialect::DateText(QDateTime(v.toDate(), QTime(0, 0)));
+    default: return v;
+    }
+}
+
+void zSvr::spBegin()
+{
+    if (m_eng == Postgres && m_tran)
+        QSqlQuery(QSqlDatabase::database(m_conn, false)).exec(QStringLiteral("SAVEPOINT mv_stmt"));
+}
+
+void zSvr::spEnd(bool ok)
+{
+    if (m_eng == Postgres && m_tran)
+        QSqlQuery(QSqlDatabase::database(m_conn, false))
+            .exec(ok ? QStringLiteral("RELEASE SAVEPOINT mv_stmt") : QStringLiteral("ROLLBACK TO SAVEPOINT mv_stmt"));
+}
+
+bool zSvr::exec1(QSqlQuery& q, const QString& sQ, const zBinds& b)
+{
+    bool ok = false;
+    if (b.isEmpty()) {
+        ok = q.exec(sQ);
+    } else if (q.prepare(sQ)) {
+        for (const QVariant& v : b.pos)
+            q.addBindValue(bindValue(v));
+        for (auto it = b.named.cbegin(); it != b.named.cend(); ++it)
+            q.bindValue(it.key().startsWith(':') ? it.key() : ':' + it.key(), bindValue(it.value()));
+        ok = q.exec();
+    }
+    if (!ok)
+        fail(q.lastError().text());
+    return ok;
+}
+
+QStringList zSvr::statements(const QString& sQ) const
+{
+    return zSqlDialect::Translate(sQ, m_eng == Postgres ? zSqlDialect::Postgres : zSqlDialect::SQLite);
+}
+
+bool zSvr::run(const QString& sQ, const zBinds& b, qint64& nCn)
+{
+    nCn = 0;
+    if (!bOpen())
+        return fail(QStringLiteral("no database is open"));
+    const QStringList stmts = statements(sQ);
+    QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+    bool all = true;
+    for (const QString& s : stmts) {
+        QSqlQuery q(db);
+        spBegin();
+        const bool ok = exec1(q, s, stmts.size() == 1 ? b : zBinds());
+        spEnd(ok);
+        if (!ok) {
+            all = false;
+            continue;
+        }
+        nCn += qMax(0, q.numRowsAffected());
+    }
+    return all;
+}
+
+void zSvr::D_ExeSq(const QString& sQ, bool& bOk, qint64& nCn, bool bNoErr)
+{
+    bOk = false;
+    nCn = 0;
+    if (DbRead())
+        return;
+    bOk = run(sQ, zBinds(), nCn);
+}
+
+bool zSvr::D_ExeSq(const QString& sQ)
+{
+    bool ok = false;
+    qint64 n = 0;
+    D_ExeSq(sQ, ok, n);
+    return ok;
+}
+
+void zSvr::D_ExeSqB(const QString& sQ, const zBinds& b, bool& bOk, qint64& nCn)
+{
+    bOk = false;
+    nCn = 0;
+    if (DbRead())
+        return;
+    bOk = run(sQ, b, nCn);
+}
+
+bool zSvr::D_ExeSqB(const QString& sQ, const zBinds& b)
+{
+    bool ok = false;
+    qint64 n = 0;
+    D_ExeSqB(sQ, b, ok, n);
+    return ok;
+}
+
+bool zSvr::D_PutRow(const QString& table, const QVariantMap& key, const QVariantMap& vals, bool* inserted)
+{
+    if (inserted)
+        *inserted = false;
+    bool names = isIdent(table) && !(key.isEmpty() && vals.isEmpty());
+    for (const QString& c : key.keys() + vals.keys())
+        names = names && isIdent(c);
+    if (!names)
+        return fail(QStringLiteral("bad table or column name"));
+    if (DbRead())
+        return false;
+    QStringList where;
+    QVariantList keyVals;
+    for (auto it = key.cbegin(); it != key.cend(); ++it) {
+        where << it.key() + "=?";
+        keyVals << it.value();
+    }
+    const QString whereSq = where.isEmpty() ? QString() : " WHERE " + where.join(" AND ");
+    qint64 n = 0;
+    if (!vals.isEmpty()) {
+        QStringList sets;
+        QVariantList bound;
+        for (auto it = vals.cbegin(); it != vals.cend(); ++it) {
+            sets << it.key() + "=?";
+            bound << it.value();
+        }
+        if (!run("UPDATE " + table + " SET " + sets.join(", ") + whereSq, bound + keyVals, n))
+            return false;
+    } else {
+        QVariant c;
+        R_GtVaL("SELECT COUNT(*) FROM " + table + whereSq, c, 0, keyVals);
+        n = c.toLongLong();
+    }
+    if (n > 0)
+        return true;
+    QVariantMap all = vals;
+    all.insert(key);
+    const QStringList cols = all.keys();
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i)
+        marks << "?";
+    if (!run("INSERT INTO " + table + " (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")", all.values(), n))
+        return false;
+    if (inserted)
+        *inserted = true;
+    return true;
+}
+
+bool zSvr::D_Tran(int iTrn)
+{
+    if (iTrn < 0 || iTrn > 2)
+        return false;
+    if (!bOpen())
+        return fail(QStringLiteral("no database is open"));
+    if (iTrn != 0 && !m_tran)
+        return fail(QStringLiteral("no transaction is open"));
+    QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+    bool ok = false;
+    if (iTrn == 0) {
+        ok = db.transaction();
+        m_tran = m_tran || ok;
+    } else {
+        ok = iTrn == 1 ? db.commit() : db.rollback();
+        if (ok)
+            m_tran = false;
+    }
+    if (!ok)
+        fail(db.lastError().text());
+    return ok;
+}
+
+// --- reads ------------------------------------------------------------------
+
+QVariant zSvr::readValue(const QSqlQuery& q, int i, const QString& name) const
+{
+    const QVariant v = q.value(i);
+    if (v.isNull())
+        return QVariant();
+    if (m_eng == SQLite && v.typeId() == QMetaType::QString && isDateName(name)) {
+        const QDateTime d = zSqlDialect::ParseDate(v.toString());
+        if (d.isValid())
+            return d;
+    }
+    return v;
+}
+
+bool zSvr::read(const QString& sQ, const zBinds& b, zAry& out, int maxRows)
+{
+    out = zAry();
+    if (!bOpen())
+        return fail(QStringLiteral("no database is open"));
+    QSqlQuery q(QSqlDatabase::database(m_conn, false));
+    q.setForwardOnly(true);
+    spBegin();
+    bool ok = exec1(q, statements(sQ).value(0), b);
+    if (ok) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            out.cols << rec.fieldName(i);
+        while ((maxRows <= 0 || out.rows.size() < maxRows) && q.next()) {
+            QVariantList row;
+            row.reserve(out.cols.size());
+            for (int i = 0; i < out.cols.size(); ++i)
+                row << readValue(q, i, out.cols[i]);
+            out.rows << row;
+        }
+        if (q.lastError().isValid()) {
+            ok = fail(q.lastError().text());
+            out.rows.clear();
+        }
+    }
+    // Rows not taken are dropped before the connection runs anything else.
+    q.finish();
+    spEnd(ok);
+    return ok;
+}
+
+void zSvr::R_Rset(const QString& sQ, QSqlQuery& xRs, bool& bOk, int iTyp, const zBinds& b)
+{
+    bOk = false;
+    if (!bOpen()) {
+        fail(QStringLiteral("no database is open"));
+        return;
+    }
+    xRs = QSqlQuery(QSqlDatabase::database(m_conn, false));
+    // On the server a buffered result lets the caller run other statements
+    // while it walks this one.
+    xRs.setForwardOnly(m_eng == SQLite);
+    spBegin();
+    bOk = exec1(xRs, statements(sQ).value(0), b);
+    spEnd(bOk);
+}
+
+void zSvr::R_Ary(const QString& sQ, zAry& vAry, qint64& nCn, const zBinds& b)
+{
+    read(sQ, b, vAry, 0);
+    nCn = vAry.count();
+}
+
+zAry zSvr::R_Ary(const QString& sQ, const zBinds& b)
+{
+    zAry a;
+    read(sQ, b, a, 0);
+    return a;
+}
+
+void zSvr::R_GtVaL(const QString& sQ, QVariant& vVL, const QVariant& vDef, const zBinds& b)
+{
+    vVL = vDef;
+    zAry a;
+    if (read(sQ, b, a, 1) && !a.isEmpty() && a(0, 0).isValid())
+        vVL = a(0, 0);
+}
+
+QVariant zSvr::R_Val(const QString& sQ, const QVariant& vDef, const zBinds& b)
+{
+    QVariant v;
+    R_GtVaL(sQ, v, vDef, b);
+    return v;
+}
+
+QVariantList zSvr::R_Row(const QString& sQ, const zBinds& b)
+{
+    zAry a;
+    read(sQ, b, a, 1);
+    return a.rows.value(0);
+}
+
+bool zSvr::firstRow(const QString& sQ, const zBinds& b, QVariantList& row, int& nFields)
+{
+    zAry a;
+    const bool ok = read(sQ, b, a, 1);
+    row = a.rows.value(0);
+    nFields = int(a.cols.size());
+    return ok;
+}
+
+QStringList zSvr::DbTables()
+{
+    if (!bOpen())
+        return {};
+    return QSqlDatabase::database(m_conn, false).tables(QSql::Tables);
+}
+
+QStringList zSvr::DbColumns(const QString& table)
+{
+    if (!bOpen())
+        return {};
+    // The server folds unquoted names to lower case.
+    const QSqlRecord rec = QSqlDatabase::database(m_conn, false).record(m_eng == Postgres ? table.toLower() : table);
+    QStringList cols;
+    for (int i = 0; i < rec.count(); ++i)
+        cols << rec.fieldName(i);
+    return cols;
+}
+
+// --- text helpers -----------------------------------------------------------
+
+QVariant zSvr::DvNz(QVariant& vVL)
+{
+    if (!vVL.isValid() || vVL.isNull())
+        vVL = 0;
+    return vVL;
+}
+
+void zSvr::T_CnvSq(QString& sQ, const QVariantList& values) { zSqlDialect::FillSql(sQ, values); }
+
+void zSvr::T_CnvTp(QString& sQ, const QVariantList& values) { ::T_CnvSq(sQ, values, false); }
+
+QString zSvr::T_LikeEsc(const QString& s) { return zSqlDialect::LikeEsc(s); }
+
+QString zSvr::T_DateSq(const QDateTime& d) { return zSqlDialect::DateSq(d); }
+
+QDateTime zSvr::vDate(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    return zSqlDialect::ParseDate(v.toString());
+}

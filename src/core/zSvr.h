@@ -1,0 +1,222 @@
+#pragma once
+// zSvr: the only gate to the document database.
+//
+// A ".txdb" file is an SQLite database (IsJet true: the file-database dialect);
+// a ".udl" data-link file names a PostgreSQL server (see zDataLink.h). The one
+// shared instance, zSvr::inst(), holds the connection of the open database and
+// sets the process globals gDbNm and IsJet; further instances (the import of
+// another database) have connections of their own and touch no globals.
+//
+// Writing SQL:
+//  - Values go in as bound parameters: D_ExeSqB("Update msDoc Set szDoc=? Where
+//    noDoc=?", {title, no}); ":name" binds take a QVariantMap. Document data
+//    (obDoc) is always bound as a QByteArray.
+//  - Where a statement is built as text, T_CnvSq fills its "?" with the quoted
+//    form: a value placed between single quotes ('?') has its quotes doubled;
+//    a bare one must be a number, a column name or a date literal (other text
+//    is quoted so that it cannot change the statement).
+//  - T_CnvTp fills HTML and style-sheet templates: no quoting, a value's own "?"
+//    are dropped.
+//  - The classic dialect (Select Top n, #date# literals, convert(datetime, ...),
+//    memo/ntext column types, multi-column Alter Table, Like ignoring case) is
+//    rewritten for the open engine (zSqlDialect.h). For "contains this word" use
+//    "Like ? Escape '\'" with "%" + T_LikeEsc(word) + "%".
+//
+// Values read back:
+//  - Null arrives as an invalid QVariant (DvNz turns it into 0).
+//  - Dates arrive as QDateTime on both engines (on SQLite for columns named
+//    dy..., also inside Max(dy...)); vDate() reads any other date text.
+//  - Numbers arrive as the engine's integer or double types; use toInt(),
+//    toLongLong(), toDouble(). Flags bound as bool are stored as -1/0.
+//  - R_Ary gives rows as zAry: rows[row][field], and vAry(field, row) in the
+//    classic order.
+//
+// Updatable record sets do not exist here: read with R_Ary/R_PAry, then write
+// with D_ExeSqB or D_PutRow (update the row, insert it when missing).
+//
+// Errors are not reported to the user (reads give empty results, writes false);
+// only a write to a read-only database shows "現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です".
+// sErr() holds the last error text for a caller that wants to say more.
+#include <QObject>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <initializer_list>
+#include <type_traits>
+
+struct zDataLink;
+
+// The rows of a read.
+struct zAry {
+    QStringList cols;          // field names as the engine reports them
+    QList<QVariantList> rows;  // rows[row][field]
+
+    int count() const { return int(rows.size()); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    // The classic (field, row) order.
+    QVariant operator()(int field, int row) const { return rows.value(row).value(field); }
+    // A field by name, letter case ignored; invalid when there is no such field.
+    QVariant val(int row, const QString& col) const { return rows.value(row).value(colIndex(col)); }
+    int colIndex(const QString& col) const;
+};
+
+// Bound values of a statement: positional for "?", named for ":name".
+struct zBinds {
+    QVariantList pos;
+    QVariantMap named;
+    zBinds() = default;
+    zBinds(const QVariantList& l) : pos(l) {}
+    zBinds(const QVariantMap& m) : named(m) {}
+    zBinds(std::initializer_list<QVariant> l) : pos(l) {}
+    bool isEmpty() const { return pos.isEmpty() && named.isEmpty(); }
+};
+
+class zSvr : public QObject {
+    Q_OBJECT
+public:
+    enum Engine { None, SQLite, Postgres };
+
+    // The shared instance, created on first use; it closes at shutdown.
+    static zSvr& inst();
+    zSvr();
+    ~zSvr() override;
+
+    // Data-source name of the open database: the file path, or
+    // "host:port/database"; empty when no database is open.
+    QString sSvr;
+    // The rule for the main window's "別名保存(&A)": false while a data-link
+    // file is (or was last tried to be) open. eMnSaveAs tells each change.
+    bool bMnSaveAs = true;
+
+    // Opens sFL (closing any open database first). No message on failure: the
+    // caller decides what the user sees. The shared instance also sets gDbNm,
+    // IsJet and the user text formats.
+    void D_StDcDb(const QString& sFL, bool& bOk);
+    bool D_StDcDb(const QString& sFL) { bool ok = false; D_StDcDb(sFL, ok); return ok; }
+    void D_Close();
+
+    bool bOpen() const;
+    Engine engine() const { return m_eng; }
+    bool bJet() const { return m_eng == SQLite; } // this connection's dialect
+    bool bReadOnly() const { return m_ro; }
+    QString sPath() const { return m_path; }      // the path given to D_StDcDb
+    QString sErr() const { return m_err; }
+
+    // True when the database is read-only, after showing the read-only message.
+    bool DbRead();
+
+    // Runs a statement that returns no rows; nCn receives the affected rows.
+    // On a read-only database nothing runs and bOk is false. bNoErr is kept for
+    // the callers' sake: errors are never shown anyway.
+    void D_ExeSq(const QString& sQ, bool& bOk, qint64& nCn, bool bNoErr = false);
+    bool D_ExeSq(const QString& sQ);
+    void D_ExeSqB(const QString& sQ, const zBinds& b, bool& bOk, qint64& nCn);
+    bool D_ExeSqB(const QString& sQ, const zBinds& b);
+    // Updates the row of table that matches key (all rows when key is empty)
+    // with vals; inserts key and vals as a new row when none matched.
+    bool D_PutRow(const QString& table, const QVariantMap& key, const QVariantMap& vals, bool* inserted = nullptr);
+
+    // 0 begins a transaction, 1 commits, 2 rolls back; other values do nothing
+    // and give false. Inside a transaction a failed statement does not spoil
+    // the others (on PostgreSQL each statement runs under a savepoint).
+    bool D_Tran(int iTrn);
+    bool bInTran() const { return m_tran; }
+
+    // A read-only, forward-only query over sQ for the caller to walk
+    // (xRs.next(), xRs.value(i)). Values come as the driver gives them.
+    void R_Rset(const QString& sQ, QSqlQuery& xRs, bool& bOk, int iTyp = 0, const zBinds& b = {});
+
+    void R_Ary(const QString& sQ, zAry& vAry, qint64& nCn, const zBinds& b = {});
+    zAry R_Ary(const QString& sQ, const zBinds& b = {});
+
+    // vVL = the first field of the first row, or vDef (also for Null and errors).
+    void R_GtVaL(const QString& sQ, QVariant& vVL, const QVariant& vDef, const zBinds& b = {});
+    // The type of the default decides the type of the result.
+    template <class T>
+    void R_GtVaL(const QString& sQ, T& vVL, const std::type_identity_t<T>& vDef, const zBinds& b = {})
+    {
+        QVariant v;
+        R_GtVaL(sQ, v, QVariant::fromValue(vDef), b);
+        vVL = v.value<T>();
+    }
+    QVariant R_Val(const QString& sQ, const QVariant& vDef = {}, const zBinds& b = {});
+
+    // The first row (empty when there is none or on error).
+    QVariantList R_Row(const QString& sQ, const zBinds& b = {});
+    // Writes the fields of the first row into the variables in order; without a
+    // row the variables become empty. False on error (variables written before
+    // it keep their values).
+    template <class... T>
+    bool R_PAry(const QString& sQ, T&... vars) { return R_PAryB(sQ, zBinds(), vars...); }
+    template <class... T>
+    bool R_PAryB(const QString& sQ, const zBinds& b, T&... vars)
+    {
+        QVariantList row;
+        int n = 0;
+        const bool ok = firstRow(sQ, b, row, n);
+        int i = 0;
+        (assignField(vars, row, n, i++, ok), ...);
+        return ok && n >= int(sizeof...(T));
+    }
+
+    // Null becomes 0, in the argument and in the result.
+    static QVariant DvNz(QVariant& vVL);
+    // Fills the "?" of an SQL text in order (see the top of this file).
+    static void T_CnvSq(QString& sQ, const QVariantList& values);
+    template <class... A>
+    static void T_CnvSq(QString& sQ, const A&... a) { T_CnvSq(sQ, QVariantList{QVariant::fromValue(a)...}); }
+    // Fills an HTML or style-sheet template.
+    static void T_CnvTp(QString& sQ, const QVariantList& values);
+    template <class... A>
+    static void T_CnvTp(QString& sQ, const A&... a) { T_CnvTp(sQ, QVariantList{QVariant::fromValue(a)...}); }
+    static QString T_LikeEsc(const QString& s);
+    // The SQL literal of a date and time for either engine ('yyyy-MM-dd HH:mm:ss').
+    static QString T_DateSq(const QDateTime& d);
+    // A date read from the database (QDateTime, or a stored date text).
+    static QDateTime vDate(const QVariant& v);
+
+    // The tables and the columns of a table of the open database.
+    QStringList DbTables();
+    QStringList DbColumns(const QString& table);
+
+signals:
+    void eMnSaveAs(bool bOn);
+
+private:
+    bool openSqlite(const QString& file, bool readOnly);
+    bool openServer(const zDataLink& lk, const QString& shownName);
+    QStringList statements(const QString& sQ) const;
+    void spBegin();
+    void spEnd(bool ok);
+    bool run(const QString& sQ, const zBinds& b, qint64& nCn);
+    bool exec1(QSqlQuery& q, const QString& sQ, const zBinds& b);
+    bool read(const QString& sQ, const zBinds& b, zAry& out, int maxRows);
+    bool firstRow(const QString& sQ, const zBinds& b, QVariantList& row, int& nFields);
+    QVariant readValue(const QSqlQuery& q, int i, const QString& name) const;
+    QVariant bindValue(const QVariant& v) const;
+    void setSaveAs(bool on);
+    bool fail(const QString& err);
+
+    template <class T>
+    static void assignField(T& var, const QVariantList& row, int n, int i, bool ok)
+    {
+        if (!ok || i >= n)
+            return;
+        const QVariant v = row.value(i);
+        if constexpr (std::is_same_v<T, QVariant>)
+            var = v;
+        else
+            var = v.isValid() ? v.value<T>() : T();
+    }
+
+    QString m_conn;       // Qt connection name of this instance
+    Engine m_eng = None;
+    bool m_ro = false;
+    bool m_tran = false;
+    bool m_shared = false;
+    QString m_path;
+    QString m_err;
+};

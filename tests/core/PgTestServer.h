@@ -1,0 +1,113 @@
+#pragma once
+// A throwaway PostgreSQL server for one test program, on 127.0.0.1 and a free
+// port: start() once in initTestCase, stop() in cleanupTestCase. It runs
+// scripts/pg-test-server.sh, which also stops the server when the test
+// process dies. Tests skip (QSKIP) only when the PostgreSQL programs are missing.
+#include "core/zDataLink.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+class PgTestServer {
+public:
+    enum State { Down, Up, Missing, Failed };
+
+    ~PgTestServer() { stop(); }
+
+    State start()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return m_state = Failed;
+        m_port = probe.serverPort();
+        probe.close();
+        QProcess p;
+        p.start(QStringLiteral("bash"), {script(), QStringLiteral("start"), m_dir.path(), QString::number(m_port),
+                                         QString::number(QCoreApplication::applicationPid())});
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            return m_state = Failed;
+        }
+        m_log = QString::fromLocal8Bit(p.readAllStandardError());
+        if (p.exitCode() == 3)
+            return m_state = Missing;
+        return m_state = p.exitCode() == 0 ? Up : Failed;
+    }
+
+    void stop()
+    {
+        if (m_state != Up)
+            return;
+        QSqlDatabase::removeDatabase(QStringLiteral("pg_test_admin"));
+        QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), m_dir.path()});
+        m_state = Down;
+    }
+
+    State state() const { return m_state; }
+    bool up() const { return m_state == Up; }
+    int port() const { return m_port; }
+    QString log() const { return m_log; }
+    QString folder() const { return m_dir.path(); }
+
+    // Runs one statement as the superuser (CREATE DATABASE, CREATE ROLE ...).
+    bool admin(const QString& sql, const QString& dbName = QStringLiteral("postgres"))
+    {
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("pg_test_admin"))
+                ? QSqlDatabase::database(QStringLiteral("pg_test_admin"), false)
+                : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg_test_admin"));
+            db.close();
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(m_port);
+            db.setUserName(QStringLiteral("postgres"));
+            db.setDatabaseName(dbName);
+            if (db.open()) {
+                QSqlQuery q(db);
+                ok = q.exec(sql);
+                m_log = q.lastError().text();
+            } else {
+                m_log = db.lastError().text();
+            }
+            db.close();
+        }
+        return ok;
+    }
+
+    // Writes a data-link file naming database dbName on this server.
+    QString writeUdl(const QString& path, const QString& dbName, const QString& user = QStringLiteral("postgres"),
+                     bool readOnly = false)
+    {
+        zDataLink lk;
+        lk.host = QStringLiteral("127.0.0.1");
+        lk.port = m_port;
+        lk.database = dbName;
+        lk.user = user;
+        lk.sslmode = QStringLiteral("disable");
+        lk.bReadOnly = readOnly;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(lk.text().toUtf8());
+        return path;
+    }
+
+private:
+    static QString script()
+    {
+        QString src = qEnvironmentVariable("MIVORY_SOURCE_DIR");
+        if (src.isEmpty()) // run by hand: the source tree this header sits in
+            src = QStringLiteral(__FILE__).section('/', 0, -4);
+        return src + QStringLiteral("/scripts/pg-test-server.sh");
+    }
+
+    QTemporaryDir m_dir;
+    State m_state = Down;
+    int m_port = 0;
+    QString m_log;
+};

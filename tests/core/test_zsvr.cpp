@@ -1,0 +1,448 @@
+// The database layer on both engines: an SQLite file (".txdb") and a PostgreSQL
+// server named by a data-link file (".udl"), started once for this program.
+#include "PgTestServer.h"
+#include "TestSupport.h"
+
+#include "core/UserTextFormat.h"
+#include "core/sbPwd.h"
+#include "core/zDbSchema.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QString kRoMsg = QString::fromUtf8("現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です");
+const QString kOdd = QString::fromUtf8("O'Neil ? 100% _x_ 日本語「何?」");
+}
+
+class TestZSvr : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    PgTestServer m_pg;
+    QString m_tpl;     // an empty SQLite document database to copy
+    int m_files = 0;
+
+    zSvr& db() { return zSvr::inst(); }
+
+    // Opens a fresh, empty document database of the engine; false to skip.
+    bool openFresh(const QString& engine)
+    {
+        if (engine == "sqlite") {
+            const QString f = m_home->filePath(QString("db%1.txdb").arg(++m_files));
+            QFile::copy(m_tpl, f);
+            return db().D_StDcDb(f);
+        }
+        if (!m_pg.up())
+            return false;
+        if (!db().D_StDcDb(m_pg.writeUdl(m_home->filePath("main.udl"), "mvt")))
+            return false;
+        for (const char* t : {"msDoc", "tbTree", "tbHtm", "msDic", "kaUsr"})
+            db().D_ExeSq(QString("DELETE FROM ") + t);
+        return db().D_ExeSqB("INSERT INTO kaUsr (DmFmt) VALUES (?)", {Frmt::DefDmFmt()});
+    }
+
+    void engines()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "pg";
+    }
+
+#define OPEN_ENGINE()                                                              \
+    QFETCH(QString, engine);                                                       \
+    if (engine == "pg" && m_pg.state() == PgTestServer::Missing)                   \
+        QSKIP("PostgreSQL is not installed");                                      \
+    QVERIFY2(openFresh(engine), qPrintable(db().sErr() + " " + m_pg.log()))
+
+    void addPage(int no, const QString& title, int parent, int srt)
+    {
+        QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)", {no, title, title}));
+        QVERIFY(db().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc) Values (?, ?, ?, ?)",
+                              {parent, no, srt, title}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_home = TestSupport::freshHome();
+        gUsrFd = m_home->path() + "/";
+        m_tpl = m_home->filePath("tpl.txdb");
+        QVERIFY(zDbSchema::CreateFile(m_tpl));
+        m_pg.start();
+        QVERIFY2(m_pg.state() != PgTestServer::Failed, qPrintable(m_pg.log()));
+        if (m_pg.up())
+            QVERIFY2(m_pg.admin("CREATE DATABASE mvt"), qPrintable(m_pg.log()));
+    }
+    void cleanupTestCase()
+    {
+        db().D_Close();
+        m_pg.stop();
+    }
+    void init() { Prompt::Script::Clear(); }
+
+    void readsAndWrites_data() { engines(); }
+    void readsAndWrites()
+    {
+        OPEN_ENGINE();
+        addPage(1001, kOdd, 0, 1);
+        addPage(1002, "b", 1001, 1);
+        addPage(1003, "c", 1001, 2);
+        // Text built with the filler: the apostrophe arrives doubled, numbers bare.
+        QString sq = "Update tbTree Set szDoc='?' Where noLfP=? And noLfC=?";
+        zSvr::T_CnvSq(sq, kOdd + "!", 1001, 1002);
+        bool ok = false;
+        qint64 n = -1;
+        db().D_ExeSq(sq, ok, n);
+        QVERIFY(ok);
+        QCOMPARE(n, qint64(1));
+        db().D_ExeSqB("Update tbTree Set boHide=? Where noLfP=?", {1, 1001}, ok, n);
+        QVERIFY(ok);
+        QCOMPARE(n, qint64(2));
+
+        zAry a;
+        db().R_Ary("Select noLfC, szDoc From tbTree Order By noLfC", a, n);
+        QCOMPARE(n, qint64(3));
+        QCOMPARE(a(1, 0).toString(), kOdd);
+        QCOMPARE(a(1, 1).toString(), kOdd + "!");
+        QCOMPARE(a(0, 2).toInt(), 1003);
+        QCOMPARE(a.val(2, "SZDOC").toString(), QString("c"));
+        db().R_Ary("Select noLfC From tbTree Where noLfP=?", a, n, {-5});
+        QVERIFY(a.isEmpty());
+        QCOMPARE(n, qint64(0));
+
+        // Single values: Null and no row give the default; the default's type rules.
+        QString s;
+        db().R_GtVaL("Select szDoc From msDoc Where noDoc=?", s, "none", {1001});
+        QCOMPARE(s, kOdd);
+        QCOMPARE(db().R_Val("Select obDoc From msDoc Where noDoc=1001", "def").toString(), QString("def"));
+        QCOMPARE(db().R_Val("Select szDoc From msDoc Where noDoc=9", 1000).toInt(), 1000);
+        QCOMPARE(db().R_Val("Select Bad Syntax", "***").toString(), QString("***"));
+        qint32 cnt = 0;
+        db().R_GtVaL("Select Count(*) From tbTree Where noLfP=?", cnt, 0, {1001});
+        QCOMPARE(cnt, 2);
+
+        // Rows into variables; without a row every variable becomes empty.
+        QString title = "x";
+        qint32 parent = 7;
+        QVERIFY(db().R_PAryB("Select szDoc, noLfP From tbTree Where noLfC=?", {1002}, title, parent));
+        QCOMPARE(title, kOdd + "!");
+        QCOMPARE(parent, 1001);
+        QVERIFY(db().R_PAry("Select szDoc, noLfP From tbTree Where noLfC=5", title, parent));
+        QVERIFY(title.isEmpty());
+        QCOMPARE(parent, 0);
+        QVERIFY(!db().R_PAry("Select Nothing From Nowhere", title));
+
+        // A search word with wildcards matches only itself, case ignored.
+        QVERIFY(db().D_ExeSqB("Update msDoc Set txDoc=? Where noDoc=?", {"Rate 50% OFF", 1002}));
+        QVERIFY(db().D_ExeSqB("Update msDoc Set txDoc=? Where noDoc=?", {"rate 500 off", 1003}));
+        const zAry hits = db().R_Ary("Select noDoc From msDoc Where txDoc Like ? Escape '\\'",
+                                     {"%" + zSvr::T_LikeEsc("50% off") + "%"});
+        QCOMPARE(hits.count(), 1);
+        QCOMPARE(hits(0, 0).toInt(), 1002);
+
+        QVariant v;
+        QCOMPARE(zSvr::DvNz(v).toInt(), 0);
+        QCOMPARE(v, QVariant(0));
+        QVERIFY(!db().D_ExeSq("Update NoSuchTable Set x=1"));
+        QVERIFY(!db().sErr().isEmpty());
+    }
+
+    void blobsAndDates_data() { engines(); }
+    void blobsAndDates()
+    {
+        OPEN_ENGINE();
+        QByteArray doc("PK\x03\x04\0\x01\xff\xfe'?", 10);
+        doc += QByteArray(200000, '\x7f');
+        const QDateTime when(QDate(2031, 12, 24), QTime(23, 59, 58));
+        QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, obDoc, dyUdt, wkRnd) Values (:no, :doc, :dy, :rnd)",
+                              QVariantMap{{"no", 1001}, {"doc", doc}, {"dy", when}, {"rnd", 9007199254740991.0}}));
+        QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, dyUdt) Values (?, ?)", {1002, QDate(2020, 1, 2)}));
+        QVERIFY(db().D_ExeSq("Insert Into msDoc (noDoc, dyUdt) Values (1003, #02/03/09 14:05:09#)"));
+        QVERIFY(db().D_ExeSq("Insert Into msDoc (noDoc, dyUdt) Values (1004, convert(datetime,'2009/02/03 14:05:10'))"));
+
+        QCOMPARE(db().R_Val("Select obDoc From msDoc Where noDoc=?", {}, {1001}).toByteArray(), doc);
+        QCOMPARE(db().R_Val("Select dyUdt From msDoc Where noDoc=1001"), QVariant(when));
+        QCOMPARE(db().R_Val("Select Max(dyUdt) From msDoc").toDateTime(), when);
+        QCOMPARE(db().R_Val("Select dyUdt From msDoc Where noDoc=1002").toDateTime(), QDateTime(QDate(2020, 1, 2), QTime(0, 0)));
+        QCOMPARE(db().R_Val("Select dyHtm From msDoc Where noDoc=1001"), QVariant());
+        QCOMPARE(db().R_Val("Select wkRnd From msDoc Where wkRnd=?", {}, {9007199254740991.0}).toDouble(), 9007199254740991.0);
+        // Date literals of both classic forms compare as dates.
+        const zAry a = db().R_Ary("Select noDoc From msDoc Where dyUdt > #02/03/09 14:05:09# And dyUdt < ? Order By noDoc",
+                                  {when});
+        QCOMPARE(a.count(), 2);
+        QCOMPARE(a(0, 0).toInt(), 1002);
+        QCOMPARE(a(0, 1).toInt(), 1004);
+    }
+
+    void dialect_data() { engines(); }
+    void dialect()
+    {
+        OPEN_ENGINE();
+        addPage(1001, "Alpha", 0, 2);
+        addPage(1002, "beta", 0, 1);
+        QCOMPARE(db().R_Val("Select Top 1 noLfC From tbTree Where noLfP = 0 Order By inSrt").toInt(), 1002);
+        QCOMPARE(db().R_Ary("Select szDoc From msDoc Where szDoc Like '%ALP%'").count(), 1);
+        QCOMPARE(db().R_Val("Select Count(*) From msDoc Where noDoc in (Select Top 1 noLfC From tbTree Order By inSrt Desc)").toInt(), 1);
+        // Several columns in one Alter Table, added and dropped again.
+        QVERIFY(db().D_ExeSq("Alter Table msDoc Add nDcS Long, iCmp integer"));
+        QVERIFY(db().D_ExeSq("Update msDoc Set nDcS=5, iCmp=1"));
+        QCOMPARE(db().R_Val("Select Sum(nDcS) From msDoc").toInt(), 10);
+        QVERIFY(!db().D_ExeSq("Alter Table msDoc Add saTgs memo"));
+        QVERIFY(db().D_ExeSq("Alter Table msDoc Drop Column nDcS, iCmp"));
+        QVERIFY(!db().DbColumns("msDoc").join(',').contains("iCmp", Qt::CaseInsensitive));
+    }
+
+    void transactions_data() { engines(); }
+    void transactions()
+    {
+        OPEN_ENGINE();
+        QVERIFY(db().D_Tran(0));
+        addPage(1001, "a", 0, 1);
+        QVERIFY(db().D_Tran(2));
+        QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), 0);
+        // A failed statement inside a transaction does not spoil the others.
+        QVERIFY(db().D_Tran(0));
+        addPage(1001, "a", 0, 1);
+        QVERIFY(!db().D_ExeSq("Insert Into msDoc (noDoc) Values (1001)"));
+        QVERIFY(!db().D_ExeSq("Alter Table msDoc Add saTgs memo"));
+        QCOMPARE(db().R_Val("Select Count(*) From NoTable", -1).toInt(), -1);
+        addPage(1002, "b", 0, 2);
+        QVERIFY(db().bInTran());
+        QVERIFY(db().D_Tran(1));
+        QVERIFY(!db().bInTran());
+        QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), 2);
+        QVERIFY(!db().D_Tran(3));
+        QVERIFY(!db().D_Tran(1)); // a commit without a transaction is an error
+    }
+
+    void putRow_data() { engines(); }
+    void putRow()
+    {
+        OPEN_ENGINE();
+        QVERIFY(db().D_ExeSq("Delete From kaUsr"));
+        bool inserted = false;
+        QVERIFY(db().D_PutRow("kaUsr", {}, {{"HsHome2", kOdd}, {"HiHome", 2}}, &inserted));
+        QVERIFY(inserted);
+        QVERIFY(db().D_PutRow("kaUsr", {}, {{"HiHome", 1}}, &inserted));
+        QVERIFY(!inserted);
+        QCOMPARE(db().R_Ary("Select HsHome2, HiHome From kaUsr").rows, (QList<QVariantList>{{kOdd, 1}}));
+        QVERIFY(db().D_PutRow("tbHtm", {{"noDoc", 1001}}, {{"saFnm", "a.htm"}}));
+        QVERIFY(db().D_PutRow("tbHtm", {{"noDoc", 1002}}, {{"saFnm", "b.htm"}}));
+        QVERIFY(db().D_PutRow("tbHtm", {{"noDoc", 1001}}, {{"saFnm", "c.htm"}}));
+        QCOMPARE(db().R_Ary("Select noDoc, saFnm From tbHtm Order By noDoc").rows,
+                 (QList<QVariantList>{{1001, "c.htm"}, {1002, "b.htm"}}));
+        QVERIFY(!db().D_PutRow("tbHtm; Drop Table msDoc", {{"noDoc", 1}}, {{"saFnm", "x"}}));
+        QVERIFY(!db().D_PutRow("tbHtm", {{"noDoc", 1}}, {{"saFnm=1 --", "x"}}));
+    }
+
+    void readOnly_data() { engines(); }
+    void readOnly()
+    {
+        QFETCH(QString, engine);
+        if (engine == "pg" && m_pg.state() == PgTestServer::Missing)
+            QSKIP("PostgreSQL is not installed");
+        QVERIFY(openFresh(engine));
+        addPage(1001, "a", 0, 1);
+        QString udl = m_home->filePath("ro.udl");
+        if (engine == "pg") {
+            m_pg.writeUdl(udl, "mvt", "postgres", true);
+        } else {
+            QFile f(udl);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(("Provider=SQLite\nMode=Read\nDatabase=" + db().sSvr + "\n").toUtf8());
+        }
+        QVERIFY(db().D_StDcDb(udl));
+        QVERIFY(db().bReadOnly());
+        Prompt::Script::Clear();
+        bool ok = true;
+        qint64 n = 0;
+        db().D_ExeSq("Delete From msDoc", ok, n);
+        QVERIFY(!ok);
+        QCOMPARE(Prompt::Script::Last().text, kRoMsg);
+        QCOMPARE(Prompt::Script::Last().style, int(Prompt::OkOnly));
+        QVERIFY(!db().D_ExeSqB("Delete From msDoc Where noDoc=?", {1001}));
+        QVERIFY(!db().D_PutRow("kaUsr", {}, {{"HsPub", "x"}}));
+        QCOMPARE(Prompt::Script::AskedAll().size(), 3);
+        QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), 1);
+        // The engine itself refuses too, should a write get past the layer.
+        QVERIFY(db().DbRead());
+    }
+
+    void openRules()
+    {
+        QSignalSpy spy(&db(), &zSvr::eMnSaveAs);
+        const QString f = m_home->filePath("My.Site.txdb");
+        QVERIFY(QFile::copy(m_tpl, f));
+        QVERIFY(db().D_StDcDb(f));
+        QVERIFY(IsJet && db().bMnSaveAs);
+        QCOMPARE(gDbNm, QString("My.Site"));
+        QCOMPARE(db().sSvr, f);
+        QCOMPARE(spy.last().value(0).toBool(), true);
+
+        // A data link, even one that names an SQLite file, disables save-as.
+        const QString link = m_home->filePath("Link.UDL");
+        TestSupport::writeFile(link, ("Provider=SQLite\nDatabase=My.Site.txdb\n"));
+        QVERIFY(db().D_StDcDb(link));
+        QVERIFY(IsJet && !db().bMnSaveAs);
+        QCOMPARE(gDbNm, QString("Link"));
+        QCOMPARE(spy.last().value(0).toBool(), false);
+
+        // Failures: no file is created, nothing is asked, nothing stays open.
+        Prompt::Script::Clear();
+        QVERIFY(!db().D_StDcDb(m_home->filePath("none.txdb")));
+        QVERIFY(!QFile::exists(m_home->filePath("none.txdb")));
+        QVERIFY(!db().bOpen() && db().sSvr.isEmpty());
+        const QString text = TestSupport::writeFile(m_home->filePath("text.txdb"), QByteArray(2000, 'x'));
+        QVERIFY(!db().D_StDcDb(text));
+        TestSupport::writeFile(m_home->filePath("bad.udl"), "Database=x\nHost=127.0.0.1\nPort=1\n");
+        QVERIFY(!db().D_StDcDb(m_home->filePath("bad.udl")));
+        QVERIFY(!db().bMnSaveAs);
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        // Reads and writes on a closed database fail quietly.
+        QCOMPARE(db().R_Val("Select 1", 5).toInt(), 5);
+        QVERIFY(!db().D_ExeSq("Delete From msDoc"));
+        QVERIFY(!db().D_Tran(0));
+    }
+
+    void sameResultsOnBothEngines()
+    {
+        if (!m_pg.up())
+            QSKIP("PostgreSQL is not installed");
+        const QStringList script = {
+            "Insert Into msDoc (noDoc, szDoc, boCod) Values (1001, 'Top', 1)",
+            "Insert Into msDoc (noDoc, szDoc) Values (1002, 'Child ''quoted''')",
+            "Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, dyUdt) Values (0, 1001, 1, 'Top', #01/03/24 14:05:09#)",
+            "Insert Into tbTree (noLfP, noLfC, inSrt, szDoc) Values (1001, 1002, 100, 'Child')",
+            "Update tbTree Set boLnk=1 Where noLfC=1002",
+        };
+        const QStringList reads = {
+            "Select T.noLfC, T.szDoc, T.boLnk, D.boCod From tbTree T, msDoc D Where T.noLfC = D.noDoc Order By T.inSrt",
+            "Select Top 1 noLfC, szDoc From tbTree Where noLfP = 0 And boHide =0 Order By inSrt",
+            "Select Count(*), Max(inSrt) From tbTree",
+            "Select dyUdt From tbTree Where noLfP=0",
+            "Select noDoc From msDoc Where szDoc like '%QUOTED%'",
+        };
+        QStringList dumps[2];
+        for (int e = 0; e < 2; ++e) {
+            QVERIFY(openFresh(e == 0 ? "sqlite" : "pg"));
+            for (const QString& s : script)
+                QVERIFY2(db().D_ExeSq(s), qPrintable(s + ": " + db().sErr()));
+            for (const QString& r : reads)
+                for (const QVariantList& row : db().R_Ary(r).rows) {
+                    QStringList cells;
+                    for (const QVariant& v : row)
+                        cells << (v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODate) : v.toString());
+                    dumps[e] << cells.join('|');
+                }
+        }
+        QCOMPARE(dumps[1], dumps[0]);
+        QCOMPARE(dumps[0].size(), 6);
+    }
+
+    void serverSchema()
+    {
+        if (!m_pg.up())
+            QSKIP("PostgreSQL is not installed");
+        // An empty server database gets the whole schema on its first open.
+        QVERIFY2(m_pg.admin("CREATE DATABASE fresh"), qPrintable(m_pg.log()));
+        QVERIFY(db().D_StDcDb(m_pg.writeUdl(m_home->filePath("fresh.udl"), "fresh")));
+        QVERIFY(!IsJet);
+        QCOMPARE(db().sSvr, QString("127.0.0.1:%1/fresh").arg(m_pg.port()));
+        QCOMPARE(gDbNm, QString("fresh"));
+        zDbSchema::CreateFile(m_home->filePath("cmp.txdb"));
+        zSvr file;
+        QVERIFY(file.D_StDcDb(m_home->filePath("cmp.txdb")));
+        for (const QString& t : {"msDoc", "tbTree", "tbHtm", "kaUsr", "msDic", "kaVer"}) {
+            QStringList a = db().DbColumns(t), b = file.DbColumns(t);
+            for (QString& c : b)
+                c = c.toLower();
+            QCOMPARE(a, b);
+        }
+        QCOMPARE(db().R_Val("Select DmFmt From kaUsr", "***").toString(), Frmt::DefDmFmt());
+        QCOMPARE(gUsFmt[0], Frmt::DefFmt(0));
+        QVERIFY(!db().D_ExeSq("Insert Into tbTree (noLfP, noLfC) Values (0, 5), (0, 5)"));
+    }
+
+    void password()
+    {
+        if (!m_pg.up())
+            QSKIP("PostgreSQL is not installed");
+        const QString pwd = "  s3cret pass ";
+        QVERIFY2(m_pg.admin("CREATE ROLE mvpw LOGIN PASSWORD '" + pwd + "'"), qPrintable(m_pg.log()));
+        QVERIFY(m_pg.admin("CREATE DATABASE pwdb OWNER mvpw"));
+        const QString udl = m_pg.writeUdl(m_home->filePath("Secure.udl"), "pwdb", "mvpw");
+        auto answer = [](const QString& text, int button) {
+            Prompt::Script::Dialog([text, button](QDialog* d) {
+                auto* p = qobject_cast<sbPwd*>(d);
+                if (!p)
+                    return int(QDialog::Rejected);
+                p->txPwd->setText(text);
+                p->cmOk[button]->click();
+                return p->result();
+            });
+        };
+        // Cancel, then a wrong password: false, one prompt each, no message.
+        answer(pwd, 1);
+        QVERIFY(!db().D_StDcDb(udl));
+        answer("wrong", 0);
+        QVERIFY(!db().D_StDcDb(udl));
+        const auto asked = Prompt::Script::AskedAll();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0].kind, QString("dialog"));
+        QCOMPARE(asked[0].title, QString("Secure.udl"));
+        QCOMPARE(asked[1].kind, QString("dialog"));
+        // The password is taken as typed, blanks and all.
+        answer(pwd, 0);
+        QVERIFY2(db().D_StDcDb(udl), qPrintable(db().sErr()));
+        QVERIFY(db().D_ExeSqB("Insert Into msDic (skDic, szDic) Values (?, ?)", {"a", "b"}));
+        QVERIFY(!db().sErr().contains(pwd.trimmed()));
+        db().D_Close();
+        // Nowhere in the user's files or the data link.
+        QDirIterator it(m_home->path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (!f.startsWith(m_pg.folder()))
+                QVERIFY2(!TestSupport::readFile(f).contains(pwd.trimmed().toUtf8()), qPrintable(f));
+        }
+    }
+
+    void passwordPrompt()
+    {
+        QWidget main;
+        main.setGeometry(200, 200, 60, 300);
+        gFmWnd = &main;
+        QPoint at;
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto* p = static_cast<sbPwd*>(d);
+            at = p->pos();
+            p->txPwd->setFocus();
+            QTest::keyClicks(p->txPwd, " a ");
+            QTest::keyClick(p->txPwd, Qt::Key_Return);
+            [&] { QVERIFY(p->result() == 0 && p->answer().isEmpty()); }();
+            [&] { QCOMPARE(p->focusWidget(), p->cmOk[0]); }();
+            QTest::keyClick(p->cmOk[0], Qt::Key_Return);
+            return p->result();
+        });
+        QString out;
+        sbPwd::Act("x.udl", out);
+        QCOMPARE(out, QString(" a "));
+        QVERIFY(at.x() < main.frameGeometry().left());
+        // Closed with the close box: nothing.
+        Prompt::Script::Dialog([](QDialog* d) {
+            static_cast<sbPwd*>(d)->txPwd->setText("typed");
+            return int(QDialog::Rejected);
+        });
+        sbPwd::Act("x.udl", out);
+        QVERIFY(out.isEmpty());
+        gFmWnd = nullptr;
+    }
+};
+
+QTEST_MAIN(TestZSvr)
+#include "test_zsvr.moc"
