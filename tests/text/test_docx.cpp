@@ -6,6 +6,7 @@
 #include "platform/text/TxZip.h"
 
 #include <QRandomGenerator>
+#include <QTextTable>
 #include <QTest>
 
 using namespace ptext;
@@ -80,6 +81,115 @@ private slots:
     }
     QCOMPARE(second.size(), first.size());
     QVERIFY(second == first);
+  }
+
+  // what other programs write: styles, relationships, simple and complex
+  // hyperlink fields, content controls, vertical merges, unknown elements
+  void readsForeignPackage() {
+    QByteArray doc = TestSupport::readFile(TestSupport::sourceDir() + "/tests/text/data/foreign_document.xml");
+    QByteArray rels = TestSupport::readFile(TestSupport::sourceDir() + "/tests/text/data/foreign_document.xml.rels");
+    TxZipWriter z;
+    z.add("[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
+    z.add("word/document.xml", doc);
+    z.add("word/_rels/document.xml.rels", rels);
+    TxEngine e;
+    QVERIFY2(e.load(z.finish(), FmtDocx), qPrintable(e.lastError()));
+    QString t = e.text();
+    QVERIFY2(t.startsWith("Title\nweb and tagcomplex\nin control\x0cnext page\n"), qPrintable(QString(t).replace(QChar(12), "<FF>")));
+    QVERIFY(!t.contains("dropped"));
+    QStringList data;
+    for (int id : e.fieldIds()) data << e.fieldData(id) + ":" + QString::number(e.fieldType(id));
+    QCOMPARE(data, QStringList({"http://a.example/x y:1", "TG_77:2", "http://b.example/:1"}));
+    QCOMPARE(e.tableIds().size(), 1);
+    int tb = e.tableIds().first();
+    QCOMPARE(e.cellText(tb, 1, 1), QString("tall"));
+    QCOMPARE(e.tableById(tb)->cellAt(0, 0).rowSpan(), 2);
+    QCOMPARE(e.page().top, 1985.0);
+    e.setSelStart(0);
+    QCOMPARE(e.attr(TxAttr::Alignment), 2);
+  }
+
+  // damaged, truncated, oversized or malicious packages fail cleanly and leave
+  // the document as it was
+  void hostileInput_data() {
+    QTest::addColumn<QByteArray>("package");
+    const QString data = TestSupport::sourceDir() + "/tests/text/data/";
+    TxEngine src;
+    src.setSelText("x");
+    QByteArray good = src.save(FmtDoc);
+    auto pack = [](const QByteArray& docXml, const QByteArray& extraName = {}, const QByteArray& extra = {}) {
+      TxZipWriter z;
+      z.add("word/document.xml", docXml);
+      if (!extraName.isEmpty()) z.add(QString::fromLatin1(extraName), extra, true);
+      return z.finish();
+    };
+    QTest::newRow("empty bytes as docx") << QByteArray("PK\x03\x04");
+    QTest::newRow("not a zip") << QByteArray("hello world, not a package");
+    QTest::newRow("truncated half") << good.left(good.size() / 2);
+    QTest::newRow("truncated tail") << good.left(good.size() - 10);
+    QTest::newRow("no document part") << pack("", "other.xml", "<a/>").replace("word/document.xml", "word/documenX.xml");
+    QTest::newRow("billion laughs") << pack(TestSupport::readFile(data + "laughs.xml"));
+    QTest::newRow("external entity") << pack(TestSupport::readFile(data + "xxe.xml"));
+    QByteArray deep = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+    for (int i = 0; i < 5000; ++i) deep += "<w:sdt><w:sdtContent>";
+    QTest::newRow("deep nesting") << pack(deep);
+    QTest::newRow("broken xml") << pack("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>");
+    QTest::newRow("zip bomb") << pack(QByteArray(65 * 1024 * 1024 + 16, ' '));
+  }
+
+  void hostileInput() {
+    QFETCH(QByteArray, package);
+    TxEngine e;
+    e.setSelText("previous");
+    QVERIFY(!e.load(package, FmtDoc));
+    QVERIFY(!e.lastError().isEmpty());
+    QCOMPARE(e.text(), QString("previous"));
+  }
+
+  // a picture whose header claims a giant size is dropped; the rest loads
+  void hugePictureIsDropped() {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr("IHDR");
+    ihdr += QByteArray::fromHex("000186a0000186a00802000000");  // 100000 x 100000
+    QByteArray len = QByteArray::fromHex("0000000d");
+    png += len + ihdr + QByteArray::fromHex("00000000") + QByteArray::fromHex("0000000049454e44ae426082");
+    TxEngine src;
+    src.setSelText("before");
+    src.insertPictureData(txfixture::writePicture(m_dir.path(), "s.png", Qt::red, "PNG").isEmpty() ? QByteArray() : TestSupport::readFile(m_dir.path() + "/s.png"));
+    QByteArray pkg = src.save(FmtDoc);
+    // swap the picture's bytes for the giant header
+    TxZipReader r(pkg);
+    TxZipWriter z;
+    for (const QString& n : r.names()) {
+      QByteArray b;
+      QVERIFY(r.read(n, b));
+      z.add(n, n.startsWith("word/media/") ? png : b);
+    }
+    TxEngine e;
+    QVERIFY(e.load(z.finish(), FmtDoc));
+    QCOMPARE(e.pictureIds().size(), 0);
+    QVERIFY(e.text().startsWith("before"));
+  }
+
+  // a bounded fuzz run: random damage never crashes the reader
+  void fuzzedPackagesNeverCrash() {
+    TxEngine src;
+    txfixture::buildFeatures(src, m_dir.path());
+    QByteArray good = src.save(FmtDoc, false);
+    QByteArray stored = src.save(FmtSnapshot, false);  // uncompressed: damage reaches the XML
+    QRandomGenerator rng(4711);
+    int loaded = 0;
+    for (int i = 0; i < 300; ++i) {
+      QByteArray b = (i % 2) ? stored : good;
+      int flips = 1 + rng.bounded(8);
+      for (int k = 0; k < flips; ++k) b[rng.bounded(b.size())] = char(rng.bounded(256));
+      if (i % 7 == 0) b.truncate(rng.bounded(b.size()));
+      TxEngine e;
+      e.setSelText("keep");
+      if (e.load(b, FmtDoc)) ++loaded;
+      else QCOMPARE(e.text(), QString("keep"));
+    }
+    QVERIFY(loaded < 300);
   }
 };
 

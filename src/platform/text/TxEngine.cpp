@@ -20,7 +20,20 @@ namespace ptext {
 namespace {
 const int kFieldProps[] = {TxProp::FieldId, TxProp::FieldData, TxProp::FieldType, TxProp::FieldEdit};
 
+// A cursor at the start of a table cell reports the cell's own format (with its
+// background and spans) as its character format: typing must not take those.
+QTextCharFormat plainChar(const QTextCharFormat& f) {
+  if (f.objectType() != QTextFormat::TableCellObject) return f;
+  QTextCharFormat out;
+  const QMap<int, QVariant> props = f.properties();
+  for (auto it = props.begin(); it != props.end(); ++it)
+    if (it.key() >= QTextFormat::FirstFontProperty && it.key() <= QTextFormat::LastFontProperty) out.setProperty(it.key(), it.value());
+  if (f.hasProperty(QTextFormat::ForegroundBrush)) out.setForeground(f.foreground());
+  return out;
+}
+
 QTextCharFormat withoutField(QTextCharFormat f) {
+  f = plainChar(f);
   for (int p : kFieldProps) f.clearProperty(p);
   f.clearProperty(QTextFormat::AnchorHref);
   f.setAnchor(false);
@@ -53,10 +66,23 @@ TxEngine::~TxEngine() {
   qDeleteAll(m_hf);
 }
 
+// The stored documents name the fonts of the original platform; they keep those
+// names and show in the installed IPA fonts.
+static void substituteFonts() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐゴシック"), {"IPAPGothic", "IPAGothic"});
+  QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), {"IPAGothic"});
+  QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐ明朝"), {"IPAPMincho", "IPAMincho"});
+  QFont::insertSubstitutions(QString::fromUtf8("ＭＳ 明朝"), {"IPAMincho"});
+}
+
 void TxEngine::setupDocument(QTextDocument* d) {
+  substituteFonts();
   d->setUndoRedoEnabled(true);
   d->setDocumentMargin(2);
-  QFont f = d->defaultFont();
+  QFont f(QString::fromUtf8("ＭＳ Ｐゴシック"));
   f.setPointSizeF(10);
   d->setDefaultFont(f);
 }
@@ -274,7 +300,7 @@ void TxEngine::setSelText(const QString& text) {
     c.removeSelectedText();
     QString run;
     auto flush = [&] {
-      if (!run.isEmpty()) c.insertText(run);
+      if (!run.isEmpty()) c.insertText(run, plainChar(c.charFormat()));
       run.clear();
     };
     for (int i = 0; i < text.size(); ++i) {
@@ -454,8 +480,14 @@ int TxEngine::backColor() const {
              ? colorToWin(f.background().color()) : -1;
 }
 void TxEngine::setBackColor(int c) {
+  if (c < 0 && !m_cur.hasSelection()) {
+    QTextCharFormat f = withoutField(m_cur.charFormat());
+    f.clearBackground();
+    m_cur.setCharFormat(f);
+    return;
+  }
   if (c < 0) {
-    // a merge cannot remove a property: set each fragment's format without it
+    // a merge cannot remove a property: set each character's format without it
     runEdit([&](QTextCursor& cur) {
       int a = cur.selectionStart(), b = cur.selectionEnd();
       for (int p = a; p < b;) {

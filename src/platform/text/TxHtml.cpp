@@ -27,10 +27,17 @@ QString pt(double px) {  // layout pixels to points, without needless decimals
 QString ptTw(double tw) { return QString::number(std::round(tw / 20.0 * 100) / 100, 'g', 10) + "pt"; }
 QString hex(const QColor& c) { return c.name().toUpper(); }
 
-QString esc(const QString& s) {
+QString escAttr(const QString& s) {
+  QString o = s;
+  return o.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
+}
+
+// Text of a run: a blank at the start of a paragraph or after another blank
+// becomes a fixed blank, so that the export keeps the spacing.
+QString esc(const QString& s, bool atStart) {
   QString o;
   o.reserve(s.size() + 8);
-  QChar prev = ' ';
+  QChar prev = atStart ? QChar(' ') : QChar('x');
   for (QChar c : s) {
     switch (c.unicode()) {
       case '&': o += "&amp;"; break;
@@ -179,7 +186,7 @@ void Exporter::paragraph(const QTextBlock& b, int depth) {
       if (fid) {
         QString data = f.stringProperty(TxProp::FieldData);
         QString href = data.startsWith("TP_", Qt::CaseInsensitive) ? "#" + data : data;
-        body += "<a href=\"" + esc(href).replace("&nbsp;", " ") + "\">";
+        body += "<a href=\"" + escAttr(href) + "\">";
         openField = fid;
       }
     }
@@ -195,7 +202,7 @@ void Exporter::paragraph(const QTextBlock& b, int depth) {
     QString span;
     for (int i = 0; i < lines.size(); ++i) {
       if (i) span += "<br>";
-      span += esc(lines[i]);
+      span += esc(lines[i], i > 0 || body.isEmpty());
     }
     if (!span.isEmpty()) body += "<span style=\"" + spanStyle(f) + "\">" + span + "</span>";
   }
