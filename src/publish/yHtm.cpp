@@ -2,6 +2,7 @@
 
 #include "core/shared/Codec.h"
 #include "core/zClt.h"
+#include "platform/text/TxEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,19 +145,40 @@ QString yHtm::TipCss() const
            HsRGB(0x404080) + ";";
 }
 
+// Pictures of the active text part take the page's picture format; the editor's
+// insertion setting is cleared so the export writes them as plain pictures.
+static void PrepPics(ptext::TxEngine& eng, int iFmt)
+{
+    for (int id = eng.nextObject(4, 0); id != 0; id = eng.nextObject(4, id)) {
+        eng.setCurrentObject(id);
+        ptext::TxPicture p = eng.picture(id);
+        p.htmlFormat = iFmt;
+        if (p.insertSetting > 0)
+            p.insertSetting = 0;
+        eng.setPicture(id, p);
+    }
+}
+
 bool yHtm::ExpEngine(QString& sExp)
 {
     sExp.clear();
-    if (!xTx || sWkFd.isEmpty())
+    auto* eng = qobject_cast<ptext::TxEngine*>(xTx.data());
+    if (!eng || sWkFd.isEmpty())
         return false;
+    const int iFmt = bPg ? 3 : 4;
+    PrepPics(*eng, iFmt);
+    for (int fr = eng->nextObject(32, 0); fr != 0; fr = eng->nextObject(32, fr)) {
+        eng->activateFrame(fr);
+        PrepPics(*eng, iFmt);
+    }
+    eng->activateFrame(0);
+
     zClt::inst().F_DelFile(sWkFd + "temp_Images/*");
     if (!QDir().mkpath(sWkFd))
         return false;
     const QString sFile = sWkFd + "temp.htm";
     QFile::remove(sFile);
-    // Not wired yet: the engine's HTML export of its page (pictures as PNG or JPEG
-    // by bPg, insertion setting cleared) into sFile.
-    if (!QFile::exists(sFile))
+    if (!eng->saveFile(sFile, ptext::FmtHtml))
         return false;
     return Codec::readUtf8File(sFile, sExp) && !sExp.isEmpty();
 }

@@ -36,8 +36,8 @@ public:
     static void release();
 
     // --- Life cycle and per-page input -----------------------------------------
-    // iTy is accepted and unused; xTx is the editor's engine, sWph the work folder
-    // (ending in "/"). A later call replaces both.
+    // iTy is accepted and unused; xTx is the editor's engine (a ptext::TxEngine),
+    // sWph the work folder. A later call replaces both.
     void cOn(int iTy, QObject* xTx, const QString& sWph);
     void cOff();
     // Tables fill the page width (yTf = 1); italic dropped from book pages (yNt = 1).
@@ -96,7 +96,7 @@ public:
     static void DelSpnX(QString& sBdX);
 
     // --- State (read by the passes) ------------------------------------------------
-    QPointer<QObject> xTx;     // the engine of the editor that called cOn last
+    QPointer<QObject> xTx;     // the engine (ptext::TxEngine) of the editor that called cOn last
     QString sWkFd;             // work folder, ends in "/"
     int iDtd = 0;              // 0-3 site document type, 4 book page (XHTML 1.1), 5 standalone
     int iPfold = 1;            // picture folder mode: 0 one folder per page
