@@ -124,7 +124,7 @@ bool addMissing(zSvr& db, const QSet<QString>& have)
         for (const Col& c : t.cols)
             if (!cols.contains(QString::fromLatin1(c.name).toLower()))
                 ok = db.D_ExeSq("ALTER TABLE " + name + " ADD COLUMN " + colDef(c, e, false)) && ok;
-        if (t.key)
+        if (t.key && !db.DbHasKey(name))
             db.D_ExeSq("CREATE UNIQUE INDEX IF NOT EXISTS ixKey" + name + " ON " + name + " (" + t.key + ")");
     }
     for (const char* ix : kIndexes)

@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlRecord>
 
 namespace {
@@ -494,13 +495,20 @@ QStringList zSvr::DbColumns(const QString& table)
 {
     if (!bOpen())
         return {};
-    // The server folds unquoted names to lower case.
-    const QSqlRecord rec = QSqlDatabase::database(m_conn, false).record(m_eng == Postgres ? table.toLower() : table);
+    const QSqlRecord rec = QSqlDatabase::database(m_conn, false).record(engineName(table));
     QStringList cols;
     for (int i = 0; i < rec.count(); ++i)
         cols << rec.fieldName(i);
     return cols;
 }
+
+bool zSvr::DbHasKey(const QString& table)
+{
+    return bOpen() && !QSqlDatabase::database(m_conn, false).primaryIndex(engineName(table)).isEmpty();
+}
+
+// The server folds unquoted names to lower case.
+QString zSvr::engineName(const QString& table) const { return m_eng == Postgres ? table.toLower() : table; }
 
 // --- text helpers -----------------------------------------------------------
 

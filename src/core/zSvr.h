@@ -14,13 +14,17 @@
 //  - Where a statement is built as text, T_CnvSq fills its "?" with the quoted
 //    form: a value placed between single quotes ('?') has its quotes doubled;
 //    a bare one must be a number, a column name or a date literal (other text
-//    is quoted so that it cannot change the statement).
+//    is quoted so that it cannot change the statement); a bare Null is "Null".
+//    A value keeps its own "?". Dates are written 'yyyy-MM-dd HH:mm:ss', local
+//    time (T_DateSq; Usr::FsNowSq for now).
 //  - T_CnvTp fills HTML and style-sheet templates: no quoting, a value's own "?"
 //    are dropped.
 //  - The classic dialect (Select Top n, #date# literals, convert(datetime, ...),
 //    memo/ntext column types, multi-column Alter Table, Like ignoring case) is
 //    rewritten for the open engine (zSqlDialect.h). For "contains this word" use
 //    "Like ? Escape '\'" with "%" + T_LikeEsc(word) + "%".
+//  - Not mended: Null sorts first on SQLite and last on PostgreSQL; where the
+//    order of Null dates matters, sort by Coalesce(dyX, '1899-12-30 00:00:00').
 //
 // Values read back:
 //  - Null arrives as an invalid QVariant (DvNz turns it into 0).
@@ -181,6 +185,7 @@ public:
     // The tables and the columns of a table of the open database.
     QStringList DbTables();
     QStringList DbColumns(const QString& table);
+    bool DbHasKey(const QString& table); // the table has a primary key
 
 signals:
     void eMnSaveAs(bool bOn);
@@ -189,6 +194,7 @@ private:
     bool openSqlite(const QString& file, bool readOnly);
     bool openServer(const zDataLink& lk, const QString& shownName);
     QStringList statements(const QString& sQ) const;
+    QString engineName(const QString& table) const;
     void spBegin();
     void spEnd(bool ok);
     bool run(const QString& sQ, const zBinds& b, qint64& nCn);

@@ -2,6 +2,7 @@
 // document databases in a temporary user-data folder.
 #include "TestSupport.h"
 
+#include "core/Frmt.h"
 #include "core/HomeSettings.h"
 #include "core/UserTextFormat.h"
 #include "core/UsrDb.h"
@@ -259,6 +260,13 @@ private slots:
             QCOMPARE(db().R_Val("Select noDoc From msDoc Where wkRnd=?", 0, {r}).toInt(), 2000 + i);
         }
         QCOMPARE(seen.size(), 20);
+    }
+
+    void shutdownClosesDatabase()
+    {
+        QVERIFY(db().bOpen());
+        Frmt::AppEnd();
+        QVERIFY(!db().bOpen());
     }
 };
 

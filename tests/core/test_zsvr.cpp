@@ -367,6 +367,15 @@ private slots:
         QCOMPARE(db().R_Val("Select DmFmt From kaUsr", "***").toString(), Frmt::DefDmFmt());
         QCOMPARE(gUsFmt[0], Frmt::DefFmt(0));
         QVERIFY(!db().D_ExeSq("Insert Into tbTree (noLfP, noLfC) Values (0, 5), (0, 5)"));
+        // A server database of an older schema gets what it lacks.
+        QVERIFY(db().D_ExeSq("Alter Table msDoc Drop Column saTgs, dyHtm"));
+        QVERIFY(db().D_ExeSq("Drop Table msDic"));
+        QVERIFY(db().D_ExeSq("Delete From kaVer"));
+        QVERIFY(db().D_ExeSq("Insert Into msDoc (noDoc) Values (1001)"));
+        QVERIFY(db().D_StDcDb(db().sPath()));
+        QCOMPARE(db().R_Row("Select noDoc, saTgs, dyHtm From msDoc"), (QVariantList{1001, "", QVariant()}));
+        QVERIFY(db().D_ExeSq("Insert Into msDic (skDic, szDic) Values ('a', 'b')"));
+        QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where tablename='msdoc'").toInt(), 2);
     }
 
     void password()
