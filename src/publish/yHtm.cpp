@@ -1,6 +1,8 @@
 #include "publish/yHtm.h"
 
 #include "core/shared/Codec.h"
+#include "core/HomeSettings.h"
+#include "core/UserTextFormat.h"
 #include "core/zClt.h"
 #include "platform/text/TxEngine.h"
 
@@ -184,19 +186,21 @@ bool yHtm::ExpEngine(QString& sExp)
 }
 
 // --- Program-wide inputs --------------------------------------------------------
-// Not wired yet to the database's user text formats and page-file list: the
-// default formats stand in (headings 14, 12, 11 pt, body 10 pt, line spacing 1.2).
-QString yHtm::UsFont(int) { return QString::fromUtf8("ＭＳ Ｐゴシック"); }
+QString yHtm::UsFont(int i) { return i >= 0 && i < 8 ? gUsFmt[size_t(i)].font : QString(); }
 
-int yHtm::UsSize(int i)
+int yHtm::UsSize(int i) { return i >= 0 && i < 8 ? gUsFmt[size_t(i)].size : 0; }
+
+float yHtm::UsLsp() { return gUsLsp; }
+
+// The page's own file name; only an entry for exactly this number counts.
+QString yHtm::LstName(const QString& sNo)
 {
-    static const int sz[] = {14, 12, 11, 10, 10, 9, 9, 9};
-    return i >= 0 && i < 8 ? sz[i] : 0;
+    bool ok = false;
+    const qint32 n = sNo.toInt(&ok);
+    if (!ok || QString::number(n) != sNo)
+        return QString();
+    return gHtmMap.value(n);
 }
-
-float yHtm::UsLsp() { return 1.2f; }
-
-QString yHtm::LstName(const QString&) { return QString(); }
 
 // --- Passes of conversions still to come --------------------------------------------
 // Each is called at its place in the sequence and leaves the page as it is for now.

@@ -2,6 +2,7 @@
 // golden files; failures; head data per page; page file names; title cleaning.
 #include "publish/yHtm.h"
 
+#include "HtmFixture.h"
 #include "TestSupport.h"
 
 #include <QtTest>
@@ -21,6 +22,8 @@ void convert(yHtm& h, const QString& sExp, QString& sHd, QString& sBd, bool& bOk
 class TestHtmConv : public QObject {
     Q_OBJECT
 private slots:
+    void init() { defaultFormats(); }
+
     void goldenPages_data()
     {
         QTest::addColumn<QString>("exp");
@@ -179,6 +182,32 @@ private slots:
         h.iDtd = dtd;
         QTEST(h.HsFName(parent, page, link, home), "name");
         QCOMPARE(page, page.trimmed());
+    }
+
+    void ownFileNames_data()
+    {
+        QTest::addColumn<int>("dtd");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("home");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("own name without extension") << 0 << "1002" << false << "index.htm";
+        QTest::newRow("own name in upper case") << 0 << "1003" << false << "TOP.HTML";
+        QTest::newRow("page at the site root") << 0 << "1004" << false << "../top.htm";
+        QTest::newRow("tail of a longer number") << 0 << "1001" << false << "1001.htm";
+        QTest::newRow("not a plain number") << 0 << "01002" << false << "01002.htm";
+        QTest::newRow("book page keeps its number") << 4 << "1002" << false << "1002.xhtml";
+        QTest::newRow("book page, web name") << 4 << "1002" << true << "index.htm";
+    }
+    void ownFileNames()
+    {
+        QFETCH(int, dtd);
+        QFETCH(QString, page);
+        QFETCH(bool, home);
+        gHtmMap = {{1002, "index"}, {1003, "TOP.HTML"}, {1004, "../top.htm"}, {11001, "other.htm"}};
+        yHtm h;
+        h.iDtd = dtd;
+        QTEST(h.HsFName("", page, 0, home), "name");
+        QCOMPARE(h.HsFName("1001", page, 1, home), "1001_" + page + (dtd == 4 && !home ? ".xhtml" : ".htm"));
     }
 
     void htmMoji_data()

@@ -2,12 +2,16 @@
 // the HTML converter.
 #include "publish/yHtm.h"
 
+#include "HtmFixture.h"
+
 #include <QtTest>
 #include <stdexcept>
 
 class TestHtmCss : public QObject {
     Q_OBJECT
 private slots:
+    void init() { defaultFormats(); }
+
     void addCss_data()
     {
         QTest::addColumn<QString>("list");
@@ -135,6 +139,20 @@ private slots:
         yHtm h; // body text of the default formats: 10pt
         h.CnvPtPc(list);
         QTEST(list, "result");
+    }
+
+    // The scale is the body-text size; a size of 0 leaves the points alone.
+    void cnvPtPcBodySize()
+    {
+        yHtm h;
+        gUsFmt[3].size = 12;
+        QString s = "font-size:9pt;font-size:18pt;";
+        h.CnvPtPc(s);
+        QCOMPARE(s, QString("font-size:75%;font-size:150%;"));
+        gUsFmt[3].size = 0;
+        s = "font-size:9pt;";
+        h.CnvPtPc(s);
+        QCOMPARE(s, QString("font-size:9pt;"));
     }
 
     void hsRgb_data()

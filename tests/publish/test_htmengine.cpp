@@ -3,6 +3,7 @@
 #include "platform/text/TxEngine.h"
 #include "publish/yHtm.h"
 
+#include "HtmFixture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -64,6 +65,8 @@ int buildPage(TxEngine& e, const QString& sDir)
 class TestHtmEngine : public QObject {
     Q_OBJECT
 private slots:
+    void init() { defaultFormats(); }
+
     void pageThroughEngine()
     {
         auto home = TestSupport::freshHome();

@@ -2,6 +2,8 @@
 // coloured-paragraph split and the record search.
 #include "publish/yHtm.h"
 
+#include "HtmFixture.h"
+
 #include <QtTest>
 
 namespace {
@@ -32,6 +34,8 @@ QStringList afterBody(const QString& sHtml)
 class TestHtmTags : public QObject {
     Q_OBJECT
 private slots:
+    void init() { defaultFormats(); }
+
     void spltExp_data()
     {
         QTest::addColumn<QString>("exp");
@@ -130,6 +134,17 @@ private slots:
         QCOMPARE(r.value(0), QString("body|1|||" + BODY.trimmed().replace("'Arial'", "'ＭＳ Ｐゴシック'")));
         QCOMPARE(r.value(1), QString("/body|-1|||</body>"));
         QCOMPARE(r.value(2), QString("/html|-1|||</html>"));
+    }
+
+    // The body font and the line height that needs no declaration come from the
+    // database's formats.
+    void formatsOfTheDatabase()
+    {
+        gUsFmt[3].font = "IPAGothic";
+        gUsLsp = 1.5f;
+        QCOMPARE(afterBody("<p style=\"line-height:150%;line-height:120%;\">"),
+                 QStringList{"div|1||line-height:120%;font-family:'IPAGothic';font-size:10pt;|"
+                             "<p style=\"line-height:150%;line-height:120%;\">"});
     }
 
     // Line ends of an export written with bare LF read like CR LF.

@@ -1,0 +1,14 @@
+#pragma once
+// The converter's program-wide inputs as a freshly opened database gives them:
+// the default user text formats and line spacing, no page-file list.
+#include "core/HomeSettings.h"
+#include "core/UserTextFormat.h"
+
+inline void defaultFormats()
+{
+    for (int i = 0; i < 8; ++i)
+        gUsFmt[size_t(i)] = Frmt::DefFmt(i);
+    gUsLsp = 1.2f;
+    gHtmLst.clear();
+    gHtmMap.clear();
+}
