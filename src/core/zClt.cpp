@@ -78,7 +78,7 @@ void zClt::F_Copy(const QString& sFL1, const QString& sFL2, bool& bOk)
     if (!QFileInfo(sFL1).isFile())
         return;
     if (QFileInfo::exists(sFL2)) {
-        if (Prompt::MsgBox("同名ﾌｧｲﾙがあります 削除して良いですか", Prompt::OkCancel, " ") != Prompt::Ok)
+        if (Prompt::MsgBox("同名ﾌｧｲﾙがあります 削除して良いですか", Prompt::OkCancel) != Prompt::Ok)
             return;
         F_DelFile(sFL2);
     }
@@ -118,7 +118,7 @@ QString zClt::FsGtUtf(const QString& sFL)
 {
     QString t;
     if (!Codec::readUtf8File(sFL, t))
-        Prompt::MsgBox(sFL + " を開けませんでした", Prompt::OkOnly, " ");
+        Prompt::MsgBox(sFL + " を開けませんでした");
     return t;
 }
 

@@ -94,6 +94,7 @@ private slots:
     void numAndDateText()
     {
         QCOMPARE(Vb::numText(1024), QString("1024"));
+        QCOMPARE(Vb::numText(9007199254740991.0), QString("9007199254740991"));
         QCOMPARE(Vb::numText(850.5), QString("850.5"));
         QCOMPARE(Vb::numText(-0.25), QString("-0.25"));
         const QDateTime d(QDate(2026, 12, 14), QTime(5, 6, 7));

@@ -124,7 +124,8 @@ QString toWide(const QString& s)
 
 QString numText(double v)
 {
-    if (v == std::floor(v) && std::fabs(v) < 1e15)
+    // Whole numbers print exactly up to 2^53 (page identities are that large).
+    if (v == std::floor(v) && std::fabs(v) <= 9007199254740992.0)
         return QString::number(qint64(v));
     return QString::number(v, 'g', 15);
 }

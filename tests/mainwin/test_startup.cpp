@@ -1,0 +1,164 @@
+// Mivory's start-up: command line, work area, folders and settings, shutdown.
+#include "TestSupport.h"
+#include "core/shared/Codec.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Usr.h"
+#include "core/shared/sbWait.h"
+#include "core/shared/yIni.h"
+#include "mainwin/UsrMain.h"
+#include "mainwin/fmDoc.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+
+private slots:
+    void init()
+    {
+        home = TestSupport::freshHome();
+        QCoreApplication::setApplicationName("Mivory");
+        yIni::release();
+        yIni::setProgramFolder(home->filePath("prog"));
+        QDir().mkpath(home->filePath("prog"));
+    }
+    void cleanup() { yIni::setProgramFolder(QString()); }
+
+    void splitCommandLine_data()
+    {
+        QTest::addColumn<QString>("cmd");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("none") << "" << "" << "";
+        QTest::newRow("quoted path with blank and page") << "\"/My Data/a.txdb\" 1205" << "/My Data/a.txdb" << "1205";
+        QTest::newRow("same path unquoted") << "/My Data/a.txdb 1205" << "/My" << "Data/a.txdb 1205";
+        QTest::newRow("page with letters") << "/a.txdb 12abc" << "/a.txdb" << "12abc";
+        QTest::newRow("quoted path alone") << "\"/x y.txdb\"" << "/x y.txdb" << "";
+        QTest::newRow("path alone") << "/a.txdb" << "/a.txdb" << "";
+    }
+    void splitCommandLine()
+    {
+        QFETCH(QString, cmd);
+        QFETCH(QString, path);
+        QFETCH(QString, page);
+        QString p, n;
+        Usr::SplitCmd(cmd, p, n);
+        QCOMPARE(p, path);
+        QCOMPARE(n, page);
+    }
+
+    void pageNumbers()
+    {
+        QCOMPARE(Usr::PageNo("1205"), 1205);
+        QCOMPARE(Usr::PageNo("12abc"), 12);
+        QCOMPARE(Usr::PageNo("Data/a.txdb 1205"), 0);
+        QCOMPARE(Usr::PageNo("1204.5"), 1204);
+        QCOMPARE(Usr::PageNo(""), 0);
+    }
+
+    void commandText()
+    {
+        QCOMPARE(Usr::CmdText({}), QString());
+        QCOMPARE(Usr::CmdText({"/My Data/a.txdb", "1205"}), QString("\"/My Data/a.txdb\" 1205"));
+        QCOMPARE(Usr::CmdText({"\"/My Data/a.txdb\" 1205"}), QString("\"/My Data/a.txdb\" 1205"));
+        QCOMPARE(Usr::ExeName("/opt/x/mivory_DV"), QString("Mivory"));
+        QCOMPARE(Usr::ExeName("/opt/x/mivory"), QString("Mivory"));
+        QCOMPARE(Usr::ExeName("/opt/x/other"), QString("other"));
+    }
+
+    void fitWorkArea_data()
+    {
+        QTest::addColumn<QList<int>>("area"); // left, top, width, height
+        QTest::addColumn<QList<int>>("in");
+        QTest::addColumn<QList<int>>("out");
+        QTest::newRow("too wide") << QList<int>{0, 0, 10000, 8000} << QList<int>{3000, 0, 12000, 5000}
+                                  << QList<int>{0, 0, 10000, 5000};
+        QTest::newRow("fits") << QList<int>{0, 0, 10000, 8000} << QList<int>{1000, 1000, 5000, 5000}
+                              << QList<int>{1000, 1000, 5000, 5000};
+        QTest::newRow("above and left") << QList<int>{0, 300, 10000, 8000} << QList<int>{-50, 0, 5000, 5000}
+                                        << QList<int>{0, 300, 5000, 5000};
+        // A panel on the left: a window that fits inside the right edge stays.
+        QTest::newRow("left panel, fits") << QList<int>{1000, 0, 10000, 8000} << QList<int>{6000, 0, 4500, 5000}
+                                          << QList<int>{6000, 0, 4500, 5000};
+        QTest::newRow("left panel, too far right") << QList<int>{1000, 0, 10000, 8000}
+                                                   << QList<int>{8000, 0, 4500, 5000}
+                                                   << QList<int>{1000, 0, 4500, 5000};
+        QTest::newRow("too tall") << QList<int>{0, 0, 10000, 8000} << QList<int>{0, 5000, 1000, 9000}
+                                  << QList<int>{0, 0, 1000, 8000};
+    }
+    void fitWorkArea()
+    {
+        QFETCH(QList<int>, area);
+        QFETCH(QList<int>, in);
+        QFETCH(QList<int>, out);
+        gWkLf = area[0];
+        gWkTp = area[1];
+        gWkWd = area[2];
+        gWkHi = area[3];
+        qint32 l = in[0], t = in[1], w = in[2], h = in[3];
+        Usr::FitWkArea(l, t, w, h);
+        QCOMPARE((QList<int>{l, t, w, h}), out);
+    }
+
+    void workAreaInTwips()
+    {
+        Usr::GtWkArea();
+        QVERIFY(gWkWd > 0 && gWkHi > 0);
+        QCOMPARE(Usr::TwipsPerPixelX() > 0, true);
+    }
+
+    void startAndShutDown()
+    {
+        const QString db = TestSupport::writeFile(home->filePath("My Data/a.txdb"), "");
+        Usr::Main({db, "1205"});
+        QVERIFY(gFm);
+        QCOMPARE(gFm->dbPath(), db);
+        QCOMPARE(gFm->startPage(), QString("1205"));
+        QVERIFY(gRun);
+        QVERIFY(!gBusy);
+        QVERIFY(!sbWait::window());
+        QCOMPARE(gUsrFd, home->path() + "/.local/share/" + gExeNm + "/");
+        QCOMPARE(gWkFd, gUsrFd + "Wrk/");
+        for (const char* sub : {"Wrk", "Site", "Dbs"})
+            QVERIFY(QFileInfo(gUsrFd + sub).isDir());
+        QVERIFY(QFileInfo::exists(gUsrFd + "User.xml"));
+        QVERIFY(!gPcNm.isEmpty());
+
+        yIni::inst().GetGtx("T");
+        yIni::inst().SetVal("k", QString::fromUtf8("値"));
+        yIni::inst().SetGtx();
+        gFm->close();
+        QVERIFY(Codec::fromSjis(TestSupport::readFile(gUsrFd + "User.xml")).contains(QString::fromUtf8("<k>値</k>")));
+        delete gFm;
+        gFm = nullptr;
+
+        // A second start reads it back; a path that names no file reaches the window empty.
+        yIni::release();
+        Usr::Main({home->filePath("nothing.txdb")});
+        QCOMPARE(gFm->dbPath(), QString());
+        QCOMPARE(gFm->startPage(), QString("0"));
+        yIni::inst().GetGtx("T");
+        QCOMPARE(yIni::inst().vGtVal("k", QString()), QString::fromUtf8("値"));
+        delete gFm;
+        gFm = nullptr;
+    }
+
+    void busyWindowIgnoresClose()
+    {
+        Usr::Main({});
+        gBusy = true;
+        gFm->close();
+        QVERIFY(gFm->isVisible());
+        gBusy = false;
+        gFm->close();
+        QVERIFY(!gFm->isVisible());
+        delete gFm;
+        gFm = nullptr;
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
