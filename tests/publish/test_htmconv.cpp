@@ -8,11 +8,6 @@
 #include <QtTest>
 
 namespace {
-QString golden(const QString& name)
-{
-    return QString::fromUtf8(TestSupport::readFile(TestSupport::sourceDir() + "/tests/publish/golden/" + name));
-}
-
 void convert(yHtm& h, const QString& sExp, QString& sHd, QString& sBd, bool& bOk)
 {
     h.CnvExp(sExp, "/u/Site/db/pub/1001.htm", sHd, sBd, "", bOk);

@@ -14,11 +14,6 @@
 using namespace ptext;
 
 namespace {
-QString golden(const QString& name)
-{
-    return QString::fromUtf8(TestSupport::readFile(TestSupport::sourceDir() + "/tests/publish/golden/" + name));
-}
-
 void field(TxEngine& e, const QString& sText, int iType, const QString& sData)
 {
     const int f = e.insertField(sText);
