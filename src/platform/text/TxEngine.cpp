@@ -838,6 +838,14 @@ int TxEngine::insertImageAt(const QByteArray& bytes, int pos, int scaleX, int sc
   runEdit([&](QTextCursor& c) {
     if (pos >= 0) c = partCursor(pos, 0);
     c.removeSelectedText();
+    // a picture placed inside a typed field becomes part of it
+    int before = fieldAt(fromDoc(c.position()) - 1), after = fieldAt(fromDoc(c.position()));
+    if (before && before == after) {
+      QTextCursor in(activeDocument());
+      in.setPosition(c.position());
+      QTextCharFormat cf = in.charFormat();
+      for (int prop : kFieldProps) f.setProperty(prop, cf.property(prop));
+    }
     c.insertImage(f);
   });
   m_curObject = id;

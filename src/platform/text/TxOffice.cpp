@@ -21,6 +21,15 @@ QString missingMessage() {
   return QStringLiteral("この形式の変換には LibreOffice が必要です。\nLibreOffice (libreoffice-writer-nogui) をインストールしてから、もう一度実行して下さい。");
 }
 
+// LibreOffice needs a writable profile; building one takes most of a call's
+// time, so the program keeps one in its cache folder and reuses it.
+static QString profileFolder(const QTemporaryDir& fallback) {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  QString dir = base + "/mivory-soffice-profile";
+  if (!base.isEmpty() && QDir().mkpath(dir)) return dir;
+  return fallback.filePath("profile");
+}
+
 bool convert(const QByteArray& in, const QString& fromExt, const QString& toExt, QByteArray& out, QString* error) {
   QString soffice = program();
   if (soffice.isEmpty()) {
@@ -40,7 +49,7 @@ bool convert(const QByteArray& in, const QString& fromExt, const QString& toExt,
   else if (toExt == "rtf") filter = "rtf:Rich Text Format";
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(tmp.filePath("profile")).toString(),
+  p.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(profileFolder(tmp)).toString(),
                     "--headless", "--norestore", "--nologo", "--convert-to", filter,
                     "--outdir", tmp.filePath("out"), src});
   if (!p.waitForFinished(180000)) {
