@@ -98,6 +98,7 @@ void TxEngine::attachDocument(QTextDocument* d) {
   m_curField = 0;
   m_curObject = 0;
   m_pageCountCache = -1;
+  m_paged.reset();
 }
 
 void TxEngine::resetDocument() {
@@ -118,6 +119,7 @@ void TxEngine::clear() {
 
 void TxEngine::onContentsChange(int, int, int) {
   m_pageCountCache = -1;
+  m_paged.reset();
   emit changed();
 }
 
@@ -1122,6 +1124,7 @@ void TxEngine::setHeaderFooterKinds(int bits) {
     }
   }
   m_pageCountCache = -1;
+  m_paged.reset();
   emit changed();
 }
 
@@ -1151,6 +1154,7 @@ void TxEngine::setGridLines(bool on) {
 void TxEngine::setPage(const TxPage& p) {
   m_page = p;
   m_pageCountCache = -1;
+  m_paged.reset();
   emit displayChanged();
 }
 

@@ -354,6 +354,8 @@ private:
   int m_drawMode = 0;
   QString m_error;
   mutable int m_pageCountCache = -1;
+  mutable std::unique_ptr<QTextDocument> m_paged;  // the main text laid out in pages
+  QTextDocument* pagedDocument() const;
 };
 
 }  // namespace ptext

@@ -27,17 +27,19 @@ std::unique_ptr<QTextDocument> paginated(const QTextDocument* src, const TxPage&
 }
 }  // namespace
 
+QTextDocument* TxEngine::pagedDocument() const {
+  if (!m_paged) m_paged = paginated(m_doc, m_page, m_images);
+  return m_paged.get();
+}
+
 int TxEngine::pageCount() const {
-  if (m_pageCountCache < 0) {
-    auto d = paginated(m_doc, m_page, m_images);
-    m_pageCountCache = std::max(1, d->pageCount());
-  }
+  if (m_pageCountCache < 0) m_pageCountCache = std::max(1, pagedDocument()->pageCount());
   return m_pageCountCache;
 }
 
 void TxEngine::renderPage(QPainter& p, int page, double zoomPercent) const {
-  auto d = paginated(m_doc, m_page, m_images);
-  int n = std::max(1, d->pageCount());
+  QTextDocument* d = pagedDocument();
+  int n = pageCount();
   if (page < 1 || page > n) return;
   double s = zoomPercent / 100.0;
   QSizeF content = d->pageSize();
