@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "TxFixture.h"
 #include "core/shared/Codec.h"
+#include "core/shared/Prompt.h"
+#include "platform/text/TxDialogs.h"
 #include "platform/text/TxView.h"
 
 #include <QApplication>
@@ -11,6 +13,11 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QCheckBox>
+#include <QDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextTable>
 
@@ -176,6 +183,15 @@ private slots:
     QCOMPARE(s.widthTw, 2000);
     s.background = 0xFAFEFE;
     QVERIFY(e.setFrame(f, s));
+    // a whole load or save with the frame active acts on the frame's text
+    QByteArray part = e.save(FmtSnapshot);
+    TxEngine other;
+    other.setSelText("loaded into the frame");
+    QVERIFY(e.load(other.save(FmtDoc), FmtDoc));
+    QCOMPARE(e.text(), QString("loaded into the frame"));
+    TxEngine back;
+    QVERIFY(back.load(part, FmtSnapshot));
+    QCOMPARE(back.text(), QString("in frame"));
     QVERIFY(e.activateFrame(0));
     QVERIFY(e.text().startsWith("main"));
     QVERIFY(!e.plainText().contains("in frame"));
@@ -358,6 +374,57 @@ private slots:
     QVERIFY(!e.load("garbage", FmtDoc));
     QVERIFY(!e.loadFile(m_dir.path() + "/none.docx", FmtDocx));
     QCOMPARE(e.text(), QString("keep me"));
+  }
+
+  // the engine's dialogs act on the selection only when confirmed
+  void dialogs() {
+    auto home = TestSupport::freshHome();
+    TxEngine e;
+    e.setSelText("abc");
+    e.setSelection(0, 3);
+    Prompt::Script::Dialog([](QDialog*) { return int(QDialog::Rejected); });
+    QVERIFY(!TxDialogs::font(e));
+    QVERIFY(!e.bold());
+    Prompt::Script::Dialog([](QDialog* d) {
+      d->findChild<QCheckBox*>("bold")->setChecked(true);
+      d->findChild<QDoubleSpinBox*>("size")->setValue(12);
+      return int(QDialog::Accepted);
+    });
+    QVERIFY(TxDialogs::font(e));
+    QVERIFY(e.bold());
+    QCOMPARE(e.fontSize(), 12.0);
+    Prompt::Script::Dialog([](QDialog* d) {
+      d->findChild<QComboBox*>("align")->setCurrentIndex(2);
+      d->findChild<QSpinBox*>("left")->setValue(400);
+      return int(QDialog::Accepted);
+    });
+    QVERIFY(TxDialogs::paragraph(e));
+    QCOMPARE(e.attr(TxAttr::Alignment), 2);
+    QCOMPARE(e.attr(TxAttr::IndentLeft), 400);
+    Prompt::Script::Dialog([](QDialog* d) {
+      d->findChild<QComboBox*>("list")->setCurrentIndex(2);
+      return int(QDialog::Accepted);
+    });
+    QVERIFY(TxDialogs::list(e));
+    QCOMPARE(e.listSetting(), 3);
+    Prompt::Script::Dialog([](QDialog* d) {
+      d->findChild<QSpinBox*>("marginLeft")->setValue(1440);
+      return int(QDialog::Accepted);
+    });
+    QVERIFY(TxDialogs::page(e));
+    QCOMPARE(e.page().left, 1440.0);
+    QCOMPARE(e.page().top, 850.5);
+    int pic = e.insertPicture(txfixture::writePicture(m_dir.path(), "d.png", Qt::red, "PNG"));
+    e.setCurrentObject(pic);
+    Prompt::Script::Dialog([](QDialog* d) {
+      d->findChild<QComboBox*>("mode")->setCurrentIndex(1);
+      d->findChild<QSpinBox*>("gap")->setValue(320);
+      return int(QDialog::Accepted);
+    });
+    QVERIFY(TxDialogs::object(e));
+    QCOMPARE(e.picture(pic).positionMode, 1);
+    QCOMPARE(e.picture(pic).gapB, 320);
+    QVERIFY(!TxDialogs::table(e));  // not in a table
   }
 
   // the view edits the engine's document through the engine's cursor

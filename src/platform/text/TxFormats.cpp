@@ -142,6 +142,11 @@ bool TxEngine::replaceWith(TxEngine& other, bool atSelection) {
 
 bool TxEngine::load(const QByteArray& data, int format, bool atSelection) {
   m_error.clear();
+  // with a text frame or a header or footer active, a whole load replaces that part
+  if (!atSelection && (m_activeFrame > 0 || m_activeHf)) {
+    m_cur = partCursor(0, -1);
+    atSelection = true;
+  }
   TxEngine tmp;
   tmp.m_page = m_page;
   bool ok = false;
@@ -205,6 +210,14 @@ bool TxEngine::loadFile(const QString& path, int format, bool atSelection) {
 QByteArray TxEngine::save(int format, bool selectionOnly, bool* ok) {
   if (ok) *ok = false;
   m_error.clear();
+  if (!selectionOnly && (m_activeFrame > 0 || m_activeHf)) {
+    // the active text frame, header or footer is the document saved
+    QTextCursor keep = m_cur;
+    m_cur = partCursor(0, -1);
+    QByteArray out = save(format, true, ok);
+    m_cur = keep;
+    return out;
+  }
   if (selectionOnly) {
     TxEngine part;
     part.m_images = m_images;
