@@ -1,0 +1,105 @@
+#include "imageedit/sbWmf.h"
+#include "imageedit/uPcE.h"
+#include "platform/image/ImgEngine.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/Usr.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+// Room for the frame, caption and menu around the picture, in twips.
+constexpr int kFrameW = 500, kFrameH = 800;
+int pxX(int twips) { return int(twips / Usr::TwipsPerPixelX()); }
+int pxY(int twips) { return int(twips / Usr::TwipsPerPixelY()); }
+}
+
+sbWmf::sbWmf(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle("ﾍﾞｸﾀ⇒変換　ｻｲｽﾞを指定して下さい");
+    auto* bar = new QMenuBar(this);
+    bar->addAction("Ok(&O)", this, &QDialog::accept);
+    bar->addAction("Cancel(&C)", this, &QDialog::reject);
+    Image1 = new QLabel(this);
+    Image1->setScaledContents(true);
+    Image1->move(0, bar->sizeHint().height());
+    // The picture never shrinks below a few pixels, so OK always gives one.
+    setMinimumSize(pxX(kFrameW) + 8, pxY(kFrameH) + 8);
+}
+
+bool sbWmf::Load(const QString& path)
+{
+    QString file = path;
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == "emf" || ext == "dxf") {
+        // LibreOffice turns these into SVG, which Qt draws.
+        QString office = QStandardPaths::findExecutable("soffice");
+        if (office.isEmpty())
+            office = QStandardPaths::findExecutable("libreoffice");
+        if (office.isEmpty()) {
+            Prompt::MsgBox("LibreOffice が見つからないため､この図形ファイルを開けません");
+            return false;
+        }
+        m_tmp = std::make_unique<QTemporaryDir>();
+        QProcess p;
+        p.start(office, {"--headless", "-env:UserInstallation=" + QUrl::fromLocalFile(m_tmp->path() + "/lo").toString(),
+                         "--convert-to", "svg", "--outdir", m_tmp->path(), path});
+        p.waitForFinished(120000);
+        file = m_tmp->path() + "/" + QFileInfo(path).completeBaseName() + ".svg";
+        if (!QFileInfo::exists(file)) {
+            Prompt::MsgBox(uPcE::IkErrMsg(ImgErr::BadFile));
+            return false;
+        }
+    }
+    QSize nat;
+    ImgEngine::RenderVector(file, QSize(), &nat);
+    if (nat.isEmpty()) {
+        Prompt::MsgBox(uPcE::IkErrMsg(ImgErr::BadFile));
+        return false;
+    }
+    SetPicture([file](const QSize& s) { return ImgEngine::RenderVector(file, s); }, nat);
+    return true;
+}
+
+void sbWmf::SetPicture(std::function<QImage(const QSize&)> render, const QSize& natural)
+{
+    m_render = std::move(render);
+    m_natural = natural;
+}
+
+QSize sbWmf::PictureSize() const
+{
+    return QSize(std::max(1, width() - pxX(kFrameW)), std::max(1, height() - pxY(kFrameH)));
+}
+
+void sbWmf::preview()
+{
+    if (!m_ready || !m_render)
+        return;
+    const QSize s = PictureSize();
+    Image1->resize(s);
+    Image1->setPixmap(QPixmap::fromImage(m_render(s)));
+}
+
+void sbWmf::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    preview();
+}
+
+void sbWmf::Act(int nLf, int nTp, int nWd, int nHi, QImage& xPc, bool& bOk)
+{
+    m_ready = false;
+    move(pxX(nLf), pxY(nTp));
+    resize(pxX(nWd + kFrameW), pxY(nHi + kFrameH));
+    m_ready = true;
+    preview();
+    bOk = Prompt::Exec(this) == QDialog::Accepted && m_render;
+    if (bOk)
+        xPc = m_render(PictureSize());
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The vector picture viewer: shows a vector picture (SVG, WMF, EMF, DXF) in a
+// window that the user sizes; on OK it returns the picture rasterised at the
+// shown size.
+#include <QDialog>
+#include <QImage>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+class QLabel;
+
+class sbWmf : public QDialog {
+    Q_OBJECT
+public:
+    explicit sbWmf(QWidget* parent = nullptr);
+    // Reads the picture; EMF and DXF go through LibreOffice when it is installed.
+    bool Load(const QString& path);
+    // A picture from elsewhere (the clipboard): a renderer for any size.
+    void SetPicture(std::function<QImage(const QSize&)> render, const QSize& natural);
+    QSize NaturalSize() const { return m_natural; }
+    // Left, top, width and height in twips; xPc gets the picture when bOk.
+    void Act(int nLf, int nTp, int nWd, int nHi, QImage& xPc, bool& bOk);
+    // The picture area for a window size: the window less the frame's room.
+    QSize PictureSize() const;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void preview();
+    QLabel* Image1 = nullptr;
+    std::function<QImage(const QSize&)> m_render;
+    QSize m_natural;
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    bool m_ready = false;
+};

@@ -1,0 +1,210 @@
+#pragma once
+// The image editor control: shows one raster image through the display engine
+// and carries out every editing command on it. A host starts it with cOn, drives
+// it by menu captions through pcAct and by its public members, learns of changes
+// through its eight events, and ends it with cOff.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <deque>
+#include <functional>
+
+class ImgEngine;
+class ImgView;
+#include "imageedit/ImgToolBar.h"
+
+class uPcE : public QWidget {
+    Q_OBJECT
+public:
+    explicit uPcE(QWidget* parent = nullptr);
+    ~uPcE() override;
+
+    // ---- public members, in the control's order ----
+    void cOn(QWidget* xFrm, const QString& sPhW);
+    void cOff();
+    void GtMnState(bool& bExPc, bool& bEdtP, bool& bRct, bool& bUndo, int& iBit, bool& bPnW, bool& bTbar);
+    ImgEngine* GetObject() const { return ikImg; }
+    void GetHndle(int& nHnd) const;
+    void pcAct(const QString& sGp, const QString& sJb);
+    void pcStampFL(const QString& sBmp);
+    void StSize();
+    void SetPram(int iJp, int iUd, const QString& sDp, int iMc, const QString& sKk);
+    void GetPram(int& iJp, int& iUd, QString& sDp, int& iMc, QString& sKk);
+    QString sComent() const { return m_coment; }
+    void setSComent(const QString& s) { m_coment = s; }
+    QString prFile() const { return m_file; }
+    qint64 nFileSZ() const;
+    QString UsrHani() const { return m_usrHani; }
+    void setUsrHani(const QString& s);
+    void SetDpi(int nDpi);
+    void setDispImage(int nHnd);
+    int DispImage() const;
+    int vCheckSave();
+    void pcOpen(int iJb, QString& sFL, bool bNEvn = false);
+    void pcOpen(int iJb) { QString s; pcOpen(iJb, s, false); }
+    void pcPrTrim(double gLf, double gTp, double gWd, double gHI);
+    void pcSaveAs(QString& sFL, bool& bRct, bool bDlg = false);
+    void pcSaveAs(QString& sFL) { bool r = false; pcSaveAs(sFL, r, false); }
+    ImgEngine* dGetImg() const { return ikImg; }
+    void SetRect(double gWd, double gHI);
+    void aeSaveClp(const QString& sFL);
+    void aeCnvPic(const QString& sFL1, const QString& sFL2, int& iJpgQ);
+    void aeSaveCapt(const QString& sFL, bool bActWin);
+
+    // ---- state a host or a test may read ----
+    QString EdtMode() const { return m_edtMode; }
+    bool Editing() const { return m_edit; }
+    QString DepthCode() const { return m_bit; }
+    int UndoCount() const { return int(m_undo.size()); }
+    int ViewMode() const { return m_view; }
+    int MouseMode() const { return m_mouse; }
+    int JpgQuality() const { return m_jpg; }
+    int UpdateMode() const { return m_upd; }
+    QString SaveExt() const { return m_ext; }
+    QString LoadedFile() const { return m_loaded; }
+    QString LastItem() const { return m_lastJb; }
+    bool LastResult() const { return m_ret; }
+    bool ToolBarShown() const { return m_tbar; }
+    QString WorkFolder() const { return m_work; }
+    QString SaveFolder() const { return m_saveFold; }
+    std::array<int, 4> CornerX() const { return m_x; }
+    std::array<int, 4> CornerY() const { return m_y; }
+    ImgView* View() const { return m_viewW; }
+    ImgToolBar* ToolBar() const { return m_toolbar; }
+    ImgPanWin* PanWindow() const { return m_pan; }
+    QString AcceptedExts() const { return m_exts; }
+    // Disk the undo copies may use before the oldest ones are dropped.
+    qint64 UndoCap = qint64(1) << 30;
+
+    // The adjustment dialogs register here (0 colour depth, 1 corrections,
+    // 2 effects, 3 rotation, 4 resolution). A dialog returns true on OK; it gets
+    // the engine, the view mode, the depth code and the selection (l, r, t, b).
+    using DialogFn = std::function<bool(ImgEngine* eng, int& viewMode, QString& depthCode, const std::array<int, 4>& rng)>;
+    static void SetDialog(int choice, DialogFn fn);
+
+    // The command vocabulary: every (group, item) pair the control understands,
+    // and whether it is carried out yet.
+    static const QList<QPair<QString, QStringList>>& Commands();
+    static bool IsBuilt(const QString& sGp, const QString& sJb);
+
+    // The error message of an engine error code ("" for 0 and 1).
+    static QString IkErrMsg(int code);
+
+signals:
+    void eStFile(const QString& sFL);
+    void eStPcTyp(const QString& sFL, const QString& sBt, const QString& sTy);
+    void eEdtMode(const QString& sMd);
+    void ePopUp();
+    void eChgViewMode(int iMd);
+    void eShwTBar(bool bShw);
+    void eChkFld();
+    void eAskPcPh(QString& sPh);
+    // A command of the vocabulary that this build does not carry out yet.
+    void notBuilt(const QString& sGp, const QString& sJb);
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    friend class uPcETest;
+    // control
+    void SetEdtMode(const QString& s);
+    void onClick(int button, int x, int y);
+    void onDrop(const QString& path);
+    void onTool(int tool);
+    void onToolBarClosed();
+    static int FmtCode(const QString& ext);
+    bool hasImage() const;
+    // command language
+    bool dispatch(const QString& sGp, const QString& sJb, bool& dlgOk);
+    void JpgQlty();
+    // undo
+    void UndoPush();
+    void UndoPop();
+    void UndoClear();
+    // status
+    void StStatus();
+    void FileInfo();
+    void ShowIkErr(ImgEngine* e = nullptr);
+    // whole-image commands
+    bool CnvBit(int code);
+    bool ActDlg(int choice, bool& bOk);
+    bool DpiDlg(bool& bOk);
+    static bool runDialog(int choice, ImgEngine* eng, int& viewMode, QString& code, const std::array<int, 4>& rng);
+    bool ChkEffBit();
+    bool AddFrame();
+    void ImgReset();
+    void AftEdit(bool clear);
+    void BusyPtr(bool on);
+    void PanWin(const QString& item);
+    // quick operations
+    bool pcHosei(const QString& item);
+    bool ColRev(const QString& item);
+    bool Saido(const QString& item);
+    bool Meido(const QString& item);
+    bool Rotate(const QString& item);
+    bool quickFrame(bool effect, const std::function<bool(const QPolygon&)>& op);
+    // selection
+    void HaniSlct(const QString& text);
+    static QString HaniCap(const QString& item);
+    bool GetRng(int& l, int& r, int& t, int& b);
+    void ClrRng();
+    bool RngCorner();
+    bool bRngSel() const;
+    bool TrimRng();
+    bool JoinImg(int dir);
+    bool ShrinkRng(int mode);
+    bool restoreDepth(bool converted);
+    QPolygon cornerPoly() const;
+    // saving
+    bool SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg);
+    void SetCurFL(QString& path, bool bLoad, bool bNEvn);
+    void SaveTmpNo();
+    static void LcExt(QString& path);
+    static QString GtExt(const QString& path);
+    // opening
+    void pcNew();
+    void CpyNew();
+    bool openVector(const QString& path);
+    // view
+    void pcView(const QString& name, double zoom);
+    void pcZoom(const QString& text);
+    void MouseMd(const QString& item);
+    void ShwTBar(bool show);
+    void applyPointer();
+
+    ImgEngine* ikImg = nullptr;     // display engine
+    ImgEngine* ikImg2 = nullptr;    // work engine
+    ImgView* m_viewW = nullptr;
+    QPointer<ImgToolBar> m_toolbar;
+    QPointer<ImgPanWin> m_pan;
+    QPointer<QWidget> m_frm;
+    QString m_work;                 // this instance's own folder under the host's work folder
+    QString m_exts;
+    QString m_file, m_loaded, m_coment;
+    QString m_edtMode;
+    bool m_edit = false;
+    QString m_bit;
+    int m_jpg = 0;
+    int m_upd = 0;
+    int m_view = 0;
+    int m_mouse = 0;
+    QString m_ext;
+    std::deque<QString> m_undo;     // newest last
+    int m_undoSerial = 0;
+    bool m_tbar = false;
+    bool m_tdrawn = false;
+    int m_tool = 0;
+    QString m_usrHani;
+    QString m_lastJb;
+    bool m_vector = false;
+    std::array<int, 4> m_x{}, m_y{};
+    bool m_ret = false;
+    bool m_skipResize = false;
+    QString m_saveFold;
+    double m_w = 0, m_h = 0;
+    int m_dpiX = 72, m_dpiY = 72;
+    int m_busyDepth = 0;
+};

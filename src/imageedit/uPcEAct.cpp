@@ -1,0 +1,204 @@
+// The command language: every menu command reaches the control as a group and
+// an item text; recorded macros replay the same pairs.
+#include "imageedit/uPcE.h"
+#include "imageedit/ImgToolBar.h"
+#include "platform/image/ImgEngine.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/Vb.h"
+
+#include <QHash>
+
+namespace {
+// Pairs of the vocabulary that this build cannot carry out yet.
+const QSet<QString>& unbuilt()
+{
+    static const QSet<QString> s = {
+        "ﾌｧｲﾙ\tｽｷｬﾅｰから読込", "ﾌｧｲﾙ\tｽｷｬﾝｿｰｽ", "ﾌｧｲﾙ\t印刷設定", "ﾌｧｲﾙ\t印刷",
+        "画像編集\tｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", "画像編集\tｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規",
+        "範囲\t範囲の登録", "範囲\tX-Y変換", "範囲\t相対", "範囲\tﾏｰｶｰ"};
+    return s;
+}
+
+QHash<int, uPcE::DialogFn>& dialogs()
+{
+    static QHash<int, uPcE::DialogFn> d;
+    return d;
+}
+} // namespace
+
+void uPcE::SetDialog(int choice, DialogFn fn) { dialogs().insert(choice, std::move(fn)); }
+
+bool uPcE::runDialog(int choice, ImgEngine* eng, int& viewMode, QString& code, const std::array<int, 4>& rng)
+{
+    const auto it = dialogs().constFind(choice);
+    return it != dialogs().constEnd() && it.value()(eng, viewMode, code, rng);
+}
+
+const QList<QPair<QString, QStringList>>& uPcE::Commands()
+{
+    static const QList<QPair<QString, QStringList>> c = {
+        {"ﾌｧｲﾙ", {"新規作成", "ﾌｧｲﾙを開く", "上書き保存", "名前を付けて保存", "複写して新規",
+                  "連番をつけて作業ﾌｫﾙﾀﾞに複写", "連番をつけて保存", "ｽｷｬﾅｰから読込", "ｽｷｬﾝｿｰｽ",
+                  "印刷設定", "印刷", "ﾌｧｲﾙの詳細", "初期化"}},
+        {"表示", {"ｽｹｰﾙ", "ｽﾄﾚｯﾁ", "実寸", "実寸B", "横合わせ", "縦合わせ", "Refresh"}},
+        {"画像編集", {"読込時に戻す", "編集を一つ戻す", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規", "ﾄﾘﾐﾝｸﾞ",
+                      "ﾂｰﾙﾊﾞｰを表示", "画像枠を追加", "解像度"}},
+        {"ﾘｻｲｽﾞ", {"横方向を基準に縮小", "縦方向を基準に縮小", "縦横比率を変えて縮小"}},
+        {"綴じ込み", {"横方向", "縦方向"}},
+        {"色数", {"白黒", "16色(4bit)", "ｸﾞﾚ-(4bit)", "256色(8bit)", "ｸﾞﾚ-(8bit)", "16ﾋﾞｯﾄ", "24ﾋﾞｯﾄ", "32ﾋﾞｯﾄ",
+                  "詳細指定"}},
+        {"補正", {"ﾉｲｽﾞの除去", "ぼかし", "ｼｬ-ﾌﾟ", "淵を滑らかに", "ｽﾌﾟﾗｲﾝ補正", "詳細指定"}},
+        {"効果", {"ｴﾝﾎﾞｽ", "ﾓｻﾞｲｸ", "輪郭", "ﾓｰｼｮﾝ", "波", "波紋", "渦巻", "ﾚﾝｽﾞ", "ｷｬﾝﾊﾞｽ", "詳細指定"}},
+        {"色反転", {"Red", "Green", "Blue", "Red Green Blue"}},
+        {"彩度", {"鮮やか", "やや鮮やか", "やや淡く", "淡く"}},
+        {"明度", {"明るく", "やや明るく", "やや暗く", "暗く"}},
+        {"回転", {"詳細指定", "左右反転", "上下反転", "右90度", "右180度", "左90度", "左180度"}},
+        {"JPG", {"品質"}},
+        {"編集更新", {"確認有", "確認無", "自動更新"}},
+        {"編集状態", {"読込", "編集", "初期"}},
+        {"範囲", {"範囲のｸﾘｱ", "範囲の登録", "X-Y変換", "相対", "ﾏｰｶｰ"}},
+        {"拡大", {" 50%", " 60%", " 70%", " 80%", " 90%", "100%", "150%", "200%", "300%", "500%", "750%", "1000%"}},
+        {"ﾏｳｽﾄﾞﾗｯｸﾞ", {"矩形選択", "位置移動", "拡大縮小"}},
+        {"ﾊﾟﾝｳｨﾝﾄﾞｳ", {"表示", "非表示"}},
+    };
+    return c;
+}
+
+bool uPcE::IsBuilt(const QString& sGp, const QString& sJb)
+{
+    if (unbuilt().contains(sGp + "\t" + sJb))
+        return false;
+    static const QHash<QString, int> dialogItems = {{"色数", 0}, {"補正", 1}, {"効果", 2}, {"回転", 3}};
+    if (sJb == "詳細指定" && dialogItems.contains(sGp))
+        return dialogs().contains(dialogItems.value(sGp));
+    if (sGp == "画像編集" && sJb == "解像度")
+        return dialogs().contains(4);
+    return true;
+}
+
+void uPcE::pcAct(const QString& sGp, const QString& sJb)
+{
+    m_lastJb = sJb;
+    const bool busy = !sJb.contains("詳細") && sJb != "加工";
+    if (busy)
+        BusyPtr(true);
+    bool dlgOk = true;
+    const bool applied = dispatch(sGp, sJb, dlgOk);
+    // Closing rules, on exact items: a save that wrote the file leaves the image
+    // unedited; a command that changed the image marks it edited.
+    static const QStringList editGroups = {"綴じ込み", "色数", "補正", "効果", "色反転", "彩度", "明度", "回転", "ﾘｻｲｽﾞ"};
+    if (sGp == "ﾌｧｲﾙ" && (sJb == "上書き保存" || sJb == "名前を付けて保存")) {
+        if (applied)
+            SetEdtMode("読込");
+    } else if (dlgOk && applied && (editGroups.contains(sGp) || (sGp == "画像編集" && sJb == "ﾄﾘﾐﾝｸﾞ")))
+        SetEdtMode("編集");
+    if (busy)
+        BusyPtr(false);
+}
+
+// Carries out one pair; true when the image was changed (or, for the saves, written).
+bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
+{
+    if (!IsBuilt(g, j)) {
+        emit notBuilt(g, j);
+        return false;
+    }
+    if (g == "ﾌｧｲﾙ") {
+        QString none;
+        bool rct = false;
+        if (j == "新規作成") pcNew();
+        else if (j == "ﾌｧｲﾙを開く") pcOpen(1, none, false);
+        else if (j == "上書き保存") return SaveImg(0, none, rct, false);
+        else if (j == "名前を付けて保存") return SaveImg(1, none, rct, false);
+        else if (j == "複写して新規") CpyNew();
+        else if (j == "連番をつけて作業ﾌｫﾙﾀﾞに複写" || j == "連番をつけて保存") SaveTmpNo();
+        else if (j == "ﾌｧｲﾙの詳細") FileInfo();
+        else if (j == "初期化") ImgReset();
+        return false;
+    }
+    if (g == "表示") {
+        pcView(j, 0);
+        return false;
+    }
+    if (g == "画像編集") {
+        if (j == "読込時に戻す") {
+            QString f = m_file;
+            pcOpen(0, f, false);
+        } else if (j == "編集を一つ戻す") UndoPop();
+        else if (j == "ﾄﾘﾐﾝｸﾞ") return TrimRng();
+        else if (j == "ﾂｰﾙﾊﾞｰを表示") {
+            // Closing the tool window notifies the control, which then hides it.
+            if (m_tbar && m_toolbar)
+                m_toolbar->close();
+            else
+                ShwTBar(true);
+        }
+        else if (j == "画像枠を追加") return AddFrame();
+        else if (j == "解像度") {
+            bool ok = false;
+            ActDlg(4, ok);
+        }
+        return false;
+    }
+    if (g == "ﾘｻｲｽﾞ") {
+        static const QStringList items = {"横方向を基準に縮小", "縦方向を基準に縮小", "縦横比率を変えて縮小"};
+        return items.contains(j) && ShrinkRng(int(items.indexOf(j)));
+    }
+    if (g == "綴じ込み")
+        return JoinImg(j == "横方向" ? 0 : 1);
+    if (g == "色数" || g == "補正" || g == "効果" || g == "回転") {
+        if (j == "詳細指定") {
+            static const QHash<QString, int> choice = {{"色数", 0}, {"補正", 1}, {"効果", 2}, {"回転", 3}};
+            bool ok = false;
+            const bool shown = ActDlg(choice.value(g), ok);
+            dlgOk = ok;
+            return shown && ok;
+        }
+        if (g == "色数") {
+            static const QHash<QString, int> codes = {{"白黒", 1}, {"16色(4bit)", 4}, {"ｸﾞﾚ-(4bit)", 40},
+                {"256色(8bit)", 8}, {"ｸﾞﾚ-(8bit)", 80}, {"16ﾋﾞｯﾄ", 16}, {"24ﾋﾞｯﾄ", 24}, {"32ﾋﾞｯﾄ", 32}};
+            return codes.contains(j) && CnvBit(codes.value(j));
+        }
+        if (g == "回転")
+            return Rotate(j);
+        return pcHosei(j);
+    }
+    if (g == "色反転") return ColRev(j);
+    if (g == "彩度") return Saido(j);
+    if (g == "明度") return Meido(j);
+    if (g == "JPG") {
+        JpgQlty();
+        return false;
+    }
+    if (g == "編集更新") {
+        static const QStringList modes = {"確認有", "確認無", "自動更新"};
+        if (modes.contains(j))
+            m_upd = int(modes.indexOf(j));
+        return false;
+    }
+    if (g == "編集状態") {
+        SetEdtMode(j);
+        return false;
+    }
+    if (g == "範囲") {
+        if (j == "範囲のｸﾘｱ")
+            ClrRng();
+        else
+            HaniSlct(j);
+        return false;
+    }
+    if (g == "拡大") pcZoom(j);
+    else if (g == "ﾏｳｽﾄﾞﾗｯｸﾞ") MouseMd(j);
+    else if (g == "ﾊﾟﾝｳｨﾝﾄﾞｳ") PanWin(j);
+    return false;
+}
+
+void uPcE::JpgQlty()
+{
+    const QString a = Prompt::InputBox("JPEGの品質(20~100)を入力", "JPG", QString::number(m_jpg));
+    const int v = Vb::toInt32(Vb::val(a));
+    if (v == 0)
+        return;
+    m_jpg = std::clamp(v, 20, 100);
+}

@@ -1,0 +1,253 @@
+// How images get into the editor: opening files (raster and vector), reverting,
+// new blank images, numbered copies beside the file; and the members that write
+// files without the user working in the editor.
+#include "imageedit/uPcE.h"
+#include "imageedit/sbWmf.h"
+#include "platform/image/ImgEngine.h"
+#include "platform/image/ImgView.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/Usr.h"
+#include "core/shared/Vb.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+const QString kOpenFilter = "画像ﾌｧｲﾙ (*.BMP *.JPG *.JPEG *.TIF *.TIFF *.PCX *.PNG *.GIF *.JP2 *.JPC *.J2K "
+                            "*.bmp *.jpg *.jpeg *.tif *.tiff *.pcx *.png *.gif *.jp2 *.jpc *.j2k)";
+const QStringList kVector = {"WMF", "EMF", "DXF", "SVG"};
+}
+
+void uPcE::pcOpen(int iJb, QString& sFL, bool bNEvn)
+{
+    if (iJb == 1 && vCheckSave() == Prompt::Cancel) {
+        emit eStFile(m_file);
+        return;
+    }
+    if (sFL.isEmpty()) {
+        QString folder;
+        emit eAskPcPh(folder);
+        sFL = Prompt::OpenFile("画像ﾌｧｲﾙを開く", folder, kOpenFilter);
+        if (sFL.isEmpty())
+            return;
+    }
+    ClrRng();
+    const QString ext = QFileInfo(sFL).suffix().toUpper();
+    if (kVector.contains(ext)) {
+        openVector(sFL);
+        return;
+    }
+    m_vector = false;
+    SetCurFL(sFL, true, bNEvn);
+}
+
+bool uPcE::openVector(const QString& path)
+{
+    sbWmf viewer(window());
+    if (!viewer.Load(path))
+        return false;
+    // Centred on the main window at the picture's own size (twips).
+    const double tx = Usr::TwipsPerPixelX(), ty = Usr::TwipsPerPixelY();
+    const QSize nat = viewer.NaturalSize();
+    const int wd = int(nat.width() * tx), hi = int(nat.height() * ty);
+    QWidget* main = gFmWnd ? gFmWnd.data() : window();
+    const QRect mg = main ? main->frameGeometry() : QRect();
+    const int lf = int(mg.x() * tx) + (int(mg.width() * tx) - wd) / 2;
+    const int tp = int(mg.y() * ty) + (int(mg.height() * ty) - hi) / 2;
+    QImage pic;
+    bool ok = false;
+    viewer.Act(lf, tp, wd, hi, pic, ok);
+    if (!ok || pic.isNull())
+        return false;   // cancelled: the old picture stays as it was, with its file
+    const int old = ikImg->Image();
+    if (!ikImg->Import(pic))
+        return false;
+    ImgEngine::Free(old);
+    m_vector = true;
+    m_file.clear();
+    m_loaded.clear();
+    m_coment.clear();
+    if (m_view == 0)
+        m_view = 1;
+    SetEdtMode("読込");
+    ikImg->Draw(m_view);
+    AftEdit(false);
+    return true;
+}
+
+void uPcE::pcNew()
+{
+    QSize s = m_viewW->size() * 0.8;
+    if (s.width() < 1 || s.height() < 1)
+        s = QSize(320, 240);
+    QImage white(s, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const int old = ikImg->Image();
+    if (!ikImg->Import(white))
+        return;
+    ImgEngine::Free(old);
+    if (m_view == 0)
+        m_view = 1;
+    ikImg->Draw(m_view);
+    m_file.clear();
+    m_loaded.clear();
+    m_coment.clear();
+    emit eStFile(QString());
+    SetEdtMode("読込");
+    StStatus();
+}
+
+void uPcE::CpyNew()
+{
+    const int dot = int(m_file.lastIndexOf('.'));
+    if (m_file.isEmpty() || dot <= int(m_file.lastIndexOf('/'))) {
+        Prompt::MsgBox("複写して新規できませんでした");
+        return;
+    }
+    QString base = m_file.left(dot);
+    const QString ext = m_file.mid(dot + 1).toLower();
+    int n = 0;
+    const int tilde = int(base.lastIndexOf('~'));
+    if (tilde > int(base.lastIndexOf('/'))) {
+        n = Vb::toInt32(Vb::val(base.mid(tilde + 1)));
+        base = base.left(tilde);
+    }
+    QString name;
+    for (int tries = 0; tries < 100; ++tries) {
+        ++n;
+        const QString cand = base + "~" + QString("%1").arg(n, 2, 10, QChar('0')) + "." + ext;
+        if (!QFileInfo::exists(cand)) {
+            name = cand;
+            break;
+        }
+    }
+    if (name.isEmpty()) {
+        Prompt::MsgBox("複写して新規できませんでした");
+        return;
+    }
+    if (!hasImage())
+        return;
+    const int fmt = FmtCode(ext);
+    if (fmt < 0) {
+        Prompt::MsgBox("拡張子 ." + ext + " の形式では保存できません");
+        return;
+    }
+    int l, r, t, b;
+    const bool sel = GetRng(l, r, t, b);
+    if (ikImg2->Image())
+        ImgEngine::Free(ikImg2->Image());
+    ikImg2->SetImage(ikImg2->Copy(ikImg->Image()));
+    if (sel)
+        m_ret = ikImg2->Crop(l, t, r, b);
+    ikImg2->FileName = name;
+    ikImg2->JpegQuality = m_jpg ? m_jpg : 85;
+    ikImg2->Comment.clear();
+    m_ret = ikImg2->Save(fmt);
+    const int h = ikImg2->Image();
+    ikImg2->SetImage(0);
+    ImgEngine::Free(h);
+    emit eStFile(name);
+    emit eChkFld();
+}
+
+void uPcE::pcPrTrim(double gLf, double gTp, double gWd, double gHI)
+{
+    const int l = Vb::toInt32(gLf), r = Vb::toInt32(gLf + gWd), t = Vb::toInt32(gTp), b = Vb::toInt32(gTp + gHI);
+    m_x = {l, r, r, l};
+    m_y = {t, t, b, b};
+    ikImg->Side = 1;
+    ikImg->Mode = 2;
+    m_ret = ikImg->Fill(cornerPoly(), 255, 255, 255);
+    m_ret = ikImg->Draw(m_view);
+    StStatus();
+}
+
+namespace {
+// The format code and depth rule of the file-writing members: the engine's bits
+// without the grey marking; unknown extensions as the caller's table says.
+bool reduceFor(ImgEngine* e, const QString& ext)
+{
+    static const QHash<QString, QString> lists = {
+        {"jpg", ".80.24."}, {"jpeg", ".80.24."}, {"png", ".1.4.40.8.80.24."}, {"pcx", ".1.4.40.8.80.24."},
+        {"gif", ".1.4.40.8.80."}};
+    e->InfoRefresh();
+    const QString list = lists.value(ext);
+    if (list.isEmpty() || list.contains("." + QString::number(e->Bits()) + "."))
+        return true;
+    return e->ChangeDepth(ext == "gif" ? 8 : 24, false, true, 50);
+}
+}
+
+void uPcE::aeCnvPic(const QString& sFL1, const QString& sFL2, int& iJpgQ)
+{
+    if (iJpgQ == 0)
+        iJpgQ = 100;
+    if (!QFileInfo(sFL1).isFile())
+        return;
+    ikImg->FileName = sFL1;
+    if (!ikImg->Load())
+        return;
+    QString ext = GtExt(sFL2);
+    if (ext.isEmpty())
+        ext = "jpg";
+    int fmt = FmtCode(ext);
+    if (fmt < 0 || ext == "bmp")
+        fmt = ext == "bmp" ? 0 : 2;
+    if (!reduceFor(ikImg, ext))
+        return;
+    ikImg->JpegQuality = iJpgQ;
+    ikImg->FileName = sFL2;
+    ikImg->Save(fmt);
+}
+
+void uPcE::aeSaveClp(const QString& sFL)
+{
+    const QImage img = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->image() : QImage();
+    if (img.isNull()) {
+        Prompt::MsgBox(QString::number(ikImg->LastError()));
+        return;
+    }
+    if (ikImg2->Image())
+        ImgEngine::Free(ikImg2->Image());
+    if (!ikImg2->Import(img))
+        return;
+    const QString ext = GtExt(sFL);
+    int fmt = FmtCode(ext);
+    if (fmt < 0 || ext == "bmp")
+        fmt = 0;
+    if (reduceFor(ikImg2, ext)) {
+        ikImg2->JpegQuality = m_jpg ? m_jpg : 85;
+        ikImg2->FileName = sFL;
+        ikImg2->Save(fmt);
+    }
+    const int h = ikImg2->Image();
+    ikImg2->SetImage(0);
+    ImgEngine::Free(h);
+}
+
+void uPcE::aeSaveCapt(const QString& sFL, bool bActWin)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    WId id = 0;
+    if (bActWin)
+        if (QWindow* w = QGuiApplication::focusWindow())
+            id = w->winId();
+    const QImage shot = screen->grabWindow(id).toImage();
+    if (shot.isNull())
+        return;
+    const int old = ikImg->Image();
+    if (!ikImg->Import(shot))
+        return;
+    ImgEngine::Free(old);
+    ikImg->SetDpi(96, 96);
+    ikImg->ApplyDpi();
+    QString path = sFL;
+    bool rct = false;
+    SaveImg(1, path, rct, false);
+}

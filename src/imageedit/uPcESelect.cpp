@@ -1,0 +1,220 @@
+// The selection and the commands that reshape the image by it: trim, join and
+// shrink; named selection sizes.
+#include "imageedit/uPcE.h"
+#include "platform/image/ImgEngine.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/Vb.h"
+
+#include <cmath>
+
+namespace {
+// The drawn four-point figure, when the figure layer holds exactly that.
+bool fourPoints(const ImgEngine* e, QPoint& a, QPoint& c)
+{
+    int n = 0;
+    for (const auto& f : e->Figures)
+        n += f.kind == 4 ? int(f.pts.size()) : f.kind == 3 ? int(f.pts.size()) : 2;
+    if (n != 4 || e->Figures.size() != 1 || e->Figures[0].kind != 4)
+        return false;
+    a = e->Figures[0].pts[0];
+    c = e->Figures[0].pts[2];
+    return true;
+}
+} // namespace
+
+bool uPcE::GetRng(int& l, int& r, int& t, int& b)
+{
+    l = r = t = b = 0;
+    if (!hasImage())
+        return false;
+    l = ikImg->SelLeft;
+    r = ikImg->SelRight;
+    t = ikImg->SelTop;
+    b = ikImg->SelBottom;
+    bool sel = l > 0 || r > 0 || t > 0 || b > 0;
+    QPoint a, c;
+    if (!sel && m_tbar && fourPoints(ikImg, a, c)) {
+        l = a.x();
+        t = a.y();
+        r = c.x();
+        b = c.y();
+        sel = true;
+    }
+    if (sel && m_tbar && !ikImg->Figures.isEmpty()) {
+        ikImg->Figures.clear();   // the rectangle has been taken over
+        emit ikImg->figuresChanged();
+    }
+    return sel;
+}
+
+void uPcE::ClrRng()
+{
+    ikImg->ClearSelection();
+    ikImg->Refresh();
+}
+
+bool uPcE::RngCorner()
+{
+    int l, r, t, b;
+    const bool sel = GetRng(l, r, t, b);
+    m_x = {l, r, r, l};
+    m_y = {t, t, b, b};
+    return sel;
+}
+
+bool uPcE::bRngSel() const
+{
+    if (m_tbar && ikImg->SelLeft < 1 && ikImg->SelTop < 1 && ikImg->SelRight < 1 && ikImg->SelBottom < 1) {
+        QPoint a, c;
+        return fourPoints(ikImg, a, c);
+    }
+    return ikImg->SelLeft > 0 || ikImg->SelTop > 0 || ikImg->SelRight > 0 || ikImg->SelBottom > 0;
+}
+
+QPolygon uPcE::cornerPoly() const
+{
+    QPolygon p;
+    for (int i = 0; i < 4; ++i)
+        p << QPoint(m_x[size_t(i)], m_y[size_t(i)]);
+    return p;
+}
+
+void uPcE::SetRect(double gWd, double gHI)
+{
+    if (!hasImage())
+        return;
+    ikImg->InfoRefresh();
+    const double right = std::min(gWd + 10, double(ikImg->Width()));
+    const double bottom = std::min(gHI + 10, double(ikImg->Height()));
+    if (right <= 0 || bottom <= 0)
+        return;
+    ClrRng();
+    ikImg->SetSelection(10, 10, Vb::toInt32(right), Vb::toInt32(bottom));
+    RngCorner();
+    ikImg->Refresh();
+}
+
+bool uPcE::TrimRng()
+{
+    int l, r, t, b;
+    if (!hasImage() || !GetRng(l, r, t, b))
+        return false;
+    UndoPush();
+    m_ret = ikImg->Crop(l, t, r, b);
+    if (!m_ret)
+        return false;
+    ClrRng();
+    AftEdit(true);
+    return true;
+}
+
+bool uPcE::JoinImg(int dir)
+{
+    int L, R, T, B;
+    if (!hasImage() || !GetRng(L, R, T, B))
+        return false;
+    UndoPush();
+    // Our engine crops and pastes at any depth, so palette images need no detour
+    // through 16 bits; the depth stays as it was.
+    ikImg->InfoRefresh();
+    const int W = ikImg->Width(), H = ikImg->Height();
+    if (ikImg2->Image())
+        ImgEngine::Free(ikImg2->Image());
+    ikImg2->SetImage(ikImg2->Copy(ikImg->Image()));
+    const bool rest = dir == 0 ? ikImg2->Crop(R + 1, 0, W, H) : ikImg2->Crop(0, B + 1, W, H);
+    if (rest) {
+        if (dir == 0)
+            ikImg->Paste(ikImg2->Image(), W / 2 - 1 - L, H / 2 - 1);
+        else
+            ikImg->Paste(ikImg2->Image(), W / 2 - 1, H / 2 - 1 - T);
+    }
+    m_ret = dir == 0 ? ikImg->Crop(0, 0, W - (R - L) - 2, H - 1) : ikImg->Crop(0, 0, W - 1, H - (B - T) - 2);
+    const int h2 = ikImg2->Image();
+    ikImg2->SetImage(0);
+    ImgEngine::Free(h2);
+    AftEdit(true);
+    return m_ret;
+}
+
+bool uPcE::ShrinkRng(int mode)
+{
+    if (!hasImage())
+        return false;
+    UndoPush();
+    if (!RngCorner()) {
+        Prompt::MsgBox("先に範囲を指定し､そのｻｲｽﾞに合わせて縮小します");
+        return false;
+    }
+    ikImg->InfoRefresh();
+    const double W = ikImg->Width(), H = ikImg->Height();
+    const double w = m_x[1] - m_x[0], h = m_y[2] - m_y[0];
+    double nw = w, nh = h;
+    if (mode == 0)
+        nh = H * w / W;
+    else if (mode == 1)
+        nw = h / H * W;
+    if (!QString(".80.16.24.32.").contains("." + m_bit) && !ikImg->ChangeDepth(16, false, true, 128))
+        return false;
+    m_ret = ikImg->Resize(Vb::toInt32(nw), Vb::toInt32(nh), true);
+    if (!m_ret)
+        return false;
+    ClrRng();
+    AftEdit(true);
+    return true;
+}
+
+// ---- named selection sizes ----
+
+QString uPcE::HaniCap(const QString& item)
+{
+    const QStringList f = item.split(',');
+    if (f.size() < 4)
+        return QString();
+    const double w = Vb::val(f[1]), h = Vb::val(f[2]);
+    if (w == 0 || h == 0 || f[0].isEmpty())
+        return QString();
+    const QString unit = f[3].toLower() == "cm" ? "cm" : "px";
+    return f[0] + "(" + Vb::numText(w) + " * " + Vb::numText(h) + " " + unit + ")";
+}
+
+void uPcE::setUsrHani(const QString& s)
+{
+    QStringList keep;
+    for (const QString& item : s.split(':'))
+        if (!HaniCap(item).isEmpty())
+            keep << item;
+    m_usrHani = keep.join(':');
+}
+
+void uPcE::HaniSlct(const QString& text)
+{
+    double w = 0, h = 0;
+    if (text.left(10) == "User.Range") {
+        const int a = int(text.indexOf('(')), s = int(text.indexOf('*', a + 1)), p = int(text.indexOf("px", s + 1));
+        if (a >= 0 && s > a && p > s) {
+            w = Vb::val(text.mid(a + 1, s - a - 1));
+            h = Vb::val(text.mid(s + 1, p - s - 1));
+        }
+    } else if (!m_usrHani.isEmpty()) {
+        const QString name = text.section('(', 0, 0);
+        const QString list = m_usrHani + ":";
+        const int hit = int(list.indexOf(name, 0, Qt::CaseInsensitive));
+        const int end = hit < 0 ? -1 : int(list.indexOf(':', hit));
+        if (end > hit) {
+            const QStringList f = list.mid(hit, end - hit).split(',');
+            w = Vb::val(f.value(1));
+            h = Vb::val(f.value(2));
+            ikImg->InfoRefresh();
+            if (ikImg->DpiX() == 0 || ikImg->DpiY() == 0) {
+                ikImg->SetDpi(96, 96);
+                ikImg->ApplyDpi();
+            }
+            if (f.value(3) == "cm") {
+                w = w / 2.54 * ikImg->DpiX();
+                h = h / 2.54 * ikImg->DpiY();
+            }
+        }
+    }
+    if (w > 0 && h > 0)
+        SetRect(w, h);
+}

@@ -1,0 +1,1034 @@
+#include "platform/image/ImgEngine.h"
+#include "platform/image/ImgOps.h"
+
+#include <Magick++.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgRenderer>
+#include <cmath>
+#include <memory>
+
+#ifndef MV_IMAGE_RESOURCES
+#define MV_IMAGE_RESOURCES ""
+#endif
+
+namespace {
+
+// One image of the process-wide handle table: pixels, and the depth they stand for.
+struct Rec {
+    Magick::Image img;
+    int bits = 24;
+    bool grey = false;
+    int dpiX = 0, dpiY = 0;  // 0 = not recorded
+    QImage cache;          // the display copy, rebuilt after a change
+};
+
+QHash<int, std::shared_ptr<Rec>>& table()
+{
+    static QHash<int, std::shared_ptr<Rec>> t;
+    return t;
+}
+
+int addRec(std::shared_ptr<Rec> r)
+{
+    static int next = 0;
+    table().insert(++next, std::move(r));
+    return next;
+}
+
+Rec* rec(int h) { auto it = table().find(h); return it == table().end() ? nullptr : it->get(); }
+
+bool startsWith(const QByteArray& b, const char* s) { return b.startsWith(QByteArray(s)); }
+
+// The depth a file stores, read from its header where the format says it plainly.
+int headerBits(const QByteArray& b)
+{
+    auto u16 = [&](int o) { return int(uchar(b[o])) | (int(uchar(b[o + 1])) << 8); };
+    if (b.size() > 30 && startsWith(b, "BM"))
+        return u16(28);
+    if (b.size() > 26 && startsWith(b, "\x89PNG")) {
+        const int depth = uchar(b[24]), type = uchar(b[25]);
+        switch (type) {
+        case 0: return depth == 1 ? 1 : depth <= 4 ? 4 : 8;
+        case 2: return 24;
+        case 3: return depth == 1 ? 1 : depth <= 4 ? 4 : 8;
+        case 4: case 6: return 32;
+        }
+    }
+    if (b.size() > 11 && startsWith(b, "GIF8")) {
+        const int packed = uchar(b[10]);
+        if (packed & 0x80) {
+            const int n = (packed & 7) + 1;
+            return n == 1 ? 1 : n <= 4 ? 4 : 8;
+        }
+        return 8;
+    }
+    return 0;
+}
+
+int bitsFromImage(const Magick::Image& im)
+{
+    if (im.classType() == Magick::PseudoClass) {
+        const size_t n = im.colorMapSize();
+        return n <= 2 ? 1 : n <= 16 ? 4 : 8;
+    }
+    if (im.matte())
+        return 32;
+    if (im.colorSpace() == Magick::GRAYColorspace)
+        return 8;
+    return 24;
+}
+
+int errorOf(const Magick::Exception& e, bool writing)
+{
+    const QString what = QString::fromLocal8Bit(e.what());
+    if (what.contains("exceeds limit") || what.contains("memory allocation failed") || what.contains("too large"))
+        return ImgErr::Memory;
+    if (dynamic_cast<const Magick::ErrorResourceLimit*>(&e) || dynamic_cast<const Magick::ErrorCache*>(&e)
+        || dynamic_cast<const Magick::WarningResourceLimit*>(&e))
+        return ImgErr::Memory;
+    if (dynamic_cast<const Magick::ErrorMissingDelegate*>(&e))
+        return writing ? ImgErr::Unsupported : ImgErr::BadFile;
+    if (dynamic_cast<const Magick::ErrorCorruptImage*>(&e) || dynamic_cast<const Magick::ErrorCoder*>(&e))
+        return writing ? ImgErr::CannotWrite : ImgErr::Damaged;
+    if (dynamic_cast<const Magick::ErrorFileOpen*>(&e) || dynamic_cast<const Magick::ErrorBlob*>(&e))
+        return writing ? ImgErr::CannotCreate : ImgErr::CannotOpen;
+    if (dynamic_cast<const Magick::ErrorOption*>(&e))
+        return ImgErr::BadValue;
+    if (dynamic_cast<const Magick::ErrorImage*>(&e))
+        return ImgErr::BadImage;
+    return ImgErr::Other;
+}
+
+// A 16-bit bitmap (5 bits a channel) written by us: the library's writer
+// truncates where its reader widens, so its files drift darker on every round.
+QByteArray bmp16(const QImage& q, int dpiX, int dpiY)
+{
+    const int w = q.width(), h = q.height(), stride = ((w * 16 + 31) / 32) * 4;
+    QByteArray b(54 + stride * h, '\0');
+    auto put16 = [&](int o, int v) { b[o] = char(v & 0xff); b[o + 1] = char((v >> 8) & 0xff); };
+    auto put32 = [&](int o, qint64 v) { for (int i = 0; i < 4; ++i) b[o + i] = char((v >> (8 * i)) & 0xff); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, b.size());
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    put16(26, 1);
+    put16(28, 16);
+    put32(34, qint64(stride) * h);
+    put32(38, std::lround(dpiX / 0.0254));
+    put32(42, std::lround(dpiY / 0.0254));
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(q.constScanLine(h - 1 - y));
+        for (int x = 0; x < w; ++x) {
+            auto five = [](int v) { return std::clamp(int(std::lround(v * 31.0 / 255.0)), 0, 31); };
+            put16(54 + y * stride + x * 2, (five(qRed(line[x])) << 10) | (five(qGreen(line[x])) << 5) | five(qBlue(line[x])));
+        }
+    }
+    return b;
+}
+
+// Keeps the pixels within what the depth can hold after an edit added colours.
+void normalise(Rec& r)
+{
+    r.cache = QImage();
+    if (r.bits == 24 || r.bits == 32) {
+        r.img.matte(r.bits == 32);
+        return;
+    }
+    if ((r.bits == 4 || r.bits == 8) && !r.grey) {
+        QImage q = ImgOps::toQ(r.img);
+        if (ImgOps::countColours(q, 1 << r.bits) > (1 << r.bits)) {
+            r.img.quantizeColors(size_t(1) << r.bits);
+            r.img.quantizeDither(false);
+            r.img.quantizeColorSpace(Magick::sRGBColorspace);
+            r.img.quantize();
+            r.img.classType(Magick::DirectClass);
+            ImgOps::fromQ(r.img, ImgOps::toQ(r.img));
+        }
+        r.img.matte(false);
+        return;
+    }
+    QImage q = ImgOps::toQ(r.img);
+    if (r.bits == 1 && ImgOps::countColours(q, 2) > 2)
+        ImgOps::toBlackWhite(q, false, 128);
+    else if (r.grey && (!ImgOps::isGrey(q) || (r.bits == 4 && ImgOps::countColours(q, 16) > 16)))
+        ImgOps::toGreyLevels(q, r.bits == 4 ? 16 : 256, false);
+    else if (r.bits == 16)
+        ImgOps::to555(q, false);
+    else {
+        r.img.matte(false);
+        return;
+    }
+    r.img.matte(false);
+    ImgOps::fromQ(r.img, q);
+}
+
+// A palette image holding exactly the picture's colours, its map padded to the
+// full count so that every writer keeps the bit depth. (ImageMagick's own palette
+// conversion merges near colours.)
+Magick::Image paletteImage(const QImage& q, size_t full)
+{
+    QVector<QRgb> pal;
+    QHash<QRgb, int> index;
+    for (int y = 0; y < q.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(q.constScanLine(y));
+        for (int x = 0; x < q.width(); ++x) {
+            const QRgb c = line[x] | 0xff000000u;
+            if (!index.contains(c) && size_t(pal.size()) < full) {
+                index.insert(c, int(pal.size()));
+                pal.append(c);
+            }
+        }
+    }
+    Magick::Image im(Magick::Geometry(size_t(q.width()), size_t(q.height())), Magick::Color("black"));
+    im.modifyImage();
+    im.colorMapSize(full);
+    for (size_t i = 0; i < full; ++i) {
+        const QRgb c = i < size_t(pal.size()) ? pal[int(i)] : qRgb(0, 0, 0);
+        im.colorMap(i, Magick::ColorRGB(qRed(c) / 255.0, qGreen(c) / 255.0, qBlue(c) / 255.0));
+    }
+    using Q = MagickCore::Quantum;
+    auto up = [](int v) { return Q(v * 257); };
+    Magick::Pixels view(im);
+    for (int y = 0; y < q.height(); ++y) {
+        Magick::PixelPacket* p = view.get(0, y, size_t(q.width()), 1);
+        MagickCore::IndexPacket* ix = view.indexes();
+        const QRgb* line = reinterpret_cast<const QRgb*>(q.constScanLine(y));
+        for (int x = 0; x < q.width(); ++x) {
+            const QRgb c = line[x] | 0xff000000u;
+            const int i = index.value(c, 0);
+            ix[x] = MagickCore::IndexPacket(i);
+            p[x].red = up(qRed(pal[i]));
+            p[x].green = up(qGreen(pal[i]));
+            p[x].blue = up(qBlue(pal[i]));
+            p[x].opacity = 0;
+        }
+        view.sync();
+    }
+    return im;
+}
+
+// The image as a codec should see it for its depth: palettes padded to the full
+// count so the writer keeps the bit depth, bit fields for 16 bits.
+void prepareDepth(Magick::Image& out, int bits, bool grey, std::string& magick)
+{
+    if (bits == 32) {
+        out.matte(true);
+        out.type(Magick::TrueColorMatteType);
+        return;
+    }
+    out.matte(false);
+    if (bits == 24 || bits == 16 || magick == "JPEG" || magick == "JP2" || magick == "J2K") {
+        if (grey && bits == 8 && magick == "JPEG")
+            out.type(Magick::GrayscaleType);
+        else
+            out.type(Magick::TrueColorType);
+        return;
+    }
+    out = paletteImage(ImgOps::toQ(out), size_t(1) << bits);
+    if (magick == "PNG") {
+        // The 8-bit palette writer honours a smaller bit depth; the plain one does not.
+        magick = "PNG8";
+        out.defineValue("png", "bit-depth", std::to_string(bits));
+    }
+}
+
+} // namespace
+
+ImgEngine::ImgEngine(QObject* parent) : QObject(parent) { Init(); }
+
+ImgEngine::~ImgEngine() = default;
+
+void ImgEngine::Init(const QString& configDir)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Our policy raises Debian's caps so large images open; the limits below are ours.
+    QString dir = configDir;
+    if (dir.isEmpty() && QFileInfo::exists(QStringLiteral(MV_IMAGE_RESOURCES) + "/policy.xml"))
+        dir = QStringLiteral(MV_IMAGE_RESOURCES);
+    if (dir.isEmpty() && qEnvironmentVariableIsSet("MIVORY_SOURCE_DIR"))
+        dir = qEnvironmentVariable("MIVORY_SOURCE_DIR") + "/resources/image";
+    if (!dir.isEmpty() && QFileInfo::exists(dir + "/policy.xml") && !qEnvironmentVariableIsSet("MAGICK_CONFIGURE_PATH"))
+        qputenv("MAGICK_CONFIGURE_PATH", QFile::encodeName(dir));
+    Magick::InitializeMagick(nullptr);
+    Magick::ResourceLimits::width(kMaxSide);
+    Magick::ResourceLimits::height(kMaxSide);
+    Magick::ResourceLimits::area(MagickCore::MagickSizeType(kMaxArea) * 4);
+    Magick::ResourceLimits::memory(MagickCore::MagickSizeType(2) << 30);
+    Magick::ResourceLimits::map(MagickCore::MagickSizeType(4) << 30);
+    Magick::ResourceLimits::disk(MagickCore::MagickSizeType(16) << 30);
+}
+
+bool ImgEngine::fail(int code)
+{
+    m_err = code;
+    return false;
+}
+
+void ImgEngine::touched()
+{
+    ++m_gen;
+    if (Rec* r = rec(m_h))
+        r->cache = QImage();
+    emit changed();
+}
+
+void ImgEngine::SetImage(int h)
+{
+    m_h = rec(h) ? h : 0;
+    InfoRefresh();
+    touched();
+}
+
+int ImgEngine::Copy(int h) const
+{
+    const Rec* r = rec(h ? h : m_h);
+    if (!r)
+        return 0;
+    auto c = std::make_shared<Rec>(*r);
+    c->img.modifyImage();
+    return addRec(std::move(c));
+}
+
+void ImgEngine::Free(int h) { table().remove(h); }
+
+bool ImgEngine::Exists(int h) { return rec(h) != nullptr; }
+
+int ImgEngine::Import(const QImage& src)
+{
+    if (src.isNull()) {
+        fail(ImgErr::BadImage);
+        return 0;
+    }
+    const QImage q = src.convertToFormat(QImage::Format_ARGB32);
+    auto r = std::make_shared<Rec>();
+    try {
+        r->img.read(size_t(q.width()), size_t(q.height()), "BGRA", Magick::CharPixel, q.constBits());
+        r->img.matte(false);
+        r->img.classType(Magick::DirectClass);
+        r->img.depth(8);
+    } catch (const Magick::Exception& e) {
+        fail(errorOf(e, false));
+        return 0;
+    }
+    r->bits = 24;
+    const int h = addRec(std::move(r));
+    m_err = 0;
+    SetImage(h);
+    return h;
+}
+
+QImage ImgEngine::ToQImage(int h) const
+{
+    Rec* r = rec(h ? h : m_h);
+    if (!r)
+        return QImage();
+    if (r->cache.isNull())
+        r->cache = ImgOps::toQ(r->img);
+    return r->cache;
+}
+
+bool ImgEngine::FromQImage(const QImage& img)
+{
+    return withCurrent([&](Magick::Image& im, int&, bool&) {
+        if (img.size() != QSize(int(im.columns()), int(im.rows())))
+            return false;
+        ImgOps::fromQ(im, img);
+        return true;
+    });
+}
+
+bool ImgEngine::InfoRefresh()
+{
+    const Rec* r = rec(m_h);
+    if (!r) {
+        m_w = m_hgt = 0;
+        m_dpiX = m_dpiY = 0;
+        return fail(ImgErr::NoImage);
+    }
+    m_w = int(r->img.columns());
+    m_hgt = int(r->img.rows());
+    m_bits = r->bits;
+    m_grey = r->grey;
+    m_dpiX = r->dpiX;
+    m_dpiY = r->dpiY;
+    m_setDpiX = m_dpiX;
+    m_setDpiY = m_dpiY;
+    return true;
+}
+
+qint64 ImgEngine::DataSize() const
+{
+    const qint64 stride = ((qint64(m_w) * m_bits + 31) / 32) * 4;
+    return stride * m_hgt;
+}
+
+bool ImgEngine::ApplyDpi()
+{
+    Rec* r = rec(m_h);
+    if (!r)
+        return fail(ImgErr::NoImage);
+    r->dpiX = std::max(0, m_setDpiX);
+    r->dpiY = std::max(0, m_setDpiY);
+    InfoRefresh();
+    return true;
+}
+
+bool ImgEngine::Load()
+{
+    m_err = 0;
+    const QString path = FileName;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return fail(ImgErr::NotFound);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(ImgErr::CannotOpen);
+    const QByteArray bytes = f.readAll();
+    if (bytes.isEmpty())
+        return fail(ImgErr::Damaged);
+    BeginLong();
+    auto r = std::make_shared<Rec>();
+    int code = 0;
+    try {
+        // Read from memory, so that a path can never name an ImageMagick coder or
+        // a file list; the extension only hints formats without a signature.
+        const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+        Magick::Image probe;
+        probe.quiet(true);
+        const QString ext = QFileInfo(path).suffix().toUpper();
+        try {
+            probe.ping(blob);
+        } catch (const Magick::ErrorMissingDelegate&) {
+            static const QStringList hinted = {"PCX", "TGA", "WMF", "JPC", "J2K"};
+            if (!hinted.contains(ext))
+                throw;
+            probe.magick(ext.toStdString());
+            probe.ping(blob);
+            r->img.magick(ext.toStdString());
+        }
+        if (probe.columns() > size_t(kMaxSide) || probe.rows() > size_t(kMaxSide)
+            || qint64(probe.columns()) * qint64(probe.rows()) > kMaxArea)
+            code = ImgErr::Memory;
+        else {
+            r->img.quiet(true);
+            try {
+                r->img.read(blob);
+            } catch (const Magick::Warning&) {
+                // A damaged tail still gives a picture: keep what was decoded.
+            }
+            if (r->img.columns() == 0 || r->img.rows() == 0)
+                code = ImgErr::Damaged;
+        }
+    } catch (const Magick::Exception& e) {
+        code = errorOf(e, false);
+    } catch (const std::exception&) {
+        code = ImgErr::Memory;
+    }
+    if (code) {
+        EndLong();
+        return fail(code);
+    }
+    const int hb = headerBits(bytes);
+    r->bits = (hb == 1 || hb == 4 || hb == 8 || hb == 16 || hb == 24 || hb == 32) ? hb : bitsFromImage(r->img);
+    Comment = QString::fromStdString(r->img.comment());
+    {
+        // The file's own resolution; a file without one reads as 0.
+        const MagickCore::Image* ci = r->img.constImage();
+        const double f = ci->units == MagickCore::PixelsPerCentimeterResolution ? 2.54 : 1.0;
+        r->dpiX = int(std::lround(ci->x_resolution * f));
+        r->dpiY = int(std::lround(ci->y_resolution * f));
+    }
+    try {
+        if (r->img.colorSpace() != Magick::sRGBColorspace && r->img.colorSpace() != Magick::RGBColorspace)
+            r->img.colorSpace(Magick::sRGBColorspace);
+        r->img.classType(Magick::DirectClass);
+        if (r->img.depth() > 8)
+            ImgOps::fromQ(r->img, ImgOps::toQ(r->img));   // we keep 8 bits a channel
+        r->img.depth(8);
+        if (r->bits != 32)
+            r->img.matte(false);
+    } catch (const Magick::Exception& e) {
+        EndLong();
+        return fail(errorOf(e, false));
+    }
+    if (r->bits == 4 || r->bits == 8)
+        r->grey = ImgOps::isGrey(ImgOps::toQ(r->img));
+    const int old = m_h;
+    const int h = addRec(std::move(r));
+    if (old)
+        Free(old);
+    SetImage(h);
+    EndLong();
+    return true;
+}
+
+bool ImgEngine::Save(int format, int h)
+{
+    m_err = 0;
+    Rec* r = rec(h ? h : m_h);
+    if (!r)
+        return fail(ImgErr::NoImage);
+    if (FileName.isEmpty())
+        return fail(ImgErr::CannotCreate);
+    std::string magick;
+    switch (format) {
+    case ImgFmt::BmpRaw: case ImgFmt::BmpRle: magick = r->bits == 32 ? "BMP" : "BMP3"; break;
+    case ImgFmt::Jpeg: case ImgFmt::JpegProgressive: magick = "JPEG"; break;
+    case ImgFmt::Gif: magick = "GIF"; break;
+    case ImgFmt::Tiff: case ImgFmt::TiffLzw: magick = "TIFF"; break;
+    case ImgFmt::Png: magick = "PNG"; break;
+    case ImgFmt::Pcx: magick = "PCX"; break;
+    case ImgFmt::Jp2: magick = "JP2"; break;
+    case ImgFmt::J2k: magick = "J2K"; break;
+    default: return fail(ImgErr::Unsupported);   // FlashPix has no codec here
+    }
+    BeginLong();
+    QByteArray bytes;
+    int code = 0;
+    try {
+        Magick::Image out = r->img;
+        out.modifyImage();
+        out.quiet(true);
+        std::string coder = magick;
+        prepareDepth(out, r->bits, r->grey, coder);
+        out.resolutionUnits(Magick::PixelsPerInchResolution);
+        out.density(Magick::Geometry(size_t(r->dpiX), size_t(r->dpiY)));
+        if (r->dpiX == 0 || r->dpiY == 0) {
+            MagickCore::Image* ci = out.image();
+            ci->x_resolution = r->dpiX;
+            ci->y_resolution = r->dpiY;
+        }
+        out.compressType(format == ImgFmt::BmpRle ? Magick::RLECompression
+                        : format == ImgFmt::TiffLzw ? Magick::LZWCompression
+                        : format == ImgFmt::Tiff || format == ImgFmt::BmpRaw ? Magick::NoCompression
+                        : out.compressType());
+        if (magick == "JPEG")
+            out.quality(size_t(std::clamp(JpegQuality, 1, 100)));
+        if (magick == "JP2" || magick == "J2K")
+            out.quality(Jp2Lossless ? 100 : size_t(std::clamp(int(std::lround(Jp2Rate * 100)), 1, 99)));
+        out.interlaceType(format == ImgFmt::JpegProgressive ? Magick::PlaneInterlace
+                          : (Interlace && (magick == "GIF" || magick == "PNG")) ? Magick::LineInterlace
+                          : Magick::NoInterlace);
+        if (Transparent && (magick == "GIF" || magick == "PNG"))
+            out.transparent(Magick::ColorRGB(TransparentColor.redF(), TransparentColor.greenF(), TransparentColor.blueF()));
+        if (!Comment.isEmpty())
+            out.comment(Comment.toStdString());
+        if (r->bits == 16 && magick.rfind("BMP", 0) == 0)
+            bytes = bmp16(ImgOps::toQ(r->img), r->dpiX, r->dpiY);
+        else {
+            Magick::Blob blob;
+            out.write(&blob, coder);
+            bytes = QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+        }
+    } catch (const Magick::Exception& e) {
+        code = errorOf(e, true);
+    } catch (const std::exception&) {
+        code = ImgErr::Memory;
+    }
+    // The old file stays whole until the new one is complete.
+    if (!code) {
+        QSaveFile f(FileName);
+        if (!f.open(QIODevice::WriteOnly))
+            code = ImgErr::CannotCreate;
+        else if (f.write(bytes) != bytes.size() || !f.commit())
+            code = ImgErr::CannotWrite;
+    }
+    EndLong();
+    return code ? fail(code) : true;
+}
+
+bool ImgEngine::withCurrent(const std::function<bool(Magick::Image&, int&, bool&)>& op, bool conform)
+{
+    m_err = 0;
+    Rec* r = rec(m_h);
+    if (!r)
+        return fail(ImgErr::NoImage);
+    bool ok = false;
+    try {
+        Magick::Image work = r->img;
+        work.modifyImage();
+        int bits = r->bits;
+        bool grey = r->grey;
+        ok = op(work, bits, grey);
+        if (ok) {
+            r->img = work;
+            r->bits = bits;
+            r->grey = grey;
+        }
+    } catch (const Magick::Exception& e) {
+        return fail(errorOf(e, false));
+    } catch (const std::exception&) {
+        return fail(ImgErr::Memory);
+    }
+    if (!ok)
+        return fail(m_err ? m_err : ImgErr::BadValue);
+    if (conform)
+        normalise(*r);
+    r->cache = QImage();
+    InfoRefresh();
+    touched();
+    return true;
+}
+
+bool ImgEngine::edit(const QPolygon& p, const std::function<bool(Magick::Image&)>& op)
+{
+    const bool region = Mode == 2 && p.size() >= 3;
+    return withCurrent([&](Magick::Image& im, int&, bool&) {
+        Magick::Image eff = im;
+        eff.modifyImage();
+        if (!op(eff) || eff.columns() != im.columns() || eff.rows() != im.rows())
+            return false;
+        if (!region) {
+            im = eff;
+            return true;
+        }
+        QImage o = ImgOps::toQ(im);
+        ImgOps::compose(o, ImgOps::toQ(eff), ImgOps::polygonMask(p, o.size()), Side == 1);
+        ImgOps::fromQ(im, o);
+        return true;
+    });
+}
+
+namespace {
+// Runs a pixel operation of ours on a Magick++ image.
+bool onPixels(Magick::Image& im, const std::function<void(QImage&)>& fn)
+{
+    QImage q = ImgOps::toQ(im);
+    fn(q);
+    ImgOps::fromQ(im, q);
+    return true;
+}
+
+// The area a centred or tiled effect works in: the polygon's box when only its
+// inside changes, else the whole picture.
+QRect areaOf(const QPolygon& p, const Magick::Image& im, int mode, int side)
+{
+    const QRect all(0, 0, int(im.columns()), int(im.rows()));
+    return (mode == 2 && side == 1 && p.size() >= 3) ? p.boundingRect().intersected(all) : all;
+}
+} // namespace
+
+bool ImgEngine::NoiseRemove(const QPolygon& p, bool perChannel, int level)
+{
+    return edit(p, [&](Magick::Image& im) {
+        Magick::Image med = im;
+        med.medianFilter(3.0);   // the window's width: 3 x 3
+        const QImage m = ImgOps::toQ(med);
+        return onPixels(im, [&](QImage& q) { ImgOps::denoise(q, m, perChannel, level); });
+    });
+}
+
+bool ImgEngine::Blur(const QPolygon& p, int level)
+{
+    return edit(p, [&](Magick::Image& im) {
+        if (level > 0)
+            im.blur(0, level);
+        return true;
+    });
+}
+
+bool ImgEngine::Sharpen(const QPolygon& p, int level)
+{
+    return edit(p, [&](Magick::Image& im) {
+        if (level > 0)
+            im.unsharpmask(0, 1.0, level / 5.0, 0);
+        return true;
+    });
+}
+
+bool ImgEngine::SmoothEdges(const QPolygon& p)
+{
+    // Softens only where neighbours differ strongly: jagged edges, not flat areas.
+    return edit(p, [&](Magick::Image& im) {
+        Magick::Image soft = im;
+        soft.blur(0, 0.7);
+        Magick::Image edges = im;
+        edges.edge(1);
+        const QImage s = ImgOps::toQ(soft), e = ImgOps::toQ(edges);
+        return onPixels(im, [&](QImage& q) {
+            for (int y = 0; y < q.height(); ++y)
+                for (int x = 0; x < q.width(); ++x) {
+                    const QRgb c = e.pixel(x, y);
+                    if (qRed(c) + qGreen(c) + qBlue(c) > 96)
+                        q.setPixel(x, y, s.pixel(x, y));
+                }
+        });
+    });
+}
+
+bool ImgEngine::ToneCurve(const QPolygon& p, bool ycrcb, const QVector<int>& xs, const QVector<int>& ys,
+                          bool c0, bool c1, bool c2)
+{
+    if (xs.isEmpty() || xs.size() != ys.size())
+        return fail(ImgErr::BadValue);
+    const QVector<int> lut = ImgOps::curveLut(xs, ys);
+    return edit(p, [&](Magick::Image& im) {
+        return onPixels(im, [&](QImage& q) { ImgOps::toneCurve(q, ycrcb, lut, c0, c1, c2); });
+    });
+}
+
+bool ImgEngine::Emboss(const QPolygon& p, int mask, int edge, int brightness)
+{
+    return edit(p, [&](Magick::Image& im) {
+        return onPixels(im, [&](QImage& q) { ImgOps::emboss(q, mask, edge, brightness); });
+    });
+}
+
+bool ImgEngine::Mosaic(const QPolygon& p, int cellW, int cellH)
+{
+    if (cellW < 1 || cellH < 1)
+        return fail(ImgErr::BadValue);
+    const int mode = Mode, side = Side;
+    return edit(p, [&](Magick::Image& im) {
+        const QRect a = areaOf(p, im, mode, side);
+        return onPixels(im, [&](QImage& q) { ImgOps::mosaic(q, cellW, cellH, a); });
+    });
+}
+
+bool ImgEngine::Outline(const QPolygon& p, int plane, int matrix, int brightness)
+{
+    return edit(p, [&](Magick::Image& im) {
+        return onPixels(im, [&](QImage& q) { ImgOps::outline(q, plane, matrix, brightness); });
+    });
+}
+
+bool ImgEngine::Motion(const QPolygon& p, int mask, int length, int angle)
+{
+    return edit(p, [&](Magick::Image& im) {
+        if (length <= 0)
+            return true;
+        if (mask == 1)
+            im.rotationalBlur(std::clamp(length / 3.0, 0.5, 90.0));
+        else if (mask == 2) {
+            // Zoom blur: the average of the picture enlarged step by step about its centre.
+            const QImage src = ImgOps::toQ(im);
+            return onPixels(im, [&](QImage& q) {
+                const int steps = std::clamp(length / 3, 2, 16);
+                const double cx = q.width() / 2.0, cy = q.height() / 2.0;
+                for (int y = 0; y < q.height(); ++y)
+                    for (int x = 0; x < q.width(); ++x) {
+                        int r = 0, g = 0, b = 0;
+                        for (int k = 0; k < steps; ++k) {
+                            const double f = 1.0 - 0.004 * length * k / steps;
+                            const int sx = std::clamp(int(cx + (x - cx) * f), 0, q.width() - 1);
+                            const int sy = std::clamp(int(cy + (y - cy) * f), 0, q.height() - 1);
+                            const QRgb c = src.pixel(sx, sy);
+                            r += qRed(c); g += qGreen(c); b += qBlue(c);
+                        }
+                        q.setPixel(x, y, qRgba(r / steps, g / steps, b / steps, qAlpha(src.pixel(x, y))));
+                    }
+            });
+        } else
+            im.motionBlur(0, std::max(1.0, length / 3.0), angle);
+        return true;
+    });
+}
+
+bool ImgEngine::Wave(const QPolygon& p, int direction, int wavelength, int amplitude, double phase)
+{
+    return edit(p, [&](Magick::Image& im) {
+        return onPixels(im, [&](QImage& q) { ImgOps::wave(q, direction, wavelength, amplitude, phase); });
+    });
+}
+
+bool ImgEngine::Ripple(const QPolygon& p, double amplitude, double wavelength, double phase, bool reflect)
+{
+    const int mode = Mode, side = Side;
+    return edit(p, [&](Magick::Image& im) {
+        const QRect a = areaOf(p, im, mode, side);
+        return onPixels(im, [&](QImage& q) { ImgOps::ripple(q, amplitude, wavelength, phase, reflect, a); });
+    });
+}
+
+bool ImgEngine::Swirl(const QPolygon& p, double angle, double twist)
+{
+    return edit(p, [&](Magick::Image& im) {
+        im.swirl(angle * twist);
+        return true;
+    });
+}
+
+bool ImgEngine::Lens(const QPolygon& p, double magnification, bool paintOutside)
+{
+    const int mode = Mode, side = Side;
+    return edit(p, [&](Magick::Image& im) {
+        const QRect a = areaOf(p, im, mode, side);
+        return onPixels(im, [&](QImage& q) { ImgOps::lens(q, magnification, paintOutside, a); });
+    });
+}
+
+bool ImgEngine::Canvas(const QPolygon& p, int direction, int depth)
+{
+    return edit(p, [&](Magick::Image& im) {
+        return onPixels(im, [&](QImage& q) { ImgOps::canvas(q, direction, depth); });
+    });
+}
+
+bool ImgEngine::Invert(const QPolygon& p, bool r, bool g, bool b)
+{
+    return edit(p, [&](Magick::Image& im) { return onPixels(im, [&](QImage& q) { ImgOps::invert(q, r, g, b); }); });
+}
+
+bool ImgEngine::Saturation(const QPolygon& p, int amount)
+{
+    return edit(p, [&](Magick::Image& im) {
+        im.modulate(100.0, std::max(0.0, 100.0 + amount), 100.0);
+        return true;
+    });
+}
+
+bool ImgEngine::Brightness(const QPolygon& p, int r, int g, int b)
+{
+    return edit(p, [&](Magick::Image& im) { return onPixels(im, [&](QImage& q) { ImgOps::brightness(q, r, g, b); }); });
+}
+
+bool ImgEngine::Fill(const QPolygon& p, int r, int g, int b)
+{
+    return edit(p, [&](Magick::Image& im) { return onPixels(im, [&](QImage& q) { ImgOps::fill(q, r, g, b); }); });
+}
+
+bool ImgEngine::Rotate(int angle, bool mirror, bool flip, const QColor& bg, bool crop)
+{
+    return withCurrent([&](Magick::Image& im, int&, bool&) {
+        const size_t w = im.columns(), h = im.rows();
+        if (mirror)
+            im.flop();
+        if (flip)
+            im.flip();
+        if (angle % 36000 != 0) {
+            im.backgroundColor(Magick::ColorRGB(bg.redF(), bg.greenF(), bg.blueF()));
+            im.rotate(-angle / 100.0);
+            im.page(Magick::Geometry(0, 0, 0, 0));
+            if (crop) {
+                const ssize_t x = (ssize_t(im.columns()) - ssize_t(w)) / 2, y = (ssize_t(im.rows()) - ssize_t(h)) / 2;
+                im.crop(Magick::Geometry(w, h, x, y));
+                im.page(Magick::Geometry(0, 0, 0, 0));
+            }
+        }
+        return true;
+    });
+}
+
+bool ImgEngine::ChangeDepth(int code, bool fixedPalette, bool dither, int threshold)
+{
+    static const QList<int> codes = {1, 4, 8, 16, 24, 32, 40, 80};
+    if (!codes.contains(code))
+        return fail(ImgErr::BadValue);
+    BeginLong();
+    const bool ok = withCurrent([&](Magick::Image& im, int& bits, bool& grey) {
+        grey = false;
+        if (code == 4 || code == 8) {
+            const size_t n = size_t(1) << code;
+            im.matte(false);
+            if (fixedPalette) {
+                // The fixed palettes: the 16 VGA colours, or a 6x6x6 cube with 40 greys.
+                QImage pal(int(n), 1, QImage::Format_ARGB32);
+                static const QRgb vga[16] = {0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080,
+                                             0xff008080, 0xffc0c0c0, 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00,
+                                             0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
+                for (int i = 0; i < int(n); ++i) {
+                    if (code == 4)
+                        pal.setPixel(i, 0, vga[i]);
+                    else if (i < 216)
+                        pal.setPixel(i, 0, qRgb(i / 36 * 51, i / 6 % 6 * 51, i % 6 * 51));
+                    else {
+                        const int g = 8 + (i - 216) * 6;
+                        pal.setPixel(i, 0, qRgb(g, g, g));
+                    }
+                }
+                Magick::Image map;
+                map.read(size_t(pal.width()), 1, "BGRA", Magick::CharPixel, pal.constBits());
+                im.map(map, dither);
+            } else {
+                im.quantizeColors(n);
+                im.quantizeDither(dither);
+                im.quantizeColorSpace(Magick::sRGBColorspace);
+                im.quantize();
+            }
+            im.classType(Magick::DirectClass);
+            const QImage q = ImgOps::toQ(im);
+            ImgOps::fromQ(im, q);   // exact 8-bit values, as a file gives them back
+            bits = code;
+            grey = ImgOps::isGrey(q);
+            return true;
+        }
+        if (code == 24 || code == 32) {
+            im.matte(code == 32);
+            bits = code;
+            return true;
+        }
+        QImage q = ImgOps::toQ(im);
+        if (code == 1)
+            ImgOps::toBlackWhite(q, dither, threshold);
+        else if (code == 40 || code == 80)
+            ImgOps::toGreyLevels(q, code == 40 ? 16 : 256, dither);
+        else
+            ImgOps::to555(q, dither);
+        im.matte(false);
+        ImgOps::fromQ(im, q);
+        bits = code == 40 ? 4 : code == 80 ? 8 : code;
+        grey = code == 40 || code == 80;
+        return true;
+    }, false);   // the conversion itself gives what the depth holds
+    EndLong();
+    return ok;
+}
+
+bool ImgEngine::Resize(int w, int h, bool smooth)
+{
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || qint64(w) * h > kMaxArea)
+        return fail(w < 1 || h < 1 ? ImgErr::BadValue : ImgErr::Memory);
+    BeginLong();
+    const bool ok = withCurrent([&](Magick::Image& im, int&, bool&) {
+        Magick::Geometry g{size_t(w), size_t(h)};
+        g.aspect(true);
+        if (smooth)
+            im.resize(g);
+        else
+            im.sample(g);
+        return true;
+    });
+    EndLong();
+    return ok;
+}
+
+bool ImgEngine::Crop(int left, int top, int right, int bottom)
+{
+    return withCurrent([&](Magick::Image& im, int&, bool&) {
+        const QRect r = QRect(QPoint(left, top), QPoint(right, bottom)).normalized()
+                            .intersected(QRect(0, 0, int(im.columns()), int(im.rows())));
+        if (r.isEmpty())
+            return false;
+        im.crop(Magick::Geometry(size_t(r.width()), size_t(r.height()), r.x(), r.y()));
+        im.page(Magick::Geometry(0, 0, 0, 0));
+        return true;
+    });
+}
+
+bool ImgEngine::Paste(int src, int x, int y)
+{
+    const Rec* s = rec(src);
+    if (!s)
+        return fail(ImgErr::NoImage);
+    const Magick::Image piece = s->img;
+    return withCurrent([&](Magick::Image& im, int&, bool&) {
+        const ssize_t cx = ssize_t(im.columns()) / 2 - 1, cy = ssize_t(im.rows()) / 2 - 1;
+        im.composite(piece, cx - x, cy - y, Magick::CopyCompositeOp);
+        return true;
+    });
+}
+
+bool ImgEngine::Draw(int viewMode)
+{
+    if (!rec(m_h))
+        return fail(ImgErr::NoImage);
+    ViewMode = viewMode;
+    emit changed();
+    return true;
+}
+
+void ImgEngine::Refresh()
+{
+    if (!Figures.isEmpty()) {
+        Figures.clear();
+        emit figuresChanged();
+    }
+    emit changed();
+}
+
+void ImgEngine::ClearSelection() { SetSelection(0, 0, 0, 0); }
+
+void ImgEngine::SetSelection(int l, int t, int r, int b)
+{
+    SelLeft = l;
+    SelTop = t;
+    SelRight = r;
+    SelBottom = b;
+    emit changed();
+}
+
+void ImgEngine::DrawLine(QPoint a, QPoint b)
+{
+    Figures.append(Figure{1, a, b, {}});
+    emit figuresChanged();
+    emit changed();
+}
+
+void ImgEngine::DrawRect(QPoint a, QPoint b)
+{
+    Figures.append(Figure{2, a, b, {}});
+    emit figuresChanged();
+    emit changed();
+}
+
+QColor ImgEngine::PixelColor(int x, int y) const
+{
+    const QImage q = ToQImage();
+    return q.valid(x, y) ? QColor(q.pixel(x, y)) : QColor();
+}
+
+void ImgEngine::BeginLong() { emit longOp(true); }
+
+void ImgEngine::EndLong() { emit longOp(false); }
+
+QImage ImgEngine::RenderVector(const QString& path, const QSize& size, QSize* natural)
+{
+    Init();
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == "svg" || ext == "svgz") {
+        QSvgRenderer svg(path);
+        if (!svg.isValid())
+            return QImage();
+        if (natural)
+            *natural = svg.defaultSize();
+        if (size.isEmpty())
+            return QImage();
+        QImage img(size, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+        return img;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray bytes = f.readAll();
+    try {
+        const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+        Magick::Image probe;
+        probe.quiet(true);
+        probe.magick(ext.toUpper().toStdString());
+        probe.density(Magick::Geometry(96, 96));
+        probe.ping(blob);
+        const QSize nat(int(probe.columns()), int(probe.rows()));
+        if (natural)
+            *natural = nat;
+        if (size.isEmpty() || nat.isEmpty())
+            return QImage();
+        // Drawn again at the density that gives the size asked for.
+        Magick::Image im;
+        im.quiet(true);
+        im.magick(ext.toUpper().toStdString());
+        im.density(Magick::Geometry(size_t(std::max(1.0, 96.0 * size.width() / nat.width())),
+                                    size_t(std::max(1.0, 96.0 * size.height() / nat.height()))));
+        im.backgroundColor(Magick::Color("white"));
+        im.read(blob);
+        Magick::Geometry g{size_t(size.width()), size_t(size.height())};
+        g.aspect(true);
+        im.resize(g);
+        im.matte(false);
+        return ImgOps::toQ(im);
+    } catch (const Magick::Exception&) {
+        return QImage();
+    }
+}

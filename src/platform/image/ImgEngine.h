@@ -1,0 +1,170 @@
+#pragma once
+// The raster engine of the image editor: numbered image handles over Magick++
+// images, image information, files with format codes, the edit operations that
+// honour a four-corner polygon (inside or outside, or the whole image), depth
+// conversion, and the display state (view mode, zoom, selection, pointer) that a
+// display widget paints. No widgets here: tests drive it without windows.
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QPolygon>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+namespace Magick { class Image; }
+
+// Error codes the engine reports through LastError (the editor maps them to its
+// messages): 0 none, 3 memory or size limit, 4 unsupported, 5 bad value, 6 bad
+// file, 7 bad image, 16 file not found, 17 damaged file, 20 cannot open,
+// 21 cannot create, 22 cannot write, 24 no image, 2 anything else.
+namespace ImgErr {
+enum : int { None = 0, Other = 2, Memory = 3, Unsupported = 4, BadValue = 5, BadFile = 6,
+             BadImage = 7, NotFound = 16, Damaged = 17, CannotOpen = 20, CannotCreate = 21,
+             CannotWrite = 22, NoImage = 24 };
+}
+
+// Save format codes.
+namespace ImgFmt {
+enum : int { BmpRaw = 0, BmpRle = 1, Jpeg = 2, JpegProgressive = 3, Gif = 4, Tiff = 5, TiffLzw = 11,
+             Png = 12, Fpx = 13, FpxJpeg = 15, Pcx = 16, Jp2 = 21, J2k = 22 };
+}
+
+class ImgEngine : public QObject {
+    Q_OBJECT
+public:
+    explicit ImgEngine(QObject* parent = nullptr);
+    ~ImgEngine() override;
+
+    // Starts Magick++ once per process with our resource limits; configDir holds
+    // our policy.xml (empty: the built-in resources folder or the environment).
+    static void Init(const QString& configDir = QString());
+    // The largest image we accept (pixels a side, total pixels).
+    static constexpr int kMaxSide = 60000;
+    static constexpr qint64 kMaxArea = 400'000'000;
+
+    // ---- images by handle (0 = none); handles are shared by every engine ----
+    int Image() const { return m_h; }
+    void SetImage(int h);                 // makes handle h current (0 = none)
+    int Copy(int h) const;                // a new handle holding a copy; 0 on failure
+    static void Free(int h);
+    static bool Exists(int h);
+    int Import(const QImage& img);        // a picture becomes a new 24-bit image, made current
+    QImage ToQImage(int h = 0) const;     // the image as ARGB32 (current when 0)
+    bool FromQImage(const QImage& img);   // replaces the current image's pixels (depth kept)
+
+    // ---- information ----
+    bool InfoRefresh();
+    int Width() const { return m_w; }
+    int Height() const { return m_hgt; }
+    int Bits() const { return m_bits; }
+    bool Grey() const { return m_grey; }
+    qint64 DataSize() const;
+    int DpiX() const { return m_dpiX; }
+    int DpiY() const { return m_dpiY; }
+    void SetDpi(int x, int y) { m_setDpiX = x; m_setDpiY = y; }
+    bool ApplyDpi();                      // writes SetDpi's values into the image
+    int LastError() const { return m_err; }
+    void ClearError() { m_err = 0; }
+
+    // ---- files ----
+    QString FileName;
+    int JpegQuality = 85;
+    bool Interlace = false;
+    bool Transparent = false;
+    QColor TransparentColor = Qt::black;
+    bool Jp2Lossless = true;
+    double Jp2Rate = 1.0;
+    QString Comment;                      // read by Load, written by Save
+    bool Load();                          // reads FileName into a new current handle
+    bool Save(int format, int h = 0);     // writes handle h (current when 0) to FileName
+
+    // ---- edit operations: the polygon (count 4) bounds them as Side and Mode say ----
+    int Side = 1;                         // 1 inside the polygon, 0 outside
+    int Mode = 1;                         // 2 the polygon, 1 the whole image
+    bool NoiseRemove(const QPolygon& p, bool perChannel, int level);
+    bool Blur(const QPolygon& p, int level);
+    bool Sharpen(const QPolygon& p, int level);
+    bool SmoothEdges(const QPolygon& p);
+    // Tone curve through the points (xs, ys) on each channel whose flag is set,
+    // in RGB or in luminance and colour difference (YCrCb).
+    bool ToneCurve(const QPolygon& p, bool ycrcb, const QVector<int>& xs, const QVector<int>& ys,
+                   bool c0, bool c1, bool c2);
+    bool Emboss(const QPolygon& p, int mask, int edge, int brightness);
+    bool Mosaic(const QPolygon& p, int cellW, int cellH);
+    bool Outline(const QPolygon& p, int plane, int matrix, int brightness);
+    bool Motion(const QPolygon& p, int mask, int length, int angle);
+    bool Wave(const QPolygon& p, int direction, int wavelength, int amplitude, double phase);
+    bool Ripple(const QPolygon& p, double amplitude, double wavelength, double phase, bool reflect);
+    bool Swirl(const QPolygon& p, double angle, double twist);
+    bool Lens(const QPolygon& p, double magnification, bool paintOutside);
+    bool Canvas(const QPolygon& p, int direction, int depth);
+    bool Invert(const QPolygon& p, bool r, bool g, bool b);
+    bool Saturation(const QPolygon& p, int amount);
+    bool Brightness(const QPolygon& p, int r, int g, int b);
+    bool Fill(const QPolygon& p, int r, int g, int b);
+    // Turn by angle hundredths of a degree (positive anticlockwise), mirror, flip;
+    // uncovered corners take the background; crop keeps the old size.
+    bool Rotate(int angle, bool mirror, bool flip, const QColor& bg, bool crop);
+    // Depth code 1, 4, 8, 16, 24, 32 or 80 (8-bit grey) or 40 (4-bit grey).
+    bool ChangeDepth(int code, bool fixedPalette, bool dither, int threshold);
+    bool Resize(int w, int h, bool smooth);
+    bool Crop(int left, int top, int right, int bottom);   // inclusive edges, clipped
+    // Pastes handle src so that its top-left corner lies (cx - x, cy - y) from the
+    // top-left of this image, (cx, cy) being its centre point (w/2 - 1, h/2 - 1).
+    bool Paste(int src, int x, int y);
+
+    // ---- display state, painted by ImgView ----
+    int ViewMode = 1;
+    double ZoomX = 1.0, ZoomY = 1.0;
+    int SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0;
+    bool RectSelect = true;               // dragging draws a selection
+    bool DragMove = false;                // dragging moves the image
+    int Pointer = 0;                      // 0 default, 13/14 busy, 15 cursor file, 17 cross
+    QString CursorFile;
+    bool Draw(int viewMode);              // shows the image in a view mode; false without image
+    void Refresh();                       // repaints (and clears drawn marks)
+    void ClearSelection();
+    // Figures drawn over the picture (not part of the image).
+    struct Figure { int kind = 0; QPoint a, b; QVector<QPoint> pts; };
+    QVector<Figure> Figures;
+    QColor PenColor = Qt::red;
+    int PenWidth = 1;
+    void DrawLine(QPoint a, QPoint b);
+    void DrawRect(QPoint a, QPoint b);
+    QColor PixelColor(int x, int y) const;
+    int Generation() const { return m_gen; }
+
+    // Rasterises a vector picture (SVG, WMF) at a size; natural gives its own
+    // size in pixels at 96 dpi. A null image when it cannot be read.
+    static QImage RenderVector(const QString& path, const QSize& size, QSize* natural = nullptr);
+
+    // The long-operation notification pair, emitted around slow work.
+    void BeginLong();
+    void EndLong();
+
+signals:
+    void changed();                       // image or display state changed
+    void click(int button, int x, int y); // from the display: 1 left, 2 right
+    void fileDropped(const QString& path);
+    void longOp(bool begin);
+    void figuresChanged();
+
+public:
+    // Used by the display widget to forward user actions.
+    void emitClick(int button, int x, int y) { emit click(button, x, y); }
+    void emitDrop(const QString& path) { emit fileDropped(path); }
+    void SetSelection(int l, int t, int r, int b);
+
+private:
+    bool fail(int code);
+    bool edit(const QPolygon& p, const std::function<bool(Magick::Image&)>& op);
+    bool withCurrent(const std::function<bool(Magick::Image&, int& bits, bool& grey)>& op, bool conform = true);
+    void touched();
+    int m_h = 0;
+    int m_w = 0, m_hgt = 0, m_bits = 0;
+    bool m_grey = false;
+    int m_dpiX = 0, m_dpiY = 0, m_setDpiX = 0, m_setDpiY = 0;
+    int m_err = 0;
+    int m_gen = 0;
+};

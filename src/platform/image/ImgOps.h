@@ -1,0 +1,44 @@
+#pragma once
+// Pixel operations of the raster engine that Magick++ has no ready call for, and
+// the conversions between Magick++ images and 8-bit QImages they work on.
+#include <QImage>
+#include <QPolygon>
+#include <QVector>
+
+namespace Magick { class Image; }
+
+namespace ImgOps {
+// Magick++ image <-> ARGB32 QImage (8 bits a channel; alpha 255 without a matte).
+QImage toQ(const Magick::Image& im);
+void fromQ(Magick::Image& im, const QImage& q);   // same size; keeps density and comment
+
+// A mask of the polygon (255 on and inside its edges). An axis-aligned rectangle
+// covers its corner pixels inclusively.
+QImage polygonMask(const QPolygon& p, const QSize& size);
+// Takes eff's pixels where the mask says (inside or outside), keeps orig's elsewhere.
+void compose(QImage& orig, const QImage& eff, const QImage& mask, bool inside);
+
+// Tone curve: a look-up table through the points (monotone cubic, clamped 0-255).
+QVector<int> curveLut(const QVector<int>& xs, const QVector<int>& ys);
+void toneCurve(QImage& img, bool ycrcb, const QVector<int>& lut, bool c0, bool c1, bool c2);
+
+void emboss(QImage& img, int mask, int edge, int brightness);
+void mosaic(QImage& img, int cellW, int cellH, const QRect& area);
+void outline(QImage& img, int plane, int matrix, int brightness);
+void wave(QImage& img, int direction, int wavelength, int amplitude, double phase);
+void ripple(QImage& img, double amplitude, double wavelength, double phase, bool reflect, const QRect& area);
+void lens(QImage& img, double magnification, bool paintOutside, const QRect& area);
+void canvas(QImage& img, int direction, int depth);
+void invert(QImage& img, bool r, bool g, bool b);
+void brightness(QImage& img, int r, int g, int b);
+void fill(QImage& img, int r, int g, int b);
+// Keeps a channel's median value where it differs from the pixel by more than level.
+void denoise(QImage& img, const QImage& median, bool perChannel, int level);
+
+// Depth reductions on 8-bit pixels.
+void toBlackWhite(QImage& img, bool dither, int threshold);
+void toGreyLevels(QImage& img, int levels, bool dither);
+void to555(QImage& img, bool dither);
+bool isGrey(const QImage& img);
+int countColours(const QImage& img, int stopAbove);   // distinct RGB values, up to stopAbove + 1
+}

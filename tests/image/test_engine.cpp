@@ -1,0 +1,319 @@
+// The raster engine: depth codes through files, region-bounded edits, the pixel
+// operations of our own, geometry, and the errors of bad input.
+#include "platform/image/ImgEngine.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+namespace {
+// A colourful test picture: a gradient with a few flat patches.
+QImage sample(int w = 40, int h = 30)
+{
+    QImage q(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            q.setPixel(x, y, qRgb((x * 255) / (w - 1), (y * 255) / (h - 1), ((x + y) * 7) % 256));
+    for (int y = 5; y < 12; ++y)
+        for (int x = 20; x < 30; ++x)
+            q.setPixel(x, y, qRgb(200, 30, 60));
+    for (int i = 0; i < w * h; i += 37)   // specks for the noise filter
+        q.setPixel(i % w, i / w, qRgb(255, 255, 255));
+    return q;
+}
+
+QPolygon rectPoly(int l, int t, int r, int b)
+{
+    return QPolygon({QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b)});
+}
+}
+
+class TestEngine : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+    QString dir;
+private slots:
+    void initTestCase()
+    {
+        home = TestSupport::freshHome();
+        dir = home->path();
+        ImgEngine::Init();
+    }
+
+    void depthRoundTrip_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<int>("format");
+        for (int f : {int(ImgFmt::BmpRaw), int(ImgFmt::Png)}) {
+            const char* fn = f ? "png" : "bmp";
+            QTest::addRow("1 %s", fn) << 1 << 1 << false << f;
+            QTest::addRow("4 %s", fn) << 4 << 4 << false << f;
+            QTest::addRow("40 %s", fn) << 40 << 4 << true << f;
+            QTest::addRow("8 %s", fn) << 8 << 8 << false << f;
+            QTest::addRow("80 %s", fn) << 80 << 8 << true << f;
+            QTest::addRow("24 %s", fn) << 24 << 24 << false << f;
+            QTest::addRow("32 %s", fn) << 32 << 32 << false << f;
+        }
+        QTest::addRow("16 bmp") << 16 << 16 << false << int(ImgFmt::BmpRaw);
+    }
+    void depthRoundTrip()
+    {
+        QFETCH(int, code);
+        QFETCH(int, bits);
+        QFETCH(bool, grey);
+        QFETCH(int, format);
+        ImgEngine e;
+        QVERIFY(e.Import(sample()));
+        QVERIFY(e.ChangeDepth(code, false, true, 128));
+        QVERIFY(e.InfoRefresh());
+        QCOMPARE(e.Bits(), bits);
+        QCOMPARE(e.Grey(), grey);
+        const QImage before = e.ToQImage();
+        e.FileName = dir + "/d.img";
+        QVERIFY(e.Save(format));
+        ImgEngine r;
+        r.FileName = e.FileName;
+        QVERIFY2(r.Load(), qPrintable(QString::number(r.LastError())));
+        QCOMPARE(r.Bits(), bits);
+        QCOMPARE(r.Grey(), grey);
+        QCOMPARE(r.ToQImage(), before);
+        QCOMPARE(r.DataSize(), qint64(((40 * bits + 31) / 32) * 4) * 30);
+    }
+
+    void fewColoursKeepTheirDepth()
+    {
+        // A two-colour picture at 8 bits must not come back as 1 bit.
+        QImage q(8, 8, QImage::Format_ARGB32);
+        q.fill(Qt::white);
+        q.setPixel(3, 3, qRgb(255, 0, 0));
+        ImgEngine e;
+        e.Import(q);
+        QVERIFY(e.ChangeDepth(8, false, false, 128));
+        e.FileName = dir + "/few.bmp";
+        QVERIFY(e.Save(ImgFmt::BmpRaw));
+        ImgEngine r;
+        r.FileName = e.FileName;
+        QVERIFY(r.Load());
+        QCOMPARE(r.Bits(), 8);
+    }
+
+    void regionBoundsEveryEdit_data()
+    {
+        using Op = std::function<bool(ImgEngine&, const QPolygon&)>;
+        QTest::addColumn<Op>("op");
+        QTest::newRow("noise") << Op([](ImgEngine& e, const QPolygon& p) { return e.NoiseRemove(p, false, 50); });
+        QTest::newRow("blur") << Op([](ImgEngine& e, const QPolygon& p) { return e.Blur(p, 2); });
+        QTest::newRow("sharpen") << Op([](ImgEngine& e, const QPolygon& p) { return e.Sharpen(p, 50); });
+        QTest::newRow("smooth edges") << Op([](ImgEngine& e, const QPolygon& p) { return e.SmoothEdges(p); });
+        QTest::newRow("tone curve") << Op([](ImgEngine& e, const QPolygon& p) {
+            return e.ToneCurve(p, true, {0, 64, 128, 192, 255}, {0, 30, 128, 225, 255}, true, true, true); });
+        QTest::newRow("emboss") << Op([](ImgEngine& e, const QPolygon& p) { return e.Emboss(p, 0, 3, 100); });
+        QTest::newRow("mosaic") << Op([](ImgEngine& e, const QPolygon& p) { return e.Mosaic(p, 10, 10); });
+        QTest::newRow("outline") << Op([](ImgEngine& e, const QPolygon& p) { return e.Outline(p, 0, 0, 10); });
+        QTest::newRow("motion") << Op([](ImgEngine& e, const QPolygon& p) { return e.Motion(p, 2, 30, 20); });
+        QTest::newRow("wave") << Op([](ImgEngine& e, const QPolygon& p) { return e.Wave(p, 0, 20, 10, 0.5); });
+        QTest::newRow("ripple") << Op([](ImgEngine& e, const QPolygon& p) { return e.Ripple(p, 20, 5, 0.5, false); });
+        QTest::newRow("swirl") << Op([](ImgEngine& e, const QPolygon& p) { return e.Swirl(p, 360, 1); });
+        QTest::newRow("lens") << Op([](ImgEngine& e, const QPolygon& p) { return e.Lens(p, 3, false); });
+        QTest::newRow("canvas") << Op([](ImgEngine& e, const QPolygon& p) { return e.Canvas(p, 1, 20); });
+        QTest::newRow("invert") << Op([](ImgEngine& e, const QPolygon& p) { return e.Invert(p, true, false, false); });
+        QTest::newRow("saturation") << Op([](ImgEngine& e, const QPolygon& p) { return e.Saturation(p, 200); });
+        QTest::newRow("brightness") << Op([](ImgEngine& e, const QPolygon& p) { return e.Brightness(p, 80, 80, 80); });
+        QTest::newRow("fill") << Op([](ImgEngine& e, const QPolygon& p) { return e.Fill(p, 255, 255, 255); });
+    }
+    void regionBoundsEveryEdit()
+    {
+        QFETCH(std::function<bool(ImgEngine&, const QPolygon&)>, op);
+        const QPolygon poly = rectPoly(8, 6, 27, 20);
+        const QRect inside(QPoint(8, 6), QPoint(27, 20));
+        for (int side : {1, 0}) {
+            ImgEngine e;
+            e.Import(sample());
+            const QImage before = e.ToQImage();
+            e.Side = side;
+            e.Mode = 2;
+            QVERIFY(op(e, poly));
+            const QImage after = e.ToQImage();
+            int changedIn = 0, changedOut = 0;
+            for (int y = 0; y < before.height(); ++y)
+                for (int x = 0; x < before.width(); ++x)
+                    if (before.pixel(x, y) != after.pixel(x, y))
+                        (inside.contains(x, y) ? changedIn : changedOut)++;
+            if (side == 1) {
+                QCOMPARE(changedOut, 0);
+                QVERIFY(changedIn > 0);
+            } else {
+                QCOMPARE(changedIn, 0);
+                QVERIFY(changedOut > 0);
+            }
+        }
+    }
+
+    void ownOperationsDoWhatTheySay()
+    {
+        ImgEngine e;
+        // Tone curve: the S-curve darkens the quarter tones and lightens the three-quarter tones.
+        QImage g(3, 1, QImage::Format_ARGB32);
+        g.setPixel(0, 0, qRgb(64, 64, 64));
+        g.setPixel(1, 0, qRgb(128, 128, 128));
+        g.setPixel(2, 0, qRgb(192, 192, 192));
+        e.Import(g);
+        QVERIFY(e.ToneCurve({}, false, {0, 64, 128, 192, 255}, {0, 30, 128, 225, 255}, true, true, true));
+        QImage t = e.ToQImage();
+        QCOMPARE(qRed(t.pixel(0, 0)), 30);
+        QCOMPARE(qRed(t.pixel(1, 0)), 128);
+        QCOMPARE(qRed(t.pixel(2, 0)), 225);
+
+        // Lens: a dot in the middle grows.
+        QImage dot(41, 41, QImage::Format_ARGB32);
+        dot.fill(Qt::white);
+        for (int y = 19; y <= 21; ++y)
+            for (int x = 19; x <= 21; ++x)
+                dot.setPixel(x, y, qRgb(0, 0, 0));
+        auto dark = [](const QImage& q) {
+            int n = 0;
+            for (int y = 0; y < q.height(); ++y)
+                for (int x = 0; x < q.width(); ++x)
+                    n += qRed(q.pixel(x, y)) < 128;
+            return n;
+        };
+        e.Import(dot);
+        QVERIFY(e.Lens({}, 3, false));
+        QVERIFY(dark(e.ToQImage()) >= 9 * 4);
+
+        // Ripple: straight stripes become curved; the centre stays.
+        QImage stripes(40, 40, QImage::Format_ARGB32);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                stripes.setPixel(x, y, (x / 4) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        e.Import(stripes);
+        QVERIFY(e.Ripple({}, 20, 6, 0.25, false));
+        t = e.ToQImage();
+        int differentRows = 0;
+        for (int y = 1; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (t.pixel(x, y) != t.pixel(x, 0)) { ++differentRows; break; }
+        QVERIFY(differentRows > 10);
+
+        // Canvas: a flat picture gets a repeating weave.
+        QImage flat(32, 32, QImage::Format_ARGB32);
+        flat.fill(qRgb(128, 128, 128));
+        e.Import(flat);
+        QVERIFY(e.Canvas({}, 0, 40));
+        t = e.ToQImage();
+        QVERIFY(t.pixel(3, 3) != t.pixel(0, 3));
+        QCOMPARE(t.pixel(3, 3), t.pixel(19, 19));
+    }
+
+    void geometry()
+    {
+        ImgEngine e;
+        e.Import(sample(100, 50));
+        const QImage src = e.ToQImage();
+        QVERIFY(e.Crop(10, 5, 19, 9));
+        QCOMPARE(QSize(e.Width(), e.Height()), QSize(10, 5));
+        QCOMPARE(e.ToQImage().pixel(0, 0), src.pixel(10, 5));
+        QVERIFY(!e.Crop(500, 500, 600, 600));
+
+        e.Import(src);
+        QVERIFY(e.Rotate(9000, false, false, Qt::white, false));   // anticlockwise
+        QCOMPARE(QSize(e.Width(), e.Height()), QSize(50, 100));
+        QCOMPARE(e.ToQImage().pixel(0, 0), src.pixel(99, 0));
+        e.Import(src);
+        QVERIFY(e.Rotate(0, true, false, Qt::white, false));
+        QCOMPARE(e.ToQImage().pixel(0, 0), src.pixel(99, 0));
+
+        // Paste: the top-left lands at (centre - x, centre - y).
+        e.Import(src);
+        QImage red(5, 5, QImage::Format_ARGB32);
+        red.fill(qRgb(255, 0, 0));
+        ImgEngine w;
+        const int h = w.Import(red);
+        QVERIFY(e.Paste(h, 100 / 2 - 1 - 10, 0));
+        QCOMPARE(e.ToQImage().pixel(10, 24), qRgb(255, 0, 0));
+        QCOMPARE(e.ToQImage().pixel(9, 24), src.pixel(9, 24));
+
+        QVERIFY(e.Resize(25, 10, true));
+        QCOMPARE(QSize(e.Width(), e.Height()), QSize(25, 10));
+    }
+
+    void handlesAreShared()
+    {
+        ImgEngine a, b;
+        const int h = a.Import(sample());
+        const int c = b.Copy(h);
+        QVERIFY(c != h && ImgEngine::Exists(c));
+        b.SetImage(c);
+        QCOMPARE(b.ToQImage(), a.ToQImage());
+        QVERIFY(b.Fill({}, 0, 0, 0));
+        QVERIFY(b.ToQImage() != a.ToQImage());
+        ImgEngine::Free(c);
+        QVERIFY(!ImgEngine::Exists(c));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("error");
+        QByteArray png = "\x89PNG\r\n\x1a\n" + QByteArray(40, '\x07');
+        QTest::newRow("damaged") << png << "x.png" << int(ImgErr::Damaged);
+        QTest::newRow("unknown format") << QByteArray("just some text, no picture\n") << "x.xyz" << int(ImgErr::BadFile);
+        QTest::newRow("empty") << QByteArray() << "e.bmp" << int(ImgErr::Damaged);
+        // A bitmap header that claims 70000 x 70000 pixels.
+        QByteArray bmp(54, '\0');
+        bmp[0] = 'B'; bmp[1] = 'M';
+        auto put32 = [&](int o, quint32 v) { for (int i = 0; i < 4; ++i) bmp[o + i] = char((v >> (8 * i)) & 0xff); };
+        put32(2, 54 + 16); put32(10, 54); put32(14, 40); put32(18, 70000); put32(22, 70000);
+        bmp[26] = 1; bmp[28] = 24;
+        bmp += QByteArray(16, '\0');
+        QTest::newRow("over-large") << bmp << "big.bmp" << int(ImgErr::Memory);
+    }
+    void badInput()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(int, error);
+        ImgEngine e;
+        e.FileName = TestSupport::writeFile(dir + "/" + name, bytes);
+        QVERIFY(!e.Load());
+        QCOMPARE(e.LastError(), error);
+        QCOMPARE(e.Image(), 0);
+    }
+    void missingAndUnwritable()
+    {
+        ImgEngine e;
+        e.FileName = dir + "/none.png";
+        QVERIFY(!e.Load());
+        QCOMPARE(e.LastError(), int(ImgErr::NotFound));
+        e.Import(sample());
+        e.FileName = dir + "/no/such/folder/x.png";
+        QVERIFY(!e.Save(ImgFmt::Png));
+        QCOMPARE(e.LastError(), int(ImgErr::CannotCreate));
+        e.FileName = dir + "/x.fpx";
+        QVERIFY(!e.Save(ImgFmt::Fpx));
+        QCOMPARE(e.LastError(), int(ImgErr::Unsupported));
+    }
+    void dpiAndComment()
+    {
+        ImgEngine e;
+        e.Import(sample());
+        e.SetDpi(300, 150);
+        QVERIFY(e.ApplyDpi());
+        e.Comment = QString::fromUtf8("テスト");
+        e.FileName = dir + "/c.png";
+        QVERIFY(e.Save(ImgFmt::Png));
+        ImgEngine r;
+        r.FileName = e.FileName;
+        QVERIFY(r.Load());
+        QCOMPARE(r.DpiX(), 300);
+        QCOMPARE(r.DpiY(), 150);
+        QCOMPARE(r.Comment, QString::fromUtf8("テスト"));
+    }
+};
+
+QTEST_MAIN(TestEngine)
+#include "test_engine.moc"

@@ -1,0 +1,33 @@
+#pragma once
+// Small fixtures of the image editor tests: generated pictures written to files.
+#include "platform/image/ImgEngine.h"
+#include <QImage>
+#include <QString>
+
+namespace ImgTestUtil {
+// A colourful picture: gradients with a flat patch.
+inline QImage picture(int w = 120, int h = 90)
+{
+    QImage q(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            q.setPixel(x, y, qRgb((x * 255) / (w - 1), (y * 255) / (h - 1), ((x + y) * 7) % 256));
+    for (int y = 5; y < std::min(20, h); ++y)
+        for (int x = 30; x < std::min(50, w); ++x)
+            q.setPixel(x, y, qRgb(200, 30, 60));
+    return q;
+}
+
+// Writes a picture at a depth code (24 when 0) in a format.
+inline QString write(const QString& path, const QImage& img, int depth = 0, int format = ImgFmt::BmpRaw)
+{
+    ImgEngine e;
+    const int h = e.Import(img);
+    if (depth)
+        e.ChangeDepth(depth, false, false, 128);
+    e.FileName = path;
+    e.Save(format);
+    ImgEngine::Free(h);
+    return path;
+}
+}

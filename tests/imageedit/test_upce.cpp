@@ -1,0 +1,402 @@
+// The image editor control in its host: opening, status, depth commands, frame,
+// undo, reset, the command language and its closing rules, settings, messages.
+#include "imageedit/ImgHostWin.h"
+#include "imageedit/uPcE.h"
+#include "platform/image/ImgEngine.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+#include "ImgTestUtil.h"
+#include "TestSupport.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ImgTestUtil;
+
+class TestUPcE : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+    QString dir;
+
+    QString wrk() const { return dir + "/Wrk/"; }
+
+private slots:
+    void init()
+    {
+        home = TestSupport::freshHome();
+        dir = home->path();
+        gUsrFd = dir + "/";
+        gRun = true;
+    }
+
+    void hostOpensConvertsFramesUndoesAndResets()
+    {
+        ImgHostWin host(wrk());
+        uPcE* ed = host.Editor();
+        const QString file = write(dir + "/pic.bmp", picture());
+        QSignalSpy files(ed, &uPcE::eStFile);
+        QString path = file;
+        ed->pcOpen(1, path, false);
+        QCOMPARE(ed->prFile(), file);
+        QCOMPARE(ed->EdtMode(), QString("読込"));
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(ed->DepthCode(), QString("24."));
+        QCOMPARE(host.StatusText(), QString(" ｲﾒｰｼﾞｻｲｽﾞ:32,400  色数:16,777,216 (24bit)  ﾌｧｲﾙｻｲｽﾞ: 32,454"));
+        QCOMPARE(host.windowTitle(), file);
+
+        const QImage original = ed->GetObject()->ToQImage();
+        const QList<QPair<QString, QString>> depths = {{"白黒", "1."}, {"16色(4bit)", "4."}, {"ｸﾞﾚ-(4bit)", "40."},
+            {"256色(8bit)", "8."}, {"ｸﾞﾚ-(8bit)", "80."}, {"16ﾋﾞｯﾄ", "16."}, {"32ﾋﾞｯﾄ", "32."}, {"24ﾋﾞｯﾄ", "24."}};
+        for (const auto& [item, code] : depths) {
+            ed->pcAct("画像編集", "読込時に戻す");
+            ed->pcAct("色数", item);
+            QCOMPARE(ed->DepthCode(), code);
+            QCOMPARE(ed->EdtMode(), QString("編集"));
+            // Each depth survives its undo copy: undo gives the same pixels and code back.
+            const QImage now = ed->GetObject()->ToQImage();
+            ed->pcAct("画像編集", "画像枠を追加");
+            ed->pcAct("画像編集", "編集を一つ戻す");
+            QVERIFY2(ed->GetObject()->ToQImage() == now, qPrintable(code));
+            QCOMPARE(ed->DepthCode(), code);
+        }
+
+        // Reload, then two edits and two undos give the loaded pixels back.
+        ed->pcAct("画像編集", "読込時に戻す");
+        QCOMPARE(ed->UndoCount(), 0);
+        QCOMPARE(ed->GetObject()->ToQImage(), original);
+        ed->pcAct("色数", "256色(8bit)");
+        ed->pcAct("画像編集", "画像枠を追加");
+        const QImage framed = ed->GetObject()->ToQImage();
+        QCOMPARE(framed.pixel(0, 0), qRgb(128, 128, 128));
+        QCOMPARE(framed.pixel(60, 89), qRgb(128, 128, 128));     // the thick bottom band
+        QCOMPARE(framed.pixel(119 - 33, 40), qRgb(128, 128, 128)); // the thick right band
+        QCOMPARE(ed->DepthCode(), QString("24."));
+        QCOMPARE(ed->UndoCount(), 2);
+        ed->pcAct("画像編集", "編集を一つ戻す");
+        QCOMPARE(ed->DepthCode(), QString("8."));
+        QCOMPARE(ed->EdtMode(), QString("編集"));
+        ed->pcAct("画像編集", "編集を一つ戻す");
+        QCOMPARE(ed->GetObject()->ToQImage(), original);
+        QCOMPARE(ed->UndoCount(), 0);
+        QCOMPARE(ed->EdtMode(), QString("読込"));
+        ed->pcAct("画像編集", "編集を一つ戻す");   // nothing left: nothing happens
+        QCOMPARE(ed->GetObject()->ToQImage(), original);
+
+        ed->pcAct("ﾌｧｲﾙ", "初期化");
+        QCOMPARE(ed->GetObject()->Image(), 0);
+        QCOMPARE(ed->prFile(), file);
+        bool pic, edited, rng, undo, pan, tb;
+        int bits;
+        ed->GtMnState(pic, edited, rng, undo, bits, pan, tb);
+        QVERIFY(!pic && !rng && !undo);
+        QCOMPARE(bits, 24);
+        ed->pcAct("ﾌｧｲﾙ", "上書き保存");   // nothing to write
+        QCOMPARE(Prompt::Script::AskedAll().size(), 0);
+    }
+
+    void dropOpensKnownExtensionsOnly()
+    {
+        ImgHostWin host(wrk());
+        uPcE* ed = host.Editor();
+        const QImage img = picture(20, 10);
+        for (const QString& name : {"a.jpeg", "b.tiff", "c.Bmp"}) {
+            const QString ext = QFileInfo(name).suffix().toLower();
+            const QString f = write(dir + "/" + name, img, 0,
+                                    ext == "jpeg" ? ImgFmt::Jpeg : ext == "tiff" ? ImgFmt::Tiff : ImgFmt::BmpRaw);
+            emit ed->GetObject()->fileDropped(f);
+            QCOMPARE(ed->prFile(), f);
+        }
+        const QString other = TestSupport::writeFile(dir + "/d.txt", "text");
+        emit ed->GetObject()->fileDropped(other);
+        QVERIFY(ed->prFile().endsWith("c.Bmp"));
+    }
+
+    void statusTexts_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("colours");
+        QTest::newRow("24") << 24 << "24." << "色数:16,777,216 (24bit)";
+        QTest::newRow("80") << 80 << "80." << "色数:256 (8bit)";
+        QTest::newRow("40") << 40 << "40." << "色数:16 (4bit)";
+        QTest::newRow("1") << 1 << "1." << "色数:2 (1bit)";
+        QTest::newRow("32") << 32 << "32." << "色数:4,294,967,296 (32bit)";
+    }
+    void statusTexts()
+    {
+        QFETCH(int, depth);
+        QFETCH(QString, code);
+        QFETCH(QString, colours);
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString text, bt;
+        connect(&ed, &uPcE::eStPcTyp, this, [&](const QString&, const QString& b, const QString& t) { bt = b; text = t; });
+        QString f = write(dir + "/s.bmp", picture(), depth);
+        ed.pcOpen(0, f, true);
+        QCOMPARE(bt, code);
+        QVERIFY2(text.contains(colours), qPrintable(text));
+        QVERIFY(text.contains("ﾌｧｲﾙｻｲｽﾞ: "));
+    }
+
+    void fileDetailsGoToClipboardAndBox()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = write(dir + "/i.bmp", picture(1200, 10));
+        ed.pcOpen(0, f, true);
+        ed.pcAct("ﾌｧｲﾙ", "ﾌｧｲﾙの詳細");
+        const QString expect = "ｲﾒｰｼﾞｻｲｽﾞ: 36,000\n巾: 1,200ﾋﾟｸｾﾙ\n高さ: 10ﾋﾟｸｾﾙ\n解像度巾: 72ﾋﾟｸｾﾙ/ｲﾝﾁ\n"
+                               "解像度高さ: 72ﾋﾟｸｾﾙ/ｲﾝﾁ\n色数: 16,777,216 (24bit)\nﾌｧｲﾙｻｲｽﾞ: 36,054\n\n"
+                               "***  Clipboard に貼り付けました";
+        QCOMPARE(Prompt::Script::Last().text, expect);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expect);
+    }
+
+    void badFilesGiveTheirMessage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged") << QByteArray("\x89PNG\r\n\x1a\n" + QByteArray(30, 'x')) << "bad.png" << "ﾌｧｲﾙが壊れています";
+        QTest::newRow("unknown") << QByteArray("no picture here") << "u.xyz" << "ﾌｧｲﾙが不正です";
+        QByteArray bmp(70, '\0');
+        bmp[0] = 'B'; bmp[1] = 'M'; bmp[10] = 54; bmp[14] = 40;
+        bmp[18] = char(0x70); bmp[19] = char(0x11); bmp[20] = 1;   // 70,000 pixels wide
+        bmp[22] = char(0x70); bmp[23] = char(0x11); bmp[24] = 1;
+        bmp[26] = 1; bmp[28] = 24;
+        QTest::newRow("too large") << bmp << "big.bmp" << "ﾒﾓﾘｴﾗｰが発生しました";
+    }
+    void badFilesGiveTheirMessage()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString good = write(dir + "/good.bmp", picture(10, 10));
+        ed.pcOpen(0, good, true);
+        QString bad = TestSupport::writeFile(dir + "/" + name, bytes);
+        ed.pcOpen(0, bad, true);
+        QCOMPARE(Prompt::Script::Last().text, message);
+        // The picture shown and its file stay.
+        QCOMPARE(ed.prFile(), good);
+        QCOMPARE(ed.GetObject()->Width(), 10);
+        QString missing = dir + "/gone.png";
+        ed.pcOpen(0, missing, true);
+        QCOMPARE(Prompt::Script::Last().text, QString("ﾌｧｲﾙが見つかりません"));
+    }
+
+    void errorTable()
+    {
+        QCOMPARE(uPcE::IkErrMsg(0), QString());
+        QCOMPARE(uPcE::IkErrMsg(1), QString());
+        QCOMPARE(uPcE::IkErrMsg(2), QString("その他のｴﾗｰが発生しました"));
+        QCOMPARE(uPcE::IkErrMsg(111), QString("その他のｴﾗｰが発生しました"));
+        QCOMPARE(uPcE::IkErrMsg(-1), QString("その他のｴﾗｰが発生しました"));
+        QCOMPARE(uPcE::IkErrMsg(22), QString("ﾌｧｲﾙが書き込みできません"));
+        QCOMPARE(uPcE::IkErrMsg(110), QString("解像度が不正です"));
+    }
+
+    void everyCommandActsOrSaysNotBuilt()
+    {
+        ImgHostWin host(wrk());
+        uPcE* ed = host.Editor();
+        QString f = write(dir + "/all.bmp", picture(60, 40));
+        int notBuilt = 0;
+        connect(ed, &uPcE::notBuilt, this, [&] { ++notBuilt; });
+        Prompt::Script::Text("");   // the dialogs that ask are cancelled
+        for (const auto& [group, items] : uPcE::Commands())
+            for (const QString& item : items) {
+                QString p = f;
+                ed->pcOpen(0, p, true);
+                ed->GetObject()->SetSelection(5, 5, 30, 20);
+                const int before = notBuilt;
+                for (int i = 0; i < 3; ++i)
+                    Prompt::Script::Text("");
+                ed->pcAct(group, item);
+                if (!uPcE::IsBuilt(group, item)) {
+                    QCOMPARE(notBuilt, before + 1);
+                    QVERIFY(host.StatusText().contains(group + " / " + item));
+                } else
+                    QCOMPARE(notBuilt, before);
+                if (ed->ToolBarShown())
+                    ed->pcAct("画像編集", "ﾂｰﾙﾊﾞｰを表示");
+                Prompt::Script::Clear();
+            }
+        QVERIFY(notBuilt > 0);
+    }
+
+    void closingRulesMarkOnlyRealEdits()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = write(dir + "/r.bmp", picture(40, 30));
+        ed.pcOpen(0, f, true);
+        // Unknown or empty items change nothing.
+        for (const auto& [g, j] : QList<QPair<QString, QString>>{{"補正", ""}, {"色数", "謎"}, {"ﾌｧｲﾙ", ""}, {"", ""}}) {
+            ed.pcAct(g, j);
+            QCOMPARE(ed.EdtMode(), QString("読込"));
+        }
+        // A refused effect leaves the picture unedited.
+        ed.pcAct("色数", "256色(8bit)");
+        ed.pcAct("編集状態", "読込");
+        ed.pcAct("補正", "ぼかし");
+        QCOMPARE(Prompt::Script::Last().text, QString("ｴﾌｪｸﾄ処理は 24Bit Color 以上必要です"));
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+        // Grey passes the check.
+        ed.pcAct("色数", "ｸﾞﾚ-(8bit)");
+        ed.pcAct("編集状態", "読込");
+        ed.pcAct("明度", "明るく");
+        QCOMPARE(ed.EdtMode(), QString("編集"));
+        // Without a picture a turn does nothing and marks nothing.
+        ed.pcAct("ﾌｧｲﾙ", "初期化");
+        ed.pcAct("編集状態", "読込");
+        ed.pcAct("回転", "右90度");
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+        QCOMPARE(ed.GetObject()->Image(), 0);
+    }
+
+    void quickOperationsStayInTheSelection()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = write(dir + "/q.bmp", picture(40, 30));
+        ed.pcOpen(0, f, true);
+        const QImage before = ed.GetObject()->ToQImage();
+        ed.GetObject()->SetSelection(5, 6, 20, 15);
+        ed.pcAct("色反転", "Red");
+        const QImage after = ed.GetObject()->ToQImage();
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+                if (x >= 5 && x <= 20 && y >= 6 && y <= 15)
+                    QCOMPARE(b, qRgb(255 - qRed(a), qGreen(a), qBlue(a)));
+                else
+                    QCOMPARE(b, a);
+            }
+        // Turns: 256 colours go to 16 bits first and stay there; both half turns agree.
+        ed.pcAct("色数", "256色(8bit)");
+        ed.pcAct("回転", "右90度");
+        QCOMPARE(ed.DepthCode(), QString("16."));
+        QCOMPARE(ed.GetObject()->Width(), 30);
+        const QImage turned = ed.GetObject()->ToQImage();
+        ed.pcAct("回転", "右180度");
+        const QImage r180 = ed.GetObject()->ToQImage();
+        ed.pcAct("画像編集", "編集を一つ戻す");
+        ed.pcAct("回転", "左180度");
+        QCOMPARE(ed.GetObject()->ToQImage(), r180);
+        QVERIFY(r180 != turned);
+    }
+
+    void checkSaveAndItsEvent()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QCOMPARE(ed.vCheckSave(), 0);
+        QCOMPARE(Prompt::Script::AskedAll().size(), 0);
+        QString f = write(dir + "/c.bmp", picture(20, 20));
+        ed.pcOpen(0, f, true);
+        ed.pcAct("明度", "暗く");
+        QSignalSpy modes(&ed, &uPcE::eEdtMode);
+        Prompt::Script::Answer(Prompt::No);
+        QCOMPARE(ed.vCheckSave(), int(Prompt::No));
+        QCOMPARE(Prompt::Script::Last().text, QString("現在の画像の変更を保存しますか"));
+        QCOMPARE(Prompt::Script::Last().style, int(Prompt::YesNoCancel));
+        QCOMPARE(modes.count(), 1);
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+        // Cancel at an open: the host hears the unchanged file again.
+        ed.pcAct("明度", "暗く");
+        QSignalSpy files(&ed, &uPcE::eStFile);
+        Prompt::Script::Answer(Prompt::Cancel);
+        QString other = write(dir + "/o.bmp", picture(8, 8));
+        ed.pcOpen(1, other, false);
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(files.first().first().toString(), f);
+        QCOMPARE(ed.prFile(), f);
+        // Mode 1 never asks, mode 2 saves over the file.
+        ed.pcAct("編集更新", "確認無");
+        QCOMPARE(ed.vCheckSave(), int(Prompt::No));
+        ed.pcAct("編集更新", "自動更新");
+        const QDateTime t0 = QFileInfo(f).lastModified();
+        QTest::qWait(5);
+        QCOMPARE(ed.vCheckSave(), int(Prompt::Yes));
+        QVERIFY(QFileInfo(f).lastModified() >= t0);
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+    }
+
+    void settings()
+    {
+        uPcE ed;
+        int q, u, m;
+        QString d, k;
+        ed.GetPram(q, u, d, m, k);
+        QCOMPARE(d, QString("ｽｹｰﾙ"));
+        QCOMPARE(q, 85);
+        ed.SetPram(0, 2, "縦合わせ", 1, "PNG");
+        ed.GetPram(q, u, d, m, k);
+        QCOMPARE(q, 85);
+        QCOMPARE(u, 2);
+        QCOMPARE(d, QString("縦合わせ"));
+        QCOMPARE(m, 1);
+        QCOMPARE(k, QString("png"));
+    }
+
+    void jpegQualityPrompt_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("quality");
+        QTest::newRow("150") << "150" << 100;
+        QTest::newRow("5") << "5" << 20;
+        QTest::newRow("text") << "abc" << 70;
+        QTest::newRow("64.6") << "64.6" << 65;
+        QTest::newRow("cancel") << "" << 70;
+    }
+    void jpegQualityPrompt()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, quality);
+        uPcE ed;
+        ed.SetPram(70, 0, "ｽｹｰﾙ", 0, "jpg");
+        Prompt::Script::Text(answer);
+        ed.pcAct("JPG", "品質");
+        QCOMPARE(Prompt::Script::Last().text, QString("JPEGの品質(20~100)を入力"));
+        QCOMPARE(Prompt::Script::Last().title, QString("JPG"));
+        QCOMPARE(Prompt::Script::Last().extra, QString("70"));
+        QCOMPARE(ed.JpgQuality(), quality);
+    }
+
+    void undoFoldersAreOwnAndCapped()
+    {
+        uPcE a, b;
+        a.cOn(nullptr, wrk());
+        b.cOn(nullptr, wrk());
+        QVERIFY(a.WorkFolder() != b.WorkFolder());
+        QVERIFY(a.WorkFolder().startsWith(wrk()));
+        QString f = write(dir + "/u.bmp", picture(40, 30));
+        a.pcOpen(0, f, true);
+        b.pcOpen(0, f, true);
+        a.pcAct("明度", "明るく");
+        b.pcAct("明度", "明るく");
+        b.cOff();
+        QCOMPARE(a.UndoCount(), 1);
+        a.pcAct("画像編集", "編集を一つ戻す");
+        QCOMPARE(a.UndoCount(), 0);
+        QCOMPARE(a.EdtMode(), QString("読込"));
+        QVERIFY(!QFileInfo::exists(b.WorkFolder()));
+        // The cap drops the oldest copies but keeps the newest.
+        a.UndoCap = 3 * (40 * 30 * 3 + 54) + 100;
+        for (int i = 0; i < 6; ++i)
+            a.pcAct("明度", "やや暗く");
+        QCOMPARE(a.UndoCount(), 3);
+        QCOMPARE(QDir(a.WorkFolder()).entryList({"$$*.bmp"}, QDir::Files).size(), 3);
+        const QString folder = a.WorkFolder();
+        a.cOff();
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+};
+
+QTEST_MAIN(TestUPcE)
+#include "test_upce.moc"
