@@ -1,0 +1,66 @@
+#pragma once
+// The launcher of the family's other programs: finds each tool's program, starts
+// it with an argument list and waits for it while Mivory's windows stay live.
+// For a picture it writes the request record "PC_HT.pdat" into the work folder,
+// runs Fotrel on it and reads Fotrel's answer back from the same record.
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class zKtl {
+public:
+    // The shared instance, created on first use; released at shutdown.
+    static zKtl& inst();
+    static void release();
+
+    // Tool rows: 0 Fotrel, 1 Tevlo, 2 Quandel, 3 Harrowin (upload), 4 Belquist, 5 Orvane.
+    enum Tool : int { Fotrel = 0, Tevlo, Quandel, Harrowin, Belquist, Orvane, ToolCount };
+
+    // Runs Fotrel on a picture request: sPh the folder the picture goes to, gWd and
+    // gHi the wanted size in twips (0 for none), iTy the caller's editor type. On
+    // return sFL is the picture's path, bGf tells a picture of 256 colours or fewer
+    // (or a GIF file), bOk that the user returned a picture. Every failure (tool not
+    // found, folder the record cannot hold, record not writable, Fotrel not started,
+    // another program still awaited) gives sFL empty and both flags false.
+    void ActPic(int iTy, const QString& sPh, QString& sFL, float gWd, float gHi, bool& bGf, bool& bOk);
+    // Runs the upload tool on a sync setting and waits.
+    void ActSync(const QString& sSync);
+    // Runs the FTP program in mirror-upload mode for a host setting and waits.
+    void ActFFFTP(const QString& sSync);
+    // Starts the upload tool with a job and its values, without waiting.
+    void ActFtp(const QString& sJb, const QStringList& Ary);
+
+    // Makes sure the program of tool iNdx is known: its stored path, then beside
+    // Mivory's program and in the folders around it, then on PATH, then the user
+    // picks it. Found or chosen paths are stored for the next time.
+    bool bChkApp(int iNdx);
+    // Looks for a folder named sNm around the program folder (its parent's
+    // sub-folders, then the grandparent's sub-folders and theirs); sAp becomes that
+    // folder's sExe, or empty. sPhP receives the program folder's parent.
+    void GetExePh(QString& sPhP, const QString& sNm, const QString& sExe, QString& sAp);
+    // The known program path of tool iNdx ("" when unknown).
+    void GetAppNm(int iNdx, QString& sExe) const;
+
+    // A tool is being waited for (a second waiting run is refused meanwhile).
+    bool Running() const { return !m_running.isEmpty(); }
+    // The record file of the picture exchange.
+    static QString PdatPath();
+    // Base name and file-dialog title of a tool row.
+    static void GtAppInf(int iNdx, QString& sBase, QString& sDisp);
+    // The program's file name on this system ("fotrel" for "Fotrel").
+    static QString ExeFile(const QString& sBase);
+
+private:
+    zKtl();
+    void LdExePh();
+    bool nameOk(const QString& path, const QString& sBase) const;
+    void keep(int iNdx, const QString& path);
+    // Starts the program and waits, letting window messages run every 100 ms.
+    // False when another run is awaited or the program could not start.
+    bool ExeWait(const QString& sName, const QString& program, const QStringList& args);
+    bool refuseBusy();
+
+    std::array<QString, ToolCount> m_path;
+    QString m_running;      // display name of the tool being waited for
+    bool m_dropLater = false;
+};
