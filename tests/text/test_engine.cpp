@@ -117,6 +117,7 @@ private slots:
     QCOMPARE(f.end, 8);
     QCOMPARE(f.text, QString("page"));
     QCOMPARE(f.editAttr, 149);
+    QVERIFY(e.fieldPosition(b).x() > e.fieldPosition(a).x());
     // the input position is in a field when the character before the caret is
     e.setSelStart(6);
     QCOMPARE(e.fieldAtInput(), a);
@@ -270,6 +271,22 @@ private slots:
     QVERIFY(r.load(e.save(FmtDoc), FmtDoc));
     r.setSelection(0, 1);
     QCOMPARE(r.attr(member), value);
+  }
+
+  void listsOfTwoKinds() {
+    TxEngine e;
+    e.setListSetting(2);
+    e.setSelText("bullet one\nbullet two\n");
+    e.setListSetting(3);
+    e.setSelText("number one");
+    e.setSelection(0, 3);
+    QCOMPARE(e.listSetting(), 2);
+    e.setSelStart(e.textLength());
+    QCOMPARE(e.listSetting(), 3);
+    e.setSelection(0, -1);
+    QCOMPARE(e.listSetting(), 0);  // mixed
+    e.setListSetting(1);
+    QCOMPARE(e.listSetting(), 1);
   }
 
   void characterFormats() {

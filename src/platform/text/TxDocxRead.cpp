@@ -631,8 +631,8 @@ void Reader::table(XNode* tbl, bool topLevel) {
         cf.setProperty(TxProp::CellVAlign, a);
         cf.setVerticalAlignment(a == 1 ? QTextCharFormat::AlignMiddle : a == 2 ? QTextCharFormat::AlignBottom : QTextCharFormat::AlignTop);
       }
-      if (tcPr->child("mv:cb"))
-        if (XNode* b = tcPr->child("w:tcBorders"))
+      if (XNode* b = tcPr->child("w:tcBorders"))
+        if (b->attr("mv:cb") == "1")
           if (XNode* top = b->child("w:top")) {
             int bw = top->attr("w:val") == "nil" ? 0 : toInt(top->attr("w:sz"), 4) * 20 / 8;
             cf.setProperty(TxProp::CellBorderTw, bw);
@@ -758,7 +758,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error) {
       bool hdr = k->tag == "w:headerReference", ftr = k->tag == "w:footerReference";
       if (hdr || ftr) {
         QString type = k->attr("w:type");
-        if (type == "even") continue;
+        if (type == "even" || k->attr("mv:dup") == "1") continue;
         int kind = (hdr ? 1 : 4) * (type == "first" ? 2 : 1);
         QString target = rels.target.value(k->attr("r:id"));
         if (target.isEmpty()) continue;

@@ -412,13 +412,13 @@ void Writer::table(QTextTable* t, const QTextFrame* inFrame) {
       if (cf.hasProperty(TxProp::CellBorderTw)) {
         int bw = cf.intProperty(TxProp::CellBorderTw);
         w.writeStartElement("w:tcBorders");
+        w.writeAttribute(kMvQ "cb", "1");  // the cell's own border width, set by the user
         for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) {
           w.writeEmptyElement(side);
           w.writeAttribute("w:val", bw > 0 ? "single" : "nil");
           if (bw > 0) w.writeAttribute("w:sz", QString::number(std::max(2, bw * 8 / 20)));
         }
         w.writeEndElement();
-        w.writeEmptyElement(kMvQ "cb");
       }
       if (!covered && cf.hasProperty(QTextFormat::BackgroundBrush)) {
         w.writeEmptyElement("w:shd");
@@ -482,10 +482,19 @@ void Writer::sectPr() {
   W& w = *m_w;
   TxPage pg = m_e.page();
   w.writeStartElement("w:sectPr");
+  int kinds = m_e.headerFooterKinds();
   for (auto& [kind, rid] : headerRels) {
     w.writeEmptyElement(kind <= 2 ? "w:headerReference" : "w:footerReference");
     w.writeAttribute("w:type", (kind == 2 || kind == 8) ? "first" : "default");
     w.writeAttribute("r:id", rid);
+    // a separate first page shows the every-page part when it has none of its own
+    bool firstPage = kinds & (2 | 8);
+    if (firstPage && (kind == 1 || kind == 4) && !(kinds & (kind * 2))) {
+      w.writeEmptyElement(kind == 1 ? "w:headerReference" : "w:footerReference");
+      w.writeAttribute("w:type", "first");
+      w.writeAttribute("r:id", rid);
+      w.writeAttribute(kMvQ "dup", "1");
+    }
   }
   w.writeEmptyElement("w:pgSz");
   w.writeAttribute("w:w", inum(pg.width));

@@ -625,8 +625,12 @@ void TxEngine::setListSetting(int setting) {
     QTextListFormat lf;
     lf.setStyle(setting == 3 ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
     lf.setIndent(1);
+    // blocks of another kind of list leave it and start a list of their own
+    for (QTextBlock it = b; it.isValid() && it != last.next(); it = it.next())
+      if (QTextList* l = it.textList(); l && listKind(it) != setting) l->remove(it);
     if (QTextList* l = b.textList()) {
-      l->setFormat(lf);
+      for (QTextBlock it = b.next(); it.isValid() && it != last.next(); it = it.next())
+        if (!it.textList()) l->add(it);
       return;
     }
     c.createList(lf);
@@ -808,6 +812,19 @@ bool TxEngine::removeField(int id, bool withText) {
   c.endEditBlock();
   if (m_curField == id) m_curField = 0;
   return true;
+}
+
+QPoint TxEngine::fieldPosition(int id) const {
+  int a, b;
+  if (!fieldRange(id, a, b)) return {};
+  QTextDocument* d = activeDocument();
+  QTextBlock blk = d->findBlock(a);
+  QRectF br = d->documentLayout()->blockBoundingRect(blk);
+  QTextLayout* lay = blk.layout();
+  QTextLine line = lay ? lay->lineForTextPosition(a - blk.position()) : QTextLine();
+  if (!line.isValid()) return QPoint(int(pxToTw(br.left())), int(pxToTw(br.top())));
+  return QPoint(int(std::lround(pxToTw(br.left() + line.cursorToX(a - blk.position())))),
+                int(std::lround(pxToTw(br.top() + line.y()))));
 }
 
 // ------------------------------------------------------------- pictures ----

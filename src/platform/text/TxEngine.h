@@ -46,7 +46,7 @@
 //   currentField()/setCurrentField(), field(id) -> TxField, fieldText/
 //   setFieldText, fieldData/setFieldData, fieldType/setFieldType,
 //   fieldEditAttr/setFieldEditAttr, fieldStart/fieldEnd (1-based, inclusive),
-//   removeField(id, withText).
+//   removeField(id, withText), fieldPosition(id) (twips in the document).
 // Pictures as objects with ids: insertPicture(path or bytes, pos, scaleX, scaleY)
 //   (inline), insertAnchoredPicture(...) (alignment, offsets, text flow, gaps),
 //   picture(id) -> TxPicture, setPicture(id, settings), pictureIds(),
@@ -205,6 +205,7 @@ public:
   int fieldStart(int id) const { return field(id).start; }
   int fieldEnd(int id) const { return field(id).end; }
   bool removeField(int id, bool withText);
+  QPoint fieldPosition(int id) const;   // top left of the field's first character, twips at 100 %
 
   // ---- pictures and objects ----
   int insertPicture(const QString& path, int pos = -1, int scaleX = 100, int scaleY = 100);

@@ -121,6 +121,10 @@ void TxView::keyReleaseEvent(QKeyEvent* e) {
   QTextEdit::keyReleaseEvent(e);
 }
 
+QPoint TxView::scrollPositionTw() const {
+  return QPoint(int(pxToTw(horizontalScrollBar()->value())), int(pxToTw(verticalScrollBar()->value())));
+}
+
 int TxView::fieldAtPoint(const QPoint& pos) const {
   QTextCursor c = cursorForPosition(pos);
   QTextCursor after(document());

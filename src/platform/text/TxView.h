@@ -23,6 +23,7 @@ public:
   TxEngine* engine() const { return m_engine; }
   int fieldAtPoint(const QPoint& viewportPos) const;
   int objectAtPoint(const QPoint& viewportPos) const;
+  QPoint scrollPositionTw() const;      // the visible area's top left in the document, twips
 
 signals:
   void keyDown(int& key, int shift);
