@@ -59,6 +59,31 @@ int headerBits(const QByteArray& b)
         case 4: case 6: return 32;
         }
     }
+    if (b.size() > 8 && (startsWith(b, "II*") || startsWith(b, QByteArray("MM\0*", 4).constData()))) {
+        // The first directory's bits a sample and samples a pixel.
+        const bool le = b[0] == 'I';
+        auto rd = [&](qint64 o, int n) -> quint32 {
+            quint32 v = 0;
+            for (int i = 0; i < n && o + i < b.size(); ++i)
+                v |= quint32(uchar(b[int(o + i)])) << (8 * (le ? i : n - 1 - i));
+            return v;
+        };
+        const qint64 ifd = rd(4, 4);
+        const int count = int(rd(ifd, 2));
+        int bps = 0, spp = 1;
+        for (int i = 0; i < count && ifd + 2 + i * 12 + 12 <= b.size(); ++i) {
+            const qint64 e = ifd + 2 + i * 12;
+            const quint32 tag = rd(e, 2), type = rd(e + 2, 2), n = rd(e + 4, 4);
+            const quint32 val = (type == 3 && n <= 2) ? rd(e + 8, 2) : type == 3 ? rd(rd(e + 8, 4), 2) : rd(e + 8, 4);
+            if (tag == 258) bps = int(val);
+            if (tag == 277) spp = int(val);
+        }
+        if (bps == 1 || bps == 4 || (bps == 8 && spp == 1))
+            return bps;
+        if (bps == 8 && (spp == 3 || spp == 4))
+            return spp * 8;
+        return 0;
+    }
     if (b.size() > 11 && startsWith(b, "GIF8")) {
         const int packed = uchar(b[10]);
         if (packed & 0x80) {
@@ -78,8 +103,10 @@ int bitsFromImage(const Magick::Image& im)
     }
     if (im.matte())
         return 32;
-    if (im.colorSpace() == Magick::GRAYColorspace)
-        return 8;
+    if (im.colorSpace() == Magick::GRAYColorspace) {
+        const size_t d = im.depth();   // bits a sample: 1, 4 or 8 for grey files
+        return d <= 1 ? 1 : d <= 4 ? 4 : 8;
+    }
     return 24;
 }
 
@@ -226,13 +253,14 @@ void prepareDepth(Magick::Image& out, int bits, bool grey, std::string& magick)
     }
     out.matte(false);
     if (bits == 24 || bits == 16 || magick == "JPEG" || magick == "JP2" || magick == "J2K") {
-        if (grey && bits == 8 && magick == "JPEG")
+        if (grey && bits == 8 && magick != "BMP" && magick != "BMP3")
             out.type(Magick::GrayscaleType);
         else
             out.type(Magick::TrueColorType);
         return;
     }
     out = paletteImage(ImgOps::toQ(out), size_t(1) << bits);
+    out.depth(magick == "TIFF" ? size_t(bits) : 8);   // TIFF writes the samples at this depth
     if (magick == "PNG") {
         // The 8-bit palette writer honours a smaller bit depth; the plain one does not.
         magick = "PNG8";
@@ -508,9 +536,10 @@ bool ImgEngine::Save(int format, int h)
             ci->x_resolution = r->dpiX;
             ci->y_resolution = r->dpiY;
         }
-        out.compressType(format == ImgFmt::BmpRle ? Magick::RLECompression
+        // The bitmap writer run-length encodes only 8-bit pictures.
+        out.compressType((format == ImgFmt::BmpRle && r->bits == 8) ? Magick::RLECompression
                         : format == ImgFmt::TiffLzw ? Magick::LZWCompression
-                        : format == ImgFmt::Tiff || format == ImgFmt::BmpRaw ? Magick::NoCompression
+                        : format == ImgFmt::Tiff || format == ImgFmt::BmpRaw || format == ImgFmt::BmpRle ? Magick::NoCompression
                         : out.compressType());
         if (magick == "JPEG")
             out.quality(size_t(std::clamp(JpegQuality, 1, 100)));

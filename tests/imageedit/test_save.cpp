@@ -1,0 +1,275 @@
+// Saving rules: format by extension, the depth each format holds, names without
+// or with unknown extensions, ranges, numbered copies, failures that keep files.
+#include "imageedit/uPcE.h"
+#include "platform/image/ImgEngine.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/yIni.h"
+#include "ImgTestUtil.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+#include <unistd.h>
+
+using namespace ImgTestUtil;
+
+namespace {
+QString magicOf(const QByteArray& b)
+{
+    if (b.startsWith("BM")) return "bmp";
+    if (b.startsWith("\xFF\xD8")) return "jpg";
+    if (b.startsWith("GIF8")) return "gif";
+    if (b.startsWith("II*") || b.startsWith("MM\0*")) return "tif";
+    if (b.startsWith("\x89PNG")) return "png";
+    if (b.startsWith("\x0A")) return "pcx";
+    if (b.startsWith(QByteArray("\0\0\0\x0CjP  ", 8))) return "jp2";
+    return "?";
+}
+
+// The depth code a file holds, as the engine reads it.
+QString codeOf(const QString& path)
+{
+    ImgEngine e;
+    e.FileName = path;
+    if (!e.Load())
+        return "unreadable";
+    const bool grey = e.Grey() && (e.Bits() == 4 || e.Bits() == 8);
+    const QString c = QString::number(grey ? e.Bits() * 10 : e.Bits()) + ".";
+    ImgEngine::Free(e.Image());
+    return c;
+}
+}
+
+class TestSave : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+    QString dir;
+    std::unique_ptr<uPcE> ed;
+
+    void open(int depth, int w = 48, int h = 32)
+    {
+        QString f = write(dir + QString("/src%1.bmp").arg(depth), picture(w, h), depth);
+        ed->pcOpen(0, f, true);
+    }
+
+private slots:
+    void init()
+    {
+        home = TestSupport::freshHome();
+        dir = home->path();
+        gUsrFd = dir + "/";
+        gRun = true;
+        gExeNm = "Fotrel";
+        ed = std::make_unique<uPcE>();
+        ed->cOn(nullptr, dir + "/Wrk/");
+    }
+    void cleanup() { ed.reset(); }
+
+    void formatAndDepthByExtension_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("written");
+        const QList<int> depths = {1, 4, 40, 8, 80, 16, 24, 32};
+        // What each format keeps, and what it is converted to otherwise.
+        const QHash<QString, QPair<QString, QString>> rules = {
+            {"jpg", {".80.24.", "24."}}, {"jpeg", {".80.24.", "24."}}, {"jp2", {".80.24.", "24."}},
+            {"png", {".1.4.40.8.80.24.", "24."}}, {"pcx", {".1.4.40.8.80.24.", "24."}},
+            {"gif", {".1.4.40.8.80.", "8."}}, {"bmp", {"", ""}}, {"tif", {".1.4.40.8.80.24.32.", "24."}}};
+        for (auto it = rules.begin(); it != rules.end(); ++it)
+            for (int d : depths) {
+                const QString code = QString::number(d) + ".";
+                const QString list = it.value().first;
+                QString out = (list.isEmpty() || list.contains("." + code)) ? code : it.value().second;
+                if (it.key() == "pcx" && (d == 4 || d == 40))   // the PCX writer has no 4-bit form
+                    out = d == 4 ? "8." : "80.";
+                QTest::addRow("%s %d", qPrintable(it.key()), d) << it.key() << d << out;
+            }
+    }
+    void formatAndDepthByExtension()
+    {
+        QFETCH(QString, ext);
+        QFETCH(int, depth);
+        QFETCH(QString, written);
+        open(depth);
+        const QString before = ed->DepthCode();
+        QString path = dir + "/out/x." + ext.toUpper();
+        QDir().mkpath(dir + "/out");
+        bool rct = false;
+        ed->pcSaveAs(path, rct, false);
+        const QString lower = dir + "/out/x." + ext;
+        QVERIFY2(QFileInfo::exists(lower), qPrintable(Prompt::Script::Last().text));
+        QCOMPARE(magicOf(TestSupport::readFile(lower)), ext == "jpeg" ? QString("jpg") : ext);
+        QCOMPARE(codeOf(lower), written);
+        // The editor's own picture keeps its depth; the file is registered as current.
+        QCOMPARE(ed->DepthCode(), before);
+        QCOMPARE(ed->prFile(), lower);
+        QCOMPARE(ed->SaveExt(), ext);
+        QCOMPARE(ed->EdtMode(), QString("読込"));
+    }
+
+    void namesWithoutOrWithUnknownExtension()
+    {
+        open(24);
+        QString path = dir + "/noext";
+        bool rct = false;
+        ed->pcSaveAs(path, rct, false);
+        QCOMPARE(Prompt::Script::Last().text, QString("拡張子が指定されなかったので､bmpを使用しました"));
+        QVERIFY(QFileInfo::exists(dir + "/noext.bmp"));
+        QString bad = dir + "/x.xyz";
+        ed->pcSaveAs(bad, rct, false);
+        QCOMPARE(Prompt::Script::Last().text, QString("拡張子 .xyz の形式では保存できません"));
+        QVERIFY(!QFileInfo::exists(bad));
+        QString fpx = dir + "/x.fpx";
+        ed->pcSaveAs(fpx, rct, false);
+        QVERIFY(!QFileInfo::exists(fpx));
+        // The dialog route: a chosen name without extension gets jpg.
+        ed = std::make_unique<uPcE>();
+        ed->cOn(nullptr, dir + "/Wrk/");
+        open(24);
+        Prompt::Script::Text(dir + "/picked");
+        QString asked = dir + "/start.png";
+        ed->pcSaveAs(asked, rct, true);
+        QVERIFY(QFileInfo::exists(dir + "/picked.jpg"));
+        QCOMPARE(magicOf(TestSupport::readFile(dir + "/picked.jpg")), QString("jpg"));
+    }
+
+    void rangeSavesOnlyTheSelection()
+    {
+        open(24, 60, 40);
+        QString path = dir + "/r.png";
+        bool rct = true;
+        ed->pcSaveAs(path, rct, false);
+        QVERIFY(!rct);
+        ImgEngine e;
+        e.FileName = path;
+        QVERIFY(e.Load());
+        QCOMPARE(e.Width(), 60);
+        ed->GetObject()->SetSelection(10, 10, 29, 19);
+        rct = true;
+        path = dir + "/r2.png";
+        ed->pcSaveAs(path, rct, false);
+        QVERIFY(rct);
+        e.FileName = path;
+        QVERIFY(e.Load());
+        QCOMPARE(QSize(e.Width(), e.Height()), QSize(20, 10));
+        QCOMPARE(ed->GetObject()->Width(), 60);
+    }
+
+    void overwriteAndCommands()
+    {
+        open(24);
+        const QString f = ed->prFile();
+        ed->setSComent(QString::fromUtf8("説明"));
+        ed->pcAct("明度", "明るく");
+        QSignalSpy written(ed.get(), &uPcE::eChkFld);
+        ed->pcAct("ﾌｧｲﾙ", "上書き保存");
+        QCOMPARE(written.count(), 1);
+        QCOMPARE(ed->EdtMode(), QString("読込"));
+        QCOMPARE(ed->UndoCount(), 0);
+        // Save-as with the dialog cancelled writes nothing and keeps the edit.
+        ed->pcAct("明度", "明るく");
+        Prompt::Script::Text("");
+        ed->pcAct("ﾌｧｲﾙ", "名前を付けて保存");
+        QCOMPARE(Prompt::Script::Last().kind, QString("save"));
+        QCOMPARE(ed->EdtMode(), QString("編集"));
+        QCOMPARE(ed->prFile(), f);
+        // An untitled picture asks for a name on overwrite.
+        ed->pcAct("ﾌｧｲﾙ", "新規作成");
+        QCOMPARE(ed->prFile(), QString());
+        Prompt::Script::Text(dir + "/new.png");
+        ed->pcAct("ﾌｧｲﾙ", "上書き保存");
+        QCOMPARE(ed->prFile(), dir + "/new.png");
+        QCOMPARE(ed->SaveFolder(), dir);
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        open(24);
+        QDir().mkpath(dir + "/ro");
+        const QString keep = write(dir + "/ro/keep.bmp", picture(5, 5));
+        const QByteArray old = TestSupport::readFile(keep);
+        // A folder in the way of the file name cannot be written over.
+        QDir().mkpath(dir + "/ro/taken.png");
+        QString taken = dir + "/ro/taken.png";
+        bool rct = false;
+        ed->pcSaveAs(taken, rct, false);
+        QCOMPARE(Prompt::Script::Last().text, QString("ﾌｧｲﾙが作成できません"));
+        if (geteuid() != 0) {
+            QFile::setPermissions(dir + "/ro", QFile::ReadOwner | QFile::ExeOwner);
+            QString k = keep;
+            ed->pcSaveAs(k, rct, false);
+            QCOMPARE(Prompt::Script::Last().text, QString("ﾌｧｲﾙが作成できません"));
+            QFile::setPermissions(dir + "/ro", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        QCOMPARE(TestSupport::readFile(keep), old);
+        QCOMPARE(QDir(dir + "/ro").entryList(QDir::Files), QStringList{"keep.bmp"});
+    }
+
+    void numberedCopies()
+    {
+        open(24);
+        ed->pcAct("ﾌｧｲﾙ", "連番をつけて保存");
+        QVERIFY(QFileInfo::exists(dir + "/Temp/00000.bmp"));
+        TestSupport::writeFile(dir + "/Temp/00003.bmp", "x");
+        TestSupport::writeFile(dir + "/Temp/abc.bmp", "x");
+        ed->pcAct("ﾌｧｲﾙ", "連番をつけて作業ﾌｫﾙﾀﾞに複写");
+        QCOMPARE(ed->prFile(), dir + "/Temp/00004.bmp");
+        QCOMPARE(magicOf(TestSupport::readFile(dir + "/Temp/00004.bmp")), QString("bmp"));
+        QCOMPARE(TestSupport::readFile(dir + "/Temp/00003.bmp"), QByteArray("x"));
+    }
+
+    void copyToNew()
+    {
+        const QString jpg = write(dir + "/a.jpeg", picture(20, 10), 0, ImgFmt::Jpeg);
+        QString p = jpg;
+        ed->pcOpen(0, p, true);
+        QSignalSpy files(ed.get(), &uPcE::eStFile);
+        ed->pcAct("ﾌｧｲﾙ", "複写して新規");
+        QCOMPARE(magicOf(TestSupport::readFile(dir + "/a~01.jpeg")), QString("jpg"));
+        ed->pcAct("ﾌｧｲﾙ", "複写して新規");
+        QVERIFY(QFileInfo::exists(dir + "/a~02.jpeg"));
+        QCOMPARE(files.count(), 2);
+        QCOMPARE(ed->prFile(), jpg);
+        QString png = write(dir + "/b~07.png", picture(20, 10), 0, ImgFmt::Png);
+        ed->pcOpen(0, png, true);
+        ed->pcAct("ﾌｧｲﾙ", "複写して新規");
+        QVERIFY(QFileInfo::exists(dir + "/b~08.png"));
+        ed->pcAct("ﾌｧｲﾙ", "新規作成");
+        ed->pcAct("ﾌｧｲﾙ", "複写して新規");
+        QCOMPARE(Prompt::Script::Last().text, QString("複写して新規できませんでした"));
+    }
+
+    void folderListGetsTheFolderInFront()
+    {
+        gExeNm = "Dravett";
+        yIni& ini = yIni::inst();
+        ini.GetGtx("設定");
+        ini.SetVal("PC_FOLD", "/a,/b");
+        ini.SetGtx();
+        open(24);
+        QString path = dir + "/f.png";
+        bool rct = false;
+        ed->pcSaveAs(path, rct, false);
+        ini.GetGtx("設定");
+        QCOMPARE(ini.vGtVal("PC_FOLD", QString()), dir + ",/a,/b");
+    }
+
+    void fileConversion()
+    {
+        const QString src = write(dir + "/c.bmp", picture(30, 20));
+        int q = 0;
+        ed->aeCnvPic(src, dir + "/c.GIF", q);
+        QCOMPARE(q, 100);
+        QCOMPARE(magicOf(TestSupport::readFile(dir + "/c.GIF")), QString("gif"));
+        ed->aeCnvPic(src, dir + "/plain", q);
+        QCOMPARE(magicOf(TestSupport::readFile(dir + "/plain")), QString("jpg"));
+        ed->aeCnvPic(dir + "/missing.bmp", dir + "/m.png", q);
+        QVERIFY(!QFileInfo::exists(dir + "/m.png"));
+    }
+};
+
+QTEST_MAIN(TestSave)
+#include "test_save.moc"
