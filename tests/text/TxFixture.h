@@ -91,6 +91,10 @@ inline void buildFeatures(TxEngine& e, const QString& dir) {
   e.setCellText(t, 2, 3, "C2");
   e.setSelection(e.cellStart(t, 2, 1) - 1, 0);
   e.setCellBackground(0xCCFFCC);
+  e.setSelection(e.cellStart(t, 1, 3) - 1, 0);
+  e.setCellBorderWidth(30);
+  e.setCellPadding(60);
+  e.setCellVerticalAlign(1);
   e.setSelection(e.cellStart(t, 3, 1) - 1, 0);
   e.setSelection(e.cellStart(t, 3, 1) - 1, e.cellStart(t, 3, 2) - e.cellStart(t, 3, 1) + 1);
   e.mergeCells();

@@ -464,6 +464,14 @@ private slots:
     QTest::keyClicks(&v, "!");
     QCOMPARE(e.text(), QString("hello!"));
     QCOMPARE(e.selStart(), 6);
+    // at 200 % a point of the window is half as far into the document
+    e.setZoom(200);
+    double x = 0, y = 0;
+    connect(&v, &TxView::mouseDown, this, [&](int, int, double tx, double ty) { x = tx; y = ty; });
+    QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, QPoint(100, 50));
+    QCOMPARE(x, 750.0);
+    QCOMPARE(y, 375.0);
+    e.setZoom(100);
     e.setEditMode(1);
     QVERIFY(v.isReadOnly());
     TxEngine other;

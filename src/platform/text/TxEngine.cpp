@@ -610,16 +610,18 @@ void TxEngine::setListSetting(int setting) {
     QTextDocument* d = activeDocument();
     QTextBlock b = d->findBlock(c.selectionStart());
     QTextBlock last = d->findBlock(c.selectionEnd());
+    // leaving a list, Qt moves the list's indent onto the paragraph: take it back
+    auto leave = [](QTextBlock blk) {
+      QTextList* l = blk.textList();
+      if (!l) return;
+      l->remove(blk);
+      QTextCursor bc(blk);
+      QTextBlockFormat bf = bc.blockFormat();
+      bf.setIndent(0);
+      bc.setBlockFormat(bf);
+    };
     if (setting <= 1) {
-      for (; b.isValid() && b != last.next(); b = b.next()) {
-        if (QTextList* l = b.textList()) {
-          l->remove(b);
-          QTextCursor bc(b);
-          QTextBlockFormat bf = bc.blockFormat();
-          bf.setIndent(0);
-          bc.setBlockFormat(bf);
-        }
-      }
+      for (; b.isValid() && b != last.next(); b = b.next()) leave(b);
       return;
     }
     QTextListFormat lf;
@@ -627,7 +629,7 @@ void TxEngine::setListSetting(int setting) {
     lf.setIndent(1);
     // blocks of another kind of list leave it and start a list of their own
     for (QTextBlock it = b; it.isValid() && it != last.next(); it = it.next())
-      if (QTextList* l = it.textList(); l && listKind(it) != setting) l->remove(it);
+      if (it.textList() && listKind(it) != setting) leave(it);
     if (QTextList* l = b.textList()) {
       for (QTextBlock it = b.next(); it.isValid() && it != last.next(); it = it.next())
         if (!it.textList()) l->add(it);

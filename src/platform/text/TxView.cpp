@@ -2,6 +2,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -38,13 +40,7 @@ void TxView::applyDisplay() {
   setReadOnly(m_engine->editMode() != 0);
   setTextInteractionFlags(m_engine->editMode() != 0 ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                                     : Qt::TextEditorInteraction);
-  TxPage pg = m_engine->page();
-  if (m_engine->viewMode() == 2) {
-    setLineWrapMode(QTextEdit::FixedPixelWidth);
-    setLineWrapColumnOrWidth(int(twToPx(pg.width - pg.left - pg.right)));
-  } else {
-    setLineWrapMode(QTextEdit::WidgetWidth);
-  }
+  fitWidth();
   QTextOption opt = document()->defaultTextOption();
   QTextOption::Flags fl = opt.flags();
   fl.setFlag(QTextOption::ShowTabsAndSpaces, m_engine->controlChars());
@@ -52,6 +48,71 @@ void TxView::applyDisplay() {
   opt.setFlags(fl);
   document()->setDefaultTextOption(opt);
   viewport()->update();
+}
+
+// The text wraps at the page's text width in page view, else at the window's
+// width; both measured at 100 %, the painting scales them by the zoom.
+void TxView::fitWidth() {
+  TxPage pg = m_engine->page();
+  int width = m_engine->viewMode() == 2 ? int(twToPx(pg.width - pg.left - pg.right))
+                                        : int(viewport()->width() / scale()) - 2;
+  if (m_engine->viewMode() != 2 && scale() == 1.0) {
+    setLineWrapMode(QTextEdit::WidgetWidth);
+  } else {
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    setLineWrapColumnOrWidth(std::max(50, width));
+  }
+}
+
+void TxView::resizeEvent(QResizeEvent* e) {
+  QTextEdit::resizeEvent(e);
+  if (scale() != 1.0) fitWidth();
+}
+
+QPoint TxView::unzoom(const QPoint& p) const {
+  int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
+  return QPoint(int((p.x() + sx) / scale()) - sx, int((p.y() + sy) / scale()) - sy);
+}
+
+// At a zoom other than 100 % the document is painted scaled; the scroll bars
+// keep counting in zoomed pixels.
+void TxView::paintEvent(QPaintEvent* e) {
+  if (scale() == 1.0) {
+    QTextEdit::paintEvent(e);
+    return;
+  }
+  QPainter p(viewport());
+  double z = scale();
+  int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
+  p.translate(-sx, -sy);
+  p.scale(z, z);
+  QRectF clip((e->rect().left() + sx) / z, (e->rect().top() + sy) / z, e->rect().width() / z + 1, e->rect().height() / z + 1);
+  QAbstractTextDocumentLayout::PaintContext ctx;
+  ctx.clip = clip;
+  ctx.palette = palette();
+  if (hasFocus() && !isReadOnly()) ctx.cursorPosition = textCursor().position();
+  if (textCursor().hasSelection()) {
+    QAbstractTextDocumentLayout::Selection sel;
+    sel.cursor = textCursor();
+    sel.format.setBackground(palette().highlight());
+    sel.format.setForeground(palette().highlightedText());
+    ctx.selections.append(sel);
+  }
+  p.setClipRect(clip);
+  document()->documentLayout()->draw(&p, ctx);
+}
+
+bool TxView::viewportEvent(QEvent* e) {
+  if (scale() != 1.0) {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Paint) {
+      bool r = QTextEdit::viewportEvent(e);
+      QSizeF doc = document()->documentLayout()->documentSize();
+      verticalScrollBar()->setRange(0, std::max(0, int(doc.height() * scale()) - viewport()->height()));
+      horizontalScrollBar()->setRange(0, std::max(0, int(doc.width() * scale()) - viewport()->width()));
+      return r;
+    }
+  }
+  return QTextEdit::viewportEvent(e);
 }
 
 void TxView::pullCursor() {
@@ -90,7 +151,8 @@ int TxView::vbKey(int k) {
 }
 
 QPointF TxView::toTwips(const QPoint& p) const {
-  return QPointF(pxToTw(p.x() + horizontalScrollBar()->value()), pxToTw(p.y() + verticalScrollBar()->value()));
+  return QPointF(pxToTw((p.x() + horizontalScrollBar()->value()) / scale()),
+                 pxToTw((p.y() + verticalScrollBar()->value()) / scale()));
 }
 
 void TxView::keyPressEvent(QKeyEvent* e) {
@@ -126,24 +188,31 @@ QPoint TxView::scrollPositionTw() const {
 }
 
 int TxView::fieldAtPoint(const QPoint& pos) const {
-  QTextCursor c = cursorForPosition(pos);
+  QTextCursor c = cursorForPosition(unzoom(pos));
   QTextCursor after(document());
   after.setPosition(std::min(c.position() + 1, document()->characterCount() - 1));
   return after.charFormat().intProperty(TxProp::FieldId);
 }
 
 int TxView::objectAtPoint(const QPoint& pos) const {
-  int p = document()->documentLayout()->hitTest(pos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), Qt::ExactHit);
+  int p = document()->documentLayout()->hitTest(unzoom(pos) + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), Qt::ExactHit);
   if (p < 0) return 0;
   QTextCursor c(document());
   c.setPosition(p + 1);
   return c.charFormat().isImageFormat() ? c.charFormat().intProperty(TxProp::PicId) : 0;
 }
 
+// The edit control works in positions at 100 %.
+QMouseEvent TxView::zoomed(QMouseEvent* e) const {
+  QPointF pos = scale() == 1.0 ? e->position() : QPointF(unzoom(e->pos()));
+  return QMouseEvent(e->type(), pos, e->globalPosition(), e->button(), e->buttons(), e->modifiers());
+}
+
 void TxView::mousePressEvent(QMouseEvent* e) {
   QPointF t = toTwips(e->pos());
   emit mouseDown(e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 4, shiftOf(e->modifiers()), t.x(), t.y());
-  QTextEdit::mousePressEvent(e);
+  QMouseEvent m = zoomed(e);
+  QTextEdit::mousePressEvent(&m);
   if (e->button() != Qt::LeftButton) return;
   if (int obj = objectAtPoint(e->pos())) {
     m_engine->setCurrentObject(obj);
@@ -158,17 +227,20 @@ void TxView::mouseMoveEvent(QMouseEvent* e) {
   QPointF t = toTwips(e->pos());
   emit mouseMove(e->buttons() & Qt::LeftButton ? 1 : e->buttons() & Qt::RightButton ? 2 : 0, shiftOf(e->modifiers()), t.x(), t.y());
   if (int f = fieldAtPoint(e->pos())) emit fieldHover(f);
-  QTextEdit::mouseMoveEvent(e);
+  QMouseEvent m = zoomed(e);
+  QTextEdit::mouseMoveEvent(&m);
 }
 
 void TxView::mouseReleaseEvent(QMouseEvent* e) {
   QPointF t = toTwips(e->pos());
   emit mouseUp(e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 4, shiftOf(e->modifiers()), t.x(), t.y());
-  QTextEdit::mouseReleaseEvent(e);
+  QMouseEvent m = zoomed(e);
+  QTextEdit::mouseReleaseEvent(&m);
 }
 
 void TxView::mouseDoubleClickEvent(QMouseEvent* e) {
-  QTextEdit::mouseDoubleClickEvent(e);
+  QMouseEvent m = zoomed(e);
+  QTextEdit::mouseDoubleClickEvent(&m);
   emit doubleClicked();
 }
 

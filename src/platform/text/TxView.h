@@ -12,6 +12,7 @@
 //   shift, x, y) with x and y in twips of the document at 100 %.
 #include "platform/text/TxEngine.h"
 
+#include <QMouseEvent>
 #include <QTextEdit>
 
 namespace ptext {
@@ -38,6 +39,9 @@ signals:
   void mouseUp(int button, int shift, double x, double y);
 
 protected:
+  void paintEvent(QPaintEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -56,6 +60,10 @@ private:
   static int shiftOf(Qt::KeyboardModifiers m);
   static int vbKey(int qtKey);
   QPointF toTwips(const QPoint& p) const;
+  double scale() const { return m_engine->zoom() / 100.0; }
+  QPoint unzoom(const QPoint& p) const;
+  void fitWidth();
+  QMouseEvent zoomed(QMouseEvent* e) const;
 
   TxEngine* m_engine;
   bool m_syncing = false;
