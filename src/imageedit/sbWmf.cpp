@@ -41,8 +41,10 @@ bool sbWmf::Load(const QString& path)
         QString office = QStandardPaths::findExecutable("soffice");
         if (office.isEmpty())
             office = QStandardPaths::findExecutable("libreoffice");
-        if (office.isEmpty()) {
-            Prompt::MsgBox("LibreOffice が見つからないため､この図形ファイルを開けません");
+        // Drawings need LibreOffice's Draw module beside the program.
+        const QString program = QFileInfo(QFileInfo(office).canonicalFilePath()).path();
+        if (office.isEmpty() || !QFileInfo::exists(program + "/libsdlo.so")) {
+            Prompt::MsgBox("LibreOffice Draw が見つからないため､この図形ファイルを開けません");
             return false;
         }
         m_tmp = std::make_unique<QTemporaryDir>();

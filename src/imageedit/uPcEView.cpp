@@ -79,16 +79,16 @@ void uPcE::ShwTBar(bool show)
         }
         // Beside the owner window, moving the window right when there is no room.
         QWidget* owner = m_frm ? m_frm.data() : window();
-        int top = std::max(0, owner->y());
-        int left = owner->x() - 68;
-        if (left < 0 && owner->isWindow() && owner != m_toolbar) {
+        const QRect g = owner->geometry();
+        const int top = std::max(0, g.y());
+        int left = g.x() - 68;
+        if (left < 0 && owner->isWindow()) {
             if (owner->isMaximized()) {
                 owner->showNormal();
-                owner->setGeometry(owner->x() + 71, owner->y(), owner->width() - 71, owner->height());
-            } else {
-                const int shift = 68 - owner->x();
-                owner->setGeometry(68, owner->y(), owner->width() - shift, owner->height());
-            }
+                const QRect n = owner->geometry();
+                owner->setGeometry(n.x() + 71, n.y(), n.width() - 71, n.height());
+            } else
+                owner->setGeometry(68, g.y(), g.width() - (68 - g.x()), g.height());
             left = 0;
         }
         m_toolbar->move(left, top);

@@ -1055,8 +1055,11 @@ QImage ImgEngine::RenderVector(const QString& path, const QSize& size, QSize* na
         Magick::Geometry g{size_t(size.width()), size_t(size.height())};
         g.aspect(true);
         im.resize(g);
-        im.matte(false);
-        return ImgOps::toQ(im);
+        // Drawn over white: the metafile leaves its background clear.
+        Magick::Image canvas(Magick::Geometry(im.columns(), im.rows()), Magick::Color("white"));
+        canvas.composite(im, 0, 0, Magick::OverCompositeOp);
+        canvas.matte(false);
+        return ImgOps::toQ(canvas);
     } catch (const Magick::Exception&) {
         return QImage();
     }

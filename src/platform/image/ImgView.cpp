@@ -148,16 +148,17 @@ void ImgView::mousePressEvent(QMouseEvent* e)
     m_scrollAtPress = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
     m_dragging = false;
     m_button = e->button() == Qt::RightButton ? 2 : 1;
-    if (toolHook && toolHook(e, m_pressImg))
-        m_button = 0;
+    m_tooling = toolHook && toolHook(e, m_pressImg);
 }
 
 void ImgView::mouseMoveEvent(QMouseEvent* e)
 {
     if (!m_e || !m_button)
         return;
-    if (toolHook && toolHook(e, toImage(e->position().toPoint())))
+    if (m_tooling) {
+        toolHook(e, toImage(e->position().toPoint()));
         return;
+    }
     const QPoint d = e->position().toPoint() - m_press;
     if (!m_dragging && d.manhattanLength() < 3)
         return;
@@ -176,12 +177,15 @@ void ImgView::mouseReleaseEvent(QMouseEvent* e)
 {
     if (!m_e || !m_button)
         return;
-    if (toolHook && toolHook(e, toImage(e->position().toPoint()))) {
-        m_button = 0;
-        return;
-    }
     const int b = m_button;
     m_button = 0;
+    if (m_tooling) {
+        // A drawing tool's stroke still reaches the control as a click.
+        m_tooling = false;
+        toolHook(e, toImage(e->position().toPoint()));
+        m_e->emitClick(b, m_pressImg.x(), m_pressImg.y());
+        return;
+    }
     if (!m_dragging)
         m_e->emitClick(b, m_pressImg.x(), m_pressImg.y());
 }

@@ -40,5 +40,6 @@ private:
     QPoint m_pressImg;          // image position of the press
     QPoint m_scrollAtPress;
     bool m_dragging = false;
+    bool m_tooling = false;     // a drawing tool took the press
     int m_button = 0;
 };
