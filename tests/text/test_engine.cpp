@@ -478,6 +478,15 @@ private slots:
     other.setSelText("replaced");
     QVERIFY(e.load(other.save(FmtDoc), FmtDoc));
     QCOMPARE(v.toPlainText(), QString("replaced"));
+    // the view follows a header while it is edited, and survives its removal
+    e.setHeaderFooterKinds(1);
+    e.activateHeaderFooter(1);
+    e.setSelText("head");
+    QCOMPARE(v.toPlainText(), QString("head"));
+    e.setHeaderFooterKinds(0);
+    QCOMPARE(v.toPlainText(), QString("replaced"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    v.repaint();
   }
 };
 

@@ -105,11 +105,16 @@ void TxEngine::resetDocument() {
   auto* d = new QTextDocument();
   setupDocument(d);
   attachDocument(d);
-  qDeleteAll(m_hf);
-  m_hf.clear();
+  dropHeaderFooters();
   m_images.clear();
   m_lastId = 0;
   emit documentReplaced();
+}
+
+void TxEngine::dropHeaderFooters() {
+  for (QTextDocument* d : std::as_const(m_hf)) d->deleteLater();
+  m_hf.clear();
+  m_activeHf = 0;
 }
 
 void TxEngine::clear() {
@@ -197,8 +202,10 @@ bool TxEngine::activateFrame(int id) {
 
 bool TxEngine::activateHeaderFooter(int kind) {
   if (kind == 0) {
+    bool was = m_activeHf != 0;
     m_activeHf = 0;
     m_cur = QTextCursor(m_doc);
+    if (was) emit headerFooterActivated(0);
     emit selectionMoved();
     return true;
   }
@@ -1120,7 +1127,7 @@ int TxEngine::headerFooterKinds() const {
 void TxEngine::setHeaderFooterDoc(int kind, QTextDocument* d) {
   if (QTextDocument* old = m_hf.take(kind)) {
     if (m_activeHf == kind) activateHeaderFooter(0);
-    delete old;
+    old->deleteLater();  // a view may still show it until it follows the change
   }
   if (!d) return;
   d->setParent(nullptr);

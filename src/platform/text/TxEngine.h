@@ -81,7 +81,8 @@
 //   follows them.
 // Notifications (signals): changed() for every content change, selectionMoved()
 //   for every caret move, frameActivated(id)/frameDeactivated(),
-//   headerFooterActivated(kind), objectCreated(id), displayChanged().
+//   headerFooterActivated(kind) (0 when the main text is active again),
+//   objectCreated(id), displayChanged(), documentReplaced() after a whole load.
 #include "platform/text/TxTypes.h"
 
 #include <QHash>
@@ -334,6 +335,7 @@ private:
   bool replaceWith(TxEngine& other, bool atSelection);
   void copyStateFrom(TxEngine& other);
   void attachDocument(QTextDocument* d);
+  void dropHeaderFooters();
   void onContentsChange(int pos, int removed, int added);
   QTextTable* currentTable() const;
 

@@ -54,7 +54,7 @@ void TxEngine::copyStateFrom(TxEngine& o) {
   disconnect(o.m_doc, nullptr, &o, nullptr);
   attachDocument(o.m_doc);
   o.m_doc = nullptr;
-  qDeleteAll(m_hf);
+  dropHeaderFooters();
   m_hf = o.m_hf;
   for (QTextDocument* d : std::as_const(m_hf)) {
     disconnect(d, nullptr, &o, nullptr);

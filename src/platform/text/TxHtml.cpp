@@ -32,12 +32,12 @@ QString escAttr(const QString& s) {
   return o.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
 }
 
-// Text of a run: a blank at the start of a paragraph or after another blank
-// becomes a fixed blank, so that the export keeps the spacing.
-QString esc(const QString& s, bool atStart) {
+// Text of a run. The converter trims every text line, so a blank at either end
+// of a run, or after another blank, is written as a fixed blank.
+QString esc(const QString& s) {
   QString o;
   o.reserve(s.size() + 8);
-  QChar prev = atStart ? QChar(' ') : QChar('x');
+  QChar prev = ' ';
   for (QChar c : s) {
     switch (c.unicode()) {
       case '&': o += "&amp;"; break;
@@ -51,6 +51,7 @@ QString esc(const QString& s, bool atStart) {
     }
     prev = c;
   }
+  if (o.endsWith(' ')) o.replace(o.size() - 1, 1, "&nbsp;");
   return o;
 }
 
@@ -202,7 +203,7 @@ void Exporter::paragraph(const QTextBlock& b, int depth) {
     QString span;
     for (int i = 0; i < lines.size(); ++i) {
       if (i) span += "<br>";
-      span += esc(lines[i], i > 0 || body.isEmpty());
+      span += esc(lines[i]);
     }
     if (!span.isEmpty()) body += "<span style=\"" + spanStyle(f) + "\">" + span + "</span>";
   }
