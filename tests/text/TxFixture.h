@@ -120,6 +120,15 @@ inline void buildFeatures(TxEngine& e, const QString& dir) {
   e.setSelText(QStringLiteral("[Script:%1]").arg(sc) + QChar(11) + "alert(1);");
   e.activateFrame(0);
   e.setSelStart(e.textLength());
+  // a plain frame holding a paragraph and a table
+  int tf = e.insertFrame(-1, 2, 0, 0, 3000, 2000, 3, 100, 100, 100, 100);
+  e.activateFrame(tf);
+  e.setSelText(QString::fromUtf8("枠の中\n"));
+  e.insertTable(1, 2);
+  int ft = e.tableAtInput();
+  e.setCellText(ft, 1, 2, "cell");
+  e.activateFrame(0);
+  e.setSelStart(e.textLength());
   para(e, QString::fromUtf8("最後の段落"));
   // header and footer
   e.setHeaderFooterKinds(1 | 8);
