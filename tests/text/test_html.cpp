@@ -123,6 +123,22 @@ private slots:
     QVERIFY(html.contains("src=\"My%20Report_Images/" + pics.first() + "\""));
   }
 
+  void preparePicturesForTheConverter() {
+    TxEngine e;
+    int a = e.insertPicture(txfixture::writePicture(m_dir.path(), "r.jpg", Qt::red, "JPEG"));
+    TxPicture p = e.picture(a);
+    p.insertSetting = 2;
+    e.setPicture(a, p);
+    TxHtml::preparePictures(e, true);
+    QCOMPARE(e.picture(a).htmlFormat, 3);
+    QCOMPARE(e.picture(a).insertSetting, 0);
+    QString out = m_dir.path() + "/conv/temp.htm";
+    QVERIFY(e.saveFile(out, FmtHtml));
+    QStringList pics = QDir(m_dir.path() + "/conv/temp_Images").entryList(QDir::Files);
+    QCOMPARE(pics.size(), 1);
+    QVERIFY(TestSupport::readFile(m_dir.path() + "/conv/temp_Images/" + pics.first()).startsWith("\x89PNG"));
+  }
+
   // An HTML file reads back with its links as typed fields and its pictures.
   void importKeepsLinksAndPictures() {
     TxEngine e;

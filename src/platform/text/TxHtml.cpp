@@ -345,6 +345,15 @@ bool TxHtml::exportFile(const TxEngine& e, const QString& path, QString* error) 
   return true;
 }
 
+void TxHtml::preparePictures(TxEngine& e, bool png) {
+  for (int id : e.pictureIds()) {
+    TxPicture p = e.picture(id);
+    p.htmlFormat = png ? 3 : 4;
+    if (p.insertSetting > 0) p.insertSetting = 0;
+    e.setPicture(id, p);
+  }
+}
+
 bool TxHtml::import(const QString& html, const QString& baseDir, TxEngine& into) {
   QTextDocument* d = into.document();
   if (!baseDir.isEmpty()) d->setBaseUrl(QUrl::fromLocalFile(baseDir + "/"));

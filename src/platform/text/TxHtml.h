@@ -16,6 +16,10 @@ namespace TxHtml {
 QString exportHtml(const TxEngine& e, const QString& path);
 // Writes the HTML file (UTF-8) and its pictures.
 bool exportFile(const TxEngine& e, const QString& path, QString* error = nullptr);
+// Before the converter's export: every picture (main text and text frames) is
+// exported as PNG (png true) or JPEG, and a numeric insertion setting above 0
+// becomes 0. The converter then calls e.saveFile(work + "temp.htm", FmtHtml).
+void preparePictures(TxEngine& e, bool png);
 // Reads HTML into an empty engine; links become typed fields and local pictures
 // (relative to baseDir) become pictures.
 bool import(const QString& html, const QString& baseDir, TxEngine& into);
