@@ -92,6 +92,7 @@ private slots:
     z.add("[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
     z.add("word/document.xml", doc);
     z.add("word/_rels/document.xml.rels", rels);
+    z.add("word/styles.xml", TestSupport::readFile(TestSupport::sourceDir() + "/tests/text/data/foreign_styles.xml"));
     TxEngine e;
     QVERIFY2(e.load(z.finish(), FmtDocx), qPrintable(e.lastError()));
     QString t = e.text();
@@ -107,6 +108,12 @@ private slots:
     QCOMPARE(e.page().top, 1985.0);
     e.setSelStart(0);
     QCOMPARE(e.attr(TxAttr::Alignment), 2);
+    // the heading style's look and the package's default font
+    e.setSelection(0, 1);
+    QCOMPARE(e.fontSize(), 14.0);
+    QCOMPARE(e.textColor(), 0x800000);
+    QCOMPARE(e.attr(TxAttr::SpaceBefore), 240);
+    QCOMPARE(e.document()->defaultFont().family(), QString("Century"));
   }
 
   // damaged, truncated, oversized or malicious packages fail cleanly and leave

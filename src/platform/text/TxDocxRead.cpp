@@ -176,7 +176,9 @@ public:
 
   bool readPart(const QString& part, QTextDocument* doc, bool body, XNode** sectPr);
   QHash<QString, bool> numberingDecimal;
+  QHash<QString, XNode*> styles;  // style id -> w:style of the package's styles part
   QString error;
+  QTextCharFormat runFormat(XNode* rPr) const;
 
 private:
   void blocks(XNode* parent, bool topLevel);
@@ -185,8 +187,11 @@ private:
   void run(XNode* r, const QTextCharFormat* field);
   void picture(XNode* drawing, const QTextCharFormat& base);
   void table(XNode* tbl, bool topLevel);
-  QTextCharFormat runFormat(XNode* rPr) const;
   QTextBlockFormat blockFormat(XNode* pPr) const;
+  QList<XNode*> styleChain(const QString& id) const;
+  QTextCharFormat styledRun(XNode* rPr) const;
+  QTextBlockFormat styledBlock(XNode* pPr) const;
+  QString m_paraStyle;
   QTextCharFormat fieldFormat(const QString& data, int id, int type, int edit);
   void enterFrame(XNode* framePr, XNode* pPr, const QString& key);
   void leaveFrame();
@@ -303,6 +308,38 @@ QTextBlockFormat Reader::blockFormat(XNode* pPr) const {
   return bf;
 }
 
+// Styles of other programs' packages: a paragraph takes the formats of its
+// style and the styles it is based on, a run those and its character style's.
+QList<XNode*> Reader::styleChain(const QString& id) const {
+  QList<XNode*> chain;
+  QString cur = id;
+  while (!cur.isEmpty() && chain.size() < 10) {
+    XNode* st = styles.value(cur);
+    if (!st || chain.contains(st)) break;
+    chain.prepend(st);
+    XNode* based = st->child("w:basedOn");
+    cur = based ? based->attr("w:val") : QString();
+  }
+  return chain;
+}
+
+QTextBlockFormat Reader::styledBlock(XNode* pPr) const {
+  QTextBlockFormat bf;
+  for (XNode* st : styleChain(m_paraStyle)) bf.merge(blockFormat(st->child("w:pPr")));
+  bf.merge(blockFormat(pPr));
+  return bf;
+}
+
+QTextCharFormat Reader::styledRun(XNode* rPr) const {
+  QTextCharFormat f;
+  for (XNode* st : styleChain(m_paraStyle)) f.merge(runFormat(st->child("w:rPr")));
+  if (rPr)
+    if (XNode* rs = rPr->child("w:rStyle"))
+      for (XNode* st : styleChain(rs->attr("w:val"))) f.merge(runFormat(st->child("w:rPr")));
+  f.merge(runFormat(rPr));
+  return f;
+}
+
 void Reader::insertText(const QString& t, const QTextCharFormat& f) {
   QString clean;
   clean.reserve(t.size());
@@ -382,11 +419,12 @@ void Reader::paragraph(XNode* p, bool topLevel) {
       if (fp) enterFrame(fp, pPr, key);
     }
   }
-  QTextBlockFormat bf = blockFormat(pPr);
+  m_paraStyle = pPr && pPr->child("w:pStyle") ? pPr->child("w:pStyle")->attr("w:val") : QString();
+  QTextBlockFormat bf = styledBlock(pPr);
   for (auto [prop, name] : {std::pair{int(TxProp::Attr17), "mv:a17"}, {int(TxProp::Attr18), "mv:a18"},
                             {int(TxProp::Attr19), "mv:a19"}, {int(TxProp::Attr48), "mv:a48"}, {int(TxProp::Attr53), "mv:a53"}})
     if (p->has(name)) bf.setProperty(prop, toInt(p->attr(name)));
-  QTextCharFormat mark = runFormat(pPr ? pPr->child("w:rPr") : nullptr);
+  QTextCharFormat mark = styledRun(pPr ? pPr->child("w:rPr") : nullptr);
   newBlockIfNeeded(bf, mark);
   if (XNode* numPr = pPr ? pPr->child("w:numPr") : nullptr) {
     QString numId = numPr->child("w:numId") ? numPr->child("w:numId")->attr("w:val") : QString();
@@ -440,7 +478,7 @@ void Reader::runs(XNode* parent, const QTextCharFormat* field) {
 }
 
 void Reader::run(XNode* r, const QTextCharFormat* field) {
-  QTextCharFormat f = runFormat(r->child("w:rPr"));
+  QTextCharFormat f = styledRun(r->child("w:rPr"));
   if (field) f.merge(*field);
   else if (m_fldActive) f.merge(m_fldFormat);
   for (XNode* k : r->kids) {
@@ -750,6 +788,22 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error) {
             rd.numberingDecimal.insert(k->attr("w:numId"), abstractDecimal.value(a->attr("w:val")));
     }
   }
+  XDom styleDom;
+  QByteArray styleXml;
+  if (zip.read(partFolder(main) + "styles.xml", styleXml) && styleDom.parse(styleXml)) {
+    for (XNode* k : styleDom.root->kids) {
+      if (k->tag == "w:style") rd.styles.insert(k->attr("w:styleId"), k);
+      if (k->tag == "w:docDefaults") {
+        // the package's default font becomes the document's
+        XNode* rPr = k->find("w:rPr");
+        QTextCharFormat f = rd.runFormat(rPr);
+        QFont font = e.document()->defaultFont();
+        if (!f.fontFamilies().toStringList().isEmpty()) font.setFamily(f.fontFamilies().toStringList().first());
+        if (f.fontPointSize() > 0) font.setPointSizeF(f.fontPointSize());
+        e.document()->setDefaultFont(font);
+      }
+    }
+  }
   XNode* sect = nullptr;
   if (!rd.readPart(main, e.document(), true, &sect)) return fail(rd.error);
   if (sect) {
@@ -766,6 +820,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error) {
         TxEngine::setupDocument(d);
         Reader hr(e, zip);
         hr.numberingDecimal = rd.numberingDecimal;
+        hr.styles = rd.styles;
         if (hr.readPart(resolve(partFolder(main), target), d, false, nullptr)) e.setHeaderFooterDoc(kind, d);
         else delete d;
       } else if (k->tag == "w:pgSz") {
