@@ -7,7 +7,7 @@ PKGS=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql
       libzip-dev libsane-dev sane-utils postgresql xdg-utils xvfb xauth poppler-utils unzip libxml2-utils)
 # Optional heavy tools (LibreOffice, epubcheck) are installed only when asked for.
 if [ "${MIVORY_FULL_DEPS:-0}" = 1 ]; then
-  PKGS+=(libreoffice-writer-nogui epubcheck tidy w3c-sgml-lib)
+  PKGS+=(libreoffice-writer-nogui libreoffice-draw-nogui epubcheck tidy w3c-sgml-lib)
 fi
 missing=()
 for p in "${PKGS[@]}"; do

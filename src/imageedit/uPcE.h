@@ -101,6 +101,8 @@ signals:
     void eShwTBar(bool bShw);
     void eChkFld();
     void eAskPcPh(QString& sPh);
+    // The pan window was shown or closed (the host's menu check follows it).
+    void ePanWin(bool bShown);
     // A command of the vocabulary that this build does not carry out yet.
     void notBuilt(const QString& sGp, const QString& sJb);
 

@@ -45,6 +45,10 @@ void uPcE::MouseMd(const QString& item)
     else if (item == "拡大縮小") {
         pcView("実寸B", 0);
         m_mouse = 2;
+    } else {
+        ikImg->Pointer = 0;   // an unknown item only resets the pointer
+        emit ikImg->changed();
+        return;
     }
     applyPointer();
 }

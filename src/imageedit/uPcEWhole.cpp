@@ -217,8 +217,10 @@ void uPcE::PanWin(const QString& item)
             m_pan->hide();
         return;
     }
-    if (!m_pan)
+    if (!m_pan) {
         m_pan = new ImgPanWin(ikImg, m_viewW, window());
+        connect(m_pan, &ImgPanWin::shown, this, &uPcE::ePanWin);
+    }
     int top = 0, left = 0;
     if (QWidget* w = gFmWnd ? gFmWnd.data() : window()) {
         top = std::max(0, w->y());

@@ -311,6 +311,12 @@ private slots:
         QString p = path;
         ed.pcOpen(0, p, true);
         QVERIFY(ed.GetObject()->Image() != 0);
+        const QImage img = ed.GetObject()->ToQImage();
+        int dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                dark += qGray(img.pixel(x, y)) < 128;
+        QVERIFY(dark > 0 && dark < img.width() * img.height() / 2);   // the line, on white
     }
 };
 

@@ -281,12 +281,19 @@ void ImgEngine::Init(const QString& configDir)
         return;
     done = true;
     // Our policy raises Debian's caps so large images open; the limits below are ours.
-    QString dir = configDir;
-    if (dir.isEmpty() && QFileInfo::exists(QStringLiteral(MV_IMAGE_RESOURCES) + "/policy.xml"))
-        dir = QStringLiteral(MV_IMAGE_RESOURCES);
-    if (dir.isEmpty() && qEnvironmentVariableIsSet("MIVORY_SOURCE_DIR"))
-        dir = qEnvironmentVariable("MIVORY_SOURCE_DIR") + "/resources/image";
-    if (!dir.isEmpty() && QFileInfo::exists(dir + "/policy.xml") && !qEnvironmentVariableIsSet("MAGICK_CONFIGURE_PATH"))
+    QStringList candidates = {configDir};
+    if (QCoreApplication::instance()) {
+        const QString app = QCoreApplication::applicationDirPath();
+        candidates << app + "/resources/image" << app + "/../resources/image" << app + "/../share/fotrel";
+    }
+    candidates << QStringLiteral(MV_IMAGE_RESOURCES) << qEnvironmentVariable("MIVORY_SOURCE_DIR") + "/resources/image";
+    QString dir;
+    for (const QString& c : candidates)
+        if (!c.isEmpty() && QFileInfo::exists(c + "/policy.xml")) {
+            dir = c;
+            break;
+        }
+    if (!dir.isEmpty() && !qEnvironmentVariableIsSet("MAGICK_CONFIGURE_PATH"))
         qputenv("MAGICK_CONFIGURE_PATH", QFile::encodeName(dir));
     Magick::InitializeMagick(nullptr);
     Magick::ResourceLimits::width(kMaxSide);
