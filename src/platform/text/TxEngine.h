@@ -74,8 +74,16 @@
 //   cellVerticalAlign, cellBorderWidth, cellPadding), gridLines().
 // Page setup in twips: page() / setPage(TxPage) (width, height, four margins,
 //   landscape), pageCount(), renderPage(painter, page, zoomPercent) draws page n
-//   (1-based) with its header and footer, print(QPrinter&, from, to),
-//   exportPdf(path) through QPdfWriter.
+//   (1-based) with its header and footer (kind 2/8 on page 1 when present, else
+//   1/4); zoom 100 draws at 96 pixels per inch, so a device of R dpi takes
+//   zoom R / 96 * 100. print(QPrinter&, from, to), exportPdf(path) (QPdfWriter).
+// Plain text for the page's search column: plainText() (text frames left out).
+// Around the engine: TxView (the on-screen view the editor hosts), TxDialogs
+//   (font, paragraph, list, table, object and page dialogs), TxHtml (HTML export
+//   and import, preparePictures() for the page converter), TxDocx (document
+//   data), TxOffice (LibreOffice conversions; lastError() carries its Japanese
+//   message when LibreOffice is missing). No OLE objects: insertion of an OLE
+//   object has no engine call.
 // Display: viewMode (0 normal, 2 page view), zoom (percent, 10-400), editMode
 //   (0 editable, 1 read-only), controlChars, gridLines, mouseDrawMode; TxView
 //   follows them.
