@@ -1,0 +1,215 @@
+#include "mainwin/DbFiles.h"
+
+#include "core/zSvr.h"
+#include "core/shared/Codec.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Vb.h"
+#include "mainwin/WordCopy.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <cstdio>
+
+namespace DbFiles {
+
+std::function<bool(const QString&)> failAt;
+
+namespace {
+
+bool injected(const QString& step) { return failAt && failAt(step); }
+
+bool exec(zSvr& db, const QString& step, const QString& sQ, const zBinds& b = {})
+{
+    return !injected(step) && db.D_ExeSqB(sQ, b);
+}
+
+bool copyTree(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + '/' + QDir(from).relativeFilePath(src);
+        const bool ok = it.fileInfo().isDir() ? QDir().mkpath(dst) : QFile::copy(src, dst);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// rename(2) replaces the target in one step.
+bool replaceFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString tempBeside(const QString& path)
+{
+    return path + '.' + QUuid::createUuid().toString(QUuid::Id128).left(8) + ".tmp";
+}
+
+// The document data of each page about to be purged, written to its Word copy.
+bool backUpPurged(zSvr& db)
+{
+    const zAry rows = db.R_Ary(QStringLiteral("Select noDoc, obDoc, wkRnd From msDoc Where boUse=0"));
+    for (int r = 0; r < rows.count(); ++r) {
+        const QByteArray doc = rows(1, r).toByteArray();
+        if (doc.isEmpty())
+            continue;
+        const qint32 n = rows(0, r).toInt();
+        QDir().mkpath(WordCopy::Folder());
+        if (injected(QStringLiteral("purge-backup")) || !Codec::writeFileAtomic(WordCopy::Path(n), doc))
+            return false;
+        WordCopy::Stamp(n, rows(2, r).toDouble());
+    }
+    return true;
+}
+
+bool vacuumInto(const QString& src, const QString& dst)
+{
+    const QString name = QStringLiteral("mivory-compact");
+    bool ok = false;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        c.setDatabaseName(src);
+        if (c.open()) {
+            QSqlQuery q(c);
+            q.prepare(QStringLiteral("VACUUM INTO ?"));
+            q.addBindValue(dst);
+            ok = q.exec();
+            c.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok && QFileInfo(dst).size() > 0;
+}
+
+} // namespace
+
+QString MotoDb() { return gUsrFd + "Dbs/Moto.txdb"; }
+QString MotoSite() { return gUsrFd + "Site/Moto"; }
+QString SiteFolder(const QString& sDbPath) { return gUsrFd + "Site/" + QFileInfo(sDbPath).completeBaseName(); }
+
+QString BackupPath(const QString& sDbPath)
+{
+    const int dot = int(sDbPath.lastIndexOf('.'));
+    const int slash = int(sDbPath.lastIndexOf('/'));
+    if (dot <= slash)
+        return sDbPath + "$$$";
+    return sDbPath.left(dot) + "$$$" + sDbPath.mid(dot);
+}
+
+bool CopyDbFile(const QString& sFrom, const QString& sTo)
+{
+    const QString tmp = tempBeside(sTo);
+    if (injected(QStringLiteral("copy")) || !QFile::copy(sFrom, tmp))
+        return false;
+    if (!replaceFile(tmp, sTo)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return true;
+}
+
+bool CopyTemplateDb(const QString& sPath) { return CopyDbFile(MotoDb(), sPath); }
+
+bool MakeSiteFolder(const QString& sDbPath)
+{
+    const QString site = SiteFolder(sDbPath);
+    if (QFileInfo(site).isDir() && !QFile::moveToTrash(site) && !QDir(site).removeRecursively())
+        return false;
+    return !injected(QStringLiteral("site-copy")) && QFileInfo(MotoSite()).isDir() && copyTree(MotoSite(), site);
+}
+
+bool MarkTree(qint32 nParent, QSet<qint32>& visited)
+{
+    if (visited.contains(nParent))
+        return true;
+    visited.insert(nParent);
+    zSvr& db = zSvr::inst();
+    if (!exec(db, QStringLiteral("purge-mark"), QStringLiteral("Update tbTree Set boUse=1 Where noLfP=?"), {nParent}))
+        return false;
+    const zAry kids = db.R_Ary(QStringLiteral("Select noLfC From tbTree Where noLfP=? Order By inSrt"), {nParent});
+    for (int r = 0; r < kids.count(); ++r)
+        if (!MarkTree(kids(0, r).toInt(), visited))
+            return false;
+    return true;
+}
+
+bool PurgeDocs(QString& sMsg)
+{
+    sMsg.clear();
+    zSvr& db = zSvr::inst();
+    if (db.DbRead() || !db.D_Tran(0))
+        return false;
+    QSet<qint32> visited;
+    bool ok = exec(db, QStringLiteral("purge-clear"), QStringLiteral("Update tbTree Set boUse=0"))
+        && MarkTree(0, visited)
+        && exec(db, QStringLiteral("purge-tree"), QStringLiteral("Delete From tbTree Where boUse=0"))
+        && exec(db, QStringLiteral("purge-use"), QStringLiteral("Update msDoc Set boUse=0"))
+        && exec(db, QStringLiteral("purge-use"),
+                QStringLiteral("Update msDoc Set boUse=1 Where noDoc in (Select noLfC From tbTree)"));
+    const QVariantList cnt = ok ? db.R_Row(QStringLiteral("Select Count(*) From msDoc Where boUse=0")) : QVariantList();
+    ok = ok && !cnt.isEmpty();
+    const qint64 n = cnt.value(0).toLongLong();
+    if (ok && n > 0)
+        ok = backUpPurged(db)
+            && exec(db, QStringLiteral("purge-delete"), QStringLiteral("Delete From msDoc Where boUse=0"))
+            && exec(db, QStringLiteral("purge-delete"),
+                    QStringLiteral("Delete From tbHtm Where noDoc Not in (Select noDoc From msDoc)"));
+    if (!ok || !db.D_Tran(1)) {
+        db.D_Tran(2);
+        sMsg = QStringLiteral("参照されていない文書の削除に失敗しました (何も削除していません)");
+        return false;
+    }
+    if (n > 0)
+        sMsg = Vb::toFullDigits(QString::number(n)) + QStringLiteral("件 削除しました\n") + gUsrFd + "Dbs/" + gDbNm
+            + QStringLiteral("_doc にﾜｰﾄﾞ文書でBackUpしました");
+    else
+        sMsg = QStringLiteral("参照されていない文書はありませんでした");
+    return true;
+}
+
+bool CompactDb(const QString& sDbPath, bool bKeep, QString& sErr)
+{
+    zSvr& db = zSvr::inst();
+    db.D_Close();
+    const QString compacted = tempBeside(sDbPath);
+    const QString backup = BackupPath(sDbPath);
+    bool ok = !injected(QStringLiteral("compact-vacuum")) && vacuumInto(sDbPath, compacted);
+    if (ok && bKeep) {
+        // The original, as it was, stays as the backup.
+        QFile::remove(backup);
+        ok = QFile::copy(sDbPath, backup);
+    }
+    ok = ok && !injected(QStringLiteral("compact-replace")) && replaceFile(compacted, sDbPath);
+    if (ok && !bKeep)
+        QFile::remove(backup);
+    QFile::remove(compacted);
+    sErr = ok ? QString() : db.sErr();
+    db.D_StDcDb(sDbPath);
+    return ok;
+}
+
+bool ClearAll()
+{
+    zSvr& db = zSvr::inst();
+    if (!db.D_Tran(0))
+        return false;
+    if (exec(db, QStringLiteral("clear"), QStringLiteral("Delete From msDoc"))
+        && exec(db, QStringLiteral("clear"), QStringLiteral("Delete From tbTree")) && db.D_Tran(1))
+        return true;
+    db.D_Tran(2);
+    return false;
+}
+
+bool ResetPub() { return exec(zSvr::inst(), QStringLiteral("reset-pub"), QStringLiteral("Update kaUsr Set HsPub=''")); }
+
+} // namespace DbFiles

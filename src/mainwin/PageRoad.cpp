@@ -1,0 +1,583 @@
+#include "mainwin/PageRoad.h"
+
+#include "core/UsrDb.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/yIni.h"
+#include "mainwin/PageHost.h"
+#include "mainwin/PageText.h"
+#include "mainwin/WordCopy.h"
+#include "platform/text/TxEngine.h"
+#include "publish/yHtm.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+const char* const kNewCaption = "新規ﾍﾟｰｼﾞ";
+
+// A page number as the tree, a tag or a caller gives it: a whole positive
+// number, or 0.
+qint32 pageNo(const QString& s)
+{
+    bool ok = false;
+    const qint32 n = s.trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+// gBusy is set while a page loads and cleared at its end, whatever ends it.
+struct BusyLoad {
+    BusyLoad() { gBusy = true; }
+    ~BusyLoad() { gBusy = false; }
+};
+
+QDateTime nowSeconds()
+{
+    QDateTime t = QDateTime::currentDateTime();
+    return t.addMSecs(-t.time().msec());
+}
+
+// "「A」 「B」 " as the delete warning lists titles: each in double quotes and a blank.
+QString quotedList(const zAry& a)
+{
+    QString s;
+    for (int r = 0; r < a.count(); ++r)
+        s += '"' + a(0, r).toString() + "\" ";
+    return s;
+}
+
+} // namespace
+
+PageRoad::PageRoad(PageHost& host, PagePolicy policy, QObject* parent) : QObject(parent), m_host(host), m_policy(policy)
+{
+    fnNow = nowSeconds;
+}
+
+void PageRoad::SetCurNo(qint32 n)
+{
+    nCurNo = n;
+    m_new = false;
+    m_host.edSetPageNo(n);
+}
+
+void PageRoad::ChkUdt(bool& bCancel)
+{
+    bCancel = false;
+    if (nCurNo == 0) {
+        // No page to write to: the editor's text belongs to nothing.
+        m_host.edSetChanged(false);
+        return;
+    }
+    m_saveTried = false;
+    m_host.edChkUdt(bCancel);
+    if (m_saveTried && !m_saveOk) {
+        bCancel = true;
+        m_host.edSetChanged(true);
+    }
+}
+
+bool PageRoad::SavePage()
+{
+    m_saveTried = false;
+    m_saveOk = false;
+    m_host.edAct(4);
+    if (m_saveTried && !m_saveOk)
+        m_host.edSetChanged(true);
+    return m_saveTried && m_saveOk;
+}
+
+// --- load --------------------------------------------------------------------------
+
+void PageRoad::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce)
+{
+    if (iMode == -1)
+        sNo = QString::number(nCurNo);
+    const qint32 n = pageNo(sNo);
+    if (n == 0) {
+        if (ChkUdt())
+            m_host.edAct(2);
+        return;
+    }
+    if (!bForce && nCurNo > 0 && n == nCurNo)
+        return;
+    BusyLoad busy;
+    if (iMode == -1 || iMode == 3) {
+        m_host.edSetChanged(false);
+    } else if (iMode == 1) {
+        m_host.trSetTmpKy();
+    } else if (iMode != 2) {
+        m_host.trSetTmpKy();
+        m_host.trSetRcnt(QString::number(n), sSz);
+    }
+    if (iMode != -1 && iMode != 3)
+        m_host.trFocus();
+    if (!ChkUdt())
+        return;
+    m_host.edAct(2);
+    if (!(bDocCash && loadFromCopy(n, iMode)))
+        loadFromRow(n, iMode);
+}
+
+bool PageRoad::loadFromCopy(qint32 n, int iMode)
+{
+    QString title;
+    if (!WordCopy::Usable(n, title) || !m_host.edSetFile(WordCopy::Path(n)))
+        return false;
+    m_host.edSetTitle(title);
+    if (iMode != 2)
+        SetCurNo(n);
+    loaded(n, iMode);
+    return true;
+}
+
+void PageRoad::loadFromRow(qint32 n, int iMode)
+{
+    QVariant doc, title, rnd;
+    zSvr& db = zSvr::inst();
+    const bool bRead = db.R_PAryB(QStringLiteral("Select obDoc, szDoc, wkRnd From msDoc Where noDoc = ?"), {n}, doc,
+                                  title, rnd);
+    if (!bRead) {
+        // The page could not be read: no page is current, so a save cannot
+        // overwrite another page with what the editor shows now.
+        if (iMode != 2)
+            SetCurNo(0);
+        m_host.ShowMsg(QStringLiteral("文書No:%1 を読めませんでした").arg(n), 4);
+        return;
+    }
+    const QByteArray bytes = doc.toByteArray();
+    bool ok = true;
+    if (!bytes.isEmpty()) {
+        ok = m_host.edSetData(bytes);
+        if (ok && bDocCash && m_host.edSaveAs(WordCopy::Path(n)))
+            WordCopy::Stamp(n, rnd.toDouble());
+    }
+    m_host.edSetTitle(title.toString());
+    if (iMode != 2)
+        SetCurNo(ok ? n : 0);
+    if (!ok) {
+        m_host.ShowMsg(QStringLiteral("文書No:%1 の文書を読めませんでした").arg(n), 4);
+        return;
+    }
+    loaded(n, iMode);
+}
+
+void PageRoad::loaded(qint32 n, int iMode)
+{
+    m_host.ShowMsg(QStringLiteral("文書No:") + QString::number(iMode == 2 ? nCurNo : n), 0);
+    ChkAutoSave(true);
+}
+
+// --- save --------------------------------------------------------------------------
+
+bool PageRoad::SaveDB()
+{
+    m_saveTried = true;
+    m_saveOk = false;
+    if (m_saving || nCurNo == 0)
+        return false;
+    zSvr& db = zSvr::inst();
+    if (db.DbRead())
+        return false;
+    m_saving = true;
+    const bool ok = save(db);
+    m_saving = false;
+    m_saveOk = ok;
+    return ok;
+}
+
+bool PageRoad::save(zSvr& db)
+{
+    ptext::TxEngine* eng = m_host.edEngine();
+    if (!eng)
+        return false;
+    QString title = PageText::CleanTitle(m_host.edTitle());
+    m_host.edSetTitle(title);
+    const QString text = eng->plainText();
+    if (title.isEmpty())
+        title = PageText::CleanTitle(PageText::FirstLineTitle(text));
+    const QString tags = PageText::TagList(*eng);
+    bool bDoc = false;
+    const QByteArray data = eng->save(ptext::FmtDoc, false, &bDoc);
+    m_host.edEndEngine();
+    if (!bDoc || data.isEmpty())
+        return failSave(QStringLiteral("文書No:%1 の文書を保存用に書き出せませんでした").arg(nCurNo));
+
+    QVariant oldTitle, rnd;
+    if (!db.R_PAryB(QStringLiteral("Select szDoc, wkRnd From msDoc Where noDoc = ?"), {nCurNo}, oldTitle, rnd))
+        return failSave(QStringLiteral("文書No:%1 を保存できませんでした").arg(nCurNo));
+    bool bRow = rnd.isValid();
+    if (bRow && m_new) {
+        // Another window or PC saved a page under the number this new page
+        // was begun with: this page takes the next free number.
+        if (!takeNextNo())
+            return false;
+        bRow = false;
+    }
+    const QString prev = bRow ? oldTitle.toString() : QString();
+    if (title.isEmpty())
+        title = prev;
+    if (title.isEmpty())
+        title = PageText::CleanTitle(Prompt::InputBox(QStringLiteral("ﾀｲﾄﾙを入力して下さい"), QStringLiteral("Title")));
+    if (title.isEmpty()) {
+        m_host.ShowMsg(QStringLiteral("ﾀｲﾄﾙがないため保存しませんでした"), 4);
+        return false;
+    }
+    const QDateTime when = fnNow();
+    double wkRnd = rnd.toDouble();
+    if (!writeRow(db, title, text, data, tags, when, bRow, wkRnd))
+        return failSave(QStringLiteral("文書No:%1 を保存できませんでした").arg(nCurNo));
+    m_new = false;
+    stampCopy(when, wkRnd);
+    m_host.trUdtNd(title, prev, nCurNo);
+    dtLastSave = fnNow();
+    m_host.ShowMsg(QStringLiteral("文書No:") + QString::number(nCurNo), 0);
+    m_host.PageSaved();
+    return true;
+}
+
+bool PageRoad::failSave(const QString& sMsg)
+{
+    Prompt::MsgBox(sMsg, Prompt::OkOnly | Prompt::Exclamation);
+    return false;
+}
+
+bool PageRoad::writeRow(zSvr& db, const QString& sTitle, const QString& sText, const QByteArray& yDt,
+                        const QString& sTags, const QDateTime& when, bool bRow, double& wkRnd)
+{
+    if (bRow) {
+        bool ok = false;
+        qint64 n = 0;
+        db.D_ExeSqB(QStringLiteral("Update msDoc Set szDoc=?, txDoc=?, obDoc=?, saTgs=?, dyUdt=? Where noDoc=?"),
+                    {sTitle, sText, yDt, sTags, when, nCurNo}, ok, n);
+        if (ok && n == 1)
+            return true;
+        if (!ok)
+            return false;
+    }
+    // A new row; a number taken meanwhile by another window moves this new page on.
+    for (int tries = 0; tries < 5; ++tries) {
+        wkRnd = Usr::GtRndNo();
+        if (db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt, wkRnd, boCod)"
+                                       " Values (?, ?, ?, ?, ?, ?, ?, 0)"),
+                        {nCurNo, sTitle, sText, yDt, sTags, when, wkRnd}))
+            return true;
+        const bool taken = db.R_Val(QStringLiteral("Select Count(*) From msDoc Where noDoc=?"), 0, {nCurNo}).toInt() > 0;
+        if (!taken || !m_new || !takeNextNo())
+            return false;
+    }
+    return false;
+}
+
+// The copy the editor wrote before the save event belongs to this database and
+// page, and is as new as the row.
+void PageRoad::stampCopy(const QDateTime& when, double wkRnd)
+{
+    const QString path = WordCopy::Path(nCurNo);
+    if (!bSaveDoc || !QFileInfo(path).isFile())
+        return;
+    QFile f(path);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(when, QFileDevice::FileModificationTime);
+    WordCopy::Stamp(nCurNo, wkRnd);
+}
+
+bool PageRoad::takeNextNo()
+{
+    qint32 n = 0;
+    if (!maxDocNo(n))
+        return false;
+    nCurNo = n + 1;
+    m_host.edSetPageNo(nCurNo);
+    return true;
+}
+
+bool PageRoad::maxDocNo(qint32& n)
+{
+    const QVariantList row = zSvr::inst().R_Row(QStringLiteral("Select Max(noDoc) From msDoc"));
+    if (row.isEmpty()) {
+        Prompt::MsgBox(QStringLiteral("新しいﾍﾟｰｼﾞの番号を決められませんでした"), Prompt::OkOnly | Prompt::Exclamation);
+        return false;
+    }
+    n = row[0].isValid() ? qint32(row[0].toLongLong()) : 1000;
+    return true;
+}
+
+// --- events ------------------------------------------------------------------------
+
+void PageRoad::SetDoc(const QString& sNo, const QString& sSz, int iJb, bool bHg)
+{
+    if (gBusy)
+        return;
+    if (bHg)
+        m_host.ShowMsg(QStringLiteral("現在のﾍﾟｰｼﾞはHtm出力保護されています"), 1);
+    LoadPage(sNo, sSz, iJb == 2 ? 1 : 0, false);
+}
+
+void PageRoad::ChkMove(bool& bCancel)
+{
+    bCancel = false;
+    if (nCurNo != 0)
+        ChkUdt(bCancel);
+}
+
+PageRoad::Head PageRoad::HeadData()
+{
+    zSvr& db = zSvr::inst();
+    Head h;
+    qint32 n = nCurNo;
+    QSet<qint32> seen;
+    while (!seen.contains(n)) {
+        seen.insert(n);
+        const QVariantList r = db.R_Row(
+            QStringLiteral("Select noDoc, szTtl, szDsc, szKwd, szCpy, boNnx, boTbF From tbHtm Where noDoc=?"), {n});
+        if (r.value(0).toLongLong() > 0) {
+            h.sTT = r.value(1).toString();
+            h.sDs = r.value(2).toString();
+            h.sKw = r.value(3).toString();
+            h.sCp = r.value(4).toString();
+            h.yNn = r.value(5).toInt();
+            h.yTb = r.value(6).toInt();
+            break;
+        }
+        const qint32 p = db.R_Val(QStringLiteral("Select noLfP From tbTree Where noLfC=?"), 0, {n}).toInt();
+        if (p != 0)
+            n = p;
+        else if (n == nTopNo)
+            break;
+        else
+            n = nTopNo;
+    }
+    if (h.sTT.isEmpty()) {
+        QString cap = db.R_Val(QStringLiteral("Select szDoc From tbTree Where boLnk=0 And noLfC=?"), QString(), {nCurNo})
+                          .toString();
+        if (cap.contains('|'))
+            cap = cap.section('|', 1).trimmed();
+        h.sTT = sSiteTtl.isEmpty() ? cap : sSiteTtl + " | " + cap;
+    }
+    h.bPg = db.R_Val(QStringLiteral("Select boPng From msDoc Where noDoc=?"), 0, {nCurNo}).toInt() == 1;
+    return h;
+}
+
+void PageRoad::AskHtmHd()
+{
+    if (!m_policy.bHeadData)
+        return;
+    const Head h = HeadData();
+    yHtm::inst().HtmHd(h.sTT, h.sDs, h.sKw, h.sCp, h.bPg, h.yNn, h.yTb);
+}
+
+void PageRoad::ClckLink(const QString& sTyp, const QString& sCpt, const QString& sLnk)
+{
+    if (sTyp == QLatin1String("TG")) {
+        // "12" or "parent_12": the page is the number after the last "_".
+        const qint32 n = pageNo(sLnk.section('_', -1));
+        if (n == 0)
+            return;
+        m_host.trTagTree(sCpt, QString::number(n));
+        m_host.ShowMsg(QStringLiteral("ﾀｸﾞ(文書ﾃﾞｰﾀｰﾍﾞｰｽ内のﾘﾝｸ)を挿入しました"), 2);
+        LoadPage(QString::number(n), sCpt, 0, false);
+        return;
+    }
+    if (!bSafeLink(sLnk)
+        && Prompt::MsgBox(QStringLiteral("次のﾘﾝｸを開きます\n%1\nよろしいですか").arg(sLnk),
+                          Prompt::YesNo | Prompt::Question | Prompt::DefaultButton2) != Prompt::Yes)
+        return;
+    yIni::inst().W_ExpFd(sLnk, true);
+}
+
+bool PageRoad::bSafeLink(const QString& sLnk)
+{
+    const QUrl u(sLnk);
+    const QString scheme = u.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        return true;
+    const QFileInfo fi(scheme == QLatin1String("file") ? u.toLocalFile() : sLnk);
+    return (scheme.isEmpty() || scheme == QLatin1String("file")) && fi.isAbsolute() && fi.isFile()
+        && !fi.isExecutable();
+}
+
+void PageRoad::EdtCng()
+{
+    if (m_policy.bAutoSave)
+        ChkAutoSave(false);
+}
+
+void PageRoad::ChkAutoSave(bool bReset)
+{
+    if (iAutoSave == 0)
+        return;
+    const QDateTime now = fnNow();
+    if (bReset) {
+        dtLastSave = now;
+        return;
+    }
+    if (!m_host.SaveEnabled() || !dtLastSave.isValid() || m_new || m_host.trNodeText() == QLatin1String(kNewCaption)
+        || now <= dtLastSave)
+        return;
+    if (dtLastSave.secsTo(now) > qint64(iAutoSave) * 60) {
+        dtLastSave = now;
+        SavePage();
+    }
+}
+
+void PageRoad::OpenWord(const QString& sPath)
+{
+    // The engine's own document data opens in the user's word processor as it is.
+    const QString path = sPath.isEmpty() ? gUsrFd + "Wrk/Temp.docx" : sPath;
+    if (!m_host.edSaveAs(path) || !QFileInfo(path).isFile()) {
+        Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ: ") + path + QStringLiteral(" を開けません｡"));
+        return;
+    }
+    yIni::inst().W_ExpFd(path, true);
+}
+
+// --- page commands -----------------------------------------------------------------
+
+bool PageRoad::NextDocNo()
+{
+    qint32 n = 0;
+    if (!maxDocNo(n))
+        return false;
+    SetCurNo(n + 1);
+    m_new = true;
+    return true;
+}
+
+bool PageRoad::beginNew()
+{
+    if (!ChkUdt())
+        return false;
+    m_host.edAct(2);
+    return NextDocNo();
+}
+
+void PageRoad::NewPage(int iPos)
+{
+    if (!beginNew())
+        return;
+    m_host.trNew(iPos);
+    m_host.ShowMsg(QStringLiteral("新規ﾍﾟｰｼﾞを編集後  更新指示をして下さい"), 0);
+    m_host.edAct(9);
+}
+
+void PageRoad::NewDatedPage()
+{
+    if (!beginNew())
+        return;
+    m_host.trCdNew();
+    m_host.ShowMsg(QStringLiteral("新規のﾍﾟｰｼﾞを編集後  更新指示をして下さい"), 0);
+}
+
+void PageRoad::DupPage()
+{
+    if (!ChkUdt())
+        return;
+    const qint32 old = nCurNo;
+    if (old == 0)
+        return;
+    NewPage(1);
+    if (!m_new)
+        return;
+    LoadPage(QString::number(old), QString(), 2, false);
+    // The copy is not in the database yet: leaving it asks first.
+    m_host.edSetChanged(true);
+}
+
+bool PageRoad::askOverwriteSelected()
+{
+    if (m_host.trSlctdKy() == QLatin1String("NewNode"))
+        return true;
+    return Prompt::MsgBox(QStringLiteral("選択されているﾍﾟｰｼﾞは新規ではありません\n上書きされますが、良いですか"),
+                          Prompt::OkCancel)
+        == Prompt::Ok;
+}
+
+bool PageRoad::pickPage(const QString& sCaption, qint32& n, QString& sTitle)
+{
+    QString no;
+    n = 0;
+    if (!m_host.PickPage(sCaption, no, sTitle))
+        return false;
+    n = pageNo(no);
+    return n != 0;
+}
+
+void PageRoad::CopyFromPage()
+{
+    if (nCurNo == 0 || !askOverwriteSelected())
+        return;
+    qint32 n = 0;
+    QString title;
+    if (!pickPage(QStringLiteral("既存ﾍﾟｰｼﾞを参照"), n, title) || title.trimmed().isEmpty())
+        return;
+    // A page without a document would overwrite this one with nothing.
+    if (zSvr::inst().R_Val(QStringLiteral("Select Count(*) From msDoc Where noDoc=? And obDoc Is Not Null"), 0, {n})
+            .toInt() == 0) {
+        Prompt::MsgBox(QStringLiteral("選択されたﾍﾟｰｼﾞには文書がありません"), Prompt::OkOnly | Prompt::Exclamation);
+        return;
+    }
+    LoadPage(QString::number(n), QString(), 2, false);
+    m_host.edSetChanged(true);
+    SavePage();
+}
+
+void PageRoad::ReadDocFile()
+{
+    if (askOverwriteSelected())
+        m_host.edAct(10);
+}
+
+void PageRoad::InsOtherPage()
+{
+    qint32 n = 0;
+    QString title;
+    if (!pickPage(QStringLiteral(" 他ﾍﾟｰｼﾞを挿入"), n, title))
+        return;
+    const QByteArray doc =
+        zSvr::inst().R_Val(QStringLiteral("Select obDoc From msDoc Where noDoc = ?"), QVariant(), {n}).toByteArray();
+    if (!doc.isEmpty())
+        m_host.edInsData(doc);
+}
+
+void PageRoad::DelPage()
+{
+    const QString key = m_host.trSlctdKy();
+    QString msg;
+    if (!key.startsWith('X') && key != QLatin1String("NewNode") && !key.isEmpty()) {
+        const qint32 n = pageNo(key.section('-', 1));
+        zSvr& db = zSvr::inst();
+        const zAry tagged = db.R_Ary(QStringLiteral("Select szDoc From msDoc Where saTgs Like ?"),
+                                     {"%." + QString::number(n) + ".%"});
+        if (tagged.count() > 0)
+            msg += QStringLiteral("現在のﾍﾟｰｼﾞは ") + quotedList(tagged) + QStringLiteral(" から参照されています\n");
+        const zAry kids = db.R_Ary(QStringLiteral("Select szDoc From tbTree Where noLfP=? Order By inSrt"), {n});
+        if (kids.count() > 0)
+            msg += QStringLiteral("現在のﾍﾟｰｼﾞから ") + quotedList(kids) + QStringLiteral(" へNavigate されています\n");
+    }
+    // The page being removed raises no save question; if the user keeps it,
+    // its unsaved changes stay marked.
+    const bool changed = m_host.edChanged();
+    m_host.edSetChanged(false);
+    m_host.trNdDL(msg);
+    if (changed && m_host.trSlctdKy() == key)
+        m_host.edSetChanged(true);
+}
+
+void PageRoad::RefreshPage()
+{
+    Usr::TrChkLnk(false);
+    m_host.trRefresh();
+    if (m_host.trSlctdKy().isEmpty()) {
+        Prompt::MsgBox(QStringLiteral("現在のﾍﾟｰｼﾞは削除されています"));
+        m_host.edAct(20);
+        // The editor is empty now: a save must not write that over the page.
+        SetCurNo(0);
+    } else {
+        m_host.edAct(88);
+    }
+}

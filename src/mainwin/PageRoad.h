@@ -1,0 +1,118 @@
+#pragma once
+// The road of one page between the tree, the editor and msDoc: load, save, the
+// head data for the HTML converter, clicked links, auto-save, opening in Word,
+// and the page commands (new, duplicate, copy from, read a file, insert another
+// page, delete, refresh). The main window drives it; the independent page-edit
+// window reuses it with its own policy. It has no widgets: its host answers
+// for the tree and the editor (PageHost).
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class PageHost;
+class zSvr;
+
+// What differs between the two page windows.
+struct PagePolicy {
+    bool bAutoSave = true;  // the auto-save clock runs
+    bool bHeadData = true;  // answers the converter's head-data request
+};
+
+class PageRoad : public QObject {
+    Q_OBJECT
+public:
+    explicit PageRoad(PageHost& host, PagePolicy policy = PagePolicy(), QObject* parent = nullptr);
+
+    // --- state shared with the window and the publishing code ---
+    qint32 nCurNo = 0;        // the page in the editor; 0 none
+    qint32 nTopNo = 0;        // the top page, once looked up
+    QString sSiteTtl;         // the site title, once a site build ran
+    QDateTime dtLastSave;     // the auto-save clock
+    bool bSaveDoc = true;     // the editor writes Word copies
+    bool bDocCash = false;    // loads prefer a usable Word copy
+    int iAutoSave = 0;        // minutes; 0 off
+
+    void SetCurNo(qint32 n);
+    // True while a new page has no row yet.
+    bool bNewPage() const { return m_new; }
+
+    // The save question of the editor; a save that fails inside it cancels.
+    void ChkUdt(bool& bCancel);
+    bool ChkUdt() { bool c = false; ChkUdt(c); return !c; }
+
+    // --- load and save ---
+    // Modes: 0 tree or link (recorded in the recent list), 1 tree (not recorded),
+    // 2 another page's document into the page being edited, 3 reload without
+    // the tree, -1 reload the current page (sNo receives its number).
+    void LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce);
+    void LoadPage(const QString& sNo, const QString& sSz, int iMode, bool bForce)
+    {
+        QString s = sNo;
+        LoadPage(s, sSz, iMode, bForce);
+    }
+    // The editor's save event. True when the page was written.
+    bool SaveDB();
+    // True when the last save event wrote the page (the editor clears its
+    // changed flag only then).
+    bool bLastSaveOk() const { return m_saveOk; }
+    // Runs the editor's save command; false when nothing was written.
+    bool SavePage();
+
+    // --- events of the tree and the editor ---
+    void SetDoc(const QString& sNo, const QString& sSz, int iJb, bool bHg);
+    void ChkMove(bool& bCancel);
+    void AskHtmHd();
+    void ClckLink(const QString& sTyp, const QString& sCpt, const QString& sLnk);
+    void EdtCng();
+    void ChkAutoSave(bool bReset);
+    void OpenWord(const QString& sPath = QString());
+
+    // --- page commands ---
+    bool NextDocNo();
+    void NewPage(int iPos);
+    void NewDatedPage();
+    void DupPage();
+    void CopyFromPage();
+    void ReadDocFile();
+    void InsOtherPage();
+    void DelPage();
+    void RefreshPage();
+
+    // The head data found for the current page (for tests and the page-edit window).
+    struct Head {
+        QString sTT, sDs, sKw, sCp;
+        bool bPg = false;
+        int yNn = 0, yTb = 0;
+    };
+    Head HeadData();
+
+    // A link other than a tag opens without a question only when it is a web
+    // or mail address, or an existing file that is not a program.
+    static bool bSafeLink(const QString& sLnk);
+
+    // The clock of the auto-save and of save times (tests set their own).
+    std::function<QDateTime()> fnNow;
+
+private:
+    bool loadFromCopy(qint32 n, int iMode);
+    void loadFromRow(qint32 n, int iMode);
+    void loaded(qint32 n, int iMode);
+    bool save(zSvr& db);
+    bool failSave(const QString& sMsg);
+    bool writeRow(zSvr& db, const QString& sTitle, const QString& sText, const QByteArray& yDt, const QString& sTags,
+                  const QDateTime& when, bool bRow, double& wkRnd);
+    void stampCopy(const QDateTime& when, double wkRnd);
+    bool takeNextNo();
+    bool maxDocNo(qint32& n);
+    bool beginNew();
+    bool askOverwriteSelected();
+    bool pickPage(const QString& sCaption, qint32& n, QString& sTitle);
+
+    PageHost& m_host;
+    PagePolicy m_policy;
+    bool m_new = false;     // the current page was begun and has no row yet
+    bool m_saveOk = false;
+    bool m_saving = false;
+    bool m_saveTried = false;
+};

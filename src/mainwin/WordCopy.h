@@ -1,0 +1,21 @@
+#pragma once
+// The Word copy of a page: the engine's document data of page n written to
+// "Dbs/<database name>_doc/<n>.docx" under the user-data folder. Two databases
+// of the same name share that folder, so each copy carries a companion file
+// "<n>.id" naming the database (its path, or server and database) and the
+// page's identity (msDoc.wkRnd); a copy whose companion does not match is never
+// read.
+#include <QString>
+
+namespace WordCopy {
+QString Folder();                 // ends in "/"
+QString Path(qint32 nNo);
+// The open database's identity: the file path, or "host:port/database".
+QString DbIdentity();
+// Records that the copy of page nNo belongs to this database and page identity.
+void Stamp(qint32 nNo, double wkRnd);
+// True, with the stored title, when the copy exists, belongs to the open
+// database and to this page, the row has a title and the copy is not older
+// than the row's last save.
+bool Usable(qint32 nNo, QString& sTitle);
+}

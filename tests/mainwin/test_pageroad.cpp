@@ -1,0 +1,454 @@
+// The page road without a window: load, save, page commands and links over the
+// demo database, with a fake tree and editor.
+#include "PageFixture.h"
+#include "core/shared/Globals.h"
+#include "mainwin/PageText.h"
+#include "mainwin/WordCopy.h"
+
+#include <QFile>
+#include <QtTest>
+
+using fixture::FakeHost;
+
+class TestPageRoad : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+    QString db;
+    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<PageRoad> road;
+    QDateTime clock;
+
+    void makeRoad()
+    {
+        host = std::make_unique<FakeHost>();
+        road = std::make_unique<PageRoad>(*host);
+        host->road = road.get();
+        road->fnNow = [this] { return clock; };
+    }
+
+private slots:
+    void init()
+    {
+        home = fixture::demoHome(db);
+        clock = QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0));
+        makeRoad();
+    }
+    void cleanup()
+    {
+        road.reset();
+        host.reset();
+        zSvr::inst().D_Close();
+    }
+
+    void demoDatabase()
+    {
+        zSvr& s = zSvr::inst();
+        QCOMPARE(s.R_Val("Select Count(*) From msDoc", 0).toInt(), 12);
+        QCOMPARE(s.R_Val("Select Count(*) From tbTree Where noLfC=1010", 0).toInt(), 2);
+        QCOMPARE(s.R_Val("Select Count(*) From tbTree Where noLfC=1010 And boLnk<>0", 0).toInt(), 1);
+        QCOMPARE(s.R_Val("Select noLfC From tbTree Where boHide<>0", 0).toInt(), 1011);
+        QCOMPARE(s.R_Val("Select noLfC From tbTree Where boHogo<>0", 0).toInt(), 1012);
+        QCOMPARE(s.R_Val("Select noDoc From msDoc Where boCod=1", 0).toInt(), 1006);
+        QCOMPARE(s.R_Val("Select saTgs From msDoc Where noDoc=1001", "").toString(), QString(".1002.1005."));
+        QCOMPARE(zSvr::vDate(s.R_Val("Select Max(D.dyUdt) From tbTree T, msDoc D Where T.noLfC=D.noDoc And T.noLfP=1006")),
+                 QDateTime(QDate(2025, 2, 10), QTime(19, 30)));
+        road->LoadPage("1004", "", 0, false);
+        QCOMPARE(host->eng.pictureIds().size(), 1);
+        road->LoadPage("1003", "", 0, false);
+        QCOMPARE(host->eng.tableIds().size(), 1);
+        road->LoadPage("1001", "", 0, false);
+        QStringList data;
+        for (int f = host->eng.nextField(0); f; f = host->eng.nextField(f))
+            data << host->eng.fieldData(f).left(3);
+        QVERIFY(data.contains("TP_"));
+        QVERIFY(data.contains("htt"));
+        QCOMPARE(host->title, QString("ようこそ"));
+    }
+
+    void loadEditSaveRoundTrip()
+    {
+        road->LoadPage("1002", "使い方", 0, false);
+        QCOMPARE(road->nCurNo, 1002);
+        QCOMPARE(host->pageNo, 1002);
+        QVERIFY(host->log.contains("rcnt 1002 使い方"));
+        QVERIFY(!gBusy);
+        host->type("\n追記した行");
+        host->title = "A & <B>";
+        const int f = (host->eng.setSelection(host->eng.textLength(), 0), host->eng.insertField("x"));
+        host->eng.setFieldData(f, "tg_1005");
+        QVERIFY(road->SavePage());
+        QVERIFY(!host->changed);
+        QCOMPARE(host->title, QString("AB"));
+        QVERIFY(fixture::storedText(1002).contains("追記した行"));
+        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1002", "").toString(), QString("AB"));
+        QCOMPARE(zSvr::inst().R_Val("Select saTgs From msDoc Where noDoc=1002", "").toString(), QString(".1005."));
+        QVERIFY(host->log.contains("udtnd AB 使い方 1002"));
+        // The same page again without force does nothing; with force it reloads.
+        host->log.clear();
+        road->LoadPage("1002", "", 0, false);
+        QVERIFY(host->log.isEmpty());
+        road->LoadPage("1002", "", 3, true);
+        QVERIFY(host->eng.plainText().contains("追記した行"));
+    }
+
+    void tagListAndTitles()
+    {
+        ptext::TxEngine e;
+        for (const char* t : {"TG_12", "tg_5", "TG_12", "https://x.org/"}) {
+            e.setSelection(e.textLength(), 0);
+            e.setFieldData(e.insertField("f"), t);
+        }
+        QCOMPARE(PageText::TagList(e), QString(".12.5."));
+        QCOMPARE(PageText::TagList(ptext::TxEngine()), QString("."));
+        QCOMPARE(PageText::FirstLineTitle("First line\nrest"), QString("First line"));
+        QCOMPARE(PageText::FirstLineTitle(QString(70, 'a') + "\n").size(), 50);
+        QCOMPARE(PageText::FirstLineTitle("no line feed"), QString());
+    }
+
+    // An empty title takes the first line (cleaned), then the old title; a new
+    // page without either asks, and Cancel writes nothing.
+    void titleFallbacks()
+    {
+        road->LoadPage("1002", "", 0, false);
+        host->eng.clear();
+        host->type("no line feed");
+        host->title.clear();
+        QVERIFY(road->SavePage());
+        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1002", "").toString(), QString("使い方"));
+
+        road->NewPage(1);
+        host->type("still no line feed");
+        Prompt::Script::Answer(Prompt::Cancel); // none queued for InputBox: cancel
+        Prompt::Script::Text("");
+        QVERIFY(!road->SavePage());
+        QVERIFY(host->changed);
+        QCOMPARE(zSvr::inst().R_Val("Select Count(*) From msDoc Where noDoc=1013", 0).toInt(), 0);
+        QCOMPARE(host->selKey, QString("NewNode"));
+        Prompt::Script::Clear();
+        Prompt::Script::Text("My Title");
+        QVERIFY(road->SavePage());
+        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1013", "").toString(), QString("MyTitle"));
+    }
+
+    // A failed save (read-only database) keeps the page marked as changed, and
+    // leaving it is refused.
+    void failedSaveKeepsChanges()
+    {
+        zSvr::inst().D_Close();
+        const QString udl = TestSupport::writeFile(gUsrFd + "ro.udl", ("Provider=SQLite\nDatabase=" + db + "\nMode=Read\n").toUtf8());
+        QVERIFY(zSvr::inst().D_StDcDb(udl));
+        road->LoadPage("1002", "", 0, false);
+        host->type("\nx");
+        QVERIFY(!road->SavePage());
+        QVERIFY(host->changed);
+        QCOMPARE(Prompt::Script::Last().text, QString("現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です"));
+        Prompt::Script::Answer(Prompt::Yes);
+        bool cancel = false;
+        road->ChkMove(cancel);
+        QVERIFY(cancel);
+        QVERIFY(host->changed);
+    }
+
+    // A page whose row is missing or has no document still becomes current, so
+    // a save writes to it and never to the page shown before.
+    void missingPageBecomesCurrent_data()
+    {
+        QTest::addColumn<QString>("prepare");
+        QTest::newRow("null document") << "Update msDoc Set obDoc=Null Where noDoc=1003";
+        QTest::newRow("missing row") << "Delete From msDoc Where noDoc=1003";
+    }
+    void missingPageBecomesCurrent()
+    {
+        QFETCH(QString, prepare);
+        QVERIFY(zSvr::inst().D_ExeSq(prepare));
+        road->LoadPage("1002", "", 0, false);
+        const QString before = fixture::storedText(1002);
+        road->LoadPage("1003", "", 0, false);
+        QCOMPARE(road->nCurNo, 1003);
+        QVERIFY(host->eng.plainText().trimmed().isEmpty());
+        host->title = "新しい表題";
+        host->type("書いた");
+        QVERIFY(road->SavePage());
+        QCOMPARE(fixture::storedText(1002), before);
+        QVERIFY(fixture::storedText(1003).contains("書いた"));
+    }
+
+    void newPageNumbers()
+    {
+        road->LoadPage("1001", "", 0, false);
+        road->NewPage(1);
+        QCOMPARE(road->nCurNo, 1013);
+        QVERIFY(host->log.contains("new 1"));
+        QVERIFY(host->log.contains("act 9"));
+        QCOMPARE(host->msgs.last(), QString("新規ﾍﾟｰｼﾞを編集後  更新指示をして下さい"));
+        // Abandoned: the next new page takes the same number; gaps are not reused.
+        QVERIFY(zSvr::inst().D_ExeSq("Update msDoc Set noDoc=1020 Where noDoc=1012"));
+        road->LoadPage("1002", "", 0, false);
+        road->NewPage(0);
+        QCOMPARE(road->nCurNo, 1021);
+        QVERIFY(zSvr::inst().D_ExeSq("Delete From msDoc"));
+        road->NewPage(0);
+        QCOMPARE(road->nCurNo, 1001);
+    }
+
+    void failedNumberQueryBeginsNoPage()
+    {
+        road->LoadPage("1002", "", 0, false);
+        zSvr::inst().D_Close();
+        road->NewPage(1);
+        QCOMPARE(road->nCurNo, 1002);
+        QVERIFY(!host->log.contains("new 1"));
+        QCOMPARE(Prompt::Script::Last().text, QString("新しいﾍﾟｰｼﾞの番号を決められませんでした"));
+    }
+
+    // Two windows begin a new page at once: both take 1013; the second save
+    // moves on to 1014 instead of overwriting the first.
+    void twoNewPagesKeepBoth()
+    {
+        FakeHost other;
+        PageRoad road2(other);
+        other.road = &road2;
+        road->NewPage(1);
+        road2.NewPage(1);
+        QCOMPARE(road2.nCurNo, 1013);
+        host->title = "first";
+        host->type("one");
+        other.title = "second";
+        other.type("two");
+        QVERIFY(road->SavePage());
+        QVERIFY(road2.SavePage());
+        QCOMPARE(road2.nCurNo, 1014);
+        QCOMPARE(other.pageNo, 1014);
+        QVERIFY(fixture::storedText(1013).contains("one"));
+        QVERIFY(fixture::storedText(1014).contains("two"));
+        QVERIFY(other.log.contains("udtnd second  1014"));
+    }
+
+    void newPageAsksAboutChanges()
+    {
+        road->LoadPage("1002", "", 0, false);
+        host->type("\n保存される");
+        Prompt::Script::Answer(Prompt::Yes);
+        road->NewPage(1);
+        QVERIFY(fixture::storedText(1002).contains("保存される"));
+        QCOMPARE(road->nCurNo, 1013);
+        // Cancel keeps the page and its changes.
+        road->LoadPage("1003", "", 0, false);
+        host->type("x");
+        Prompt::Script::Answer(Prompt::Cancel);
+        road->NewPage(1);
+        QCOMPARE(road->nCurNo, 1003);
+        QVERIFY(host->changed);
+    }
+
+    void duplicateAndCopyFrom()
+    {
+        road->LoadPage("1002", "", 0, false);
+        road->DupPage();
+        QCOMPARE(road->nCurNo, 1013);
+        QCOMPARE(host->title, QString("使い方"));
+        QVERIFY(host->changed);
+        QVERIFY(road->SavePage());
+        QCOMPARE(fixture::storedText(1013), fixture::storedText(1002));
+
+        // Copy from: asks for a page that is not new; the chosen page overwrites it.
+        road->LoadPage("1003", "", 0, false);
+        host->selKey = "N3-1003";
+        host->picks = {{"1005", "タグとリンク"}};
+        Prompt::Script::Answer(Prompt::Ok);
+        road->CopyFromPage();
+        QCOMPARE(Prompt::Script::Last().text, QString("選択されているﾍﾟｰｼﾞは新規ではありません\n上書きされますが、良いですか"));
+        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1003", "").toString(), QString("タグとリンク"));
+        QCOMPARE(road->nCurNo, 1003);
+    }
+
+    void copyFromPageWithoutDocumentStops()
+    {
+        QVERIFY(zSvr::inst().D_ExeSq("Update msDoc Set obDoc=Null Where noDoc=1005"));
+        road->LoadPage("1003", "", 0, false);
+        const QString before = fixture::storedText(1003);
+        host->selKey = "NewNode";
+        host->picks = {{"1005", "タグとリンク"}};
+        road->CopyFromPage();
+        QCOMPARE(Prompt::Script::Last().text, QString("選択されたﾍﾟｰｼﾞには文書がありません"));
+        QCOMPARE(fixture::storedText(1003), before);
+        QVERIFY(!host->eng.plainText().isEmpty());
+    }
+
+    void insertOtherPage()
+    {
+        road->LoadPage("1002", "", 0, false);
+        host->picks = {{"1007", "二月一日"}};
+        road->InsOtherPage();
+        QVERIFY(host->log.contains("pick  他ﾍﾟｰｼﾞを挿入"));
+        QVERIFY(host->eng.plainText().contains("見本のデータベースを作りました"));
+    }
+
+    // The warning names the pages that tag this one and its children; Cancel
+    // keeps the unsaved changes marked.
+    void deleteWarnsAndKeepsChangesOnCancel()
+    {
+        road->LoadPage("1002", "", 0, false);
+        host->selKey = "N2-1002";
+        host->type("x");
+        Prompt::Script::Answer(Prompt::Cancel);
+        road->DelPage();
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("現在のﾍﾟｰｼﾞは \"ようこそ\"  から参照されています\n"
+                         "現在のﾍﾟｰｼﾞから \"ページの編集\" \"画像\" \"タグとリンク\"  へNavigate されています\n"
+                         "\n現在のﾍﾟｰｼﾞを削除して良いですか"));
+        QVERIFY(host->changed);
+        host->selKey = "N9-1012";
+        Prompt::Script::Answer(Prompt::Ok);
+        road->DelPage();
+        QCOMPARE(Prompt::Script::Last().text, QString("\n現在のﾍﾟｰｼﾞを削除して良いですか"));
+        QVERIFY(!host->changed);
+    }
+
+    void refreshAfterRemoval()
+    {
+        road->LoadPage("1002", "", 0, false);
+        host->selKey.clear();
+        road->RefreshPage();
+        QCOMPARE(Prompt::Script::Last().text, QString("現在のﾍﾟｰｼﾞは削除されています"));
+        QVERIFY(host->log.contains("act 20"));
+        QCOMPARE(road->nCurNo, 0);
+    }
+
+    void clickedTags_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("page");
+        QTest::newRow("page") << "1005" << 1005;
+        QTest::newRow("parent and page") << "1001_1007" << 1007;
+        QTest::newRow("not a number") << "1005 Or 1=1" << 1002;
+        QTest::newRow("path") << "../../etc/passwd" << 1002;
+    }
+    void clickedTags()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, page);
+        road->LoadPage("1002", "", 0, false);
+        road->ClckLink("TG", "cap", target);
+        QCOMPARE(road->nCurNo, page);
+    }
+
+    void linkSafety_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("safe");
+        const QString file = TestSupport::writeFile(QDir::tempPath() + "/mivory-link-test.txt", "x");
+        QTest::newRow("https") << "https://example.org/a" << true;
+        QTest::newRow("mailto") << "mailto:a@example.org" << true;
+        QTest::newRow("file") << file << true;
+        QTest::newRow("file url") << QUrl::fromLocalFile(file).toString() << true;
+        QTest::newRow("program") << "/bin/sh" << false;
+        QTest::newRow("missing file") << "/nonexistent/x.txt" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("relative") << "x.txt" << false;
+    }
+    void linkSafety()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, safe);
+        QCOMPARE(PageRoad::bSafeLink(link), safe);
+    }
+
+    void unsafeLinkAsksFirst()
+    {
+        Prompt::Script::Answer(Prompt::No);
+        road->ClckLink("LK", "cap", "/bin/sh");
+        QCOMPARE(Prompt::Script::Last().text, QString("次のﾘﾝｸを開きます\n/bin/sh\nよろしいですか"));
+    }
+
+    void headData()
+    {
+        zSvr& s = zSvr::inst();
+        QVERIFY(s.D_ExeSq("Insert Into tbHtm (noDoc, szTtl, szDsc, boNnx) Values (1002, 'T2', 'D2', 1)"));
+        road->LoadPage("1004", "", 0, false);
+        PageRoad::Head h = road->HeadData();
+        QCOMPARE(h.sTT, QString("T2"));
+        QCOMPARE(h.sDs, QString("D2"));
+        QCOMPARE(h.yNn, 1);
+        // A loop of placements without rows ends; the caption after "|" and the site title.
+        QVERIFY(s.D_ExeSq("Delete From tbHtm"));
+        QVERIFY(s.D_ExeSq("Update tbTree Set noLfP=1004 Where noLfC=1002"));
+        QVERIFY(s.D_ExeSq("Update tbTree Set szDoc='Menu|Real title' Where noLfC=1004"));
+        road->sSiteTtl = "Site";
+        h = road->HeadData();
+        QCOMPARE(h.sTT, QString("Site | Real title"));
+    }
+
+    void autoSave_data()
+    {
+        QTest::addColumn<int>("secs");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("5:30") << 330 << true;
+        QTest::newRow("exactly 5:00") << 300 << false;
+        QTest::newRow("1:02:00") << 3720 << true;
+    }
+    void autoSave()
+    {
+        QFETCH(int, secs);
+        QFETCH(bool, saved);
+        road->iAutoSave = 5;
+        road->LoadPage("1002", "", 0, false);
+        clock = clock.addSecs(secs);
+        host->type("\n自動保存");
+        road->EdtCng();
+        QCOMPARE(fixture::storedText(1002).contains("自動保存"), saved);
+    }
+
+    void autoSaveSkipsNewPage()
+    {
+        road->iAutoSave = 1;
+        road->LoadPage("1002", "", 0, false);
+        road->NewPage(1);
+        road->ChkAutoSave(true);
+        clock = clock.addSecs(600);
+        host->type("new text\n");
+        road->EdtCng();
+        QCOMPARE(zSvr::inst().R_Val("Select Count(*) From msDoc Where noDoc=1013", 0).toInt(), 0);
+    }
+
+    // The Word copy is read only when it belongs to this database and page and
+    // is not older than the row.
+    void wordCopyCache()
+    {
+        road->bDocCash = true;
+        road->LoadPage("1002", "", 0, false);
+        const QString copy = WordCopy::Path(1002);
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(copy, gUsrFd + "Dbs/demo_doc/1002.docx");
+        QString t;
+        QVERIFY(WordCopy::Usable(1002, t));
+        QCOMPARE(t, QString("使い方"));
+        // A row saved one second after the copy: not used.
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QDateTime when = QDateTime(QDate(2026, 1, 1), QTime(9, 0, 0));
+        QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+        f.close();
+        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002", {when}));
+        QVERIFY(WordCopy::Usable(1002, t));
+        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002", {when.addSecs(1)}));
+        QVERIFY(!WordCopy::Usable(1002, t));
+        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002", {when}));
+        // Another database of the same name elsewhere does not read this copy.
+        zSvr::inst().D_Close();
+        const QString other = gUsrFd + "other/demo.txdb";
+        QDir().mkpath(gUsrFd + "other");
+        QVERIFY(QFile::copy(db, other));
+        QVERIFY(zSvr::inst().D_StDcDb(other));
+        QVERIFY(!WordCopy::Usable(1002, t));
+        // Nor does another page under the same number.
+        zSvr::inst().D_Close();
+        QVERIFY(zSvr::inst().D_StDcDb(db));
+        QVERIFY(WordCopy::Usable(1002, t));
+        QVERIFY(zSvr::inst().D_ExeSq("Update msDoc Set wkRnd=wkRnd+1 Where noDoc=1002"));
+        QVERIFY(!WordCopy::Usable(1002, t));
+    }
+};
+
+QTEST_MAIN(TestPageRoad)
+#include "test_pageroad.moc"
