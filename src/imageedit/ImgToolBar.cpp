@@ -77,6 +77,8 @@ bool ImgToolBar::onMouse(QMouseEvent* e, const QPoint& p)
     const bool release = e->type() == QEvent::MouseButtonRelease;
     if (m_tool == 5) {
         if (press && !m_stamp.isNull()) {
+            if (beforeEdit)
+                beforeEdit();
             // The stamp's key colour lets the picture show through.
             QImage pic = m_e->ToQImage();
             QImage st = m_stamp.convertToFormat(QImage::Format_ARGB32);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class ImgEngine;
 class ImgView;
@@ -23,6 +24,8 @@ public:
     void SetStamp(const QString& bmpFile, const QColor& key);
     // Paints every figure into the picture's pixels and clears the figure layer.
     void BurnFigures();
+    // Called before a tool changes the picture's pixels (the editor takes its undo copy).
+    std::function<void()> beforeEdit;
 
 signals:
     void toolChanged(int tool);

@@ -80,6 +80,13 @@ void uPcE::ShwTBar(bool show)
             m_toolbar = new ImgToolBar(ikImg, m_viewW, window());
             connect(m_toolbar, &ImgToolBar::toolChanged, this, &uPcE::onTool);
             connect(m_toolbar, &ImgToolBar::closed, this, &uPcE::onToolBarClosed);
+            m_toolbar->beforeEdit = [this] {
+                if (m_tdrawn)
+                    return;
+                SetEdtMode("編集");
+                UndoPush();
+                m_tdrawn = true;
+            };
         }
         // Beside the owner window, moving the window right when there is no room.
         QWidget* owner = m_frm ? m_frm.data() : window();

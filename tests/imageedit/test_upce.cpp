@@ -320,10 +320,9 @@ private slots:
         ed.pcAct("編集更新", "確認無");
         QCOMPARE(ed.vCheckSave(), int(Prompt::No));
         ed.pcAct("編集更新", "自動更新");
-        const QDateTime t0 = QFileInfo(f).lastModified();
-        QTest::qWait(5);
+        const QByteArray before = TestSupport::readFile(f);
         QCOMPARE(ed.vCheckSave(), int(Prompt::Yes));
-        QVERIFY(QFileInfo(f).lastModified() >= t0);
+        QVERIFY(TestSupport::readFile(f) != before);
         QCOMPARE(ed.EdtMode(), QString("読込"));
     }
 

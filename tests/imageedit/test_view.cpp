@@ -208,7 +208,27 @@ private slots:
         ed->pcAct("画像編集", "編集を一つ戻す");
         QCOMPARE(ed->GetObject()->ToQImage(), before);
 
+        // The stamp: its key colour (blue) lets the picture through; undo takes it away.
+        QImage stamp(4, 4, QImage::Format_RGB32);
+        stamp.fill(qRgb(0, 255, 0));
+        stamp.setPixel(0, 0, qRgb(0, 0, 255));
+        stamp.save(dir + "/stamp.bmp");
+        ed->pcAct("画像編集", "ﾂｰﾙﾊﾞｰを表示");
+        ed->pcStampFL(dir + "/stamp.bmp");
+        ed->ToolBar()->SelectTool(5);
         ed->pcAct("表示", "実寸");
+        const QImage plain = ed->GetObject()->ToQImage();
+        const QPointF at = ed->View()->imageRect().topLeft() + QPointF(20.5, 20.5);
+        click(ed->View()->viewport(), at.toPoint(), Qt::LeftButton);
+        const QImage stamped = ed->GetObject()->ToQImage();
+        QCOMPARE(stamped.pixel(20, 20), qRgb(0, 255, 0));
+        QCOMPARE(stamped.pixel(18, 18), plain.pixel(18, 18));
+        QCOMPARE(ed->EdtMode(), QString("編集"));
+        ed->pcAct("画像編集", "ﾂｰﾙﾊﾞｰを表示");
+        ed->pcAct("画像編集", "編集を一つ戻す");
+        ed->pcAct("画像編集", "編集を一つ戻す");
+        QCOMPARE(ed->GetObject()->ToQImage(), plain);
+
         ed->pcAct("ﾊﾟﾝｳｨﾝﾄﾞｳ", "表示");
         QVERIFY(ed->PanWindow()->isVisible());
         QVERIFY(ed->PanWindow()->x() >= 0);
