@@ -620,14 +620,13 @@ bool ImgEngine::edit(const QPolygon& p, const std::function<bool(Magick::Image&)
 {
     const bool region = Mode == 2 && p.size() >= 3;
     return withCurrent([&](Magick::Image& im, int&, bool&) {
+        const size_t w = im.columns(), h = im.rows();
+        if (!region)   // the working copy itself takes the effect
+            return op(im) && im.columns() == w && im.rows() == h;
         Magick::Image eff = im;
         eff.modifyImage();
-        if (!op(eff) || eff.columns() != im.columns() || eff.rows() != im.rows())
+        if (!op(eff) || eff.columns() != w || eff.rows() != h)
             return false;
-        if (!region) {
-            im = eff;
-            return true;
-        }
         QImage o = ImgOps::toQ(im);
         ImgOps::compose(o, ImgOps::toQ(eff), ImgOps::polygonMask(p, o.size()), Side == 1);
         ImgOps::fromQ(im, o);
