@@ -1,0 +1,470 @@
+// sbTxm as the menu host: the three popup menus, their click handlers and the
+// caption-to-command mapping with the repeat item.
+#include "editordlg/sbTxm.h"
+
+#include "core/UsrDb.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+const QString kRepeat = QStringLiteral("繰り返し(&R)　");
+
+// Caption -> command code of the mapping (first match wins).
+const QHash<QString, int>& jobTable()
+{
+    static const QHash<QString, int> t = {
+        {QStringLiteral("元に戻す"), 11}, {QStringLiteral("やり直し"), 12}, {QStringLiteral("切り取り"), 13},
+        {QStringLiteral("ｺﾋﾟｰ"), 14}, {QStringLiteral("貼付"), 15}, {QStringLiteral("貼り付け"), 15},
+        {QStringLiteral("初期化"), 2}, {QStringLiteral("ｸﾘｱ"), 20}, {QStringLiteral("全て選択"), 21},
+        {QStringLiteral("検索"), 22}, {QStringLiteral("置換"), 23}, {QStringLiteral("整形"), 24},
+        {QStringLiteral("他のﾍﾟｰｼﾞを参照"), 25}, {QStringLiteral("文書を更新"), 4},
+        {QStringLiteral("ﾂｰﾙﾊﾞｰ"), 27}, {QStringLiteral("文字色指定"), 27}, {QStringLiteral("書式指定"), 27},
+        {QStringLiteral("ｽﾃｰﾀｽﾊﾞｰ"), 27}, {QStringLiteral("ﾙｰﾗｰ"), 27}, {QStringLiteral("全て表示"), 27},
+        {QStringLiteral("全て非表示"), 27}, {QStringLiteral("ﾃｷｽﾄ"), 32}, {QStringLiteral("画像"), 33},
+        {QStringLiteral("画像 WMF形式"), 35}, {QStringLiteral("ﾃｷｽﾄﾌﾚｰﾑ"), 40}, {QStringLiteral("OLEｵﾌﾞｼﾞｪｸﾄ"), 41},
+        {QStringLiteral("ｲﾝﾗｲﾝﾌﾚｰﾑ"), 44}, {QStringLiteral("javascript"), 45},
+        {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸ"), 50}, {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの修正"), 50}, {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの削除"), 50},
+        {QStringLiteral("ﾀｸﾞ"), 51}, {QStringLiteral("ﾀｸﾞの修正"), 51}, {QStringLiteral("ﾀｸﾞの削除"), 51},
+        {QStringLiteral("ﾂｰﾙﾁｯﾌﾟ"), 52}, {QStringLiteral("ﾂｰﾙﾁｯﾌﾟの修正"), 52}, {QStringLiteral("ﾂｰﾙﾁｯﾌﾟの削除"), 52},
+        {QStringLiteral("改頁"), 53}, {QStringLiteral("ｽﾀｲﾙ"), 60}, {QStringLiteral("字下げ"), 54},
+        {QStringLiteral("文字数を指定して字下げ"), 54}, {QStringLiteral("ﾌｫﾝﾄ"), 61}, {QStringLiteral("段落"), 63},
+        {QStringLiteral("ﾘｽﾄ"), 64}, {QStringLiteral("書式のｺﾋﾟｰ"), 70}, {QStringLiteral("書式の貼り付け"), 71},
+        {QStringLiteral("表挿入"), 80}, {QStringLiteral("表分割"), 81}, {QStringLiteral("表削除"), 82},
+        {QStringLiteral("表選択"), 83}, {QStringLiteral("ｸﾞﾘｯﾄﾞ"), 84}, {QStringLiteral("表属性"), 85},
+        {QStringLiteral("文書ﾍﾟｰｼﾞ"), 65}, {QStringLiteral("ﾍﾟｰｼﾞ表示"), 26}, {QStringLiteral("ﾕｰｻﾞｰｽﾀｲﾙ"), 66},
+        {QStringLiteral("画像ﾚｲｱｳﾄの既定値"), 67}, {QStringLiteral("初期頁・IME･更新確認"), 68},
+        {QStringLiteral("既定のﾌﾞﾘﾝﾀ設定"), 69},
+    };
+    return t;
+}
+
+// ASCII blanks off both ends; full-width blanks stay.
+QString trimAscii(const QString& s)
+{
+    int a = 0, b = int(s.size());
+    while (a < b && s[a] == QLatin1Char(' '))
+        ++a;
+    while (b > a && s[b - 1] == QLatin1Char(' '))
+        --b;
+    return s.mid(a, b - a);
+}
+}  // namespace
+
+sbTxm::sbTxm(QWidget* parent) : QDialog(parent)
+{
+    buildRtf();
+    buildObj();
+    buildTr();
+    buildDialog();
+}
+
+sbTxm::~sbTxm() = default;
+
+// ---- construction of the menus ------------------------------------------------
+
+QAction* sbTxm::add(QMenu* m, Arr a, int i, const QString& caption)
+{
+    QAction* act = m->addAction(caption);
+    m_items[a].insert(i, act);
+    connect(act, &QAction::triggered, this, [this, a, i] { onItem(a, i); });
+    return act;
+}
+
+QMenu* sbTxm::sub(QMenu* m, Arr a, int i, const QString& caption)
+{
+    QMenu* s = m->addMenu(caption);
+    m_items[a].insert(i, s->menuAction());
+    return s;
+}
+
+QAction* sbTxm::sep(QMenu* m, Arr a, int i)
+{
+    QAction* act = m->addSeparator();
+    act->setText(QStringLiteral("-"));
+    m_items[a].insert(i, act);
+    return act;
+}
+
+void sbTxm::buildRtf()
+{
+    m_rtf = new QMenu(QStringLiteral("Rtf"), this);
+    // 編集
+    QMenu* ed = sub(m_rtf, mnJb, 1, QStringLiteral("編集(&E)"));
+    add(ed, mnEdit, 0, QStringLiteral("元に戻す(&U)"));
+    add(ed, mnEdit, 1, QStringLiteral("やり直し(&R)"));
+    sep(ed, mnEdit, 2);
+    add(ed, mnEdit, 3, QStringLiteral("切り取り(&T)"));
+    add(ed, mnEdit, 4, QStringLiteral("ｺﾋﾟｰ(&C)"));
+    QMenu* past = sub(ed, mnEdit, 5, QStringLiteral("貼り付け"));
+    const QStringList pastKeys = {QStringLiteral("Ctrl+V"), QString(), QStringLiteral("Ctrl+B"), QStringLiteral("Ctrl+T")};
+    const QStringList pastCaps = {QStringLiteral("ｵﾌﾞｼﾞｪｸﾄとして貼り付け"), QString(), QStringLiteral("画像として貼り付け"),
+                                  QStringLiteral("ﾃｷｽﾄとして貼り付け")};
+    for (int i = 0; i < 4; ++i) {
+        if (i == 1) {
+            sep(past, mnPast, 1);
+            continue;
+        }
+        QAction* a = add(past, mnPast, i, pastCaps[i]);
+        // The keys are shown beside the items; they act only while the menu is open.
+        a->setShortcut(QKeySequence(pastKeys[i]));
+        a->setShortcutContext(Qt::WidgetShortcut);
+    }
+    sep(ed, mnEdit, 7);
+    add(ed, mnEdit, 8, QStringLiteral("初期化"));
+    add(ed, mnEdit, 9, QStringLiteral("ｸﾘｱ(&A)"));
+    add(ed, mnEdit, 10, QStringLiteral("全て選択(&L)"));
+    sep(ed, mnEdit, 11);
+    add(ed, mnEdit, 12, QStringLiteral("検索(&F)"));
+    add(ed, mnEdit, 13, QStringLiteral("置換(&R)"));
+    sep(ed, mnEdit, 14);
+    add(ed, mnEdit, 15, QStringLiteral("他のﾍﾟｰｼﾞを参照"));
+    add(ed, mnEdit, 16, QStringLiteral("整形"));
+    sep(ed, mnEdit, 17);
+    add(ed, mnEdit, 18, QStringLiteral("文書を更新"));
+
+    // 表示
+    QMenu* disp = sub(m_rtf, mnJb, 2, QStringLiteral("表示"));
+    const QStringList dispCaps = {QStringLiteral("ﾂｰﾙﾊﾞｰ"), QStringLiteral("文字色指定"), QStringLiteral("書式指定"),
+                                  QStringLiteral("ｽﾃｰﾀｽﾊﾞｰ"), QStringLiteral("ﾙｰﾗｰ")};
+    for (int i = 0; i < 5; ++i) {
+        QAction* a = add(disp, mnDisp, i, dispCaps[i]);
+        a->setCheckable(true);
+        a->setChecked(i < 4);
+    }
+    sep(disp, mnDisp, 5);
+    add(disp, mnDisp, 6, QStringLiteral("全て表示"));
+    add(disp, mnDisp, 7, QStringLiteral("全て非表示"));
+
+    // 挿入
+    QMenu* ins = sub(m_rtf, mnJb, 3, QStringLiteral("挿入(&I)"));
+    QMenu* doc = sub(ins, mnLocal, 0, QStringLiteral("文書(&D)"));
+    add(doc, mnInsDc, 0, QStringLiteral("ﾜｰﾄﾞ・ﾜｰﾄﾞﾊﾟｯﾄ文書"));
+    add(doc, mnInsDc, 1, QStringLiteral("他ﾍﾟｰｼﾞの文書"));
+    sep(doc, mnInsDc, 2)->setVisible(false);
+    m_tmplMenu = sub(doc, mnInsDc, 3, QStringLiteral("ﾃﾝﾌﾟﾚｰﾄ"));
+    item(mnInsDc, 3)->setVisible(false);
+    add(m_tmplMenu, mnInsDcTp, 0, QStringLiteral("?"));
+    add(ins, mnLocal, 1, QStringLiteral("ﾃｷｽﾄ(&T)"));
+    sep(ins, mnLocal, 2);
+    add(ins, mnLocal, 3, QStringLiteral("画像(&P)"));
+    add(ins, mnLocal, 4, QStringLiteral("画像(ｻｲｽﾞを指定して取込)"));
+    add(ins, mnLocal, 5, QStringLiteral("画像 WMF形式 (&W)"));
+    sep(ins, mnLocal, 6);
+    QMenu* chart = sub(ins, mnLocal, 7, QStringLiteral("ｸﾞﾗﾌ･ﾁｬｰﾄ(&G)"));
+    add(chart, mnChart, 0, QStringLiteral("ｸﾞﾗﾌ"));
+    add(chart, mnChart, 1, QStringLiteral("ﾁｬｰﾄ"));
+    add(ins, mnLocal, 8, QStringLiteral("ﾃｷｽﾄﾌﾚｰﾑ(&F)"));
+    add(ins, mnLocal, 9, QStringLiteral("OLEｵﾌﾞｼﾞｪｸﾄ(&O)"));
+    sep(ins, mnLocal, 10);
+    add(ins, mnLocal, 11, QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸ(&L)"));
+    add(ins, mnLocal, 12, QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの修正"))->setVisible(false);
+    add(ins, mnLocal, 13, QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの削除"))->setVisible(false);
+    add(ins, mnLocal, 14, QStringLiteral("ﾀｸﾞ(&G)"));
+    add(ins, mnLocal, 15, QStringLiteral("ﾀｸﾞの修正"))->setVisible(false);
+    add(ins, mnLocal, 16, QStringLiteral("ﾀｸﾞの削除"))->setVisible(false);
+    add(ins, mnLocal, 19, QStringLiteral("ﾂｰﾙﾁｯﾌﾟ(&T)"));
+    add(ins, mnLocal, 20, QStringLiteral("ﾂｰﾙﾁｯﾌﾟの修正"))->setVisible(false);
+    add(ins, mnLocal, 21, QStringLiteral("ﾂｰﾙﾁｯﾌﾟの削除"))->setVisible(false);
+    sep(ins, mnLocal, 22);
+    QMenu* hd = sub(ins, mnLocal, 23, QStringLiteral("ﾍｯﾀﾞｰ"));
+    QMenu* ft = sub(ins, mnLocal, 24, QStringLiteral("ﾌｯﾀｰ"));
+    for (int i = 0; i < 2; ++i) {
+        const QString cap = i == 0 ? QStringLiteral("各頁") : QStringLiteral("先頭頁");
+        add(hd, mnHeader, i, cap)->setCheckable(true);
+        add(ft, mnFooter, i, cap)->setCheckable(true);
+    }
+    add(ins, mnLocal, 25, QStringLiteral("改頁(&B)"));
+    sep(ins, mnLocal, 26);
+    add(ins, mnLocal, 27, QStringLiteral("ｲﾝﾗｲﾝﾌﾚｰﾑ"));
+    add(ins, mnLocal, 28, QStringLiteral("javascript"));
+
+    // 書式
+    QMenu* fmt = sub(m_rtf, mnJb, 4, QStringLiteral("書式(&S)"));
+    const QStringList sty = {QStringLiteral("表題1"), QStringLiteral("表題2"), QStringLiteral("表題3"),
+                             QStringLiteral("本文"), QStringLiteral("本文強調"), QStringLiteral("補足")};
+    for (int i = 0; i < 6; ++i)
+        add(fmt, mnSelc, i, sty[i]);
+    sep(fmt, mnSelc, 6);
+    add(fmt, mnSelc, 9, QStringLiteral("ﾌｫﾝﾄ(&F)"));
+    add(fmt, mnSelc, 10, QStringLiteral("段落(&P)"));
+    add(fmt, mnSelc, 11, QStringLiteral("ﾘｽﾄ(&L)"));
+    sep(fmt, mnSelc, 13);
+    add(fmt, mnSelc, 14, QStringLiteral("書式のｺﾋﾟｰ"));
+    add(fmt, mnSelc, 15, QStringLiteral("書式の貼り付け"));
+    sep(fmt, mnSelc, 16);
+    add(fmt, mnSelc, 17, QStringLiteral("字下げ(１文字分)"));
+    add(fmt, mnSelc, 18, QStringLiteral("文字数を指定して字下げ"));
+
+    // 表
+    QMenu* tbl = sub(m_rtf, mnJb, 5, QStringLiteral("表(&T)"));
+    QMenu* tins = sub(tbl, mnTbl, 0, QStringLiteral("挿入"));
+    add(tins, mnTins, 0, QStringLiteral("表"));
+    sep(tins, mnTins, 1);
+    add(tins, mnTins, 2, QStringLiteral("左側に列"));
+    add(tins, mnTins, 3, QStringLiteral("右側に列"));
+    sep(tins, mnTins, 4);
+    add(tins, mnTins, 5, QStringLiteral("上に行"));
+    add(tins, mnTins, 6, QStringLiteral("下に行"));
+    QMenu* tsp = sub(tbl, mnTbl, 1, QStringLiteral("分割"));
+    add(tsp, mnTsp, 0, QStringLiteral("現在行の上で分割"));
+    add(tsp, mnTsp, 1, QStringLiteral("現在行の下で分割"));
+    const QStringList three = {QStringLiteral("表"), QStringLiteral("行"), QStringLiteral("ｾﾙ")};
+    QMenu* tdel = sub(tbl, mnTbl, 2, QStringLiteral("削除"));
+    add(tdel, mnTdel, 0, QStringLiteral("表"));
+    add(tdel, mnTdel, 1, QStringLiteral("列"));
+    add(tdel, mnTdel, 2, QStringLiteral("行"));
+    QMenu* tslc = sub(tbl, mnTbl, 3, QStringLiteral("選択"));
+    QMenu* prop = sub(tbl, mnTbl, 4, QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ"));
+    for (int i = 0; i < 3; ++i) {
+        add(tslc, mnTslc, i, three[i]);
+        add(prop, mnProp, i, three[i]);
+    }
+
+    // 設定
+    QMenu* usr = sub(m_rtf, mnJb, 6, QStringLiteral("設定(&U)"));
+    add(usr, mnUser, 0, QStringLiteral("文書ﾍﾟｰｼﾞ(&P)"));
+    add(usr, mnUser, 1, QStringLiteral("ﾍﾟｰｼﾞ表示"));
+    add(usr, mnUser, 2, QStringLiteral("ﾕｰｻﾞｰｽﾀｲﾙ"));
+    add(usr, mnUser, 3, QStringLiteral("画像ﾚｲｱｳﾄの既定値"));
+    add(usr, mnUser, 4, QStringLiteral("初期頁・IME･更新確認"));
+    sep(usr, mnUser, 6);
+    add(usr, mnUser, 7, QStringLiteral("既定のﾌﾞﾘﾝﾀ設定"));
+}
+
+void sbTxm::buildObj()
+{
+    m_obj = new QMenu(QStringLiteral("Obj"), this);
+    const QStringList caps = {
+        QStringLiteral("切り取り(&T)"), QStringLiteral("ｺﾋﾟｰ(&C)"), QStringLiteral("-"), QStringLiteral("編集"),
+        QStringLiteral("-"), QStringLiteral("削除"), QStringLiteral("-"), QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸ(&L)"),
+        QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの修正"), QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの削除"), QStringLiteral("-"), QStringLiteral("ﾀｸﾞ(&G)"),
+        QStringLiteral("ﾀｸﾞの修正"), QStringLiteral("ﾀｸﾞの削除"), QStringLiteral("-"),
+        QStringLiteral("拡大画像へのﾘﾝｸ(最新)"), QStringLiteral("拡大画像へのﾘﾝｸ(選択)"), QStringLiteral("-"),
+        QStringLiteral("直前のﾘﾝｸを複写"), QStringLiteral("直後のﾘﾝｸを複写"), QStringLiteral("-"), QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ")};
+    for (int i = 0; i < caps.size(); ++i)
+        caps[i] == QLatin1String("-") ? sep(m_obj, mnObjct, i) : add(m_obj, mnObjct, i, caps[i]);
+}
+
+void sbTxm::buildTr()
+{
+    m_tr = new QMenu(QStringLiteral("Trx"), this);
+    add(m_tr, mnTrx, 0, QStringLiteral("指定範囲をｺﾋﾟｰ(&C)"));
+    add(m_tr, mnTrx, 1, QStringLiteral("文書全体をｺﾋﾟｰ"));
+    add(m_tr, mnTrx, 2, QStringLiteral("文書全体をﾃｷｽﾄとしてｺﾋﾟｰ"));
+}
+
+QAction* sbTxm::item(Arr a, int i) const { return a >= 0 && a < ArrCount ? m_items[a].value(i) : nullptr; }
+
+QList<int> sbTxm::indexes(Arr a) const
+{
+    QList<int> k = m_items[a].keys();
+    std::sort(k.begin(), k.end());
+    return k;
+}
+
+void sbTxm::Popup(QMenu* m, const QPoint& at)
+{
+    if (Prompt::Script::Enabled()) {
+        if (PopupScript)
+            PopupScript(*this, m);
+        return;
+    }
+    m->exec(at);
+}
+
+// ---- state by editor type ------------------------------------------------------
+
+void sbTxm::showItems(Arr a, std::initializer_list<int> idx, bool on)
+{
+    for (int i : idx)
+        if (QAction* act = item(a, i))
+            act->setVisible(on);
+}
+
+void sbTxm::cTyp(qint16 iTy)
+{
+    m_iTy = iTy;
+    showItems(mnSelc, {0, 1, 2, 4, 5, 6}, iTy >= 1);
+    // Enlarged-picture links need a server database whose publishing right is ours.
+    const bool pub = !IsJet && Usr::bChkPub(0);
+    showItems(mnObjct, {14, 15, 16}, pub);
+    showItems(mnUser, {2}, iTy >= 1);
+    showItems(mnEdit, {14, 15}, true);
+    showItems(mnLocal, {0, 23, 24}, iTy != 4);
+    showItems(mnLocal, {14}, true);
+    showItems(mnLocal, {19}, iTy != -2);
+    showItems(mnLocal, {26, 27, 28}, iTy >= 2);
+}
+
+void sbTxm::cOn(ptext::TxEngine* vTx) { m_tx = vTx; }
+
+void sbTxm::cOff()
+{
+    m_tx = nullptr;
+    m_mode.clear();
+}
+
+// ---- click handlers ---------------------------------------------------------------
+
+void sbTxm::onItem(Arr a, int i)
+{
+    static const QStringList tins = {QStringLiteral("表"), QString(), QStringLiteral("左"), QStringLiteral("右"),
+                                     QString(), QStringLiteral("上"), QStringLiteral("下")};
+    static const QStringList tsp = {QStringLiteral("上"), QStringLiteral("下")};
+    static const QStringList tdel = {QStringLiteral("表"), QStringLiteral("列"), QStringLiteral("行")};
+    static const QStringList tsel = {QStringLiteral("表"), QStringLiteral("行"), QStringLiteral("ｾﾙ")};
+    QAction* act = item(a, i);
+    const QString cap = act ? act->text() : QString();
+    switch (a) {
+    case mnEdit:
+    case mnUser:
+        SetJb(cap);
+        break;
+    case mnPast:
+        iRJb = 15;
+        vOpt = i == 0 ? QStringLiteral("OBJ") : i == 2 ? QStringLiteral("PIC") : QStringLiteral("TXT");
+        break;
+    case mnDisp:
+        onDisp(i);
+        break;
+    case mnLocal:
+        SetJb(cap, i);
+        break;
+    case mnInsDc:
+        iRJb = i == 0 ? 30 : 31;
+        break;
+    case mnInsDcTp:
+        onTemplate(i);
+        break;
+    case mnChart:
+        iRJb = i == 0 ? 42 : 43;
+        break;
+    case mnHeader:
+    case mnFooter:
+        onHdFt(a, i);
+        break;
+    case mnSelc:
+        i <= 5 ? SetJb(QStringLiteral("ｽﾀｲﾙ"), i) : SetJb(cap);
+        break;
+    case mnTins:
+        SetJb(QStringLiteral("表挿入"), tins.value(i));
+        break;
+    case mnTsp:
+        SetJb(QStringLiteral("表分割"), tsp.value(i));
+        break;
+    case mnTdel:
+        SetJb(QStringLiteral("表削除"), tdel.value(i));
+        break;
+    case mnTslc:
+        SetJb(QStringLiteral("表選択"), tsel.value(i));
+        break;
+    case mnProp:
+        SetJb(QStringLiteral("表属性"), tsel.value(i));
+        break;
+    case mnObjct:
+    case mnTrx:
+        iOndx = qint16(i);
+        break;
+    default:
+        break;
+    }
+}
+
+// The display items: their check mark has already flipped (checkable actions).
+void sbTxm::onDisp(int i)
+{
+    int arg = 0;
+    if (i >= 0 && i <= 4) {
+        arg = item(mnDisp, i)->isChecked() ? i + 1 : -(i + 1);
+    } else if (i == 6 || i == 7) {
+        for (int k = 0; k <= 4; ++k)
+            item(mnDisp, k)->setChecked(i == 6);
+        arg = i == 6 ? 7 : -8;
+    } else {
+        return;
+    }
+    SetJb(item(mnDisp, i)->text(), arg);
+}
+
+void sbTxm::onHdFt(Arr a, int i)
+{
+    const int kind = a == mnHeader ? (i == 0 ? 1 : 2) : (i == 0 ? 4 : 8);
+    vOpt = item(a, i)->isChecked() ? kind : -kind;
+    iRJb = 56;
+}
+
+void sbTxm::onTemplate(int i)
+{
+    QAction* act = item(mnInsDcTp, i);
+    if (!act || !m_tx)
+        return;
+    const QString file = QDir(m_tmplFd).filePath(act->text());
+    if (!QFileInfo(file).isFile())
+        return;
+    static const QHash<QString, int> fmt = {{QStringLiteral("txt"), ptext::FmtText}, {QStringLiteral("htm"), ptext::FmtHtml},
+                                            {QStringLiteral("rtf"), ptext::FmtRtf}, {QStringLiteral("doc"), ptext::FmtDoc},
+                                            {QStringLiteral("docx"), ptext::FmtDocx}};
+    const int dot = int(file.lastIndexOf(QLatin1Char('.')));
+    const int f = dot < 0 ? 0 : fmt.value(file.mid(dot + 1).toLower(), 0);
+    if (f)
+        m_tx->loadFile(file, f, true);
+}
+
+void sbTxm::RepertJb()
+{
+    QAction* rep = item(mnEdit, 1);
+    if (rep && rep->isEnabled())
+        SetJb(rep->text());
+}
+
+// Maps a caption to a command code and argument, and keeps the repeat item.
+void sbTxm::SetJb(const QString& sCp, const QVariant& vArg)
+{
+    vOpt = vArg;
+    QString cap = sCp;
+    QString repeated;
+    const bool isRepeat = cap.contains(QStringLiteral("繰り返し"));
+    if (!isRepeat) {
+        const int p = int(cap.indexOf(QLatin1Char('(')));
+        if (p >= 0)
+            cap = cap.left(p);
+    } else {
+        repeated = QString(cap).remove(kRepeat);
+        cap = QStringLiteral("繰り返し");
+    }
+    cap = trimAscii(cap);
+
+    QString next;
+    if (cap == QStringLiteral("元に戻す"))
+        next = QStringLiteral("やり直し(&R)");
+    else if (cap == QStringLiteral("やり直し"))
+        next = QStringLiteral("やり直しできません");
+    else if (cap == QStringLiteral("繰り返し"))
+        cap = repeated;
+    else
+        next = kRepeat + cap;
+    if (!next.isEmpty())
+        item(mnEdit, 1)->setText(next);
+
+    const auto it = jobTable().constFind(cap);
+    if (it == jobTable().constEnd())
+        return;
+    const int job = it.value();
+    if (job == 2) {
+        if (Prompt::MsgBox(QStringLiteral("文書全体を初期化して良いですか"), Prompt::OkCancel) == Prompt::Ok)
+            iRJb = 2;
+        return;
+    }
+    iRJb = job;
+    if (job == 33)
+        iRJb = vArg.isValid() && vArg.toInt() == 3 ? 33 : 34;
+    if (job >= 50 && job <= 52)
+        vOpt = cap.endsWith(QStringLiteral("修正")) ? 1 : cap.endsWith(QStringLiteral("削除")) ? 2 : 0;
+    if (job == 54)
+        vOpt = cap == QStringLiteral("字下げ") ? 0 : 1;
+}
