@@ -1,0 +1,689 @@
+#include "tree/uTrX.h"
+
+#include "tree/TreeDb.h"
+#include "tree/uTrXData.h"
+#include "tree/uTrXImg.h"
+#include "tree/uTrXViews.h"
+
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/Usr.h"
+#include "publish/yHtm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidgetItemIterator>
+
+using namespace uTrXData;
+
+namespace uTrXData {
+
+int px(double twips)
+{
+    return qMax(0, qRound(twips / Usr::TwipsPerPixelX()));
+}
+
+bool isPageNo(const QString& s, qint32& no)
+{
+    bool ok = false;
+    const qint64 v = s.toLongLong(&ok);
+    if (!ok || v <= 0 || v > std::numeric_limits<qint32>::max())
+        return false;
+    no = qint32(v);
+    return true;
+}
+
+} // namespace uTrXData
+
+uTrX::uTrX(QWidget* parent) : QWidget(parent)
+{
+    stTab = new QTabBar(this);
+    stTab->addTab(uTrXImg::icon("tree"), QStringLiteral("文脈"));
+    stTab->addTab(uTrXImg::icon("find"), QStringLiteral("検索"));
+    stTab->addTab(uTrXImg::icon("rireki"), QStringLiteral("履歴"));
+    stTab->setTabToolTip(0, QStringLiteral("文書構成で参照"));
+    stTab->setTabToolTip(1, QStringLiteral("指定文字を含む文書を検索"));
+    stTab->setTabToolTip(2, QStringLiteral("最近表示した文書"));
+    stTab->setExpanding(false);
+
+    frTree = new QWidget(this);
+    trView = new uTrXView(frTree);
+    trView->setColumnCount(1);
+    trView->setHeaderHidden(true);
+    trView->setRootIsDecorated(true);
+    trView->setUniformRowHeights(true);
+    trView->setSelectionMode(QAbstractItemView::SingleSelection);
+    trView->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    trView->setIconSize(QSize(16, 16));
+    auto* ed = new uTrXCaptionEdit(trView);
+    ed->view = trView;
+    ed->onEdited = [this](QTreeWidgetItem* it, const QString& t) { afterLabelEdit(it, t); };
+    trView->setItemDelegate(ed);
+
+    lsCod = new uTrXView(frTree);
+    lsCod->setColumnCount(2);
+    lsCod->setHeaderHidden(true);
+    lsCod->setRootIsDecorated(false);
+    lsCod->setSelectionMode(QAbstractItemView::SingleSelection);
+    lsCod->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lsCod->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lsCod->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    lsCod->header()->setStretchLastSection(false);
+    lsCod->hide();
+
+    frFind = new QWidget(this);
+    cmbFind = new QComboBox(frFind);
+    cmbFind->setEditable(true);
+    cmbFind->setInsertPolicy(QComboBox::NoInsert);
+    cmbFind->setCompleter(nullptr);
+    cmFind = new QPushButton(QStringLiteral("検索"), frFind);
+    lsFind = new uTrXList(frFind);
+    frFind->hide();
+
+    frRcnt = new QWidget(this);
+    lsRsnt = new uTrXList(frRcnt);
+    cmClrRsnt = new QPushButton(QStringLiteral("履歴のｸﾘｱ"), frRcnt);
+    frRcnt->hide();
+
+    trView->onRelease = [this](Qt::MouseButton b) {
+        if (b == Qt::RightButton) {
+            emit eRightClick(true);
+            return;
+        }
+        QCoreApplication::processEvents();
+        SlctNd(selNd());
+    };
+    trView->onEnter = [this] { SlctNd(selNd()); };
+    connect(trView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* it) {
+        // A folder shown closed has children in the database: read them when
+        // the user opens it by its button.
+        if (it->childCount() == 0 && it->data(0, RCh).toInt() == 1 && !isCod(it))
+            loadChildren(it);
+        SetNdImg(it, 2);
+    });
+    connect(trView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* it) { SetNdImg(it, 1); });
+
+    lsCod->onRelease = [this](Qt::MouseButton b) {
+        if (b == Qt::RightButton)
+            emit eRightClick(false);
+        else if (b == Qt::LeftButton)
+            lsCodClick();
+    };
+    lsFind->onPick = [this] { openFound(); };
+    lsRsnt->onPick = [this] { openRecent(); };
+    connect(cmbFind->lineEdit(), &QLineEdit::returnPressed, this, [this] { FindDoc(); });
+    connect(cmbFind, &QComboBox::textActivated, this, [this] { FindDoc(); });
+    connect(cmFind, &QPushButton::clicked, this, [this] { FindDoc(); });
+    connect(cmClrRsnt, &QPushButton::clicked, lsRsnt, &QListWidget::clear);
+    connect(stTab, &QTabBar::currentChanged, this, [this](int i) {
+        if (i >= 0)
+            SetFrame(i + 1, false);
+    });
+    resize(300, 400);
+}
+
+uTrX::~uTrX() = default;
+
+void uTrX::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    m_busy = false;
+}
+
+void uTrX::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (gBusy)
+        return;
+    StSize();
+    SetFrame(m_tab, true);
+}
+
+// --- node store -----------------------------------------------------------------
+
+QString uTrX::KyToNo(const QString& key)
+{
+    if (key == QLatin1String("0"))
+        return key;
+    const qsizetype i = key.indexOf('-');
+    return i < 0 ? key : key.mid(i + 1);
+}
+
+QString uTrX::keyOf(const QTreeWidgetItem* it)
+{
+    return it ? it->data(0, RKey).toString() : QString();
+}
+
+QString uTrX::MakeKy(const QString& kind, const QString& page)
+{
+    return kind + QString::number(m_kyCnt++) + '-' + page;
+}
+
+QTreeWidgetItem* uTrX::node(const QString& key) const
+{
+    return m_ky.value(key);
+}
+
+QTreeWidgetItem* uTrX::addNd(QTreeWidgetItem* parent, int index, const QString& key, const QString& caption)
+{
+    auto* it = new QTreeWidgetItem(QStringList{caption});
+    it->setData(0, RKey, key);
+    it->setData(0, RCh, -1);
+    it->setFlags(it->flags() | Qt::ItemIsEditable);
+    m_ky.insert(key, it);
+    if (parent)
+        parent->insertChild(index < 0 ? parent->childCount() : index, it);
+    else
+        trView->insertTopLevelItem(index < 0 ? trView->topLevelItemCount() : index, it);
+    return it;
+}
+
+void uTrX::rmNd(QTreeWidgetItem* it)
+{
+    if (!it)
+        return;
+    QList<QTreeWidgetItem*> todo{it};
+    while (!todo.isEmpty()) {
+        QTreeWidgetItem* x = todo.takeLast();
+        const QString k = keyOf(x);
+        if (m_ky.value(k) == x)
+            m_ky.remove(k);
+        if (x == m_newNd)
+            m_newNd = nullptr;
+        for (int i = 0; i < x->childCount(); ++i)
+            todo << x->child(i);
+    }
+    delete it;
+}
+
+void uTrX::reKey(QTreeWidgetItem* it, const QString& key)
+{
+    const QString old = keyOf(it);
+    if (m_ky.value(old) == it)
+        m_ky.remove(old);
+    it->setData(0, RKey, key);
+    m_ky.insert(key, it);
+}
+
+QTreeWidgetItem* uTrX::selNd() const
+{
+    const QList<QTreeWidgetItem*> l = trView->selectedItems();
+    return l.isEmpty() ? nullptr : l.first();
+}
+
+void uTrX::select(QTreeWidgetItem* it)
+{
+    trView->setCurrentItem(it);
+    bool shown = true;
+    for (QTreeWidgetItem* p = it ? it->parent() : nullptr; p; p = p->parent())
+        shown = shown && p->isExpanded();
+    if (it && shown)
+        trView->scrollToItem(it);
+}
+
+QList<QTreeWidgetItem*> uTrX::allNodes() const
+{
+    QList<QTreeWidgetItem*> l;
+    for (QTreeWidgetItemIterator i(trView); *i; ++i)
+        l << *i;
+    return l;
+}
+
+QList<QTreeWidgetItem*> uTrX::siblings(const QTreeWidgetItem* it) const
+{
+    QList<QTreeWidgetItem*> l;
+    if (!it)
+        return l;
+    if (QTreeWidgetItem* p = it->parent()) {
+        for (int i = 0; i < p->childCount(); ++i)
+            l << p->child(i);
+    } else {
+        for (int i = 0; i < trView->topLevelItemCount(); ++i)
+            l << trView->topLevelItem(i);
+    }
+    return l;
+}
+
+QTreeWidgetItem* uTrX::firstNode() const
+{
+    return trView->topLevelItem(0);
+}
+
+QString uTrX::parentNo(const QTreeWidgetItem* it) const
+{
+    return it && it->parent() ? KyToNo(keyOf(it->parent())) : QStringLiteral("0");
+}
+
+QString uTrX::GetNdId(const QTreeWidgetItem* it) const
+{
+    return parentNo(it) + '-' + KyToNo(keyOf(it));
+}
+
+QTreeWidgetItem* uTrX::byNodeId(const QString& id) const
+{
+    for (QTreeWidgetItemIterator i(trView); *i; ++i)
+        if (GetNdId(*i) == id)
+            return *i;
+    return nullptr;
+}
+
+// --- looks ------------------------------------------------------------------------
+
+bool uTrX::isLnk(const QTreeWidgetItem* it) { return it && it->data(0, RLnk).toBool(); }
+bool uTrX::isCod(const QTreeWidgetItem* it) { return it && it->data(0, RCod).toBool(); }
+bool uTrX::isHogo(const QTreeWidgetItem* it) { return it && it->data(0, RHogo).toBool(); }
+bool uTrX::isHide(const QTreeWidgetItem* it) { return it && it->data(0, RHide).toBool(); }
+bool uTrX::isCut(const QTreeWidgetItem* it) { return it && it->data(0, RCut).toBool(); }
+
+QString uTrX::imgKey(const QTreeWidgetItem* it) const
+{
+    if (!it)
+        return QString();
+    const int ch = it->data(0, RCh).toInt();
+    if (keyOf(it).startsWith('X'))
+        return ch == 2 ? QStringLiteral("tgopn") : QStringLiteral("tgcls");
+    const QString pre = isLnk(it) ? QStringLiteral("lk") : QStringLiteral("nd");
+    if (isCod(it))
+        return pre + QStringLiteral("cod");
+    if (ch < 0)
+        return QString();
+    return pre + (ch == 2 ? QStringLiteral("opn") : ch == 1 ? QStringLiteral("cls") : QStringLiteral("lef"));
+}
+
+void uTrX::setKind(QTreeWidgetItem* it, bool lnk, bool cod, int ch)
+{
+    it->setData(0, RLnk, lnk);
+    it->setData(0, RCod, cod);
+    it->setData(0, RCh, ch);
+    it->setIcon(0, uTrXImg::icon(imgKey(it)));
+    // A closed folder whose children are not read yet still offers its button.
+    it->setChildIndicatorPolicy(ch == 1 && !cod ? QTreeWidgetItem::ShowIndicator
+                                                : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void uTrX::setLoaded(QTreeWidgetItem* it, bool lnk, qint32 page, bool cod, int hasCh)
+{
+    int ch = 0;
+    if (!cod)
+        ch = (hasCh < 0 ? TreeDb::HasChildren(page) : hasCh != 0) ? 1 : 0;
+    setKind(it, lnk, cod, ch);
+}
+
+void uTrX::SetNdImg(QTreeWidgetItem* it, int mode)
+{
+    if (it)
+        setKind(it, isLnk(it), isCod(it), mode);
+}
+
+void uTrX::paint(QTreeWidgetItem* it)
+{
+    if (isCut(it))
+        it->setForeground(0, kCut);
+    else if (isHogo(it))
+        it->setForeground(0, kHogo);
+    else
+        it->setData(0, Qt::ForegroundRole, QVariant());
+    if (isHide(it))
+        it->setBackground(0, kHide);
+    else
+        it->setData(0, Qt::BackgroundRole, QVariant());
+}
+
+// --- loading ------------------------------------------------------------------------
+
+void uTrX::SetNodes(const QString& sKy, bool bShwRt)
+{
+    const QString p = KyToNo(sKy);
+    qint32 pn = 0;
+    if (p != QLatin1String("0") && !isPageNo(p, pn))
+        return;
+    QTreeWidgetItem* parent = nullptr;
+    if (bShwRt) {
+        parent = addNd(nullptr, -1, QStringLiteral("N-0"), QStringLiteral("Root"));
+        m_kyCnt = 0;
+    } else if (trView->topLevelItemCount() > 0) {
+        parent = node(sKy);
+        if (!parent)
+            return;
+    } else {
+        m_kyCnt = 0;
+    }
+    const QList<TreeDb::Child> rows = TreeDb::Children(pn);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const TreeDb::Child& c : rows) {
+        const QString key = MakeKy(c.lnk ? QStringLiteral("L") : QStringLiteral("N"), QString::number(c.no));
+        auto* it = new QTreeWidgetItem(QStringList{c.sz});
+        it->setFlags(it->flags() | Qt::ItemIsEditable);
+        it->setData(0, RKey, key);
+        it->setData(0, RHogo, c.hogo);
+        it->setData(0, RHide, c.hide);
+        setLoaded(it, c.lnk, c.no, c.cod, c.hasCh ? 1 : 0);
+        paint(it);
+        m_ky.insert(key, it);
+        items << it;
+    }
+    if (parent)
+        parent->addChildren(items);
+    else
+        trView->addTopLevelItems(items);
+    if (bShwRt)
+        parent->setExpanded(true);
+}
+
+void uTrX::loadChildren(QTreeWidgetItem* it)
+{
+    if (it && it->childCount() == 0)
+        SetNodes(keyOf(it), false);
+}
+
+// --- opening and showing ------------------------------------------------------------
+
+void uTrX::SlctNd(QTreeWidgetItem* it)
+{
+    if (!it)
+        return;
+    bool cancel = false;
+    emit eChkMove(cancel);
+    if (m_cod) {
+        if (cancel) {
+            emit eFmMsg(QStringLiteral("新規ﾍﾟｰｼﾞを編集して下さい"));
+            lsCod->setFocus();
+            return;
+        }
+        if (m_newEnt) {
+            emit eFmMsg(kMsgDiscard);
+            m_newEnt = false;
+        }
+        ShowNd(it);
+        return;
+    }
+    if (cancel) {
+        select(m_newNd ? m_newNd : node(m_curKy));
+        return;
+    }
+    // The pending new page itself is already what the host shows.
+    if (it == m_newNd)
+        return;
+    if (m_newNd) {
+        emit eFmMsg(kMsgDiscard);
+        DelNewNd(m_newNd, false);
+        m_newNd = nullptr;
+    }
+    ShowNd(it);
+}
+
+void uTrX::ShowNd(QTreeWidgetItem* it)
+{
+    if (!it)
+        return;
+    select(it);
+    const QString key = keyOf(it);
+    const QString sNo = KyToNo(key);
+    const QString sNoP = parentNo(it);
+    const QString sSz = it->text(0);
+    const bool bHg = isHogo(it);
+    const int iJb = key.startsWith('X') ? 1 : 0;
+    const bool cod = isCod(it);
+    if (cod != m_cod) {
+        m_cod = cod;
+        if (!m_noRcnt)
+            SetFrame(1, false);
+    }
+    if (!m_cod) {
+        if (it->childCount() == 0) {
+            SetNodes(key, false);
+            QCoreApplication::processEvents();
+        }
+    } else if (!m_noRcnt) {
+        SetCodLst(key);
+    }
+    emit eSetDoc(sNoP, sNo, sSz, iJb, bHg);
+}
+
+void uTrX::DelNewNd(QTreeWidgetItem* it, bool bShow)
+{
+    if (!it)
+        return;
+    QTreeWidgetItem* par = it->parent();
+    if (par && par->childCount() == 1)
+        SetNdImg(par, 0);
+    AddSrtPr(it);
+    // When the selection goes with the node, the next sibling takes it, else
+    // the previous one, else the parent.
+    QTreeWidgetItem* sel = selNd();
+    bool gone = false;
+    for (QTreeWidgetItem* x = sel; x; x = x->parent())
+        gone = gone || x == it;
+    QTreeWidgetItem* next = sel;
+    if (gone) {
+        const QList<QTreeWidgetItem*> sibs = siblings(it);
+        const int i = int(sibs.indexOf(it));
+        next = i + 1 < sibs.size() ? sibs[i + 1] : i > 0 ? sibs[i - 1] : par;
+    }
+    rmNd(it);
+    if (gone) {
+        trView->clearSelection();
+        if (next)
+            select(next);
+    }
+    if (!bShow)
+        return;
+    if (QTreeWidgetItem* s = selNd())
+        ShowNd(s);
+    else
+        emit eSetDoc(QString(), QString(), QString(), 3, false);
+}
+
+void uTrX::AddSrtPr(const QTreeWidgetItem* it)
+{
+    const QString id = it && it->parent() ? GetNdId(it->parent()) : QStringLiteral("-1");
+    if (!m_srt.contains(id))
+        m_srt << id;
+}
+
+// --- captions -----------------------------------------------------------------------
+
+void uTrX::afterLabelEdit(QTreeWidgetItem* it, const QString& text)
+{
+    QString t = text.trimmed();
+    yHtm::T_HtmMoji(t);
+    if (t.isEmpty())
+        return;
+    QString sp, sc;
+    bool lnk = false;
+    GetPrCdNo(sp, sc, lnk, keyOf(it));
+    qint32 c = 0, p = 0;
+    if (!isPageNo(sc, c) || !(sp == QLatin1String("0") || isPageNo(sp, p)))
+        return;
+    // The node shows what is stored.
+    if (TreeDb::SetCaption(p, c, t))
+        it->setText(0, t);
+}
+
+void uTrX::UdtNd(QString& sSz, const QString& sSzB, qint32 nNo)
+{
+    yHtm::T_HtmMoji(sSz);
+    if (m_cod)
+        UdtNdCd(sSz, sSzB, nNo);
+    else
+        UdtNdTr(sSz, sSzB, nNo);
+}
+
+void uTrX::UdtNdTr(const QString& sSz, const QString& sSzB, qint32 nNo)
+{
+    if (!m_newNd) {
+        if (sSz == sSzB)
+            return;
+        for (QTreeWidgetItem* it : allNodes()) {
+            qint32 c = 0, p = 0;
+            if (!isPageNo(KyToNo(keyOf(it)), c) || c != nNo || it->text(0) != sSzB)
+                continue;
+            it->setText(0, sSz);
+            isPageNo(parentNo(it), p);
+            if (!TreeDb::SetCaption(p, nNo, sSz))
+                break;
+        }
+        return;
+    }
+    QTreeWidgetItem* it = m_newNd;
+    qint32 p = 0;
+    isPageNo(parentNo(it), p);
+    const int srt = m_newSrt++;
+    it->setText(0, sSz);
+    if (!TreeDb::Insert(p, nNo, srt, sSz, false)) {
+        // The page is stored but has no place yet: it stays the pending new
+        // page, and the next save tries again.
+        if (!TreeDb::ReadOnly())
+            Prompt::MsgBox(kMsgNewFail, Prompt::Exclamation);
+        return;
+    }
+    const QString key = MakeKy(QStringLiteral("N"), QString::number(nNo));
+    reKey(it, key);
+    m_curKy = key;
+    m_newNd = nullptr;
+}
+
+void uTrX::TagTree(const QString& sSz, const QString& sNo)
+{
+    QTreeWidgetItem* s = selNd();
+    if (!s)
+        return;
+    if (!s->isExpanded()) {
+        loadChildren(s);
+        s->setExpanded(true);
+    }
+    for (int i = 0; i < s->childCount(); ++i) {
+        QTreeWidgetItem* ch = s->child(i);
+        if (ch->text(0) != sSz)
+            continue;
+        if (KyToNo(keyOf(ch)) == sNo) {
+            select(ch);
+            return;
+        }
+        break;
+    }
+    QTreeWidgetItem* it = addNd(s, -1, MakeKy(QStringLiteral("X"), sNo), sSz);
+    setKind(it, false, false, 1);
+    if (s->childCount() == 1)
+        s->setExpanded(true);
+    emit eFmMsg(QStringLiteral("ﾀｸﾞ(文書ﾃﾞｰﾀｰﾍﾞｰｽ内のﾘﾝｸ)を挿入しました"));
+    select(s);
+    QCoreApplication::processEvents();
+}
+
+// --- whole tree -------------------------------------------------------------------
+
+bool uTrX::RootSelect()
+{
+    if (trView->topLevelItemCount() == 0)
+        return false;
+    SlctNd(firstNode());
+    return true;
+}
+
+void uTrX::ClearItem(bool bNsrt)
+{
+    if (!bNsrt)
+        trSort();
+    const bool was = m_busy;
+    m_busy = true;
+    m_ky.clear();
+    m_newNd = nullptr;
+    trView->clear();
+    lsFind->clear();
+    lsRsnt->clear();
+    m_busy = was;
+    m_srt.clear();
+    m_hist.clear();
+    m_cut.clear();
+    m_clip.clear();
+}
+
+void uTrX::RefreshTree()
+{
+    m_busy = true;
+    QTreeWidgetItem* sel = selNd();
+    const QString selId = sel ? GetNdId(sel) : QString();
+    const QString exp = GetExpIds();
+    trSort();
+    m_ky.clear();
+    m_newNd = nullptr;
+    trView->clear();
+    SetNodes(QStringLiteral("0"), false);
+    SetExpIds(exp);
+    if (!selId.isEmpty())
+        if (QTreeWidgetItem* it = byNodeId(selId))
+            select(it);
+    m_busy = false;
+}
+
+QString uTrX::GetExpIds() const
+{
+    QString out;
+    std::function<void(const QList<QTreeWidgetItem*>&)> walk = [&](const QList<QTreeWidgetItem*>& level) {
+        for (QTreeWidgetItem* it : level) {
+            if (!it->isExpanded())
+                continue;
+            out += GetNdId(it) + ',';
+            QList<QTreeWidgetItem*> ch;
+            for (int i = 0; i < it->childCount(); ++i)
+                ch << it->child(i);
+            walk(ch);
+        }
+    };
+    walk(siblings(firstNode()));
+    return out;
+}
+
+void uTrX::SetExpIds(const QString& list)
+{
+    const QString all = (',' + list).toLower();
+    std::function<void(const QList<QTreeWidgetItem*>&)> walk = [&](const QList<QTreeWidgetItem*>& level) {
+        for (QTreeWidgetItem* it : level) {
+            if (!all.contains(',' + GetNdId(it).toLower() + ','))
+                continue;
+            loadChildren(it);
+            if (it->childCount() == 0)
+                continue;
+            it->setExpanded(true);
+            QCoreApplication::processEvents();
+            QList<QTreeWidgetItem*> ch;
+            for (int i = 0; i < it->childCount(); ++i)
+                ch << it->child(i);
+            walk(ch);
+        }
+    };
+    walk(siblings(firstNode()));
+}
+
+// --- small members ------------------------------------------------------------------
+
+QString uTrX::SlctdKy() const
+{
+    return keyOf(selNd());
+}
+
+void uTrX::SetTmpKy()
+{
+    if (QTreeWidgetItem* s = selNd())
+        m_curKy = keyOf(s);
+}
+
+int uTrX::iTabNo() const
+{
+    return stTab->currentIndex() + 1;
+}
+
+void uTrX::StratEdt()
+{
+    QTreeWidgetItem* s = selNd();
+    if (!s)
+        return;
+    select(s);
+    trView->editItem(s, 0);
+}

@@ -1,0 +1,219 @@
+// The tree control's tabs: layout and tab switching, the full-text search and
+// the recent pages.
+#include "TestSupport.h"
+#include "TreeFixture.h"
+#include "TreeHost.h"
+
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+
+using namespace TreeFixture;
+
+class TestTrFrame : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_tmpl;
+    int m_n = 0;
+    std::unique_ptr<TreeHost> h;
+
+    QStringList found() const
+    {
+        QStringList l;
+        for (int i = 0; i < h->tree->lsFind->count(); ++i)
+            l << h->tree->lsFind->item(i)->text();
+        return l;
+    }
+    QStringList recent() const
+    {
+        QStringList l;
+        for (int i = 0; i < h->tree->lsRsnt->count(); ++i)
+            l << h->tree->lsRsnt->item(i)->text();
+        return l;
+    }
+    void search(const QString& t)
+    {
+        h->tree->cmbFind->setEditText(t);
+        QTest::mouseClick(h->tree->cmFind, Qt::LeftButton);
+    }
+    void clickRow(QListWidget* l, int row)
+    {
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_home = TestSupport::freshHome();
+        gUsrFd = m_home->path() + "/";
+        m_tmpl = m_home->filePath("small.txdb");
+        QVERIFY(MakeSmall(m_tmpl));
+    }
+    void init()
+    {
+        Prompt::Script::Clear();
+        QVERIFY(OpenCopy(m_tmpl, m_home->filePath(QString("f%1.txdb").arg(++m_n))));
+        h = std::make_unique<TreeHost>();
+        h->fill();
+    }
+    void cleanup() { h.reset(); }
+    void cleanupTestCase() { db().D_Close(); }
+
+    void tabsSwitchFramesAndMessages()
+    {
+        uTrX* t = h->tree;
+        QCOMPARE(t->SetFrame(2), 2);
+        QCOMPARE(h->take(), QStringList({"msg:文書全体に検索文字を含む文書を探します"}));
+        QVERIFY(t->frFind->isVisible() && !t->frTree->isVisible() && !t->frRcnt->isVisible());
+        QCOMPARE(t->iTabNo(), 2);
+        QCOMPARE(t->SetFrame(3), 3);
+        QCOMPARE(h->take(), QStringList({"msg:最近表示したﾍﾟｰｼﾞをﾘｽﾄしました"}));
+        QVERIFY(t->frRcnt->isVisible() && !t->frFind->isVisible());
+        QCOMPARE(t->SetFrame(0), 3);
+        QCOMPARE(h->take(), QStringList({"msg:最近表示したﾍﾟｰｼﾞをﾘｽﾄしました"}));
+        // A click on a tab shows its frame.
+        QTest::mouseClick(t->stTab, Qt::LeftButton, {}, t->stTab->tabRect(0).center());
+        QCOMPARE(h->take(), QStringList({"msg:左のﾂﾘｰでﾍﾟｰｼﾞを指定して下さい"}));
+        QVERIFY(t->frTree->isVisible());
+        QCOMPARE(t->iTabNo(), 1);
+        // Without the recent tab: two tabs, the tree shown; a resize keeps the mode.
+        QCOMPARE(t->SetFrame(-1), 1);
+        QCOMPARE(t->stTab->count(), 2);
+        QVERIFY(t->bNoRcnt() && t->frTree->isVisible());
+        h->resize(300, 500);
+        t->resize(300, 500);
+        QVERIFY(t->bNoRcnt());
+        t->SetFrame(2);
+        QVERIFY(!t->bNoRcnt());
+        QCOMPARE(t->stTab->count(), 2);
+    }
+
+    void layoutFollowsTheTable()
+    {
+        uTrX* t = h->tree;
+        t->resize(400, 600);
+        const int ch = t->height() - t->stTab->height();
+        QCOMPARE(t->frTree->geometry(), QRect(0, t->stTab->height(), 400, ch));
+        QCOMPARE(t->trView->geometry(), QRect(2, 3, 396, ch - 3));
+        // With the dated list, tree and list share the height.
+        h->open(Top);
+        h->open(Diary);
+        const QRect a = t->trView->geometry(), b = t->lsCod->geometry();
+        QVERIFY(qAbs(a.height() - b.height()) <= 1);
+        QVERIFY(b.top() - a.bottom() <= 2 && b.top() >= a.bottom());
+        QVERIFY(qAbs(b.bottom() - (ch - 1)) <= 1);
+        t->SetFrame(2);
+        QCOMPARE(t->cmFind->geometry().right(), 400 - 4 - 1);
+        QCOMPARE(t->lsFind->geometry().top(), 23);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("one word") << "alpha" << QStringList({"孤立", "第一章", "第二章"});
+        QTest::newRow("every word must occur") << "alpha  beta" << QStringList({"第一章"});
+        QTest::newRow("single quote") << "it's" << QStringList({"節A"});
+        QTest::newRow("underscore matches itself") << "a_b" << QStringList({"節B"});
+        QTest::newRow("percent matches itself") << "%" << QStringList({"節B"});
+        QTest::newRow("nothing found") << "zzz" << QStringList();
+    }
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, titles);
+        h->tree->SetFrame(2);
+        h->take();
+        search(text);
+        QCOMPARE(found(), titles);
+        QCOMPARE(h->take(), QStringList({"msg:" + Vb_full(titles.size()) + " 件候補がありました"}));
+        QCOMPARE(h->tree->fndWd(), text);
+    }
+
+    void blankSearchListsAllPagesByTitle()
+    {
+        h->tree->SetFrame(2);
+        h->take();
+        search("   ");
+        QCOMPARE(found().size(), 13);
+        QCOMPARE(found().mid(0, 3), QStringList({"1月1日", "1月2日", "1月3日"}));
+        QCOMPARE(h->take(), QStringList({"msg:１３ 件候補がありました"}));
+    }
+
+    void historyAndOpeningResults()
+    {
+        uTrX* t = h->tree;
+        t->SetFrame(2);
+        search("alpha");
+        search("alpha");
+        QCOMPARE(t->cmbFind->count(), 1);
+        search("beta");
+        QCOMPARE(t->cmbFind->count(), 2);
+        search("alpha");
+        h->take();
+        clickRow(t->lsFind, 1);
+        QCOMPARE(h->take(), QStringList({"doc:/1002/第一章/2/0", "fnd:alpha"}));
+        // The selected entry opens again when clicked again.
+        clickRow(t->lsFind, 1);
+        QCOMPARE(h->take(), QStringList({"doc:/1002/第一章/2/0", "fnd:alpha"}));
+        // Leaving the tab clears the words; coming back runs no search.
+        t->SetFrame(1);
+        QCOMPARE(t->fndWd(), QString());
+        h->take();
+        t->SetFrame(2);
+        QCOMPARE(h->take(), QStringList({"msg:文書全体に検索文字を含む文書を探します"}));
+        QCOMPARE(found().size(), 3);
+        // ClearItem forgets the history but not the box's list.
+        t->ClearItem(true);
+        QVERIFY(found().isEmpty());
+        search("beta");
+        QCOMPARE(t->cmbFind->count(), 3);
+    }
+
+    void recentPages()
+    {
+        uTrX* t = h->tree;
+        t->SetRcnt("1001", "総論");
+        t->SetRcnt("1002", "第一章");
+        t->SetRcnt("1001", "総論");
+        QCOMPARE(recent(), QStringList({"第一章", "総論"}));
+        h->take();
+        t->SetFrame(3);
+        QCOMPARE(t->lsRsnt->currentRow(), 1);
+        QCOMPARE(h->take(), QStringList({"msg:最近表示したﾍﾟｰｼﾞをﾘｽﾄしました"}));
+        clickRow(t->lsRsnt, 0);
+        QCOMPARE(h->take(), QStringList({"doc:/1002/第一章/2/0"}));
+        QTest::mouseClick(t->cmClrRsnt, Qt::LeftButton);
+        QVERIFY(recent().isEmpty());
+        QVERIFY(h->log.isEmpty());
+    }
+
+    void recentTabAsHostList()
+    {
+        uTrX* t = h->tree;
+        t->SetRcnt("1009", "索引");
+        t->SetRcntLst("更新順", "最近更新したﾍﾟｰｼﾞ", "Select szDoc, noDoc From msDoc Where noDoc < 1003 Order By noDoc");
+        QCOMPARE(t->stTab->tabText(2), QString("更新順"));
+        QCOMPARE(t->stTab->tabToolTip(2), QString("最近更新したﾍﾟｰｼﾞ"));
+        QVERIFY(t->cmClrRsnt->isHidden());
+        QCOMPARE(recent(), QStringList({"総論", "第一章"}));
+        QCOMPARE(t->lsRsnt->item(1)->data(Qt::UserRole + 1).toInt(), 1002);
+    }
+
+private:
+    static QString Vb_full(qsizetype n)
+    {
+        QString s = QString::number(n);
+        for (QChar& c : s)
+            c = QChar(c.unicode() - '0' + 0xFF10);
+        return s;
+    }
+};
+
+QTEST_MAIN(TestTrFrame)
+#include "test_trframe.moc"
