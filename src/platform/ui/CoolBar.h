@@ -46,7 +46,8 @@ private:
     void relayout();
     int place(int width, bool apply) const;
 
-    std::array<Band, kBands> m_band;
+    // The first band always begins a row.
+    std::array<Band, kBands> m_band{Band{nullptr, true, 1500, true}};
     int m_lastHeight = -1;
 };
 

@@ -152,14 +152,23 @@ void TxStatusBar::setEngine(ptext::TxEngine* e)
         disconnect(m_e, nullptr, this, nullptr);
     m_e = e;
     if (e) {
-        connect(e, &ptext::TxEngine::selectionMoved, this, &TxStatusBar::refresh);
-        connect(e, &ptext::TxEngine::changed, this, &TxStatusBar::refresh);
+        connect(e, &ptext::TxEngine::selectionMoved, this, &TxStatusBar::refreshLater);
+        connect(e, &ptext::TxEngine::changed, this, &TxStatusBar::refreshLater);
     }
     refresh();
 }
 
+void TxStatusBar::refreshLater()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+}
+
 void TxStatusBar::refresh()
 {
+    m_pending = false;
     int page = 1, line = 1, col = 0;
     if (m_e)
         m_e->inputPosition(page, line, col);

@@ -46,12 +46,16 @@ public:
     explicit TxStatusBar(QWidget* parent = nullptr);
     void setEngine(ptext::TxEngine* e);
     void refresh();
+    // Refreshes once the event loop runs again: the engine's notifications arrive
+    // in the middle of an edit, when its layout cannot be asked yet.
+    void refreshLater();
     // "Page 1", "Line 3", "Col 0", "Section 1" as shown.
     QString fieldText(int i) const;
 
 private:
     QPointer<ptext::TxEngine> m_e;
     QList<QLabel*> m_fields;
+    bool m_pending = false;
 };
 
 class TxRuler : public QWidget {

@@ -1,0 +1,340 @@
+#pragma once
+// uTxm: the page editor control. It wraps one word-processing engine with its
+// bars (toolbar, format frame with the colour lists, button bar, status bar in
+// a four-band cool bar), rulers, title box and status panels, and gives its host
+// window a fixed vocabulary:
+//   cOn / cOff            switch on (reads the settings) and off (writes them)
+//   rtAct(code, arg)      every command by its number (the table in uTxmAct.cpp)
+//   SetData / GetData ... page documents as document data (format 9 bytes)
+//   ChkJbMn0 ... 6        menu states for the host's menus
+// and asks its host for work only the host can do through eight signals, all
+// delivered directly (reference arguments are answered in the handler):
+//   eClckLink(kind, caption, target)  a field or link was clicked
+//   eSaveDB(bool& bOk)                write the page to the database; set bOk
+//                                     true when it was written (the edited flag
+//                                     is cleared only then)
+//   eAskSavePh(QString& sPh)          an export wants a folder
+//   eUdtFld()                         after commands 2, 4 and 5
+//   eEdtCng(bool)                     the edited flag is set or cleared
+//   eRtAct(qint32& iJb)               at the end of every rtAct (31 = insert another page)
+//   eSaveAs(QString)                  a file was written by an export
+//   eAskHtmHd()                       GetHtm wants the page's head data for the converter
+#include "editordlg/sbTxm.h"
+#include "platform/text/TxEngine.h"
+#include "platform/text/TxView.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class QFrame;
+namespace pui {
+class ColorCombo;
+class CoolBar;
+class TxButtonBar;
+class TxRuler;
+class TxStatusBar;
+}
+
+class uTxm : public QWidget {
+    Q_OBJECT
+public:
+    explicit uTxm(QWidget* parent = nullptr);
+    ~uTxm() override;
+
+    // ---- life cycle ---------------------------------------------------------------
+    // nHnd: the host window (owner of the editor's dialogs); iTy: editor type (the
+    // hosts pass 2); vShwTt: show the title row (default: when editable); vFmGrp:
+    // suffix of the groups "TX_DISP" and "TX_BAR" ("_RV" for the reverse lookup).
+    void cOn(QWidget* nHnd, qint16 iTy, std::optional<bool> vShwTt = std::nullopt, const QString& vFmGrp = QString());
+    void cOff();
+    void cTyp(qint16 iTy);
+    // Hands the engine out with the editor's own event handling suspended until
+    // EndObj.
+    void GetObj(ptext::TxEngine*& xTxt);
+    void EndObj();
+
+    qint32 nTmpNo = 0;    // page number of the document in the editor (set by the host)
+    bool bStrNo = false;  // open the start page when the program starts
+
+    // Where the Word copy of a page goes (page number in, path out). The default is
+    // "<user data>/Dbs/<database>_doc/<page>.docx", and "<work>/temp.docx" for page 0.
+    std::function<QString(qint32)> WordCopyPath;
+
+    // ---- commands -------------------------------------------------------------------
+    void rtAct(qint32& iJb, const QVariant& vArg = QVariant());
+    void rtAct(const qint32& iJb, const QVariant& vArg = QVariant());
+    void rtActTL(qint16 iJb);
+    // Whether a code is in the command table, and whether its command is built.
+    static bool JobKnown(int iJb);
+    static bool JobBuilt(int iJb);
+
+    // ---- document data ----------------------------------------------------------------
+    // Loads document data, replacing the page. Unless bCpyNw, unsaved edits first
+    // meet the save question; when the user says Yes and the save fails, nothing is
+    // loaded and bOk is false. Empty data is an empty page.
+    void SetData(const QByteArray& yDt, bool& bOk, bool bCpyNw = false);
+    // The same from a file; bOk reports the load.
+    void SetDcFL(const QString& sFL, bool& bOk, bool bCpyNw = false);
+    void InsData(const QByteArray& yDt, bool& bOk);
+    void ApndData(const QByteArray& yDt, bool& bOk);
+    void GetData(QByteArray& yDt, QString& sTx, QString& sTtl, bool& bOk);
+    bool bHaveData() const;
+    // Save question before leaving the page; bCancel true when the user cancels or
+    // the save he asked for failed.
+    void ChkUdt(bool& bCancel);
+    bool bDcEdt() const { return m_edited; }
+    void bDcEdt(bool bEd);
+    void Title(const QString& sTitle);
+    QString Title() const;
+    void SelTxt(const QString& sTx);
+    QString SelTxt() const;
+    qint32 PageWdIn() const;
+    void FndWd(const QString& sWd);
+    void ReadOnly(bool bReadOnly);
+    void SetText(const QString& sTx);
+    // Converts document data into page HTML in a scratch engine: the page in the
+    // editor stays as it is.
+    void GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QString& sBd, bool& bOk);
+    void GetMTxt(QString& sTx, QString& sCp);
+    void SetInsTmplt(const QString& sFd, const QString& sFlt);
+    void HeadFtMn(bool& bHdP, bool& bHdF, bool& bFtp, bool& bFtF) const;
+
+    // ---- menu states ---------------------------------------------------------------------
+    void ChkJbMn0(bool& bExDoc, bool& bOvrw) const;
+    void ChkJbMn1(bool& bUndo, bool& bRedo, bool& bCopy, bool& bPaste, bool& bExDoc, bool& bOvrw,
+                  bool& bTx, bool& bPc, bool& bMt, bool& bLk, int& iRet) const;
+    void ChkJbMn3(bool& bInHd, bool& bInTf, QString* vFdTyp = nullptr);
+    void ChkJbMn5(bool& bShwGrd, bool& bInsTb, bool& bInsCL, bool& bInsRw, bool& bDelCL, bool& bDelRw,
+                  bool& bSlcTb, bool& bSplTb, bool& bInHd, bool& bInTf, QString* vFdTyp = nullptr);
+    void ChkJbMn6(bool& bInTf) const;
+
+    // ---- input method ----------------------------------------------------------------------
+    void txIME(bool bIME);
+
+    // A picture file the image program returned for this editor: cOff deletes it.
+    void NoteWorkPic(const QString& path);
+
+    // ---- parts and state (hosts and tests read them) ------------------------------------------
+    ptext::TxEngine* engine() const { return m_eng; }
+    ptext::TxView* view() const { return m_view; }
+    sbTxm* menuHost() const { return m_sb; }
+    QLineEdit* titleBox() const { return m_title; }
+    QLabel* statusPanel() const { return m_pnStatus; }
+    pui::CoolBar* coolBar() const { return m_clBar; }
+    QToolBar* toolBar() const { return m_tlBar; }
+    pui::ColorCombo* textColorList() const { return m_imFcr; }
+    pui::ColorCombo* backColorList() const { return m_imBcr; }
+    pui::TxButtonBar* buttonBar() const { return m_vButton; }
+    pui::TxStatusBar* statusBar() const { return m_vStatus; }
+    pui::TxRuler* ruler(bool vertical = false) const { return vertical ? m_vRulerV : m_vRuler; }
+    QPushButton* formatSample() const { return m_cmTfm; }
+    bool isOn() const { return m_on; }
+    bool suppressed() const { return m_sup; }
+    bool bBusy() const;
+    qint16 editorType() const { return m_iTy; }
+    bool barFlag(int i) const { return i >= 0 && i <= 4 && m_bar[size_t(i)]; }
+    bool rulerFlag() const { return m_ruler; }
+    bool titleFlag() const { return m_titleShown; }
+    QString imeSetting() const { return m_ime; }
+    QString savePrompt() const { return m_savePrompt; }
+    int frameAlign() const { return m_frAlign; }
+    int pasteReduce() const { return m_pcClr; }
+    bool wordCopy() const { return m_wordCopy; }
+    int screenDpi() const { return m_dpi; }
+    int currentFrame() const { return m_curFrame; }
+    QString sGtBand() const;
+    // The style index 0-5 whose look the caret has.
+    int iStyAt() const;
+
+signals:
+    void eClckLink(const QString& sTyp, const QString& sCpt, const QString& sLnk);
+    void eSaveDB(bool& bOk);
+    void eAskSavePh(QString& sPh);
+    void eUdtFld();
+    void eEdtCng(bool bEdit);
+    void eRtAct(qint32& iJb);
+    void eSaveAs(const QString& sFL);
+    void eAskHtmHd();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    // Sets the event-suppression flag for a scope and puts the former value back,
+    // also when the scope is left early or by an exception.
+    class Busy {
+    public:
+        explicit Busy(uTxm& t) : m_t(t), m_prev(t.m_sup) { t.m_sup = true; }
+        ~Busy() { m_t.m_sup = m_prev; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+    private:
+        uTxm& m_t;
+        bool m_prev;
+    };
+    struct Job;
+    struct Sample {
+        int color = 0, back = 0xFFFFFF;
+        QString font;
+        double size = 10.5;
+        bool bold = false, italic = false, underline = false, strike = false;
+    };
+    enum class Prompted { Yes, No, Cancel };
+
+    // construction (uTxm.cpp)
+    void buildBars();
+    void buildToolBar();
+    void buildFormatFrame();
+    void fillColorLists();
+    void wireEngine();
+    void ensureMenuHost();
+    void htmBind();
+    void htmRelease();
+    void StBusy(bool b) { m_sup = b; }
+    void txChg();
+    void onToolButton(const QString& key);
+    void onColorList(bool text);
+
+    // settings and layout (uTxmLayout.cpp)
+    void LdTxSet(int mode);
+    void SvTxSet();
+    void StBand(const QString& sBand);
+    static int iBandNo(const QString& name);
+    void StSize(bool bApplyBands);
+    void txShwBar(int n);
+    void syncDispMarks();
+
+    // dispatcher (uTxmAct.cpp)
+    static const Job* findJob(int iJb);
+    void SetZoom(const QVariant& vArg);
+    void RfrView();
+    void jbNew(const QVariant&, bool&);
+    void jbSave(const QVariant&, bool&);
+    void jbTitleFocus(const QVariant&, bool&);
+    void jbUndo(const QVariant&, bool&);
+    void jbRedo(const QVariant&, bool&);
+    void jbCut(const QVariant&, bool&);
+    void jbCopy(const QVariant&, bool&);
+    void jbRepaintBar(const QVariant&, bool&);
+    void jbDelete(const QVariant&, bool&);
+    void jbSelectAll(const QVariant&, bool&);
+    void jbFind(const QVariant&, bool&);
+    void jbReplace(const QVariant&, bool&);
+    void jbDisplay(const QVariant&, bool&);
+    void jbBars(const QVariant&, bool&);
+    void jbPageBreak(const QVariant&, bool&);
+    void jbHdFt(const QVariant&, bool&);
+    void jbFont(const QVariant&, bool&);
+    void jbColor(const QVariant&, bool&);
+    void jbPageSetup(const QVariant&, bool&);
+    void jbUserStyles(const QVariant&, bool&);
+    void jbPicLayout(const QVariant&, bool&);
+    void jbImSet(const QVariant&, bool&);
+    void jbFmtCopy(const QVariant&, bool&);
+    void jbFmtPaste(const QVariant&, bool&);
+    void jbTblIns(const QVariant&, bool&);
+    void jbTblSpl(const QVariant&, bool&);
+    void jbTblDel(const QVariant&, bool&);
+    void jbTblSel(const QVariant&, bool&);
+    void jbGrid(const QVariant&, bool&);
+    void jbZoom(const QVariant&, bool&);
+    void jbWordCopy(const QVariant&, bool&);
+    void jbRepaint(const QVariant&, bool&);
+    void dlgAct(const QString& mode, QString& data);
+
+    // editing commands (uTxmEdit.cpp)
+    bool txNewDoc(int mode);
+    void txFmtCpy(int mode);
+    void showSample();
+    void txTblIns(const QString& what);
+    void txTblSpl(const QString& what);
+    void txTblDel(const QString& what);
+    void txTblSel(const QString& what);
+    int nClrDlg(const QString& sTtl);
+
+    // document data (uTxmData.cpp)
+    Prompted askSave(bool withCancel);
+    bool loadPage(const std::function<bool()>& load, bool& bOk, bool bCpyNw);
+    void SetHdFt(int vArg);
+    void StHdFtFmt(bool bHead, int iMd);
+
+    // menu states (uTxmState.cpp)
+    bool docPresent() const;
+    bool inHeading() const;
+    void ChkClp(bool& bTx, bool& bPc, bool& bMt, bool& bLk, int& iRet) const;
+    int iFldAtPos();
+    void GtFldLnk(int f, QString& kind, QString& target) const;
+    bool bInBody() const;
+    void StyName();
+    void RfrTlBar();
+
+    // page save and undo snapshot (uTxmSave.cpp)
+    bool txSavePg();
+    void txSnap(bool bRestore);
+    void txUndo();
+    void txDelEmpFld(ptext::TxEngine& e);
+    void txWordCopy(ptext::TxEngine& e);
+    static QString txGetTips(ptext::TxEngine& e);
+    QString defaultWordCopyPath(qint32 n) const;
+
+    // parts
+    ptext::TxEngine* m_eng = nullptr;
+    ptext::TxView* m_view = nullptr;
+    QPointer<sbTxm> m_sb;
+    pui::CoolBar* m_clBar = nullptr;
+    QToolBar* m_tlBar = nullptr;
+    QFrame* m_frFmt = nullptr;
+    pui::ColorCombo* m_imFcr = nullptr;
+    pui::ColorCombo* m_imBcr = nullptr;
+    QPushButton* m_cmFcr = nullptr;
+    QPushButton* m_cmBcr = nullptr;
+    QPushButton* m_cmTfm = nullptr;
+    pui::TxButtonBar* m_vButton = nullptr;
+    pui::TxStatusBar* m_vStatus = nullptr;
+    pui::TxRuler* m_vRuler = nullptr;
+    pui::TxRuler* m_vRulerV = nullptr;
+    QLineEdit* m_title = nullptr;
+    QLabel* m_pnStatus = nullptr;
+    QLabel* m_pnTip = nullptr;
+    QFrame* m_marker = nullptr;
+
+    // control state
+    bool m_on = false;
+    QPointer<QWidget> m_owner;
+    qint16 m_iTy = 0;
+    QString m_sfx;
+    bool m_titleShown = true;
+    bool m_ruler = false;
+    std::array<bool, 5> m_bar{};
+    bool m_layoutPending = true;
+    bool m_sup = false;
+    bool m_edited = false;
+    int m_dpi = 96;
+    QString m_ime = QStringLiteral("OFF");
+    QString m_savePrompt = QStringLiteral("確認");
+    QString m_wmfFd;
+    int m_frAlign = 1;
+    int m_pcClr = 0;
+    bool m_wordCopy = false;
+    QString m_pageViewPic;
+    QByteArray m_snap;
+    bool m_snapFlag = false;
+    QString m_expFd;
+    QString m_curFile;
+    int m_curFrame = 0;
+    bool m_imeOn = false;
+    int m_lastColor = 0;
+    Sample m_sample;
+    QStringList m_workPics;
+    std::optional<std::array<bool, 7>> m_tlCache;
+    std::optional<bool> m_hdCache;
+    bool m_skipAfter = false;  // the command found its page missing: no follow-up
+};

@@ -1,0 +1,315 @@
+// The command dispatcher: one table of every command code with what the frame
+// of rtAct does around the command (undo snapshot, preparation, edited flag,
+// redraw), and the commands the dispatcher carries out itself.
+#include "editor/uTxm.h"
+
+#include "core/shared/Vb.h"
+#include "editordlg/sbTxm.h"
+#include "platform/ui/CoolBar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <exception>
+
+// Preparation before a command, and the follow-up after it.
+enum class Prep { None, Focus, ImeOff };
+enum class After { None, UdtFld, Edited, EditedOnOk, Redraw };
+
+struct uTxm::Job {
+    int code;
+    bool snap;                                   // take the undo snapshot first
+    Prep prep;
+    After after;
+    void (uTxm::*run)(const QVariant&, bool&);   // null: the command is not built yet
+};
+
+namespace {
+using J = uTxm;
+}
+
+// Every valid code. A null command is one whose work is not built yet: it runs
+// nothing and goes through the frame as an unknown code does, so that it neither
+// takes a snapshot nor marks the document edited.
+const uTxm::Job* uTxm::findJob(int iJb)
+{
+    static const Job table[] = {
+        {1, false, Prep::None, After::None, nullptr},               // open a document file (dialog)
+        {2, false, Prep::None, After::UdtFld, &J::jbNew},           // new document
+        {3, false, Prep::None, After::None, nullptr},               // open a file by its extension
+        {4, false, Prep::None, After::UdtFld, &J::jbSave},          // save the page (eSaveDB)
+        {5, false, Prep::None, After::UdtFld, nullptr},             // export to a file
+        {6, false, Prep::None, After::None, nullptr},               // print (page view window)
+        {7, false, Prep::None, After::None, nullptr},               // page view
+        {8, false, Prep::None, After::None, nullptr},               // view as HTML
+        {9, false, Prep::None, After::None, &J::jbTitleFocus},      // focus to the title box
+        {10, true, Prep::None, After::Edited, nullptr},             // take back the Word work copy
+        {11, false, Prep::None, After::None, &J::jbUndo},           // undo
+        {12, false, Prep::None, After::None, &J::jbRedo},           // redo
+        {13, false, Prep::Focus, After::None, &J::jbCut},           // cut
+        {14, false, Prep::Focus, After::None, &J::jbCopy},          // copy
+        {15, true, Prep::None, After::Edited, nullptr},             // paste by kind
+        {16, false, Prep::None, After::None, &J::jbRepaintBar},     // repaint the cool bar
+        {20, false, Prep::Focus, After::None, &J::jbDelete},        // clear the selection
+        {21, false, Prep::None, After::None, &J::jbSelectAll},      // select all
+        {22, false, Prep::None, After::None, &J::jbFind},           // find dialog
+        {23, true, Prep::None, After::Edited, &J::jbReplace},       // replace dialog
+        {24, true, Prep::None, After::Edited, nullptr},             // reformat
+        {25, false, Prep::None, After::None, nullptr},              // view another page (page browser)
+        {26, false, Prep::None, After::Redraw, &J::jbDisplay},      // display settings
+        {27, false, Prep::None, After::None, &J::jbBars},           // display toggles
+        {30, true, Prep::None, After::Edited, nullptr},             // insert a document file
+        {32, true, Prep::None, After::EditedOnOk, nullptr},         // insert a text file
+        {33, true, Prep::None, After::EditedOnOk, nullptr},         // insert a picture
+        {34, false, Prep::None, After::None, nullptr},              // picture with a given size
+        {35, false, Prep::None, After::EditedOnOk, nullptr},        // metafile picture
+        {40, true, Prep::None, After::Edited, nullptr},             // text frame
+        {41, true, Prep::None, After::EditedOnOk, nullptr},         // OLE object
+        {44, false, Prep::None, After::EditedOnOk, nullptr},        // inline frame
+        {45, false, Prep::None, After::None, nullptr},              // script frame
+        {50, true, Prep::None, After::Edited, nullptr},             // hyperlink
+        {51, true, Prep::None, After::Edited, nullptr},             // tag
+        {52, true, Prep::None, After::Edited, nullptr},             // tooltip
+        {53, false, Prep::None, After::Edited, &J::jbPageBreak},    // page break
+        {54, true, Prep::None, After::EditedOnOk, nullptr},         // indent
+        {55, false, Prep::None, After::None, nullptr},              // "[FD]" fill-in mark
+        {56, false, Prep::None, After::None, &J::jbHdFt},           // header or footer on or off
+        {60, true, Prep::None, After::Edited, nullptr},             // paragraph style
+        {61, false, Prep::None, After::EditedOnOk, &J::jbFont},     // font dialog
+        {62, false, Prep::None, After::EditedOnOk, &J::jbColor},    // text colour
+        {63, false, Prep::ImeOff, After::EditedOnOk, nullptr},      // paragraph dialog
+        {64, false, Prep::ImeOff, After::EditedOnOk, nullptr},      // list dialog
+        {65, false, Prep::ImeOff, After::None, &J::jbPageSetup},    // page setup
+        {66, false, Prep::ImeOff, After::None, &J::jbUserStyles},   // user styles
+        {67, false, Prep::None, After::None, &J::jbPicLayout},      // picture layout defaults
+        {68, false, Prep::None, After::None, &J::jbImSet},          // start page, IME, save question
+        {69, false, Prep::None, After::None, nullptr},              // default printer
+        {70, false, Prep::None, After::None, &J::jbFmtCopy},        // copy the character format
+        {71, true, Prep::None, After::Edited, &J::jbFmtPaste},      // paste the character format
+        {80, false, Prep::None, After::Edited, &J::jbTblIns},       // table insert
+        {81, false, Prep::None, After::None, &J::jbTblSpl},         // table split
+        {82, false, Prep::None, After::Edited, &J::jbTblDel},       // table parts delete
+        {83, false, Prep::None, After::None, &J::jbTblSel},         // table parts select
+        {84, false, Prep::None, After::None, &J::jbGrid},           // grid lines on or off
+        {85, false, Prep::None, After::EditedOnOk, nullptr},        // table properties
+        {86, false, Prep::None, After::None, &J::jbZoom},           // zoom
+        {87, false, Prep::None, After::None, &J::jbWordCopy},       // Word copies on or off
+        {88, false, Prep::None, After::None, &J::jbRepaint},        // repaint the document
+    };
+    for (const Job& j : table)
+        if (j.code == iJb)
+            return &j;
+    return nullptr;
+}
+
+bool uTxm::JobKnown(int iJb) { return findJob(iJb) != nullptr; }
+
+bool uTxm::JobBuilt(int iJb)
+{
+    const Job* j = findJob(iJb);
+    return j && j->run;
+}
+
+void uTxm::rtAct(const qint32& iJb, const QVariant& vArg)
+{
+    qint32 code = iJb;
+    rtAct(code, vArg);
+}
+
+void uTxm::rtAct(qint32& iJb, const QVariant& vArg)
+{
+    {
+        Busy busy(*this);
+        const Job* j = findJob(iJb);
+        if (j && !j->run)
+            j = nullptr;
+        bool ok = false;
+        bool ran = true;
+        if (j) {
+            if (j->snap)
+                txSnap(false);
+            if (j->prep == Prep::Focus)
+                m_view->setFocus();
+            else if (j->prep == Prep::ImeOff)
+                txIME(false);
+            m_skipAfter = false;
+            try {
+                (this->*(j->run))(vArg, ok);
+            } catch (const std::exception&) {
+                ran = false;  // a failed command skips its follow-up; the editor stays usable
+            }
+        }
+        if (j && ran && !m_skipAfter) {
+            switch (j->after) {
+            case After::UdtFld:
+                emit eUdtFld();
+                break;
+            case After::Edited:
+                bDcEdt(true);
+                break;
+            case After::EditedOnOk:
+                if (ok)
+                    bDcEdt(true);
+                break;
+            case After::Redraw:
+                RfrView();
+                break;
+            case After::None:
+                break;
+            }
+        }
+        if (ran)
+            emit eRtAct(iJb);
+    }
+    RfrTlBar();
+}
+
+void uTxm::rtActTL(qint16 iJb)
+{
+    // The text-frame commands wait for the frame and template operations; until
+    // then every code runs nothing.
+    Busy busy(*this);
+    Q_UNUSED(iJb);
+}
+
+// ---- zoom and redraw ------------------------------------------------------------------
+
+void uTxm::SetZoom(const QVariant& vArg)
+{
+    const QString s = vArg.toString();
+    if (s == QStringLiteral("拡大")) {
+        m_eng->setZoom(m_eng->zoom() + 20);
+    } else if (s == QStringLiteral("縮小")) {
+        m_eng->setZoom(m_eng->zoom() - 20);
+    } else {
+        const double v = Vb::val(s);
+        if (v == 0)
+            return;
+        if (v > 10 && v < 1000)
+            m_eng->setZoom(int(v));
+    }
+    m_view->viewport()->update();
+}
+
+void uTxm::RfrView()
+{
+    Busy busy(*this);
+    m_view->hide();
+    m_snap = m_eng->save(ptext::FmtSnapshot);
+    m_eng->load(m_snap, ptext::FmtSnapshot);
+    m_view->show();
+}
+
+// Opens a page of the settings dialog. A page that is not built yet shows its
+// notice and the command then counts as not run (no edited flag, no redraw).
+void uTxm::dlgAct(const QString& mode, QString& data)
+{
+    ensureMenuHost();
+    if (!m_sb->PageReady(mode))
+        m_skipAfter = true;
+    QString m = mode;
+    m_sb->Act(m, data);
+}
+
+// ---- commands carried out here --------------------------------------------------------
+
+void uTxm::jbNew(const QVariant&, bool&) { txNewDoc(1); }
+void uTxm::jbSave(const QVariant&, bool&) { txSavePg(); }
+void uTxm::jbTitleFocus(const QVariant&, bool&) { m_title->setFocus(); }
+void uTxm::jbUndo(const QVariant&, bool&) { txUndo(); }
+void uTxm::jbRedo(const QVariant&, bool&) { m_eng->redo(); }
+
+void uTxm::jbCut(const QVariant&, bool&)
+{
+    QApplication::clipboard()->clear();
+    m_eng->clipboardAction(1);
+}
+
+void uTxm::jbCopy(const QVariant&, bool&) { m_eng->clipboardAction(2); }
+void uTxm::jbRepaintBar(const QVariant&, bool&) { m_clBar->update(); }
+void uTxm::jbDelete(const QVariant&, bool&) { m_eng->clipboardAction(4); }
+
+void uTxm::jbSelectAll(const QVariant&, bool&)
+{
+    m_eng->setSelStart(0);
+    m_eng->setSelLength(-1);
+}
+
+void uTxm::jbFind(const QVariant&, bool&)
+{
+    QString data;
+    dlgAct(QStringLiteral("FD"), data);
+}
+
+void uTxm::jbReplace(const QVariant&, bool&)
+{
+    QString data;
+    dlgAct(QStringLiteral("RP"), data);
+}
+
+void uTxm::jbDisplay(const QVariant&, bool&)
+{
+    QString data;
+    dlgAct(QStringLiteral("DP"), data);
+}
+
+void uTxm::jbBars(const QVariant& vArg, bool&) { txShwBar(vArg.toInt()); }
+
+void uTxm::jbPageBreak(const QVariant&, bool&)
+{
+    m_eng->setSelLength(0);
+    m_eng->setSelText(QString(QChar(12)));
+}
+
+void uTxm::jbHdFt(const QVariant& vArg, bool&) { SetHdFt(vArg.toInt()); }
+
+void uTxm::jbPageSetup(const QVariant&, bool&)
+{
+    QString data;
+    dlgAct(QStringLiteral("PG"), data);
+}
+
+void uTxm::jbUserStyles(const QVariant&, bool&)
+{
+    QString data;
+    dlgAct(QStringLiteral("US"), data);
+}
+
+// Picture layout defaults: frame alignment (1-4) and paste colour reduction (0-2).
+void uTxm::jbPicLayout(const QVariant&, bool&)
+{
+    QString data = QString::number(m_frAlign) + QString::number(m_pcClr);
+    dlgAct(QStringLiteral("TF"), data);
+    if (data.isEmpty())
+        return;
+    const int a = int(Vb::val(data.left(1)));
+    const int c = int(Vb::val(data.right(1)));
+    if (a >= 1 && a <= 4)
+        m_frAlign = a;
+    if (c >= 0 && c <= 2)
+        m_pcClr = c;
+}
+
+void uTxm::jbImSet(const QVariant&, bool&)
+{
+    QString data = QString(bStrNo ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char('\t') + m_ime +
+                   QLatin1Char('\t') + m_savePrompt;
+    dlgAct(QStringLiteral("IM"), data);
+    const QStringList part = data.split(QLatin1Char('\t'));
+    if (part.size() != 3)
+        return;
+    bStrNo = part[0] == QLatin1String("1");
+    m_ime = part[1];
+    m_savePrompt = part[2];
+}
+
+void uTxm::jbFmtCopy(const QVariant&, bool&) { txFmtCpy(1); }
+void uTxm::jbFmtPaste(const QVariant&, bool&) { txFmtCpy(2); }
+void uTxm::jbTblIns(const QVariant& vArg, bool&) { txTblIns(vArg.toString()); }
+void uTxm::jbTblSpl(const QVariant& vArg, bool&) { txTblSpl(vArg.toString()); }
+void uTxm::jbTblDel(const QVariant& vArg, bool&) { txTblDel(vArg.toString()); }
+void uTxm::jbTblSel(const QVariant& vArg, bool&) { txTblSel(vArg.toString()); }
+void uTxm::jbGrid(const QVariant&, bool&) { m_eng->setGridLines(!m_eng->gridLines()); }
+void uTxm::jbZoom(const QVariant& vArg, bool&) { SetZoom(vArg); }
+void uTxm::jbWordCopy(const QVariant& vArg, bool&) { m_wordCopy = vArg.toBool(); }
+void uTxm::jbRepaint(const QVariant&, bool&) { m_view->viewport()->update(); }

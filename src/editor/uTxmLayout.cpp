@@ -1,0 +1,225 @@
+// uTxm settings and layout: the settings groups, the band layout text of the
+// cool bar, the placement of bars, rulers, title row and engine, and the display
+// toggles of the bars.
+#include "editor/uTxm.h"
+
+#include "core/shared/Globals.h"
+#include "core/shared/Usr.h"
+#include "core/shared/yIni.h"
+#include "editordlg/sbTxm.h"
+#include "platform/ui/CoolBar.h"
+#include "platform/ui/TxBars.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QFrame>
+#include <algorithm>
+
+namespace {
+const QString kShow = QStringLiteral("表示");
+const QString kHide = QStringLiteral("非表示");
+const QStringList kBandNames = {QStringLiteral("tlBar"), QStringLiteral("frFmt"), QStringLiteral("vButton"),
+                                QStringLiteral("vStatus")};
+double twPerPx() { return Usr::TwipsPerPixelX(); }
+int px(double tw) { return int(tw / twPerPx() + 0.5); }
+}  // namespace
+
+void uTxm::LdTxSet(int mode)
+{
+    yIni& ini = yIni::inst();
+    m_pageViewPic.clear();
+    ini.GetGtx(QStringLiteral("TX_PAGE"));
+    if (mode != 2) {
+        ptext::TxPage pg;
+        pg.width = int(ini.vGtVal(QStringLiteral("WIDTH"), 12240));
+        pg.height = int(ini.vGtVal(QStringLiteral("HEIGHT"), 15840));
+        pg.left = ini.vGtVal(QStringLiteral("M_LFT"), 850.5);
+        pg.top = ini.vGtVal(QStringLiteral("M_TOP"), 850.5);
+        pg.right = int(ini.vGtVal(QStringLiteral("M_RGH"), 567));
+        pg.bottom = int(ini.vGtVal(QStringLiteral("M_BTM"), 567));
+        m_eng->setPage(pg);
+    }
+    ini.GetGtx(QStringLiteral("TX_DISP") + m_sfx);
+    m_eng->setViewMode(int(ini.vGtVal(QStringLiteral("MODE"), 0)));
+    m_eng->setZoom(int(ini.vGtVal(QStringLiteral("ZOOM"), 100)));
+    m_eng->setControlChars(ini.vGtVal(QStringLiteral("C_CH"), m_iTy >= 0 ? kShow : kHide) == kShow);
+    m_eng->setGridLines(true);
+    if (mode == 0) {
+        const bool editable = m_eng->editMode() == 0;
+        m_clBar->setVisible(editable);
+        if (editable) {
+            ini.GetGtx(QStringLiteral("TX_BAR") + m_sfx);
+            m_ruler = ini.vGtVal(QStringLiteral("RULE"), kHide) == kShow;
+            m_sb->item(sbTxm::mnDisp, 4)->setChecked(m_ruler);
+            StBand(ini.vGtVal(QStringLiteral("C_BR"), QString()));
+        }
+        ini.GetGtx(QStringLiteral("TX_USR"));
+        m_ime = ini.vGtVal(QStringLiteral("IME"), QStringLiteral("OFF"));
+        m_savePrompt = ini.vGtVal(QStringLiteral("更新確認"), QStringLiteral("確認"));
+        m_wmfFd = ini.vGtVal(QStringLiteral("WMF_PH"), QString());
+        m_frAlign = int(ini.vGtVal(QStringLiteral("TX_FLW"), m_frAlign));
+        m_pcClr = int(ini.vGtVal(QStringLiteral("PC_CLR"), 0));
+    }
+    txIME(m_ime == QLatin1String("ON"));
+}
+
+void uTxm::SvTxSet()
+{
+    yIni& ini = yIni::inst();
+    ini.GetGtx(QStringLiteral("TX_BAR") + m_sfx);
+    ini.SetVal(QStringLiteral("RULE"), m_ruler ? kShow : kHide);
+    ini.SetVal(QStringLiteral("C_BR"), sGtBand());
+    ini.SetGtx();
+    ini.GetGtx(QStringLiteral("TX_DISP") + m_sfx);
+    ini.SetVal(QStringLiteral("MODE"), m_eng->viewMode());
+    ini.SetVal(QStringLiteral("ZOOM"), m_eng->zoom());
+    ini.SetVal(QStringLiteral("C_CH"), m_eng->controlChars() ? kShow : kHide);
+    ini.SetGtx();
+    ini.GetGtx(QStringLiteral("TX_USR"));
+    ini.SetVal(QStringLiteral("IME"), m_ime);
+    ini.SetVal(QStringLiteral("更新確認"), m_savePrompt);
+    ini.SetVal(QStringLiteral("WMF_PH"), m_wmfFd);
+    ini.SetVal(QStringLiteral("TX_FLW"), m_frAlign);
+    ini.SetVal(QStringLiteral("PC_CLR"), m_pcClr);
+    ini.SetGtx();
+}
+
+// ---- band layout text ---------------------------------------------------------------
+
+int uTxm::iBandNo(const QString& name) { return int(kBandNames.indexOf(name)) + 1; }
+
+QString uTxm::sGtBand() const
+{
+    QString s;
+    for (int k = 1; k <= pui::CoolBar::kBands; ++k) {
+        QWidget* child = m_clBar->bandChild(k);
+        if (!child)
+            continue;
+        const int width = m_clBar->bandVisible(k) ? m_clBar->bandWidth(k) : 0;
+        s += QStringLiteral("%1-%2-%3-%4:")
+                 .arg(k)
+                 .arg(width)
+                 .arg(m_clBar->bandNewRow(k) ? QStringLiteral("N") : QStringLiteral("R"))
+                 .arg(child->objectName());
+    }
+    return s;
+}
+
+void uTxm::StBand(const QString& sBand)
+{
+    auto clearMarks = [this] {
+        for (int i = 0; i <= 3; ++i)
+            m_sb->item(sbTxm::mnDisp, i)->setChecked(false);
+    };
+    if (sBand.isEmpty()) {
+        clearMarks();
+        return;
+    }
+    QString t = sBand;
+    if (t.endsWith(QLatin1Char(':')))
+        t.chop(1);
+    QStringList entries = t.split(QLatin1Char(':'));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const QString& a, const QString& b) { return a.left(1) < b.left(1); });
+    QWidget* children[] = {m_tlBar, m_frFmt, m_vButton, m_vStatus};
+    for (int k = 1; k <= 4; ++k) {
+        const QStringList part = entries.value(k - 1).split(QLatin1Char('-'));
+        if (part.size() != 4) {
+            clearMarks();
+            return;
+        }
+        const int width = part[1].toInt();
+        const int bar = iBandNo(part[3]);
+        if (bar >= 1)
+            m_clBar->setBandChild(k, children[bar - 1]);
+        m_bar[size_t(bar)] = width > 0;
+        if (bar >= 1)
+            m_sb->item(sbTxm::mnDisp, bar - 1)->setChecked(m_bar[size_t(bar)]);
+        m_clBar->setBandVisible(k, m_bar[size_t(bar)]);
+        m_clBar->setBandWidth(k, width > 0 ? width : 500);
+        if (k > 1)
+            m_clBar->setBandNewRow(k, part[2] == QLatin1String("N"));
+    }
+}
+
+// ---- layout -----------------------------------------------------------------------------
+
+void uTxm::StSize(bool bApplyBands)
+{
+    const double W = width() * twPerPx();
+    const double H = height() * twPerPx();
+    if (W < 100 || H < 100)
+        return;
+    m_bar[0] = m_bar[1] || m_bar[2] || m_bar[3] || m_bar[4];
+    if (bApplyBands) {
+        for (int k = 1; k <= pui::CoolBar::kBands; ++k)
+            if (QWidget* c = m_clBar->bandChild(k))
+                m_clBar->setBandVisible(k, m_bar[size_t(iBandNo(c->objectName()))]);
+    }
+    const bool bar = m_bar[0];
+    m_clBar->setVisible(bar);
+    double T = 0;
+    if (bar) {
+        const int h = m_clBar->heightFor(width());
+        m_clBar->setGeometry(0, 0, width(), h);
+        T = h * twPerPx();
+    }
+    m_vRuler->setVisible(m_ruler);
+    m_vRulerV->setVisible(m_ruler);
+    const double rh = m_vRuler->thicknessTw();
+    if (m_ruler) {
+        m_vRuler->setGeometry(0, px(T), width(), px(rh));
+        T += rh + 10;
+    }
+    T += 20;
+    double R = H - T;
+    if (R < 0)
+        return;
+    m_title->setVisible(m_titleShown);
+    m_pnStatus->setVisible(m_titleShown);
+    if (m_titleShown) {
+        m_title->setGeometry(0, px(T), px(W - 1550), px(280));
+        m_pnStatus->setGeometry(px(W - 1540), px(T), px(1490), px(280));
+        T += 325;
+        R -= 325;
+    }
+    if (m_ruler) {
+        if (W < rh + 30)
+            return;
+        m_vRulerV->setGeometry(0, px(T), px(rh), px(R));
+        m_view->setGeometry(px(rh + 30), px(T), px(W - (rh + 30)), px(R));
+    } else {
+        m_view->setGeometry(0, px(T), px(W), px(R));
+    }
+    m_clBar->update();
+    m_layoutPending = false;
+}
+
+void uTxm::txShwBar(int n)
+{
+    const bool on = n > 0;
+    const int a = std::abs(n);
+    if (n == 7 || n == -8) {
+        for (int i = 1; i <= 4; ++i)
+            m_bar[size_t(i)] = on;
+        m_ruler = on;
+    } else if (a >= 1 && a <= 4) {
+        m_bar[size_t(a)] = on;
+    } else if (a == 5) {
+        m_ruler = on;
+    }
+    syncDispMarks();
+    StSize(true);
+}
+
+// The check marks of the display menu follow the bar and ruler flags.
+void uTxm::syncDispMarks()
+{
+    if (!m_sb)
+        return;
+    for (int i = 0; i <= 3; ++i)
+        m_sb->item(sbTxm::mnDisp, i)->setChecked(m_bar[size_t(i + 1)]);
+    m_sb->item(sbTxm::mnDisp, 4)->setChecked(m_ruler);
+}

@@ -1,0 +1,99 @@
+// The page save (the host writes the page on eSaveDB), the one-step undo
+// snapshot, and the preparations the save and the site conversion share.
+#include "editor/uTxm.h"
+
+#include "core/shared/Codec.h"
+#include "core/shared/Globals.h"
+#include "core/shared/yIni.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool uTxm::txSavePg()
+{
+    Busy busy(*this);
+    QString ph = m_expFd;
+    emit eAskSavePh(ph);
+    m_expFd = ph.isEmpty() ? yIni::inst().FsGtSpFld(5) : ph;
+    txDelEmpFld(*m_eng);
+    txWordCopy(*m_eng);
+    // Only the host knows whether the page reached the database.
+    bool ok = false;
+    emit eSaveDB(ok);
+    if (ok)
+        bDcEdt(false);
+    return ok;
+}
+
+void uTxm::txSnap(bool bRestore)
+{
+    if (bRestore) {
+        if (!m_snap.isEmpty())
+            m_eng->load(m_snap, ptext::FmtSnapshot);
+        return;
+    }
+    m_snapFlag = !m_on;
+    m_snap = m_eng->save(ptext::FmtSnapshot);
+}
+
+void uTxm::txUndo()
+{
+    if (!m_eng->canUndo() || m_snapFlag)
+        txSnap(true);
+    else
+        m_eng->undo();
+}
+
+// Fields without text (or only a paragraph end or line break) go, text and all.
+void uTxm::txDelEmpFld(ptext::TxEngine& e)
+{
+    QList<int> empty;
+    for (int id = e.nextField(0); id != 0; id = e.nextField(id)) {
+        const QString t = e.fieldText(id);
+        if (t.isEmpty() || t == QString(QChar(11)) || t == QString(QChar(10)))
+            empty << id;
+    }
+    for (int id : std::as_const(empty))
+        e.removeField(id, true);
+}
+
+QString uTxm::defaultWordCopyPath(qint32 n) const
+{
+    if (n == 0)
+        return gWkFd + QStringLiteral("temp.docx");
+    return gUsrFd + QStringLiteral("Dbs/") + gDbNm + QStringLiteral("_doc/") + QString::number(n) +
+           QStringLiteral(".docx");
+}
+
+// Pictures are kept inside the document; with Word copies on, the document data
+// also goes to the page's Word copy file. Failures are not reported.
+void uTxm::txWordCopy(ptext::TxEngine& e)
+{
+    for (int id = e.nextObject(4, 0); id != 0; id = e.nextObject(4, id)) {
+        ptext::TxPicture p = e.picture(id);
+        if (p.saveMode != 1) {
+            p.saveMode = 1;
+            e.setPicture(id, p);
+        }
+    }
+    if (!m_wordCopy)
+        return;
+    const QString path = WordCopyPath ? WordCopyPath(nTmpNo) : defaultWordCopyPath(nTmpNo);
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
+        return;
+    bool ok = false;
+    const QByteArray data = e.save(ptext::FmtDoc, false, &ok);
+    if (ok)
+        Codec::writeFileAtomic(path, data);
+}
+
+QString uTxm::txGetTips(ptext::TxEngine& e)
+{
+    QString s;
+    for (int id = e.nextField(0); id != 0; id = e.nextField(id)) {
+        const QString data = e.fieldData(id);
+        if (e.fieldType(id) == 2 && data.startsWith(QLatin1String("TP_")))
+            s += e.fieldText(id) + QLatin1Char('\t') + data.mid(3) + QLatin1Char('\r');
+    }
+    return s;
+}
