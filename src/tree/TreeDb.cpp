@@ -10,11 +10,14 @@ namespace {
 
 zSvr& db() { return zSvr::inst(); }
 
-bool stamp(qint32 p, qint32 c)
+// Stamps the row's dyUdt after a successful write; the write's result stands.
+bool stamped(bool written, qint32 p, qint32 c)
 {
-    bool ok = false;
-    Usr::SetTrDy(QString::number(p), QString::number(c), ok, false);
-    return ok;
+    if (written) {
+        bool ok = false;
+        Usr::SetTrDy(QString::number(p), QString::number(c), ok, false);
+    }
+    return written;
 }
 
 int count(const QString& sQ, const zBinds& b)
@@ -68,7 +71,7 @@ QList<Dated> DatedChildren(qint32 p)
 
 bool SetCaption(qint32 p, qint32 c, const QString& sz)
 {
-    return db().D_ExeSqB("Update tbTree Set szDoc = ? Where noLfP = ? And noLfC = ?", {sz, p, c}) && stamp(p, c);
+    return stamped(db().D_ExeSqB("Update tbTree Set szDoc = ? Where noLfP = ? And noLfC = ?", {sz, p, c}), p, c);
 }
 
 bool SetOrder(qint32 p, qint32 c, int srt)
@@ -79,10 +82,10 @@ bool SetOrder(qint32 p, qint32 c, int srt)
 
 bool Insert(qint32 p, qint32 c, int srt, const QString& sz, bool lnk)
 {
-    return db().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo)"
-                         " Values (?, ?, ?, ?, ?, 0, 0)",
-                         {p, c, srt, sz, lnk ? 1 : 0})
-        && stamp(p, c);
+    return stamped(db().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo)"
+                                 " Values (?, ?, ?, ?, ?, 0, 0)",
+                                 {p, c, srt, sz, lnk ? 1 : 0}),
+                   p, c);
 }
 
 bool Delete(qint32 p, qint32 c)

@@ -4,9 +4,19 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+void uTrXView::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::RightButton) {
+        e->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(e);
+}
+
 void uTrXView::mouseReleaseEvent(QMouseEvent* e)
 {
-    QTreeWidget::mouseReleaseEvent(e);
+    if (e->button() != Qt::RightButton)
+        QTreeWidget::mouseReleaseEvent(e);
     if (onRelease)
         onRelease(e->button());
 }

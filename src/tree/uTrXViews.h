@@ -6,7 +6,8 @@
 #include <QTreeWidget>
 #include <functional>
 
-// The tree view and the dated list: mouse-button releases and Enter.
+// The tree view and the dated list: mouse-button releases and Enter. The right
+// button leaves the selection where it is: the host's menu acts on the page shown.
 class uTrXView : public QTreeWidget {
     Q_OBJECT
 public:
@@ -16,6 +17,7 @@ public:
     QTreeWidgetItem* item(const QModelIndex& i) const { return itemFromIndex(i); }
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 };

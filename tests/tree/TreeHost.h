@@ -4,6 +4,11 @@
 //
 // Records: "doc:<parent>/<page>/<caption>/<kind>/<protected 0|1>", "msg:<text>",
 // "chk", "rc:<1 tree|0 list>", "fnd:<words>".
+#include "TestSupport.h"
+#include "TreeFixture.h"
+
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
 #include "tree/uTrX.h"
 #include "tree/uTrXViews.h"
 
@@ -12,6 +17,7 @@
 #include <QTreeWidgetItem>
 #include <QWidget>
 #include <QtTest>
+#include <memory>
 
 class TreeHost : public QWidget {
 public:
@@ -88,4 +94,26 @@ public:
             l << (it ? it->child(i) : tree->trView->topLevelItem(i))->text(0);
         return l;
     }
+};
+
+// The frame of the tree tests on the small database: a temporary user folder,
+// the database built once, and a fresh copy opened for each test.
+struct SmallDbCase {
+    std::unique_ptr<QTemporaryDir> home;
+    QString tmpl;
+    int n = 0;
+
+    bool start()
+    {
+        home = TestSupport::freshHome();
+        gUsrFd = home->path() + "/";
+        tmpl = home->filePath("small.txdb");
+        return TreeFixture::MakeSmall(tmpl);
+    }
+    bool fresh()
+    {
+        Prompt::Script::Clear();
+        return TreeFixture::OpenCopy(tmpl, home->filePath(QString("db%1.txdb").arg(++n)));
+    }
+    void finish() { TreeFixture::db().D_Close(); }
 };

@@ -1,11 +1,6 @@
 // The tree control's tabs: layout and tab switching, the full-text search and
 // the recent pages.
-#include "TestSupport.h"
-#include "TreeFixture.h"
 #include "TreeHost.h"
-
-#include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -17,9 +12,7 @@ using namespace TreeFixture;
 class TestTrFrame : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    QString m_tmpl;
-    int m_n = 0;
+    SmallDbCase m_db;
     std::unique_ptr<TreeHost> h;
 
     QStringList found() const
@@ -47,22 +40,15 @@ class TestTrFrame : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_home = TestSupport::freshHome();
-        gUsrFd = m_home->path() + "/";
-        m_tmpl = m_home->filePath("small.txdb");
-        QVERIFY(MakeSmall(m_tmpl));
-    }
+    void initTestCase() { QVERIFY(m_db.start()); }
     void init()
     {
-        Prompt::Script::Clear();
-        QVERIFY(OpenCopy(m_tmpl, m_home->filePath(QString("f%1.txdb").arg(++m_n))));
+        QVERIFY(m_db.fresh());
         h = std::make_unique<TreeHost>();
         h->fill();
     }
     void cleanup() { h.reset(); }
-    void cleanupTestCase() { db().D_Close(); }
+    void cleanupTestCase() { m_db.finish(); }
 
     void tabsSwitchFramesAndMessages()
     {

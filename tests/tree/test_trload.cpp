@@ -1,12 +1,7 @@
 // The tree control over the placements: lazy loading, opening nodes, captions,
 // renames after a save, the pending new page, tag nodes, rebuilds and the
 // expanded state passed between two controls.
-#include "TestSupport.h"
-#include "TreeFixture.h"
 #include "TreeHost.h"
-
-#include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -16,9 +11,7 @@ using namespace TreeFixture;
 class TestTrLoad : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    QString m_tmpl;
-    int m_n = 0;
+    SmallDbCase m_db;
     std::unique_ptr<TreeHost> h;
 
     static QString caption(qint32 p, qint32 c)
@@ -27,22 +20,15 @@ class TestTrLoad : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_home = TestSupport::freshHome();
-        gUsrFd = m_home->path() + "/";
-        m_tmpl = m_home->filePath("small.txdb");
-        QVERIFY(MakeSmall(m_tmpl));
-    }
+    void initTestCase() { QVERIFY(m_db.start()); }
     void init()
     {
-        Prompt::Script::Clear();
-        QVERIFY(OpenCopy(m_tmpl, m_home->filePath(QString("t%1.txdb").arg(++m_n))));
+        QVERIFY(m_db.fresh());
         h = std::make_unique<TreeHost>();
         h->fill();
     }
     void cleanup() { h.reset(); }
-    void cleanupTestCase() { db().D_Close(); }
+    void cleanupTestCase() { m_db.finish(); }
 
     void topLevelLoadsLazily()
     {
@@ -130,9 +116,11 @@ private slots:
         QFETCH(QStringList, log);
         h->tree->trView->setCurrentItem(h->item(Top));
         h->tree->trView->setFocus();
-        if (key < 0)
-            h->click(h->item(Top), Qt::RightButton);
-        else
+        if (key < 0) {
+            // The right button leaves the selection on the page shown.
+            h->click(h->item(Appx), Qt::RightButton);
+            QCOMPARE(h->tree->SlctdKy(), h->key(Top));
+        } else
             QTest::keyClick(h->tree->trView, Qt::Key(key), Qt::KeyboardModifiers(mods));
         QCOMPARE(h->take(), log);
     }

@@ -1,11 +1,6 @@
 // New placements before, after and under a node, the stored order of
 // siblings, and the placement a node stands for.
-#include "TestSupport.h"
-#include "TreeFixture.h"
 #include "TreeHost.h"
-
-#include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
 
 #include <QtTest>
 
@@ -14,9 +9,7 @@ using namespace TreeFixture;
 class TestTrOrder : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    QString m_tmpl;
-    int m_n = 0;
+    SmallDbCase m_db;
     std::unique_ptr<TreeHost> h;
 
     // Children of p as "page:inSrt" in stored order.
@@ -40,22 +33,15 @@ class TestTrOrder : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_home = TestSupport::freshHome();
-        gUsrFd = m_home->path() + "/";
-        m_tmpl = m_home->filePath("small.txdb");
-        QVERIFY(MakeSmall(m_tmpl));
-    }
+    void initTestCase() { QVERIFY(m_db.start()); }
     void init()
     {
-        Prompt::Script::Clear();
-        QVERIFY(OpenCopy(m_tmpl, m_home->filePath(QString("o%1.txdb").arg(++m_n))));
+        QVERIFY(m_db.fresh());
         h = std::make_unique<TreeHost>();
         h->fill();
     }
     void cleanup() { h.reset(); }
-    void cleanupTestCase() { db().D_Close(); }
+    void cleanupTestCase() { m_db.finish(); }
 
     void newPlacement_data()
     {
