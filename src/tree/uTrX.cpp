@@ -123,6 +123,8 @@ uTrX::uTrX(QWidget* parent) : QWidget(parent)
         if (i >= 0)
             SetFrame(i + 1, false);
     });
+    // A host's setFocus() reaches the tree.
+    setFocusProxy(trView);
     resize(300, 400);
 }
 

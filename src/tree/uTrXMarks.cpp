@@ -100,7 +100,8 @@ void uTrX::renew(QTreeWidgetItem* it)
 {
     qint32 p = 0, c = 0;
     isPageNo(parentNo(it), p);
-    isPageNo(KyToNo(keyOf(it)), c);
+    if (!isPageNo(KyToNo(keyOf(it)), c))
+        return;
     bool lnk = false, cod = false;
     TreeDb::LnkCod(p, c, lnk, cod);
     setLoaded(it, lnk, c, cod);
