@@ -1,0 +1,18 @@
+// Fotrel: the picture browser and editor, on its own or for a calling program.
+#include "imageapp/UsrMain.h"
+#include "imageapp/fmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Fotrel");
+    QApplication::setApplicationDisplayName("Fotrel");
+    if (!Usr::Main(app.arguments().mid(1)))
+        return 0;
+    // Alone, the program ends with its main window, however that was closed.
+    if (fmMain* fm = Usr::MainWnd())
+        QObject::connect(fm, &QObject::destroyed, &app, &QCoreApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,210 @@
+#include "imageapp/UsrMain.h"
+
+#include "core/shared/Globals.h"
+#include "core/shared/PicRecord.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/yIni.h"
+#include "imageapp/Usr.h"
+#include "imageapp/fmMain.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace Usr {
+namespace {
+QPointer<fmMain>& mainWnd()
+{
+    static QPointer<fmMain> w;
+    return w;
+}
+
+// Reads a record; a failure is told to the user and ends the request.
+bool readRecord(PicRecord& rec, const QString& path)
+{
+    QString err;
+    if (rec.load(path, err))
+        return true;
+    Prompt::MsgBox(err, Prompt::Critical);
+    return false;
+}
+
+bool writeRecord(const PicRecord& rec, const QString& path)
+{
+    QString err;
+    if (rec.save(path, err))
+        return true;
+    Prompt::MsgBox(err, Prompt::Critical);
+    return false;
+}
+} // namespace
+
+fmMain* MainWnd() { return mainWnd(); }
+void SetMainWnd(fmMain* fm) { mainWnd() = fm; }
+
+QString ExeName(const QString& exePath)
+{
+    QString n = QFileInfo(exePath).completeBaseName();
+    if (n.right(3).compare("_dv", Qt::CaseInsensitive) == 0)
+        n.chop(3);
+    const QString app = QCoreApplication::applicationName();
+    if (n.compare(app, Qt::CaseInsensitive) == 0)
+        n = app;
+    return n;
+}
+
+QString CmdText(const QStringList& args) { return args.join(' '); }
+
+QString TrimNul(const QString& s) { return PicRecord::TrimNul(s); }
+
+StartKind Classify(const QString& cmd)
+{
+    if (cmd.isEmpty())
+        return StartKind::Empty;
+    const QFileInfo fi(cmd);
+    if (fi.isDir())
+        return StartKind::Folder;
+    if (!fi.isFile())
+        return StartKind::Other;
+    const QString name = cmd.mid(cmd.lastIndexOf('/') + 1).toUpper();
+    const int dot = int(name.lastIndexOf('.'));
+    if (dot < 0 || name.mid(dot + 1) != "PDAT")
+        return StartKind::Other;
+    const QString base = name.left(dot);
+    if (base == "PC_FL")
+        return StartKind::EditFile;
+    if (base == "PC_CP")
+        return StartKind::EditClipboard;
+    if (base == "PC_HT")
+        return StartKind::NewPicture;
+    return StartKind::Other;
+}
+
+bool Main(const QStringList& args)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    gExeNm = ExeName(QCoreApplication::applicationFilePath());
+    yIni::inst().W_UserData();
+    gWkFd = gUsrFd + "Wrk/";
+    gPcNm = GtPcNm();
+
+    auto* fm = new fmMain();
+    SetMainWnd(fm);
+    IniScrn(fm);
+    gRun = true;
+
+    const QString cmd = CmdText(args);
+    switch (Classify(cmd)) {
+    case StartKind::Empty:
+        OpnArg(QString());
+        return true;
+    case StartKind::Folder: {
+        gCurFd = cmd;
+        QString none;
+        float w = 0, h = 0;
+        bool ok = false, gf = false;
+        fm->Act(0, none, w, h, false, false, ok, gf);
+        return true;
+    }
+    case StartKind::EditFile:
+        PrmFL(cmd);
+        return false;
+    case StartKind::EditClipboard:
+        PrmCP(cmd);
+        return false;
+    case StartKind::NewPicture:
+        PrmHT(cmd);
+        return false;
+    case StartKind::Other:
+        break;
+    }
+    OpnArg(cmd);
+    return true;
+}
+
+void OpnArg(const QString& sArg)
+{
+    if (!sArg.isEmpty() && sArg.contains('/'))
+        gCurFd = sArg.left(sArg.lastIndexOf('/'));
+    QString file = sArg;
+    float w = 0, h = 0;
+    bool ok = false, gf = false;
+    if (fmMain* fm = MainWnd())
+        fm->Act(0, file, w, h, false, false, ok, gf);
+}
+
+bool PrmFL(const QString& sPdat)
+{
+    PictureEditRequest rec;
+    fmMain* fm = MainWnd();
+    if (!readRecord(rec, sPdat) || !fm) {
+        UnldAll(false);
+        return false;
+    }
+    QString file = rec.path();
+    if (rec.dpi() > 0)
+        fm->setPcDpi(rec.dpi());
+    float w = rec.width(), h = rec.height();
+    bool ok = false, gf = false;
+    fm->Act(1, file, w, h, rec.twips(), rec.open(), ok, gf);
+    // The path goes back as read: it came from this field, so it fits.
+    if (!rec.setPath(file))
+        ok = false;
+    rec.setOk(ok);
+    return writeRecord(rec, sPdat);
+}
+
+bool PrmCP(const QString& sPdat)
+{
+    ClipboardEditRequest rec;
+    fmMain* fm = MainWnd();
+    if (!readRecord(rec, sPdat) || !fm) {
+        UnldAll(false);
+        return false;
+    }
+    QString none;
+    float w = rec.width(), h = rec.height();
+    bool ok = false, gf = false;
+    fm->Act(2, none, w, h, rec.twips(), false, ok, gf);
+    rec.setOk(ok);
+    return writeRecord(rec, sPdat);
+}
+
+bool PrmHT(const QString& sPdat)
+{
+    PictureRequest rec;
+    fmMain* fm = MainWnd();
+    if (!readRecord(rec, sPdat) || !fm) {
+        UnldAll(false);
+        return false;
+    }
+    QString file = rec.pattern();
+    bool gif = false, ok = false;
+    fm->ActHt(rec.folder(), file, rec.width(), rec.height(), gif, ok);
+    // The window refuses a path the field cannot hold before it saves anything.
+    if (!rec.setResult(file)) {
+        rec.setResult(QString());
+        ok = false;
+    }
+    rec.setGif(gif);
+    rec.setOk(ok);
+    return writeRecord(rec, sPdat);
+}
+
+void UnldAll(bool bKeepMain)
+{
+    yIni::inst().SetTxt();
+    yIni::release();
+    QWidget* main = MainForm();
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (w != main && w->isVisible())
+            w->close();
+    if (!bKeepMain && main) {
+        main->hide();
+        main->deleteLater();
+        SetMainForm(nullptr);
+    }
+}
+
+} // namespace Usr

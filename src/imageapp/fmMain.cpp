@@ -1,0 +1,722 @@
+#include "imageapp/fmMain.h"
+
+#include "core/shared/Globals.h"
+#include "core/shared/PicRecord.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/Vb.h"
+#include "core/shared/yIni.h"
+#include "imageapp/Usr.h"
+#include "imageapp/UsrMain.h"
+#include "imageapp/ppPic.h"
+#include "imageapp/uTrP.h"
+#include "imageedit/uPcE.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kLabels[] = {"取込(&R)", "ﾌｧｲﾙ(&F)", "ﾌｫﾙﾀﾞ(&D)", "編集(&E)", "ﾏｸﾛ(&M)", "設定(&U)", "ﾍﾙﾌﾟ(&H)"};
+// View-scale entries and the editor's view mode each stands for.
+const char* const kScales[] = {"ｽｹｰﾙ", "実寸", "横合わせ", "縦合わせ", "ｽﾄﾚｯﾁ"};
+const char* const kMouse[] = {"矩形選択", "位置移動", "拡大縮小"};
+
+int twipsToPx(double v, bool horizontal)
+{
+    return int(Vb::roundEven(v / (horizontal ? Usr::TwipsPerPixelX() : Usr::TwipsPerPixelY())));
+}
+qint32 pxToTwips(int v, bool horizontal)
+{
+    return Vb::toInt32(v * (horizontal ? Usr::TwipsPerPixelX() : Usr::TwipsPerPixelY()));
+}
+
+// The trailing digits of a file's base name as a number (0 when none).
+qint64 trailingNumber(const QString& name)
+{
+    const int dot = int(name.lastIndexOf('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    int i = int(base.size());
+    while (i > 0 && base[i - 1].isDigit() && base[i - 1].unicode() < 128)
+        --i;
+    const QString digits = base.mid(i).right(15);
+    return digits.isEmpty() ? 0 : digits.toLongLong();
+}
+} // namespace
+
+fmMain::fmMain(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("fmMain");
+    setWindowTitle("Fotrel");
+    // Load: the sub-folders of the user-data folder and the settings file.
+    yIni& ini = yIni::inst();
+    ini.F_ChkSb(gUsrFd, {"Thumb", "Wrk", "Temp"});
+    bool ok = false;
+    ini.GetTxt(gUsrFd + "User.xml", ok);
+
+    m_menu = new ppPic(this);
+    m_tr = new uTrP();
+    m_ed = new uPcE();
+    pTrP = new QWidget();
+    pTrP->setObjectName("pTrP");
+    auto* l1 = new QVBoxLayout(pTrP);
+    l1->setContentsMargins(0, 0, 0, 0);
+    l1->addWidget(m_tr);
+    pPcE = new QWidget();
+    pPcE->setObjectName("pPcE");
+    auto* l2 = new QVBoxLayout(pPcE);
+    l2->setContentsMargins(0, 0, 0, 0);
+    l2->addWidget(m_ed);
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName("Splitter");
+    Splitter->addWidget(pTrP);
+    Splitter->addWidget(pPcE);
+    Splitter->setStretchFactor(0, 0);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({250, 650});
+
+    auto* top = new QWidget(this);
+    top->setObjectName("pTool");
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(3, 2, 3, 2);
+    row->setSpacing(2);
+    for (int i = 0; i < 7; ++i) {
+        lbCom[i] = new QToolButton(top);
+        lbCom[i]->setText(QString::fromUtf8(kLabels[i]));
+        lbCom[i]->setAutoRaise(true);
+        row->addWidget(lbCom[i]);
+        connect(lbCom[i], &QToolButton::clicked, this, [this, i] { onLabel(i); });
+    }
+    // Macros have no menu in this build.
+    lbCom[4]->hide();
+    auto* ssPnl = new QFrame(top);
+    ssPnl->setFrameShape(QFrame::VLine);
+    row->addSpacing(5);
+    row->addWidget(ssPnl);
+    row->addSpacing(6);
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_DialogOpenButton, QStyle::SP_DialogSaveButton,
+                                            QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogContentsView,
+                                            QStyle::SP_TitleBarNormalButton, QStyle::SP_ArrowBack};
+    const char* const tips[] = {"ﾌｧｲﾙを開く", "上書き保存", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", "ﾄﾘﾐﾝｸﾞ",
+                                "編集を一つ戻す"};
+    const char* const groups[] = {"ﾌｧｲﾙ", "ﾌｧｲﾙ", "画像編集", "画像編集", "画像編集", "画像編集"};
+    for (int i = 0; i < 6; ++i) {
+        imBtn[i] = new QToolButton(top);
+        imBtn[i]->setIcon(style()->standardIcon(icons[i]));
+        imBtn[i]->setToolTip(QString::fromUtf8(tips[i]));
+        imBtn[i]->setAutoRaise(true);
+        row->addWidget(imBtn[i]);
+        const QString g = QString::fromUtf8(groups[i]), c = QString::fromUtf8(tips[i]);
+        connect(imBtn[i], &QToolButton::clicked, this, [this, g, c] { m_ed->pcAct(g, c); });
+    }
+    imBtn[1]->setEnabled(false);
+    imBtn[5]->setEnabled(false);
+    row->addSpacing(6);
+    cbVmd = new QComboBox(top);
+    cbMmd = new QComboBox(top);
+    row->addWidget(cbVmd);
+    row->addWidget(cbMmd);
+    pnBmp = new QLabel(top);
+    pnBmp->setFixedSize(24, 24);
+    pnBmp->hide();
+    row->addWidget(pnBmp);
+    ssImg = new QLabel(top);
+    ssImg->setFrameShape(QFrame::StyledPanel);
+    row->addSpacing(8);
+    row->addWidget(ssImg, 1);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(top);
+    v->addWidget(Splitter, 1);
+    resize(900, 640);
+    StTool();
+    wire();
+}
+
+fmMain::~fmMain()
+{
+    if (Usr::MainForm() == this)
+        Usr::SetMainForm(nullptr);
+}
+
+void fmMain::StTool()
+{
+    lbCom[0]->setVisible(m_mode != 0);
+    cbVmd->blockSignals(true);
+    cbMmd->blockSignals(true);
+    cbVmd->clear();
+    for (const char* s : kScales)
+        cbVmd->addItem(QString::fromUtf8(s));
+    cbMmd->clear();
+    for (const char* s : kMouse)
+        cbMmd->addItem(QString::fromUtf8(s));
+    cbVmd->blockSignals(false);
+    cbMmd->blockSignals(false);
+}
+
+void fmMain::wire()
+{
+    connect(m_tr, &uTrP::eSlcFL, this, [this](const QString& f) {
+        m_curFile = f;
+        QString path = f;
+        m_ed->pcOpen(1, path);
+    });
+    connect(m_tr, &uTrP::eCngDr, this, [](const QString& d) { gCurFd = d; });
+    connect(m_tr, &uTrP::eRClick, this, [this](bool bDir) { popMenu(bDir ? ppPic::Folder : ppPic::File); });
+    connect(m_ed, &uPcE::eStFile, this, [this](const QString& f) { m_curFile = f; });
+    connect(m_ed, &uPcE::eStPcTyp, this, [this](const QString& f, const QString&, const QString& ty) {
+        setWindowTitle(f.isEmpty() ? QStringLiteral("Fotrel") : f);
+        ssImg->setText(" " + ty);
+    });
+    connect(m_ed, &uPcE::eEdtMode, this, [this](const QString& md) {
+        if (md == m_lastEdt)
+            return;
+        m_lastEdt = md;
+        m_menu->prEdtMode(md);
+        imBtn[1]->setEnabled(md == "編集");
+        imBtn[5]->setEnabled(md == "編集");
+    });
+    connect(m_ed, &uPcE::ePopUp, this, [this] {
+        m_menu->prShwRetB(m_mode != 0);
+        popMenu(ppPic::Edit);
+    });
+    connect(m_ed, &uPcE::eChgViewMode, this, [this](int md) {
+        static const int entry[] = {0, 1, 5, 2, 3, 4};
+        if (md < 1 || md > 5)
+            return;
+        const bool old = gBusy;
+        gBusy = true;
+        cbVmd->setCurrentIndex(entry[md] - 1);
+        gBusy = old;
+    });
+    connect(m_ed, &uPcE::eShwTBar, this, [this](bool on) { pnBmp->setVisible(on); });
+    connect(m_ed, &uPcE::eChkFld, m_tr, &uTrP::ChkFld);
+    connect(m_ed, &uPcE::eAskPcPh, this, [this](QString& ph) { ph = m_tr->Path(); });
+    connect(cbVmd, &QComboBox::activated, this, [this] {
+        if (!gBusy)
+            m_ed->pcAct("表示", Vb::toNarrow(cbVmd->currentText()));
+    });
+    connect(cbMmd, &QComboBox::activated, this, [this] {
+        if (!gBusy)
+            m_ed->pcAct("ﾏｳｽﾄﾞﾗｯｸﾞ", cbMmd->currentText());
+    });
+}
+
+// ---- entries ----
+
+void fmMain::ActHt(const QString& sPh, QString& sFL, float gWd, float gHI, bool& bGif, bool& bOk)
+{
+    m_dpi = 96;
+    m_pattern = sFL;
+    sFL.clear();
+    m_callerFd = sPh;
+    Act(3, sFL, gWd, gHI, true, true, bOk, bGif);
+}
+
+QString fmMain::fmtOne(double v)
+{
+    // "#.0": one decimal, no leading zero before the point.
+    QString s = QString::number(v, 'f', 1);
+    if (s.startsWith("0."))
+        s.remove(0, 1);
+    else if (s.startsWith("-0."))
+        s.remove(1, 1);
+    return s;
+}
+
+QString fmMain::presetCaption(float w, float h) const
+{
+    if (w > 0 && h > 0)
+        return "User.Range (" + fmtOne(w) + " * " + fmtOne(h) + " px)";
+    return QString();
+}
+
+bool fmMain::clipHasPicture()
+{
+    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    return md && md->hasImage();
+}
+
+void fmMain::Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool bOpn, bool& bOk, bool& bGf)
+{
+    gRun = true;
+    Usr::SetMainForm(this);
+    if (gWd != 0 && gHI != 0) {
+        if (bTwp) {
+            gWd = float(gWd / Usr::TwipsPerPixelX());
+            gHI = float(gHI / Usr::TwipsPerPixelY());
+        } else {
+            gWd = float(double(gWd) * gDpiX / 72.0);
+            gHI = float(double(gHI) * gDpiY / 72.0);
+        }
+    }
+    m_mode = iJb;
+    m_result = sFL;
+    StTool();
+    SetIni(false);
+    m_menu->StHnEx(presetCaption(gWd, gHI));
+
+    gBusy = true;
+    if (m_pcFold.isEmpty())
+        m_pcFold = gUsrFd;
+    // A picture waiting on the clipboard becomes the picture to edit, unless the
+    // caller named a file: that file is what the caller asked for.
+    const bool clip = sFL.isEmpty() && clipHasPicture();
+    if (m_mode == 3 && !m_callerFd.isEmpty())
+        QDir().mkpath(m_callerFd);
+    QString root = gRootFd;
+    m_tr->cOn(root, gCurFd, false, sFL);
+    gRootFd = root;
+    m_ed->cOn(this, gUsrFd + "Wrk/");
+    if (m_mode == 1 && !sFL.isEmpty())
+        m_callerFd = m_tr->Path();
+    if (clip) {
+        m_ed->pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        bOpn = false;
+    }
+    if (bOpn && QFileInfo(sFL).isFile()) {
+        QString f = sFL;
+        m_ed->pcOpen(0, f);
+    }
+    m_menu->prFileEnd(m_mode == 0);
+    gBusy = false;
+    OkFlag = false;
+    GifFlag = false;
+    show();
+    Usr::FrmFront(this);
+    if (m_mode == 0)
+        return;
+
+    QEventLoop loop;
+    m_loop = &loop;
+    if (isVisible())
+        loop.exec();
+    m_loop = nullptr;
+    if (m_mode == 3) {
+        sFL = m_result;
+        bGf = GifFlag;
+    }
+    bOk = OkFlag;
+    Usr::UnldAll(false);
+}
+
+// ---- the return to the caller ----
+
+bool fmMain::numberedName(const QString& pattern, QString& name) const
+{
+    // "*.ext" forms only: nothing else may reach a file name in the caller's folder.
+    static const QRegularExpression ok(QStringLiteral("\\A\\*\\.(\\*|[A-Za-z0-9]{1,8})\\z"));
+    QString ptn = pattern;
+    if (!ptn.contains('.'))
+        ptn += ".*";
+    if (!ok.match(ptn).hasMatch())
+        return false;
+    const QString ext = ptn.mid(2);
+    qint64 top = 0;
+    const QStringList files = QDir(m_callerFd).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    for (const QString& f : files)
+        if (ext == "*" || QFileInfo(f).suffix().compare(ext, Qt::CaseInsensitive) == 0)
+            top = qMax(top, trailingNumber(f));
+    qint64 n = top + 1;
+    // Never over a file that is there already, whatever its extension says.
+    auto taken = [&](qint64 k) {
+        const QString stem = QString::number(k).rightJustified(3, '0') + ".";
+        for (const QString& f : files)
+            if (f.startsWith(stem) && (ext == "*" || f.mid(stem.size()).compare(ext, Qt::CaseInsensitive) == 0))
+                return true;
+        return false;
+    };
+    while (taken(n))
+        ++n;
+    name = QString::number(n).rightJustified(3, '0') + "." + ext;
+    return true;
+}
+
+void fmMain::retPicture(const QString& sChoice)
+{
+    const bool rng = sChoice == "範囲";
+    bool bRct = rng;
+    if (m_mode == 1) {
+        if (m_dpi > 0)
+            m_ed->SetDpi(m_dpi);
+        if (sChoice == "選択256")
+            m_ed->pcAct("色数", "256色(8bit)");
+        QString f = m_result;
+        m_ed->pcSaveAs(f, bRct);
+        return;
+    }
+    if (m_mode == 2) {
+        if (sChoice == "選択256")
+            m_ed->pcAct("色数", "256色(8bit)");
+        m_ed->pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ");
+        return;
+    }
+    // Mode 3.
+    QString folder = m_callerFd;
+    if (folder.size() > 1 && folder.endsWith('/'))
+        folder.chop(1);
+    const QString held = m_ed->prFile();
+    bool exPc, edited, rct, undo, pnw, tbar;
+    int bits = 0;
+    m_ed->GtMnState(exPc, edited, rct, undo, bits, pnw, tbar);
+    // A picture of the caller's folder is returned as it is, unless only a range
+    // is wanted or it was changed (its changes would be lost).
+    if (!held.isEmpty() && QFileInfo(held).absolutePath() == QFileInfo(folder).absoluteFilePath()
+        && QFileInfo(held).isFile() && !rng && !edited) {
+        m_result = held;
+        return;
+    }
+    m_result.clear();
+    QString name;
+    if (!numberedName(m_pattern, name)) {
+        Prompt::MsgBox("画像の保存先のﾌｧｲﾙ名の指定が正しくありません\n" + m_pattern, Prompt::Exclamation);
+        OkFlag = false;
+        return;
+    }
+    if (sChoice == "選択256")
+        m_ed->pcAct("色数", "256色(8bit)");
+    const bool free = name.endsWith(".*");
+    if (m_dpi > 0)
+        m_ed->SetDpi(m_dpi);
+    m_ed->GtMnState(exPc, edited, rct, undo, bits, pnw, tbar);
+    GifFlag = bits == 1 || bits == 4 || bits == 8 || bits == 40 || bits == 80;
+    if (free)
+        name = name.left(name.size() - 2) + (GifFlag ? ".gif" : ".jpg");
+    const QString target = folder + "/" + name;
+    if (!PicRecord::fits(target, PictureRequest::ResultW)) {
+        Prompt::MsgBox("画像の保存先のﾊﾟｽが長すぎるか、使えない文字を含んでいます\n" + target, Prompt::Exclamation);
+        OkFlag = false;
+        GifFlag = false;
+        return;
+    }
+    // The name always carries its extension here, so no extension choice is left.
+    QString f = target;
+    m_ed->pcSaveAs(f, bRct, false);
+    // Only a picture that is there counts as returned (the saving rules may have
+    // given it another extension).
+    const QString saved = f.isEmpty() ? target : f;
+    if (!QFileInfo(saved).isFile() || !PicRecord::fits(saved, PictureRequest::ResultW)) {
+        OkFlag = false;
+        GifFlag = false;
+        return;
+    }
+    m_result = saved;
+    if (saved.endsWith("gif", Qt::CaseInsensitive))
+        GifFlag = true;
+}
+
+void fmMain::RetCaller(const QString& sChoice)
+{
+    if (OkFlag)
+        retPicture(sChoice);
+    if (!OkFlag && m_mode == 3)
+        m_result.clear();
+    SetIni(true);
+    UnldSub();
+    hide();
+}
+
+void fmMain::PicEnd(bool bKeepMain)
+{
+    m_ed->cOff();
+    SetIni(true);
+    m_dispFold.clear();
+    m_curFile.clear();
+    Usr::UnldAll(bKeepMain);
+}
+
+void fmMain::UnldSub()
+{
+    m_ed->cOff();
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (w != this && w->isVisible() && w->objectName() != "fmMain")
+            w->close();
+}
+
+void fmMain::StScale(const QString& sScale)
+{
+    const QString s = sScale.isEmpty() ? QStringLiteral("ｽｹｰﾙ") : sScale;
+    int i = 0;
+    for (int k = 1; k < 5; ++k)
+        if (s == QString::fromUtf8(kScales[k]))
+            i = k;
+    const bool old = gBusy;
+    gBusy = true;
+    cbVmd->setCurrentIndex(i);
+    cbMmd->setCurrentIndex(0);
+    gBusy = old;
+}
+
+// ---- commands ----
+
+void fmMain::onLabel(int i)
+{
+    if (i == 6) {
+        yIni::inst().W_Help("fotrel.htm");
+        return;
+    }
+    if (i == 3 || m_mode == 0)
+        m_menu->prShwRetB(false);
+    popMenu(i);
+}
+
+void fmMain::popMenu(int menu)
+{
+    m_menu->PopUp(this, menu, QCursor::pos());
+    DoMenu();
+}
+
+void fmMain::DoMenu()
+{
+    const QString g = m_menu->sGrp, c = m_menu->sCap;
+    if (g.isEmpty() || c.isEmpty())
+        return;
+    DoCmd(g, c);
+}
+
+void fmMain::DoCmd(const QString& sGrp, const QString& sCap)
+{
+    if (sGrp == "取込") {
+        if (m_mode == 0)
+            return;
+        OkFlag = sCap != "非選択";
+        RetCaller(sCap);
+    } else if (sGrp == "ﾌｧｲﾙ" && sCap == "名前を付けて保存") {
+        QString none;
+        bool r = false;
+        m_ed->pcSaveAs(none, r);
+    } else if (sGrp == "ﾌｧｲﾙ" && sCap == "終了") {
+        if (m_mode != 0) {
+            RetCaller(QString());
+        } else if (m_ed->vCheckSave() != Prompt::Cancel) {
+            PicEnd(false);
+        }
+    } else if (sGrp == "作業") {
+        const QString temp = gUsrFd + "Temp";
+        if (sCap == "連番をつけて保存")
+            m_ed->pcAct("ﾌｧｲﾙ", "連番をつけて保存");
+        else if (sCap == "ｴｸｽﾌﾟﾛｰﾗｰで開く")
+            Usr::OpnExp(temp);
+        else if (sCap == "ﾂﾘｰﾋﾞｰｭｰにｾｯﾄ")
+            m_tr->setPath(temp);
+    } else if (sGrp == "ﾂﾘｰ") {
+        if (sCap == "開く") {
+            Usr::OpnExp(m_tr->Path());
+            return;
+        }
+        m_tr->setVisible(sCap != "非表示");
+        if (sCap == "再表示")
+            m_tr->RfrshFL();
+        else if (sCap == "大ｻﾑﾈｲﾙ")
+            m_tr->SlcThmb();
+        else if (sCap == "参照")
+            m_tr->F_GtFld();
+        else
+            DispFold(sCap);
+    } else if (sGrp == "ﾌｫﾙﾀﾞ指定") {
+        m_tr->setPath(sCap);
+    } else if (sGrp == "ｻﾑﾈｲﾙ") {
+        if (sCap == "不要なｻﾑﾈｲﾙの削除")
+            m_tr->CleanThmb();
+        else if (sCap == "ｻｲｽﾞ等")
+            m_tr->SetThmb(false);
+        else if (sCap == "直下" || sCap == "専用")
+            gTmbDr = sCap == "直下";
+    } else if (sGrp == "行指定") {
+        m_tr->setSlcEnt(sCap == "選択時");
+    } else if (sGrp == "表示") {
+        StScale(sCap);
+        m_ed->pcAct(sGrp, sCap);
+    } else {
+        m_ed->pcAct(sGrp, sCap);
+    }
+}
+
+void fmMain::DispFold(const QString& sMode)
+{
+    Usr::UnlkPane({"pTrP/W"});
+    m_dispFold = sMode;
+    m_tr->ShwThmb(sMode == "表示T");
+    QString key = "pTrP/W";
+    if (sMode != "表示F" && sMode != "表示T") {
+        Usr::StPane(key, 35, false);
+    } else {
+        if (m_treWd < 50)
+            m_treWd = 3000;
+        Usr::StPane(key, m_treWd, false);
+    }
+}
+
+// ---- settings ----
+
+void fmMain::SetIni(bool bSave)
+{
+    yIni& ini = yIni::inst();
+    QScreen* scr = QGuiApplication::primaryScreen();
+    const QRect sg = scr ? scr->geometry() : QRect(0, 0, 1280, 800);
+    if (!bSave) {
+        Usr::SplStyle();
+        ini.GetGtx("画面");
+        const qint32 sw = pxToTwips(sg.width(), true), sh = pxToTwips(sg.height(), false);
+        qint32 left = Vb::toInt32(ini.vGtVal("LEFT", sw * 0.1));
+        qint32 top = Vb::toInt32(ini.vGtVal("TOP", sh * 0.1));
+        qint32 width = Vb::toInt32(ini.vGtVal("WIDTH", sw * 0.7));
+        qint32 height = Vb::toInt32(ini.vGtVal("HEIGHT", sh * 0.7));
+        const qint32 dirHi = Vb::toInt32(ini.vGtVal("DIR_HI", 0));
+        m_treWd = Vb::toInt32(ini.vGtVal("TRE_WD", 0));
+        m_ed->setUsrHani(ini.vGtVal("PC_RNG", QString()));
+        gTmbDr = ini.vGtVal("TMB_DR", false);
+
+        ini.GetGtx("設定");
+        const int jpg = int(ini.vGtVal("JPG品質", 0)), upd = int(ini.vGtVal("編集更新", 0));
+        const QString scale = ini.vGtVal("SCALE", "ｽｹｰﾙ");
+        const int mouse = int(ini.vGtVal("MOUSE_D", 0));
+        m_ed->SetPram(jpg, upd, scale, mouse, ini.vGtVal("保存時拡張子", "bmp"));
+        const bool slcEnt = ini.vGtVal("行指定", "選択時") == "選択時";
+        gRootFd = ini.vGtVal("ROOT", QString());
+        const QString path = ini.vGtVal("PATH", QString());
+        if (!QFileInfo(gCurFd).isDir())
+            gCurFd = path;
+        m_pcFold = ini.vGtVal("PC_FOLD", QString());
+        m_dispFold = ini.vGtVal("DISP_FOLD", QString());
+
+        const QString docs = ini.FsGtSpFld(5);
+        if (!QFileInfo(gCurFd).isDir())
+            gCurFd = docs;
+        if (m_pcFold.isEmpty())
+            m_pcFold = gCurFd;
+        if (!docs.isEmpty() && !m_pcFold.split(',').contains(docs))
+            m_pcFold += "," + docs;
+        m_menu->SetParam(upd, slcEnt, scale, mouse, gTmbDr);
+        StScale(scale);
+
+        if (width < 1 || height < 1) {
+            showMaximized();
+        } else {
+            Usr::FitWkArea(left, top, width, height);
+            setGeometry(twipsToPx(left, true), twipsToPx(top, false), twipsToPx(width, true),
+                        twipsToPx(height, false));
+        }
+        m_tr->setSlcEnt(slcEnt);
+        const bool shown = m_dispFold != "非表示";
+        m_tr->setVisible(shown);
+        QString key = "pTrP/W";
+        if (shown) {
+            if (m_treWd != 0)
+                Usr::StPane(key, m_treWd, true);
+        } else {
+            Usr::StPane(key, 35, true);
+        }
+        m_tr->setDirHi(dirHi);
+        m_tr->ShwThmb(m_dispFold == "表示T");
+        return;
+    }
+
+    m_dispFold = m_tr->isHidden() ? "非表示" : (m_tr->bTmb ? "表示T" : "表示F");
+    const QRect g = geometry();
+    ini.GetGtx("画面");
+    ini.SetVal("LEFT", pxToTwips(g.left(), true));
+    ini.SetVal("TOP", pxToTwips(g.top(), false));
+    ini.SetVal("WIDTH", isMaximized() ? 0 : pxToTwips(g.width(), true));
+    ini.SetVal("HEIGHT", isMaximized() ? 0 : pxToTwips(g.height(), false));
+    ini.SetVal("DIR_HI", m_tr->DirHi());
+    if (!m_tr->isHidden())
+        m_treWd = pxToTwips(pTrP->width(), true);
+    ini.SetVal("TRE_WD", m_treWd);
+    ini.SetVal("PC_RNG", m_ed->UsrHani());
+    ini.SetVal("TMB_DR", gTmbDr);
+    ini.SetGtx();
+
+    int jpg = 0, upd = 0, mouse = 0;
+    QString scale, ext;
+    m_ed->GetPram(jpg, upd, scale, mouse, ext);
+    ini.GetGtx("設定");
+    ini.SetVal("JPG品質", jpg);
+    ini.SetVal("編集更新", upd);
+    ini.SetVal("SCALE", scale);
+    ini.SetVal("MOUSE_D", mouse);
+    ini.SetVal("保存時拡張子", ext);
+    ini.SetVal("行指定", m_tr->SlcEnt() ? "選択時" : "移動時");
+    ini.SetVal("ROOT", m_tr->Root());
+    ini.SetVal("PATH", m_tr->Path());
+    ini.SetVal("PC_FOLD", m_pcFold);
+    ini.SetVal("DISP_FOLD", m_dispFold);
+    ini.SetGtx();
+}
+
+// ---- small public members ----
+
+void fmMain::CnvPic(const QString& sFL1, const QString& sFL2, int& iJpgQ) { m_ed->aeCnvPic(sFL1, sFL2, iJpgQ); }
+void fmMain::SaveCapt(const QString& sFL, bool bActWin) { m_ed->aeSaveCapt(sFL, bActWin); }
+void fmMain::SaveClp(const QString& sFL) { m_ed->aeSaveClp(sFL); }
+
+void fmMain::GtMnState(bool& bExPc, bool& bEdtP, bool& bRect, bool& bUndo, int& iBit, bool& bPnW, bool& bTbar,
+                       int& iTree)
+{
+    m_ed->GtMnState(bExPc, bEdtP, bRect, bUndo, iBit, bPnW, bTbar);
+    iTree = m_tr->isHidden() ? 2 : (m_tr->bTmb ? 1 : 0);
+}
+
+QString fmMain::InfoText() const { return ssImg->text(); }
+
+// ---- window events ----
+
+void fmMain::closeEvent(QCloseEvent* e)
+{
+    if (!e->spontaneous() || m_ended) {
+        e->accept();
+        return;
+    }
+    if (m_ed->vCheckSave() == Prompt::Cancel) {
+        e->ignore();
+        return;
+    }
+    m_ended = true;
+    // The caller's modal run reports after the window is gone; alone, everything ends.
+    PicEnd(m_mode != 0);
+    e->accept();
+}
+
+void fmMain::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    if (!e->spontaneous() && m_loop)
+        m_loop->quit();
+}
+
+void fmMain::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (!gRun || isMinimized())
+        return;
+    m_ed->StSize();
+    if (!gBusy)
+        m_ed->pcAct("表示", "Refresh");
+}
+
+void fmMain::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    m_tr->ShwThmb(m_dispFold == "表示T");
+    Usr::UnlkPane({"pTrP/W", "pPcE/H"});
+}

@@ -1,0 +1,107 @@
+#pragma once
+// Fotrel's main window: the folder browser on the left, the image editor on the
+// right, a tool row above them. It runs stand-alone (mode 0, modeless) or for a
+// caller (modes 1 edit a named file, 2 edit the clipboard's picture, 3 make a new
+// picture in the caller's folder), shown until the user returns a picture.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QEventLoop;
+class QLabel;
+class QSplitter;
+class QToolButton;
+class ppPic;
+class uPcE;
+class uTrP;
+
+class fmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit fmMain(QWidget* parent = nullptr);
+    ~fmMain() override;
+
+    // Mode 3: sPh the caller's folder, sFL the file-name pattern on entry and the
+    // picture's path on return; gWd, gHI the wanted size in twips.
+    void ActHt(const QString& sPh, QString& sFL, float gWd, float gHI, bool& bGif, bool& bOk);
+    // Every mode. In modes 1-3 it returns after the user's choice, with the
+    // settings written and every window gone; in mode 0 it shows and returns.
+    // A preset size (both non-zero) comes back converted to pixels.
+    void Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool bOpn, bool& bOk, bool& bGf);
+    void setPcDpi(int nDpi) { m_dpi = nDpi; }
+    int pcDpi() const { return m_dpi; }
+    void CnvPic(const QString& sFL1, const QString& sFL2, int& iJpgQ);
+    void SaveCapt(const QString& sFL, bool bActWin);
+    void SaveClp(const QString& sFL);
+    void GtMnState(bool& bExPc, bool& bEdtP, bool& bRect, bool& bUndo, int& iBit, bool& bPnW, bool& bTbar, int& iTree);
+
+    // Commands: the chosen menu pair, or one pair.
+    void DoMenu();
+    void DoCmd(const QString& sGrp, const QString& sCap);
+    void DispFold(const QString& sMode);
+    // The return to the caller: "範囲", "選択", "選択256", "非選択" or "".
+    void RetCaller(const QString& sChoice);
+    void PicEnd(bool bKeepMain);
+    void UnldSub();
+    void StScale(const QString& sScale);
+    void SetIni(bool bSave);
+
+    uPcE* Editor() const { return m_ed; }
+    uTrP* Browser() const { return m_tr; }
+    ppPic* Menus() const { return m_menu; }
+    int Mode() const { return m_mode; }
+    // The window runs for a caller and waits for the user's choice.
+    bool Waiting() const { return m_loop != nullptr; }
+    QString ResultFile() const { return m_result; }
+    QString CallerFolder() const { return m_callerFd; }
+    QString CurrentFile() const { return m_curFile; }
+    QString FoldMode() const { return m_dispFold; }
+    QComboBox* ViewBox() const { return cbVmd; }
+    QString InfoText() const;
+    bool OkFlag = false;
+    bool GifFlag = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void StTool();
+    void wire();
+    void onLabel(int i);
+    void popMenu(int menu);
+    void retPicture(const QString& sChoice);
+    bool numberedName(const QString& pattern, QString& name) const;
+    static bool clipHasPicture();
+    QString presetCaption(float w, float h) const;
+    static QString fmtOne(double v);
+
+    uTrP* m_tr = nullptr;
+    uPcE* m_ed = nullptr;
+    ppPic* m_menu = nullptr;
+    QSplitter* Splitter = nullptr;
+    QWidget* pTrP = nullptr;
+    QWidget* pPcE = nullptr;
+    QToolButton* lbCom[7] = {};
+    QToolButton* imBtn[6] = {};
+    QComboBox* cbVmd = nullptr;
+    QComboBox* cbMmd = nullptr;
+    QLabel* pnBmp = nullptr;
+    QLabel* ssImg = nullptr;
+
+    int m_mode = 0;
+    QString m_result;       // mode 1 the caller's file, mode 3 the picture made
+    QString m_callerFd;
+    QString m_pattern;
+    int m_dpi = 0;
+    QString m_curFile;
+    QString m_dispFold;
+    qint32 m_treWd = 0;
+    QString m_lastEdt;
+    QString m_pcFold;       // the picture-folder list, folders joined by ","
+    QEventLoop* m_loop = nullptr;
+    bool m_ended = false;
+};
