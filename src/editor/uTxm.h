@@ -234,6 +234,9 @@ private:
     void jbHdFt(const QVariant&, bool&);
     void jbFont(const QVariant&, bool&);
     void jbColor(const QVariant&, bool&);
+    void jbPara(const QVariant&, bool&);
+    void jbList(const QVariant&, bool&);
+    void jbTblProp(const QVariant&, bool&);
     void jbPageSetup(const QVariant&, bool&);
     void jbUserStyles(const QVariant&, bool&);
     void jbPicLayout(const QVariant&, bool&);
@@ -249,6 +252,7 @@ private:
     void jbWordCopy(const QVariant&, bool&);
     void jbRepaint(const QVariant&, bool&);
     void dlgAct(const QString& mode, QString& data);
+    void dlgAct(const QString& mode);
 
     // editing commands (uTxmEdit.cpp)
     bool txNewDoc(int mode);

@@ -77,8 +77,8 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {60, true, Prep::None, After::Edited, nullptr},             // paragraph style
         {61, false, Prep::None, After::EditedOnOk, &J::jbFont},     // font dialog
         {62, false, Prep::None, After::EditedOnOk, &J::jbColor},    // text colour
-        {63, false, Prep::ImeOff, After::EditedOnOk, nullptr},      // paragraph dialog
-        {64, false, Prep::ImeOff, After::EditedOnOk, nullptr},      // list dialog
+        {63, false, Prep::ImeOff, After::EditedOnOk, &J::jbPara},   // paragraph dialog
+        {64, false, Prep::ImeOff, After::EditedOnOk, &J::jbList},   // list dialog
         {65, false, Prep::ImeOff, After::None, &J::jbPageSetup},    // page setup
         {66, false, Prep::ImeOff, After::None, &J::jbUserStyles},   // user styles
         {67, false, Prep::None, After::None, &J::jbPicLayout},      // picture layout defaults
@@ -91,7 +91,7 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {82, false, Prep::None, After::Edited, &J::jbTblDel},       // table parts delete
         {83, false, Prep::None, After::None, &J::jbTblSel},         // table parts select
         {84, false, Prep::None, After::None, &J::jbGrid},           // grid lines on or off
-        {85, false, Prep::None, After::EditedOnOk, nullptr},        // table properties
+        {85, false, Prep::None, After::EditedOnOk, &J::jbTblProp},  // table properties
         {86, false, Prep::None, After::None, &J::jbZoom},           // zoom
         {87, false, Prep::None, After::None, &J::jbWordCopy},       // Word copies on or off
         {88, false, Prep::None, After::None, &J::jbRepaint},        // repaint the document
@@ -211,6 +211,12 @@ void uTxm::dlgAct(const QString& mode, QString& data)
     m_sb->Act(m, data);
 }
 
+void uTxm::dlgAct(const QString& mode)
+{
+    QString data;
+    dlgAct(mode, data);
+}
+
 // ---- commands carried out here --------------------------------------------------------
 
 void uTxm::jbNew(const QVariant&, bool&) { txNewDoc(1); }
@@ -235,23 +241,11 @@ void uTxm::jbSelectAll(const QVariant&, bool&)
     m_eng->setSelLength(-1);
 }
 
-void uTxm::jbFind(const QVariant&, bool&)
-{
-    QString data;
-    dlgAct(QStringLiteral("FD"), data);
-}
+void uTxm::jbFind(const QVariant&, bool&) { dlgAct(QStringLiteral("FD")); }
 
-void uTxm::jbReplace(const QVariant&, bool&)
-{
-    QString data;
-    dlgAct(QStringLiteral("RP"), data);
-}
+void uTxm::jbReplace(const QVariant&, bool&) { dlgAct(QStringLiteral("RP")); }
 
-void uTxm::jbDisplay(const QVariant&, bool&)
-{
-    QString data;
-    dlgAct(QStringLiteral("DP"), data);
-}
+void uTxm::jbDisplay(const QVariant&, bool&) { dlgAct(QStringLiteral("DP")); }
 
 void uTxm::jbBars(const QVariant& vArg, bool&) { txShwBar(vArg.toInt()); }
 
@@ -263,17 +257,9 @@ void uTxm::jbPageBreak(const QVariant&, bool&)
 
 void uTxm::jbHdFt(const QVariant& vArg, bool&) { SetHdFt(vArg.toInt()); }
 
-void uTxm::jbPageSetup(const QVariant&, bool&)
-{
-    QString data;
-    dlgAct(QStringLiteral("PG"), data);
-}
+void uTxm::jbPageSetup(const QVariant&, bool&) { dlgAct(QStringLiteral("PG")); }
 
-void uTxm::jbUserStyles(const QVariant&, bool&)
-{
-    QString data;
-    dlgAct(QStringLiteral("US"), data);
-}
+void uTxm::jbUserStyles(const QVariant&, bool&) { dlgAct(QStringLiteral("US")); }
 
 // Picture layout defaults: frame alignment (1-4) and paste colour reduction (0-2).
 void uTxm::jbPicLayout(const QVariant&, bool&)

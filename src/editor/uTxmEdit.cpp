@@ -5,6 +5,7 @@
 #include "core/UserTextFormat.h"
 #include "core/shared/Prompt.h"
 #include "editordlg/sbTxm.h"
+#include "platform/ui/TxDialogs.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
@@ -95,8 +96,7 @@ void uTxm::showSample()
 void uTxm::txTblIns(const QString& what)
 {
     if (what == QStringLiteral("表")) {
-        QString data;
-        dlgAct(QStringLiteral("TB"), data);
+        dlgAct(QStringLiteral("TB"));
     } else if (what == QStringLiteral("左") || what == QStringLiteral("右")) {
         m_eng->insertColumn(what == QStringLiteral("左") ? 1 : 2);
     } else if (what == QStringLiteral("上") || what == QStringLiteral("下")) {
@@ -137,8 +137,9 @@ void uTxm::txTblSel(const QString& what)
         start = m_eng->cellStart(t, row, 1) - 1;
         len = cellEnd(row, m_eng->columnCount(t)) - start;
     } else if (what == QStringLiteral("ｾﾙ")) {
+        // The cell's text: one character more would reach into the next cell here.
         start = m_eng->cellStart(t, row, col) - 1;
-        len = m_eng->cellTextLength(t, row, col) + 1;
+        len = m_eng->cellTextLength(t, row, col);
     } else {
         return;
     }
@@ -187,6 +188,35 @@ void uTxm::jbColor(const QVariant&, bool& ok)
         return;
     m_eng->setTextColor(c);
     ok = true;
+}
+
+// The engine's paragraph, list and table dialogs: success when confirmed.
+namespace {
+template <class Dlg>
+bool runFormatDialog(ptext::TxEngine* e, QWidget* owner)
+{
+    Dlg dlg(e, owner);
+    if (Prompt::Exec(&dlg) != QDialog::Accepted)
+        return false;
+    dlg.apply();
+    return true;
+}
+}  // namespace
+
+void uTxm::jbPara(const QVariant&, bool& ok)
+{
+    ok = runFormatDialog<pui::TxParaDialog>(m_eng, m_owner ? m_owner.data() : this);
+}
+
+void uTxm::jbList(const QVariant&, bool& ok)
+{
+    ok = runFormatDialog<pui::TxListDialog>(m_eng, m_owner ? m_owner.data() : this);
+}
+
+void uTxm::jbTblProp(const QVariant& vArg, bool& ok)
+{
+    txTblSel(vArg.toString());
+    ok = runFormatDialog<pui::TxTableDialog>(m_eng, m_owner ? m_owner.data() : this);
 }
 
 // ---- input method ------------------------------------------------------------------------

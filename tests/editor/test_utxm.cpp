@@ -7,12 +7,16 @@
 #include "editordlg/sbTxm.h"
 #include "platform/ui/ColorCombo.h"
 #include "platform/ui/CoolBar.h"
+#include "platform/ui/TxDialogs.h"
 #include "publish/yHtm.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QMimeData>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QToolBar>
@@ -538,6 +542,45 @@ private slots:
         h.ed->rtAct(62);
         QCOMPARE(Prompt::Script::Last().title, QStringLiteral("文字色"));
         QCOMPARE(h.ed->engine()->textColor(), 0x0000FF);
+    }
+
+    void formatDialogs()
+    {
+        EditorHost h;
+        h.ed->cOn(&h, 2);
+        ptext::TxEngine* e = h.ed->engine();
+        h.ed->SetText(QStringLiteral("abc"));
+        h.ed->rtAct(63);  // cancelled
+        QVERIFY(!h.ed->bDcEdt());
+        Prompt::Script::Dialog([](QDialog* d) {
+            auto* p = qobject_cast<pui::TxParaDialog*>(d);
+            p->length(ptext::TxAttr::IndentLeft)->setValue(1.0);
+            p->alignment()->setCurrentIndex(2);
+            return QDialog::Accepted;
+        });
+        h.ed->rtAct(63);
+        QCOMPARE(e->attr(ptext::TxAttr::IndentLeft), 567);
+        QCOMPARE(e->alignment(), 2);
+        QVERIFY(h.ed->bDcEdt());
+        Prompt::Script::Dialog([](QDialog* d) {
+            qobject_cast<pui::TxListDialog*>(d)->kind()->setCurrentIndex(1);
+            return QDialog::Accepted;
+        });
+        h.ed->rtAct(64);
+        QCOMPARE(e->listSetting(), 2);
+
+        h.ed->SetText(QString());
+        e->insertTable(2, 2, 0);
+        const int t = e->tableIds().value(0);
+        e->setSelection(e->cellStart(t, 2, 2) - 1, 0);
+        Prompt::Script::Dialog([](QDialog* d) {
+            qobject_cast<pui::TxTableDialog*>(d)->padding()->setValue(200);
+            return QDialog::Accepted;
+        });
+        h.ed->rtAct(85, QStringLiteral("ｾﾙ"));
+        QCOMPARE(e->cellPadding(), 200);
+        QCOMPARE(e->selStart(), e->cellStart(t, 2, 2) - 1);
+        QVERIFY(h.ed->bDcEdt());
     }
 
     void settingsPagesNotYetBuilt()
