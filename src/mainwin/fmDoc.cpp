@@ -1,42 +1,458 @@
 #include "mainwin/fmDoc.h"
 
 #include "core/Frmt.h"
+#include "core/zDbSchema.h"
+#include "core/zSvr.h"
 #include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/Usr.h"
+#include "core/shared/Vb.h"
+#include "core/shared/yIni.h"
+#include "editor/uTxm.h"
+#include "mainwin/PageRoad.h"
+#include "mainwin/WordCopy.h"
+#include "tree/uTrX.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QMenu>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
+#include <QSplitter>
 
 fmDoc::fmDoc(QWidget* parent) : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Mivory"));
+    setObjectName(QStringLiteral("fmDoc"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(1024, 720);
+    m_road = std::make_unique<PageRoad>(static_cast<PageHost&>(*this));
+    buildPanes();
+    buildMenus();
 }
+
+fmDoc::~fmDoc() = default;
+
+void fmDoc::buildPanes()
+{
+    m_tree = new uTrX;
+    m_tree->setObjectName(QStringLiteral("uTrX"));
+    m_txm = new uTxm;
+    m_txm->setObjectName(QStringLiteral("uTxm"));
+    m_txm->WordCopyPath = [](qint32 n) { return n > 0 ? WordCopy::Path(n) : gWkFd + "temp.docx"; };
+
+    m_fky = new uFky;
+    m_fky->setObjectName(QStringLiteral("uFky"));
+
+    m_split = new QSplitter(Qt::Horizontal);
+    m_split->addWidget(m_tree);
+    m_split->addWidget(m_txm);
+    m_split->setStretchFactor(1, 1);
+    m_vsplit = new QSplitter(Qt::Vertical);
+    m_vsplit->addWidget(m_split);
+    m_vsplit->addWidget(m_fky);
+    m_vsplit->setStretchFactor(0, 1);
+    m_vsplit->setChildrenCollapsible(false);
+    setCentralWidget(m_vsplit);
+    wireTree();
+    wireEditor();
+}
+
+void fmDoc::wireTree()
+{
+    connect(m_tree, &uTrX::eSetDoc, this, [this](const QString&, const QString& sNo, const QString& sSz, int iJb, bool bHg) {
+        m_road->SetDoc(sNo, sSz, iJb, bHg);
+    });
+    connect(m_tree, &uTrX::eChkMove, this, [this](bool& bCancel) { m_road->ChkMove(bCancel); });
+    connect(m_tree, &uTrX::eFmMsg, this, [this](const QString& s) { ShowMsg(s, 0); });
+    connect(m_tree, &uTrX::eFndWd, this, [this](const QString& s) { m_txm->FndWd(s); });
+    connect(m_tree, &uTrX::eRightClick, this, [this](bool bTrv) {
+        QMenu* m = topMenu(bTrv ? "mnDcDb" : "mnJb", bTrv ? 1 : 8);
+        if (m && (!bTrv || m->menuAction()->isEnabled()))
+            m->popup(QCursor::pos());
+    });
+}
+
+void fmDoc::wireEditor()
+{
+    connect(m_txm, &uTxm::eSaveDB, this, [this](bool& bOk) { bOk = m_road->SaveDB(); });
+    connect(m_txm, &uTxm::eClckLink, this, [this](const QString& t, const QString& c, const QString& l) {
+        m_road->ClckLink(t, c, l);
+    });
+    connect(m_txm, &uTxm::eRtAct, this, [this](qint32& iJb) {
+        if (iJb == 31)
+            m_road->InsOtherPage();
+    });
+    connect(m_txm, &uTxm::eEdtCng, this, [this](bool bEdit) {
+        if (bEdit)
+            m_road->EdtCng();
+    });
+    connect(m_txm, &uTxm::eAskHtmHd, this, [this] { m_road->AskHtmHd(); });
+}
+
+// --- start-up ----------------------------------------------------------------------
 
 void fmDoc::SetDBNo(const QString& sDb, qint32 nNo)
 {
-    m_sDb = sDb;
-    m_sNo = QString::number(nNo);
+    sDbPath = sDb;
+    sStartNo = QString::number(nNo);
+    m_sNoGiven = sStartNo;
+    SetCurNo(0);
     if (!m_loaded)
         FormLoad();
 }
+
+void fmDoc::SetCurNo(qint32 n) { m_road->SetCurNo(n); }
+qint32 fmDoc::curNo() const { return m_road->nCurNo; }
+void fmDoc::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce) { m_road->LoadPage(sNo, sSz, iMode, bForce); }
 
 void fmDoc::FormLoad()
 {
     m_loaded = true;
     gBusy = true;
-    auto* l = new QLabel(this);
-    l->setAlignment(Qt::AlignCenter);
-    setCentralWidget(l);
+    act("mnDcDb", 1)->setEnabled(false);
+    act("mnLocal", 7)->setVisible(false);
+    bFkyShow = true;
+    RwSetting(false);
+    if (!QFileInfo(sDbPath).isFile())
+        sDbPath.clear();
+    // The editor is on before a database fills it.
+    m_txm->cOn(this, 2);
+    bool bDb = false;
+    if (!sDbPath.isEmpty()) {
+        OpenDb(sDbPath);
+        bDb = !sDbPath.isEmpty() && act("mnDb", 6)->isEnabled();
+    }
+    SetDbMenu(bDb);
+    m_tree->SetLeaf(sStartNo);
+    sStartNo.clear();
+    SetFKeys();
+    m_tree->StSize();
+    m_tree->SetFrame(1);
+    m_fky->StSize();
     gBusy = false;
+}
+
+void fmDoc::ShowMsg(const QString& sText, int iKind)
+{
+    m_fky->PanelTx(sText, iKind);
+}
+
+void fmDoc::setCaption() { setWindowTitle(sDbPath); }
+
+// --- database open and close ------------------------------------------------------------
+
+void fmDoc::OpenDb(QString& sPath)
+{
+    sPath = sPath.trimmed();
+    if (sPath.isEmpty())
+        sPath = DbFileDlg(0, QStringLiteral("文書ﾃﾞｰﾀｰﾍﾞｰｽを開く"));
+    if (sPath.isEmpty())
+        return;
+    if (!QFileInfo(sPath).isFile()) {
+        sPath.clear();
+        return;
+    }
+    if (sPath == gUsrFd + "Dbs/Moto.txdb"
+        && Prompt::MsgBox(sPath + QStringLiteral("は新規ﾃﾞｰﾀｰﾍﾞｰｽの雛形です\n\n既定値を変更する以外の目的では開かないで下さい\n"
+                                                 "この文書DBを開きますか"),
+                          Prompt::OkCancel)
+            == Prompt::Cancel)
+        return;
+    // The page being left may hold unsaved changes.
+    if (!m_road->ChkUdt())
+        return;
+    m_tree->trSort();
+    gBusy = true;
+    bool bOk = false;
+    zSvr::inst().D_StDcDb(sPath, bOk);
+    SetCurNo(0);
+    if (bOk) {
+        sDbPath = sPath;
+        ChkDocDb(bOk);
+        if (bOk) {
+            ShowMsg(sDbPath + QStringLiteral("をｵ-ﾌﾟﾝしました"), 0);
+            AddRcnt();
+            m_txm->rtAct(2);
+            m_tree->ClearItem();
+            m_tree->SetNodes(QStringLiteral("0"));
+            m_tree->SetFrame(1);
+            gBusy = false;
+            SetTrMenu(m_tree->RootSelect());
+            QCoreApplication::processEvents();
+        }
+        act("mnDcDb", 1)->setEnabled(bOk);
+    } else {
+        dbOpenFailed(sPath);
+        sDbPath.clear();
+        m_tree->ClearItem();
+    }
+    SetDbMenu(bOk);
+    setCaption();
+    gBusy = false;
+}
+
+bool fmDoc::dbOpenFailed(const QString& sPath)
+{
+    QString why = zSvr::inst().sErr();
+    ShowMsg(sPath + QStringLiteral("を開けませんでした"), 4);
+    Prompt::MsgBox(sPath + QStringLiteral("\nを開けませんでした") + (why.isEmpty() ? QString() : "\n" + why),
+                   Prompt::OkOnly | Prompt::Critical, QStringLiteral("DataBase Open Error !!"));
+    return false;
+}
+
+void fmDoc::ChkDocDb(bool& bOk)
+{
+    bOk = zSvr::inst().R_Val(QStringLiteral("Select DmFmt From kaUsr"), QStringLiteral("***")).toString()
+        != QLatin1String("***");
+    if (bOk)
+        return;
+    Prompt::MsgBox(QStringLiteral("Mivoryの文書データーベースではありません"));
+    m_tree->ClearItem(true);
+    m_txm->rtAct(2);
+}
+
+bool fmDoc::CloseDb()
+{
+    if (!m_road->ChkUdt())
+        return false;
+    sDbPath.clear();
+    setCaption();
+    SetCurNo(0);
+    m_tree->trSort();
+    zSvr::inst().D_Close();
+    m_txm->rtAct(2);
+    m_tree->ClearItem();
+    SetDbMenu(false);
+    return true;
+}
+
+// --- shutdown ----------------------------------------------------------------------------
+
+void fmDoc::AppClose(bool& bCancel)
+{
+    bCancel = false;
+    if (m_road->nCurNo > 0) {
+        m_road->ChkUdt(bCancel);
+        if (bCancel)
+            return;
+    }
+    m_txm->cOff();
+    RwSetting(true);
+    m_tree->trSort();
+    m_ended = true;
+    Frmt::AppEnd();
+}
+
+void fmDoc::exitMenu()
+{
+    gBusy = true;
+    bool bCancel = false;
+    AppClose(bCancel);
+    gBusy = false;
+    if (!bCancel)
+        close();
 }
 
 void fmDoc::closeEvent(QCloseEvent* e)
 {
+    if (m_ended) {
+        e->accept();
+        return;
+    }
     if (gBusy) {
         e->ignore();
         return;
     }
-    e->accept();
-    Frmt::AppEnd();
+    bool bCancel = false;
+    AppClose(bCancel);
+    if (bCancel)
+        e->ignore();
+    else
+        e->accept();
+}
+
+// --- layout ------------------------------------------------------------------------------
+
+void fmDoc::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    if (isMinimized() || !m_loaded)
+        return;
+    m_fky->StSize();
+    m_tree->StSize();
+}
+
+void fmDoc::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    // Coming back to the window refreshes the editor's tool bar.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded)
+        m_txm->rtAct(16);
+}
+
+void fmDoc::ShowFky(bool bShow)
+{
+    if (bShow == bFkyShow)
+        return;
+    m_fky->setVisible(bShow);
+    if (bShow)
+        m_fky->StSize();
+    if (QAction* a = act("mnDisp", 0))
+        a->setChecked(bShow);
+    bFkyShow = bShow;
+}
+
+// --- settings ----------------------------------------------------------------------------
+
+void fmDoc::twipsGeometry(bool bWrite)
+{
+    const double tx = Usr::TwipsPerPixelX(), ty = Usr::TwipsPerPixelY();
+    if (bWrite) {
+        const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+        m_set.nLeft = qint32(Vb::roundEven(g.x() * tx));
+        m_set.nTop = qint32(Vb::roundEven(g.y() * ty));
+        m_set.nWidth = qint32(Vb::roundEven(g.width() * tx));
+        m_set.nHeight = qint32(Vb::roundEven(g.height() * ty));
+        m_set.nTrxWd = qint32(Vb::roundEven(m_split->sizes().value(0) * tx));
+        return;
+    }
+    qint32 l = m_set.nLeft, t = m_set.nTop, w = m_set.nWidth, h = m_set.nHeight;
+    if (w == 0 || h == 0) {
+        // First start: the design size, centred on the screen.
+        const QRect scr = screen() ? screen()->geometry() : QRect(0, 0, 1280, 800);
+        w = qint32(Vb::roundEven(width() * tx));
+        h = qint32(Vb::roundEven(height() * ty));
+        l = qint32(Vb::roundEven((scr.width() * tx - w) / 2));
+        t = qint32(Vb::roundEven((scr.height() * ty - h) / 2));
+    }
+    Usr::FitWkArea(l, t, w, h);
+    setGeometry(int(Vb::roundEven(l / tx)), int(Vb::roundEven(t / ty)), int(Vb::roundEven(w / tx)),
+                int(Vb::roundEven(h / ty)));
+    const int tree = int(Vb::roundEven(m_set.nTrxWd / tx));
+    m_split->setSizes({tree, qMax(100, width() - tree)});
+}
+
+void fmDoc::RwSetting(bool bWrite)
+{
+    if (bWrite) {
+        twipsGeometry(true);
+        m_set.bFkyShow = bFkyShow;
+        m_set.sAct = sDbPath;
+        m_set.bStrNo = m_txm->bStrNo;
+        m_set.sStartNo = m_tree->sGetLeaf();
+        m_set.bSaveDoc = m_road->bSaveDoc;
+        m_set.bDocCash = m_road->bDocCash;
+        m_set.iAutoSave = m_road->iAutoSave;
+        m_set.Write();
+        return;
+    }
+    m_set.Read();
+    twipsGeometry(false);
+    ShowFky(m_set.bFkyShow);
+    if (sDbPath.isEmpty() && QFileInfo(m_set.sAct).isFile())
+        sDbPath = m_set.sAct;
+    m_txm->bStrNo = m_set.bStrNo;
+    if (sStartNo == QLatin1String("0") && m_set.bStrNo)
+        sStartNo = m_set.sStartNo;
+    rebuildRecentMenu();
+    m_road->bSaveDoc = m_set.bSaveDoc;
+    m_road->bDocCash = m_set.bDocCash;
+    m_road->iAutoSave = m_set.iAutoSave;
+    m_txm->rtAct(87, m_set.bSaveDoc);
+}
+
+void fmDoc::AddRcnt()
+{
+    Frmt::WaitCur(true);
+    m_set.AddRcnt(sDbPath);
+    rebuildRecentMenu();
+    Frmt::WaitCur(false);
+}
+
+// --- PageHost over the tree and the editor -----------------------------------------------
+
+void fmDoc::edAct(int iJb, const QVariant& vArg) { m_txm->rtAct(qint32(iJb), vArg); }
+void fmDoc::edChkUdt(bool& bCancel) { m_txm->ChkUdt(bCancel); }
+bool fmDoc::edSetData(const QByteArray& yDt)
+{
+    bool ok = false;
+    m_txm->SetData(yDt, ok, true);
+    return ok;
+}
+bool fmDoc::edSetFile(const QString& sFL)
+{
+    bool ok = false;
+    m_txm->SetDcFL(sFL, ok, true);
+    return ok;
+}
+bool fmDoc::edInsData(const QByteArray& yDt)
+{
+    bool ok = false;
+    m_txm->InsData(yDt, ok);
+    return ok;
+}
+bool fmDoc::edSaveAs(const QString& sFL)
+{
+    ptext::TxEngine* e = edEngine();
+    const bool ok = e && QFileInfo(sFL).dir().mkpath(QStringLiteral(".")) && e->saveFile(sFL, ptext::FmtDocx);
+    edEndEngine();
+    return ok;
+}
+QString fmDoc::edTitle() const { return m_txm->Title(); }
+void fmDoc::edSetTitle(const QString& s) { m_txm->Title(s); }
+bool fmDoc::edChanged() const { return m_txm->bDcEdt(); }
+void fmDoc::edSetChanged(bool b) { m_txm->bDcEdt(b); }
+void fmDoc::edSetPageNo(qint32 n) { m_txm->nTmpNo = n; }
+ptext::TxEngine* fmDoc::edEngine()
+{
+    ptext::TxEngine* e = nullptr;
+    m_txm->GetObj(e);
+    return e;
+}
+void fmDoc::edEndEngine() { m_txm->EndObj(); }
+void fmDoc::edFindWord(const QString& s) { m_txm->FndWd(s); }
+void fmDoc::trSetTmpKy() { m_tree->SetTmpKy(); }
+void fmDoc::trSetRcnt(const QString& sNo, const QString& sSz) { m_tree->SetRcnt(sNo, sSz); }
+void fmDoc::trFocus() { m_tree->setFocus(); }
+void fmDoc::trUdtNd(QString& sSz, const QString& sSzB, qint32 nNo) { m_tree->UdtNd(sSz, sSzB, nNo); }
+void fmDoc::trTagTree(const QString& sSz, const QString& sNo) { m_tree->TagTree(sSz, sNo); }
+QString fmDoc::trSlctdKy() const { return m_tree->SlctdKy(); }
+QString fmDoc::trNodeText() const
+{
+    QString s;
+    m_tree->GetNodeText(s);
+    return s;
+}
+void fmDoc::trNew(int iPos) { m_tree->trNew(iPos); }
+void fmDoc::trNdDL(const QString& sMsg) { m_tree->trNdDL(QString(), sMsg); }
+void fmDoc::trRefresh() { m_tree->RefreshTree(); }
+void fmDoc::trCdNew() { m_tree->cdNew(); }
+
+bool fmDoc::PickPage(const QString& sCaption, QString& sNo, QString& sTitle)
+{
+    bool ok = false;
+    const QString no = Prompt::InputBox(QStringLiteral("ﾍﾟｰｼﾞ番号を入力して下さい"), sCaption.trimmed(), QString(), &ok);
+    const qint32 n = no.trimmed().toInt();
+    if (!ok || n <= 0)
+        return false;
+    sNo = QString::number(n);
+    sTitle = zSvr::inst().R_Val(QStringLiteral("Select szDoc From msDoc Where noDoc=?"), QString(), {n}).toString();
+    return !sTitle.isEmpty();
+}
+
+void fmDoc::PageSaved()
+{
+    if (!HavePage()) {
+        SetTrMenu(true);
+        SetDbMenu(true);
+    }
+}
+
+bool fmDoc::SaveEnabled() const
+{
+    const QAction* a = act("mnEdit", 18);
+    return a && a->isEnabled();
 }

@@ -1,27 +1,166 @@
 #pragma once
-// Mivory's main window.
-#include <QMainWindow>
-#include <QString>
+// Mivory's main window: the page tree, the page editor and the function-key
+// bar in three panes, the menus, the command dispatcher, the database-file
+// commands and the road of one page (PageRoad) between them.
+//
+// Menus are QActions named by their menu array and index ("mnEdit", 18); each
+// carries that pair as its data, and act(array, index) finds it.
+#include "mainwin/MainSettings.h"
+#include "mainwin/PageHost.h"
+#include "editor/uFky.h"
 
-class fmDoc : public QMainWindow {
+#include <QHash>
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class PageRoad;
+class uTrX;
+class uTrXClipMenu;
+class uTxm;
+
+class fmDoc : public QMainWindow, public PageHost, public uFkyHost {
     Q_OBJECT
 public:
     explicit fmDoc(QWidget* parent = nullptr);
+    ~fmDoc() override;
 
+    // --- start-up, database, shutdown ---
     // Entry from start-up: keeps the database path and the start page, then loads
     // the window (settings, database, editor, tree, start page).
     void SetDBNo(const QString& sDb, qint32 nNo);
+    void SetCurNo(qint32 n);
+    void ShowMsg(const QString& sText, int iKind) override;
+    void OpenDb(QString& sPath);
+    void OpenDb(const QString& sPath) { QString s = sPath; OpenDb(s); }
+    void ChkDocDb(bool& bOk);
+    bool CloseDb();
+    void AppClose(bool& bCancel);
+    void ShowFky(bool bShow);
 
-    QString dbPath() const { return m_sDb; }
-    QString startPage() const { return m_sNo; }
+    // --- settings ---
+    void RwSetting(bool bWrite);
+    void AddRcnt();
+
+    // --- dispatcher and menu states ---
+    void fnMenu(qint32 iMenu, qint32 iNdx, const QString& sRet = QString());
+    // uFkyHost: the key bar reaches the menus and the dispatcher.
+    QAction* FkyMenuItem(const QString& sArray, int iIndex) override { return act(sArray, iIndex); }
+    void fnMenu(qint32& iMenu, qint16& iNdx) override { fnMenu(iMenu, qint32(iNdx), QString()); }
+    void SetFKeys();
+    void SetTrMenu(bool bHave);
+    bool HavePage() const;
+    void SetDbMenu(bool bDb);
+
+    // --- database files ---
+    QString DbFileDlg(int iMode, const QString& sTitle, const QString& sInit = QString());
+    void NewDb();
+    void SaveDbAs();
+    void CompactMenu();
+    void CompactDb(bool bKeep, QString sMsg);
+    void ClearDb();
+    void ResetPubPc();
+
+    // --- pages (the road) ---
+    PageRoad& road() const { return *m_road; }
+    void LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce);
+
+    // --- parts and state (tests and other windows read them) ---
+    QString dbPath() const { return sDbPath; }
+    // The start page as start-up handed it over.
+    QString startPage() const { return m_sNoGiven; }
+    qint32 curNo() const;
+    uTrX* tree() const { return m_tree; }
+    uTxm* editor() const { return m_txm; }
+    uFky* keyBar() const { return m_fky; }
+    QSplitter* splitter() const { return m_split; }
+    // The menu item of an array and index (null when it does not exist).
+    QAction* act(const QString& arr, int idx) const;
+    QMenu* topMenu(const QString& arr, int idx) const;
+    // A menu item clicked, as a user does (tests).
+    void trigger(const QString& arr, int idx);
+    MainSettings& settings() { return m_set; }
+    bool bFkyShow = true;
+
+    // --- PageHost ---
+    void edAct(int iJb, const QVariant& vArg = QVariant()) override;
+    void edChkUdt(bool& bCancel) override;
+    bool edSetData(const QByteArray& yDt) override;
+    bool edSetFile(const QString& sFL) override;
+    bool edInsData(const QByteArray& yDt) override;
+    bool edSaveAs(const QString& sFL) override;
+    QString edTitle() const override;
+    void edSetTitle(const QString& s) override;
+    bool edChanged() const override;
+    void edSetChanged(bool b) override;
+    void edSetPageNo(qint32 n) override;
+    ptext::TxEngine* edEngine() override;
+    void edEndEngine() override;
+    void edFindWord(const QString& s) override;
+    void trSetTmpKy() override;
+    void trSetRcnt(const QString& sNo, const QString& sSz) override;
+    void trFocus() override;
+    void trUdtNd(QString& sSz, const QString& sSzB, qint32 nNo) override;
+    void trTagTree(const QString& sSz, const QString& sNo) override;
+    QString trSlctdKy() const override;
+    QString trNodeText() const override;
+    void trNew(int iPos) override;
+    void trNdDL(const QString& sMsg) override;
+    void trRefresh() override;
+    void trCdNew() override;
+    bool PickPage(const QString& sCaption, QString& sNo, QString& sTitle) override;
+    void PageSaved() override;
+    bool SaveEnabled() const override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void FormLoad();
+    void buildPanes();
+    void buildMenus();
+    QMenu* addTop(const QString& arr, int idx, const QString& caption);
+    QAction* addItem(QMenu* m, const QString& arr, int idx, const QString& caption,
+                     const QKeySequence& key = QKeySequence(), const QString& keyText = QString());
+    void addItems(QMenu* m, const QString& arr, const QList<QPair<int, QString>>& items);
+    void onMenu(const QString& arr, int idx);
+    void onPageMenu(int idx);
+    void onDbMenu(const QString& arr, int idx);
+    void wireTree();
+    void wireEditor();
+    void rebuildRecentMenu();
+    void openRecent(int idx);
+    void exitMenu();
+    bool editorHasFocus() const;
+    void setCaption();
+    void twipsGeometry(bool bWrite);
+    bool dbOpenFailed(const QString& sPath);
 
-    QString m_sDb;   // database path handed over by start-up
-    QString m_sNo;   // start page number as text
+    uTrX* m_tree = nullptr;
+    uTxm* m_txm = nullptr;
+    uFky* m_fky = nullptr;
+    QSplitter* m_split = nullptr;
+    QSplitter* m_vsplit = nullptr;
+    uTrXClipMenu* m_clipMenu = nullptr;
+    std::unique_ptr<PageRoad> m_road;
+    MainSettings m_set;
+
+    QString sDbPath;       // the open database; empty = none
+    QString sStartNo;      // the page to select after start-up; cleared once used
+    QString m_sNoGiven;
+    QString sLastDbDir;    // the folder last used in the database file dialog
+    int iTrMenu = 0;       // 1 no page, 2 pages, 0 not yet set
     bool m_loaded = false;
+    bool m_ended = false;
+    bool m_keysWired = false;  // the shutdown ran: the close goes through
+    QHash<QString, QMap<int, QAction*>> m_act;
+    QHash<QString, QMap<int, QMenu*>> m_top;
+    QList<QAction*> m_recentActs;
 };

@@ -135,10 +135,11 @@ private slots:
         delete gFm;
         gFm = nullptr;
 
-        // A second start reads it back; a path that names no file reaches the window empty.
+        // A second start reads it back; a path that names no file reaches the
+        // window empty, and the window takes the last database from the settings.
         yIni::release();
         Usr::Main({home->filePath("nothing.txdb")});
-        QCOMPARE(gFm->dbPath(), QString());
+        QCOMPARE(gFm->dbPath(), db);
         QCOMPARE(gFm->startPage(), QString("0"));
         yIni::inst().GetGtx("T");
         QCOMPARE(yIni::inst().vGtVal("k", QString()), QString::fromUtf8("値"));

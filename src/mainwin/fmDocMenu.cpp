@@ -1,0 +1,481 @@
+// The main window's menus, the dispatcher of menu groups and function keys,
+// and the menu states.
+#include "mainwin/fmDoc.h"
+
+#include "core/UsrDb.h"
+#include "core/zSvr.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/Globals.h"
+#include "core/shared/yIni.h"
+#include "editor/uTxm.h"
+#include "mainwin/PageRoad.h"
+#include "tree/uTrX.h"
+#include "tree/uTrXClip.h"
+
+#include <QApplication>
+#include <QMenuBar>
+
+namespace {
+
+using Items = QList<QPair<int, QString>>;
+
+// Menu groups of the key bar and the dispatcher.
+const QHash<QString, int> kGroup = {{"mnFile", 2}, {"mnEdit", 3}, {"mnSelc", 5}, {"mnLocal", 6}, {"mnTree", 14}};
+
+struct FKey {
+    const char* key;
+    int group, index;
+    const char* caption;
+    const char* tip;
+};
+const FKey kFKeys[] = {
+    {"F2", 5, 0, "見出1", "指定範囲の書式を見出1(文書表題)のｽﾀｲﾙにします"},
+    {"F3", 5, 1, "見出2", "指定範囲の書式を見出2(見出し大)のｽﾀｲﾙにします"},
+    {"F4", 5, 2, "見出3", "指定範囲の書式を見出3(見出し小)のｽﾀｲﾙにします"},
+    {"F5", 5, 3, "本文", "指定範囲の書式を本文のｽﾀｲﾙにします"},
+    {"F6", 5, 4, "強調", "指定範囲の書式を強調のｽﾀｲﾙにします"},
+    {"F7", 5, 5, "補足", "指定範囲の書式を補足のｽﾀｲﾙにします"},
+    {"F8", 3, 18, "更新", "現在の文書を更新します"},
+    {"F9", 14, 1, "次Page", "次に新規ﾍﾟｰｼﾞを作成します"},
+    {"C1", 2, 0, "IEﾋﾞｭｰ", "IEでﾌﾟﾚﾋﾞｭｰを表示します"},
+    {"C2", 2, 2, "ﾋﾞｭｰ", "ﾍﾟｰｼﾞﾋﾞｭ-を表示します"},
+    {"C3", 2, 7, "Word", "MS Wordで開きます"},
+    {"C4", 3, 15, "参照", "他のﾍﾟｰｼﾞを参照します"},
+    {"C5", 6, 3, "画像", "外部画像ﾌｧｲﾙから画像を取り込みます"},
+    {"C6", 6, 11, "ﾘﾝｸ", "ﾊｲﾊﾟｰﾘﾝｸを挿入します"},
+    {"C7", 6, 12, "ﾀｸﾞ", "ﾀｸﾞ(文書ﾃﾞｰﾀｰﾍﾞｰｽ内のｰﾘﾝｸ)を挿入します"},
+    {"C8", 6, 18, "改頁", "改頁を挿入します"},
+    {"C9", 5, 9, "ﾌｫﾝﾄ", "指定範囲のﾌｫﾝﾄ･ｻｲｽﾞ･文字色を設定します"},
+};
+
+// Editor commands of the dispatcher by group and index.
+const QHash<int, QHash<int, int>> kCommands = {
+    {2, {{0, 8}, {2, 7}, {6, 5}}},
+    {3, {{0, 11}, {1, 12}, {3, 13}, {4, 14}, {9, 20}, {10, 21}, {12, 22}, {13, 23}, {15, 25}, {16, 24}, {18, 4}}},
+    {5, {{9, 61}, {10, 63}, {11, 64}, {14, 70}, {15, 71}}},
+    {6, {{1, 32}, {3, 33}, {4, 34}, {5, 35}, {8, 40}, {9, 41}, {11, 50}, {12, 51}, {14, 52}, {18, 53}, {20, 44}, {21, 45}}},
+};
+
+// The table menu: submenu -> (command, words by index).
+struct TblMenu {
+    const char* arr;
+    const char* caption;
+    int command;
+    Items items;
+};
+
+} // namespace
+
+QAction* fmDoc::act(const QString& arr, int idx) const { return m_act.value(arr).value(idx); }
+QMenu* fmDoc::topMenu(const QString& arr, int idx) const { return m_top.value(arr).value(idx); }
+
+void fmDoc::trigger(const QString& arr, int idx)
+{
+    if (QAction* a = act(arr, idx); a && a->isEnabled())
+        a->trigger();
+}
+
+QMenu* fmDoc::addTop(const QString& arr, int idx, const QString& caption)
+{
+    QMenu* m = menuBar()->addMenu(caption);
+    m_top[arr][idx] = m;
+    m_act[arr][idx] = m->menuAction();
+    return m;
+}
+
+QAction* fmDoc::addItem(QMenu* m, const QString& arr, int idx, const QString& caption, const QKeySequence& key,
+                        const QString& keyText)
+{
+    QAction* a = m->addAction(keyText.isEmpty() ? caption : caption + '\t' + keyText);
+    a->setData(QVariant::fromValue(QPair<QString, int>(arr, idx)));
+    a->setObjectName(arr + '_' + QString::number(idx));
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    m_act[arr][idx] = a;
+    connect(a, &QAction::triggered, this, [this, arr, idx] { onMenu(arr, idx); });
+    return a;
+}
+
+void fmDoc::addItems(QMenu* m, const QString& arr, const Items& items)
+{
+    int last = -1;
+    for (const auto& [idx, caption] : items) {
+        if (idx > last + 1 && last >= 0)
+            m->addSeparator();
+        addItem(m, arr, idx, caption);
+        last = idx;
+    }
+}
+
+void fmDoc::buildMenus()
+{
+    // 文書ﾌｧｲﾙ
+    QMenu* db = addTop("mnDcDb", 0, "文書ﾌｧｲﾙ(&F)");
+    addItem(db, "mnDb", 0, "新規(&N)", QKeySequence("Ctrl+N"));
+    addItem(db, "mnDb", 1, "開く(&O)", QKeySequence("Ctrl+O"));
+    addItem(db, "mnDb", 2, "別名保存(&A)");
+    db->addSeparator();
+    QMenu* rc = db->addMenu("最近開いたﾌｧｲﾙ");
+    m_top["mnDb"][4] = rc;
+    m_act["mnDb"][4] = rc->menuAction();
+    QMenu* ret = db->addMenu("保守");
+    m_top["mnDb"][5] = ret;
+    m_act["mnDb"][5] = ret->menuAction();
+    addItems(ret, "mnDbRet", {{0, "ﾃﾞｰﾀｰﾍﾞｰｽの最適化(&C)"}, {1, "ﾃﾞｰﾀｰﾍﾞｰｽを空にする"}, {3, "ﾕｰｻﾞｰﾃﾞｰﾀｰﾌｫﾙﾀﾞを開く"}});
+    addItem(db, "mnDb", 6, "閉じる(&C)")->setEnabled(false);
+    m_act["mnExit"][0] = db->addSeparator();
+    addItem(db, "mnExit", 1, "終了(&X)");
+
+    // 文脈: the page context menu, also the tree's right-click menu.
+    QMenu* tr = addTop("mnDcDb", 1, "文脈(&C)");
+    addItem(tr, "mnTree", 0, "前に新規ﾍﾟｰｼﾞ(&P)");
+    addItem(tr, "mnTree", 1, "次に新規ﾍﾟｰｼﾞ(&N)", {}, "F9");
+    addItem(tr, "mnTree", 2, "下に新規ﾍﾟｰｼﾞ(&D)");
+    tr->addSeparator();
+    addItems(tr, "mnTree", {{4, "前に移動"}, {5, "後へ移動"}});
+    tr->addSeparator();
+    addItems(tr, "mnTree", {{7, "切り取り(&T)"}, {8, "ｺﾋﾟ-(&C)"}});
+    QMenu* paste = tr->addMenu("貼り付け(&P)");
+    m_act["mnTree"][9] = paste->menuAction();
+    QAction* pick = addItem(paste, "mnCpT", 0, "既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)");
+    m_clipMenu = new uTrXClipMenu(m_tree, paste, pick);
+    tr->addSeparator();
+    addItem(tr, "mnTree", 11, "現在の文書を複写して次に挿入");
+    tr->addSeparator();
+    addItems(tr, "mnTree", {{14, "既存のﾍﾟｰｼﾞの文書を複写"}, {15, "文書ﾌｧｲﾙから読込(doc,rtf,txt)"}});
+    tr->addSeparator();
+    addItems(tr, "mnTree", {{17, "削除(&D)"}, {18, "名前の変更"}});
+
+    // ｻｲﾄ: what this window does of the site menu.
+    QMenu* web = addTop("mnDcDb", 3, "ｻｲﾄ(&S)");
+    addItem(web, "mnWeb", 12, "ｻｲﾄ出力PCの初期化");
+
+    // ﾍﾟｰｼﾞ
+    QMenu* file = addTop("mnJb", 0, "ﾍﾟｰｼﾞ(&P)");
+    addItem(file, "mnFile", 0, "IEでﾌﾟﾚﾋﾞｭｰ", {}, "Ctrl+F1");
+    file->addSeparator();
+    addItem(file, "mnFile", 2, "ﾍﾟｰｼﾞﾋﾞｭ-・印刷", {}, "Ctrl+F2");
+    file->addSeparator();
+    addItem(file, "mnFile", 6, "名前を付けて保存(&O)");
+    addItem(file, "mnFile", 7, "Wordで開く(&W)", {}, "Ctrl+F3");
+
+    // 編集
+    QMenu* ed = addTop("mnJb", 1, "編集(&E)");
+    addItem(ed, "mnEdit", 0, "元に戻す(&U)", QKeySequence("Ctrl+Z"));
+    addItem(ed, "mnEdit", 1, "やり直し(&R)", QKeySequence("Ctrl+Y"));
+    ed->addSeparator();
+    addItem(ed, "mnEdit", 3, "切り取り(&T)");
+    addItem(ed, "mnEdit", 4, "ｺﾋﾟｰ(&C)");
+    QMenu* past = ed->addMenu("貼り付け");
+    m_act["mnEdit"][5] = past->menuAction();
+    addItem(past, "mnPast", 0, "ｵﾌﾞｼﾞｪｸﾄとして貼り付け", QKeySequence("Ctrl+V"));
+    addItem(past, "mnPast", 2, "画像として貼り付け", QKeySequence("Ctrl+B"));
+    addItem(past, "mnPast", 3, "ﾃｷｽﾄとして貼り付け", QKeySequence("Ctrl+T"));
+    ed->addSeparator();
+    addItem(ed, "mnEdit", 8, "初期化");
+    addItem(ed, "mnEdit", 9, "ｸﾘｱ(&A)", {}, "Del");
+    addItem(ed, "mnEdit", 10, "全て選択(&L)", QKeySequence("Ctrl+A"));
+    ed->addSeparator();
+    addItem(ed, "mnEdit", 12, "検索(&F)", QKeySequence("Ctrl+F"));
+    addItem(ed, "mnEdit", 13, "置換(&R)");
+    ed->addSeparator();
+    addItem(ed, "mnEdit", 15, "他のﾍﾟｰｼﾞを参照", {}, "Ctrl+F4");
+    addItem(ed, "mnEdit", 16, "整形");
+    ed->addSeparator();
+    addItem(ed, "mnEdit", 18, "ﾍﾟｰｼﾞを更新", {}, "F8");
+
+    // 表示
+    QMenu* disp = addTop("mnJb", 2, "表示(&V)");
+    addItem(disp, "mnDisp", 0, "ﾌｧﾝｸｼｮﾝﾒﾆｭｰ")->setCheckable(true);
+    act("mnDisp", 0)->setChecked(true);
+    disp->addSeparator();
+    addItem(disp, "mnDisp", 2, "最新の状態に更新");
+
+    // 挿入
+    QMenu* loc = addTop("mnJb", 3, "挿入(&I)");
+    QMenu* insDc = loc->addMenu("文書(&D)");
+    m_act["mnLocal"][0] = insDc->menuAction();
+    addItems(insDc, "mnInsDc", {{0, "ﾜｰﾄﾞ・ﾜｰﾄﾞﾊﾟｯﾄ文書"}, {1, "他ﾍﾟｰｼﾞの文書"}});
+    addItem(loc, "mnLocal", 1, "ﾃｷｽﾄ(&T)");
+    loc->addSeparator();
+    addItem(loc, "mnLocal", 3, "画像(&P)", {}, "Ctrl+F5");
+    addItems(loc, "mnLocal", {{4, "画像(ｻｲｽﾞを指定して取込)"}, {5, "画像 WMF形式 (&W)"}});
+    QMenu* chart = loc->addMenu("ｸﾞﾗﾌ･ﾁｬｰﾄ(&G)");
+    m_act["mnLocal"][7] = chart->menuAction();
+    addItems(loc, "mnLocal", {{8, "ﾃｷｽﾄﾌﾚｰﾑ(&F)"}, {9, "OLEｵﾌﾞｼﾞｪｸﾄ(&O)"}});
+    loc->addSeparator();
+    addItem(loc, "mnLocal", 11, "ﾊｲﾊﾟｰﾘﾝｸ(&L)", {}, "Ctrl+F6");
+    addItem(loc, "mnLocal", 12, "ﾀｸﾞ(&G)", {}, "Ctrl+F7");
+    loc->addSeparator();
+    addItem(loc, "mnLocal", 14, "ﾂｰﾙﾁｯﾌﾟ(&T)");
+    loc->addSeparator();
+    addItem(loc, "mnLocal", 18, "改頁(&B)", {}, "Ctrl+F8");
+    loc->addSeparator();
+    addItems(loc, "mnLocal", {{20, "ｲﾝﾗｲﾝﾌﾚｰﾑ"}, {21, "javascript"}});
+
+    // 書式
+    QMenu* sel = addTop("mnJb", 4, "書式(&S)");
+    const char* styles[] = {"表題1", "表題2", "表題3", "本文", "本文強調", "補足"};
+    for (int i = 0; i < 6; ++i)
+        addItem(sel, "mnSelc", i, styles[i], {}, "F" + QString::number(i + 2));
+    sel->addSeparator();
+    addItem(sel, "mnSelc", 9, "ﾌｫﾝﾄ(&F)", {}, "Ctrl+F9");
+    addItems(sel, "mnSelc", {{10, "段落(&P)"}, {11, "ﾘｽﾄ(&L)"}});
+    sel->addSeparator();
+    addItems(sel, "mnSelc", {{14, "書式のｺﾋﾟｰ"}, {15, "書式の貼り付け"}});
+    sel->addSeparator();
+    addItems(sel, "mnSelc", {{17, "字下げ(任意)"}, {18, "文字数を指定して字下げ"}});
+
+    // 表
+    QMenu* tbl = addTop("mnJb", 5, "表(&T)");
+    const QList<TblMenu> tbls = {
+        {"mnTins", "挿入", 80, {{0, "表"}, {2, "左側に列"}, {3, "右側に列"}, {5, "上に行"}, {6, "下に行"}}},
+        {"mnTsp", "分割", 81, {{0, "現在行の上で分割"}, {1, "現在行の下で分割"}}},
+        {"mnTdel", "削除", 82, {{0, "表"}, {1, "列"}, {2, "行"}}},
+        {"mnTslc", "選択", 83, {{0, "表"}, {1, "行"}, {2, "ｾﾙ"}}},
+        {"mnProp", "ﾌﾟﾛﾊﾟﾃｨ", 85, {{0, "表"}, {1, "行"}, {2, "ｾﾙ"}}},
+    };
+    for (const TblMenu& t : tbls)
+        addItems(tbl->addMenu(t.caption), t.arr, t.items);
+
+    // 設定
+    QMenu* usr = addTop("mnJb", 6, "設定(&U)");
+    addItems(usr, "mnUser", {{0, "文書ﾍﾟｰｼﾞ(&P)"}, {1, "ﾍﾟｰｼﾞ表示"}, {2, "ﾕｰｻﾞｰｽﾀｲﾙ"}, {3, "画像ﾚｲｱｳﾄの既定値"},
+                             {4, "初期頁・IME･更新確認"}, {6, "既定のﾌﾞﾘﾝﾀ設定"}});
+
+    // 運用
+    QMenu* app = addTop("mnJb", 7, "運用(&A)");
+    QMenu* sys = app->addMenu("起動設定");
+    addItems(sys, "mnApSys", {{1, "「送る」にｼｮｰﾄｶｯﾄ作成"}});
+
+    // The dated list's menu: popped up by the tree, never in the bar.
+    QMenu* cod = addTop("mnJb", 8, "時系列のﾍﾟｰｼﾞ");
+    addItems(cod, "mnCod", {{0, "新規(&N)"}, {2, "削除(&D)"}});
+    cod->menuAction()->setVisible(false);
+
+    QAction* help = menuBar()->addAction("ﾍﾙﾌﾟ(&H)");
+    m_act["mnHelp"][0] = help;
+    connect(help, &QAction::triggered, this, [] { yIni::inst().W_Help(QStringLiteral("mivory.htm")); });
+}
+
+void fmDoc::rebuildRecentMenu()
+{
+    QMenu* m = topMenu("mnDb", 4);
+    m->clear();
+    m_act["mnDbs"].clear();
+    const QStringList& paths = m_set.recent;
+    // With no recent database the item "1." stands alone and opens the file dialog.
+    const int n = paths.isEmpty() ? 1 : int(paths.size());
+    for (int k = 0; k < n; ++k) {
+        QAction* a = addItem(m, "mnDbs", k, QString::number(k + 1) + '.' + paths.value(k));
+        a->setData(paths.value(k));
+    }
+    act("mnExit", 0)->setVisible(!paths.isEmpty());
+}
+
+void fmDoc::openRecent(int idx)
+{
+    QAction* a = act("mnDbs", idx);
+    QString path = a ? a->data().toString() : QString();
+    const QString was = path;
+    OpenDb(path);
+    if (path.isEmpty()) {
+        m_set.DropRcnt(was);
+        if (a)
+            a->setVisible(false);
+    }
+}
+
+// --- dispatch --------------------------------------------------------------------------
+
+void fmDoc::onMenu(const QString& arr, int idx)
+{
+    if (kGroup.contains(arr) && arr != QLatin1String("mnTree")) {
+        fnMenu(kGroup[arr], idx);
+    } else if (arr == QLatin1String("mnTree") || arr == QLatin1String("mnCpT") || arr == QLatin1String("mnCod")
+               || arr == QLatin1String("mnInsDc")) {
+        if (arr == QLatin1String("mnTree"))
+            onPageMenu(idx);
+        else if (arr == QLatin1String("mnCpT")) {
+            QString no, title;
+            if (PickPage(QStringLiteral("既存ﾍﾟｰｼﾞを参照"), no, title) && !title.trimmed().isEmpty())
+                m_tree->trIns(-1, title, no);
+        } else if (arr == QLatin1String("mnCod")) {
+            if (idx == 0)
+                m_road->NewDatedPage();
+            else
+                m_tree->cdDel();
+        } else if (idx == 0) {
+            m_txm->rtAct(30);
+        } else {
+            m_road->InsOtherPage();
+        }
+    } else if (arr == QLatin1String("mnPast")) {
+        static const QStringList words = {"OBJ", "", "PIC", "TXT"};
+        if (editorHasFocus())
+            m_txm->rtAct(15, words.value(idx));
+    } else if (arr == QLatin1String("mnDisp")) {
+        if (idx == 0)
+            ShowFky(!bFkyShow);
+        else
+            m_road->RefreshPage();
+    } else if (arr.startsWith(QLatin1String("mnT")) || arr == QLatin1String("mnProp")) {
+        static const QHash<QString, int> cmd = {{"mnTins", 80}, {"mnTsp", 81}, {"mnTdel", 82}, {"mnTslc", 83}, {"mnProp", 85}};
+        static const QHash<QString, QStringList> words = {{"mnTins", {"表", "", "左", "右", "", "上", "下"}},
+                                                          {"mnTsp", {"上", "下"}},
+                                                          {"mnTdel", {"表", "列", "行"}},
+                                                          {"mnTslc", {"表", "行", "ｾﾙ"}},
+                                                          {"mnProp", {"表", "行", "ｾﾙ"}}};
+        const QString w = words.value(arr).value(idx);
+        if (!w.isEmpty())
+            m_txm->rtAct(cmd.value(arr), w);
+    } else if (arr == QLatin1String("mnUser")) {
+        static const QHash<int, int> cmd = {{0, 65}, {1, 26}, {2, 66}, {3, 67}, {4, 68}, {6, 69}};
+        m_txm->rtAct(cmd.value(idx));
+    } else {
+        onDbMenu(arr, idx);
+    }
+}
+
+void fmDoc::onPageMenu(int idx)
+{
+    switch (idx) {
+    case 0: case 1: case 2: m_road->NewPage(idx); break;
+    case 4: m_tree->trMove(false); break;
+    case 5: m_tree->trMove(true); break;
+    case 7: m_tree->trCopy(true); break;
+    case 8: m_tree->trCopy(false); break;
+    case 11: m_road->DupPage(); break;
+    case 14: m_road->CopyFromPage(); break;
+    case 15: m_road->ReadDocFile(); break;
+    case 17: m_road->DelPage(); break;
+    case 18: m_tree->StratEdt(); break;
+    default: break;
+    }
+}
+
+void fmDoc::onDbMenu(const QString& arr, int idx)
+{
+    if (arr == QLatin1String("mnDb")) {
+        switch (idx) {
+        case 0: NewDb(); break;
+        case 1: OpenDb(QString()); break;
+        case 2: SaveDbAs(); break;
+        case 6: CloseDb(); break;
+        default: break;
+        }
+    } else if (arr == QLatin1String("mnDbs")) {
+        openRecent(idx);
+    } else if (arr == QLatin1String("mnDbRet")) {
+        if (idx == 0)
+            CompactMenu();
+        else if (idx == 1)
+            ClearDb();
+        else if (idx == 3)
+            yIni::inst().W_ExpFd(gUsrFd, false);
+    } else if (arr == QLatin1String("mnExit")) {
+        exitMenu();
+    } else if (arr == QLatin1String("mnApSys")) {
+        yIni::inst().W_SendTo();
+    } else if (arr == QLatin1String("mnWeb") && idx == 12) {
+        ResetPubPc();
+    }
+}
+
+bool fmDoc::editorHasFocus() const
+{
+    const QWidget* f = QApplication::focusWidget();
+    return f && (f == m_txm || m_txm->isAncestorOf(f));
+}
+
+void fmDoc::fnMenu(qint32 iMenu, qint32 iNdx, const QString&)
+{
+    int cmd = 0;
+    switch (iMenu) {
+    case 2:
+        if (iNdx == 7) {
+            m_road->OpenWord();
+            return;
+        }
+        if (iNdx == 0 || iNdx == 1) {
+            bool bCancel = false;
+            m_road->ChkUdt(bCancel);
+            if (bCancel)
+                return;
+        }
+        break;
+    case 3:
+        if (iNdx == 18) {
+            // The page save goes through the road so that a failed save keeps
+            // the page marked as changed.
+            m_road->SavePage();
+            return;
+        }
+        if (iNdx == 8) {
+            if (Prompt::MsgBox(QStringLiteral("ﾍﾟｰｼﾞ全体を初期化して良いですか"), Prompt::OkCancel) == Prompt::Ok)
+                cmd = 2;
+        }
+        break;
+    case 5:
+        if (iNdx >= 0 && iNdx <= 5) {
+            m_txm->rtAct(60, iNdx);
+            return;
+        }
+        if (iNdx == 17 || iNdx >= 18) {
+            m_txm->rtAct(54, iNdx == 17 ? 0 : 1);
+            return;
+        }
+        break;
+    case 14:
+        if (iNdx == 1)
+            m_road->NewPage(1);
+        return;
+    default:
+        break;
+    }
+    if (cmd == 0)
+        cmd = kCommands.value(iMenu).value(iNdx);
+    if (cmd == 0)
+        return;
+    if ((cmd == 11 || cmd == 12 || cmd == 13 || cmd == 21) && !editorHasFocus())
+        return;
+    m_txm->rtAct(cmd);
+}
+
+// --- function keys -------------------------------------------------------------------------
+
+void fmDoc::SetFKeys()
+{
+    m_fky->cOn(this, false);
+    for (const FKey& k : kFKeys)
+        m_fky->cKey(QString::fromLatin1(k.key), k.group, qint16(k.index), QString::fromUtf8(k.caption),
+                    QString::fromUtf8(k.tip));
+}
+
+// --- menu states -----------------------------------------------------------------------------
+
+void fmDoc::SetTrMenu(bool bHave)
+{
+    const int state = bHave ? 2 : 1;
+    if (state == iTrMenu)
+        return;
+    act("mnTree", 0)->setText(bHave ? QStringLiteral("前に新規ﾍﾟｰｼﾞ(&P)") : QStringLiteral("最初のﾍﾟｰｼﾞ(&P)"));
+    for (int i : {1, 2, 4, 5})
+        act("mnTree", i)->setEnabled(bHave);
+    iTrMenu = state;
+}
+
+bool fmDoc::HavePage() const { return !sDbPath.isEmpty() && iTrMenu == 2; }
+
+void fmDoc::SetDbMenu(bool bDb)
+{
+    const bool bPg = HavePage();
+    // Save-as copies a database file: a server database has none.
+    act("mnDb", 2)->setEnabled(bDb && zSvr::inst().bMnSaveAs);
+    for (const auto& [arr, idx] : QList<QPair<QString, int>>{{"mnDbRet", 0}, {"mnDbRet", 1}, {"mnDb", 6}, {"mnDcDb", 1},
+                                                             {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5},
+                                                             {"mnJb", 6}})
+        act(arr, idx)->setEnabled(bDb);
+    for (const auto& [arr, idx] : QList<QPair<QString, int>>{{"mnDcDb", 3}, {"mnJb", 0}})
+        act(arr, idx)->setEnabled(bPg);
+}

@@ -1,0 +1,457 @@
+// The main window driven through its own menus and keys, with the prompt seam
+// answering: the road of one page, restart, page commands, database files and
+// the settings that survive a restart.
+#include "TestSupport.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+#include "core/shared/yIni.h"
+#include "editor/uFky.h"
+#include "editor/uTxm.h"
+#include "mainwin/DbFiles.h"
+#include "mainwin/DemoDb.h"
+#include "mainwin/PageRoad.h"
+#include "mainwin/UsrMain.h"
+#include "mainwin/fmDoc.h"
+#include "platform/ui/FKeyBar.h"
+#include "tree/uTrX.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QtTest>
+
+class TestMainWin : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+    QString db;
+
+    static QString stored(qint32 n)
+    {
+        return zSvr::inst().R_Val("Select txDoc From msDoc Where noDoc=?", QString(), {n}).toString();
+    }
+    // Starts Mivory as the command line does.
+    void start(const QStringList& args)
+    {
+        Usr::Main(args);
+        QVERIFY(gFm);
+    }
+    // Closes the window as the user does; the close runs the shutdown.
+    void stop()
+    {
+        gFm->close();
+        delete gFm;
+        gFm = nullptr;
+        yIni::release();
+    }
+    // Types at the end of the page in the editor.
+    static void type(const QString& text)
+    {
+        ptext::TxEngine* e = gFm->editor()->engine();
+        e->setSelection(e->textLength(), 0);
+        e->setSelText(text);
+        gFm->editor()->bDcEdt(true);
+    }
+    static void key(int k, bool ctrl = false) { gFm->keyBar()->keyControl()->press(k, ctrl ? 2 : 0); }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName("Mivory");
+    }
+    void init()
+    {
+        home = TestSupport::freshHome();
+        yIni::release();
+        yIni::setProgramFolder(home->filePath("prog"));
+        QDir().mkpath(home->filePath("prog"));
+        db = home->filePath("data/demo.txdb");
+        QDir().mkpath(home->filePath("data"));
+        QString err;
+        static QTemporaryDir built;
+        if (!QFile::exists(built.filePath("demo.txdb")))
+            QVERIFY2(DemoDb::Build(built.filePath("demo.txdb"), QString(), err), qPrintable(err));
+        QVERIFY(QFile::copy(built.filePath("demo.txdb"), db));
+        DbFiles::failAt = nullptr;
+    }
+    void cleanup()
+    {
+        if (gFm) {
+            gBusy = false;
+            Prompt::Script::Clear();
+            Prompt::Script::Answer(Prompt::No);
+            stop();
+        }
+        zSvr::inst().D_Close();
+        yIni::setProgramFolder(QString());
+    }
+
+    // Start on a page, edit, save with F8, restart and find the text.
+    void roadOfOnePage()
+    {
+        start({db, "1001"});
+        QCOMPARE(gFm->windowTitle(), db);
+        QCOMPARE(gFm->curNo(), 1001);
+        QCOMPARE(gFm->editor()->Title(), QString("ようこそ"));
+        QCOMPARE(gFm->act("mnTree", 0)->text(), QString("前に新規ﾍﾟｰｼﾞ(&P)"));
+        QVERIFY(gFm->act("mnDb", 6)->isEnabled());
+        QVERIFY(gFm->act("mnJb", 0)->isEnabled());
+
+        gFm->tree()->SetLeaf("1002");
+        QCOMPARE(gFm->curNo(), 1002);
+        type("\nF8で保存した行");
+        key(8);
+        QVERIFY(!gFm->editor()->bDcEdt());
+        QVERIFY(stored(1002).contains("F8で保存した行"));
+        stop();
+
+        start({});
+        QCOMPARE(gFm->dbPath(), db);
+        gFm->tree()->SetLeaf("1002");
+        QVERIFY(gFm->editor()->engine()->plainText().contains("F8で保存した行"));
+    }
+
+    void unsavedChangesOnClose()
+    {
+        start({db, "1002"});
+        type("\n閉じる前");
+        Prompt::Script::Answer(Prompt::Cancel);
+        gFm->trigger("mnExit", 1);
+        QVERIFY(gFm->isVisible() || !gFm->editor()->bDcEdt());
+        QVERIFY(gFm->editor()->bDcEdt());
+        QVERIFY(!gBusy);
+        Prompt::Script::Answer(Prompt::Yes);
+        gFm->close();
+        QCOMPARE(Prompt::Script::Last().text, QString("現在の文書を保存しますか"));
+        // The shutdown closed the database: read it anew.
+        QVERIFY(zSvr::inst().D_StDcDb(db));
+        QVERIFY(stored(1002).contains("閉じる前"));
+        delete gFm;
+        gFm = nullptr;
+    }
+
+    // F9 begins a page after the current one; F8 stores it and the menus know
+    // the database has pages.
+    void newPageWithKeys()
+    {
+        start({db, "1002"});
+        key(9);
+        QCOMPARE(gFm->curNo(), 1013);
+        QCOMPARE(gFm->tree()->SlctdKy(), QString("NewNode"));
+        gFm->editor()->Title("新しいページ");
+        type("本文");
+        key(8);
+        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1013", "").toString(), QString("新しいページ"));
+        QVERIFY(gFm->tree()->SlctdKy().endsWith("-1013"));
+        QVERIFY(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfC=1013", 0).toInt() == 1);
+    }
+
+    void pageCommandsFromMenus()
+    {
+        start({db, "1002"});
+        gFm->trigger("mnTree", 11); // duplicate
+        QCOMPARE(gFm->curNo(), 1013);
+        QCOMPARE(gFm->editor()->Title(), QString("使い方"));
+        gFm->trigger("mnEdit", 18);
+        QCOMPARE(stored(1013), stored(1002));
+
+        // Delete the duplicate: the tree asks; OK removes its placement.
+        Prompt::Script::Answer(Prompt::Ok);
+        gFm->trigger("mnTree", 17);
+        QCOMPARE(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfC=1013", 0).toInt(), 0);
+
+        // Insert another page at the caret (the picker answered by number).
+        gFm->tree()->SetLeaf("1003");
+        Prompt::Script::Text("1007");
+        gFm->trigger("mnInsDc", 1);
+        QVERIFY(gFm->editor()->engine()->plainText().contains("見本のデータベースを作りました"));
+    }
+
+    void dispatcherGroups()
+    {
+        start({db, "1002"});
+        // "初期化" with Cancel leaves the page as it is.
+        const QString before = gFm->editor()->engine()->plainText();
+        Prompt::Script::Answer(Prompt::Cancel);
+        gFm->fnMenu(3, 8);
+        QCOMPARE(gFm->editor()->engine()->plainText(), before);
+        // Groups the window does not handle do nothing.
+        gFm->fnMenu(12, 0);
+        gFm->fnMenu(7, 3);
+        QCOMPARE(gFm->editor()->engine()->plainText(), before);
+        // Undo only acts while the editor has the focus.
+        type("x");
+        gFm->tree()->setFocus();
+        gFm->trigger("mnEdit", 0);
+        QVERIFY(gFm->editor()->engine()->plainText().endsWith("x"));
+    }
+
+    void menuStates()
+    {
+        start({db, "1002"});
+        gFm->SetTrMenu(true);
+        QVERIFY(gFm->HavePage());
+        Prompt::Script::Answer(Prompt::No);
+        gFm->trigger("mnDb", 6);
+        QCOMPARE(gFm->windowTitle(), QString());
+        for (const auto& [arr, idx] : QList<QPair<QString, int>>{{"mnDb", 2}, {"mnDb", 6}, {"mnDbRet", 0}, {"mnDbRet", 1},
+                                                                 {"mnDcDb", 1}, {"mnJb", 0}, {"mnJb", 1}, {"mnJb", 6}})
+            QVERIFY2(!gFm->act(arr, idx)->isEnabled(), qPrintable(arr + QString::number(idx)));
+        QVERIFY(!gFm->HavePage());
+    }
+
+    void closeAsksAboutUnsavedPage()
+    {
+        start({db, "1002"});
+        type("x");
+        Prompt::Script::Answer(Prompt::Cancel);
+        gFm->trigger("mnDb", 6);
+        QCOMPARE(gFm->dbPath(), db);
+        QVERIFY(gFm->editor()->bDcEdt());
+    }
+
+    void notADocumentDatabase()
+    {
+        const QString other = TestSupport::writeFile(home->filePath("data/plain.txdb"), "");
+        start({db, "1002"});
+        gFm->OpenDb(other);
+        QCOMPARE(Prompt::Script::Last().text, QString("Mivoryの文書データーベースではありません"));
+        QCOMPARE(gFm->windowTitle(), other);
+        QVERIFY(!gFm->act("mnDb", 6)->isEnabled());
+    }
+
+    void openingTheTemplateAsks()
+    {
+        start({db, "1002"});
+        const QString moto = gUsrFd + "Dbs/Moto.txdb";
+        QVERIFY(QFile::copy(db, moto));
+        Prompt::Script::Answer(Prompt::Cancel);
+        gFm->OpenDb(moto);
+        QVERIFY(Prompt::Script::Last().text.startsWith(moto + "は新規ﾃﾞｰﾀｰﾍﾞｰｽの雛形です"));
+        QCOMPARE(gFm->dbPath(), db);
+    }
+
+    void settingsSurviveRestart()
+    {
+        start({db, "1002"});
+        gFm->setGeometry(40, 50, 900, 600);
+        gFm->splitter()->setSizes({300, 600});
+        gFm->trigger("mnDisp", 0);
+        QVERIFY(!gFm->bFkyShow);
+        gFm->road().iAutoSave = 7;
+        gFm->road().bDocCash = true;
+        gFm->editor()->bStrNo = true;
+        gFm->tree()->SetLeaf("1003");
+        stop();
+
+        start({});
+        QCOMPARE(gFm->dbPath(), db);
+        QCOMPARE(gFm->curNo(), 1003);
+        QVERIFY(!gFm->bFkyShow);
+        QVERIFY(!gFm->act("mnDisp", 0)->isChecked());
+        QCOMPARE(gFm->road().iAutoSave, 7);
+        QVERIFY(gFm->road().bDocCash);
+        QVERIFY(gFm->road().bSaveDoc);
+        QCOMPARE(gFm->settings().nTrxWd, 4500);
+        QCOMPARE(gFm->settings().recent, QStringList{db});
+        QVERIFY(qAbs(gFm->splitter()->sizes().value(0) - 300) <= 2);
+    }
+
+    void recentList()
+    {
+        start({});
+        // No recent database: the item "1." opens the dialog; Cancel hides it.
+        QCOMPARE(gFm->act("mnDbs", 0)->text(), QString("1."));
+        Prompt::Script::Text("");
+        gFm->trigger("mnDbs", 0);
+        QCOMPARE(Prompt::Script::Last().title, QString("文書ﾃﾞｰﾀｰﾍﾞｰｽを開く"));
+        QVERIFY(!gFm->act("mnDbs", 0)->isVisible());
+
+        QStringList files;
+        for (int i = 0; i < 11; ++i) {
+            files << home->filePath(QString("data/r%1.txdb").arg(i));
+            QVERIFY(QFile::copy(db, files.last()));
+            gFm->OpenDb(files.last());
+        }
+        QCOMPARE(gFm->settings().recent.size(), 9);
+        QCOMPARE(gFm->act("mnDbs", 0)->data().toString(), files[10]);
+        QCOMPARE(gFm->act("mnDbs", 9), nullptr);
+        // Opening one already listed keeps the order.
+        gFm->trigger("mnDbs", 2);
+        QCOMPARE(gFm->dbPath(), files[8]);
+        QCOMPARE(gFm->act("mnDbs", 0)->data().toString(), files[10]);
+        // A listed file that is gone: the item goes.
+        QFile::remove(files[9]);
+        gFm->trigger("mnDbs", 1);
+        QVERIFY(!gFm->settings().recent.contains(files[9]));
+    }
+
+    // --- database files ---
+
+    void newDatabase()
+    {
+        start({db, "1002"});
+        QDir().mkpath(gUsrFd + "Site/Moto/cmn");
+        TestSupport::writeFile(gUsrFd + "Site/Moto/cmn/site.css", "x");
+        TestSupport::writeFile(gUsrFd + "Site/Project.old/keep.htm", "mine");
+        const QString path = gUsrFd + "Dbs/Project.old.txdb";
+        // The existing site folder is named and Cancel keeps everything.
+        Prompt::Script::Text(path);
+        Prompt::Script::Answer(Prompt::Cancel);
+        gFm->trigger("mnDb", 0);
+        QCOMPARE(Prompt::Script::Last().text, gUsrFd + "Site/Project.old\nは既に存在します\nごみ箱へ移動して新しく作りますか");
+        QVERIFY(QFile::exists(gUsrFd + "Site/Project.old/keep.htm"));
+        QCOMPARE(gFm->dbPath(), db);
+
+        Prompt::Script::Text(path);
+        Prompt::Script::Answer(Prompt::Ok);
+        gFm->trigger("mnDb", 0);
+        QCOMPARE(gFm->dbPath(), path);
+        QCOMPARE(gFm->windowTitle(), path);
+        QVERIFY(QFile::exists(gUsrFd + "Site/Project.old/cmn/site.css"));
+        QVERIFY(!QFile::exists(gUsrFd + "Site/Project.old/keep.htm"));
+        QCOMPARE(gFm->curNo(), 1001);
+        QCOMPARE(gFm->act("mnTree", 0)->text(), QString("最初のﾍﾟｰｼﾞ(&P)"));
+        gFm->editor()->Title("最初");
+        type("はじめ");
+        key(8);
+        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1001", "").toString(), QString("最初"));
+        QCOMPARE(gFm->act("mnTree", 0)->text(), QString("前に新規ﾍﾟｰｼﾞ(&P)"));
+    }
+
+    void saveAs()
+    {
+        start({db, "1002"});
+        Prompt::Script::Text(db);
+        gFm->trigger("mnDb", 2);
+        QCOMPARE(Prompt::Script::Last().text, QString("複写先と現在のﾌｧｲﾙが同一です"));
+
+        // A failed copy keeps the previous database open.
+        const QString copy = home->filePath("data/copy.txdb");
+        DbFiles::failAt = [](const QString& s) { return s == "copy"; };
+        Prompt::Script::Text(copy);
+        gFm->trigger("mnDb", 2);
+        DbFiles::failAt = nullptr;
+        QCOMPARE(gFm->dbPath(), db);
+        QVERIFY(zSvr::inst().bOpen());
+        QCOMPARE(zSvr::inst().sPath(), db);
+        QVERIFY(!QFile::exists(copy));
+
+        Prompt::Script::Text(copy);
+        gFm->trigger("mnDb", 2);
+        QCOMPARE(gFm->dbPath(), copy);
+        QCOMPARE(zSvr::inst().sPath(), copy);
+        QCOMPARE(gFm->settings().recent.first(), copy);
+    }
+
+    void serverDatabaseHasNoSaveAs()
+    {
+        const QString udl = TestSupport::writeFile(home->filePath("data/link.udl"),
+                                                   ("Provider=SQLite\nDatabase=" + db + "\n").toUtf8());
+        start({udl});
+        QVERIFY(gFm->act("mnDb", 6)->isEnabled());
+        QVERIFY(!gFm->act("mnDb", 2)->isEnabled());
+    }
+
+    void compactionWithPurge_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("backup kept") << true;
+        QTest::newRow("no backup") << false;
+    }
+    void compactionWithPurge()
+    {
+        QFETCH(bool, keep);
+        start({db, "1002"});
+        gFm->settings().bSaveDb = keep;
+        zSvr& s = zSvr::inst();
+        // 1011 placed only under a page the top no longer reaches.
+        QVERIFY(s.D_ExeSq("Update tbTree Set noLfP=5000 Where noLfC=1011"));
+        QVERIFY(s.D_ExeSq("Insert Into tbHtm (noDoc, szTtl) Values (1011, 'x')"));
+        Prompt::Script::Answer(Prompt::Yes);
+        gFm->trigger("mnDbRet", 0);
+        const QString msg = Prompt::Script::Last().text;
+        QCOMPARE(msg, "１件 削除しました\n" + gUsrFd + "Dbs/demo_doc にﾜｰﾄﾞ文書でBackUpしました\n" + db + "の最適化をしました");
+        QVERIFY(QFile::exists(gUsrFd + "Dbs/demo_doc/1011.docx"));
+        QCOMPARE(s.R_Val("Select Count(*) From msDoc Where noDoc=1011", 0).toInt(), 0);
+        QCOMPARE(s.R_Val("Select Count(*) From tbHtm Where noDoc=1011", 0).toInt(), 0);
+        QCOMPARE(s.R_Val("Select Count(*) From msDoc", 0).toInt(), 11);
+        const QString backup = home->filePath("data/demo$$$.txdb");
+        QCOMPARE(QFile::exists(backup), keep);
+        // The backup is the file as it was before compaction, not the compacted copy.
+        if (keep)
+            QVERIFY(QFileInfo(backup).size() >= QFileInfo(db).size());
+        QCOMPARE(s.sPath(), db);
+
+        // Nothing unreferenced: the message says so.
+        Prompt::Script::Answer(Prompt::Yes);
+        gFm->trigger("mnDbRet", 0);
+        QCOMPARE(Prompt::Script::Last().text, "参照されていない文書はありませんでした\n" + db + "の最適化をしました");
+    }
+
+    void compactionFailures_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("purge") << "purge-delete";
+        QTest::newRow("backup of pages") << "purge-backup";
+        QTest::newRow("replace") << "compact-replace";
+    }
+    void compactionFailures()
+    {
+        QFETCH(QString, step);
+        start({db, "1002"});
+        zSvr& s = zSvr::inst();
+        QVERIFY(s.D_ExeSq("Update tbTree Set noLfP=5000 Where noLfC=1011"));
+        DbFiles::failAt = [step](const QString& x) { return x == step; };
+        Prompt::Script::Answer(Prompt::Yes);
+        gFm->trigger("mnDbRet", 0);
+        DbFiles::failAt = nullptr;
+        const QString msg = Prompt::Script::Last().text;
+        if (step.startsWith("purge")) {
+            // Nothing was deleted, and no backup is claimed.
+            QVERIFY(!msg.contains("BackUpしました"));
+            QVERIFY(msg.startsWith("参照されていない文書の削除に失敗しました"));
+            QCOMPARE(s.R_Val("Select Count(*) From tbTree Where noLfC=1011", 0).toInt(), 1);
+        } else {
+            QVERIFY(msg.endsWith(db + "の最適化に失敗しました"));
+        }
+        QCOMPARE(s.sPath(), db);
+        QCOMPARE(s.R_Val("Select Count(*) From msDoc Where noDoc=1002", 0).toInt(), 1);
+        QVERIFY(!QFile::exists(home->filePath("data/demo$$$.txdb")) || step != "compact-replace"
+                || QFile::exists(db));
+    }
+
+    void clearDatabase()
+    {
+        start({db, "1002"});
+        type("x");
+        Prompt::Script::Answer(Prompt::Yes);
+        gFm->trigger("mnDbRet", 1);
+        QCOMPARE(zSvr::inst().R_Val("Select Count(*) From msDoc", -1).toInt(), 0);
+        QCOMPARE(zSvr::inst().R_Val("Select Count(*) From tbTree", -1).toInt(), 0);
+        QCOMPARE(zSvr::inst().R_Val("Select Count(*) From kaUsr", 0).toInt(), 1);
+        QVERIFY(!gFm->act("mnEdit", 18)->isEnabled());
+        QCOMPARE(gFm->curNo(), 0);
+        QVERIFY(!gFm->editor()->bDcEdt());
+    }
+
+    void resetPublishingPc()
+    {
+        start({db, "1002"});
+        QVERIFY(zSvr::inst().D_ExeSq("Update kaUsr Set HsPub='PC1'"));
+        Prompt::Script::Answer(Prompt::Cancel);
+        gFm->trigger("mnWeb", 12);
+        QVERIFY(Prompt::Script::Last().text.startsWith("現在 Webへ出力できるPCは PC1 です(ﾊﾞﾌﾞﾘｯｼｭ権限)\n"));
+        QCOMPARE(zSvr::inst().R_Val("Select HsPub From kaUsr", "").toString(), QString("PC1"));
+        Prompt::Script::Answer(Prompt::Ok);
+        gFm->trigger("mnWeb", 12);
+        QCOMPARE(Prompt::Script::Last().text, QString("Web出力PCの初期化を行いました"));
+        QCOMPARE(zSvr::inst().R_Val("Select HsPub From kaUsr", "x").toString(), QString());
+    }
+};
+
+QTEST_MAIN(TestMainWin)
+#include "test_mainwin.moc"
