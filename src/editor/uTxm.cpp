@@ -92,9 +92,13 @@ void uTxm::buildBars()
     m_clBar->setBandChild(2, m_frFmt);
     m_clBar->setBandChild(3, m_vButton);
     m_clBar->setBandChild(4, m_vStatus);
-    // As designed every band is hidden until the settings or the user show it.
-    for (int k = 1; k <= pui::CoolBar::kBands; ++k)
+    // As designed every band is hidden until the settings or the user show it;
+    // the button bar begins the second row.
+    for (int k = 1; k <= pui::CoolBar::kBands; ++k) {
         m_clBar->setBandVisible(k, false);
+        m_clBar->setBandWidth(k, int(m_clBar->bandChild(k)->sizeHint().width() * 15));
+    }
+    m_clBar->setBandNewRow(3, true);
     m_clBar->hide();
     connect(m_clBar, &pui::CoolBar::heightChanged, this, [this] {
         if (!bBusy())
@@ -174,6 +178,9 @@ void uTxm::buildFormatFrame()
     lay->addWidget(m_imBcr);
     lay->addWidget(m_cmBcr);
     lay->addWidget(m_cmTfm);
+    lay->addStretch(1);
+    for (QPushButton* b : {m_cmFcr, m_cmBcr})
+        b->setFixedWidth(28);
     connect(m_imFcr, &pui::ColorCombo::entryClicked, this, [this] { onColorList(true); });
     connect(m_imBcr, &pui::ColorCombo::entryClicked, this, [this] { onColorList(false); });
     connect(m_cmFcr, &QPushButton::clicked, this, [this] { onColorList(true); });

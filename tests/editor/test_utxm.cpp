@@ -96,6 +96,40 @@ private slots:
         QVERIFY(!h.ed->suppressed());
     }
 
+    void bandText_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("bars");   // bar flags 1-4
+        QTest::addColumn<QString>("marks");  // check marks of the four bar items
+        QTest::addColumn<QString>("written");
+        QTest::newRow("out of order") << "3-2000-N-vButton:1-3000-N-tlBar:2-0-R-frFmt:4-1500-R-vStatus:" << "1011"
+                                      << "1011" << "1-3000-N-tlBar:2-0-R-frFmt:3-2000-N-vButton:4-1500-R-vStatus:";
+        QTest::newRow("broken entry") << "1-3000-N-tlBar:2-900-R-frFmt:bad:4-1500-R-vStatus:" << "1101"
+                                      << "0000" << "";
+    }
+    void bandText()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, bars);
+        QFETCH(QString, marks);
+        QFETCH(QString, written);
+        yIni& ini = yIni::inst();
+        ini.GetGtx(QStringLiteral("TX_BAR"));
+        ini.SetVal(QStringLiteral("C_BR"), stored);
+        ini.SetGtx();
+        EditorHost h;
+        h.ed->cOn(&h, 2);
+        QString b, m;
+        for (int i = 1; i <= 4; ++i) {
+            b += h.ed->barFlag(i) ? '1' : '0';
+            m += h.ed->menuHost()->item(sbTxm::mnDisp, i - 1)->isChecked() ? '1' : '0';
+        }
+        QCOMPARE(b, bars);
+        QCOMPARE(m, marks);
+        if (!written.isEmpty())
+            QCOMPARE(h.ed->sGtBand(), written);
+    }
+
     void firstStartHasNoBars()
     {
         EditorHost h;
@@ -127,7 +161,8 @@ private slots:
         QCOMPARE(readVal("TX_DISP", "ZOOM"), QStringLiteral("120"));
         QCOMPARE(readVal("TX_DISP", "C_CH"), QStringLiteral("表示"));
         QCOMPARE(readVal("TX_BAR", "RULE"), QStringLiteral("表示"));
-        QCOMPARE(readVal("TX_BAR", "C_BR"), QStringLiteral("1-1500-N-tlBar:2-0-R-frFmt:3-1500-R-vButton:4-1500-R-vStatus:"));
+        const QRegularExpression bands(QStringLiteral("^1-[1-9][0-9]*-N-tlBar:2-0-R-frFmt:3-[1-9][0-9]*-N-vButton:4-[1-9][0-9]*-R-vStatus:$"));
+        QVERIFY2(bands.match(readVal("TX_BAR", "C_BR")).hasMatch(), qPrintable(readVal("TX_BAR", "C_BR")));
         QCOMPARE(readVal("TX_USR", "更新確認"), QStringLiteral("確認"));
         QCOMPARE(readVal("TX_USR", "TX_FLW"), QStringLiteral("1"));
         QCOMPARE(readVal("TX_USR", "IME"), QStringLiteral("OFF"));
@@ -142,7 +177,7 @@ private slots:
         }
         QCOMPARE(readVal("TX_DISP_RV", "ZOOM"), QStringLiteral("80"));
         QCOMPARE(readVal("TX_DISP", "ZOOM"), QStringLiteral("120"));
-        QCOMPARE(readVal("TX_BAR_RV", "C_BR"), QStringLiteral("1-0-N-tlBar:2-0-R-frFmt:3-0-R-vButton:4-0-R-vStatus:"));
+        QCOMPARE(readVal("TX_BAR_RV", "C_BR"), QStringLiteral("1-0-N-tlBar:2-0-R-frFmt:3-0-N-vButton:4-0-R-vStatus:"));
         // and they reach the file when the host writes it.
         ok = false;
         yIni::inst().SetTxt(ok);

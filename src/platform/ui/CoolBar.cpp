@@ -70,9 +70,14 @@ int CoolBar::place(int width, bool apply) const
                 b.child->hide();
             continue;
         }
-        if (rows.isEmpty() || b.newRow)
-            rows.append(QList<Cell>());
         const int want = std::max(b.widthTw / kTwPerPx, b.child->minimumSizeHint().width());
+        // A band that does not fit beside the ones before goes down a row.
+        int used = 0;
+        if (!rows.isEmpty())
+            for (const Cell& c : rows.last())
+                used += c.want + kGap;
+        if (rows.isEmpty() || b.newRow || (used > 0 && used + want > width))
+            rows.append(QList<Cell>());
         rows.last().append({b.child, want});
     }
     int y = 0;
