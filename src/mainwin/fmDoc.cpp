@@ -173,7 +173,6 @@ void fmDoc::OpenDb(QString& sPath)
         sDbPath = sPath;
         ChkDocDb(bOk);
         if (bOk) {
-            ShowMsg(sDbPath + QStringLiteral("をｵ-ﾌﾟﾝしました"), 0);
             AddRcnt();
             m_txm->rtAct(2);
             m_tree->ClearItem();
@@ -181,6 +180,8 @@ void fmDoc::OpenDb(QString& sPath)
             m_tree->SetFrame(1);
             gBusy = false;
             SetTrMenu(m_tree->RootSelect());
+            // Told once the database is open and shown.
+            ShowMsg(sDbPath + QStringLiteral("をｵ-ﾌﾟﾝしました"), 0);
             QCoreApplication::processEvents();
         }
         act("mnDcDb", 1)->setEnabled(bOk);

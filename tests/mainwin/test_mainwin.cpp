@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
@@ -221,6 +222,41 @@ private slots:
         QCOMPARE(Prompt::Script::Last().text, QString("Mivoryの文書データーベースではありません"));
         QCOMPARE(gFm->windowTitle(), other);
         QVERIFY(!gFm->act("mnDb", 6)->isEnabled());
+        QVERIFY(!gFm->keyBar()->panel()->text().contains(other));
+        // A good one reports its opening after it opened.
+        gFm->OpenDb(db);
+        QCOMPARE(gFm->keyBar()->panel()->text().trimmed(), db + "をｵ-ﾌﾟﾝしました");
+        QVERIFY(gFm->act("mnDb", 6)->isEnabled());
+    }
+
+    // Opening, creating and closing a database first ask about the unsaved
+    // page; Cancel keeps the page, its changes and the database.
+    void databaseCommandsAskAboutUnsavedPage_data()
+    {
+        QTest::addColumn<QString>("arr");
+        QTest::addColumn<int>("idx");
+        QTest::newRow("open") << "mnDb" << 1;
+        QTest::newRow("new") << "mnDb" << 0;
+        QTest::newRow("close") << "mnDb" << 6;
+    }
+    void databaseCommandsAskAboutUnsavedPage()
+    {
+        QFETCH(QString, arr);
+        QFETCH(int, idx);
+        const QString other = home->filePath("data/other.txdb");
+        QVERIFY(QFile::copy(db, other));
+        start({db, "1002"});
+        type("\n未保存");
+        if (idx != 6)
+            Prompt::Script::Text(idx == 1 ? other : home->filePath("data/new.txdb"));
+        Prompt::Script::Answer(Prompt::Cancel);
+        gFm->trigger(arr, idx);
+        QCOMPARE(Prompt::Script::Last().text, QString("現在の文書を保存しますか"));
+        QCOMPARE(gFm->dbPath(), db);
+        QCOMPARE(gFm->curNo(), 1002);
+        QVERIFY(gFm->editor()->bDcEdt());
+        QVERIFY(gFm->editor()->engine()->plainText().contains("未保存"));
+        QVERIFY(!QFile::exists(home->filePath("data/new.txdb")));
     }
 
     void openingTheTemplateAsks()

@@ -115,6 +115,11 @@ private slots:
         host->title.clear();
         QVERIFY(road->SavePage());
         QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1002", "").toString(), QString("使い方"));
+        // The first line stands in for an empty title, cleaned like a typed one.
+        host->eng.clear();
+        host->type("A & <B>\nrest");
+        QVERIFY(road->SavePage());
+        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1002", "").toString(), QString("AB"));
 
         road->NewPage(1);
         host->type("still no line feed");
