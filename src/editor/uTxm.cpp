@@ -258,6 +258,7 @@ void uTxm::cOff()
     for (const QString& f : std::as_const(m_workPics))
         QFile::remove(f);
     m_workPics.clear();
+    // The page browser of "view another page" is not built yet: nothing to unload.
     htmRelease();
     SvTxSet();
     m_curFile.clear();
