@@ -18,10 +18,11 @@ public:
 
     // Runs Fotrel on a picture request: sPh the folder the picture goes to, gWd and
     // gHi the wanted size in twips (0 for none), iTy the caller's editor type. On
-    // return sFL is the picture's path, bGf tells a picture of 256 colours or fewer
-    // (or a GIF file), bOk that the user returned a picture. Every failure (tool not
-    // found, folder the record cannot hold, record not writable, Fotrel not started,
-    // another program still awaited) gives sFL empty and both flags false.
+    // return bOk tells that the user returned a picture, sFL is then its path, and
+    // bGf tells a picture of 256 colours or fewer (or a GIF file); without bOk, sFL
+    // is not a picture. Every failure (tool not found, folder the record cannot
+    // hold, record not writable, Fotrel not started, another program still awaited)
+    // gives sFL empty and both flags false.
     void ActPic(int iTy, const QString& sPh, QString& sFL, float gWd, float gHi, bool& bGf, bool& bOk);
     // Runs the upload tool on a sync setting and waits.
     void ActSync(const QString& sSync);

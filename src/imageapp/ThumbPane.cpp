@@ -82,6 +82,13 @@ public:
 class ThumbDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Each thumbnail fills its cell of the grid.
+    QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& idx) const override
+    {
+        if (auto* v = qobject_cast<QListView*>(parent()); v && v->gridSize().isValid())
+            return v->gridSize() - QSize(2, 2);
+        return QStyledItemDelegate::sizeHint(opt, idx);
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override
     {
         p->save();

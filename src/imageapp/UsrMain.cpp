@@ -8,6 +8,7 @@
 #include "imageapp/fmMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -93,7 +94,10 @@ bool Main(const QStringList& args)
     IniScrn(fm);
     gRun = true;
 
-    const QString cmd = CmdText(args);
+    QString cmd = CmdText(args);
+    // A path given relative to where the program was started.
+    if (!cmd.isEmpty() && !cmd.startsWith('/'))
+        cmd = QDir::current().absoluteFilePath(cmd);
     switch (Classify(cmd)) {
     case StartKind::Empty:
         OpnArg(QString());

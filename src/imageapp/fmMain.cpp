@@ -135,6 +135,9 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
     row->addWidget(pnBmp);
     ssImg = new QLabel(top);
     ssImg->setFrameShape(QFrame::StyledPanel);
+    // A long information text must not widen the window.
+    ssImg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ssImg->setMinimumWidth(100);
     row->addSpacing(8);
     row->addWidget(ssImg, 1);
 
@@ -280,7 +283,7 @@ void fmMain::Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool 
     if (m_mode == 3 && !m_callerFd.isEmpty())
         QDir().mkpath(m_callerFd);
     QString root = gRootFd;
-    m_tr->cOn(root, gCurFd, false, sFL);
+    m_tr->cOn(root, gCurFd, false, QString());
     gRootFd = root;
     m_ed->cOn(this, gUsrFd + "Wrk/");
     if (m_mode == 1 && !sFL.isEmpty())
@@ -295,6 +298,9 @@ void fmMain::Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool 
     }
     m_menu->prFileEnd(m_mode == 0);
     gBusy = false;
+    // The file to choose is chosen once the set-up no longer holds events back.
+    if (!sFL.isEmpty() && m_ed->prFile() != sFL)
+        m_tr->SlcFile(sFL, true);
     OkFlag = false;
     GifFlag = false;
     show();
@@ -590,6 +596,10 @@ void fmMain::SetIni(bool bSave)
         m_ed->SetPram(jpg, upd, scale, mouse, ini.vGtVal("保存時拡張子", "bmp"));
         const bool slcEnt = ini.vGtVal("行指定", "選択時") == "選択時";
         gRootFd = ini.vGtVal("ROOT", QString());
+        // Without a root of its own the tree starts at the home folder, which holds
+        // the documents folder the browser shows first.
+        if (!QFileInfo(gRootFd).isDir())
+            gRootFd = QDir::homePath();
         const QString path = ini.vGtVal("PATH", QString());
         if (!QFileInfo(gCurFd).isDir())
             gCurFd = path;

@@ -5,7 +5,9 @@
 #include "imageapp/UsrMain.h"
 #include "imageapp/fmMain.h"
 #include "imageapp/ppPic.h"
+#include "imageapp/uTrP.h"
 #include "imageedit/uPcE.h"
+#include "core/shared/Codec.h"
 #include "core/shared/Globals.h"
 #include "core/shared/PicRecord.h"
 #include "core/shared/Prompt.h"
@@ -151,6 +153,28 @@ private slots:
         QCOMPARE(int(Usr::Classify("")), int(Usr::StartKind::Empty));
         QCOMPARE(Usr::ExeName("/opt/x/Fotrel_DV"), QString("Fotrel"));
         QCOMPARE(Usr::TrimNul(QString("  a b ") + QChar(0) + "zz"), QString("a b"));
+    }
+
+    void standaloneStartChoosesTheFile()
+    {
+        const QString pic = dir + "/pics/b.png";
+        picture(dir + "/pics/a.png");
+        picture(pic);
+        fmMain* fm = window();
+        Usr::OpnArg(pic);
+        QCOMPARE(gCurFd, dir + "/pics");
+        QCOMPARE(fm->Mode(), 0);
+        QVERIFY(!fm->Waiting());
+        QCOMPARE(fm->Browser()->Path(), dir + "/pics");
+        QCOMPARE(fm->Editor()->prFile(), pic);
+        QCOMPARE(fm->CurrentFile(), pic);
+        // The end command of the file menu closes everything and saves the settings.
+        fm->DoCmd("ﾌｧｲﾙ", "終了");
+        settle();
+        QVERIFY(!Usr::MainWnd());
+        QString text;
+        QVERIFY(Codec::readSjisFile(gUsrFd + "User.xml", text));
+        QVERIFY(text.contains("<PATH>" + dir + "/pics</PATH>"));
     }
 
     void newPictureGetsTheNextNumber()
