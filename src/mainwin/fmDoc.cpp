@@ -18,10 +18,14 @@
 #include <QDir>
 #include <QMenu>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
+
+namespace {
+constexpr int kFkyHeight = 30; // pixels
+}
 
 fmDoc::fmDoc(QWidget* parent) : QMainWindow(parent)
 {
@@ -50,12 +54,15 @@ void fmDoc::buildPanes()
     m_split->addWidget(m_tree);
     m_split->addWidget(m_txm);
     m_split->setStretchFactor(1, 1);
-    m_vsplit = new QSplitter(Qt::Vertical);
-    m_vsplit->addWidget(m_split);
-    m_vsplit->addWidget(m_fky);
-    m_vsplit->setStretchFactor(0, 1);
-    m_vsplit->setChildrenCollapsible(false);
-    setCentralWidget(m_vsplit);
+    // The key bar keeps one row of keys with the status panel beside them.
+    m_fky->setFixedHeight(kFkyHeight);
+    auto* body = new QWidget;
+    auto* lay = new QVBoxLayout(body);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    lay->addWidget(m_split, 1);
+    lay->addWidget(m_fky);
+    setCentralWidget(body);
     wireTree();
     wireEditor();
 }

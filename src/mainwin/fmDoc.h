@@ -147,7 +147,6 @@ private:
     uTxm* m_txm = nullptr;
     uFky* m_fky = nullptr;
     QSplitter* m_split = nullptr;
-    QSplitter* m_vsplit = nullptr;
     uTrXClipMenu* m_clipMenu = nullptr;
     std::unique_ptr<PageRoad> m_road;
     MainSettings m_set;
