@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <initializer_list>
 
 namespace uTrXImg {
 namespace {
@@ -17,18 +18,23 @@ const QColor kPaper(255, 255, 255);
 const QColor kFolder(240, 200, 80);
 const QColor kFolderDark(200, 150, 40);
 
-void page(QPainter& p)
+// A closed outline through the points, drawn with the line colour and filled;
+// the pen and brush stay set for what the caller draws next.
+void outline(QPainter& p, std::initializer_list<QPointF> pts, const QColor& line, const QColor& fill)
 {
     QPainterPath s;
-    s.moveTo(3, 1.5);
-    s.lineTo(10, 1.5);
-    s.lineTo(13, 4.5);
-    s.lineTo(13, 14.5);
-    s.lineTo(3, 14.5);
+    s.moveTo(*pts.begin());
+    for (auto it = pts.begin() + 1; it != pts.end(); ++it)
+        s.lineTo(*it);
     s.closeSubpath();
-    p.setPen(QPen(kLine, 1));
-    p.setBrush(kPaper);
+    p.setPen(QPen(line, 1));
+    p.setBrush(fill);
     p.drawPath(s);
+}
+
+void page(QPainter& p)
+{
+    outline(p, {{3, 1.5}, {10, 1.5}, {13, 4.5}, {13, 14.5}, {3, 14.5}}, kLine, kPaper);
     p.drawPolyline(QPolygonF({QPointF(10, 1.5), QPointF(10, 4.5), QPointF(13, 4.5)}));
     p.setPen(QPen(QColor(120, 140, 190), 1));
     for (double y : {6.5, 8.5, 10.5, 12.5})
@@ -37,17 +43,8 @@ void page(QPainter& p)
 
 void folderBack(QPainter& p)
 {
-    QPainterPath b;
-    b.moveTo(1.5, 3.5);
-    b.lineTo(6, 3.5);
-    b.lineTo(7.5, 5);
-    b.lineTo(14.5, 5);
-    b.lineTo(14.5, 13.5);
-    b.lineTo(1.5, 13.5);
-    b.closeSubpath();
-    p.setPen(QPen(kFolderDark, 1));
-    p.setBrush(kFolder.darker(110));
-    p.drawPath(b);
+    outline(p, {{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}},
+            kFolderDark, kFolder.darker(110));
 }
 
 void folderClosed(QPainter& p)
@@ -63,16 +60,8 @@ void folderOpen(QPainter& p)
     p.setPen(QPen(kLine, 1));
     p.setBrush(kPaper);
     p.drawRect(QRectF(3.5, 4.5, 9, 6));
-    QPainterPath f;
-    f.moveTo(0.5, 7.5);
-    f.lineTo(12.5, 7.5);
-    f.lineTo(15.5, 7.5);
-    f.lineTo(13, 13.5);
-    f.lineTo(1.5, 13.5);
-    f.closeSubpath();
-    p.setPen(QPen(kFolderDark, 1));
-    p.setBrush(kFolder.lighter(110));
-    p.drawPath(f);
+    outline(p, {{0.5, 7.5}, {12.5, 7.5}, {15.5, 7.5}, {13, 13.5}, {1.5, 13.5}},
+            kFolderDark, kFolder.lighter(110));
 }
 
 void calendar(QPainter& p)
@@ -94,16 +83,8 @@ void calendar(QPainter& p)
 
 void tagShape(QPainter& p, const QColor& fill)
 {
-    QPainterPath t;
-    t.moveTo(1.5, 5.5);
-    t.lineTo(9.5, 5.5);
-    t.lineTo(14.5, 9);
-    t.lineTo(9.5, 12.5);
-    t.lineTo(1.5, 12.5);
-    t.closeSubpath();
-    p.setPen(QPen(QColor(40, 110, 60), 1));
-    p.setBrush(fill);
-    p.drawPath(t);
+    outline(p, {{1.5, 5.5}, {9.5, 5.5}, {14.5, 9}, {9.5, 12.5}, {1.5, 12.5}},
+            QColor(40, 110, 60), fill);
     p.setBrush(kPaper);
     p.drawEllipse(QPointF(10.5, 9), 1.2, 1.2);
 }
