@@ -115,5 +115,17 @@ struct SmallDbCase {
         Prompt::Script::Clear();
         return TreeFixture::OpenCopy(tmpl, home->filePath(QString("db%1.txdb").arg(++n)));
     }
+    // A fresh copy and a new host window over it; with fill the tree is loaded
+    // the way the main window loads it.
+    bool fresh(std::unique_ptr<TreeHost>& host, bool fill = true)
+    {
+        host.reset();
+        if (!fresh())
+            return false;
+        host = std::make_unique<TreeHost>();
+        if (fill)
+            host->fill();
+        return true;
+    }
     void finish() { TreeFixture::db().D_Close(); }
 };

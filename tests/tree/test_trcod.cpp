@@ -35,9 +35,7 @@ private slots:
     void initTestCase() { QVERIFY(m_db.start()); }
     void init()
     {
-        QVERIFY(m_db.fresh());
-        h = std::make_unique<TreeHost>();
-        h->fill();
+        QVERIFY(m_db.fresh(h));
         h->open(Top);
         h->open(Diary);
         h->take();

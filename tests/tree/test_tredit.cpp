@@ -38,9 +38,7 @@ private slots:
     void initTestCase() { QVERIFY(m_db.start()); }
     void init()
     {
-        QVERIFY(m_db.fresh());
-        h = std::make_unique<TreeHost>();
-        h->fill();
+        QVERIFY(m_db.fresh(h));
         openAll();
         h->take();
     }

@@ -35,8 +35,7 @@ private slots:
     void initTestCase() { QVERIFY(m_db.start()); }
     void init()
     {
-        QVERIFY(m_db.fresh());
-        h = std::make_unique<TreeHost>();
+        QVERIFY(m_db.fresh(h, false));
         QVERIFY(Place(Appx, SecA, 5, "節A", 1));
         reload();
     }
