@@ -21,10 +21,7 @@ class TestTrLoad : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(m_db.start()); }
-    void init()
-    {
-        QVERIFY(m_db.fresh(h));
-    }
+    void init() { QVERIFY(m_db.fresh(h)); }
     void cleanup() { h.reset(); }
     void cleanupTestCase() { m_db.finish(); }
 

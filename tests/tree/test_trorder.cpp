@@ -34,10 +34,7 @@ class TestTrOrder : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(m_db.start()); }
-    void init()
-    {
-        QVERIFY(m_db.fresh(h));
-    }
+    void init() { QVERIFY(m_db.fresh(h)); }
     void cleanup() { h.reset(); }
     void cleanupTestCase() { m_db.finish(); }
 
