@@ -99,8 +99,13 @@ void PageRoad::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce
         sNo = QString::number(nCurNo);
     const qint32 n = pageNo(sNo);
     if (n == 0) {
-        if (ChkUdt())
+        // No page: the emptied editor belongs to none, so a save cannot write
+        // it over the page shown before.
+        if (ChkUdt()) {
             m_host.edAct(2);
+            if (iMode != 2)
+                SetCurNo(0);
+        }
         return;
     }
     if (!bForce && nCurNo > 0 && n == nCurNo)

@@ -461,6 +461,8 @@ void fmDoc::PageSaved()
 
 bool fmDoc::SaveEnabled() const
 {
-    const QAction* a = act("mnEdit", 18);
-    return a && a->isEnabled();
+    // What the save item shows when the edit menu opens.
+    bool bExDoc = false, bOvrw = false;
+    m_txm->ChkJbMn0(bExDoc, bOvrw);
+    return bOvrw;
 }

@@ -133,6 +133,8 @@ private:
     void onMenu(const QString& arr, int idx);
     void onPageMenu(int idx);
     void onDbMenu(const QString& arr, int idx);
+    // Enables the items of the page (0) and edit (1) menus as they open.
+    void menuStates(int iJb);
     void wireTree();
     void wireEditor();
     void rebuildRecentMenu();

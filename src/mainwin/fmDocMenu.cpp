@@ -184,6 +184,9 @@ void fmDoc::buildMenus()
     ed->addSeparator();
     addItem(ed, "mnEdit", 18, "ﾍﾟｰｼﾞを更新", {}, "F8");
 
+    connect(file, &QMenu::aboutToShow, this, [this] { menuStates(0); });
+    connect(ed, &QMenu::aboutToShow, this, [this] { menuStates(1); });
+
     // 表示
     QMenu* disp = addTop("mnJb", 2, "表示(&V)");
     addItem(disp, "mnDisp", 0, "ﾌｧﾝｸｼｮﾝﾒﾆｭｰ")->setCheckable(true);
@@ -453,6 +456,33 @@ void fmDoc::SetFKeys()
 }
 
 // --- menu states -----------------------------------------------------------------------------
+
+void fmDoc::menuStates(int iJb)
+{
+    bool bExDoc = false, bOvrw = false;
+    if (iJb == 0) {
+        m_txm->ChkJbMn0(bExDoc, bOvrw);
+        for (int i : {0, 2, 6, 7})
+            act("mnFile", i)->setEnabled(bExDoc);
+        return;
+    }
+    bool bUndo = false, bRedo = false, bCopy = false, bPaste = false, bTx = false, bPc = false, bMt = false,
+         bLk = false;
+    int iRet = 0;
+    m_txm->ChkJbMn1(bUndo, bRedo, bCopy, bPaste, bExDoc, bOvrw, bTx, bPc, bMt, bLk, iRet);
+    act("mnEdit", 0)->setEnabled(bUndo && bExDoc);
+    act("mnEdit", 1)->setEnabled(bRedo);
+    act("mnEdit", 3)->setEnabled(bCopy);
+    act("mnEdit", 4)->setEnabled(bCopy);
+    act("mnEdit", 5)->setEnabled(bPaste);
+    if (bPaste) {
+        act("mnPast", 2)->setEnabled(bPc || bMt || bLk);
+        act("mnPast", 3)->setEnabled(bTx);
+    }
+    for (int i : {8, 9, 10, 12, 13, 16})
+        act("mnEdit", i)->setEnabled(bExDoc);
+    act("mnEdit", 18)->setEnabled(bOvrw);
+}
 
 void fmDoc::SetTrMenu(bool bHave)
 {

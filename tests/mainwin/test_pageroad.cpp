@@ -178,6 +178,19 @@ private slots:
         QVERIFY(fixture::storedText(1003).contains("書いた"));
     }
 
+    // Nothing selected: the editor empties and no page is current, so F8 does
+    // not write the empty page over the one shown before.
+    void noPageSelected()
+    {
+        road->LoadPage("1002", "", 0, false);
+        const QString before = fixture::storedText(1002);
+        road->LoadPage("0", "", 0, false);
+        QCOMPARE(road->nCurNo, 0);
+        QVERIFY(host->eng.plainText().isEmpty());
+        QVERIFY(!road->SavePage());
+        QCOMPARE(fixture::storedText(1002), before);
+    }
+
     void newPageNumbers()
     {
         road->LoadPage("1001", "", 0, false);
