@@ -296,6 +296,25 @@ private slots:
         QVERIFY(qAbs(gFm->splitter()->sizes().value(0) - 300) <= 2);
     }
 
+    void firstStartDefaults()
+    {
+        start({});
+        QCOMPARE(gFm->dbPath(), QString());
+        QCOMPARE(gFm->windowTitle(), QString());
+        QVERIFY(!gFm->act("mnDb", 6)->isEnabled());
+        QVERIFY(gFm->bFkyShow);
+        QVERIFY(gFm->road().bSaveDoc);
+        QVERIFY(gFm->settings().bSaveDb);
+        QVERIFY(!gFm->road().bDocCash);
+        QCOMPARE(gFm->road().iAutoSave, 0);
+        QCOMPARE(gFm->settings().nIeWd, 1024);
+        QVERIFY(qAbs(gFm->splitter()->sizes().value(0) - 2800 / 15) <= 2);
+        // A database inside the user-data folder is kept relative to it.
+        QCOMPARE(MainSettings::ToStored(gUsrFd + "Dbs/a.txdb"), QString("Dbs/a.txdb"));
+        QCOMPARE(MainSettings::FromStored("Dbs/a.txdb"), gUsrFd + "Dbs/a.txdb");
+        QCOMPARE(MainSettings::FromStored("/x/a.txdb"), QString("/x/a.txdb"));
+    }
+
     void recentList()
     {
         start({});
