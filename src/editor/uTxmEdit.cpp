@@ -5,10 +5,9 @@
 #include "core/UserTextFormat.h"
 #include "core/shared/Prompt.h"
 #include "editordlg/sbTxm.h"
-#include "platform/ui/TxDialogs.h"
+#include "platform/text/TxDialogs.h"
 
 #include <QColorDialog>
-#include <QFontDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -150,25 +149,7 @@ void uTxm::txTblSel(const QString& what)
 
 void uTxm::jbFont(const QVariant&, bool& ok)
 {
-    QFont f(m_eng->fontName());
-    if (m_eng->fontSize() > 0)
-        f.setPointSizeF(m_eng->fontSize());
-    f.setBold(m_eng->bold());
-    f.setItalic(m_eng->italic());
-    f.setUnderline(m_eng->underline());
-    f.setStrikeOut(m_eng->strike());
-    QFontDialog dlg(f, m_owner ? m_owner.data() : this);
-    if (Prompt::Exec(&dlg) != QDialog::Accepted)
-        return;
-    const QFont g = dlg.selectedFont();
-    m_eng->setFontName(g.family());
-    if (g.pointSizeF() > 0)
-        m_eng->setFontSize(g.pointSizeF());
-    m_eng->setBold(g.bold());
-    m_eng->setItalic(g.italic());
-    m_eng->setUnderline(g.underline());
-    m_eng->setStrike(g.strikeOut());
-    ok = true;
+    ok = ptext::TxDialogs::font(*m_eng, m_owner ? m_owner.data() : this);
 }
 
 int uTxm::nClrDlg(const QString& sTtl)
@@ -191,32 +172,20 @@ void uTxm::jbColor(const QVariant&, bool& ok)
 }
 
 // The engine's paragraph, list and table dialogs: success when confirmed.
-namespace {
-template <class Dlg>
-bool runFormatDialog(ptext::TxEngine* e, QWidget* owner)
-{
-    Dlg dlg(e, owner);
-    if (Prompt::Exec(&dlg) != QDialog::Accepted)
-        return false;
-    dlg.apply();
-    return true;
-}
-}  // namespace
-
 void uTxm::jbPara(const QVariant&, bool& ok)
 {
-    ok = runFormatDialog<pui::TxParaDialog>(m_eng, m_owner ? m_owner.data() : this);
+    ok = ptext::TxDialogs::paragraph(*m_eng, m_owner ? m_owner.data() : this);
 }
 
 void uTxm::jbList(const QVariant&, bool& ok)
 {
-    ok = runFormatDialog<pui::TxListDialog>(m_eng, m_owner ? m_owner.data() : this);
+    ok = ptext::TxDialogs::list(*m_eng, m_owner ? m_owner.data() : this);
 }
 
 void uTxm::jbTblProp(const QVariant& vArg, bool& ok)
 {
     txTblSel(vArg.toString());
-    ok = runFormatDialog<pui::TxTableDialog>(m_eng, m_owner ? m_owner.data() : this);
+    ok = ptext::TxDialogs::table(*m_eng, m_owner ? m_owner.data() : this);
 }
 
 // ---- input method ------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "editordlg/sbTxm.h"
 #include "platform/ui/ColorCombo.h"
 #include "platform/ui/CoolBar.h"
-#include "platform/ui/TxDialogs.h"
 #include "publish/yHtm.h"
 
 #include <QAction>
@@ -17,7 +16,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
-#include <QFontDialog>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QtTest>
@@ -555,13 +553,10 @@ private slots:
         h.ed->engine()->setSelection(0, 3);
         // Cancelled font dialog: the flag stays as it was (clean here).
         h.ed->rtAct(61);
-        QCOMPARE(Prompt::Script::Last().text, QStringLiteral("QFontDialog"));
+        QCOMPARE(Prompt::Script::Last().kind, QStringLiteral("dialog"));
         QVERIFY(!h.ed->bDcEdt());
         Prompt::Script::Dialog([](QDialog* d) {
-            auto* fd = qobject_cast<QFontDialog*>(d);
-            QFont f = fd->currentFont();
-            f.setPointSize(20);
-            fd->setCurrentFont(f);
+            d->findChild<QDoubleSpinBox*>("size")->setValue(20);
             return QDialog::Accepted;
         });
         h.ed->rtAct(61);
@@ -588,9 +583,8 @@ private slots:
         h.ed->rtAct(63);  // cancelled
         QVERIFY(!h.ed->bDcEdt());
         Prompt::Script::Dialog([](QDialog* d) {
-            auto* p = qobject_cast<pui::TxParaDialog*>(d);
-            p->length(ptext::TxAttr::IndentLeft)->setValue(1.0);
-            p->alignment()->setCurrentIndex(2);
+            d->findChild<QSpinBox*>("left")->setValue(567);
+            d->findChild<QComboBox*>("align")->setCurrentIndex(2);
             return QDialog::Accepted;
         });
         h.ed->rtAct(63);
@@ -598,7 +592,7 @@ private slots:
         QCOMPARE(e->alignment(), 2);
         QVERIFY(h.ed->bDcEdt());
         Prompt::Script::Dialog([](QDialog* d) {
-            qobject_cast<pui::TxListDialog*>(d)->kind()->setCurrentIndex(1);
+            d->findChild<QComboBox*>("list")->setCurrentIndex(1);
             return QDialog::Accepted;
         });
         h.ed->rtAct(64);
@@ -609,7 +603,7 @@ private slots:
         const int t = e->tableIds().value(0);
         e->setSelection(e->cellStart(t, 2, 2) - 1, 0);
         Prompt::Script::Dialog([](QDialog* d) {
-            qobject_cast<pui::TxTableDialog*>(d)->padding()->setValue(200);
+            d->findChild<QSpinBox*>("padding")->setValue(200);
             return QDialog::Accepted;
         });
         h.ed->rtAct(85, QStringLiteral("ｾﾙ"));
