@@ -3,6 +3,7 @@
 #include "platform/text/TxDocxNs.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxImage.h"
+#include "platform/text/TxWalk.h"
 #include "platform/text/TxZip.h"
 
 #include <QTextBlock>
@@ -309,56 +310,35 @@ void Writer::paragraph(const QTextBlock& b, const QTextFrame* inFrame) {
                             {int(TxProp::Attr19), "a19"}, {int(TxProp::Attr48), "a48"}, {int(TxProp::Attr53), "a53"}})
     if (bf.intProperty(prop)) w.writeAttribute(QString(kMvQ) + name, QString::number(bf.intProperty(prop)));
   paraProps(b, inFrame);
-  int openField = 0;
-  auto closeField = [&] {
-    if (openField) w.writeEndElement();
-    openField = 0;
+  auto openField = [&](const QTextCharFormat& f) {
+    w.writeStartElement("w:hyperlink");
+    QString data = f.stringProperty(TxProp::FieldData);
+    if (!data.isEmpty()) {
+      QString target = QString::fromLatin1(QUrl::toPercentEncoding(data, "/:#?&=%@+,;~._-!$'()*"));
+      w.writeAttribute("r:id", relFor(kRelLink, target, true));
+    }
+    w.writeAttribute(kMvQ "fid", QString::number(f.intProperty(TxProp::FieldId)));
+    w.writeAttribute(kMvQ "data", data);
+    w.writeAttribute(kMvQ "type", QString::number(f.intProperty(TxProp::FieldType)));
+    w.writeAttribute(kMvQ "edit", QString::number(f.intProperty(TxProp::FieldEdit)));
   };
-  for (auto it = b.begin(); !it.atEnd(); ++it) {
-    QTextFragment fr = it.fragment();
-    QTextCharFormat f = fr.charFormat();
-    int fid = f.intProperty(TxProp::FieldId);
-    if (fid != openField) {
-      closeField();
-      if (fid) {
-        w.writeStartElement("w:hyperlink");
-        QString data = f.stringProperty(TxProp::FieldData);
-        if (!data.isEmpty()) {
-          QString target = QString::fromLatin1(QUrl::toPercentEncoding(data, "/:#?&=%@+,;~._-!$'()*"));
-          w.writeAttribute("r:id", relFor(kRelLink, target, true));
-        }
-        w.writeAttribute(kMvQ "fid", QString::number(fid));
-        w.writeAttribute(kMvQ "data", data);
-        w.writeAttribute(kMvQ "type", QString::number(f.intProperty(TxProp::FieldType)));
-        w.writeAttribute(kMvQ "edit", QString::number(f.intProperty(TxProp::FieldEdit)));
-        openField = fid;
-      }
-    }
+  auto run = [&](const QTextFragment& fr, const QTextCharFormat& f) {
     if (f.isImageFormat()) {
-      // each object character of a fragment is one picture
-      for (int i = 0; i < fr.length(); ++i) {
-        QTextCursor c(b);
-        c.setPosition(fr.position() + i + 1);
-        picture(c.charFormat().toImageFormat());
-      }
-    } else {
-      QString t = fr.text();
-      t.remove(QChar(0xFFFC));
-      if (!t.isEmpty()) textRun(f, t);
+      for (const QTextImageFormat& im : fragmentImages(b, fr)) picture(im);
+      return;
     }
-  }
-  closeField();
+    QString t = fr.text();
+    t.remove(QChar(0xFFFC));
+    if (!t.isEmpty()) textRun(f, t);
+  };
+  walkFields(b, openField, [&] { w.writeEndElement(); }, run);
   w.writeEndElement();
 }
 
 void Writer::table(QTextTable* t, const QTextFrame* inFrame) {
   W& w = *m_w;
   QTextTableFormat tf = t->format();
-  QList<int> widths;
-  for (const QVariant& v : tf.property(TxProp::ColWidthsTw).toList()) widths << v.toInt();
-  while (widths.size() < t->columns()) widths << 1440;
-  int total = 0;
-  for (int i = 0; i < t->columns(); ++i) total += widths[i];
+  const auto [widths, total] = exportWidths(t);
   w.writeStartElement("w:tbl");
   w.writeAttribute(kMvQ "tid", QString::number(tf.intProperty(TxProp::TableId)));
   if (inFrame) w.writeAttribute(kMvQ "inframe", QString::number(inFrame->frameFormat().intProperty(TxProp::FrameId)));

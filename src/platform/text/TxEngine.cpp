@@ -1,6 +1,7 @@
 #include "platform/text/TxEngine.h"
 
 #include "platform/text/TxImage.h"
+#include "platform/text/TxWalk.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -954,12 +955,8 @@ QList<int> TxEngine::pictureIds() const {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       QTextFragment fr = it.fragment();
       if (!fr.charFormat().isImageFormat()) continue;
-      for (int i = 0; i < fr.length(); ++i) {
-        QTextCursor c(d);
-        c.setPosition(fr.position() + i + 1);
-        int id = c.charFormat().intProperty(TxProp::PicId);
-        if (id > 0) ids << id;
-      }
+      for (const QTextImageFormat& im : fragmentImages(b, fr))
+        if (int id = im.intProperty(TxProp::PicId); id > 0) ids << id;
     }
   return ids;
 }

@@ -3,6 +3,7 @@
 #include "core/shared/Codec.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxImage.h"
+#include "platform/text/TxWalk.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -173,31 +174,15 @@ QString Exporter::image(const QTextImageFormat& f) {
 
 void Exporter::paragraph(const QTextBlock& b, int depth) {
   QString body;
-  int openField = 0;
-  auto closeField = [&] {
-    if (openField) body += "</a>";
-    openField = 0;
+  auto openField = [&](const QTextCharFormat& f) {
+    QString data = f.stringProperty(TxProp::FieldData);
+    QString href = data.startsWith("TP_", Qt::CaseInsensitive) ? "#" + data : data;
+    body += "<a href=\"" + escAttr(href) + "\">";
   };
-  for (auto it = b.begin(); !it.atEnd(); ++it) {
-    QTextFragment fr = it.fragment();
-    QTextCharFormat f = fr.charFormat();
-    int fid = f.intProperty(TxProp::FieldId);
-    if (fid != openField) {
-      closeField();
-      if (fid) {
-        QString data = f.stringProperty(TxProp::FieldData);
-        QString href = data.startsWith("TP_", Qt::CaseInsensitive) ? "#" + data : data;
-        body += "<a href=\"" + escAttr(href) + "\">";
-        openField = fid;
-      }
-    }
+  auto run = [&](const QTextFragment& fr, const QTextCharFormat& f) {
     if (f.isImageFormat()) {
-      for (int i = 0; i < fr.length(); ++i) {
-        QTextCursor c(b);
-        c.setPosition(fr.position() + i + 1);
-        body += image(c.charFormat().toImageFormat());
-      }
-      continue;
+      for (const QTextImageFormat& im : fragmentImages(b, fr)) body += image(im);
+      return;
     }
     QStringList lines = fr.text().split(QChar(0x2028));
     QString span;
@@ -206,8 +191,8 @@ void Exporter::paragraph(const QTextBlock& b, int depth) {
       span += esc(lines[i]);
     }
     if (!span.isEmpty()) body += "<span style=\"" + spanStyle(f) + "\">" + span + "</span>";
-  }
-  closeField();
+  };
+  walkFields(b, openField, [&] { body += "</a>"; }, run);
   if (body.isEmpty()) body = "<span style=\"" + spanStyle(markFormat(b)) + "\">&nbsp;</span>";
   line(depth, "<p style=\"" + paraStyle(b) + "\">" + body + "</p>");
 }
@@ -221,11 +206,7 @@ void Exporter::closeList(int depth) {
 
 void Exporter::table(QTextTable* t, int depth) {
   QTextTableFormat tf = t->format();
-  QList<int> widths;
-  for (const QVariant& v : tf.property(TxProp::ColWidthsTw).toList()) widths << v.toInt();
-  while (widths.size() < t->columns()) widths << 1440;
-  int total = 0;
-  for (int i = 0; i < t->columns(); ++i) total += widths[i];
+  const auto [widths, total] = exportWidths(t);
   int border = int(std::lround(tf.border()));
   line(depth, QStringLiteral("<table border=\"%1\" cellspacing=\"0\" cellpadding=\"0\" cols=\"%2\" style=\"border-collapse:collapse;width:%3;\">")
                   .arg(border).arg(t->columns()).arg(ptTw(total)));

@@ -13,31 +13,37 @@ static bool sizeOk(const QSize& s) {
          qint64(s.width()) * s.height() <= kMaxPixels;
 }
 
-QSize pixelSize(const QByteArray& bytes) {
+// Gives what read makes of a reader over the bytes; empty or oversized bytes
+// give an empty result unread.
+template <class R, class Read>
+static R withReader(const QByteArray& bytes, Read read) {
   if (bytes.isEmpty() || bytes.size() > kMaxBytes) return {};
   QBuffer buf;
   buf.setData(bytes);
   buf.open(QIODevice::ReadOnly);
   QImageReader r(&buf);
-  QSize s = r.size();
-  if (!s.isValid()) {
-    // some readers only know the size after decoding
-    QImage img = decode(bytes);
-    s = img.size();
-  }
-  return sizeOk(s) ? s : QSize();
+  return read(r);
+}
+
+QSize pixelSize(const QByteArray& bytes) {
+  return withReader<QSize>(bytes, [&](QImageReader& r) {
+    QSize s = r.size();
+    if (!s.isValid()) {
+      // some readers only know the size after decoding
+      QImage img = decode(bytes);
+      s = img.size();
+    }
+    return sizeOk(s) ? s : QSize();
+  });
 }
 
 QImage decode(const QByteArray& bytes) {
-  if (bytes.isEmpty() || bytes.size() > kMaxBytes) return {};
-  QBuffer buf;
-  buf.setData(bytes);
-  buf.open(QIODevice::ReadOnly);
-  QImageReader r(&buf);
-  QSize s = r.size();
-  if (s.isValid() && !sizeOk(s)) return {};
-  QImage img = r.read();
-  return sizeOk(img.size()) ? img : QImage();
+  return withReader<QImage>(bytes, [](QImageReader& r) {
+    QSize s = r.size();
+    if (s.isValid() && !sizeOk(s)) return QImage();
+    QImage img = r.read();
+    return sizeOk(img.size()) ? img : QImage();
+  });
 }
 
 QString formatOf(const QByteArray& bytes) {
