@@ -170,8 +170,8 @@ bool PurgeDocs(QString& sMsg)
         return false;
     }
     if (n > 0)
-        sMsg = Vb::toFullDigits(QString::number(n)) + QStringLiteral("件 削除しました\n") + gUsrFd + "Dbs/" + gDbNm
-            + QStringLiteral("_doc にﾜｰﾄﾞ文書でBackUpしました");
+        sMsg = Vb::toFullDigits(QString::number(n)) + QStringLiteral("件 削除しました\n") + WordCopy::Folder().chopped(1)
+            + QStringLiteral(" にﾜｰﾄﾞ文書でBackUpしました");
     else
         sMsg = QStringLiteral("参照されていない文書はありませんでした");
     return true;

@@ -14,17 +14,6 @@
 
 namespace Usr {
 
-QString ExeName(const QString& exePath)
-{
-    QString n = QFileInfo(exePath).completeBaseName();
-    if (n.right(3).compare("_dv", Qt::CaseInsensitive) == 0)
-        n.chop(3);
-    const QString app = QCoreApplication::applicationName();
-    if (n.compare(app, Qt::CaseInsensitive) == 0)
-        n = app;
-    return n;
-}
-
 QString CmdText(const QStringList& args)
 {
     if (args.size() == 1)

@@ -1,5 +1,7 @@
 #pragma once
 // Mivory's start-up. It lives beside the main window because it creates it.
+#include "core/shared/Usr.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,4 @@ QString CmdText(const QStringList& args);
 void SplitCmd(const QString& cmd, QString& sPath, QString& sPage);
 // The start page number of a page text: its leading number, halves to even.
 qint32 PageNo(const QString& sPage);
-// Exe base name less a final "_dv", spelled as the application's name when they match.
-QString ExeName(const QString& exePath);
 }
