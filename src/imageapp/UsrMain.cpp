@@ -43,17 +43,6 @@ bool writeRecord(const PicRecord& rec, const QString& path)
 fmMain* MainWnd() { return mainWnd(); }
 void SetMainWnd(fmMain* fm) { mainWnd() = fm; }
 
-QString ExeName(const QString& exePath)
-{
-    QString n = QFileInfo(exePath).completeBaseName();
-    if (n.right(3).compare("_dv", Qt::CaseInsensitive) == 0)
-        n.chop(3);
-    const QString app = QCoreApplication::applicationName();
-    if (n.compare(app, Qt::CaseInsensitive) == 0)
-        n = app;
-    return n;
-}
-
 QString CmdText(const QStringList& args) { return args.join(' '); }
 
 QString TrimNul(const QString& s) { return PicRecord::TrimNul(s); }

@@ -3,6 +3,8 @@
 // window, and runs it stand-alone or for a caller named by a parameter file
 // ("PC_FL.pdat", "PC_CP.pdat", "PC_HT.pdat"), writing the caller's answer back
 // into the same file.
+#include "core/shared/Usr.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +22,6 @@ StartKind Classify(const QString& cmd);
 bool Main(const QStringList& args);
 // The command-line text as one text: the arguments joined by blanks.
 QString CmdText(const QStringList& args);
-// The exe base name less a final "_dv" (letter case ignored).
-QString ExeName(const QString& exePath);
 
 void OpnArg(const QString& sArg);
 // Each reads its record, runs the main window in its mode and writes the record

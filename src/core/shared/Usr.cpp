@@ -3,6 +3,8 @@
 #include "core/shared/Globals.h"
 #include "core/shared/Vb.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QScreen>
@@ -10,6 +12,17 @@
 namespace Usr {
 
 QString GtPcNm() { return QHostInfo::localHostName(); }
+
+QString ExeName(const QString& exePath)
+{
+    QString n = QFileInfo(exePath).completeBaseName();
+    if (n.right(3).compare("_dv", Qt::CaseInsensitive) == 0)
+        n.chop(3);
+    const QString app = QCoreApplication::applicationName();
+    if (n.compare(app, Qt::CaseInsensitive) == 0)
+        n = app;
+    return n;
+}
 
 double TwipsPerPixelX()
 {

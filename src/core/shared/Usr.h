@@ -15,4 +15,6 @@ void FitWkArea(qint32& left, qint32& top, qint32& width, qint32& height);
 // Twips per pixel of the screen (15 at 96 dpi).
 double TwipsPerPixelX();
 double TwipsPerPixelY();
+// Exe base name less a final "_dv", spelled as the application's name when they match.
+QString ExeName(const QString& exePath);
 }
