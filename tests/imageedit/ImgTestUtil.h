@@ -1,10 +1,35 @@
 #pragma once
-// Small fixtures of the image editor tests: generated pictures written to files.
+// Small fixtures of the image editor tests: a temporary user folder, an editor
+// over it, generated pictures written to files.
+#include "TestSupport.h"
+#include "core/shared/Globals.h"
+#include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 
 namespace ImgTestUtil {
+// A fresh temporary home that is also the user folder (its path in dir);
+// running says whether the program counts as started.
+inline std::unique_ptr<QTemporaryDir> freshUser(QString& dir, bool running)
+{
+    auto home = TestSupport::freshHome();
+    dir = home->path();
+    gUsrFd = dir + "/";
+    gRun = running;
+    return home;
+}
+
+// An editor without a window, working in the "Wrk" folder under dir.
+inline std::unique_ptr<uPcE> editor(const QString& dir)
+{
+    auto ed = std::make_unique<uPcE>();
+    ed->cOn(nullptr, dir + "/Wrk/");
+    return ed;
+}
+
 // A colourful picture: gradients with a flat patch.
 inline QImage picture(int w = 120, int h = 90)
 {

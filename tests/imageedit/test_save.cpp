@@ -57,13 +57,9 @@ class TestSave : public QObject {
 private slots:
     void init()
     {
-        home = TestSupport::freshHome();
-        dir = home->path();
-        gUsrFd = dir + "/";
-        gRun = true;
+        home = freshUser(dir, true);
         gExeNm = "Fotrel";
-        ed = std::make_unique<uPcE>();
-        ed->cOn(nullptr, dir + "/Wrk/");
+        ed = editor(dir);
     }
     void cleanup() { ed.reset(); }
 

@@ -28,11 +28,8 @@ class TestSelect : public QObject {
 private slots:
     void init()
     {
-        home = TestSupport::freshHome();
-        dir = home->path();
-        gUsrFd = dir + "/";
-        ed = std::make_unique<uPcE>();
-        ed->cOn(nullptr, dir + "/Wrk/");
+        home = freshUser(dir, false);
+        ed = editor(dir);
     }
     void cleanup() { ed.reset(); }
 

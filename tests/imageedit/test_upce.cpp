@@ -24,13 +24,7 @@ class TestUPcE : public QObject {
     QString wrk() const { return dir + "/Wrk/"; }
 
 private slots:
-    void init()
-    {
-        home = TestSupport::freshHome();
-        dir = home->path();
-        gUsrFd = dir + "/";
-        gRun = true;
-    }
+    void init() { home = freshUser(dir, true); }
 
     void hostOpensConvertsFramesUndoesAndResets()
     {

@@ -75,13 +75,7 @@ class TestView : public QObject {
     QString dir;
 
 private slots:
-    void init()
-    {
-        home = TestSupport::freshHome();
-        dir = home->path();
-        gUsrFd = dir + "/";
-        gRun = false;
-    }
+    void init() { home = freshUser(dir, false); }
 
     void viewModesPlaceThePicture()
     {
