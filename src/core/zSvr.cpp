@@ -36,6 +36,17 @@ bool isDateName(const QString& name)
     return id.size() > 2 && id.startsWith(QLatin1String("dy")) && id[2].isUpper();
 }
 
+// "column=?" for each entry of a map, and the values to bind in the same order.
+QStringList assignments(const QVariantMap& m, QVariantList& values)
+{
+    QStringList l;
+    for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        l << it.key() + "=?";
+        values << it.value();
+    }
+    return l;
+}
+
 } // namespace
 
 int zAry::colIndex(const QString& col) const
@@ -318,21 +329,13 @@ bool zSvr::D_PutRow(const QString& table, const QVariantMap& key, const QVariant
         return fail(QStringLiteral("bad table or column name"));
     if (DbRead())
         return false;
-    QStringList where;
     QVariantList keyVals;
-    for (auto it = key.cbegin(); it != key.cend(); ++it) {
-        where << it.key() + "=?";
-        keyVals << it.value();
-    }
+    const QStringList where = assignments(key, keyVals);
     const QString whereSq = where.isEmpty() ? QString() : " WHERE " + where.join(" AND ");
     qint64 n = 0;
     if (!vals.isEmpty()) {
-        QStringList sets;
         QVariantList bound;
-        for (auto it = vals.cbegin(); it != vals.cend(); ++it) {
-            sets << it.key() + "=?";
-            bound << it.value();
-        }
+        const QStringList sets = assignments(vals, bound);
         if (!run("UPDATE " + table + " SET " + sets.join(", ") + whereSq, bound + keyVals, n))
             return false;
     } else {
