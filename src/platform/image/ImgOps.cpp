@@ -31,6 +31,17 @@ QRgb sampleAt(const QImage& src, double x, double y)
     return qRgba(mix(qRed), mix(qGreen), mix(qBlue), mix(qAlpha));
 }
 
+// Replaces every pixel by what a rule makes of it.
+template <typename F>
+void mapPixels(QImage& img, F&& rule)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            line[x] = rule(line[x]);
+    }
+}
+
 // Rebuilds every pixel from the source position that a mapping gives.
 template <typename F>
 void remap(QImage& img, F&& sourceOf)
@@ -218,27 +229,21 @@ QVector<int> curveLut(const QVector<int>& xsIn, const QVector<int>& ysIn)
 
 void toneCurve(QImage& img, bool ycrcb, const QVector<int>& lut, bool c0, bool c1, bool c2)
 {
-    for (int y = 0; y < img.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb c = line[x];
-            if (!ycrcb) {
-                line[x] = qRgba(c0 ? lut[qRed(c)] : qRed(c), c1 ? lut[qGreen(c)] : qGreen(c),
-                                c2 ? lut[qBlue(c)] : qBlue(c), qAlpha(c));
-                continue;
-            }
-            const double r = qRed(c), g = qGreen(c), b = qBlue(c);
-            double Y = 0.299 * r + 0.587 * g + 0.114 * b;
-            double cr = 0.5 * r - 0.418688 * g - 0.081312 * b + 128;
-            double cb = -0.168736 * r - 0.331264 * g + 0.5 * b + 128;
-            if (c0) Y = lut[clamp255(Y)];
-            if (c1) cr = lut[clamp255(cr)];
-            if (c2) cb = lut[clamp255(cb)];
-            line[x] = qRgba(clamp255(Y + 1.402 * (cr - 128)),
-                            clamp255(Y - 0.344136 * (cb - 128) - 0.714136 * (cr - 128)),
-                            clamp255(Y + 1.772 * (cb - 128)), qAlpha(c));
-        }
-    }
+    mapPixels(img, [&](QRgb c) {
+        if (!ycrcb)
+            return qRgba(c0 ? lut[qRed(c)] : qRed(c), c1 ? lut[qGreen(c)] : qGreen(c),
+                         c2 ? lut[qBlue(c)] : qBlue(c), qAlpha(c));
+        const double r = qRed(c), g = qGreen(c), b = qBlue(c);
+        double Y = 0.299 * r + 0.587 * g + 0.114 * b;
+        double cr = 0.5 * r - 0.418688 * g - 0.081312 * b + 128;
+        double cb = -0.168736 * r - 0.331264 * g + 0.5 * b + 128;
+        if (c0) Y = lut[clamp255(Y)];
+        if (c1) cr = lut[clamp255(cr)];
+        if (c2) cb = lut[clamp255(cb)];
+        return qRgba(clamp255(Y + 1.402 * (cr - 128)),
+                     clamp255(Y - 0.344136 * (cb - 128) - 0.714136 * (cr - 128)),
+                     clamp255(Y + 1.772 * (cb - 128)), qAlpha(c));
+    });
 }
 
 void emboss(QImage& img, int mask, int edge, int brightness)
@@ -382,33 +387,21 @@ void canvas(QImage& img, int direction, int depth)
 
 void invert(QImage& img, bool r, bool g, bool b)
 {
-    for (int y = 0; y < img.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb c = line[x];
-            line[x] = qRgba(r ? 255 - qRed(c) : qRed(c), g ? 255 - qGreen(c) : qGreen(c), b ? 255 - qBlue(c) : qBlue(c), qAlpha(c));
-        }
-    }
+    mapPixels(img, [=](QRgb c) {
+        return qRgba(r ? 255 - qRed(c) : qRed(c), g ? 255 - qGreen(c) : qGreen(c), b ? 255 - qBlue(c) : qBlue(c), qAlpha(c));
+    });
 }
 
 void brightness(QImage& img, int r, int g, int b)
 {
-    for (int y = 0; y < img.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb c = line[x];
-            line[x] = qRgba(clamp255(qRed(c) + r), clamp255(qGreen(c) + g), clamp255(qBlue(c) + b), qAlpha(c));
-        }
-    }
+    mapPixels(img, [=](QRgb c) {
+        return qRgba(clamp255(qRed(c) + r), clamp255(qGreen(c) + g), clamp255(qBlue(c) + b), qAlpha(c));
+    });
 }
 
 void fill(QImage& img, int r, int g, int b)
 {
-    for (int y = 0; y < img.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            line[x] = qRgba(r, g, b, qAlpha(line[x]));
-    }
+    mapPixels(img, [=](QRgb c) { return qRgba(r, g, b, qAlpha(c)); });
 }
 
 void denoise(QImage& img, const QImage& median, bool perChannel, int level)
@@ -439,13 +432,10 @@ void toBlackWhite(QImage& img, bool dither, int threshold)
 void toGreyLevels(QImage& img, int levels, bool dither)
 {
     // Luminance first, then the nearest of the evenly spaced levels.
-    for (int y = 0; y < img.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const int l = lum(line[x]);
-            line[x] = qRgba(l, l, l, qAlpha(line[x]));
-        }
-    }
+    mapPixels(img, [](QRgb c) {
+        const int l = lum(c);
+        return qRgba(l, l, l, qAlpha(c));
+    });
     if (levels >= 256)
         return;
     const float step = 255.f / float(levels - 1);
