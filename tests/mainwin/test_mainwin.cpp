@@ -183,6 +183,13 @@ private slots:
         gFm->fnMenu(12, 0);
         gFm->fnMenu(7, 3);
         QCOMPARE(gFm->editor()->engine()->plainText(), before);
+        // F2 sends the paragraph style whatever has the focus; Ctrl+F2 the page view.
+        QList<int> sent;
+        connect(gFm->editor(), &uTxm::eRtAct, this, [&sent](qint32& iJb) { sent << iJb; });
+        gFm->tree()->setFocus();
+        key(2);
+        key(2, true);
+        QCOMPARE(sent, (QList<int>{60, 7}));
         // Undo only acts while the editor has the focus.
         type("x");
         gFm->tree()->setFocus();
