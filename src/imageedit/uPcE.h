@@ -129,6 +129,7 @@ private:
     // status
     void StStatus();
     void FileInfo();
+    bool ReadInfo(int& bits);
     void ShowIkErr(ImgEngine* e = nullptr);
     // whole-image commands
     bool CnvBit(int code);

@@ -75,16 +75,25 @@ void uPcE::ShowIkErr(ImgEngine* e)
         Prompt::MsgBox(m);
 }
 
-void uPcE::StStatus()
+// Reads the picture's facts again: its depth, and the size and resolution
+// kept for the status (72 dpi where the file names none).
+bool uPcE::ReadInfo(int& bits)
 {
-    if (!hasImage())
-        return;
-    ikImg->InfoRefresh();
-    const int bits = ikImg->Bits();
+    const bool ok = ikImg->InfoRefresh();
+    bits = ikImg->Bits();
     m_w = ikImg->Width();
     m_h = ikImg->Height();
     m_dpiX = ikImg->DpiX() ? ikImg->DpiX() : 72;
     m_dpiY = ikImg->DpiY() ? ikImg->DpiY() : 72;
+    return ok;
+}
+
+void uPcE::StStatus()
+{
+    if (!hasImage())
+        return;
+    int bits = 0;
+    ReadInfo(bits);
     const qint64 fsz = nFileSZ();
     QString t = "ｲﾒｰｼﾞｻｲｽﾞ:" + grouped(ikImg->DataSize()) + "  色数:" + grouped(qint64(1) << bits) + " ("
                 + QString::number(bits) + "bit)";
@@ -98,12 +107,8 @@ void uPcE::FileInfo()
 {
     if (!hasImage())
         return;
-    m_ret = ikImg->InfoRefresh();
-    const int bits = ikImg->Bits();
-    m_w = ikImg->Width();
-    m_h = ikImg->Height();
-    m_dpiX = ikImg->DpiX() ? ikImg->DpiX() : 72;
-    m_dpiY = ikImg->DpiY() ? ikImg->DpiY() : 72;
+    int bits = 0;
+    m_ret = ReadInfo(bits);
     const QStringList lines = {
         "ｲﾒｰｼﾞｻｲｽﾞ: " + grouped(ikImg->DataSize()),
         "巾: " + grouped(qint64(m_w)) + "ﾋﾟｸｾﾙ",
