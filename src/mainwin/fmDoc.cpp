@@ -9,6 +9,7 @@
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
 #include "editor/uTxm.h"
+#include "mainwin/PagePickDlg.h"
 #include "mainwin/PageRoad.h"
 #include "mainwin/WordCopy.h"
 #include "tree/uTrX.h"
@@ -441,14 +442,12 @@ void fmDoc::trCdNew() { m_tree->cdNew(); }
 
 bool fmDoc::PickPage(const QString& sCaption, QString& sNo, QString& sTitle)
 {
-    bool ok = false;
-    const QString no = Prompt::InputBox(QStringLiteral("ﾍﾟｰｼﾞ番号を入力して下さい"), sCaption.trimmed(), QString(), &ok);
-    const qint32 n = no.trimmed().toInt();
-    if (!ok || n <= 0)
+    PagePickDlg dlg(sCaption, this);
+    if (Prompt::Exec(&dlg) != QDialog::Accepted || dlg.pageNo() == 0)
         return false;
-    sNo = QString::number(n);
-    sTitle = zSvr::inst().R_Val(QStringLiteral("Select szDoc From msDoc Where noDoc=?"), QString(), {n}).toString();
-    return !sTitle.isEmpty();
+    sNo = QString::number(dlg.pageNo());
+    sTitle = dlg.pageTitle();
+    return true;
 }
 
 void fmDoc::PageSaved()

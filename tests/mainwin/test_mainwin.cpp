@@ -10,6 +10,7 @@
 #include "editor/uTxm.h"
 #include "mainwin/DbFiles.h"
 #include "mainwin/DemoDb.h"
+#include "mainwin/PagePickDlg.h"
 #include "mainwin/PageRoad.h"
 #include "mainwin/UsrMain.h"
 #include "mainwin/fmDoc.h"
@@ -164,11 +165,26 @@ private slots:
         gFm->trigger("mnTree", 17);
         QCOMPARE(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfC=1013", 0).toInt(), 0);
 
-        // Insert another page at the caret (the picker answered by number).
+        // Insert another page at the caret, chosen in the picker.
         gFm->tree()->SetLeaf("1003");
-        Prompt::Script::Text("1007");
+        Prompt::Script::Dialog([](QDialog* d) {
+            auto* p = qobject_cast<PagePickDlg*>(d);
+            return p && p->choose(1007) ? QDialog::Accepted : QDialog::Rejected;
+        });
         gFm->trigger("mnInsDc", 1);
         QVERIFY(gFm->editor()->engine()->plainText().contains("見本のデータベースを作りました"));
+        gFm->editor()->bDcEdt(false);
+
+        // Copy another page's document into this one: asked first, then written.
+        Prompt::Script::Answer(Prompt::Ok);
+        Prompt::Script::Dialog([](QDialog* d) {
+            auto* p = qobject_cast<PagePickDlg*>(d);
+            return p && p->choose(1005) ? QDialog::Accepted : QDialog::Rejected;
+        });
+        gFm->trigger("mnTree", 14);
+        QCOMPARE(gFm->curNo(), 1003);
+        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1003", "").toString(), QString("タグとリンク"));
+        QCOMPARE(stored(1003), stored(1005));
     }
 
     void dispatcherGroups()
