@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 
 using namespace uTrXData;
 
@@ -37,7 +38,28 @@ bool isPageNo(const QString& s, qint32& no)
     return true;
 }
 
+QList<QTreeWidgetItem*> childrenOf(const QTreeWidgetItem* it)
+{
+    QList<QTreeWidgetItem*> l;
+    for (int i = 0; i < it->childCount(); ++i)
+        l << it->child(i);
+    return l;
+}
+
 } // namespace uTrXData
+
+namespace {
+
+// Goes down the nodes of a level in display order; the children of a node are
+// visited only where enter(node) says so.
+void walkDown(const QList<QTreeWidgetItem*>& level, const std::function<bool(QTreeWidgetItem*)>& enter)
+{
+    for (QTreeWidgetItem* it : level)
+        if (enter(it))
+            walkDown(childrenOf(it), enter);
+}
+
+} // namespace
 
 uTrX::uTrX(QWidget* parent) : QWidget(parent)
 {
@@ -240,13 +262,10 @@ QList<QTreeWidgetItem*> uTrX::siblings(const QTreeWidgetItem* it) const
     QList<QTreeWidgetItem*> l;
     if (!it)
         return l;
-    if (QTreeWidgetItem* p = it->parent()) {
-        for (int i = 0; i < p->childCount(); ++i)
-            l << p->child(i);
-    } else {
-        for (int i = 0; i < trView->topLevelItemCount(); ++i)
-            l << trView->topLevelItem(i);
-    }
+    if (QTreeWidgetItem* p = it->parent())
+        return childrenOf(p);
+    for (int i = 0; i < trView->topLevelItemCount(); ++i)
+        l << trView->topLevelItem(i);
     return l;
 }
 
@@ -627,40 +646,28 @@ void uTrX::RefreshTree()
 QString uTrX::GetExpIds() const
 {
     QString out;
-    std::function<void(const QList<QTreeWidgetItem*>&)> walk = [&](const QList<QTreeWidgetItem*>& level) {
-        for (QTreeWidgetItem* it : level) {
-            if (!it->isExpanded())
-                continue;
-            out += GetNdId(it) + ',';
-            QList<QTreeWidgetItem*> ch;
-            for (int i = 0; i < it->childCount(); ++i)
-                ch << it->child(i);
-            walk(ch);
-        }
-    };
-    walk(siblings(firstNode()));
+    walkDown(siblings(firstNode()), [&](QTreeWidgetItem* it) {
+        if (!it->isExpanded())
+            return false;
+        out += GetNdId(it) + ',';
+        return true;
+    });
     return out;
 }
 
 void uTrX::SetExpIds(const QString& list)
 {
     const QString all = (',' + list).toLower();
-    std::function<void(const QList<QTreeWidgetItem*>&)> walk = [&](const QList<QTreeWidgetItem*>& level) {
-        for (QTreeWidgetItem* it : level) {
-            if (!all.contains(',' + GetNdId(it).toLower() + ','))
-                continue;
-            loadChildren(it);
-            if (it->childCount() == 0)
-                continue;
-            it->setExpanded(true);
-            QCoreApplication::processEvents();
-            QList<QTreeWidgetItem*> ch;
-            for (int i = 0; i < it->childCount(); ++i)
-                ch << it->child(i);
-            walk(ch);
-        }
-    };
-    walk(siblings(firstNode()));
+    walkDown(siblings(firstNode()), [&](QTreeWidgetItem* it) {
+        if (!all.contains(',' + GetNdId(it).toLower() + ','))
+            return false;
+        loadChildren(it);
+        if (it->childCount() == 0)
+            return false;
+        it->setExpanded(true);
+        QCoreApplication::processEvents();
+        return true;
+    });
 }
 
 // --- small members ------------------------------------------------------------------

@@ -1,8 +1,11 @@
 #pragma once
 // What the tree control keeps in its items, shared by its source files.
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <Qt>
+
+class QTreeWidgetItem;
 
 namespace uTrXData {
 
@@ -28,6 +31,9 @@ inline const QColor kCut{224, 224, 224};
 int px(double twips);
 
 bool isPageNo(const QString& s, qint32& no); // a whole number greater than 0
+
+// The children of a node in display order.
+QList<QTreeWidgetItem*> childrenOf(const QTreeWidgetItem* it);
 
 inline const QString kNewNode = QStringLiteral("NewNode");
 inline const QString kNewEnt = QStringLiteral("NEW");

@@ -61,8 +61,7 @@ void uTrX::trSort()
             const QString pk = KyToNo(keyOf(par));
             if (!par || (pk != QLatin1String("0") && !isPageNo(pk, p)))
                 continue;
-            for (int i = 0; i < par->childCount(); ++i)
-                sibs << par->child(i);
+            sibs = childrenOf(par);
         }
         for (int j = 0; ok && j < sibs.size(); ++j) {
             qint32 c = 0;
