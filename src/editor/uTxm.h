@@ -122,6 +122,14 @@ public:
     // A picture file the image program returned for this editor: cOff deletes it.
     void NoteWorkPic(const QString& path);
 
+    // ---- pictures from the image program ------------------------------------------------
+    // A picture of the size the user drew (twips at 100 %), placed at the caret.
+    void txPicSz(float gWd, float gHi);
+    // Replaces picture object iObj by a picture prepared in the image program (the
+    // picture menu has already copied the old one to the clipboard); always marks
+    // the page edited.
+    void txEdtPic(int iObj);
+
     // ---- parts and state (hosts and tests read them) ------------------------------------------
     ptext::TxEngine* engine() const { return m_eng; }
     ptext::TxView* view() const { return m_view; }
@@ -251,6 +259,7 @@ private:
     void jbZoom(const QVariant&, bool&);
     void jbWordCopy(const QVariant&, bool&);
     void jbRepaint(const QVariant&, bool&);
+    void jbInsPic(const QVariant&, bool&);
     void dlgAct(const QString& mode, QString& data);
     void dlgAct(const QString& mode);
 
@@ -263,6 +272,11 @@ private:
     void txTblDel(const QString& what);
     void txTblSel(const QString& what);
     int nClrDlg(const QString& sTtl);
+
+    // pictures (uTxmPic.cpp)
+    void txPutPic(const QString& sFL);
+    bool askPic(float gWd, float gHi, QString& sFL);
+    void txInsPic(bool& bOk);
 
     // document data (uTxmData.cpp)
     Prompted askSave(bool withCancel);

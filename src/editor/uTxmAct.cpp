@@ -60,7 +60,7 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {27, false, Prep::None, After::None, &J::jbBars},           // display toggles
         {30, true, Prep::None, After::Edited, nullptr},             // insert a document file
         {32, true, Prep::None, After::EditedOnOk, nullptr},         // insert a text file
-        {33, true, Prep::None, After::EditedOnOk, nullptr},         // insert a picture
+        {33, true, Prep::None, After::EditedOnOk, &J::jbInsPic},     // insert a picture
         {34, false, Prep::None, After::None, nullptr},              // picture with a given size
         {35, false, Prep::None, After::EditedOnOk, nullptr},        // metafile picture
         {40, true, Prep::None, After::Edited, nullptr},             // text frame
