@@ -125,7 +125,10 @@ bool MakeSiteFolder(const QString& sDbPath)
     const QString site = SiteFolder(sDbPath);
     if (QFileInfo(site).isDir() && !QFile::moveToTrash(site) && !QDir(site).removeRecursively())
         return false;
-    return !injected(QStringLiteral("site-copy")) && QFileInfo(MotoSite()).isDir() && copyTree(MotoSite(), site);
+    if (injected(QStringLiteral("site-copy")))
+        return false;
+    // Without a template site the database starts with an empty site folder.
+    return QFileInfo(MotoSite()).isDir() ? copyTree(MotoSite(), site) : QDir().mkpath(site);
 }
 
 bool MarkTree(qint32 nParent, QSet<qint32>& visited)

@@ -17,8 +17,8 @@ QString BackupPath(const QString& sDbPath);
 
 // Copies the template database over sPath (replacing it atomically).
 bool CopyTemplateDb(const QString& sPath);
-// Replaces the site folder with a copy of the template site; an existing
-// folder goes to the desktop's trash first.
+// Replaces the site folder with a copy of the template site (an empty folder
+// when there is no template); an existing folder goes to the desktop's trash first.
 bool MakeSiteFolder(const QString& sDbPath);
 // Copies a database file atomically (the target is replaced only when whole).
 bool CopyDbFile(const QString& sFrom, const QString& sTo);

@@ -398,6 +398,18 @@ private slots:
         key(8);
         QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1001", "").toString(), QString("最初"));
         QCOMPARE(gFm->act("mnTree", 0)->text(), QString("前に新規ﾍﾟｰｼﾞ(&P)"));
+
+        // Without a template site the new database gets an empty site folder;
+        // a failed site copy is reported.
+        QDir(gUsrFd + "Site/Moto").removeRecursively();
+        Prompt::Script::Text(gUsrFd + "Dbs/second.txdb");
+        gFm->trigger("mnDb", 0);
+        QCOMPARE(gFm->dbPath(), gUsrFd + "Dbs/second.txdb");
+        QVERIFY(QFileInfo(gUsrFd + "Site/second").isDir());
+        DbFiles::failAt = [](const QString& s) { return s == "site-copy"; };
+        Prompt::Script::Text(gUsrFd + "Dbs/third.txdb");
+        gFm->trigger("mnDb", 0);
+        QCOMPARE(gFm->keyBar()->panel()->text().trimmed(), QString("新規作成に失敗しました"));
     }
 
     void saveAs()
