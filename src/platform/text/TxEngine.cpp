@@ -52,13 +52,6 @@ QChar mapChar(QChar c) {
     default: return c;
   }
 }
-
-void collectFrames(QTextFrame* f, QList<QTextFrame*>& out) {
-  for (QTextFrame* c : f->childFrames()) {
-    out << c;
-    collectFrames(c, out);
-  }
-}
 }  // namespace
 
 TxEngine::TxEngine(QObject* parent) : QObject(parent) { resetDocument(); }

@@ -6,6 +6,7 @@
 #include "platform/text/TxHtml.h"
 #include "platform/text/TxImage.h"
 #include "platform/text/TxOffice.h"
+#include "platform/text/TxWalk.h"
 
 #include <QClipboard>
 #include <QDataStream>
@@ -40,13 +41,6 @@ QString decodeText(const QByteArray& b) {
   QString u = QString::fromUtf8(b);
   if (!u.contains(QChar::ReplacementCharacter)) return u;
   return Codec::fromSjis(b);
-}
-
-void collectFrames(QTextFrame* f, QList<QTextFrame*>& out) {
-  for (QTextFrame* c : f->childFrames()) {
-    out << c;
-    collectFrames(c, out);
-  }
 }
 }  // namespace
 

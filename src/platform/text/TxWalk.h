@@ -1,14 +1,24 @@
 #pragma once
-// Walks the exporters share: the pictures of a fragment, the fields around the
-// runs of a paragraph, and the column widths a table is written out with.
+// Walks the engine and its exporters share: the frames of a document, the
+// pictures of a fragment, the fields around the runs of a paragraph, and the
+// column widths a table is written out with.
 #include "platform/text/TxTypes.h"
 
 #include <QList>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
 #include <QTextTable>
 
 namespace ptext {
+
+// Every frame below f, depth first in document order.
+inline void collectFrames(QTextFrame* f, QList<QTextFrame*>& out) {
+  for (QTextFrame* c : f->childFrames()) {
+    out << c;
+    collectFrames(c, out);
+  }
+}
 
 // The picture formats of a fragment, one for each object character.
 inline QList<QTextImageFormat> fragmentImages(const QTextBlock& b, const QTextFragment& fr) {
