@@ -158,7 +158,8 @@ void fmDoc::CompactMenu()
 void fmDoc::CompactDb(bool bKeep, QString sMsg)
 {
     zSvr& db = zSvr::inst();
-    if (db.DbRead() || !IsJet) {
+    // Only a database file itself is compacted, not one reached through a data link.
+    if (db.DbRead() || !IsJet || !db.bMnSaveAs) {
         if (!sMsg.isEmpty())
             Prompt::MsgBox(sMsg);
         return;

@@ -444,6 +444,11 @@ private slots:
         start({udl});
         QVERIFY(gFm->act("mnDb", 6)->isEnabled());
         QVERIFY(!gFm->act("mnDb", 2)->isEnabled());
+        // Compaction there only reports the purge.
+        Prompt::Script::Answer(Prompt::Yes);
+        gFm->trigger("mnDbRet", 0);
+        QCOMPARE(Prompt::Script::Last().text, QString("参照されていない文書はありませんでした"));
+        QVERIFY(zSvr::inst().bOpen());
     }
 
     void compactionWithPurge_data()

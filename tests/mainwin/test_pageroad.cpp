@@ -65,6 +65,17 @@ private slots:
         QCOMPARE(host->title, QString("ようこそ"));
     }
 
+    void demoBuilderRefuses()
+    {
+        QString err;
+        QVERIFY(!DemoDb::Build(db, QString(), err));
+        QCOMPARE(err, db + " は既に存在します");
+        const QString fresh = gUsrFd + "Dbs/fresh.txdb";
+        QVERIFY(!DemoDb::Build(fresh, gUsrFd + "nowhere", err));
+        QVERIFY(err.endsWith("に見本の文書がありません"));
+        QVERIFY(!QFile::exists(fresh));
+    }
+
     void loadEditSaveRoundTrip()
     {
         road->LoadPage("1002", "使い方", 0, false);
