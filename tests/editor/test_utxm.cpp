@@ -496,7 +496,7 @@ private slots:
         EditorHost h;
         h.ed->cOn(&h, 2);
         h.ed->SetText(QStringLiteral("text"));
-        const QList<int> codes = {17, 31, 42, 0, 89, 15, 33, 50};  // unknown, or not built yet
+        const QList<int> codes = {17, 31, 42, 0, 89, 15, 34, 50};  // unknown, or not built yet
         for (int c : codes) {
             h.log.clear();
             qint32 code = c;
