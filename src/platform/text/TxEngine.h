@@ -315,6 +315,8 @@ public:
   QTextTable* tableById(int id) const;
 
 signals:
+  // Emitted while the document is still being edited: a handler must not ask for
+  // layout (inputPosition, pages) directly; queue that work to the event loop.
   void changed();
   void selectionMoved();
   void frameActivated(int id);
