@@ -189,6 +189,7 @@ void fmDoc::ClearDb()
     m_txm->bDcEdt(false);
     SetCurNo(0);
     m_tree->ClearItem(false);
+    m_tree->ClrClip();
     m_txm->rtAct(2);
     SetTrMenu(false);
     SetDbMenu(true);

@@ -108,6 +108,8 @@ public:
 
     // --- for hosts and tests ----------------------------------------------------
     const uTrXClip& clip() const { return m_clip; }
+    // Empties the page clipboard (its pages are gone when the database is emptied).
+    void ClrClip() { m_clip.clear(); }
     static QString KyToNo(const QString& key);
     static QString keyOf(const QTreeWidgetItem* it);
     QTreeWidgetItem* node(const QString& key) const;

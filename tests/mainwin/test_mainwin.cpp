@@ -523,8 +523,12 @@ private slots:
     {
         start({db, "1002"});
         type("x");
+        gFm->tree()->SetLeaf("1002");
+        gFm->tree()->trCopy(false);
+        QCOMPARE(gFm->tree()->clip().count(), 1);
         Prompt::Script::Answer(Prompt::Yes);
         gFm->trigger("mnDbRet", 1);
+        QCOMPARE(gFm->tree()->clip().count(), 0); // its pages are gone
         QCOMPARE(zSvr::inst().R_Val("Select Count(*) From msDoc", -1).toInt(), 0);
         QCOMPARE(zSvr::inst().R_Val("Select Count(*) From tbTree", -1).toInt(), 0);
         QCOMPARE(zSvr::inst().R_Val("Select Count(*) From kaUsr", 0).toInt(), 1);
