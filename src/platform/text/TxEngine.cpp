@@ -33,6 +33,21 @@ QTextCharFormat plainChar(const QTextCharFormat& f) {
   return out;
 }
 
+// What makes a character format a picture: kept off any text written next to one.
+bool isPictureFormat(const QTextCharFormat& f) {
+  return f.isImageFormat() || f.hasProperty(TxProp::PicId) || f.hasProperty(QTextFormat::ImageName);
+}
+
+QTextCharFormat withoutPicture(QTextCharFormat f) {
+  f.clearProperty(QTextFormat::ObjectType);
+  f.clearProperty(QTextFormat::ObjectIndex);
+  for (int p : {int(QTextFormat::ImageName), int(QTextFormat::ImageTitle), int(QTextFormat::ImageAltText),
+                int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality)})
+    f.clearProperty(p);
+  for (int p = TxProp::PicId; p <= TxProp::PicHeightTw; ++p) f.clearProperty(p);
+  return f;
+}
+
 QTextCharFormat withoutField(QTextCharFormat f) {
   f = plainChar(f);
   for (int p : kFieldProps) f.clearProperty(p);
@@ -53,6 +68,30 @@ QChar mapChar(QChar c) {
   }
 }
 }  // namespace
+
+QTextCharFormat TxEngine::typingFormat(const QTextCursor& c) {
+  QTextCharFormat f = c.charFormat();
+  if (!isPictureFormat(f)) return plainChar(f);
+  // beside a picture: the look of the paragraph's nearest text (before the
+  // caret first), with what was set on the caret itself on top
+  QTextBlock b = c.block();
+  QTextCharFormat before, after = b.charFormat();
+  bool hasBefore = false, hasAfter = false;
+  for (auto it = b.begin(); !it.atEnd(); ++it) {
+    QTextFragment fr = it.fragment();
+    if (isPictureFormat(fr.charFormat())) continue;
+    if (fr.position() < c.position()) {
+      before = fr.charFormat();
+      hasBefore = true;
+    } else if (!hasAfter) {
+      after = fr.charFormat();
+      hasAfter = true;
+    }
+  }
+  QTextCharFormat out = withoutPicture(hasBefore ? before : after);
+  out.merge(withoutPicture(f));
+  return plainChar(out);
+}
 
 TxEngine::TxEngine(QObject* parent) : QObject(parent) { resetDocument(); }
 
@@ -303,7 +342,7 @@ void TxEngine::setSelText(const QString& text) {
     c.removeSelectedText();
     QString run;
     auto flush = [&] {
-      if (!run.isEmpty()) c.insertText(run, plainChar(c.charFormat()));
+      if (!run.isEmpty()) c.insertText(run, typingFormat(c));
       run.clear();
     };
     for (int i = 0; i < text.size(); ++i) {
@@ -314,7 +353,7 @@ void TxEngine::setSelText(const QString& text) {
         QTextBlockFormat bf = c.blockFormat();
         bf.setProperty(TxProp::PageBreak, ch == QChar(12));
         bf.setPageBreakPolicy(ch == QChar(12) ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
-        c.insertBlock(bf, withoutField(c.charFormat()));
+        c.insertBlock(bf, withoutField(typingFormat(c)));
       } else if (ch == QChar(11)) {
         run += QChar(0x2028);
       } else if (ch != QChar(1)) {
@@ -402,7 +441,7 @@ void TxEngine::redo() {
 // -------------------------------------------------------- character format ----
 
 QTextCharFormat TxEngine::charAtSel() const {
-  if (!m_cur.hasSelection()) return m_cur.charFormat();
+  if (!m_cur.hasSelection()) return typingFormat(m_cur);
   QTextCursor c(activeDocument());
   c.setPosition(m_cur.selectionStart() + 1);
   return c.charFormat();
@@ -412,7 +451,7 @@ void TxEngine::mergeChar(const QTextCharFormat& f) {
   if (m_cur.hasSelection()) {
     runEdit([&](QTextCursor& c) { c.mergeCharFormat(f); });
   } else {
-    QTextCharFormat cur = withoutField(m_cur.charFormat());
+    QTextCharFormat cur = withoutField(typingFormat(m_cur));
     cur.merge(f);
     m_cur.setCharFormat(cur);
   }
@@ -484,7 +523,7 @@ int TxEngine::backColor() const {
 }
 void TxEngine::setBackColor(int c) {
   if (c < 0 && !m_cur.hasSelection()) {
-    QTextCharFormat f = withoutField(m_cur.charFormat());
+    QTextCharFormat f = withoutField(typingFormat(m_cur));
     f.clearBackground();
     m_cur.setCharFormat(f);
     return;
@@ -726,7 +765,7 @@ int TxEngine::insertField(const QString& text) {
   int id = newId();
   runEdit([&](QTextCursor& c) {
     c.removeSelectedText();
-    QTextCharFormat base = withoutField(c.charFormat());
+    QTextCharFormat base = withoutField(typingFormat(c));
     QTextCharFormat f = base;
     f.setProperty(TxProp::FieldId, id);
     f.setProperty(TxProp::FieldData, QString());
@@ -868,7 +907,9 @@ int TxEngine::insertImageAt(const QByteArray& bytes, int pos, int scaleX, int sc
       QTextCharFormat cf = in.charFormat();
       for (int prop : kFieldProps) f.setProperty(prop, cf.property(prop));
     }
+    QTextCharFormat text = typingFormat(c);
     c.insertImage(f);
+    c.setCharFormat(text);  // what is typed next is text again
   });
   m_curObject = id;
   emit objectCreated(id);

@@ -151,6 +151,9 @@ public:
   // the cursor of the active part; TxView edits through the same cursor
   QTextCursor cursor() const { return m_cur; }
   void setCursor(const QTextCursor& c);
+  // The format text written at c takes: the caret's own, but never a picture's
+  // (beside a picture, the look of the paragraph's nearest text).
+  static QTextCharFormat typingFormat(const QTextCursor& c);
 
   // ---- undo, clipboard ----
   bool canUndo() const;

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -175,7 +176,30 @@ void TxView::keyPressEvent(QKeyEvent* e) {
       }
     }
   }
-  QTextEdit::keyPressEvent(e);
+  const QString t = e->text();
+  bool inserts = (!t.isEmpty() && (t.at(0).isPrint() || t.at(0) == '\t')) || key == 13;
+  typeAsText(inserts, [&] { QTextEdit::keyPressEvent(e); });
+}
+
+void TxView::inputMethodEvent(QInputMethodEvent* e) {
+  typeAsText(!e->commitString().isEmpty(), [&] { QTextEdit::inputMethodEvent(e); });
+}
+
+// Typing takes the caret's character format, which beside a picture is the
+// picture's own: the caret gets the engine's typing format first. A selection
+// cannot carry one, so it goes first, in the same undo step as the typing.
+void TxView::typeAsText(bool inserts, const std::function<void()>& type) {
+  QTextCursor c = textCursor();
+  if (!inserts || isReadOnly() || TxEngine::typingFormat(c) == c.charFormat()) {
+    type();
+    return;
+  }
+  c.beginEditBlock();
+  c.removeSelectedText();
+  c.setCharFormat(TxEngine::typingFormat(c));
+  setTextCursor(c);
+  type();
+  c.endEditBlock();
 }
 
 void TxView::keyReleaseEvent(QKeyEvent* e) {

@@ -14,6 +14,7 @@
 
 #include <QMouseEvent>
 #include <QTextEdit>
+#include <functional>
 
 namespace ptext {
 
@@ -44,6 +45,7 @@ protected:
   void resizeEvent(QResizeEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -57,6 +59,7 @@ private:
   void applyDisplay();
   void pullCursor();
   void pushCursor();
+  void typeAsText(bool inserts, const std::function<void()>& type);
   static int shiftOf(Qt::KeyboardModifiers m);
   static int vbKey(int qtKey);
   QPointF toTwips(const QPoint& p) const;
