@@ -172,13 +172,9 @@ void DemoDb::FillPage(ptext::TxEngine& eng, const QString& sBody, const QString&
         const int from = eng.textLength();
         if (line.startsWith(QLatin1String("[picture:")) && line.endsWith(']')) {
             const QString file = line.mid(9, line.size() - 10).trimmed();
-            // The next paragraph is made first so that its text does not take
-            // the picture's character format.
-            eng.setSelText(QStringLiteral("\n"));
             eng.insertPictureData(pictureBytes(QDir(sPicDir).filePath(file)), from);
             eng.setSelection(eng.textLength(), 0);
-            fresh = true;
-            continue;
+            continue; // the next line begins a paragraph of its own
         }
         const int style = styleOf(line);
         insertRuns(eng, line);
