@@ -16,10 +16,11 @@ namespace Prompt {
 
 // Button sets, icons and answers keep the classic message-box codes so that the
 // callers read like the message tables they implement.
-enum Buttons : int { OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
-enum Icon : int { Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
-enum DefaultButton : int { DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512 };
-enum Answer : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+// Plain numbers rather than enums, so that a style reads "YesNo | Question".
+inline constexpr int OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5;
+inline constexpr int Critical = 16, Question = 32, Exclamation = 48, Information = 64;
+inline constexpr int DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512;
+inline constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
 
 // Shows a message box; returns an Answer. An empty title means the program's title.
 int MsgBox(const QString& text, int style = OkOnly, const QString& title = QString());

@@ -1040,7 +1040,7 @@ int TxEngine::objectMember(int id, int member) const {
 }
 
 bool TxEngine::setObjectMember(int id, int member, int value) {
-  if (QTextFrame* f = frameById(id)) {
+  if (frameById(id)) {
     if (member != 61) return member == 60;
     TxFrame fr = frame(id);
     fr.textFlow = value;
