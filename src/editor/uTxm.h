@@ -260,6 +260,7 @@ private:
     void jbWordCopy(const QVariant&, bool&);
     void jbRepaint(const QVariant&, bool&);
     void jbInsPic(const QVariant&, bool&);
+    void jbStyle(const QVariant&, bool&);
     void dlgAct(const QString& mode, QString& data);
     void dlgAct(const QString& mode);
 
@@ -272,6 +273,14 @@ private:
     void txTblDel(const QString& what);
     void txTblSel(const QString& what);
     int nClrDlg(const QString& sTtl);
+
+    // paragraph styles and field looks (uTxmStyle.cpp)
+    // iSty 0-5 the user text formats, 6-8 the hyperlink, tag and tooltip looks;
+    // bAuto: while typing (no message, no break changes, indents only at a line start).
+    void txSetSty(qint16 iSty, std::optional<int> vCol, bool bAuto);
+    void txClrFld(int nStart, int nLen);
+    void txNrmBr(bool bHead, bool& bSplit);
+    void txMkPara();
 
     // pictures (uTxmPic.cpp)
     void txPutPic(const QString& sFL);
@@ -354,5 +363,6 @@ private:
     QStringList m_workPics;
     std::optional<std::array<bool, 7>> m_tlCache;
     std::optional<bool> m_hdCache;
+    qint16 m_curSty = 3;       // the style index the last style application used
     bool m_skipAfter = false;  // the command found its page missing: no follow-up
 };

@@ -74,7 +74,7 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {54, true, Prep::None, After::EditedOnOk, nullptr},         // indent
         {55, false, Prep::None, After::None, nullptr},              // "[FD]" fill-in mark
         {56, false, Prep::None, After::None, &J::jbHdFt},           // header or footer on or off
-        {60, true, Prep::None, After::Edited, nullptr},             // paragraph style
+        {60, true, Prep::None, After::Edited, &J::jbStyle},         // paragraph style
         {61, false, Prep::None, After::EditedOnOk, &J::jbFont},     // font dialog
         {62, false, Prep::None, After::EditedOnOk, &J::jbColor},    // text colour
         {63, false, Prep::ImeOff, After::EditedOnOk, &J::jbPara},   // paragraph dialog
