@@ -653,15 +653,8 @@ void fmMain::SetIni(bool bSave)
     ini.SetVal("TMB_DR", gTmbDr);
     ini.SetGtx();
 
-    int jpg = 0, upd = 0, mouse = 0;
-    QString scale, ext;
-    m_ed->GetPram(jpg, upd, scale, mouse, ext);
     ini.GetGtx("設定");
-    ini.SetVal("JPG品質", jpg);
-    ini.SetVal("編集更新", upd);
-    ini.SetVal("SCALE", scale);
-    ini.SetVal("MOUSE_D", mouse);
-    ini.SetVal("保存時拡張子", ext);
+    m_ed->SavePram();
     ini.SetVal("行指定", m_tr->SlcEnt() ? "選択時" : "移動時");
     ini.SetVal("ROOT", m_tr->Root());
     ini.SetVal("PATH", m_tr->Path());

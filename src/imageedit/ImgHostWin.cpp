@@ -47,8 +47,7 @@ ImgHostWin::ImgHostWin(const QString& workFolder, QWidget* parent) : QMainWindow
     // The control's five settings live in the host's settings group.
     yIni& ini = yIni::inst();
     ini.GetGtx("設定");
-    m_ed->SetPram(int(ini.vGtVal("JPG品質", 85)), int(ini.vGtVal("編集更新", 0)), ini.vGtVal("SCALE", "ｽｹｰﾙ"),
-                  int(ini.vGtVal("MOUSE_D", 0)), ini.vGtVal("保存時拡張子", "jpg"));
+    m_ed->LoadPram("jpg");
     resize(800, 600);
     updateMenus();
 }
@@ -76,16 +75,9 @@ void ImgHostWin::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    int q, u, m;
-    QString d, k;
-    m_ed->GetPram(q, u, d, m, k);
     yIni& ini = yIni::inst();
     ini.GetGtx("設定");
-    ini.SetVal("JPG品質", q);
-    ini.SetVal("編集更新", u);
-    ini.SetVal("SCALE", d);
-    ini.SetVal("MOUSE_D", m);
-    ini.SetVal("保存時拡張子", k);
+    m_ed->SavePram();
     ini.SetGtx();
     m_ed->cOff();
     e->accept();

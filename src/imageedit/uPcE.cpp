@@ -6,6 +6,7 @@
 #include "platform/image/ImgView.h"
 #include "core/shared/Globals.h"
 #include "core/shared/Prompt.h"
+#include "core/shared/yIni.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,6 +122,26 @@ void uPcE::SetPram(int iJp, int iUd, const QString& sDp, int iMc, const QString&
         m_jpg = 85;
     m_mouse = iMc;
     m_ext = sKk.toLower();
+}
+
+void uPcE::LoadPram(const QString& extDef)
+{
+    yIni& ini = yIni::inst();
+    SetPram(int(ini.vGtVal("JPG品質", 0)), int(ini.vGtVal("編集更新", 0)), ini.vGtVal("SCALE", "ｽｹｰﾙ"),
+            int(ini.vGtVal("MOUSE_D", 0)), ini.vGtVal("保存時拡張子", extDef));
+}
+
+void uPcE::SavePram()
+{
+    int jpg = 0, upd = 0, mouse = 0;
+    QString scale, ext;
+    GetPram(jpg, upd, scale, mouse, ext);
+    yIni& ini = yIni::inst();
+    ini.SetVal("JPG品質", jpg);
+    ini.SetVal("編集更新", upd);
+    ini.SetVal("SCALE", scale);
+    ini.SetVal("MOUSE_D", mouse);
+    ini.SetVal("保存時拡張子", ext);
 }
 
 void uPcE::GetPram(int& iJp, int& iUd, QString& sDp, int& iMc, QString& sKk)

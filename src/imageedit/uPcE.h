@@ -32,6 +32,9 @@ public:
     void StSize();
     void SetPram(int iJp, int iUd, const QString& sDp, int iMc, const QString& sKk);
     void GetPram(int& iJp, int& iUd, QString& sDp, int& iMc, QString& sKk);
+    // The five settings as keys of the settings store's current group.
+    void LoadPram(const QString& extDef);
+    void SavePram();
     QString sComent() const { return m_coment; }
     void setSComent(const QString& s) { m_coment = s; }
     QString prFile() const { return m_file; }
