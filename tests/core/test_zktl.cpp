@@ -238,6 +238,9 @@ private slots:
         QTRY_COMPARE(argsOf(h), QStringList{"Put|a b|c"});
 
         // The FTP program: a cancelled choice starts nothing; a chosen one is kept.
+        // PATH is emptied so an installed lftp does not answer first.
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", dir.toUtf8());
         Prompt::Script::Text("");
         zKtl::inst().ActFFFTP("host1");
         QCOMPARE(Prompt::Script::Last().title, QString("FFFTP"));
@@ -246,6 +249,7 @@ private slots:
         zKtl::inst().ActFFFTP("host1");
         QCOMPARE(argsOf(ftp), (QStringList{"-s", "host1", "-m"}));
         QCOMPARE(ToolPaths::get("FFFTP"), ftp);
+        qputenv("PATH", oldPath);
     }
 };
 
