@@ -65,6 +65,8 @@ bool OtherParent(qint32 c, qint32 p, qint32& other);
 // True when page c is p or stands above p through any chain of placements:
 // placing c under p would make a cycle.
 bool IsAboveOrSelf(qint32 c, qint32 p);
+// What the user is told when a placement would make such a cycle.
+inline const QString kMsgCycle = QStringLiteral("ﾍﾟｰｼﾞをそのﾍﾟｰｼﾞ自身やその下位のﾍﾟｰｼﾞの下に置くことはできません");
 
 // A transaction around several writes: it commits only when asked, and rolls
 // back otherwise. Inside a transaction of the caller it joins that one.

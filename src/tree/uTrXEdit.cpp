@@ -158,8 +158,7 @@ void uTrX::trIns(int iMn, QString& sSz, const QString& sNo)
     if (!empty && !isPageNo(parentNo(s), P) && parentNo(s) != QLatin1String("0"))
         return;
     if (TreeDb::IsAboveOrSelf(page, P)) {
-        Prompt::MsgBox(QStringLiteral("ﾍﾟｰｼﾞをそのﾍﾟｰｼﾞ自身やその下位のﾍﾟｰｼﾞの下に置くことはできません"),
-                       Prompt::Exclamation);
+        Prompt::MsgBox(TreeDb::kMsgCycle, Prompt::Exclamation);
         return;
     }
     if (TreeDb::Placements(P, page) > 0) {

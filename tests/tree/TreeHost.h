@@ -60,10 +60,10 @@ public:
     }
     QStringList docs() const { return log.filter(QRegularExpression("^doc:")); }
 
-    // The key of the first node (display order) showing page no under a parent page.
-    QString key(qint32 no, qint32 parent = -1) const
+    // The key of the first node (display order) of a tree showing page no under a parent page.
+    static QString keyIn(const uTrX* t, qint32 no, qint32 parent = -1)
     {
-        for (QTreeWidgetItemIterator i(tree->trView); *i; ++i) {
+        for (QTreeWidgetItemIterator i(t->trView); *i; ++i) {
             const QString k = uTrX::keyOf(*i);
             if (uTrX::KyToNo(k) != QString::number(no))
                 continue;
@@ -73,14 +73,18 @@ public:
         }
         return QString();
     }
+    // Selects a node of a tree as the user's click would, and releases the button on it.
+    static void clickIn(uTrX* t, QTreeWidgetItem* it, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        t->trView->scrollToItem(it);
+        const QPoint at = t->trView->visualItemRect(it).center();
+        QTest::mouseClick(t->trView->viewport(), b, m, at);
+    }
+    QString key(qint32 no, qint32 parent = -1) const { return keyIn(tree, no, parent); }
     QTreeWidgetItem* item(qint32 no, qint32 parent = -1) const { return tree->node(key(no, parent)); }
-
-    // Selects a node as the user's click would, and releases the button on it.
     void click(QTreeWidgetItem* it, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
     {
-        tree->trView->scrollToItem(it);
-        const QPoint at = tree->trView->visualItemRect(it).center();
-        QTest::mouseClick(tree->trView->viewport(), b, m, at);
+        clickIn(tree, it, b, m);
     }
     // Opens the node of page no (under parent) like a click on it.
     void open(qint32 no, qint32 parent = -1) { click(item(no, parent)); }
