@@ -9,9 +9,9 @@
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
 #include "editor/uTxm.h"
-#include "mainwin/PagePickDlg.h"
 #include "mainwin/PageRoad.h"
 #include "mainwin/WordCopy.h"
+#include "tree/sbTrX.h"
 #include "tree/uTrX.h"
 
 #include <QApplication>
@@ -43,6 +43,7 @@ fmDoc::~fmDoc() = default;
 void fmDoc::buildPanes()
 {
     m_tree = new uTrX;
+    sbTrX::MainTree = m_tree;
     m_tree->setObjectName(QStringLiteral("uTrX"));
     m_txm = new uTxm;
     m_txm->setObjectName(QStringLiteral("uTxm"));
@@ -442,12 +443,10 @@ void fmDoc::trCdNew() { m_tree->cdNew(); }
 
 bool fmDoc::PickPage(const QString& sCaption, QString& sNo, QString& sTitle)
 {
-    PagePickDlg dlg(sCaption, this);
-    if (Prompt::Exec(&dlg) != QDialog::Accepted || dlg.pageNo() == 0)
-        return false;
-    sNo = QString::number(dlg.pageNo());
-    sTitle = dlg.pageTitle();
-    return true;
+    sNo.clear();
+    sTitle.clear();
+    sbTrX::Picker().Act(sCaption, sNo, sTitle, false);
+    return sNo.toInt() != 0;
 }
 
 void fmDoc::PageSaved()

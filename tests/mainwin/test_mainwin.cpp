@@ -10,11 +10,11 @@
 #include "editor/uTxm.h"
 #include "mainwin/DbFiles.h"
 #include "mainwin/DemoDb.h"
-#include "mainwin/PagePickDlg.h"
 #include "mainwin/PageRoad.h"
 #include "mainwin/UsrMain.h"
 #include "mainwin/fmDoc.h"
 #include "platform/ui/FKeyBar.h"
+#include "tree/sbTrX.h"
 #include "tree/uTrX.h"
 
 #include <QAction>
@@ -25,6 +25,21 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QtTest>
+
+namespace {
+// Answers the page picker: selects page n in its tree and confirms.
+std::function<int(QDialog*)> pickIn(qint32 n)
+{
+    return [n](QDialog* d) {
+        auto* p = qobject_cast<sbTrX*>(d);
+        if (!p)
+            return int(QDialog::Rejected);
+        p->uTrx->SetLeaf(QString::number(n));
+        p->mnJb_Click(0);
+        return p->result();
+    };
+}
+}
 
 class TestMainWin : public QObject {
     Q_OBJECT
@@ -167,20 +182,14 @@ private slots:
 
         // Insert another page at the caret, chosen in the picker.
         gFm->tree()->SetLeaf("1003");
-        Prompt::Script::Dialog([](QDialog* d) {
-            auto* p = qobject_cast<PagePickDlg*>(d);
-            return p && p->choose(1007) ? QDialog::Accepted : QDialog::Rejected;
-        });
+        Prompt::Script::Dialog(pickIn(1007));
         gFm->trigger("mnInsDc", 1);
         QVERIFY(gFm->editor()->engine()->plainText().contains("見本のデータベースを作りました"));
         gFm->editor()->bDcEdt(false);
 
         // Copy another page's document into this one: asked first, then written.
         Prompt::Script::Answer(Prompt::Ok);
-        Prompt::Script::Dialog([](QDialog* d) {
-            auto* p = qobject_cast<PagePickDlg*>(d);
-            return p && p->choose(1005) ? QDialog::Accepted : QDialog::Rejected;
-        });
+        Prompt::Script::Dialog(pickIn(1005));
         gFm->trigger("mnTree", 14);
         QCOMPARE(gFm->curNo(), 1003);
         QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1003", "").toString(), QString("タグとリンク"));
