@@ -201,25 +201,3 @@ QString yHtm::LstName(const QString& sNo)
         return QString();
     return gHtmMap.value(n);
 }
-
-// --- Passes of conversions still to come --------------------------------------------
-// Each is called at its place in the sequence and leaves the page as it is for now.
-void yHtm::MovPic(QString&, const QString&, const QString&, int) {}   // pictures beside the page
-void yHtm::CnvFrm(QString&, const QString&) {}                        // inline and script frames
-void yHtm::CnvFrmX(QString&) {}                                       // frames on book pages
-void yHtm::CnvHref(const QString&, const QString&, QString&) {}       // link targets
-void yHtm::CnvTbl() {}                                                // table sizes, column widths
-void yHtm::CnvTip(const QString&, const QString&) {}                  // tooltip links
-void yHtm::AttrCss() {}                                               // attributes to styles
-void yHtm::DelSpnImg() {}                                             // spans around a lone picture
-void yHtm::DelEmpty() {}                                              // empty wrappers
-void yHtm::CnvLi() {}                                                 // list items
-void yHtm::DelSpnSp() {}                                              // spans around "&nbsp;"
-void yHtm::MrgDivSpn() {}                                             // paragraphs with one span
-void yHtm::CnvTdDiv() {}                                              // empty paragraphs, cells
-void yHtm::JoinTbl() {}                                               // adjacent tables
-void yHtm::CnvHn() {}                                                 // headings
-void yHtm::DelSpnTr() {}                                              // empty spans, body, rows
-void yHtm::DelUlDup() {}                                              // list declarations
-void yHtm::DelTdDup() {}                                              // cell declarations
-void yHtm::PutFrm(QString&, const TagRec&) {}                         // embed records

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // One tag or text line of the export.
@@ -67,6 +68,38 @@ public:
     QString HsFName(const QString& sNoP, const QString& sNoC, int yLnk, bool bHp) const;
     // Deletes blanks, &, <, >, " and ' from a title or caption.
     static void T_HtmMoji(QString& sWd);
+    // Address of a page at the home address of the current home mode.
+    QString HsFNameX(const QString& sNoP, const QString& sNoC) const;
+    // Path of a page file inside the site folder ("/pub/012.htm", "/top.htm"); a
+    // combined number "1001_1002" names a link placement and sets iLnk to 1.
+    static QString HsFName2(const QString& sNoP, const QString& sNoC, int& iLnk);
+
+    // --- Site settings and finished pages ---------------------------------------
+    // The site folder of the open database: user-data folder + "Site/" + name.
+    static QString SiteFd();
+    // Loads the site settings; with bSite also the site folders, the icon flag and
+    // the page-file list (and creates the "lnk" folder).
+    void SetKaHtm(bool bSite);
+    // The declaration of the current document type and its empty-element forms.
+    void SetDTD(QString& sHtm) const;
+    static void T_EmpTag(QString& sHtm, bool bX, const QStringList& aNm);
+
+    // --- Links ----------------------------------------------------------------------
+    void CnvHref(const QString& sFL, const QString& sBase, QString& sAtr);
+    void RelPath(const QString& sFd, QString& sP);
+    static QString DecPath(const QString& sPath);
+    static void AbsLink(const QString& sBase, QString& sLnk);
+    // Starts a publishing run: local files linked from pages may be copied into the
+    // site from below these folders; one from elsewhere is asked for once.
+    void LnkRun(const QStringList& aFd);
+    QStringList aLnkOk;        // folders whose files may be published in this run
+    bool bLnkNo = false;       // the user refused publishing further files in this run
+
+    // --- Text helpers -----------------------------------------------------------------
+    // Entity references of the export back to plain text.
+    static void T_Ent(QString& s);
+    // Plain text for an HTML text or a double-quoted attribute.
+    static QString EscHtm(const QString& s);
 
     // --- Building blocks of the passes (declaration lists and colours) ----------
     static void AddCss(QString& sCss, const QString& sAdd);
@@ -109,6 +142,10 @@ public:
     int yTb = 0;               // tables fill the page width
     int yNt = 0;               // no italic on book pages
     bool bNoPic = false;       // keep picture files that are already there
+    // Map service prefixes: the address of a map page, and the source of its
+    // embedding script; frames holding them get the map link and the frame size.
+    QString sMapPg = "https://www.google.com/maps";
+    QString sMapJs = "src='https://maps.google";
     QVector<TagRec> aTag;      // the records, from index 1 (index 0 unused)
     int nTag = 0;              // record count
     QString sClsLst;           // generated classes: number, Tab, selector, Tab, declarations, CR
@@ -145,11 +182,31 @@ private:
     void SiteStyle(QString& sCls);
     void SiteHead(QString& sBdX, QString& sHd, const QString& sStyle);
 
-    // Passes whose conversions are still to come: each leaves the records as they are.
+public:
+    // --- The passes, each callable on its own -----------------------------------
+    // Pictures.
     void MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int iMd);
+    static QString PicBase(const QString& sFL);
+    QString PicFolder(const QString& sFL, int iMd) const;
+    static QStringList SortedFiles(const QString& sFd);
+    static void RenFile(const QString& sSrc, const QString& sTgt);
+
+    // Frames.
     void CnvFrm(QString& sBdX, const QString& sFL);
     void CnvFrmX(QString& sBdX);
-    void CnvHref(const QString& sFL, const QString& sBase, QString& sAtr);
+    QString FrmScript(const QString& sCt, const QString& sW, const QString& sH) const;
+    QString FrmInline(const QString& sCt, const QString& sW, const QString& sH, const QString& sFL);
+
+    // Local files linked from a page.
+    QString LnkCopy(const QString& sSrc, const QString& sFd);
+    bool LnkAllowed(const QString& sSrc);
+
+    // Record tests and the passes over the records.
+    bool EmptyTxt(int i) const;
+    bool TagAt(int i, const char* sNm) const;
+    int TdMixed(int t, int& nSpn) const;
+    void TdUnwrap(int t, int nSpn);
+    static void SetTblW(TagRec& t, const QString& sW);
     void CnvTbl();
     void CnvTip(const QString& sTipCss, const QString& sTp);
     void AttrCss();

@@ -31,21 +31,21 @@ void yHtm::SiteHead(QString& sBdX, QString& sHd, const QString& sStyle)
 {
     const QChar cPh(0x2177), cIdSp(0x3000);
     sBdX.replace(cPh, cIdSp);
-    const QString sTitle = QString(sTT).replace(cPh, cIdSp);
+    const QString sTitle = EscHtm(QString(sTT).replace(cPh, cIdSp));
 
-    // The page's own values go in after the template's quotes and line breaks are
-    // made, so an apostrophe or "~" in a description stays what the user typed.
+    // The page's own values go in escaped after the template's quotes and line
+    // breaks are made, so an apostrophe, "~", "<" or "&" stays what the user typed.
     sHd = tpl("<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN' "
               "'http://www.w3.org/TR/html4/loose.dtd'>~");
     sHd += tpl("<html>~<head>~<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>~");
     auto meta = [&sHd](const char* sNm, const QString& sVal) {
         if (!sVal.isEmpty())
-            sHd += tpl(QString("<meta name='%1' content='").arg(sNm)) + sVal + tpl("'>~");
+            sHd += tpl(QString("<meta name='%1' content='").arg(sNm)) + EscHtm(sVal) + tpl("'>~");
     };
     meta("description", sDs);
     meta("Keywords", sKw);
     meta("copyright", sCp);
-    sHd += tpl(yNn != 0 ? "<meta name='robots'content='noindex,nofollow'>~" : "<meta name='robots'content='index,follow'>~");
+    sHd += tpl(yNn != 0 ? "<meta name='robots' content='noindex,nofollow'>~" : "<meta name='robots' content='index,follow'>~");
     if (bIcon)
         sHd += tpl("<link rel='shortcut icon' href='../cmn/favicon.ico'>~");
     sHd += tpl(sStyle);

@@ -118,7 +118,9 @@ void yHtm::FillRec(TagRec& r, int& nDep, QString& sBdCss, const QString& sFL, co
         nm = tagName(ln, 2);
     } else if (ln.startsWith('<')) {
         nm = tagName(ln, 1);
-        r.iKnd = (nm == "br" || nm == "img") ? 0 : 1;
+        // An embed is written whole by the body writer and never closed, so it
+        // must not deepen the nesting that decides which paragraphs are top-level.
+        r.iKnd = (nm == "br" || nm == "img") ? 0 : nm == "###" ? 0 : 1;
         const int b = int(ln.indexOf(' '));
         if (b >= 0) {
             r.sAtr = ln.mid(b + 1);

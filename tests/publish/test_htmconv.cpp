@@ -47,6 +47,10 @@ private slots:
         QVERIFY(ok);
         QFETCH(QString, head);
         QFETCH(QString, body);
+        if (qEnvironmentVariableIsSet("MIVORY_UPDATE_GOLDEN")) {
+            TestSupport::writeFile(TestSupport::sourceDir() + "/tests/publish/golden/" + head, hd.toUtf8());
+            TestSupport::writeFile(TestSupport::sourceDir() + "/tests/publish/golden/" + body, bd.toUtf8());
+        }
         QCOMPARE(hd, golden(head));
         QCOMPARE(bd, golden(body));
         QCOMPARE(h.nTag, 0);

@@ -76,13 +76,17 @@ private slots:
         h.CnvHtml(home->path() + "/Site/db/pub/1001.htm", hd, bd, QString::fromUtf8("東京\t首都\r"), ok);
         QVERIFY(ok);
         QVERIFY(QFile::exists(wk + "temp.htm"));
-        const QStringList pics = QDir(wk + "temp_Images").entryList(QDir::Files);
-        QCOMPARE(pics.size(), 1);
-        QVERIFY(pics[0].endsWith(".jpg"));
-        QVERIFY(bd.contains("temp_Images/" + pics[0]));
+        // The export's picture moved beside the page under the page's name.
+        QVERIFY(QDir(wk + "temp_Images").entryList(QDir::Files).isEmpty());
+        const QString imgs = home->path() + "/Site/db/pub/Images/";
+        QCOMPARE(QDir(imgs).entryList(QDir::Files), QStringList{"1001_001.jpg"});
+        QVERIFY2(bd.contains("src=\"Images/1001_001.jpg\""), qPrintable(bd));
         QCOMPARE(e.picture(pic).insertSetting, 0);
 
-        bd.replace(QRegularExpression("temp_Images/001_[0-9a-f]+\\.jpg"), "temp_Images/001_HASH.jpg");
+        if (qEnvironmentVariableIsSet("MIVORY_UPDATE_GOLDEN")) {
+            TestSupport::writeFile(TestSupport::sourceDir() + "/tests/publish/golden/engine.head.txt", hd.toUtf8());
+            TestSupport::writeFile(TestSupport::sourceDir() + "/tests/publish/golden/engine.body.txt", bd.toUtf8());
+        }
         QCOMPARE(hd, golden("engine.head.txt"));
         QCOMPARE(bd, golden("engine.body.txt"));
 
@@ -90,10 +94,10 @@ private slots:
         h.HtmHd("", "", "", "", true, 0, 0);
         h.CnvHtml(home->path() + "/Site/db/pub/1001.htm", hd, bd, "", ok);
         QVERIFY(ok);
-        const QStringList png = QDir(wk + "temp_Images").entryList(QDir::Files);
-        QCOMPARE(png.size(), 1);
-        QVERIFY(png[0].endsWith(".png"));
-        QVERIFY(hd.contains("<title></title>"));
+        // Kept as PNG: the page's old JPEG goes, its PNG comes.
+        QCOMPARE(QDir(imgs).entryList(QDir::Files), QStringList{"1001_001.png"});
+        // An untitled page takes the text of its first indented paragraph.
+        QVERIFY(hd.contains(QString::fromUtf8("<title>はじめに</title>")));
     }
 
     void emptyPage()

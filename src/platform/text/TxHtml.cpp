@@ -161,7 +161,7 @@ QString Exporter::image(const QTextImageFormat& f) {
   }
   QString src = QString(m_folder).replace(' ', "%20") + "/" + name;
   QString tag = "<img src=\"" + src + "\" width=\"" + QString::number(std::lround(p.widthTw / 15.0)) +
-                "\" height=\"" + QString::number(std::lround(p.heightTw / 15.0)) + "\" border=\"0\"";
+                "\" height=\"" + QString::number(std::lround(p.heightTw / 15.0)) + "\" border=\"0\" alt=\"\"";
   if (p.positionMode > 0) {
     QString st;
     if (p.align == 1) st += "float:left;";
@@ -176,7 +176,8 @@ void Exporter::paragraph(const QTextBlock& b, int depth) {
   QString body;
   auto openField = [&](const QTextCharFormat& f) {
     QString data = f.stringProperty(TxProp::FieldData);
-    QString href = data.startsWith("TP_", Qt::CaseInsensitive) ? "#" + data : data;
+    // Tooltip and page-tag targets are in-page forms ("#TP_…", "#TG_…").
+    QString href = data.startsWith("TP_", Qt::CaseInsensitive) || data.startsWith("TG_", Qt::CaseInsensitive) ? "#" + data : data;
     body += "<a href=\"" + escAttr(href) + "\">";
   };
   auto run = [&](const QTextFragment& fr, const QTextCharFormat& f) {
@@ -212,7 +213,7 @@ void Exporter::table(QTextTable* t, int depth) {
                   .arg(border).arg(t->columns()).arg(ptTw(total)));
   line(depth + 1, "<colgroup>");
   for (int i = 0; i < t->columns(); ++i)
-    line(depth + 2, QStringLiteral("<col width=\"%1\">").arg(QString::number(std::lround(widths[i] / 15.0))));
+    line(depth + 2, QStringLiteral("<col width=\"%1\"></col>").arg(QString::number(std::lround(widths[i] / 15.0))));
   line(depth + 1, "</colgroup>");
   for (int r = 0; r < t->rows(); ++r) {
     line(depth + 1, "<tr>");
@@ -225,7 +226,10 @@ void Exporter::table(QTextTable* t, int depth) {
         QTextTableCellFormat cf = cell.format().toTableCellFormat();
         int bw = cf.hasProperty(TxProp::CellBorderTw) ? cf.intProperty(TxProp::CellBorderTw) : (border > 0 ? 15 : 0);
         int pd = cf.hasProperty(TxProp::CellPaddingTw) ? cf.intProperty(TxProp::CellPaddingTw) : 30;
-        QString st = "width:" + ptTw(w) + ";padding:" + ptTw(pd) + ";";
+        // Padding per side: the page converter drops these four as cell defaults.
+        const QString pad = ptTw(pd);
+        QString st = "width:" + ptTw(w) + ";padding-top:" + pad + ";padding-right:" + pad + ";padding-bottom:" + pad +
+                     ";padding-left:" + pad + ";";
         QString line1 = bw > 0 ? QStringLiteral("%1px solid #000000").arg(std::max(1L, std::lround(bw / 15.0))) : QStringLiteral("none");
         st += "border-top:" + line1 + ";border-left:" + line1 + ";border-bottom:" + line1 + ";border-right:" + line1 + ";";
         if (cf.hasProperty(QTextFormat::BackgroundBrush)) st += "background-color:" + hex(cf.background().color()) + ";";
@@ -359,7 +363,7 @@ bool TxHtml::import(const QString& html, const QString& baseDir, TxEngine& into)
       QTextCharFormat f = fr.charFormat();
       if (!f.isAnchor() || f.anchorHref().isEmpty()) continue;
       QString href = f.anchorHref();
-      if (href.startsWith("#TP_", Qt::CaseInsensitive)) href = href.mid(1);
+      if (href.startsWith("#TP_", Qt::CaseInsensitive) || href.startsWith("#TG_", Qt::CaseInsensitive)) href = href.mid(1);
       int id = (href == lastHref && fr.position() == lastEnd) ? lastId : into.newId();
       QTextCharFormat add;
       add.setProperty(TxProp::FieldId, id);

@@ -1,0 +1,344 @@
+// The converter with the site around it: every demo page converts into a valid
+// page, values reach the head escaped, links and pictures land in the site,
+// document types, page addresses and the site settings.
+#include "publish/yHtm.h"
+
+#include "HtmFixture.h"
+#include "TestSupport.h"
+#include "core/HomeSettings.h"
+#include "core/zDbSchema.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
+#include "mainwin/DemoDb.h"
+#include "platform/text/TxEngine.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+// Problems the checker reports for a file; empty when it is clean.
+QString xmllint(const QStringList& args, const QString& file)
+{
+    QProcess p;
+    p.start("xmllint", args + QStringList{"--noout", "--nonet", file});
+    p.waitForFinished(60000);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode() == 0 && err.isEmpty() ? QString() : err + "(exit " + QString::number(p.exitCode()) + ")";
+}
+
+QString bodyOf(const QString& sPage)
+{
+    const QString t = QString::fromUtf8(TestSupport::readFile(sPage));
+    const int s = int(t.indexOf("\n---\n"));
+    return s < 0 ? QString() : t.mid(s + 5);
+}
+}
+
+class TestHtmSite : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_site;
+
+    // Converts the engine's page into the page file sFL of the demo site.
+    bool convert(ptext::TxEngine& eng, const QString& sFL, QString& sPage, const QString& sTp = QString())
+    {
+        yHtm& h = yHtm::inst();
+        h.cOn(0, &eng, gWkFd);
+        QString hd, bd;
+        bool ok = false;
+        h.CnvHtml(sFL, hd, bd, sTp, ok);
+        sPage = hd + bd;
+        return ok;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_home = TestSupport::freshHome();
+        defaultFormats();
+        gUsrFd = m_home->path() + "/";
+        gWkFd = gUsrFd + "Wrk/";
+        const QString db = gUsrFd + "Dbs/demo.txdb";
+        QDir().mkpath(gUsrFd + "Dbs");
+        QString err;
+        QVERIFY2(DemoDb::Build(db, QString(), err), qPrintable(err));
+        QVERIFY(zSvr::inst().D_StDcDb(db));
+        QCOMPARE(gDbNm, QString("demo"));
+        m_site = yHtm::SiteFd();
+        QDir().mkpath(m_site + "/pub");
+        QDir().mkpath(m_site + "/cmn");
+    }
+    void init()
+    {
+        defaultFormats();
+        yHtm::release();
+        yHtm::inst().SetKaHtm(true);
+        yHtm::inst().LnkRun({});
+    }
+    void cleanupTestCase()
+    {
+        yHtm::release();
+        zSvr::inst().D_Close();
+    }
+
+    void siteSettings()
+    {
+        yHtm& h = yHtm::inst();
+        QCOMPARE(h.iDtd, 0);
+        QCOMPARE(h.iPfold, 1);
+        QCOMPARE(h.sPfold, QString("Images"));
+        QCOMPARE(h.sPgFd, m_site + "/pub/");
+        QCOMPARE(h.sLnFd, m_site + "/lnk/");
+        QVERIFY(QFileInfo(m_site + "/lnk").isDir());
+        QVERIFY(!h.bIcon);
+        TestSupport::writeFile(m_site + "/cmn/favicon.ico", "x");
+        QVERIFY(zSvr::inst().D_ExeSqB("Update kaUsr Set HiType=2, HiPfold=0, HsPfold=?", {"../../etc"}));
+        h.SetKaHtm(true);
+        QVERIFY(h.bIcon);
+        QCOMPARE(h.iDtd, 2);
+        QCOMPARE(h.iPfold, 0);
+        QCOMPARE(h.sPfold, QString("Images")); // a name that climbs out is not a folder name
+        QVERIFY(zSvr::inst().D_ExeSq("Update kaUsr Set HiType=0, HiPfold=1, HsPfold='Images'"));
+        QFile::remove(m_site + "/cmn/favicon.ico");
+    }
+
+    // Every demo page converts; its HTML 4.01 form parses without a complaint, and
+    // the same page in the site's XHTML 1.0 Transitional form (the same content
+    // model, readable by an XML validator) is valid against its DTD.
+    void demoPagesAreValid()
+    {
+        if (QStandardPaths::findExecutable("xmllint").isEmpty())
+            QSKIP("xmllint (libxml2-utils) could not be installed: the pages cannot be validated");
+        const QString src = DemoDb::SourceDir() + "/pages";
+        const QStringList pages = QDir(src).entryList({"*.txt"}, QDir::Files, QDir::Name);
+        QVERIFY(pages.size() >= 5);
+        for (const QString& f : pages) {
+            ptext::TxEngine eng;
+            DemoDb::FillPage(eng, bodyOf(src + "/" + f), src);
+            const QString sFL = m_site + "/pub/" + QFileInfo(f).completeBaseName() + ".htm";
+            yHtm::inst().HtmHd(f, "説明 <&> 'x' ~@?", "k", "(c)", false, 0, 0);
+            QString page;
+            QVERIFY2(convert(eng, sFL, page, QString()), qPrintable(f));
+            QVERIFY2(!page.contains("TG_"), qPrintable(f));
+            for (int t : {0, 2}) {
+                yHtm::inst().iDtd = t;
+                QString p = page;
+                yHtm::inst().SetDTD(p);
+                const QString out = gUsrFd + "check/" + f + QString::number(t) + ".htm";
+                TestSupport::writeFile(out, p.toUtf8());
+                const QString err = xmllint(t == 0 ? QStringList{"--html"} : QStringList{"--valid"}, out);
+                QVERIFY2(err.isEmpty(), qPrintable(f + ": " + err + "\n" + p));
+            }
+            yHtm::inst().iDtd = 0;
+        }
+    }
+
+    void escapedValues()
+    {
+        ptext::TxEngine eng;
+        const QString odd = "It's <b>&amp; ~ @ ? \"q\"";
+        DemoDb::FillPage(eng, "{tip:" + odd + "|見て}\n{link:https://example.com/a?b=1|s}"
+                              "{link:mailto:a@example.com|m}{link:#top|t}\n",
+                         QString());
+        yHtm::inst().HtmHd(odd, odd, odd, odd, false, 0, 0);
+        QString page;
+        QVERIFY(convert(eng, m_site + "/pub/2001.htm", page, "見て\t" + odd + "\r"));
+        const QString esc = "It's &lt;b&gt;&amp;amp; ~ @ ?  q ";
+        QVERIFY2(page.contains("<title>" + esc + "</title>"), qPrintable(page));
+        QVERIFY2(page.contains("<meta name=\"description\" content=\"" + esc + "\">"), qPrintable(page));
+        QVERIFY2(page.contains("title=\"見て : It's &lt;b&gt;&amp;amp; ~ @ ? &quot;q&quot;\""), qPrintable(page));
+        QVERIFY2(page.contains("href=\"https://example.com/a?b=1\""), qPrintable(page));
+        QVERIFY2(page.contains("href=\"mailto:a@example.com\""), qPrintable(page));
+        QVERIFY2(page.contains("href=\"#top\""), qPrintable(page));
+    }
+
+    // Pictures are named after their page and only the page's own old pictures go.
+    void pictures_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("shared folder") << 1;
+        QTest::newRow("folder per page") << 0;
+    }
+    void pictures()
+    {
+        QFETCH(int, mode);
+        // Two different pictures: the export writes a picture used twice only once.
+        QTemporaryDir picDir;
+        const QString pic = picDir.path();
+        QVERIFY(QFile::copy(DemoDb::SourceDir() + "/pages/hana.xpm", pic + "/a.xpm"));
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(pic + "/b.png"));
+        yHtm& h = yHtm::inst();
+        h.iPfold = mode;
+        const QString dir = m_site + "/pub/t" + QString::number(mode) + "/";
+        const QString fd1 = h.PicFolder(dir + "a_12.htm", mode), fd2 = h.PicFolder(dir + "12.htm", mode);
+        TestSupport::writeFile(fd1 + "mine.jpg", "user's own");
+        TestSupport::writeFile(fd1 + "a_12_009.jpg", "stale");
+        for (const QString& pg : {QString("a_12"), QString("12")}) {
+            ptext::TxEngine eng;
+            DemoDb::FillPage(eng, "[picture: a.xpm]\n[picture: b.png]\n", pic);
+            QString page;
+            QVERIFY(convert(eng, dir + pg + ".htm", page));
+            const QString ref = (mode == 0 ? pg + "_files/" : QString("Images/")) + pg + "_002.jpg";
+            QVERIFY2(page.contains("src=\"" + ref + "\""), qPrintable(page));
+        }
+        QStringList want1 = {"a_12_001.jpg", "a_12_002.jpg", "mine.jpg"};
+        if (mode != 0)
+            want1 = QStringList{"12_001.jpg", "12_002.jpg"} + want1;
+        QCOMPARE(QDir(fd1).entryList(QDir::Files, QDir::Name), want1);
+        if (mode == 0)
+            QCOMPARE(QDir(fd2).entryList(QDir::Files, QDir::Name), (QStringList{"12_001.jpg", "12_002.jpg"}));
+        QVERIFY(QDir(gWkFd + "temp_Images").entryList(QDir::Files).isEmpty());
+    }
+
+    void pictureOrder()
+    {
+        QTemporaryDir d;
+        for (const char* f : {"10_a.jpg", "2_a.jpg", "1_b.jpg", "b.jpg", "a.jpg"})
+            TestSupport::writeFile(d.filePath(f), "x");
+        QCOMPARE(yHtm::SortedFiles(d.path()), (QStringList{"1_b.jpg", "2_a.jpg", "10_a.jpg", "a.jpg", "b.jpg"}));
+    }
+
+    void pageLinks_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("href");
+        QTest::newRow("page in pub") << "pub/1001.htm" << "#TG_1002" << "1002.htm";
+        QTest::newRow("link placement") << "pub/1001.htm" << "#TG_3_12" << "003_012.htm";
+        QTest::newRow("page at the root") << "index.htm" << "#TG_1002" << "pub/1002.htm";
+        QTest::newRow("web link kept") << "pub/1001.htm" << "http://x/\" target=\"_blank" << "http://x/\" target=\"_blank";
+        QTest::newRow("secure web link") << "pub/1001.htm" << "https://x/?a=1&amp;b" << "https://x/?a=1&amp;b";
+        QTest::newRow("anchor") << "pub/1001.htm" << "#top" << "#top";
+        QTest::newRow("file in the site") << "pub/1001.htm" << "file://%1/index.htm" << "../index.htm";
+        QTest::newRow("missing file") << "pub/1001.htm" << "file://%1/pub/x/gone.pdf" << "x/gone.pdf";
+    }
+    void pageLinks()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, target);
+        QString a = "href=\"" + QString(target).replace("%1", m_site) + "\"";
+        yHtm::inst().CnvHref(m_site + "/" + page, "file://" + gWkFd, a);
+        QFETCH(QString, href);
+        QCOMPARE(a, "href=\"" + href + "\"");
+    }
+
+    // A local file is published only with the user's consent, under a name of its own.
+    void localFiles()
+    {
+        QTemporaryDir d1, d2;
+        const QString f1 = TestSupport::writeFile(d1.filePath("a b.pdf"), "one");
+        const QString f2 = TestSupport::writeFile(d2.filePath("a b.pdf"), "two");
+        yHtm& h = yHtm::inst();
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::Yes);
+        QString a = "href=\"file://" + QString(f1).replace(' ', "%20") + "\"";
+        h.CnvHref(m_site + "/pub/1001.htm", "", a);
+        QCOMPARE(a, QString("href=\"../lnk/a%20b.pdf\""));
+        QVERIFY(Prompt::Script::Last().text.contains(f1));
+        // The same folder is not asked for again; a file of the same name from
+        // elsewhere, once agreed, gets a name unique to its source.
+        a = "href=\"file://" + f1 + "\"";
+        h.CnvHref(m_site + "/1001.htm", "", a);
+        QCOMPARE(a, QString("href=\"lnk/a%20b.pdf\""));
+        Prompt::Script::Answer(Prompt::Yes);
+        a = "href=\"file://" + f2 + "\"";
+        h.CnvHref(m_site + "/pub/1001.htm", "", a);
+        QVERIFY2(a.startsWith("href=\"../lnk/a%20b_") && a.endsWith(".pdf\""), qPrintable(a));
+        QCOMPARE(Prompt::Script::AskedAll().size(), 2);
+        QCOMPARE(TestSupport::readFile(m_site + "/lnk/a b.pdf"), QByteArray("one"));
+        // Refused: nothing from another folder is copied for the rest of the run.
+        QTemporaryDir d3;
+        const QString f3 = TestSupport::writeFile(d3.filePath("secret.txt"), "s");
+        Prompt::Script::Answer(Prompt::No);
+        a = "href=\"file://" + f3 + "\"";
+        h.CnvHref(m_site + "/pub/1001.htm", "", a);
+        QVERIFY(!QFile::exists(m_site + "/lnk/secret.txt"));
+        QVERIFY2(a.endsWith("/secret.txt\"") && a.startsWith("href=\"../"), qPrintable(a));
+        Prompt::Script::Clear();
+    }
+
+    void paths()
+    {
+        QCOMPARE(yHtm::DecPath("/a/&#x0041;&#x00e9;%20x&#x41;&#x0042;"), QString("/a/Aé x&#x41;&#x0042;"));
+        QString l = "../../x/a.jpg";
+        yHtm::AbsLink("file:///home/u/Wrk/sub/", l);
+        QCOMPARE(l, QString("/home/u/x/a.jpg"));
+        l = "file:///home/U/a.jpg";
+        yHtm::AbsLink("file:///home/u/Wrk/", l);
+        QCOMPARE(l, QString("/home/U/a.jpg"));
+        // Names keep their case and are compared exactly.
+        QString p = "/home/U/a.jpg";
+        yHtm::inst().RelPath("/home/u/pub/", p);
+        QCOMPARE(p, QString("../../U/a.jpg"));
+    }
+
+    void docTypes_data()
+    {
+        QTest::addColumn<int>("dtd");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        const QString d0 = "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN' 'http://www.w3.org/TR/html4/loose.dtd'>";
+        const QString page = d0 + "\r\n<html>\r\n<head>\r\n<meta a=\"1\" />\r\n</head><IMG src=x /><br /><BR><col><colgroup>"
+                                  "<col width='1'><img a><img b>";
+        QTest::newRow("type 0") << 0 << page
+                                << d0 + "\r\n<html>\r\n<head>\r\n<meta a=\"1\" >\r\n</head><IMG src=x ><br><BR><col><colgroup>"
+                                        "<col width='1'><img a><img b>";
+        QTest::newRow("type 2") << 2 << page
+                                << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Transitional//EN' "
+                                   "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd'>\r\n<html>\r\n<head>\r\n"
+                                   "<meta a=\"1\" />\r\n</head><IMG src=x /><br /><BR><col><colgroup><col width='1'/>"
+                                   "<img a/><img b/>";
+        QTest::newRow("type 1 without a declaration")
+            << 1 << "<html><br />" << "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' 'http://www.w3.org/TR/html4/strict.dtd'>\r\n<html><br>";
+        QTest::newRow("type 5") << 5 << "<html><br>" << "\r\n<html><br />";
+        QTest::newRow("type 4") << 4 << d0 + "\r\n<html>\r\n<head>x"
+                                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML "
+                                   "1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n<html "
+                                   "xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ja\" lang=\"ja\">\r\n<head>x";
+    }
+    void docTypes()
+    {
+        QFETCH(int, dtd);
+        QFETCH(QString, in);
+        yHtm h;
+        h.iDtd = dtd;
+        h.SetDTD(in);
+        QTEST(in, "out");
+    }
+
+    void pageAddresses()
+    {
+        yHtm h;
+        gHtmMap.clear();
+        gHtmMap.insert(1002, "../top.htm");
+        gHmUrl = "https://ex.example/";
+        gHmMd = 2;
+        QCOMPARE(h.HsFNameX("", " 1002 "), QString("https://ex.example/top.htm"));
+        QCOMPARE(h.HsFNameX("", "1003"), QString("https://ex.example/pub/1003.htm"));
+        QCOMPARE(h.HsFNameX("12", "7"), QString("https://ex.example/pub/012_007.htm"));
+        gHmMd = 1;
+        QCOMPARE(h.HsFNameX("", "1003"), QString("https://ex.example/1003.htm"));
+        gHmMd = 0;
+        gHmUrl.clear();
+        gHtmMap.clear();
+
+        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbHtm (noDoc, saFnm, boRoot) Values (?, ?, ?)", {1002, "top", 1}));
+        int lnk = 0;
+        QCOMPARE(yHtm::HsFName2("", "1002", lnk), QString("/top.htm"));
+        QCOMPARE(yHtm::HsFName2("", "1001_1003", lnk), QString("/pub/1001_1003.htm"));
+        QCOMPARE(lnk, 1);
+        lnk = 0;
+        // Not a number: nothing reaches the statement, the name is built from the text.
+        QCOMPARE(yHtm::HsFName2("", "1 or 1=1", lnk), QString("/pub/1 or 1=1.htm"));
+        QVERIFY(zSvr::inst().D_ExeSq("Delete From tbHtm"));
+    }
+};
+
+QTEST_MAIN(TestHtmSite)
+#include "test_htmsite.moc"
