@@ -1,5 +1,5 @@
 // Site settings of the open database, the site's folders, the document type
-// declaration and empty-element forms of a finished page, and page addresses.
+// declaration and empty-element forms of a finished page.
 #include "publish/yHtm.h"
 
 #include "core/HomeSettings.h"
@@ -12,13 +12,6 @@
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QString CRLF = "\r\n";
-
-bool hasHtmExt(const QString& s)
-{
-    return s.endsWith(".htm", Qt::CaseInsensitive) || s.endsWith(".html", Qt::CaseInsensitive);
-}
-
-QString pad(const QString& sNo) { return sNo.size() < 3 ? sNo.rightJustified(3, '0') : sNo; }
 
 QString decl(const char* sPub, const char* sSys)
 {
@@ -114,54 +107,4 @@ void yHtm::T_EmpTag(QString& sHtm, bool bX, const QStringList& aNm)
             p = gt + 1;
         }
     }
-}
-
-QString yHtm::HsFNameX(const QString& sNoP, const QString& sNoC0) const
-{
-    const QString sNoC = TrimB(sNoC0);
-    QString sNm;
-    if (!sNoP.isEmpty()) {
-        sNm = pad(sNoP) + "_" + pad(sNoC) + ".htm";
-    } else {
-        sNm = LstName(sNoC);
-        if (sNm.isEmpty())
-            sNm = pad(sNoC);
-        if (!hasHtmExt(sNm))
-            sNm += ".htm";
-    }
-    if (gHmMd != 2)
-        return gHmUrl + sNm;
-    return sNm.startsWith("../") ? gHmUrl + sNm.mid(3) : gHmUrl + "pub/" + sNm;
-}
-
-// The page number is read as a number and bound, never pasted into the statement.
-QString yHtm::HsFName2(const QString& sNoP0, const QString& sNoC0, int& iLnk)
-{
-    QString sNoP = sNoP0, sNoC = sNoC0.trimmed();
-    const int u = int(sNoC.indexOf('_'));
-    if (u >= 0) {
-        sNoP = sNoC.left(u);
-        sNoC = sNoC.mid(u + 1);
-        iLnk = 1;
-    }
-    bool ok = false;
-    const qint64 nC = sNoC.toLongLong(&ok);
-    QString sNm;
-    int iRoot = 0;
-    if (ok) {
-        const QVariantList r = zSvr::inst().R_Row("Select saFnm, boRoot From tbHtm Where noDoc=?", {nC});
-        if (!r.isEmpty()) {
-            sNm = r.value(0).toString();
-            iRoot = r.value(1).toInt();
-        }
-    }
-    if (!sNm.isEmpty()) {
-        if (!hasHtmExt(sNm))
-            sNm += ".htm";
-    } else if (iLnk != 0) {
-        sNm = pad(sNoP.trimmed()) + "_" + pad(sNoC) + ".htm";
-    } else {
-        sNm = pad(sNoC) + ".htm";
-    }
-    return (iRoot == 1 ? "/" : "/pub/") + sNm;
 }
