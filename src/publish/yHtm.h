@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <QSet>
+#include <functional>
 
 // One tag or text line of the export.
 struct TagRec {
@@ -83,6 +85,15 @@ public:
     // The declaration of the current document type and its empty-element forms.
     void SetDTD(QString& sHtm) const;
     static void T_EmpTag(QString& sHtm, bool bX, const QStringList& aNm);
+
+    // --- Site map -------------------------------------------------------------------
+    // Writes the map of the visible placements under nRt (0: the whole tree) into
+    // sFL; bOk false when the file could not be written.
+    void MakeMap(qint64 nRt, const QString& sFL, bool& bOk);
+    struct MapState;
+    void MapRows(qint64 nNd, int iLv, const QString& sPrHtm, MapState& m);
+    void MapLeaves(int nCh, const std::function<QString(int)>& href, const std::function<QString(int)>& cap,
+                   MapState& m);
 
     // --- Links ----------------------------------------------------------------------
     void CnvHref(const QString& sFL, const QString& sBase, QString& sAtr);

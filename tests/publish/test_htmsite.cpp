@@ -312,6 +312,51 @@ private slots:
         QTEST(in, "out");
     }
 
+    // A group with a node row and a block of seven leaves, a hidden subtree, a
+    // second group without children, and a link cycle.
+    void siteMap()
+    {
+        zSvr& db = zSvr::inst();
+        const QString odd = "G1 it's <x> & @?";
+        const QList<QVariantList> rows = {{9000, 9100, 1, odd, 0, 0}, {9000, 9200, 2, "G2", 0, 0},
+                                          {9100, 9110, 1, "N1", 0, 0},  {9100, 9120, 2, "H", 0, 1},
+                                          {9120, 9121, 1, "HC", 0, 0},  {9200, 9300, 1, "C", 1, 0},
+                                          {9300, 9200, 1, "back", 1, 0}};
+        for (const QVariantList& r : rows)
+            QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide) Values (?, ?, ?, ?, ?, ?)", r));
+        for (int k = 1; k <= 7; ++k)
+            QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk) Values (9110, ?, ?, ?, 0)",
+                                {9110 + 100 * k, k, "L" + QString::number(k)}));
+        const QString out = m_site + "/Template/sitemap_9000.htm";
+        bool ok = false;
+        yHtm::inst().MakeMap(9000, out, ok);
+        QVERIFY(ok);
+        const QByteArray raw = TestSupport::readFile(out);
+        QVERIFY(raw.startsWith("\xEF\xBB\xBF"));
+        const QString map = QString::fromUtf8(raw.mid(3));
+        const QString esc = "G1 it's &lt;x&gt; &amp; @?";
+        QVERIFY2(map.contains("<td colspan=\"8\" class=\"tdGp\"><a href=\"../pub/9100.htm\">" + esc + "</a></td>"),
+                 qPrintable(map));
+        QVERIFY2(map.contains("<td rowspan=\"3\" class=\"tdGp\"></td>\r\n    <td colspan=\"7\" class=\"tdNd\"><a "
+                              "href=\"../pub/9110.htm\">" + esc + "&nbsp;&gt;&nbsp;N1</a></td>"),
+                 qPrintable(map));
+        QVERIFY(map.contains("<td rowspan=\"2\" class=\"tdNd\"></td>"));
+        QCOMPARE(map.count("class=\"tdLf\"><a href"), 7);
+        QCOMPARE(map.count("<td class=\"tdLf\"></td>"), 5);
+        QVERIFY(!map.contains("HC") && !map.contains(">H<"));
+        // The cycle under G2 ends; the link placement is named by its link form.
+        QVERIFY2(map.contains("href=\"../pub/9200_9300.htm\""), qPrintable(map));
+        QCOMPARE(map.count(">back<"), 1);
+
+        if (QStandardPaths::findExecutable("xmllint").isEmpty())
+            QSKIP("xmllint (libxml2-utils) could not be installed: the map cannot be validated");
+        QVERIFY2(xmllint({"--html"}, out).isEmpty(), qPrintable(xmllint({"--html"}, out)));
+        QVERIFY(db.D_ExeSq("Update kaUsr Set HiType=2"));
+        yHtm::inst().MakeMap(9000, out, ok);
+        QVERIFY(db.D_ExeSq("Update kaUsr Set HiType=0"));
+        QVERIFY2(xmllint({"--valid"}, out).isEmpty(), qPrintable(xmllint({"--valid"}, out)));
+    }
+
     void pageAddresses()
     {
         yHtm h;
