@@ -2,6 +2,7 @@
 // page, values reach the head escaped, links and pictures land in the site,
 // document types, page addresses and the site settings.
 #include "publish/yHtm.h"
+#include "publish/SiteView.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"
@@ -355,6 +356,33 @@ private slots:
         yHtm::inst().MakeMap(9000, out, ok);
         QVERIFY(db.D_ExeSq("Update kaUsr Set HiType=0"));
         QVERIFY2(xmllint({"--valid"}, out).isEmpty(), qPrintable(xmllint({"--valid"}, out)));
+    }
+
+    void siteView()
+    {
+        zSvr& db = zSvr::inst();
+        QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide) Values (?, ?, ?, ?, ?, ?)",
+                            {8000, 8001, 1, "p", 1, 0}));
+        QVERIFY(db.D_ExeSqB("Insert Into tbHtm (noDoc, saFnm, boRoot) Values (?, ?, ?)", {8002, "top", 1}));
+        yHtm::inst().SetKaHtm(true);
+        QCOMPARE(SiteView::PagePath("8001", "8000"), m_site + "/pub/8000_8001.htm");
+        QCOMPARE(SiteView::PagePath("8002", ""), m_site + "/top.htm");
+        Prompt::Script::Clear();
+        QVERIFY(!SiteView::ShowSitePg("8002", ""));
+        QCOMPARE(Prompt::Script::Last().text, m_site + "/top.htm が見つかりません　サイトの更新を行って下さい");
+
+        // The top page is the first visible top-level placement.
+        QVERIFY(db.D_ExeSq("Update tbTree Set inSrt = inSrt + 10 Where noLfP = 0"));
+        QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boHide) Values (0, ?, ?, ?, ?)",
+                            {8003, 0, "hidden", 1}));
+        QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boHide) Values (0, ?, ?, ?, ?)",
+                            {8002, 1, "top", 0}));
+        QCOMPARE(SiteView::TopUrl("https://ex.example"), QString("https://ex.example/top.htm"));
+        QCOMPARE(SiteView::TopUrl("x"), QString());
+        QVERIFY(db.D_ExeSq("Delete From tbTree Where noLfC In (8001, 8002, 8003)"));
+        QVERIFY(db.D_ExeSq("Update tbTree Set inSrt = inSrt - 10 Where noLfP = 0"));
+        QVERIFY(db.D_ExeSq("Delete From tbHtm"));
+        yHtm::inst().SetKaHtm(true);
     }
 
     void pageAddresses()
