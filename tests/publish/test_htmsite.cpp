@@ -3,6 +3,7 @@
 // document types, page addresses and the site settings.
 #include "publish/yHtm.h"
 #include "publish/SiteView.h"
+#include "publish/SiteFolders.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"
@@ -383,6 +384,60 @@ private slots:
         QVERIFY(db.D_ExeSq("Update tbTree Set inSrt = inSrt - 10 Where noLfP = 0"));
         QVERIFY(db.D_ExeSq("Delete From tbHtm"));
         yHtm::inst().SetKaHtm(true);
+    }
+
+    // The shipped template site keeps the template contract: every id and marker
+    // the site build replaces, once, and style sheets for the classes it writes.
+    void shippedTemplates_data()
+    {
+        QTest::addColumn<QString>("tpl");
+        QTest::addColumn<bool>("dropDown");
+        QTest::newRow("fixed") << "tpl-fx" << false;
+        QTest::newRow("elastic") << "tpl-el" << true;
+    }
+    void shippedTemplates()
+    {
+        QFETCH(QString, tpl);
+        QFETCH(bool, dropDown);
+        const QString dir = SiteFolders::ShippedSite();
+        const QString t = QString::fromUtf8(TestSupport::readFile(dir + "/Template/" + tpl + ".htm"));
+        for (const char* id : {"uTop", "uLeft", "dPan", "dMain", "vBack", "vBase", "vLeft", "dLogo", "iLogo", "dLeft",
+                               "dOpt", "vRight", "dTitle", "iTitle", "dTop"})
+            QCOMPARE(t.count(QString("id=\"%1\"").arg(id)), 1);
+        QCOMPARE(t.contains("<!-- uTop DropDown -->"), dropDown);
+        QVERIFY(t.contains("<!-- / vBack -->") && t.contains("<!-- uTop"));
+        const QString sheet = dropDown ? "navi-el.css" : "navi-fx.css";
+        QVERIFY(t.contains("<link rel=\"stylesheet\" type=\"text/css\" href=\"../cmn/" + sheet + "\">"));
+        // dMain and uTop hold nothing that their replacement would cut in half.
+        const int m = int(t.indexOf("id=\"dMain\""));
+        QVERIFY(!t.mid(m, t.indexOf("</div>", m) - m).contains("<div"));
+        const QString css = QString::fromUtf8(TestSupport::readFile(dir + "/cmn/" + sheet));
+        for (const char* c : {".now", ".sub", ".lc", ".lc_now", ".lp", ".lp_now", ".lp_nxt"})
+            QVERIFY2(css.contains(c), c);
+        for (const char* f : {"logo.png", "title.png"})
+            QVERIFY(QFileInfo(dir + "/cmn/" + f).size() > 0);
+        if (QStandardPaths::findExecutable("xmllint").isEmpty())
+            QSKIP("xmllint (libxml2-utils) could not be installed: the template cannot be checked");
+        const QString err = xmllint({"--html"}, dir + "/Template/" + tpl + ".htm");
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+    }
+
+    void siteFolders()
+    {
+        Prompt::Script::Clear();
+        QVERIFY(SiteFolders::SeedMoto());
+        QVERIFY(QFileInfo(gUsrFd + "Site/Moto/Template/tpl-fx.htm").isFile());
+        QVERIFY(QFileInfo(gUsrFd + "Site/Moto/pub").isDir());
+        const QString site = yHtm::SiteFd();
+        QDir(site + "/Template").removeRecursively();
+        TestSupport::writeFile(site + "/cmn/navi-fx.css", "mine");
+        QVERIFY(SiteFolders::SetSiteFld());
+        QVERIFY(QFileInfo(site + "/Template/tpl-el.htm").isFile());
+        QCOMPARE(TestSupport::readFile(site + "/cmn/navi-fx.css"), QByteArray("mine"));
+        QFile::remove(site + "/cmn/navi-fx.css");
+        SiteFolders::AddHtmCol(); // the columns are there: nothing changes, nothing is asked
+        QVERIFY(zSvr::inst().DbColumns("msDoc").contains("dyHtm", Qt::CaseInsensitive));
+        QCOMPARE(Prompt::Script::AskedAll().size(), 0);
     }
 
     void pageAddresses()

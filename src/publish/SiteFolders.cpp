@@ -1,0 +1,69 @@
+#include "publish/SiteFolders.h"
+
+#include "core/shared/Globals.h"
+#include "core/zSvr.h"
+#include "publish/yHtm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#ifndef MIVORY_RESOURCE_DIR
+#define MIVORY_RESOURCE_DIR ""
+#endif
+
+namespace SiteFolders {
+
+QString ShippedSite()
+{
+    // Beside the installed program first, then the source tree the program was built from.
+    const QString sInst = QDir(QCoreApplication::applicationDirPath()).filePath("../share/mivory/site/Moto");
+    if (QFileInfo(sInst).isDir())
+        return QDir::cleanPath(sInst);
+    const QString env = qEnvironmentVariable("MIVORY_SOURCE_DIR");
+    return (env.isEmpty() ? QString(MIVORY_RESOURCE_DIR) : env + "/resources") + "/site/Moto";
+}
+
+bool CpyFld(const QString& sSrc, const QString& sDst)
+{
+    if (QFileInfo(sDst).isDir())
+        return true;
+    if (!QDir().mkpath(sDst))
+        return false;
+    bool ok = true;
+    for (const QString& f : QDir(sSrc).entryList(QDir::Files)) {
+        QFile::remove(sDst + "/" + f);
+        ok = QFile::copy(sSrc + "/" + f, sDst + "/" + f) && ok;
+    }
+    return ok;
+}
+
+bool SeedMoto()
+{
+    const QString sSrc = ShippedSite(), sDst = gUsrFd + "Site/Moto";
+    bool ok = CpyFld(sSrc, sDst);
+    for (const char* d : {"cmn", "pub", "Template"})
+        ok = CpyFld(sSrc + "/" + d, sDst + "/" + d) && ok;
+    return ok;
+}
+
+bool SetSiteFld()
+{
+    const QString sSrc = gUsrFd + "Site/Moto", sDst = yHtm::SiteFd();
+    bool ok = CpyFld(sSrc, sDst);
+    for (const char* d : {"cmn", "pub", "Template"})
+        ok = CpyFld(sSrc + "/" + d, sDst + "/" + d) && ok;
+    return ok;
+}
+
+void AddHtmCol()
+{
+    zSvr& db = zSvr::inst();
+    bool ok = false;
+    qint64 n = 0;
+    for (const char* c : {"saTgs TEXT", "txHd TEXT", "txBd TEXT", "dyHtm TIMESTAMP"})
+        db.D_ExeSq(QString("Alter Table msDoc Add ") + c, ok, n, true);
+}
+
+} // namespace SiteFolders

@@ -1,0 +1,19 @@
+#pragma once
+// The site folder of the open database, seeded from the template site, and the
+// publishing columns of the pages.
+#include <QString>
+
+namespace SiteFolders {
+// The template site shipped with the program (resources/site/Moto).
+QString ShippedSite();
+// Puts the shipped template site into the user-data folder as "Site/Moto" when
+// that is missing; files already there are the user's and stay.
+bool SeedMoto();
+// Seeds one folder: nothing when sDst exists; else creates it and copies the
+// files (not the sub-folders) of sSrc, which may be missing.
+bool CpyFld(const QString& sSrc, const QString& sDst);
+// The site folder and its "cmn", "pub" and "Template" folders, in that order.
+bool SetSiteFld();
+// Adds the publishing columns that an older database lacks.
+void AddHtmCol();
+}
