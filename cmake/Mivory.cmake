@@ -1,24 +1,51 @@
 # Build helpers shared by every folder.
 
-# mv_add_library(<name> [DEPS <targets...>])
-# A static library of every .cpp/.h in the calling folder. A folder without sources
-# yet becomes an interface library so that its dependants still link.
+# Every target of ours compiles with the same warnings; the CI build (MV_WERROR,
+# set by scripts/test.sh and whenever CI=true) makes them errors.
+option(MV_WERROR "Treat compiler warnings as errors" OFF)
+if(DEFINED ENV{CI} AND "$ENV{CI}" STREQUAL "true")
+  set(MV_WERROR ON CACHE BOOL "Treat compiler warnings as errors" FORCE)
+endif()
+function(mv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(MV_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# mv_add_library(<name> [PUBLIC <targets...>] [PRIVATE <targets...>])
+# A static library of every .cpp/.h in the calling folder. PUBLIC names what the
+# folder's headers include, PRIVATE what only its sources include; the include
+# check (scripts/check-includes.py) holds every folder to these lists. A folder
+# without sources yet becomes an interface library so that its dependants still link.
 function(mv_add_library name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "PUBLIC;PRIVATE" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "mv_add_library(${name}): name each dependency PUBLIC or PRIVATE")
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  list(FILTER srcs INCLUDE REGEX "\\.cpp$|\\.qrc$")
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   if(srcs)
     file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${srcs} ${hdrs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${A_DEPS})
-    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_link_libraries(${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
+    mv_warnings(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${A_DEPS})
+    target_link_libraries(${name} INTERFACE ${A_PUBLIC} ${A_PRIVATE})
   endif()
+endfunction()
+
+# mv_program(<name> <sources...> LIBS <targets...>)
+# One of the programs, built into bin/.
+function(mv_program name)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${A_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  mv_warnings(${name})
 endfunction()
 
 # mv_add_tests(DEPS <targets...>)
@@ -36,6 +63,7 @@ function(mv_add_tests)
     set(exe "${folder}_${base}")
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${A_DEPS} mv_testsupport Qt6::Test)
+    mv_warnings(${exe})
     add_test(NAME ${exe} COMMAND ${exe})
     set_tests_properties(${exe} PROPERTIES
       TIMEOUT ${A_TIMEOUT}

@@ -1,7 +1,7 @@
 #include "core/Frmt.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 
 #include <QApplication>

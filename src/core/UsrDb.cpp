@@ -2,7 +2,7 @@
 
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QHash>
 #include <QList>

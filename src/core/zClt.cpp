@@ -1,9 +1,9 @@
 #include "core/zClt.h"
 
 #include "core/Frmt.h"
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/TextFill.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"

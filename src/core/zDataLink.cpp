@@ -1,6 +1,6 @@
 #include "core/zDataLink.h"
 
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "core/Frmt.h"
 #include "core/shared/Globals.h"
 #include "core/shared/PicRecord.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/ToolPaths.h"
 #include "core/shared/yIni.h"
 #include "platform/sys/Shell.h"

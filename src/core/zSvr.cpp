@@ -7,7 +7,7 @@
 #include "core/zDbSchema.h"
 #include "core/zSqlDialect.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/TextFill.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 
 #include "core/UserTextFormat.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
 #include "editordlg/sbTxm.h"
 #include "publish/yHtm.h"

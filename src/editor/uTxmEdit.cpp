@@ -3,7 +3,7 @@
 #include "editor/uTxm.h"
 
 #include "core/UserTextFormat.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "editordlg/sbTxm.h"
 #include "platform/text/TxDialogs.h"
 

@@ -2,7 +2,7 @@
 // snapshot, and the preparations the save and the site conversion share.
 #include "editor/uTxm.h"
 
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
 

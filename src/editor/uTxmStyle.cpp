@@ -5,7 +5,7 @@
 
 #include "core/Frmt.h"
 #include "core/UserTextFormat.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QLineEdit>
 #include <exception>

@@ -3,7 +3,7 @@
 #include "editordlg/sbTxm.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Usr.h"
 #include "core/shared/Vb.h"
 

@@ -1,7 +1,7 @@
 #include "imageapp/Usr.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/shared/Globals.h"
 #include "core/shared/PicRecord.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
 #include "imageapp/Usr.h"

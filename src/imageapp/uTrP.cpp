@@ -1,7 +1,7 @@
 #include "imageapp/uTrP.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
 #include "imageapp/ThumbPane.h"

@@ -1,7 +1,7 @@
 #include "imageedit/sbWmf.h"
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Usr.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
 

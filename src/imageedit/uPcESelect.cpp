@@ -2,7 +2,7 @@
 // shrink; named selection sizes.
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
 
 #include <cmath>

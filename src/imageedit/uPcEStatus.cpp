@@ -1,7 +1,7 @@
 // Undo copies, the status line, the file details and the engine's error messages.
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QClipboard>
 #include <QFile>

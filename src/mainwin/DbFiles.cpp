@@ -1,7 +1,7 @@
 #include "mainwin/DbFiles.h"
 
 #include "core/zSvr.h"
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
 #include "core/shared/Vb.h"
 #include "mainwin/WordCopy.h"

@@ -1,7 +1,7 @@
 #include "mainwin/PageText.h"
 
 #include "platform/text/TxEngine.h"
-#include "publish/yHtm.h"
+#include "core/TitleText.h"
 
 namespace PageText {
 
@@ -28,7 +28,7 @@ QString FirstLineTitle(const QString& plain)
 QString CleanTitle(const QString& title)
 {
     QString s = title;
-    yHtm::T_HtmMoji(s);
+    T_HtmMoji(s);
     return s;
 }
 

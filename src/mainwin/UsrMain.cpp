@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+fmDoc* gFm = nullptr;
+
 namespace Usr {
 
 QString CmdText(const QStringList& args)

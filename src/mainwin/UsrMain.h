@@ -5,6 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+class fmDoc;
+
+// Mivory's main window once Usr::Main made it (null before, and in Fotrel).
+extern fmDoc* gFm;
+
 namespace Usr {
 // The process entry after the application object exists: fills the globals,
 // loads the settings, splits the command line and shows the main window.

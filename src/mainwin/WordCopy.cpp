@@ -1,7 +1,7 @@
 #include "mainwin/WordCopy.h"
 
 #include "core/zSvr.h"
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
 
 #include <QDir>

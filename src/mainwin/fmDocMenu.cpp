@@ -4,7 +4,7 @@
 
 #include "core/UsrDb.h"
 #include "core/zSvr.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
 #include "editor/uTxm.h"

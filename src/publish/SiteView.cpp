@@ -1,6 +1,6 @@
 #include "publish/SiteView.h"
 
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/zClt.h"
 #include "core/zSvr.h"
 #include "publish/yHtm.h"

@@ -1,6 +1,6 @@
 #include "publish/yHtm.h"
 
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/HomeSettings.h"
 #include "core/UserTextFormat.h"
 #include "core/zClt.h"

@@ -8,6 +8,8 @@
 // The conversion works on one array of tag records, one record per tag or text
 // line of the export; fixed passes rename, restyle, remove or move records, and
 // the body writer prints them back.
+#include "core/TitleText.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -68,8 +70,8 @@ public:
     // added; ".xhtml" for book pages unless bHp. sNoC is trimmed in place.
     QString HsFName(const QString& sNoP, QString& sNoC, int yLnk, bool bHp) const;
     QString HsFName(const QString& sNoP, const QString& sNoC, int yLnk, bool bHp) const;
-    // Deletes blanks, &, <, >, " and ' from a title or caption.
-    static void T_HtmMoji(QString& sWd);
+    // Deletes blanks, &, <, >, " and ' from a title or caption (the core's cleaning).
+    static void T_HtmMoji(QString& sWd) { ::T_HtmMoji(sWd); }
     // Address of a page at the home address of the current home mode.
     QString HsFNameX(const QString& sNoP, const QString& sNoC) const;
     // Path of a page file inside the site folder ("/pub/012.htm", "/top.htm"); a

@@ -5,7 +5,7 @@
 
 #include "core/HomeSettings.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QCryptographicHash>
 #include <QDir>

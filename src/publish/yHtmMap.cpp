@@ -3,7 +3,7 @@
 #include "publish/yHtm.h"
 
 #include "core/HomeSettings.h"
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/zSvr.h"
 
 #include <QDir>

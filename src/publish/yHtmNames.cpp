@@ -1,4 +1,4 @@
-// Page file names, page addresses and the cleaning of titles.
+// Page file names and page addresses.
 #include "publish/yHtm.h"
 
 #include "core/HomeSettings.h"
@@ -37,12 +37,6 @@ QString yHtm::HsFName(const QString& sNoP, const QString& sNoC, int yLnk, bool b
 {
     QString s = sNoC;
     return HsFName(sNoP, s, yLnk, bHp);
-}
-
-void yHtm::T_HtmMoji(QString& sWd)
-{
-    for (const QChar c : {QChar(' '), QChar('&'), QChar('<'), QChar('>'), QChar('"'), QChar('\'')})
-        sWd.remove(c);
 }
 
 QString yHtm::HsFNameX(const QString& sNoP, const QString& sNoC0) const

@@ -1,7 +1,7 @@
 #include "tree/sbTrRet.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/zSvr.h"
 #include "tree/TreeBatch.h"
 #include "tree/TreeDb.h"

@@ -1,6 +1,6 @@
 #include "tree/sbTrX.h"
 
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "core/zSvr.h"
 #include "editordlg/sbTxm.h"

@@ -6,9 +6,9 @@
 #include "tree/uTrXViews.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Usr.h"
-#include "publish/yHtm.h"
+#include "core/TitleText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -512,7 +512,7 @@ void uTrX::AddSrtPr(const QTreeWidgetItem* it)
 void uTrX::afterLabelEdit(QTreeWidgetItem* it, const QString& text)
 {
     QString t = text.trimmed();
-    yHtm::T_HtmMoji(t);
+    T_HtmMoji(t);
     if (t.isEmpty())
         return;
     QString sp, sc;
@@ -528,7 +528,7 @@ void uTrX::afterLabelEdit(QTreeWidgetItem* it, const QString& text)
 
 void uTrX::UdtNd(QString& sSz, const QString& sSzB, qint32 nNo)
 {
-    yHtm::T_HtmMoji(sSz);
+    T_HtmMoji(sSz);
     if (m_cod)
         UdtNdCd(sSz, sSzB, nNo);
     else

@@ -6,7 +6,7 @@
 #include "tree/uTrXData.h"
 #include "tree/uTrXViews.h"
 
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 using namespace uTrXData;
 

@@ -6,9 +6,9 @@
 #include "tree/uTrXData.h"
 #include "tree/uTrXViews.h"
 
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
-#include "publish/yHtm.h"
+#include "core/TitleText.h"
 
 using namespace uTrXData;
 
@@ -147,7 +147,7 @@ void uTrX::trIns(int iMn, QString& sSz, const QString& sNo)
                 break;
             }
     }
-    yHtm::T_HtmMoji(sSz);
+    T_HtmMoji(sSz);
     qint32 page = Vb::toInt32(std::trunc(Vb::val(no)));
     if (page == 0)
         page = slotNo(iMn);

@@ -1,5 +1,5 @@
 // Text codecs and the number/text rules that stored data relies on.
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/shared/Vb.h"
 
 #include <QTemporaryDir>

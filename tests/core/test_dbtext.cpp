@@ -153,7 +153,7 @@ private slots:
         QVERIFY(lk.bSqlite);
         QCOMPARE(lk.database, dir.filePath("sub/a.txdb"));
 
-        for (const QByteArray bad : {QByteArray("Host=x\n"), QByteArray("Database=a\nSSLMode=on host=evil\n"),
+        for (const QByteArray& bad : {QByteArray("Host=x\n"), QByteArray("Database=a\nSSLMode=on host=evil\n"),
                                      QByteArray("Database=a\nPort=99999\n"), QByteArray("Provider=Jet\nDatabase=a\n")}) {
             write(bad);
             QVERIFY2(!zDataLink::Read(p, lk), bad.constData());

@@ -1,8 +1,8 @@
 // The settings file "User.xml" and the user-data folder.
 #include "TestSupport.h"
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/ToolPaths.h"
 #include "core/shared/yIni.h"
 

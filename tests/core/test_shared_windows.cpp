@@ -1,7 +1,7 @@
 // The wait window and the mail sender.
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/sbMapi.h"
 #include "core/shared/sbWait.h"
 

@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 #include "core/Frmt.h"
 #include "core/zClt.h"
-#include "core/shared/Codec.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Codec.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/TextFill.h"
 
 #include <QDir>

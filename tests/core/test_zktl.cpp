@@ -1,10 +1,10 @@
 // The tool launcher: finding the programs, the picture request and its answer,
 // waiting with live windows, refusals.
 #include "core/zKtl.h"
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
 #include "core/shared/PicRecord.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/ToolPaths.h"
 #include "core/shared/yIni.h"
 #include "TestSupport.h"

@@ -8,7 +8,7 @@
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QDirIterator>
 #include <QLineEdit>
@@ -358,7 +358,7 @@ private slots:
         zDbSchema::CreateFile(m_home->filePath("cmp.txdb"));
         zSvr file;
         QVERIFY(file.D_StDcDb(m_home->filePath("cmp.txdb")));
-        for (const QString& t : {"msDoc", "tbTree", "tbHtm", "kaUsr", "msDic", "kaVer"}) {
+        for (const char* t : {"msDoc", "tbTree", "tbHtm", "kaUsr", "msDic", "kaVer"}) {
             QStringList a = db().DbColumns(t), b = file.DbColumns(t);
             for (QString& c : b)
                 c = c.toLower();

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "core/shared/PicRecord.h"
 #include "core/shared/Vb.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/ToolPaths.h"
 #include "core/zKtl.h"
 

@@ -3,7 +3,7 @@
 // list, the typing format at an empty selection, and fields keeping their look.
 #include "EditorHost.h"
 #include "TestSupport.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 // dispatcher, menu states and layout.
 #include "EditorHost.h"
 #include "TestSupport.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "editordlg/sbTxm.h"
 #include "platform/ui/ColorCombo.h"
 #include "platform/ui/CoolBar.h"

@@ -3,7 +3,7 @@
 // the template submenu and the centimetre texts.
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "editordlg/sbTxm.h"
 
 #include <QAction>

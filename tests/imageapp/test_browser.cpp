@@ -4,7 +4,7 @@
 #include "imageapp/Usr.h"
 #include "imageapp/uTrP.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "TestSupport.h"
 

@@ -7,10 +7,10 @@
 #include "imageapp/ppPic.h"
 #include "imageapp/uTrP.h"
 #include "imageedit/uPcE.h"
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
 #include "core/shared/PicRecord.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "TestSupport.h"
 

@@ -2,7 +2,7 @@
 // the folder dialog and the splitter panes.
 #include "imageapp/Usr.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "TestSupport.h"
 
 #include <QSplitter>

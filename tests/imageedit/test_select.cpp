@@ -2,7 +2,7 @@
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "ImgTestUtil.h"
 #include "TestSupport.h"
 

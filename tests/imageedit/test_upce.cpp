@@ -4,7 +4,7 @@
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "ImgTestUtil.h"
 #include "TestSupport.h"
 
@@ -96,7 +96,7 @@ private slots:
         ImgHostWin host(wrk());
         uPcE* ed = host.Editor();
         const QImage img = picture(20, 10);
-        for (const QString& name : {"a.jpeg", "b.tiff", "c.Bmp"}) {
+        for (const QString name : {"a.jpeg", "b.tiff", "c.Bmp"}) {
             const QString ext = QFileInfo(name).suffix().toLower();
             const QString f = write(dir + "/" + name, img, 0,
                                     ext == "jpeg" ? ImgFmt::Jpeg : ext == "tiff" ? ImgFmt::Tiff : ImgFmt::BmpRaw);

@@ -6,7 +6,7 @@
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgView.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "ImgTestUtil.h"
 #include "TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "mainwin/DemoDb.h"
 #include "mainwin/PageHost.h"
 #include "mainwin/PageRoad.h"

@@ -1,6 +1,6 @@
 // Mivory's start-up: command line, work area, folders and settings, shutdown.
 #include "TestSupport.h"
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
 #include "core/shared/Usr.h"
 #include "core/shared/sbWait.h"

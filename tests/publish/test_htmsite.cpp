@@ -11,7 +11,7 @@
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "mainwin/DemoDb.h"
 #include "platform/text/TxEngine.h"
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // plain text, pages, clipboard and the view.
 #include "TestSupport.h"
 #include "TxFixture.h"
-#include "core/shared/Codec.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Codec.h"
+#include "platform/base/Prompt.h"
 #include "platform/text/TxDialogs.h"
 #include "platform/text/TxView.h"
 

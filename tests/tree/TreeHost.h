@@ -8,7 +8,7 @@
 #include "TreeFixture.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "tree/uTrX.h"
 #include "tree/uTrXViews.h"
 

@@ -6,7 +6,7 @@
 #include "TreeHost.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QtTest>
 

@@ -1,6 +1,5 @@
 #include "core/shared/Globals.h"
 
-fmDoc* gFm = nullptr;
 QPointer<QWidget> gFmWnd;
 QString gDbNm;
 bool IsJet = false;
@@ -16,7 +15,6 @@ QString gPrtNds;
 
 void Globals::reset()
 {
-    gFm = nullptr;
     gFmWnd = nullptr;
     gDbNm.clear();
     IsJet = false;

@@ -5,10 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class fmDoc;
-
-extern fmDoc* gFm;              // the main window of Mivory (null in Fotrel and in tests)
-extern QPointer<QWidget> gFmWnd; // the same window as a widget: centring, foreground
+extern QPointer<QWidget> gFmWnd; // the program's main window: centring, foreground
 extern QString gDbNm;           // open database name (file name without extension)
 extern bool IsJet;              // open database is a file database (SQLite dialect)
 extern QString gUsrFd;          // user-data folder, always ending in "/"

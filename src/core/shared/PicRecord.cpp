@@ -1,6 +1,6 @@
 #include "core/shared/PicRecord.h"
 
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,6 +1,6 @@
 #include "core/shared/sbMapi.h"
 
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
 #include "platform/text/TxDialogs.h"
 
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "platform/text/TxEngine.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Load and save by format number, document replacement and insertion, and the
 // clipboard of the engine.
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "platform/text/TxDocx.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxHtml.h"

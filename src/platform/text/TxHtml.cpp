@@ -1,6 +1,6 @@
 #include "platform/text/TxHtml.h"
 
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxImage.h"
 #include "platform/text/TxWalk.h"

@@ -1,4 +1,4 @@
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 
 #include <QFile>
 #include <QSaveFile>

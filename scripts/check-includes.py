@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Fails when a folder includes a header of a library it does not declare.
+
+Each source folder's CMakeLists.txt declares its libraries in
+mv_add_library(<name> PUBLIC ... PRIVATE ...). A folder may include the headers of
+its own library and of the libraries it names there; a header (.h) may only include
+those it names PUBLIC, since its includers get them too. Qt headers count for the Qt
+module that holds them (a module brings the modules it is built on), and the other
+outside headers for the package that provides them.
+
+Test folders (mv_add_tests(DEPS ...)) and the benchmarks may also use what their
+libraries pass on publicly.
+
+Usage: check-includes.py SOURCE_DIR QT_HEADER_DIR
+"""
+import os
+import re
+import sys
+
+# Qt modules and the modules their own headers bring along.
+QT_BASE = {
+    "Core": set(),
+    "Gui": {"Core"},
+    "Widgets": {"Gui", "Core"},
+    "PrintSupport": {"Widgets", "Gui", "Core"},
+    "Svg": {"Gui", "Core"},
+    "Sql": {"Core"},
+    "Network": {"Core"},
+    "Test": {"Core"},
+}
+# Outside headers that are not Qt's, by the package target that provides them.
+PACKAGES = {
+    "Magick++.h": "PkgConfig::MAGICKPP",
+    "zip.h": "PkgConfig::LIBZIP",
+    "sane/sane.h": "PkgConfig::SANE",
+    "sane/saneopts.h": "PkgConfig::SANE",
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+CALL = re.compile(r'\b(mv_add_library|mv_add_tests)\s*\(([^)]*)\)', re.S)
+PROGRAM = re.compile(r'\bmv_program\s*\([^)]*?\bLIBS\b([^)]*)\)', re.S)
+FILE_LIBS = re.compile(r'\bset\s*\(\s*(\w+)_LIBS\s+([^)]*)\)', re.S)
+LINK = re.compile(r'\btarget_link_libraries\s*\(\s*(\S+)\s+([^)]*)\)', re.S)
+
+
+def words(text):
+    return [w for w in re.sub(r'#[^\n]*', '', text).split()]
+
+
+def qt_module_index(qt_dir):
+    index = {}
+    for module in QT_BASE:
+        folder = os.path.join(qt_dir, "Qt" + module)
+        if os.path.isdir(folder):
+            for name in os.listdir(folder):
+                index.setdefault(name, module)
+    return index
+
+
+class Folder:
+    def __init__(self, path, target, public, private, is_test):
+        self.path, self.target = path, target
+        self.public, self.private = set(public), set(private)
+        self.is_test = is_test
+        self.per_file = {}
+
+    def declared(self):
+        return self.public | self.private
+
+
+def parse_folder(src_root, path):
+    with open(os.path.join(path, "CMakeLists.txt"), encoding="utf-8") as f:
+        text = f.read()
+    text = re.sub(r'#[^\n]*', '', text)
+    m = CALL.search(text)
+    if not m:
+        return None
+    args = words(m.group(2))
+    is_test = m.group(1) == "mv_add_tests"
+    target = None if is_test else args.pop(0)
+    public, private, mode = [], [], None
+    for w in args:
+        if w in ("PUBLIC", "PRIVATE", "DEPS", "LABELS", "TIMEOUT"):
+            mode = w
+        elif mode in ("PUBLIC", "DEPS"):
+            public.append(w)
+        elif mode == "PRIVATE":
+            private.append(w)
+    return Folder(path, target, public, private, is_test)
+
+
+def parse_program(path):
+    """A folder of programs: what mv_program(... LIBS ...), target_link_libraries or
+    set(<file>_LIBS ...) name counts as declared; a set() holds for its file only."""
+    with open(os.path.join(path, "CMakeLists.txt"), encoding="utf-8") as f:
+        text = re.sub(r'#[^\n]*', '', f.read())
+    deps, per_file = set(), {}
+    for m in LINK.finditer(text):
+        deps |= {w for w in m.group(2).split() if w not in ("PUBLIC", "PRIVATE", "INTERFACE")}
+    for m in PROGRAM.finditer(text):
+        deps |= set(m.group(1).split())
+    for m in FILE_LIBS.finditer(text):
+        per_file[m.group(1)] = set(m.group(2).split())
+    deps = {d for d in deps if not d.startswith("$")}
+    if not deps and not per_file:
+        return None
+    folder = Folder(path, None, deps, [], True)
+    folder.per_file = per_file
+    return folder
+
+
+def main():
+    src_root, qt_dir = sys.argv[1], sys.argv[2]
+    qt_index = qt_module_index(qt_dir)
+    folders = []
+    for base in ("src", "tests", "bench"):
+        for dirpath, dirnames, filenames in os.walk(os.path.join(src_root, base)):
+            dirnames.sort()
+            if "CMakeLists.txt" not in filenames:
+                continue
+            folder = parse_folder(src_root, dirpath) or parse_program(dirpath)
+            if folder:
+                folders.append(folder)
+
+    # Which library owns a header folder, and what each library passes on.
+    owner = {}
+    public_of = {}
+    for f in folders:
+        if f.target:
+            owner[os.path.relpath(f.path, os.path.join(src_root, "src"))] = f.target
+            public_of[f.target] = f.public
+    support = parse_program(os.path.join(src_root, "tests", "support"))
+    public_of["mv_testsupport"] = support.public if support else set()
+
+    def closure(targets):
+        seen, todo = set(), list(targets)
+        while todo:
+            t = todo.pop()
+            if t in seen:
+                continue
+            seen.add(t)
+            todo.extend(public_of.get(t, ()))
+        return seen
+
+    def qt_allowed(targets):
+        mods = set()
+        for t in targets:
+            if t.startswith("Qt6::"):
+                mod = t[5:]
+                mods |= {mod} | QT_BASE.get(mod, set())
+        return mods
+
+    errors = []
+    for f in folders:
+        for name in sorted(os.listdir(f.path)):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(f.path, name)
+            header = name.endswith(".h")
+            with open(path, encoding="utf-8", errors="replace") as fh:
+                text = fh.read()
+            if f.is_test:
+                stem = os.path.splitext(name)[0]
+                allowed = closure(f.per_file.get(stem, f.declared()) | {"mv_testsupport"})
+            else:
+                allowed = {f.target} | (f.public if header else f.declared())
+            rel = os.path.relpath(path, src_root)
+            for m in INCLUDE.finditer(text):
+                kind, inc = m.groups()
+                need = None
+                if kind == '"':
+                    folder = os.path.dirname(inc)
+                    if folder in owner:
+                        need = owner[folder]
+                        if need in allowed:
+                            continue
+                else:
+                    top = inc.split("/")[0]
+                    module = qt_index.get(inc) or (top[2:] if top in ("Qt" + m for m in QT_BASE) else None)
+                    if module:
+                        if module in qt_allowed(allowed):
+                            continue
+                        need = "Qt6::" + module
+                    elif inc in PACKAGES:
+                        need = PACKAGES[inc]
+                        if need in allowed:
+                            continue
+                if need:
+                    how = "PUBLIC " if header and not f.is_test and need in f.private else ""
+                    errors.append(f"{rel}: includes {inc} of {need}, which {os.path.relpath(f.path, src_root)}"
+                                  f"/CMakeLists.txt does not declare {how}".rstrip())
+    for e in errors:
+        print(e, file=sys.stderr)
+    if errors:
+        print(f"include check: {len(errors)} undeclared include(s)", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
