@@ -69,6 +69,27 @@ QString prefixOf(QStringView ns) {
   return map.value(ns.toString(), QStringLiteral("x"));
 }
 
+// Element and attribute names recur by the million in a large part: each
+// distinct name is made once and shared by every node that bears it.
+class Names {
+public:
+  QString of(QStringView ns, QStringView local) {
+    const size_t h = qHash(local) ^ (qHash(ns) << 1);
+    const int head = m_head.value(h, -1);
+    for (int k = head; k >= 0; k = m_entries[size_t(k)].next)
+      if (m_entries[size_t(k)].local == local && m_entries[size_t(k)].ns == ns) return m_entries[size_t(k)].name;
+    const QString p = prefixOf(ns);
+    QString name = p.isEmpty() ? local.toString() : p + ':' + local.toString();
+    m_entries.push_back({ns.toString(), local.toString(), name, head});
+    m_head.insert(h, int(m_entries.size()) - 1);
+    return name;
+  }
+private:
+  struct Entry { QString ns, local, name; int next; };
+  std::vector<Entry> m_entries;
+  QHash<size_t, int> m_head;
+};
+
 class XDom {
 public:
   XNode* root = nullptr;
@@ -93,13 +114,10 @@ public:
           }
           m_pool.emplace_back();
           XNode* n = &m_pool.back();
-          QString p = prefixOf(r.namespaceUri());
-          n->tag = p.isEmpty() ? r.name().toString() : p + ':' + r.name().toString();
+          n->tag = m_names.of(r.namespaceUri(), r.name());
           const QXmlStreamAttributes attrs = r.attributes();  // const: no copy of the list per element
-          for (const QXmlStreamAttribute& a : attrs) {
-            QString ap = prefixOf(a.namespaceUri());
-            n->attrs.append({ap.isEmpty() ? a.name().toString() : ap + ':' + a.name().toString(), a.value().toString()});
-          }
+          if (!attrs.isEmpty()) n->attrs.reserve(attrs.size());
+          for (const QXmlStreamAttribute& a : attrs) n->attrs.append({m_names.of(a.namespaceUri(), a.name()), a.value().toString()});
           if (stack.isEmpty()) root = n;
           else stack.last()->kids.append(n);
           stack.append(n);
@@ -123,6 +141,7 @@ public:
   }
 private:
   std::deque<XNode> m_pool;
+  Names m_names;
 };
 
 // Elements that only wrap content (content controls, custom XML, tracked
