@@ -33,6 +33,8 @@ double timed(const std::function<void()>& f)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");  // runs without a display, as the other benchmarks do
     QGuiApplication app(argc, argv);
     ImgEngine::Init();
     const QImage src = picture();

@@ -3,6 +3,7 @@
 // QTextDocument's own toHtml/fromHtml on the same document as the baseline.
 #include "../tests/text/TxFixture.h"
 #include "platform/text/TxHtml.h"
+#include "platform/text/TxZip.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,62 @@ static double timeMs(int runs, const std::function<void()>& fn) {
   t.start();
   for (int i = 0; i < runs; ++i) fn();
   return t.nsecsElapsed() / 1e6 / runs;
+}
+
+// A package of a table with `merged` merged cells (half across two columns,
+// half down two rows), or the same table without merges.
+static QByteArray mergedTable(int merged, bool merge) {
+  const int rows = merged * 2, cols = 4;
+  QByteArray x = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:tbl><w:tblGrid>";
+  for (int c = 0; c < cols; ++c) x += "<w:gridCol w:w=\"1500\"/>";
+  x += "</w:tblGrid>";
+  for (int r = 0; r < rows; ++r) {
+    x += "<w:tr>";
+    auto cell = [&](const QByteArray& pr, const QByteArray& text) {
+      x += "<w:tc><w:tcPr>" + pr + "</w:tcPr><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:tc>";
+    };
+    if (merge) {
+      // columns 0-1 joined across; column 2 joined down in pairs of rows
+      cell("<w:gridSpan w:val=\"2\"/>", "across " + QByteArray::number(r));
+      cell(r % 2 ? "<w:vMerge/>" : "<w:vMerge w:val=\"restart\"/>", r % 2 ? "" : "down");
+    } else {
+      cell({}, "across " + QByteArray::number(r));
+      cell({}, {});
+      cell({}, "down");
+    }
+    cell({}, "cell");
+    x += "</w:tr>";
+  }
+  x += "</w:tbl><w:p/></w:body></w:document>";
+  TxZipWriter z;
+  z.add("word/document.xml", x);
+  return z.finish();
+}
+
+// Load of many merged cells, and PDF export of one long paragraph beside the
+// page count of the same document (the layout alone).
+static void largeDocuments() {
+  QByteArray merged = mergedTable(2000, true), plain = mergedTable(2000, false);
+  double loadMerged = timeMs(1, [&] { TxEngine r; r.load(merged, FmtDoc); });
+  double loadPlain = timeMs(1, [&] { TxEngine r; r.load(plain, FmtDoc); });
+  std::printf("%-28s %10.1f %13.2fx  (2,000 merged cells; baseline: the same table unmerged, %.1f ms)\n",
+              "load merged table", loadMerged, loadMerged / loadPlain, loadPlain);
+
+  QTemporaryDir dir;
+  QString word = QString::fromUtf8("長い段落の文章 long paragraph text ");
+  QString text;
+  while (text.size() < 5 * 1024 * 1024 / 2) text += word;  // 5 MB of UTF-16
+  QElapsedTimer t;
+  TxEngine e;
+  e.setSelText(text);
+  t.start();
+  int pages = e.pageCount();
+  double count = t.nsecsElapsed() / 1e6;
+  t.restart();
+  e.exportPdf(dir.path() + "/long.pdf");
+  double pdf = t.nsecsElapsed() / 1e6;
+  std::printf("%-28s %10.1f %13.2fx  (%d pages; baseline: page count, %.1f ms)\n", "PDF of a 5 MB paragraph", pdf,
+              pdf / count, pages, count);
 }
 
 int main(int argc, char** argv) {
@@ -49,5 +106,6 @@ int main(int argc, char** argv) {
   std::printf("%-28s %10.1f %14s\n", "PDF export", pdf, "-");
   std::printf("%-28s %10.1f %14s\n", "baseline QTextDocument::toHtml", qtTo, "1.00x");
   std::printf("%-28s %10.1f %14s\n", "baseline QTextDocument::setHtml", qtFrom, "1.00x");
+  if (!app.arguments().contains("--small")) largeDocuments();
   return 0;
 }

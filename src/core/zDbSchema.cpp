@@ -102,6 +102,39 @@ QSet<QString> lowerSet(const QStringList& l)
     return s;
 }
 
+// The substring index of the page text: SQLite's FTS5 trigram table kept in
+// step with msDoc by triggers, PostgreSQL's trigram index on the column. An
+// engine without it keeps the plain scan: nothing fails for want of it.
+const char* const kSqliteSearch[] = {
+    "CREATE VIRTUAL TABLE msDocFts USING fts5(txDoc, content='msDoc', content_rowid='noDoc', tokenize='trigram')",
+    "CREATE TRIGGER msDocFtsI AFTER INSERT ON msDoc BEGIN "
+    "INSERT INTO msDocFts (rowid, txDoc) VALUES (new.noDoc, new.txDoc); END",
+    "CREATE TRIGGER msDocFtsD AFTER DELETE ON msDoc BEGIN "
+    "INSERT INTO msDocFts (msDocFts, rowid, txDoc) VALUES ('delete', old.noDoc, old.txDoc); END",
+    "CREATE TRIGGER msDocFtsU AFTER UPDATE OF noDoc, txDoc ON msDoc BEGIN "
+    "INSERT INTO msDocFts (msDocFts, rowid, txDoc) VALUES ('delete', old.noDoc, old.txDoc); "
+    "INSERT INTO msDocFts (rowid, txDoc) VALUES (new.noDoc, new.txDoc); END",
+    "INSERT INTO msDocFts (msDocFts) VALUES ('rebuild')",
+};
+
+void ensureSearchIndex(zSvr& db, const QSet<QString>& have)
+{
+    if (db.engine() == zSvr::Postgres) {
+        // pg_trgm is a trusted extension: the database's owner may add it
+        db.D_ExeSq(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        db.D_ExeSq(QStringLiteral("CREATE INDEX IF NOT EXISTS ixDocTrgm ON msDoc USING gin (txDoc gin_trgm_ops)"));
+        return;
+    }
+    if (have.contains(QStringLiteral("msdocfts")))
+        return;
+    const bool own = !db.bInTran() && db.D_Tran(0);
+    bool ok = true;
+    for (const char* sq : kSqliteSearch)
+        ok = ok && db.D_ExeSq(QString::fromLatin1(sq));
+    if (own)
+        db.D_Tran(ok ? 1 : 2);
+}
+
 bool setVersion(zSvr& db)
 {
     return db.D_ExeSq(QStringLiteral("DELETE FROM kaVer"))
@@ -149,6 +182,8 @@ bool Create(zSvr& db)
     ok = ok && db.D_ExeSqB(QStringLiteral("INSERT INTO kaUsr (DmFmt, HiPfold, HsPfold, HiPopS) VALUES (?, 1, 'Images', 3)"),
                            {Frmt::DefDmFmt()});
     ok = ok && setVersion(db);
+    if (ok)
+        ensureSearchIndex(db, {});
     if (own)
         db.D_Tran(ok ? 1 : 2);
     return ok;
@@ -165,12 +200,16 @@ bool Upgrade(zSvr& db)
             return Create(db);
         return true;
     }
-    if (have.contains("kaver") && db.R_Val(QStringLiteral("SELECT MAX(noVer) FROM kaVer"), 0).toInt() >= nVersion)
+    if (have.contains("kaver") && db.R_Val(QStringLiteral("SELECT MAX(noVer) FROM kaVer"), 0).toInt() >= nVersion) {
+        ensureSearchIndex(db, have);
         return true;
+    }
     const bool own = !db.bInTran() && db.D_Tran(0);
     const bool ok = addMissing(db, have) && setVersion(db);
     if (own)
         db.D_Tran(ok ? 1 : 2);
+    if (ok)
+        ensureSearchIndex(db, have);
     return ok;
 }
 
@@ -197,6 +236,18 @@ bool CreateFile(const QString& path)
     if (!ok)
         QFile::remove(tmp);
     return ok;
+}
+
+QString SearchCondition(zSvr& db, const QString& word, QVariant& bind)
+{
+    // trigrams serve words of three characters or more; the engine's own
+    // case-blind Like keeps the result exact
+    if (db.engine() != zSvr::SQLite || word.toUcs4().size() < 3)
+        return {};
+    if (!lowerSet(db.DbTables()).contains(QStringLiteral("msdocfts")))
+        return {};
+    bind = QString('"' + QString(word).replace('"', QStringLiteral("\"\"")) + '"');
+    return QStringLiteral("noDoc In (Select rowid From msDocFts Where msDocFts Match ?)");
 }
 
 QString MotoPath() { return gUsrFd + QStringLiteral("Dbs/Moto.txdb"); }

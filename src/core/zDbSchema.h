@@ -5,6 +5,7 @@
 // made on SQLite and on PostgreSQL; the template database "Dbs/Moto.txdb" is
 // made from it when missing, and opening an older file adds what it lacks.
 #include <QString>
+#include <QVariant>
 
 class zSvr;
 
@@ -18,6 +19,10 @@ bool Create(zSvr& db);
 // schema. A database that is no document database is left as it is, except an
 // empty server database, which gets the whole schema.
 bool Upgrade(zSvr& db);
+// A condition on msDoc that narrows a page-text search for word through the
+// substring index, with its bind value; empty where the index cannot serve
+// (short words, no index, or an engine whose Like uses its index by itself).
+QString SearchCondition(zSvr& db, const QString& word, QVariant& bind);
 // Creates a new SQLite document database file; false when path exists.
 bool CreateFile(const QString& path);
 // The template database under the user-data folder, created when missing.

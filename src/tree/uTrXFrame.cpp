@@ -6,6 +6,7 @@
 
 #include "core/shared/Usr.h"
 #include "core/shared/Vb.h"
+#include "core/zDbSchema.h"
 #include "core/zSvr.h"
 
 #include <QComboBox>
@@ -124,6 +125,12 @@ void uTrX::FindDoc()
     QStringList conds;
     QVariantList binds;
     for (const QString& w : t.trimmed().split(' ', Qt::SkipEmptyParts)) {
+        QVariant indexed;
+        const QString narrow = zDbSchema::SearchCondition(zSvr::inst(), w, indexed);
+        if (!narrow.isEmpty()) {
+            conds << narrow;
+            binds << indexed;
+        }
         conds << QStringLiteral("txDoc Like ? Escape '\\'");
         binds << QString('%' + zSvr::T_LikeEsc(w) + '%');
     }
@@ -132,11 +139,15 @@ void uTrX::FindDoc()
         sq += " Where " + conds.join(QStringLiteral(" And "));
     sq += QStringLiteral(" Order By szDoc");
     const zAry a = zSvr::inst().R_Ary(sq, zBinds(binds));
+    // one line per hit: the list lays out its rows without measuring each one
+    lsFind->setUniformItemSizes(true);
+    lsFind->setUpdatesEnabled(false);
     for (const QVariantList& r : a.rows) {
         auto* it = new QListWidgetItem(r.value(1).toString());
         it->setData(RNo, r.value(0).toInt());
         lsFind->addItem(it);
     }
+    lsFind->setUpdatesEnabled(true);
     m_busy = was;
     emit eFmMsg(Vb::toFullDigits(QString::number(a.count())) + QStringLiteral(" 件候補がありました"));
 }

@@ -68,7 +68,10 @@ private slots:
 
         QVERIFY(db().D_StDcDb(moto));
         const auto s = shape();
-        QCOMPARE(s.keys(), (QStringList{"kausr", "kaver", "msdic", "msdoc", "tbhtm", "tbtree"}));
+        QStringList tables = s.keys();
+        QVERIFY(tables.contains("msdocfts"));
+        tables.removeIf([](const QString& t) { return t.startsWith("msdocfts"); });
+        QCOMPARE(tables, (QStringList{"kausr", "kaver", "msdic", "msdoc", "tbhtm", "tbtree"}));
         for (const char* c : {"satgs", "txhd", "txbd", "dyhtm", "wkrnd", "obdoc", "bopng"})
             QVERIFY2(s["msdoc"].contains(c), c);
         for (const char* c : {"dyudt_p", "dypub", "bohogo", "bohide"})
@@ -127,6 +130,49 @@ private slots:
         QVERIFY(db().D_StDcDb(f));
         db().D_Close();
         QCOMPARE(TestSupport::readFile(f), before);
+    }
+
+    // The page-text search through the substring index finds exactly what the
+    // plain scan finds, after inserts, updates and deletes, and an older file
+    // gains the index on open.
+    void searchIndexAgreesWithScan()
+    {
+        const QString old = m_home->filePath("noindex.txdb");
+        rawFile(old, {"CREATE TABLE msDoc (noDoc INTEGER, szDoc TEXT, txDoc TEXT, obDoc BLOB, dyUdt DATETIME, "
+                      "wkRnd DOUBLE, boCod SMALLINT, boUse SMALLINT, boPng SMALLINT)",
+                      "CREATE TABLE tbTree (noLfP INTEGER, noLfC INTEGER, inSrt INTEGER, szDoc TEXT)",
+                      "CREATE TABLE kaUsr (DmFmt TEXT, HsPub TEXT)",
+                      "INSERT INTO msDoc (noDoc, szDoc, txDoc) VALUES (1, 'old', 'Tokyo tower 東京タワー')"});
+        QVERIFY(db().D_StDcDb(old));
+        QVERIFY(db().DbTables().contains("msDocFts", Qt::CaseInsensitive));
+        const QStringList texts = {"東京タワーの夜景", "Hello WORLD", "100% 純度_test", "京都と東京", "tower\"quote\"", "emoji 😀😀😀 end"};
+        for (int i = 0; i < texts.size(); ++i)
+            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)", {100 + i, QString::number(i), texts[i]}));
+        QVERIFY(db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = ?", {"Kyoto only", 103}));
+        QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc = 101"));
+        auto find = [&](const QString& word, bool indexed) {
+            QString sq = "Select noDoc From msDoc Where txDoc Like ? Escape '\\'";
+            QVariantList binds{QString('%' + zSvr::T_LikeEsc(word) + '%')};
+            QVariant b;
+            const QString cond = indexed ? zDbSchema::SearchCondition(db(), word, b) : QString();
+            if (!cond.isEmpty()) {
+                sq += " And " + cond;
+                binds << b;
+            }
+            QList<int> out;
+            for (const QVariantList& r : db().R_Ary(sq + " Order By noDoc", zBinds(binds)).rows)
+                out << r.value(0).toInt();
+            return out;
+        };
+        const QStringList words = {"東京タワー", "東京", "hello", "world", "100%", "_te", "Kyoto", "京都と", "r\"q", "😀😀😀", "tower", "nothing"};
+        for (const QString& w : words) {
+            QVariant b;
+            QCOMPARE(zDbSchema::SearchCondition(db(), w, b).isEmpty(), w.toUcs4().size() < 3);
+            QCOMPARE(find(w, true), find(w, false));
+        }
+        QCOMPARE(find("tower", true), (QList<int>{1, 104}));
+        QCOMPARE(find("hello", true), QList<int>{});
+        QCOMPARE(find("京都と", true), QList<int>{});
     }
 
     void otherFilesLeftAlone()

@@ -375,7 +375,9 @@ private slots:
         QVERIFY(db().D_StDcDb(db().sPath()));
         QCOMPARE(db().R_Row("Select noDoc, saTgs, dyHtm From msDoc"), (QVariantList{1001, "", QVariant()}));
         QVERIFY(db().D_ExeSq("Insert Into msDic (skDic, szDic) Values ('a', 'b')"));
-        QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where tablename='msdoc'").toInt(), 2);
+        // the key, the identity index and the trigram index of the page text
+        QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where tablename='msdoc'").toInt(), 3);
+        QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where indexname='ixdoctrgm'").toInt(), 1);
     }
 
     void password()

@@ -10,8 +10,17 @@ namespace ptext {
 class TxEngine;
 
 namespace TxDocx {
+// The reader's limits, which the writer keeps too: a page is never saved in a
+// form that cannot be read back.
+inline constexpr qint64 kMaxPartBytes = 64ll << 20;     // one part of the package, unpacked
+inline constexpr qint64 kMaxPackageBytes = 256ll << 20; // all parts read, unpacked
+inline constexpr int kMaxElements = 3'000'000;          // elements of one XML part
+// Decoded pixels of all distinct pictures of one document (4 bytes each).
+inline constexpr qint64 kMaxDocumentPixels = 256ll << 20;
+
 // compress false stores the parts uncompressed (the fast in-process snapshot).
-QByteArray write(const TxEngine& engine, bool compress = true, bool* ok = nullptr);
+// A document past the reader's limits gives false and the reason in error.
+QByteArray write(const TxEngine& engine, bool compress = true, bool* ok = nullptr, QString* error = nullptr);
 // Reads a package into an empty engine. Damaged, truncated or oversized input,
 // and XML with a document type declaration, give false and the reason.
 bool read(const QByteArray& package, TxEngine& into, QString* error = nullptr);

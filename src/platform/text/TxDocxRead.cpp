@@ -18,8 +18,10 @@
 namespace ptext {
 namespace {
 
-constexpr int kMaxNodes = 3'000'000;
+constexpr int kMaxNodes = TxDocx::kMaxElements;
 constexpr int kMaxDepth = 200;
+constexpr int kMaxColumns = 63;
+constexpr int kMaxRows = 20000;
 constexpr int kMaxTableDepth = 16;
 constexpr int kMaxPictures = 2000;
 
@@ -51,14 +53,42 @@ struct XNode {
   }
 };
 
+// ISO Strict packages name the same elements under other namespaces: both
+// spellings get one prefix, so the reader sees one vocabulary.
 QString prefixOf(QStringView ns) {
   static const QHash<QString, QString> map = {
       {kNsW, "w"}, {kNsR, "r"}, {kNsWp, "wp"}, {kNsA, "a"}, {kNsPic, "pic"}, {kNsMc, "mc"}, {kNsMv, "mv"},
+      {"http://purl.oclc.org/ooxml/wordprocessingml/main", "w"},
+      {"http://purl.oclc.org/ooxml/officeDocument/relationships", "r"},
+      {"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing", "wp"},
+      {"http://purl.oclc.org/ooxml/drawingml/main", "a"},
+      {"http://purl.oclc.org/ooxml/drawingml/picture", "pic"},
       {"http://schemas.openxmlformats.org/package/2006/relationships", "pr"},
       {"http://www.w3.org/XML/1998/namespace", "xml"}};
   if (ns.isEmpty()) return {};
   return map.value(ns.toString(), QStringLiteral("x"));
 }
+
+// Element and attribute names recur by the million in a large part: each
+// distinct name is made once and shared by every node that bears it.
+class Names {
+public:
+  QString of(QStringView ns, QStringView local) {
+    const size_t h = qHash(local) ^ (qHash(ns) << 1);
+    const int head = m_head.value(h, -1);
+    for (int k = head; k >= 0; k = m_entries[size_t(k)].next)
+      if (m_entries[size_t(k)].local == local && m_entries[size_t(k)].ns == ns) return m_entries[size_t(k)].name;
+    const QString p = prefixOf(ns);
+    QString name = p.isEmpty() ? local.toString() : p + ':' + local.toString();
+    m_entries.push_back({ns.toString(), local.toString(), name, head});
+    m_head.insert(h, int(m_entries.size()) - 1);
+    return name;
+  }
+private:
+  struct Entry { QString ns, local, name; int next; };
+  std::vector<Entry> m_entries;
+  QHash<size_t, int> m_head;
+};
 
 class XDom {
 public:
@@ -84,12 +114,10 @@ public:
           }
           m_pool.emplace_back();
           XNode* n = &m_pool.back();
-          QString p = prefixOf(r.namespaceUri());
-          n->tag = p.isEmpty() ? r.name().toString() : p + ':' + r.name().toString();
-          for (const QXmlStreamAttribute& a : r.attributes()) {
-            QString ap = prefixOf(a.namespaceUri());
-            n->attrs.append({ap.isEmpty() ? a.name().toString() : ap + ':' + a.name().toString(), a.value().toString()});
-          }
+          n->tag = m_names.of(r.namespaceUri(), r.name());
+          const QXmlStreamAttributes attrs = r.attributes();  // const: no copy of the list per element
+          if (!attrs.isEmpty()) n->attrs.reserve(attrs.size());
+          for (const QXmlStreamAttribute& a : attrs) n->attrs.append({m_names.of(a.namespaceUri(), a.name()), a.value().toString()});
           if (stack.isEmpty()) root = n;
           else stack.last()->kids.append(n);
           stack.append(n);
@@ -113,7 +141,50 @@ public:
   }
 private:
   std::deque<XNode> m_pool;
+  Names m_names;
 };
+
+// Elements that only wrap content (content controls, custom XML, tracked
+// insertions, markup alternatives): their content takes their place.
+XNode* understoodAlternative(XNode* ac) {
+  // no choice's requirement is understood here: the fallback is what to read
+  if (XNode* fb = ac->child("mc:Fallback")) return fb;
+  return ac->child("mc:Choice");
+}
+
+template <class F>
+void eachContent(XNode* parent, F&& f) {
+  for (XNode* k : parent->kids) {
+    const QString& t = k->tag;
+    if (t == "w:sdt") {
+      if (XNode* c = k->child("w:sdtContent")) eachContent(c, f);
+    } else if (t == "w:customXml" || t == "w:ins" || t == "w:moveTo" || t == "w:smartTag" || t == "w:dir" ||
+               t == "w:bdo") {
+      eachContent(k, f);
+    } else if (t == "mc:AlternateContent") {
+      if (XNode* a = understoodAlternative(k)) eachContent(a, f);
+    } else {
+      f(k);
+    }
+  }
+}
+
+QString textOf(XNode* n) {
+  if (n->tag == "w:t") return n->text;
+  QString s;
+  for (XNode* k : n->kids) s += textOf(k);
+  return s;
+}
+
+// Text boxes (VML and DrawingML) inside a run, outermost only.
+void collectTextBoxes(XNode* n, QList<XNode*>& out) {
+  for (XNode* k : n->kids) {
+    if (k->tag == "w:txbxContent") out << k;
+    else if (k->tag == "mc:AlternateContent") {
+      if (XNode* a = understoodAlternative(k)) collectTextBoxes(a, out);
+    } else collectTextBoxes(k, out);
+  }
+}
 
 int toInt(const QString& s, int def = 0) {
   bool ok;
@@ -153,6 +224,7 @@ QString resolve(const QString& base, const QString& target) {
 struct Rels {
   QHash<QString, QString> target;
   QHash<QString, bool> external;
+  QHash<QString, QString> type;
 };
 
 Rels readRels(TxZipReader& zip, const QString& part) {
@@ -166,19 +238,37 @@ Rels readRels(TxZipReader& zip, const QString& part) {
     QString id = k->attr("Id");
     rels.target.insert(id, k->attr("Target"));
     rels.external.insert(id, k->attr("TargetMode").compare("External", Qt::CaseInsensitive) == 0);
+    rels.type.insert(id, k->attr("Type"));
   }
   return rels;
 }
 
+// What the readers of one package share: each media part is read and decoded
+// once for all its references, and the decoded pixels count against a budget.
+struct Media {
+  struct Part { QByteArray bytes; QSize size; };
+  QHash<QString, Part> parts;
+  qint64 pixels = 0;
+};
+
+// Foot- and endnotes: their text goes, marked, to the end of the page.
+struct Notes {
+  QString part;
+  QHash<QString, XNode*> byId;
+  std::unique_ptr<XDom> dom;
+};
+
 class Reader {
 public:
-  Reader(TxEngine& e, TxZipReader& zip) : m_e(e), m_zip(zip) {}
+  Reader(TxEngine& e, TxZipReader& zip, Media& media) : m_e(e), m_zip(zip), m_media(media) {}
 
   bool readPart(const QString& part, QTextDocument* doc, bool body, XNode** sectPr);
   QHash<QString, bool> numberingDecimal;
   QHash<QString, XNode*> styles;  // style id -> w:style of the package's styles part
   QString error;
   QTextCharFormat runFormat(XNode* rPr) const;
+  Notes* footnotes = nullptr;
+  Notes* endnotes = nullptr;
 
 private:
   void blocks(XNode* parent, bool topLevel);
@@ -186,7 +276,12 @@ private:
   void runs(XNode* parent, const QTextCharFormat* field);
   void run(XNode* r, const QTextCharFormat* field);
   void picture(XNode* drawing, const QTextCharFormat& base);
+  bool mediaPart(const QString& path, Media::Part& out);
+  void noteReference(XNode* ref, Notes* notes, const QTextCharFormat& f);
+  void writeNotes();
+  void symbol(XNode* sym, QTextCharFormat f);
   void table(XNode* tbl, bool topLevel);
+  void tableAsParagraphs(XNode* tbl);
   QTextBlockFormat blockFormat(XNode* pPr) const;
   QList<XNode*> styleChain(const QString& id) const;
   QTextCharFormat styledRun(XNode* rPr) const;
@@ -201,6 +296,13 @@ private:
 
   TxEngine& m_e;
   TxZipReader& m_zip;
+  Media& m_media;
+  bool m_failed = false;
+  QList<XNode*> m_boxes;  // text boxes met in the paragraph being read
+  struct NoteRef { QString mark; Notes* notes; XNode* note; };
+  QList<NoteRef> m_noteRefs;
+  bool m_inNotes = false;
+  QString m_pendingMark;  // a note's mark, put before its first paragraph
   Rels m_rels;
   QString m_part;
   QTextCursor m_cur;
@@ -443,11 +545,15 @@ void Reader::paragraph(XNode* p, bool topLevel) {
       }
     }
   }
+  if (!m_pendingMark.isEmpty()) insertText(std::exchange(m_pendingMark, QString()), mark);
   runs(p, nullptr);
+  // the text of text boxes anchored in the paragraph follows it
+  const QList<XNode*> boxes = std::exchange(m_boxes, {});
+  for (XNode* box : boxes) blocks(box, false);
 }
 
 void Reader::runs(XNode* parent, const QTextCharFormat* field) {
-  for (XNode* k : parent->kids) {
+  eachContent(parent, [&](XNode* k) {
     if (k->tag == "w:r") {
       run(k, field);
     } else if (k->tag == "w:hyperlink" && !field) {
@@ -469,19 +575,23 @@ void Reader::runs(XNode* parent, const QTextCharFormat* field) {
       } else {
         runs(k, field);
       }
-    } else if (k->tag == "w:ins" || k->tag == "w:smartTag" || k->tag == "w:customXml" || k->tag == "w:moveTo") {
+    } else if (k->tag == "w:hyperlink" || k->tag == "w:fldSimple") {
       runs(k, field);
-    } else if (k->tag == "w:sdt") {
-      if (XNode* c = k->child("w:sdtContent")) runs(c, field);
+    } else if (k->tag == "w:ruby") {
+      // furigana: the base text, then its reading in brackets (no ruby on screen)
+      if (XNode* base = k->child("w:rubyBase")) runs(base, field);
+      XNode* rt = k->child("w:rt");
+      QString reading = rt ? textOf(rt).trimmed() : QString();
+      if (!reading.isEmpty()) insertText(QString::fromUtf8("（") + reading + QString::fromUtf8("）"), m_cur.charFormat());
     }
-  }
+  });
 }
 
 void Reader::run(XNode* r, const QTextCharFormat* field) {
   QTextCharFormat f = styledRun(r->child("w:rPr"));
   if (field) f.merge(*field);
   else if (m_fldActive) f.merge(m_fldFormat);
-  for (XNode* k : r->kids) {
+  eachContent(r, [&](XNode* k) {
     const QString& t = k->tag;
     if (t == "w:fldChar") {
       QString type = k->attr("w:fldCharType");
@@ -499,11 +609,11 @@ void Reader::run(XNode* r, const QTextCharFormat* field) {
       } else if (type == "end" && m_fldDepth > 0) {
         if (--m_fldDepth == 0) { m_fldActive = false; m_fldInstr = false; }
       }
-      continue;
+      return;
     }
     if (m_fldInstr) {
       if (t == "w:instrText" && m_fldDepth == 1 && m_fldCode.size() < 10000) m_fldCode += k->text;
-      continue;
+      return;
     }
     if (t == "w:t") insertText(k->text, f);
     else if (t == "w:tab") insertText("\t", f);
@@ -520,8 +630,57 @@ void Reader::run(XNode* r, const QTextCharFormat* field) {
       }
     } else if (t == "w:drawing") {
       picture(k, f);
+      collectTextBoxes(k, m_boxes);
+    } else if (t == "w:pict" || t == "w:object") {
+      collectTextBoxes(k, m_boxes);
+    } else if (t == "w:softHyphen") {
+      insertText(QString(QChar(0x00AD)), f);
+    } else if (t == "w:sym") {
+      symbol(k, f);
+    } else if (t == "w:footnoteReference") {
+      noteReference(k, footnotes, f);
+    } else if (t == "w:endnoteReference") {
+      noteReference(k, endnotes, f);
     }
+  });
+}
+
+// A symbol-font character: codes F000-F0FF stand for the font's own 00-FF.
+void Reader::symbol(XNode* sym, QTextCharFormat f) {
+  bool ok = false;
+  uint code = sym->attr("w:char").toUInt(&ok, 16);
+  if (!ok || code == 0 || code > 0xFFFF) return;
+  if (code >= 0xF000 && code <= 0xF0FF) code -= 0xF000;
+  QString font = sym->attr("w:font");
+  if (!font.isEmpty()) f.setFontFamilies(QStringList{font});
+  insertText(QString(QChar(char16_t(code))), f);
+}
+
+void Reader::noteReference(XNode* ref, Notes* notes, const QTextCharFormat& f) {
+  if (m_inNotes || !notes) return;
+  XNode* note = notes->byId.value(ref->attr("w:id"));
+  if (!note) return;
+  QString mark = QStringLiteral("[%1]").arg(m_noteRefs.size() + 1);
+  m_noteRefs.append({mark, notes, note});
+  insertText(mark, f);
+}
+
+// The notes' text at the end of the page, each note behind its mark.
+void Reader::writeNotes() {
+  if (m_noteRefs.isEmpty()) return;
+  m_inNotes = true;
+  QString part = m_part;
+  Rels rels = m_rels;
+  for (const NoteRef& n : std::as_const(m_noteRefs)) {
+    m_part = n.notes->part;
+    m_rels = readRels(m_zip, m_part);
+    m_pendingMark = n.mark + ' ';
+    blocks(n.note, false);
+    m_pendingMark.clear();
   }
+  m_part = part;
+  m_rels = rels;
+  m_inNotes = false;
 }
 
 void Reader::picture(XNode* drawing, const QTextCharFormat& base) {
@@ -537,9 +696,9 @@ void Reader::picture(XNode* drawing, const QTextCharFormat& base) {
   if (!blip) return;
   QString target = m_rels.target.value(blip->attr("r:embed"));
   if (target.isEmpty() || m_rels.external.value(blip->attr("r:embed"))) return;
-  QByteArray bytes;
-  if (!m_zip.read(resolve(partFolder(m_part), target), bytes)) return;
-  if (TxImage::pixelSize(bytes).isEmpty()) return;
+  Media::Part media;
+  if (!mediaPart(resolve(partFolder(m_part), target), media)) return;
+  const QByteArray& bytes = media.bytes;
   TxPicture p;
   p.id = uniqueId(toInt(holder->attr("mv:pid")));
   if (XNode* ext = holder->child("wp:extent")) {
@@ -547,7 +706,7 @@ void Reader::picture(XNode* drawing, const QTextCharFormat& base) {
     p.heightTw = int(ext->attr("cy").toLongLong() / 635);
   }
   if (p.widthTw <= 0 || p.heightTw <= 0) {
-    QSize px = TxImage::pixelSize(bytes);
+    QSize px = media.size;
     p.widthTw = px.width() * 15;
     p.heightTw = px.height() * 15;
   }
@@ -576,11 +735,49 @@ void Reader::picture(XNode* drawing, const QTextCharFormat& base) {
   m_cur.insertImage(f);
 }
 
+// One read and one size check per media part, however many references it
+// has; false for a missing, damaged or oversized picture, or past the
+// document's pixel budget (which refuses the whole load).
+bool Reader::mediaPart(const QString& path, Media::Part& out) {
+  auto it = m_media.parts.constFind(path);
+  if (it != m_media.parts.constEnd()) {
+    out = it.value();
+    return !out.bytes.isEmpty();
+  }
+  Media::Part part;
+  if (m_zip.read(path, part.bytes)) part.size = TxImage::pixelSize(part.bytes);
+  if (part.size.isEmpty()) part.bytes.clear();
+  m_media.parts.insert(path, part);
+  if (part.bytes.isEmpty()) return false;
+  m_media.pixels += qint64(part.size.width()) * part.size.height();
+  if (m_media.pixels > TxDocx::kMaxDocumentPixels) {
+    m_failed = true;
+    error = QStringLiteral("文書の画像が大きすぎるため読み込めません。");
+    return false;
+  }
+  out = part;
+  return true;
+}
+
+// A table the engine cannot hold (too deep, too wide, too long) keeps its
+// text as paragraphs, cell after cell.
+void Reader::tableAsParagraphs(XNode* tbl) {
+  eachContent(tbl, [&](XNode* tr) {
+    if (tr->tag != "w:tr") return;
+    eachContent(tr, [&](XNode* tc) {
+      if (tc->tag == "w:tc") blocks(tc, false);
+    });
+  });
+}
+
 void Reader::table(XNode* tbl, bool topLevel) {
-  if (m_tableDepth >= kMaxTableDepth) return;
   if (topLevel) {
     QString key = tbl->attr("mv:inframe");
     if (key != m_frameKey) leaveFrame();
+  }
+  if (m_tableDepth >= kMaxTableDepth) {
+    tableAsParagraphs(tbl);
+    return;
   }
   QList<int> grid;
   if (XNode* g = tbl->child("w:tblGrid"))
@@ -589,27 +786,31 @@ void Reader::table(XNode* tbl, bool topLevel) {
   struct Cell { XNode* tc; int row, col, span; bool cont; };
   QList<Cell> cells;
   int rows = 0, cols = grid.size();
-  for (XNode* tr : tbl->kids) {
-    if (tr->tag != "w:tr") continue;
+  eachContent(tbl, [&](XNode* tr) {
+    if (tr->tag != "w:tr") return;
     int col = 0;
     if (XNode* trPr = tr->child("w:trPr"))
-      if (XNode* gb = trPr->child("w:gridBefore")) col = std::clamp(toInt(gb->attr("w:val")), 0, 63);
-    for (XNode* tc : tr->kids) {
-      if (tc->tag != "w:tc") continue;
+      if (XNode* gb = trPr->child("w:gridBefore")) col = std::clamp(toInt(gb->attr("w:val")), 0, kMaxColumns);
+    eachContent(tr, [&](XNode* tc) {
+      if (tc->tag != "w:tc") return;
       XNode* tcPr = tc->child("w:tcPr");
       int span = 1;
       bool cont = false;
       if (tcPr) {
-        if (XNode* gs = tcPr->child("w:gridSpan")) span = std::clamp(toInt(gs->attr("w:val"), 1), 1, 63);
+        if (XNode* gs = tcPr->child("w:gridSpan")) span = std::clamp(toInt(gs->attr("w:val"), 1), 1, kMaxColumns);
         if (XNode* vm = tcPr->child("w:vMerge")) cont = vm->attr("w:val") != "restart";
       }
       cells.append({tc, rows, col, span, cont});
       col += span;
-    }
+    });
     cols = std::max(cols, col);
     ++rows;
+  });
+  if (rows == 0 || cols == 0) return;
+  if (cols > kMaxColumns || rows > kMaxRows) {
+    tableAsParagraphs(tbl);
+    return;
   }
-  if (rows == 0 || cols == 0 || cols > 63 || rows > 20000) return;
   while (grid.size() < cols) grid << (grid.isEmpty() ? 1440 : grid.last());
   QTextTableFormat tf;
   tf.setCellSpacing(0);
@@ -696,15 +897,11 @@ void Reader::table(XNode* tbl, bool topLevel) {
 }
 
 void Reader::blocks(XNode* parent, bool topLevel) {
-  for (XNode* k : parent->kids) {
+  eachContent(parent, [&](XNode* k) {
+    if (m_failed) return;
     if (k->tag == "w:p") paragraph(k, topLevel);
     else if (k->tag == "w:tbl") table(k, topLevel);
-    else if (k->tag == "w:sdt") {
-      if (XNode* c = k->child("w:sdtContent")) blocks(c, topLevel);
-    } else if (k->tag == "w:customXml" || k->tag == "w:ins" || k->tag == "w:moveTo") {
-      blocks(k, topLevel);
-    }
-  }
+  });
   if (topLevel) leaveFrame();
 }
 
@@ -723,6 +920,20 @@ bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode*
   m_rels = readRels(m_zip, part);
   m_cur = QTextCursor(doc);
   m_needNew = false;
+  // one edit block without undo records for the whole read: merging cells and
+  // inserting text neither update the layout step by step nor keep undo steps
+  struct EditBlock {
+    QTextCursor c;
+    bool undo;
+    explicit EditBlock(QTextDocument* d) : c(d), undo(d->isUndoRedoEnabled()) {
+      d->setUndoRedoEnabled(false);
+      c.beginEditBlock();
+    }
+    ~EditBlock() {
+      c.endEditBlock();
+      c.document()->setUndoRedoEnabled(undo);
+    }
+  } editBlock(doc);
   XNode* container = dom->root;
   if (body) {
     container = dom->root->child("w:body");
@@ -732,6 +943,8 @@ bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode*
     }
   }
   blocks(container, body);
+  if (body) writeNotes();
+  if (m_failed) return false;
   if (sectPr) {
     *sectPr = nullptr;
     XNode* s = container->child("w:sectPr");
@@ -757,7 +970,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error) {
     if (error) *error = why;
     return false;
   };
-  TxZipReader zip(package);
+  TxZipReader zip(package, kMaxPartBytes, kMaxPackageBytes);
   if (!zip.isOpen()) return fail("not a .docx package: " + zip.error());
   QString main = "word/document.xml";
   {
@@ -770,7 +983,31 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error) {
     }
   }
   if (!zip.contains(main)) return fail("no main document part");
-  Reader rd(e, zip);
+  Media media;
+  Reader rd(e, zip, media);
+  Notes footnotes, endnotes;
+  {
+    Rels mainRels = readRels(zip, main);
+    for (auto it = mainRels.target.cbegin(); it != mainRels.target.cend(); ++it) {
+      if (mainRels.external.value(it.key())) continue;
+      QString target = resolve(partFolder(main), it.value());
+      for (Notes* n : {&footnotes, &endnotes}) {
+        const char* type = n == &footnotes ? "/footnotes" : "/endnotes";
+        if (!mainRels.type.value(it.key()).endsWith(QLatin1String(type)) || n->dom) continue;
+        QByteArray xml;
+        auto dom = std::make_unique<XDom>();
+        if (!zip.read(target, xml) || !dom->parse(xml)) continue;
+        for (XNode* k : dom->root->kids) {
+          QString type = k->attr("w:type");
+          if (type.isEmpty() || type == "normal") n->byId.insert(k->attr("w:id"), k);
+        }
+        n->part = target;
+        n->dom = std::move(dom);
+      }
+    }
+  }
+  rd.footnotes = &footnotes;
+  rd.endnotes = &endnotes;
   QByteArray numXml;
   if (zip.read(partFolder(main) + "numbering.xml", numXml)) {
     XDom dom;
@@ -818,7 +1055,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error) {
         if (target.isEmpty()) continue;
         auto* d = new QTextDocument();
         TxEngine::setupDocument(d);
-        Reader hr(e, zip);
+        Reader hr(e, zip, media);
         hr.numberingDecimal = rd.numberingDecimal;
         hr.styles = rd.styles;
         if (hr.readPart(resolve(partFolder(main), target), d, false, nullptr)) e.setHeaderFooterDoc(kind, d);

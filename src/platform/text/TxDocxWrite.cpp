@@ -11,6 +11,7 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QCryptographicHash>
 #include <QUrl>
 #include <QXmlStreamWriter>
 #include <cmath>
@@ -28,6 +29,28 @@ int twOf(double px) { return int(std::lround(pxToTw(px))); }
 
 struct Rel { QString id, type, target; bool external; };
 
+// A properties element written only when something goes into it: what equals
+// the style's default is left out, which keeps large pages within the
+// reader's limits.
+class Props {
+public:
+  Props(QXmlStreamWriter& w, const char* name, Props* parent = nullptr) : m_w(w), m_name(name), m_parent(parent) {}
+  ~Props() { if (m_open) m_w.writeEndElement(); }
+  QXmlStreamWriter& operator()() {
+    if (!m_open) {
+      if (m_parent) (*m_parent)();
+      m_w.writeStartElement(m_name);
+    }
+    m_open = true;
+    return m_w;
+  }
+private:
+  QXmlStreamWriter& m_w;
+  const char* m_name;
+  Props* m_parent;
+  bool m_open = false;
+};
+
 class Writer {
 public:
   Writer(const TxEngine& e) : m_e(e) {}
@@ -40,7 +63,7 @@ private:
   void blocks(QTextFrame::iterator it, QTextFrame::iterator end, const QTextFrame* inFrame);
   void paragraph(const QTextBlock& b, const QTextFrame* inFrame);
   void paraProps(const QTextBlock& b, const QTextFrame* inFrame);
-  void runProps(const QTextCharFormat& f, bool paragraphMark = false);
+  void runProps(const QTextCharFormat& f, Props* paragraph = nullptr);
   void textRun(const QTextCharFormat& f, const QString& text);
   void picture(const QTextImageFormat& f);
   void table(QTextTable* t, const QTextFrame* inFrame);
@@ -51,11 +74,11 @@ private:
   W* m_w = nullptr;
   QList<Rel>* m_rels = nullptr;
   QTextDocument* m_doc = nullptr;
-  QSet<int> m_usedImages;
   int m_docPr = 0;
-  std::map<int, QString> m_hfRel;
+  QString mediaFor(int id);
+  QHash<QByteArray, QString> m_mediaByHash;  // content hash -> media part
 public:
-  QSet<int> allImages;
+  std::map<QString, int> media;  // media part -> a picture id holding its bytes
   std::map<int, QString> headerRels;  // kind -> relationship id in document.xml.rels
 };
 
@@ -67,50 +90,41 @@ QString Writer::relFor(const QString& type, const QString& target, bool external
   return id;
 }
 
-void Writer::runProps(const QTextCharFormat& f, bool paragraphMark) {
-  W& w = *m_w;
-  w.writeStartElement("w:rPr");
+// The character properties of a run: only those that differ from the
+// document's defaults (no weight, no italic, the default font and size).
+void Writer::runProps(const QTextCharFormat& f, Props* paragraph) {
+  Props w(*m_w, "w:rPr", paragraph);
+  const QFont def = m_doc->defaultFont();
   QStringList fam = f.fontFamilies().toStringList();
-  if (!fam.isEmpty()) {
-    w.writeEmptyElement("w:rFonts");
-    for (const char* a : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"}) w.writeAttribute(a, fam.first());
+  if (!fam.isEmpty() && fam.first() != def.family()) {
+    w().writeEmptyElement("w:rFonts");
+    for (const char* a : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"}) w().writeAttribute(a, fam.first());
   }
-  if (f.hasProperty(QTextFormat::FontWeight)) {
-    w.writeEmptyElement("w:b");
-    if (f.fontWeight() < QFont::DemiBold) w.writeAttribute("w:val", "0");
-  }
-  if (f.hasProperty(QTextFormat::FontItalic)) {
-    w.writeEmptyElement("w:i");
-    if (!f.fontItalic()) w.writeAttribute("w:val", "0");
-  }
-  if (f.hasProperty(QTextFormat::FontStrikeOut)) {
-    w.writeEmptyElement("w:strike");
-    if (!f.fontStrikeOut()) w.writeAttribute("w:val", "0");
-  }
+  if (f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() >= QFont::DemiBold) w().writeEmptyElement("w:b");
+  if (f.hasProperty(QTextFormat::FontItalic) && f.fontItalic()) w().writeEmptyElement("w:i");
+  if (f.hasProperty(QTextFormat::FontStrikeOut) && f.fontStrikeOut()) w().writeEmptyElement("w:strike");
   if (f.hasProperty(QTextFormat::ForegroundBrush)) {
-    w.writeEmptyElement("w:color");
-    w.writeAttribute("w:val", hex6(f.foreground().color()));
+    w().writeEmptyElement("w:color");
+    w().writeAttribute("w:val", hex6(f.foreground().color()));
   }
-  if (f.hasProperty(QTextFormat::FontPointSize)) {
+  if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() != def.pointSizeF()) {
     double pt = f.fontPointSize();
-    w.writeEmptyElement("w:sz");
-    w.writeAttribute("w:val", inum(pt * 2));
-    if (std::fabs(pt * 2 - std::round(pt * 2)) > 1e-9) w.writeAttribute(kMvQ "sz", num(pt));
-    w.writeEmptyElement("w:szCs");
-    w.writeAttribute("w:val", inum(pt * 2));
+    w().writeEmptyElement("w:sz");
+    w().writeAttribute("w:val", inum(pt * 2));
+    if (std::fabs(pt * 2 - std::round(pt * 2)) > 1e-9) w().writeAttribute(kMvQ "sz", num(pt));
+    w().writeEmptyElement("w:szCs");
+    w().writeAttribute("w:val", inum(pt * 2));
   }
-  if (f.hasProperty(QTextFormat::TextUnderlineStyle) || f.hasProperty(QTextFormat::FontUnderline)) {
-    w.writeEmptyElement("w:u");
-    w.writeAttribute("w:val", f.fontUnderline() ? "single" : "none");
+  if ((f.hasProperty(QTextFormat::TextUnderlineStyle) || f.hasProperty(QTextFormat::FontUnderline)) && f.fontUnderline()) {
+    w().writeEmptyElement("w:u");
+    w().writeAttribute("w:val", "single");
   }
   if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush) {
-    w.writeEmptyElement("w:shd");
-    w.writeAttribute("w:val", "clear");
-    w.writeAttribute("w:color", "auto");
-    w.writeAttribute("w:fill", hex6(f.background().color()));
+    w().writeEmptyElement("w:shd");
+    w().writeAttribute("w:val", "clear");
+    w().writeAttribute("w:color", "auto");
+    w().writeAttribute("w:fill", hex6(f.background().color()));
   }
-  Q_UNUSED(paragraphMark);
-  w.writeEndElement();
 }
 
 void Writer::textRun(const QTextCharFormat& f, const QString& text) {
@@ -121,7 +135,8 @@ void Writer::textRun(const QTextCharFormat& f, const QString& text) {
   auto flush = [&] {
     if (run.isEmpty()) return;
     w.writeStartElement("w:t");
-    w.writeAttribute("xml:space", "preserve");
+    if (run.front().isSpace() || run.back().isSpace() || run.contains(QLatin1String("  ")))
+      w.writeAttribute("xml:space", "preserve");
     w.writeCharacters(run);
     w.writeEndElement();
     run.clear();
@@ -140,10 +155,9 @@ void Writer::picture(const QTextImageFormat& f) {
   W& w = *m_w;
   TxPicture p = TxImage::fromFormat(f);
   if (p.id <= 0 || m_e.pictureBytes(p.id).isEmpty()) return;
-  m_usedImages << p.id;
-  allImages << p.id;
-  QString ext = TxImage::extensionOf(TxImage::formatOf(m_e.pictureBytes(p.id)));
-  QString rid = relFor(kRelImage, QStringLiteral("media/image%1.%2").arg(p.id).arg(ext), false);
+  QString part = mediaFor(p.id);
+  QString ext = part.section('.', -1);
+  QString rid = relFor(kRelImage, part, false);
   qint64 cx = qint64(p.widthTw) * 635, cy = qint64(p.heightTw) * 635;
   ++m_docPr;
   w.writeStartElement("w:r");
@@ -229,12 +243,26 @@ void Writer::picture(const QTextImageFormat& f) {
   w.writeEndElement();  // r
 }
 
+// One media part per distinct picture, however many pictures show it.
+QString Writer::mediaFor(int id) {
+  const QByteArray bytes = m_e.pictureBytes(id);
+  QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+  QString part = m_mediaByHash.value(key);
+  if (part.isEmpty()) {
+    part = QStringLiteral("media/image%1.%2").arg(id).arg(TxImage::extensionOf(TxImage::formatOf(bytes)));
+    m_mediaByHash.insert(key, part);
+    media.emplace(part, id);
+  }
+  return part;
+}
+
 void Writer::paraProps(const QTextBlock& b, const QTextFrame* inFrame) {
-  W& w = *m_w;
   QTextBlockFormat bf = b.blockFormat();
-  w.writeStartElement("w:pPr");
-  if (bf.boolProperty(TxProp::PageBreak)) w.writeEmptyElement("w:pageBreakBefore");
+  Props pPr(*m_w, "w:pPr");
+  if (bf.boolProperty(TxProp::PageBreak)) pPr().writeEmptyElement("w:pageBreakBefore");
+  W& w = *m_w;
   if (inFrame) {
+    pPr();
     QTextFrameFormat ff = inFrame->frameFormat();
     int flow = ff.intProperty(TxProp::FrameFlow), align = ff.intProperty(TxProp::FrameAlign);
     w.writeEmptyElement("w:framePr");
@@ -258,7 +286,7 @@ void Writer::paraProps(const QTextBlock& b, const QTextFrame* inFrame) {
   }
   if (QTextList* l = b.textList()) {
     int kind = l->format().style() == QTextListFormat::ListDecimal ? 2 : 1;
-    w.writeStartElement("w:numPr");
+    pPr().writeStartElement("w:numPr");
     w.writeEmptyElement("w:ilvl");
     w.writeAttribute("w:val", QString::number(std::clamp(l->format().indent() - 1, 0, 8)));
     w.writeEmptyElement("w:numId");
@@ -266,40 +294,44 @@ void Writer::paraProps(const QTextBlock& b, const QTextFrame* inFrame) {
     w.writeEndElement();
   }
   if (inFrame && inFrame->frameFormat().hasProperty(QTextFormat::BackgroundBrush)) {
-    w.writeEmptyElement("w:shd");
+    pPr().writeEmptyElement("w:shd");
     w.writeAttribute("w:val", "clear");
     w.writeAttribute("w:color", "auto");
     w.writeAttribute("w:fill", hex6(inFrame->frameFormat().background().color()));
   } else if (bf.hasProperty(QTextFormat::BackgroundBrush)) {
-    w.writeEmptyElement("w:shd");
+    pPr().writeEmptyElement("w:shd");
     w.writeAttribute("w:val", "clear");
     w.writeAttribute("w:color", "auto");
     w.writeAttribute("w:fill", hex6(bf.background().color()));
   }
   int rule = bf.intProperty(TxProp::LineRule), line = bf.intProperty(TxProp::LineValue);
-  w.writeEmptyElement("w:spacing");
-  w.writeAttribute("w:before", QString::number(twOf(bf.topMargin())));
-  w.writeAttribute("w:after", QString::number(twOf(bf.bottomMargin())));
+  int before = twOf(bf.topMargin()), after = twOf(bf.bottomMargin());
+  if (before || after || line > 0) {
+    pPr().writeEmptyElement("w:spacing");
+    if (before) w.writeAttribute("w:before", QString::number(before));
+    if (after) w.writeAttribute("w:after", QString::number(after));
+  }
   if (line > 0) {
     w.writeAttribute("w:line", QString::number(rule == 1 ? line * 240 / 100 : line));
     w.writeAttribute("w:lineRule", rule == 1 ? "auto" : "atLeast");
     w.writeAttribute(kMvQ "rule", QString::number(rule));
     w.writeAttribute(kMvQ "line", QString::number(line));
   }
-  w.writeEmptyElement("w:ind");
-  w.writeAttribute("w:left", QString::number(twOf(bf.leftMargin())));
-  w.writeAttribute("w:right", QString::number(twOf(bf.rightMargin())));
-  int first = twOf(bf.textIndent());
-  if (first >= 0) w.writeAttribute("w:firstLine", QString::number(first));
-  else w.writeAttribute("w:hanging", QString::number(-first));
+  int left = twOf(bf.leftMargin()), right = twOf(bf.rightMargin()), first = twOf(bf.textIndent());
+  if (left || right || first) {
+    pPr().writeEmptyElement("w:ind");
+    if (left) w.writeAttribute("w:left", QString::number(left));
+    if (right) w.writeAttribute("w:right", QString::number(right));
+    if (first > 0) w.writeAttribute("w:firstLine", QString::number(first));
+    else if (first < 0) w.writeAttribute("w:hanging", QString::number(-first));
+  }
   if (bf.hasProperty(QTextFormat::BlockAlignment)) {
     Qt::Alignment a = bf.alignment();
-    w.writeEmptyElement("w:jc");
+    pPr().writeEmptyElement("w:jc");
     w.writeAttribute("w:val", (a & Qt::AlignRight) ? "right" : (a & Qt::AlignHCenter) ? "center"
                                   : (a & Qt::AlignJustify) ? "both" : "left");
   }
-  runProps(markFormat(b), true);
-  w.writeEndElement();
+  runProps(markFormat(b), &pPr);
 }
 
 void Writer::paragraph(const QTextBlock& b, const QTextFrame* inFrame) {
@@ -663,7 +695,25 @@ QByteArray rootRels() {
 
 }  // namespace
 
-QByteArray TxDocx::write(const TxEngine& e, bool compress, bool* ok) {
+// Elements of an XML text: every "<" that does not end an element or begin a
+// declaration (text and attribute values hold "<" only escaped).
+static qint64 elementCount(const QByteArray& xml) {
+  qint64 n = 0;
+  const char* p = xml.constData();
+  const char* end = p + xml.size();
+  while ((p = static_cast<const char*>(memchr(p, '<', size_t(end - p))))) {
+    if (++p < end && *p != '/' && *p != '?' && *p != '!') ++n;
+  }
+  return n;
+}
+
+QByteArray TxDocx::write(const TxEngine& e, bool compress, bool* ok, QString* error) {
+  if (ok) *ok = false;
+  auto tooLarge = [&](const QByteArray& xml) {
+    if (xml.size() <= kMaxPartBytes && elementCount(xml) < kMaxElements) return false;
+    if (error) *error = QStringLiteral("文書が大きすぎるため保存できません。文書を分けて下さい。");
+    return true;
+  };
   Writer wr(e);
   QList<Rel> docRels{{"rId1", kRelStyles, "styles.xml", false},
                      {"rId2", kRelNumbering, "numbering.xml", false},
@@ -676,21 +726,27 @@ QByteArray TxDocx::write(const TxEngine& e, bool compress, bool* ok) {
     hfKinds << k;
     QList<Rel> rels;
     QString name = QStringLiteral("%1%2.xml").arg(k <= 2 ? "header" : "footer").arg(k);
-    z.add("word/" + name, wr.part(d, k <= 2 ? "w:hdr" : "w:ftr", rels, false), compress);
+    QByteArray xml = wr.part(d, k <= 2 ? "w:hdr" : "w:ftr", rels, false);
+    if (tooLarge(xml)) return {};
+    z.add("word/" + name, xml, compress);
     z.add("word/_rels/" + name + ".rels", relsXml(rels), compress);
     QString rid = QStringLiteral("rIdHf%1").arg(k);
     docRels << Rel{rid, k <= 2 ? kRelHeader : kRelFooter, name, false};
     wr.headerRels[k] = rid;
   }
   QByteArray doc = wr.part(e.document(), "w:document", docRels, true);
+  if (tooLarge(doc)) return {};
   QSet<QString> exts;
-  QList<int> ids(wr.allImages.begin(), wr.allImages.end());
-  std::sort(ids.begin(), ids.end());
-  for (int id : ids) {
+  qint64 total = doc.size();
+  for (const auto& [part, id] : wr.media) {
     QByteArray bytes = e.pictureBytes(id);
-    QString ext = TxImage::extensionOf(TxImage::formatOf(bytes));
-    exts << ext;
-    z.add(QStringLiteral("word/media/image%1.%2").arg(id).arg(ext), bytes, false);
+    exts << part.section('.', -1);
+    total += bytes.size();
+    z.add("word/" + part, bytes, false);
+  }
+  if (total > kMaxPackageBytes) {
+    if (error) *error = QStringLiteral("文書が大きすぎるため保存できません。文書を分けて下さい。");
+    return {};
   }
   z.add("[Content_Types].xml", contentTypes(exts, hfKinds), compress);
   z.add("_rels/.rels", rootRels(), compress);

@@ -5,7 +5,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -93,7 +95,11 @@ QTextCharFormat TxEngine::typingFormat(const QTextCursor& c) {
   return plainChar(out);
 }
 
-TxEngine::TxEngine(QObject* parent) : QObject(parent) { resetDocument(); }
+TxEngine::TxEngine(QObject* parent) : QObject(parent) {
+  resetDocument();
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_clipboardHasContent = -1; });
+}
 
 TxEngine::~TxEngine() {
   qDeleteAll(m_hf);
@@ -871,9 +877,18 @@ QPoint TxEngine::fieldPosition(int id) const {
 
 // ------------------------------------------------------------- pictures ----
 
+// Pictures with the same bytes share one decoded image: a package that
+// refers to one picture many times holds its pixels once.
 void TxEngine::registerImage(int id, const QByteArray& bytes) {
+  QImage img;
+  for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
+    if (it.key() != id && it.value().size() == bytes.size() &&
+        (it.value().constData() == bytes.constData() || it.value() == bytes)) {
+      img = m_doc->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(it.key()))).value<QImage>();
+      if (!img.isNull()) break;
+    }
   m_images.insert(id, bytes);
-  QImage img = TxImage::decode(bytes);
+  if (img.isNull()) img = TxImage::decode(bytes);
   m_doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(id)), img);
   for (QTextDocument* d : std::as_const(m_hf))
     d->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(id)), img);

@@ -370,6 +370,7 @@ private:
   int m_drawMode = 0;
   QString m_error;
   mutable int m_pageCountCache = -1;
+  mutable int m_clipboardHasContent = -1;  // asked of the clipboard once per change of it
   mutable std::unique_ptr<QTextDocument> m_paged;  // the main text laid out in pages
   QTextDocument* pagedDocument() const;
 };

@@ -36,6 +36,13 @@ Sniff sniff(const QByteArray& b) {
   return Sniff::Text;
 }
 
+// A password-protected Word document is a compound file holding an
+// "EncryptionInfo" stream beside the encrypted package: nothing can read it.
+bool isEncryptedPackage(const QByteArray& b) {
+  static const QByteArray name = QByteArray("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
+  return b.contains(name);
+}
+
 QString decodeText(const QByteArray& b) {
   if (b.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(b.mid(3));
   QString u = QString::fromUtf8(b);
@@ -152,6 +159,8 @@ bool TxEngine::load(const QByteArray& data, int format, bool atSelection) {
     case FmtRtf:
       if (kind == Sniff::Zip) {
         ok = TxDocx::read(data, tmp, &m_error);
+      } else if (kind == Sniff::Ole && isEncryptedPackage(data)) {
+        m_error = QStringLiteral("パスワードで保護された文書は読み込めません。");
       } else if (kind == Sniff::Ole || kind == Sniff::Rtf || kind == Sniff::Odt) {
         QByteArray docx;
         ok = TxOffice::convert(data, kind == Sniff::Ole ? "doc" : kind == Sniff::Rtf ? "rtf" : "odt", "docx", docx, &m_error) &&
@@ -224,11 +233,11 @@ QByteArray TxEngine::save(int format, bool selectionOnly, bool* ok) {
   QByteArray out;
   switch (format) {
     case FmtSnapshot:
-      out = TxDocx::write(*this, false, ok);
+      out = TxDocx::write(*this, false, ok, &m_error);
       return out;
     case FmtDoc:
     case FmtDocx:
-      out = TxDocx::write(*this, true, ok);
+      out = TxDocx::write(*this, true, ok, &m_error);
       return out;
     case FmtText:
       out = Codec::toSjis(plainText());
@@ -276,10 +285,16 @@ bool TxEngine::saveFile(const QString& path, int format) {
 
 bool TxEngine::canCopy() const { return m_cur.hasSelection(); }
 
+// The clipboard is asked once after each change of it: asking the display
+// server is slow, and menus and toolbars ask after every edit.
 bool TxEngine::canPaste() const {
   if (m_editMode != 0) return false;
-  const QMimeData* md = QGuiApplication::clipboard()->mimeData();
-  return md && (md->hasText() || md->hasHtml() || md->hasImage() || md->hasFormat(kDocMime) || md->hasFormat(kPictureMime));
+  if (m_clipboardHasContent < 0) {
+    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    m_clipboardHasContent = md && (md->hasText() || md->hasHtml() || md->hasImage() || md->hasFormat(kDocMime) ||
+                                   md->hasFormat(kPictureMime));
+  }
+  return m_clipboardHasContent == 1;
 }
 
 QMimeData* TxEngine::mimeOfSelection() {

@@ -33,6 +33,23 @@ QString escAttr(const QString& s) {
   return o.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
 }
 
+// A font family as a plain name: a name read from a foreign file must not be
+// able to close the quoted style value it stands in.
+QString plainFamily(const QString& family) {
+  QString o;
+  for (QChar c : family)
+    if (c.unicode() >= 0x20 && !QStringLiteral("'\";<>\\{}&").contains(c)) o += c;
+  return o.trimmed();
+}
+
+// A link whose target would run script is written as its text only.
+bool scriptLink(const QString& href) {
+  QString h;
+  for (QChar c : href)
+    if (c.unicode() > 0x20) h += c.toLower();
+  return h.startsWith(QLatin1String("javascript:")) || h.startsWith(QLatin1String("vbscript:"));
+}
+
 // Text of a run. The converter trims every text line, so a blank at either end
 // of a run, or after another blank, is written as a fixed blank.
 QString esc(const QString& s) {
@@ -93,7 +110,7 @@ private:
 QString Exporter::spanStyle(const QTextCharFormat& f) const {
   QFont def = m_e.document()->defaultFont();
   QStringList fam = f.fontFamilies().toStringList();
-  QString s = "font-family:'" + (fam.isEmpty() ? def.family() : fam.first()) + "';";
+  QString s = "font-family:'" + plainFamily(fam.isEmpty() ? def.family() : fam.first()) + "';";
   double size = f.fontPointSize() > 0 ? f.fontPointSize() : def.pointSizeF();
   s += "font-size:" + QString::number(size, 'g', 10) + "pt;";
   s += "color:" + (f.hasProperty(QTextFormat::ForegroundBrush) ? hex(f.foreground().color()) : QStringLiteral("#000000")) + ";";
@@ -160,25 +177,27 @@ QString Exporter::image(const QTextImageFormat& f) {
     }
   }
   QString src = QString(m_folder).replace(' ', "%20") + "/" + name;
-  QString tag = "<img src=\"" + src + "\" width=\"" + QString::number(std::lround(p.widthTw / 15.0)) +
+  QString tag = "<img src=\"" + escAttr(src) + "\" width=\"" + QString::number(std::lround(p.widthTw / 15.0)) +
                 "\" height=\"" + QString::number(std::lround(p.heightTw / 15.0)) + "\" border=\"0\" alt=\"\"";
   if (p.positionMode > 0) {
     QString st;
     if (p.align == 1) st += "float:left;";
     else if (p.align == 2) st += "float:right;";
     st += "margin:" + ptTw(p.gapT) + " " + ptTw(p.gapR) + " " + ptTw(p.gapB) + " " + ptTw(p.gapL) + ";";
-    tag += " style=\"" + st + "\"";
+    tag += " style=\"" + escAttr(st) + "\"";
   }
   return tag + ">";
 }
 
 void Exporter::paragraph(const QTextBlock& b, int depth) {
   QString body;
+  bool linkOpen = false;
   auto openField = [&](const QTextCharFormat& f) {
     QString data = f.stringProperty(TxProp::FieldData);
     // Tooltip and page-tag targets are in-page forms ("#TP_…", "#TG_…").
     QString href = data.startsWith("TP_", Qt::CaseInsensitive) || data.startsWith("TG_", Qt::CaseInsensitive) ? "#" + data : data;
-    body += "<a href=\"" + escAttr(href) + "\">";
+    linkOpen = !scriptLink(href);
+    if (linkOpen) body += "<a href=\"" + escAttr(href) + "\">";
   };
   auto run = [&](const QTextFragment& fr, const QTextCharFormat& f) {
     if (f.isImageFormat()) {
@@ -191,11 +210,11 @@ void Exporter::paragraph(const QTextBlock& b, int depth) {
       if (i) span += "<br>";
       span += esc(lines[i]);
     }
-    if (!span.isEmpty()) body += "<span style=\"" + spanStyle(f) + "\">" + span + "</span>";
+    if (!span.isEmpty()) body += "<span style=\"" + escAttr(spanStyle(f)) + "\">" + span + "</span>";
   };
-  walkFields(b, openField, [&] { body += "</a>"; }, run);
-  if (body.isEmpty()) body = "<span style=\"" + spanStyle(markFormat(b)) + "\">&nbsp;</span>";
-  line(depth, "<p style=\"" + paraStyle(b) + "\">" + body + "</p>");
+  walkFields(b, openField, [&] { if (std::exchange(linkOpen, false)) body += "</a>"; }, run);
+  if (body.isEmpty()) body = "<span style=\"" + escAttr(spanStyle(markFormat(b))) + "\">&nbsp;</span>";
+  line(depth, "<p style=\"" + escAttr(paraStyle(b)) + "\">" + body + "</p>");
 }
 
 void Exporter::closeList(int depth) {
@@ -238,7 +257,7 @@ void Exporter::table(QTextTable* t, int depth) {
         QString attrs;
         if (cell.rowSpan() > 1) attrs += QStringLiteral(" rowspan=\"%1\"").arg(cell.rowSpan());
         if (span > 1) attrs += QStringLiteral(" colspan=\"%1\"").arg(span);
-        line(depth + 2, "<td" + attrs + " style=\"" + st + "\">");
+        line(depth + 2, "<td" + attrs + " style=\"" + escAttr(st) + "\">");
         blocks(cell.begin(), cell.end(), depth + 3);
         closeList(depth + 3);
         line(depth + 2, "</td>");
@@ -261,7 +280,7 @@ void Exporter::textFrame(QTextFrame* f, int depth) {
     if (align == 1) st += "float:left;";
     else if (align == 2) st += "float:right;";
   }
-  line(depth, "<div style=\"" + st + "\">");
+  line(depth, "<div style=\"" + escAttr(st) + "\">");
   blocks(f->begin(), f->end(), depth + 1);
   closeList(depth + 1);
   line(depth, "</div>");
@@ -299,9 +318,9 @@ QString Exporter::run() {
   QFont def = m_e.document()->defaultFont();
   m_out = "<html>" + kNl + "<head>" + kNl +
           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">" + kNl;
-  if (!m_dir.isEmpty()) m_out += "<base href=\"" + QUrl::fromLocalFile(m_dir + "/").toString() + "\">" + kNl;
+  if (!m_dir.isEmpty()) m_out += "<base href=\"" + escAttr(QUrl::fromLocalFile(m_dir + "/").toString()) + "\">" + kNl;
   m_out += "<title></title>" + kNl + "</head>" + kNl;
-  m_out += "<body style=\"font-family:'" + def.family() + "';font-size:" + QString::number(def.pointSizeF(), 'g', 10) + "pt;\">" + kNl;
+  m_out += "<body style=\"" + escAttr("font-family:'" + plainFamily(def.family()) + "';font-size:" + QString::number(def.pointSizeF(), 'g', 10) + "pt;") + "\">" + kNl;
   QTextFrame* root = const_cast<QTextDocument*>(m_e.document())->rootFrame();
   blocks(root->begin(), root->end(), 0);
   closeList(0);

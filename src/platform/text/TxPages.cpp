@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QUrl>
 
 namespace ptext {
@@ -23,6 +25,10 @@ std::unique_ptr<QTextDocument> paginated(const QTextDocument* src, const TxPage&
   }
   d->setDocumentMargin(0);
   d->setPageSize(QSizeF(twToPx(pg.width - pg.left - pg.right), twToPx(pg.height - pg.top - pg.bottom)));
+  // a paragraph longer than a page keeps its shaped text from one page to the
+  // next; otherwise every page would shape the whole paragraph again
+  for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
+    if (b.length() > 2000) b.layout()->setCacheEnabled(true);
   return d;
 }
 }  // namespace
