@@ -76,10 +76,11 @@ bool Main(const QStringList& args)
     // From the first moment, the desktop's end (SIGTERM, logout) runs the
     // ordinary end once the event loop turns.
     SessionEnd::Install([] {
-        if (fmMain* fm = MainWnd())
-            fm->EndSession();
-        else
-            QCoreApplication::quit();
+        fmMain* fm = MainWnd();
+        if (!fm || !fm->isVisible())
+            return false;
+        fm->EndSession();
+        return true;
     });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     gExeNm = ExeName(QCoreApplication::applicationFilePath());

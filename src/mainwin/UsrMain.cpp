@@ -53,10 +53,10 @@ void Main(const QStringList& args)
     // From the first moment, the desktop's end (SIGTERM, logout) runs the
     // ordinary shutdown once the event loop turns.
     SessionEnd::Install([] {
-        if (gFm)
-            gFm->EndSession();
-        else
-            QCoreApplication::quit();
+        if (!gFm || !gFm->isVisible())
+            return false;
+        gFm->EndSession();
+        return true;
     });
     sbWait::cMsg(QStringLiteral("Mivory 起動中です・・・"));
     // The shared generator seeds itself from the system; nothing to do for step 2.

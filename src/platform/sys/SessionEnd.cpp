@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
@@ -13,9 +14,9 @@ namespace SessionEnd {
 namespace {
 
 int g_fd[2] = {-1, -1};
-std::function<void()>& callback()
+std::function<bool()>& callback()
 {
-    static std::function<void()> f;
+    static std::function<bool()> f;
     return f;
 }
 bool g_done = false;
@@ -32,12 +33,22 @@ void runOnce()
     if (g_done || !callback())
         return;
     g_done = true;
-    callback()();
+    static int waits = 0;
+    if (!callback()()) {
+        // Still starting up: the end comes as soon as the program can run it;
+        // a program that never gets there ends as if no handler were set.
+        if (++waits > 150) {
+            ::signal(SIGTERM, SIG_DFL);
+            ::raise(SIGTERM);
+        }
+        g_done = false;
+        QTimer::singleShot(200, qApp, [] { runOnce(); });
+    }
 }
 
 } // namespace
 
-void Install(std::function<void()> onEnd)
+void Install(std::function<bool()> onEnd)
 {
     callback() = std::move(onEnd);
     g_done = false;

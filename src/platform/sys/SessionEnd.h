@@ -8,8 +8,9 @@
 
 namespace SessionEnd {
 // Installs the handlers once per process; later calls replace the callback.
-// The callback runs at most once.
-void Install(std::function<void()> onEnd);
+// The callback answers false while the program is still starting: it is then
+// called again a moment later. Once it answered true it is not called again.
+void Install(std::function<bool()> onEnd);
 // The callback ran (or is running).
 bool Requested();
 }
