@@ -77,6 +77,10 @@ void zClt::F_Copy(const QString& sFL1, const QString& sFL2, bool& bOk)
     bOk = false;
     if (!QFileInfo(sFL1).isFile())
         return;
+    // Copying a file onto itself would delete it before the copy.
+    const QString same1 = QFileInfo(sFL1).canonicalFilePath();
+    if (QFileInfo::exists(sFL2) && same1 == QFileInfo(sFL2).canonicalFilePath())
+        return;
     if (QFileInfo::exists(sFL2)) {
         if (Prompt::MsgBox("同名ﾌｧｲﾙがあります 削除して良いですか", Prompt::OkCancel) != Prompt::Ok)
             return;

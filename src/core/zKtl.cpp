@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace {
 zKtl*& instance()
 {
@@ -29,6 +31,23 @@ const QString kFtpKey = QStringLiteral("FFFTP");
 const QString kFtpDefault = QStringLiteral("lftp");
 
 bool isFile(const QString& p) { return !p.isEmpty() && QFileInfo(p).isFile(); }
+
+// A program found by searching is used only when neither it nor its folder can
+// be changed by another user: owned by us or by root, and not writable by
+// group or others.
+bool safeEntry(const QFileInfo& fi)
+{
+    const bool owner = fi.ownerId() == 0 || fi.ownerId() == uint(getuid());
+    return owner && !(fi.permissions() & (QFile::WriteGroup | QFile::WriteOther));
+}
+
+bool trusted(const QString& p)
+{
+    if (!isFile(p))
+        return false;
+    const QFileInfo fi(QFileInfo(p).canonicalFilePath());
+    return safeEntry(fi) && safeEntry(QFileInfo(fi.path()));
+}
 
 QStringList subFolders(const QString& dir)
 {
@@ -156,15 +175,25 @@ bool zKtl::bChkApp(int iNdx)
     GtAppInf(iNdx, base, disp);
     const QString exe = ExeFile(base);
 
-    // Beside our own program, in the folders around it, then on PATH.
+    // Beside our own program, then on PATH, then in the folders around the
+    // program, but never up to "/" nor in a folder another user could fill; a
+    // program found so is stored only when the user agrees.
     QString found = QDir(yIni::programFolder()).filePath(exe);
-    if (!isFile(found)) {
-        QString parent;
-        GetExePh(parent, base, exe, found);
-    }
-    if (!isFile(found))
+    if (!trusted(found))
         found = QStandardPaths::findExecutable(exe);
-    if (isFile(found)) {
+    if (!trusted(found)) {
+        const QString prog = QDir::cleanPath(yIni::programFolder());
+        const QString parent = QFileInfo(prog).path();
+        found.clear();
+        if (parent != QLatin1String("/") && QFileInfo(parent).path() != QLatin1String("/")) {
+            QString p;
+            GetExePh(p, base, exe, found);
+        }
+    }
+    if (trusted(found)
+        && Prompt::MsgBox(disp + QStringLiteral(" の実行ﾌｧｲﾙとして\n") + found + QStringLiteral("\nを使用しますか"),
+                          Prompt::YesNo | Prompt::Question)
+            == Prompt::Yes) {
         keep(iNdx, found);
         return true;
     }
@@ -192,13 +221,16 @@ bool zKtl::refuseBusy()
     return true;
 }
 
-bool zKtl::ExeWait(const QString& sName, const QString& program, const QStringList& args)
+bool zKtl::ExeWait(const QString& sName, const QString& program, const QStringList& args, const QString& workDir)
 {
     if (refuseBusy())
         return false;
+    m_exitCode = -1;
     QProcess p;
     p.setProgram(program);
     p.setArguments(args);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
     // The child's output goes where ours goes, so no pipe fills while we wait.
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
@@ -213,6 +245,7 @@ bool zKtl::ExeWait(const QString& sName, const QString& program, const QStringLi
         p.waitForFinished(100);
     }
     m_running.clear();
+    m_exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     if (m_dropLater) {
         m_dropLater = false;
         // The shutdown asked for this instance while we waited; its step ran already.
@@ -265,28 +298,56 @@ void zKtl::ActPic(int iTy, const QString& sPh, QString& sFL, float gWd, float gH
     bOk = back.ok();
 }
 
-void zKtl::ActSync(const QString& sSync)
+bool zKtl::endedWell(const QString& sName)
 {
-    if (refuseBusy() || !bChkApp(Harrowin))
-        return;
-    ExeWait("Harrowin", m_path[Harrowin], {"SyncUp", "/b|" + sSync});
+    if (m_exitCode == 0)
+        return true;
+    Prompt::MsgBox(sName + QStringLiteral(" が正常に終了しませんでした (終了ｺｰﾄﾞ %1)\nｱｯﾌﾟﾛｰﾄﾞは完了していません")
+                               .arg(m_exitCode),
+                   Prompt::Exclamation);
+    return false;
 }
 
-void zKtl::ActFFFTP(const QString& sSync)
+bool zKtl::ActSync(const QString& sSync)
+{
+    if (refuseBusy() || !bChkApp(Harrowin))
+        return false;
+    return ExeWait("Harrowin", m_path[Harrowin], {"SyncUp", "/b|" + sSync}) && endedWell("Harrowin");
+}
+
+bool zKtl::ActFFFTP(const QString& sSync, const QString& sLocal)
 {
     if (refuseBusy())
-        return;
+        return false;
     QString path = ToolPaths::get(kFtpKey);
     if (!isFile(path))
         path = QStandardPaths::findExecutable(kFtpDefault);
     if (path.isEmpty()) {
         const QString chosen = Frmt::FsOpnDlg("FFFTP", kFtpDefault, QString(), QString());
-        if (!isFile(chosen))
-            return;
+        if (!isFile(chosen)) {
+            Prompt::MsgBox(QStringLiteral("FTPﾌﾟﾛｸﾞﾗﾑが設定されていないため､ｱｯﾌﾟﾛｰﾄﾞしませんでした"), Prompt::Exclamation);
+            return false;
+        }
         ToolPaths::set(kFtpKey, chosen);
         path = chosen;
     }
-    ExeWait("FTP", path, {"-s", sSync, "-m"});
+    if (QFileInfo(path).fileName() != kFtpDefault)
+        return ExeWait("FTP", path, {"-s", sSync, "-m"}) && endedWell("FTP");
+    // lftp: the site is its last argument (never taken as an option), the
+    // commands are fixed text, and the folder to mirror is the working folder,
+    // so no name from a setting is ever parsed as a command.
+    if (sSync.trimmed().isEmpty() || sSync.startsWith('-')) {
+        Prompt::MsgBox(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ先の設定名が正しくありません\n") + sSync, Prompt::Exclamation);
+        return false;
+    }
+    if (sLocal.isEmpty() || !QFileInfo(sLocal).isDir()) {
+        Prompt::MsgBox(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞするﾌｫﾙﾀﾞがありません\n") + sLocal, Prompt::Exclamation);
+        return false;
+    }
+    const QString cmds = QStringLiteral("set cmd:fail-exit yes; set net:max-retries 2; set net:persist-retries 0; "
+                                        "set net:reconnect-interval-base 1; set net:reconnect-interval-max 2; "
+                                        "set net:timeout 30; mirror --reverse --only-newer --no-perms; exit");
+    return ExeWait("lftp", path, {"-e", cmds, "--", sSync}, sLocal) && endedWell("lftp");
 }
 
 void zKtl::ActFtp(const QString& sJb, const QStringList& Ary)

@@ -25,9 +25,14 @@ public:
     // gives sFL empty and both flags false.
     void ActPic(int iTy, const QString& sPh, QString& sFL, float gWd, float gHi, bool& bGf, bool& bOk);
     // Runs the upload tool on a sync setting and waits.
-    void ActSync(const QString& sSync);
+    // True when the upload tool ran and ended without an error code.
+    bool ActSync(const QString& sSync);
     // Runs the FTP program in mirror-upload mode for a host setting and waits.
-    void ActFFFTP(const QString& sSync);
+    // The FTP program: lftp (the default) mirrors the folder sLocal up to the
+    // site sSync (an lftp bookmark or an ftp:// address); another chosen
+    // program gets the classic "-s <setting> -m". True when it ended without
+    // an error code; a failure is reported.
+    bool ActFFFTP(const QString& sSync, const QString& sLocal = QString());
     // Starts the upload tool with a job and its values, without waiting.
     void ActFtp(const QString& sJb, const QStringList& Ary);
 
@@ -58,10 +63,14 @@ private:
     void keep(int iNdx, const QString& path);
     // Starts the program and waits, letting window messages run every 100 ms.
     // False when another run is awaited or the program could not start.
-    bool ExeWait(const QString& sName, const QString& program, const QStringList& args);
+    bool ExeWait(const QString& sName, const QString& program, const QStringList& args,
+                 const QString& workDir = QString());
+    // Reports a tool that ended with an error code; true when it ended well.
+    bool endedWell(const QString& sName);
     bool refuseBusy();
 
     std::array<QString, ToolCount> m_path;
     QString m_running;      // display name of the tool being waited for
     bool m_dropLater = false;
+    int m_exitCode = 0;     // of the last tool waited for; -1 when it crashed
 };

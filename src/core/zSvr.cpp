@@ -162,6 +162,13 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         return fail(q.lastError().text());
+    // A file with damaged pages would read as empty tables and take new pages
+    // into its broken structure: it is refused before anything reads it.
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next()
+        || q.value(0).toString() != QLatin1String("ok"))
+        return fail(QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙが破損しています (") + q.value(0).toString()
+                    + q.lastError().text() + ')');
+    q.finish();
     m_eng = SQLite;
     m_ro = ro;
     return true;

@@ -6,6 +6,7 @@
 #include "core/shared/yIni.h"
 #include "imageapp/Usr.h"
 #include "imageapp/fmMain.h"
+#include "platform/sys/SessionEnd.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,6 +73,15 @@ StartKind Classify(const QString& cmd)
 
 bool Main(const QStringList& args)
 {
+    // From the first moment, the desktop's end (SIGTERM, logout) runs the
+    // ordinary end once the event loop turns.
+    SessionEnd::Install([] {
+        fmMain* fm = MainWnd();
+        if (!fm || !fm->isVisible())
+            return false;
+        fm->EndSession();
+        return true;
+    });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     gExeNm = ExeName(QCoreApplication::applicationFilePath());
     yIni::inst().W_UserData();

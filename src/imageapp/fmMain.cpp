@@ -15,8 +15,10 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -444,6 +446,27 @@ void fmMain::PicEnd(bool bKeepMain)
     m_dispFold.clear();
     m_curFile.clear();
     Usr::UnldAll(bKeepMain);
+}
+
+void fmMain::EndSession()
+{
+    if (m_ended)
+        return;
+    // A question or dialog on the screen is answered by its cancel.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+            d->reject();
+    if (m_ed->EdtMode() == QLatin1String("編集")) {
+        QDir().mkpath(gWkFd);
+        QString kept = gWkFd + "Unsaved.png";
+        QFile::remove(kept);
+        bool rct = false;
+        m_ed->pcSaveAs(kept, rct, false);
+    }
+    m_ended = true;
+    PicEnd(false);
+    close();
+    QCoreApplication::quit();
 }
 
 void fmMain::UnldSub()

@@ -43,6 +43,9 @@ public:
     // The return to the caller: "範囲", "選択", "選択256", "非選択" or "".
     void RetCaller(const QString& sChoice);
     void PicEnd(bool bKeepMain);
+    // The desktop ends the program (logout, SIGTERM): the ordinary end without
+    // questions; an edited picture is kept as "Unsaved.png" in the work folder.
+    void EndSession();
     void UnldSub();
     void StScale(const QString& sScale);
     void SetIni(bool bSave);

@@ -97,6 +97,13 @@ QString MotoDb() { return gUsrFd + "Dbs/Moto.txdb"; }
 QString MotoSite() { return gUsrFd + "Site/Moto"; }
 QString SiteFolder(const QString& sDbPath) { return gUsrFd + "Site/" + QFileInfo(sDbPath).completeBaseName(); }
 
+bool bUsableName(const QString& sDbPath)
+{
+    const QString name = QFileInfo(sDbPath).completeBaseName();
+    return !name.trimmed().isEmpty() && name.compare(QLatin1String("Moto"), Qt::CaseInsensitive) != 0
+        && !name.contains('/') && name != QLatin1String("..") && name != QLatin1String(".");
+}
+
 QString BackupPath(const QString& sDbPath)
 {
     const int dot = int(sDbPath.lastIndexOf('.'));
@@ -122,6 +129,8 @@ bool CopyTemplateDb(const QString& sPath) { return CopyDbFile(MotoDb(), sPath); 
 
 bool MakeSiteFolder(const QString& sDbPath)
 {
+    if (!bUsableName(sDbPath))
+        return false;
     const QString site = SiteFolder(sDbPath);
     if (QFileInfo(site).isDir() && !QFile::moveToTrash(site) && !QDir(site).removeRecursively())
         return false;

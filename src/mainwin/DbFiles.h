@@ -12,6 +12,9 @@ QString MotoDb();                        // the template database
 QString MotoSite();                      // the template site folder
 // The site folder of a database file: "Site/" + file name without extension.
 QString SiteFolder(const QString& sDbPath);
+// A new database may take this file's name: its site folder "Site/<name>" is
+// neither the whole "Site" folder (an empty name) nor the template's "Moto".
+bool bUsableName(const QString& sDbPath);
 // The compaction's backup: the path with "$$$" before its extension.
 QString BackupPath(const QString& sDbPath);
 

@@ -40,6 +40,8 @@ public:
     virtual void trNdDL(const QString& sMsg) = 0;
     virtual void trRefresh() = 0;
     virtual void trCdNew() = 0;
+    // Gives up the tree's pending new page (node or dated entry), writing nothing.
+    virtual void trDropNew() {}
 
     // --- the window ---
     virtual void ShowMsg(const QString& sText, int iKind) = 0;

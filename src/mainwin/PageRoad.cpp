@@ -1,6 +1,7 @@
 #include "mainwin/PageRoad.h"
 
 #include "core/UsrDb.h"
+#include "core/shared/Codec.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
@@ -11,6 +12,7 @@
 #include "platform/text/TxEngine.h"
 #include "publish/yHtm.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -103,13 +105,16 @@ void PageRoad::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce
         // it over the page shown before.
         if (ChkUdt()) {
             m_host.edAct(2);
-            if (iMode != 2)
+            if (iMode != 2) {
+                leavePending();
                 SetCurNo(0);
+            }
         }
         return;
     }
     if (!bForce && nCurNo > 0 && n == nCurNo)
         return;
+    m_loadOk = false;
     BusyLoad busy;
     if (iMode == -1 || iMode == 3) {
         m_host.edSetChanged(false);
@@ -123,9 +128,22 @@ void PageRoad::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce
         m_host.trFocus();
     if (!ChkUdt())
         return;
+    // Another page opens (from the tree, a list, a tag or a link): a new page
+    // that was not saved is given up here, so its pending placement cannot
+    // attach to the page saved next.
+    if (iMode == 0 || iMode == 1)
+        leavePending();
     m_host.edAct(2);
     if (!(bDocCash && loadFromCopy(n, iMode)))
         loadFromRow(n, iMode);
+}
+
+void PageRoad::leavePending()
+{
+    if (m_pendNo != 0 || m_new)
+        m_host.trDropNew();
+    m_pendNo = 0;
+    m_new = false;
 }
 
 bool PageRoad::loadFromCopy(qint32 n, int iMode)
@@ -173,8 +191,19 @@ void PageRoad::loadFromRow(qint32 n, int iMode)
 
 void PageRoad::loaded(qint32 n, int iMode)
 {
+    m_loadOk = true;
+    if (iMode != 2)
+        rememberRow();
     m_host.ShowMsg(QStringLiteral("文書No:") + QString::number(iMode == 2 ? nCurNo : n), 0);
     ChkAutoSave(true);
+}
+
+void PageRoad::rememberRow()
+{
+    QVariant udt, no;
+    m_rowAtLoad = zSvr::inst().R_PAryB(QStringLiteral("Select dyUdt, noDoc From msDoc Where noDoc = ?"), {nCurNo}, udt, no)
+        && no.isValid();
+    m_udtAtLoad = udt.toString();
 }
 
 // --- save --------------------------------------------------------------------------
@@ -212,10 +241,13 @@ bool PageRoad::save(zSvr& db)
     if (!bDoc || data.isEmpty())
         return failSave(QStringLiteral("文書No:%1 の文書を保存用に書き出せませんでした").arg(nCurNo));
 
-    QVariant oldTitle, rnd;
-    if (!db.R_PAryB(QStringLiteral("Select szDoc, wkRnd From msDoc Where noDoc = ?"), {nCurNo}, oldTitle, rnd))
+    QVariant oldTitle, rnd, udt, no;
+    if (!db.R_PAryB(QStringLiteral("Select szDoc, wkRnd, dyUdt, noDoc From msDoc Where noDoc = ?"), {nCurNo}, oldTitle,
+                    rnd, udt, no))
         return failSave(QStringLiteral("文書No:%1 を保存できませんでした").arg(nCurNo));
-    bool bRow = rnd.isValid();
+    bool bRow = no.isValid();
+    if (bRow && !m_new && (!m_rowAtLoad || udt.toString() != m_udtAtLoad) && !askOverwriteNewer(db, bRow))
+        return false;
     if (bRow && m_new) {
         // Another window or PC saved a page under the number this new page
         // was begun with: this page takes the next free number.
@@ -237,12 +269,29 @@ bool PageRoad::save(zSvr& db)
     if (!writeRow(db, title, text, data, tags, when, bRow, wkRnd))
         return failSave(QStringLiteral("文書No:%1 を保存できませんでした").arg(nCurNo));
     m_new = false;
+    rememberRow();
     stampCopy(when, wkRnd);
+    // A pending placement belongs only to the new page it was begun for.
+    if (m_pendNo != nCurNo)
+        m_host.trDropNew();
     m_host.trUdtNd(title, prev, nCurNo);
     dtLastSave = fnNow();
     m_host.ShowMsg(QStringLiteral("文書No:") + QString::number(nCurNo), 0);
     m_host.PageSaved();
     return true;
+}
+
+// Another window or PC saved this page after it was read here: its text would
+// be lost without a word, so the user decides.
+bool PageRoad::askOverwriteNewer(zSvr&, bool)
+{
+    const int a = Prompt::MsgBox(QStringLiteral("文書No:%1 は読み込んだ後に他の画面かPCで更新されています\n"
+                                                "上書きして良いですか").arg(nCurNo),
+                                 Prompt::YesNo | Prompt::Exclamation | Prompt::DefaultButton2);
+    if (a == Prompt::Yes)
+        return true;
+    m_host.ShowMsg(QStringLiteral("文書No:%1 を保存しませんでした").arg(nCurNo), 4);
+    return false;
 }
 
 bool PageRoad::failSave(const QString& sMsg)
@@ -296,6 +345,8 @@ bool PageRoad::takeNextNo()
     qint32 n = 0;
     if (!maxDocNo(n))
         return false;
+    if (m_pendNo == nCurNo)
+        m_pendNo = n + 1;
     nCurNo = n + 1;
     m_host.edSetPageNo(nCurNo);
     return true;
@@ -465,6 +516,7 @@ void PageRoad::NewPage(int iPos)
 {
     if (!beginNew())
         return;
+    m_pendNo = nCurNo;
     m_host.trNew(iPos);
     m_host.ShowMsg(QStringLiteral("新規ﾍﾟｰｼﾞを編集後  更新指示をして下さい"), 0);
     m_host.edAct(9);
@@ -474,6 +526,7 @@ void PageRoad::NewDatedPage()
 {
     if (!beginNew())
         return;
+    m_pendNo = nCurNo;
     m_host.trCdNew();
     m_host.ShowMsg(QStringLiteral("新規のﾍﾟｰｼﾞを編集後  更新指示をして下さい"), 0);
 }
@@ -520,13 +573,24 @@ void PageRoad::CopyFromPage()
     QString title;
     if (!pickPage(QStringLiteral("既存ﾍﾟｰｼﾞを参照"), n, title) || title.trimmed().isEmpty())
         return;
-    // A page without a document would overwrite this one with nothing.
-    if (zSvr::inst().R_Val(QStringLiteral("Select Count(*) From msDoc Where noDoc=? And obDoc Is Not Null"), 0, {n})
-            .toInt() == 0) {
+    // A page without a readable document would overwrite this one with
+    // nothing: the chosen document is tried before the editor is touched.
+    const QByteArray doc =
+        zSvr::inst().R_Val(QStringLiteral("Select obDoc From msDoc Where noDoc = ?"), QVariant(), {n}).toByteArray();
+    if (doc.isEmpty()) {
         Prompt::MsgBox(QStringLiteral("選択されたﾍﾟｰｼﾞには文書がありません"), Prompt::OkOnly | Prompt::Exclamation);
         return;
     }
+    if (!ptext::TxEngine().load(doc, ptext::FmtDoc)) {
+        Prompt::MsgBox(QStringLiteral("文書No:%1 の文書を読めませんでした").arg(n), Prompt::OkOnly | Prompt::Exclamation);
+        return;
+    }
     LoadPage(QString::number(n), QString(), 2, false);
+    if (!m_loadOk) {
+        // The editor was emptied for the copy: show this page again, unchanged.
+        LoadPage(QString(), QString(), -1, true);
+        return;
+    }
     m_host.edSetChanged(true);
     SavePage();
 }
@@ -556,8 +620,10 @@ void PageRoad::DelPage()
     if (!key.startsWith('X') && key != QLatin1String("NewNode") && !key.isEmpty()) {
         const qint32 n = pageNo(key.section('-', 1));
         zSvr& db = zSvr::inst();
-        const zAry tagged = db.R_Ary(QStringLiteral("Select szDoc From msDoc Where saTgs Like ?"),
-                                     {"%." + QString::number(n) + ".%"});
+        // Lists written before held "parent_page" entries: those name the page too.
+        const zAry tagged =
+            db.R_Ary(QStringLiteral("Select szDoc From msDoc Where saTgs Like ? Or saTgs Like ? Escape '\\'"),
+                     {"%." + QString::number(n) + ".%", "%\\_" + QString::number(n) + ".%"});
         if (tagged.count() > 0)
             msg += QStringLiteral("現在のﾍﾟｰｼﾞは ") + quotedList(tagged) + QStringLiteral(" から参照されています\n");
         const zAry kids = db.R_Ary(QStringLiteral("Select szDoc From tbTree Where noLfP=? Order By inSrt"), {n});
@@ -575,6 +641,10 @@ void PageRoad::DelPage()
 
 void PageRoad::RefreshPage()
 {
+    // Unsaved work is settled first; a new page that stays unsaved stays
+    // pending, with its place in the tree.
+    if (!ChkUdt())
+        return;
     Usr::TrChkLnk(false);
     m_host.trRefresh();
     if (m_host.trSlctdKy().isEmpty()) {
@@ -585,4 +655,58 @@ void PageRoad::RefreshPage()
     } else {
         m_host.edAct(88);
     }
+}
+
+// --- kept work ---------------------------------------------------------------------
+
+QString PageRoad::UnsavedDoc() { return gWkFd + "Unsaved.docx"; }
+QString PageRoad::UnsavedInfo() { return gWkFd + "Unsaved.txt"; }
+
+bool PageRoad::KeepUnsaved()
+{
+    if (nCurNo == 0 || !m_host.edChanged())
+        return false;
+    if (iAutoSave > 0 && m_host.SaveEnabled() && SavePage())
+        return true;
+    // The engine's own document data, and what it belongs to, one item a line.
+    const QString info = zSvr::inst().sSvr + '\n' + QString::number(nCurNo) + '\n' + (m_new ? "1" : "0") + '\n'
+        + PageText::CleanTitle(m_host.edTitle()) + '\n';
+    QDir().mkpath(gWkFd);
+    if (!m_host.edSaveAs(UnsavedDoc()) || !Codec::writeUtf8File(UnsavedInfo(), info, false))
+        return false;
+    m_host.edSetChanged(false);
+    return true;
+}
+
+void PageRoad::OfferUnsaved()
+{
+    QString info;
+    if (!QFileInfo(UnsavedDoc()).isFile() || !Codec::readUtf8File(UnsavedInfo(), info))
+        return;
+    const QStringList l = info.split('\n');
+    const qint32 n = pageNo(l.value(1));
+    const bool isNew = l.value(2) == QLatin1String("1");
+    const QString title = l.value(3);
+    // A copy of another database waits until that one is open.
+    if (l.value(0) != zSvr::inst().sSvr || n == 0)
+        return;
+    const int a = Prompt::MsgBox(QStringLiteral("前回の終了時に保存されていなかった編集内容があります\n"
+                                                "文書No:%1 %2\n読み込みますか")
+                                     .arg(n)
+                                     .arg(title),
+                                 Prompt::YesNo | Prompt::Question);
+    if (a == Prompt::Yes) {
+        // A new page begins anew (its number may be taken since); a page that
+        // exists opens and takes the kept text as an unsaved edit.
+        if (isNew)
+            NewPage(1);
+        else
+            LoadPage(QString::number(n), title, 0, true);
+        if ((isNew ? m_new : nCurNo == n) && m_host.edSetFile(UnsavedDoc())) {
+            m_host.edSetTitle(title);
+            m_host.edSetChanged(true);
+        }
+    }
+    QFile::remove(UnsavedDoc());
+    QFile::remove(UnsavedInfo());
 }

@@ -79,6 +79,15 @@ public:
     void DelPage();
     void RefreshPage();
 
+    // --- the program is ended from outside (logout, SIGTERM) ---
+    // Keeps the edited page without a question: saved when auto-save is on,
+    // otherwise as a copy in the work folder. True when something was kept.
+    bool KeepUnsaved();
+    // At start: offers back a copy kept for the open database, then removes it.
+    void OfferUnsaved();
+    static QString UnsavedDoc();   // the kept document data
+    static QString UnsavedInfo();  // database, page number, new flag, title
+
     // The head data found for the current page (for tests and the page-edit window).
     struct Head {
         QString sTT, sDs, sKw, sCp;
@@ -115,4 +124,15 @@ private:
     bool m_saveOk = false;
     bool m_saving = false;
     bool m_saveTried = false;
+    bool m_loadOk = false;  // the last LoadPage put a document in the editor
+    // The page number the tree's pending new page was begun for (0 none): only
+    // that page's save may store the pending placement.
+    qint32 m_pendNo = 0;
+    // The row as the editor's page was read: whether it existed and its save
+    // time, to tell when another window or PC saved the page meanwhile.
+    bool m_rowAtLoad = false;
+    QString m_udtAtLoad;
+    void rememberRow();
+    bool askOverwriteNewer(zSvr& db, bool bRow);
+    void leavePending();
 };

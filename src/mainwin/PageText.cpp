@@ -12,7 +12,10 @@ QString TagList(const ptext::TxEngine& eng)
         const QString data = eng.fieldData(id);
         if (!data.startsWith(QLatin1String("TG_"), Qt::CaseInsensitive))
             continue;
-        const QString target = data.mid(3);
+        // "TG_12" or "TG_1001_12": the list holds the page, the number after the last "_".
+        const QString target = data.mid(3).section('_', -1);
+        if (target.isEmpty())
+            continue;
         if (!list.contains('.' + target + '.', Qt::CaseInsensitive))
             list += target + '.';
     }

@@ -6,7 +6,9 @@
 #include "core/shared/Vb.h"
 #include "core/shared/sbWait.h"
 #include "core/shared/yIni.h"
+#include "mainwin/PageRoad.h"
 #include "mainwin/fmDoc.h"
+#include "platform/sys/SessionEnd.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -50,6 +52,14 @@ qint32 PageNo(const QString& sPage) { return Vb::toInt32(Vb::val(sPage)); }
 
 void Main(const QStringList& args)
 {
+    // From the first moment, the desktop's end (SIGTERM, logout) runs the
+    // ordinary shutdown once the event loop turns.
+    SessionEnd::Install([] {
+        if (!gFm || !gFm->isVisible())
+            return false;
+        gFm->EndSession();
+        return true;
+    });
     sbWait::cMsg(QStringLiteral("Mivory 起動中です・・・"));
     // The shared generator seeds itself from the system; nothing to do for step 2.
     (void)QRandomGenerator::global();
@@ -77,9 +87,14 @@ void Main(const QStringList& args)
         SplitCmd(CmdText(args), path, page);
     if (!zClt::inst().FbExFile(path, false))
         path.clear();
+    // The path is kept for the next start, which may run in another folder.
+    if (!path.isEmpty())
+        path = QFileInfo(path).absoluteFilePath();
     fm->SetDBNo(path, PageNo(page));
     fm->show();
     sbWait::cEnd();
+    // Work kept when the desktop ended the last session comes back first.
+    fm->road().OfferUnsaved();
 }
 
 } // namespace Usr

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QFileInfo>
@@ -256,6 +257,25 @@ void fmDoc::AppClose(bool& bCancel)
     Frmt::AppEnd();
 }
 
+void fmDoc::EndSession()
+{
+    if (m_ended)
+        return;
+    // A question or dialog on the screen is answered by its cancel.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+            d->reject();
+    // The page is saved or kept; nothing is left to ask about (the session is
+    // ending and no one would answer).
+    m_road->KeepUnsaved();
+    edSetChanged(false);
+    gBusy = false;
+    bool bCancel = false;
+    AppClose(bCancel);
+    close();
+    QCoreApplication::quit();
+}
+
 void fmDoc::exitMenu()
 {
     gBusy = true;
@@ -440,6 +460,7 @@ void fmDoc::trNew(int iPos) { m_tree->trNew(iPos); }
 void fmDoc::trNdDL(const QString& sMsg) { m_tree->trNdDL(QString(), sMsg); }
 void fmDoc::trRefresh() { m_tree->RefreshTree(); }
 void fmDoc::trCdNew() { m_tree->cdNew(); }
+void fmDoc::trDropNew() { m_tree->DropNew(); }
 
 bool fmDoc::PickPage(const QString& sCaption, QString& sNo, QString& sTitle)
 {

@@ -29,6 +29,9 @@ class fmDoc : public QMainWindow, public PageHost, public uFkyHost {
 public:
     explicit fmDoc(QWidget* parent = nullptr);
     ~fmDoc() override;
+    // The desktop ends the program (logout, SIGTERM): the ordinary shutdown
+    // without questions; an edited page is kept (PageRoad::KeepUnsaved).
+    void EndSession();
 
     // --- start-up, database, shutdown ---
     // Entry from start-up: keeps the database path and the start page, then loads
@@ -113,6 +116,7 @@ public:
     void trNdDL(const QString& sMsg) override;
     void trRefresh() override;
     void trCdNew() override;
+    void trDropNew() override;
     bool PickPage(const QString& sCaption, QString& sNo, QString& sTitle) override;
     void PageSaved() override;
     bool SaveEnabled() const override;

@@ -9,10 +9,12 @@
 #include "platform/base/Prompt.h"
 #include "core/shared/sbWait.h"
 #include "editor/uTxm.h"
+#include "editordlg/sbTxm.h"
 #include "mainwin/DbFiles.h"
 #include "mainwin/PageRoad.h"
 #include "tree/uTrX.h"
 
+#include <QAction>
 #include <QFileInfo>
 
 namespace {
@@ -64,6 +66,13 @@ void fmDoc::NewDb()
     const QString path = DbFileDlg(1, QStringLiteral("文書ﾃﾞｰﾀｰﾍﾞｰｽを新規作成"));
     if (path.isEmpty())
         return;
+    // The name becomes the site folder "Site/<name>": an empty name would be
+    // the whole "Site" folder and "Moto" the template site.
+    if (!DbFiles::bUsableName(path)) {
+        Prompt::MsgBox(QFileInfo(path).fileName() + QStringLiteral(" という名前の文書ﾃﾞｰﾀｰﾍﾞｰｽは作成できません"),
+                       Prompt::OkOnly | Prompt::Exclamation);
+        return;
+    }
     if (QFileInfo::exists(path) && Prompt::MsgBox(overwriteQuestion(path), Prompt::OkCancel) != Prompt::Ok)
         return;
     // The site folder of that name belongs to another database: ask before it goes.
@@ -205,6 +214,12 @@ void fmDoc::ResetPubPc()
         + QStringLiteral("の内容との差分だけしか更新されません\n") + QStringLiteral("Web出力PCの初期化を行って良いですか");
     if (Prompt::MsgBox(q, Prompt::OkCancel) != Prompt::Ok)
         return;
-    if (DbFiles::ResetPub())
-        Prompt::MsgBox(QStringLiteral("Web出力PCの初期化を行いました"));
+    if (!DbFiles::ResetPub())
+        return;
+    // This PC may publish again: the editor's links to enlarged pictures come back.
+    if (sbTxm* sb = m_txm->menuHost())
+        for (int i = 14; i <= 16; ++i)
+            if (QAction* a = sb->item(sbTxm::mnObjct, i))
+                a->setVisible(true);
+    Prompt::MsgBox(QStringLiteral("Web出力PCの初期化を行いました"));
 }

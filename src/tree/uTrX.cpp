@@ -502,9 +502,19 @@ void uTrX::DelNewNd(QTreeWidgetItem* it, bool bShow)
 
 void uTrX::AddSrtPr(const QTreeWidgetItem* it)
 {
-    const QString id = it && it->parent() ? GetNdId(it->parent()) : QStringLiteral("-1");
+    const QString id = it && it->parent() ? keyOf(it->parent()) : QStringLiteral("-1");
     if (!m_srt.contains(id))
         m_srt << id;
+}
+
+QStringList uTrX::srtSet() const
+{
+    QStringList ids;
+    for (const QString& k : m_srt) {
+        const QTreeWidgetItem* it = k == QLatin1String("-1") ? nullptr : node(k);
+        ids << (it ? GetNdId(it) : k);
+    }
+    return ids;
 }
 
 // --- captions -----------------------------------------------------------------------
@@ -567,6 +577,8 @@ void uTrX::UdtNdTr(const QString& sSz, const QString& sSzB, qint32 nNo)
     reKey(it, key);
     m_curKy = key;
     m_newNd = nullptr;
+    // Its place among the siblings is stored now, not only at the next sort.
+    trSort();
 }
 
 void uTrX::TagTree(const QString& sSz, const QString& sNo)
@@ -618,6 +630,13 @@ void uTrX::ClearItem(bool bNsrt)
     trView->clear();
     lsFind->clear();
     lsRsnt->clear();
+    // The dated list belongs to the tree that goes: a click on it must not
+    // open a page number of another database.
+    m_cod = false;
+    m_newEnt = false;
+    m_curCdKy.clear();
+    lsCod->clear();
+    SetFrame(0, true);
     m_busy = was;
     m_srt.clear();
     m_hist.clear();
@@ -631,13 +650,33 @@ void uTrX::RefreshTree()
     QTreeWidgetItem* sel = selNd();
     const QString selId = sel ? GetNdId(sel) : QString();
     const QString exp = GetExpIds();
+    // The pending new page survives the rebuild at its place.
+    QString newPar, newCap;
+    int newAt = -1;
+    if (m_newNd) {
+        newPar = m_newNd->parent() ? GetNdId(m_newNd->parent()) : QString();
+        newAt = int(siblings(m_newNd).indexOf(m_newNd));
+        newCap = m_newNd->text(0);
+    }
+    const bool newSel = sel && sel == m_newNd;
     trSort();
     m_ky.clear();
     m_newNd = nullptr;
     trView->clear();
     SetNodes(QStringLiteral("0"), false);
     SetExpIds(exp);
-    if (!selId.isEmpty())
+    if (newAt >= 0) {
+        QTreeWidgetItem* par = newPar.isEmpty() ? nullptr : byNodeId(newPar);
+        const int n = par ? par->childCount() : trView->topLevelItemCount();
+        m_newNd = addNd(par, qMin(newAt, n), kNewNode, newCap);
+        setKind(m_newNd, false, false, 0);
+        if (par)
+            par->setExpanded(true);
+        AddSrtPr(m_newNd);
+    }
+    if (newSel)
+        select(m_newNd);
+    else if (!selId.isEmpty())
         if (QTreeWidgetItem* it = byNodeId(selId))
             select(it);
     m_busy = false;

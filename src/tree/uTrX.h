@@ -127,7 +127,9 @@ public:
     QString curKy() const { return m_curKy; }
     QString curCdKy() const { return m_curCdKy; }
     QString fndWd() const { return m_fndWd; }
-    QStringList srtSet() const { return m_srt; }
+    QStringList srtSet() const;   // NodeIds of the parents to renumber
+    // Gives up the pending new page and the pending dated entry, writing nothing.
+    void DropNew();
     QStringList cutList() const { return m_cut; }
     int keyCounter() const { return m_kyCnt; }
 
@@ -186,6 +188,8 @@ private:
     QString GetExpIds() const;
     void SetExpIds(const QString& list);
     void DelChNd(QTreeWidgetItem* it);
+    bool cutSource(const QString& cutKey, qint32& pc) const;
+    bool moveCut(QTreeWidgetItem* cut, QTreeWidgetItem* s);
     bool insertPlaced(QTreeWidgetItem* s, qint32 page, qint32 P, const QString& sSz, const QString& cutKey);
     void syncOrigin(qint32 c);
     void renew(QTreeWidgetItem* it);
@@ -208,7 +212,9 @@ private:
     QString m_curCdKy;
     QStringList m_hist;                     // search texts already in the box's list
     QString m_fndWd;
-    QStringList m_srt;                      // NodeIds of parents to renumber; "-1" the top
+    // Keys of the parents to renumber ("-1" the top): a key names one node even
+    // when its placement is shown twice under two open parents.
+    QStringList m_srt;
     QStringList m_cut;                      // keys of cut nodes
     uTrXClip m_clip;
     int m_kyCnt = 0;

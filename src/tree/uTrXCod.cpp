@@ -97,6 +97,16 @@ void uTrX::cdNew()
     lsCod->setCurrentItem(e);
 }
 
+void uTrX::DropNew()
+{
+    if (m_newNd)
+        DelNewNd(m_newNd, false);
+    m_newNd = nullptr;
+    if (m_newEnt)
+        delete entryByKey(lsCod, kNewEnt);
+    m_newEnt = false;
+}
+
 void uTrX::cdDel()
 {
     if (m_newEnt) {

@@ -161,7 +161,11 @@ void uTrX::trIns(int iMn, QString& sSz, const QString& sNo)
         Prompt::MsgBox(TreeDb::kMsgCycle, Prompt::Exclamation);
         return;
     }
-    if (TreeDb::Placements(P, page) > 0) {
+    // The cut placement itself goes with this paste: under the same parent the
+    // paste is a move among the siblings, not a second placement.
+    qint32 pc = 0;
+    const bool cutHere = cutSource(cutKey, pc) && pc == P;
+    if (TreeDb::Placements(P, page) - (cutHere ? 1 : 0) > 0) {
         Prompt::MsgBox(QStringLiteral("同一文書へのﾘﾝｸは登録できません"));
         return;
     }
@@ -173,8 +177,9 @@ bool uTrX::insertPlaced(QTreeWidgetItem* s, qint32 page, qint32 P, const QString
     // The cut placement goes only when the new one is stored, in one transaction.
     QTreeWidgetItem* cut = node(cutKey);
     qint32 pc = 0;
-    const bool hasCut = cut && (parentNo(cut) == QLatin1String("0") || isPageNo(parentNo(cut), pc))
-                        && TreeDb::Placements(pc, page) > 0;
+    const bool hasCut = cutSource(cutKey, pc) && TreeDb::Placements(pc, page) > 0;
+    if (hasCut && pc == P && s)
+        return moveCut(cut, s);
     const bool cutOrg = hasCut && TreeDb::IsOriginal(pc, page);
     const bool lnk = TreeDb::Originals(page) - (cutOrg ? 1 : 0) > 0;
     const bool cod = TreeDb::Cod(page);
@@ -191,6 +196,11 @@ bool uTrX::insertPlaced(QTreeWidgetItem* s, qint32 page, qint32 P, const QString
     }
     if (!cutKey.isEmpty())
         m_cut.removeOne(cutKey);
+    if (cut && !hasCut) {
+        // A cut tag node only lent its page: it stays, in its own colour.
+        cut->setData(0, RCut, false);
+        paint(cut);
+    }
     const QString key = MakeKy(lnk ? QStringLiteral("L") : QStringLiteral("N"), QString::number(page));
     QTreeWidgetItem* it = nullptr;
     if (!s) {
@@ -212,6 +222,43 @@ bool uTrX::insertPlaced(QTreeWidgetItem* s, qint32 page, qint32 P, const QString
     emit eFmMsg(QStringLiteral("ﾍﾟｰｼﾞを挿入しました"));
     ShowNd(it);
     return true;
+}
+
+// A cut node pasted under its own parent keeps its placement and moves to
+// after the selected node; the next sort stores the order.
+bool uTrX::moveCut(QTreeWidgetItem* cut, QTreeWidgetItem* s)
+{
+    m_cut.removeOne(keyOf(cut));
+    cut->setData(0, RCut, false);
+    if (cut != s) {
+        const bool exp = cut->isExpanded();
+        QTreeWidgetItem* par = cut->parent();
+        if (par)
+            par->removeChild(cut);
+        else
+            trView->takeTopLevelItem(trView->indexOfTopLevelItem(cut));
+        const int at = int(siblings(s).indexOf(s)) + 1;
+        if (par)
+            par->insertChild(at, cut);
+        else
+            trView->insertTopLevelItem(at, cut);
+        cut->setExpanded(exp);
+        AddSrtPr(cut);
+    }
+    paint(cut);
+    emit eFmMsg(QStringLiteral("ﾍﾟｰｼﾞを挿入しました"));
+    ShowNd(cut);
+    return true;
+}
+
+bool uTrX::cutSource(const QString& cutKey, qint32& pc) const
+{
+    // A tag node has no row of its own: it is never the source of a delete.
+    const QTreeWidgetItem* cut = node(cutKey);
+    pc = 0;
+    if (!cut || cutKey.startsWith('X'))
+        return false;
+    return parentNo(cut) == QLatin1String("0") || isPageNo(parentNo(cut), pc);
 }
 
 void uTrX::trCopy(bool bCut)

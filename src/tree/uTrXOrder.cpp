@@ -57,7 +57,7 @@ void uTrX::trSort()
         if (q == QLatin1String("-1")) {
             sibs = siblings(firstNode());
         } else {
-            QTreeWidgetItem* par = byNodeId(q);
+            QTreeWidgetItem* par = node(q);
             const QString pk = KyToNo(keyOf(par));
             if (!par || (pk != QLatin1String("0") && !isPageNo(pk, p)))
                 continue;

@@ -42,7 +42,8 @@ private slots:
     {
         load();
         QVERIFY(QFileInfo::exists(file));
-        QCOMPARE(QFileInfo(file).size(), 0); // created empty; written only by SetTxt
+        // The new file is the whole skeleton at once, never an empty file.
+        QCOMPARE(Codec::fromSjis(TestSupport::readFile(file)), skeleton());
         QCOMPARE(yIni::inst().text(), skeleton());
         yIni::inst().SetTxt();
         QCOMPARE(Codec::fromSjis(TestSupport::readFile(file)), skeleton());
@@ -130,6 +131,35 @@ private slots:
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
     }
 
+    // Characters CP932 lacks are numeric references in the file and read back
+    // exactly; text that merely looks like a reference stays text.
+    void charactersOutsideCp932_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("accented path") << QString::fromUtf8("/home/u/Données/démo.txdb")
+                                       << QByteArray("/home/u/Donn&#xE9;es/d&#xE9;mo.txdb");
+        QTest::newRow("emoji") << QString::fromUtf8("a😀b") << QByteArray("a&#x1F600;b");
+        QTest::newRow("hangul") << QString::fromUtf8("한") << QByteArray("&#xD55C;");
+        QTest::newRow("reference-like text") << QString("&#xE9; &#233;") << QByteArray("&amp;#xE9; &amp;#233;");
+        QTest::newRow("question mark") << QString("a?b") << QByteArray("a?b");
+    }
+    void charactersOutsideCp932()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, stored);
+        load();
+        yIni::inst().GetGtx("G");
+        yIni::inst().SetVal("K", value);
+        yIni::inst().SetGtx();
+        yIni::inst().SetTxt();
+        QVERIFY(TestSupport::readFile(file).contains("<K>" + stored + "</K>"));
+        yIni::release();
+        load();
+        yIni::inst().GetGtx("G");
+        QCOMPARE(yIni::inst().vGtVal("K", QString()), value);
+    }
+
     void rawValuesOfOldFilesStillRead()
     {
         TestSupport::writeFile(file, Codec::toSjis(QString::fromUtf8(
@@ -193,7 +223,7 @@ private slots:
         bool ok = true;
         yIni::inst().SetTxt(ok);
         QVERIFY(ok); // untouched: no path, nothing written
-        QCOMPARE(QFileInfo(file).size(), 0);
+        QCOMPARE(Codec::fromSjis(TestSupport::readFile(file)), skeleton());
     }
 
     void userDataFolder_data()

@@ -38,6 +38,11 @@ private slots:
         sbWait::cMsg(QString::fromUtf8("二つ目"));
         QCOMPARE(sbWait::window(), first);
         QCOMPARE(sbWait::text(), QString::fromUtf8("二つ目"));
+        // A message never shows behind the window kept on top (the start-up
+        // window and "User.xml が破損しています").
+        QVERIFY(sbWait::window()->isVisible());
+        Prompt::MsgBox("message");
+        QVERIFY(!sbWait::window()->isVisible());
         sbWait::cEnd();
         QVERIFY(!sbWait::window());
         QVERIFY(!gBusy);

@@ -56,6 +56,16 @@ private slots:
         QCOMPARE(TestSupport::readFile(b), QByteArray("new"));
         z.F_Copy(home->filePath("missing"), b, ok);
         QVERIFY(!ok);
+        // Onto itself (by name, by another spelling, through a link): refused, the file stays.
+        QVERIFY(QFile::link(b, home->filePath("linkb")));
+        for (const QString& same : {b, home->path() + "/./b", home->filePath("linkb")}) {
+            Prompt::Script::Answer(Prompt::Ok);
+            ok = true;
+            z.F_Copy(b, same, ok);
+            QVERIFY(!ok);
+            QCOMPARE(TestSupport::readFile(b), QByteArray("new"));
+        }
+        Prompt::Script::Clear();
     }
 
     void utf8Files()

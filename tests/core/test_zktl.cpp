@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -103,12 +105,47 @@ private slots:
         QFETCH(QString, place);
         const QString tool = makeTool(dir + "/" + place);
         qputenv("PATH", (dir + "/bin:/usr/bin:/bin").toUtf8());
+        Prompt::Script::Answer(Prompt::Yes);
         QVERIFY(zKtl::inst().bChkApp(zKtl::Fotrel));
         QString p;
         zKtl::inst().GetAppNm(zKtl::Fotrel, p);
         QCOMPARE(QDir::cleanPath(p), QDir::cleanPath(tool));
         QCOMPARE(QDir::cleanPath(ToolPaths::get("Fotrel")), QDir::cleanPath(tool));
-        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        // A program found by searching is stored only after the user agreed.
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QVERIFY(Prompt::Script::Last().text.startsWith("画像 の実行ﾌｧｲﾙとして\n"));
+    }
+
+    // Places another user could fill are never used, a folder of the program
+    // at the top of the disk does not make the search climb to "/", and a
+    // refused find leads to the file dialog.
+    void searchRefusesUnsafePlaces()
+    {
+        const QString open = makeTool(dir + "/apps/Fotrel/fotrel");
+        QFile::setPermissions(dir + "/apps/Fotrel", QFile::Permissions(0x7777));
+        Prompt::Script::Text("");
+        QVERIFY(!zKtl::inst().bChkApp(zKtl::Fotrel));
+        QCOMPARE(Prompt::Script::AskedAll().first().kind, QString("open"));
+        QVERIFY(ToolPaths::get("Fotrel").isEmpty());
+
+        QFile::setPermissions(dir + "/apps/Fotrel", QFile::Permissions(0x7755));
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::No);
+        Prompt::Script::Text("");
+        QVERIFY(!zKtl::inst().bChkApp(zKtl::Fotrel));
+        QCOMPARE(Prompt::Script::AskedAll().value(1).kind, QString("open"));
+        QVERIFY(ToolPaths::get("Fotrel").isEmpty());
+
+        if (!QFileInfo::exists("/tmp/fotrel")) {
+            makeTool("/tmp/fotrel/fotrel");
+            yIni::setProgramFolder("/usr/bin");
+            Prompt::Script::Clear();
+            Prompt::Script::Answer(Prompt::Yes);
+            Prompt::Script::Text("");
+            QVERIFY(!zKtl::inst().bChkApp(zKtl::Fotrel));
+            QDir("/tmp/fotrel").removeRecursively();
+            QVERIFY(ToolPaths::get("Fotrel").isEmpty());
+        }
     }
 
     void userPicksTheProgram()
@@ -237,19 +274,67 @@ private slots:
         zKtl::inst().ActFtp("Put", {"a b", "c"});
         QTRY_COMPARE(argsOf(h), QStringList{"Put|a b|c"});
 
-        // The FTP program: a cancelled choice starts nothing; a chosen one is kept.
-        // PATH is emptied so an installed lftp does not answer first.
-        const QByteArray oldPath = qgetenv("PATH");
-        qputenv("PATH", dir.toUtf8());
+        // The FTP program, whatever is installed here: with none on PATH, a
+        // cancelled choice starts nothing and says so; a chosen one is kept.
+        QDir().mkpath(dir + "/emptybin");
+        qputenv("PATH", (dir + "/emptybin").toUtf8());
         Prompt::Script::Text("");
-        zKtl::inst().ActFFFTP("host1");
-        QCOMPARE(Prompt::Script::Last().title, QString("FFFTP"));
+        QVERIFY(!zKtl::inst().ActFFFTP("host1"));
+        QCOMPARE(Prompt::Script::AskedAll().value(Prompt::Script::AskedAll().size() - 2).title, QString("FFFTP"));
+        QCOMPARE(Prompt::Script::Last().text, QString("FTPﾌﾟﾛｸﾞﾗﾑが設定されていないため､ｱｯﾌﾟﾛｰﾄﾞしませんでした"));
         const QString ftp = makeTool(dir + "/ftp/myftp");
         Prompt::Script::Text(ftp);
-        zKtl::inst().ActFFFTP("host1");
+        QVERIFY(zKtl::inst().ActFFFTP("host1"));
         QCOMPARE(argsOf(ftp), (QStringList{"-s", "host1", "-m"}));
         QCOMPARE(ToolPaths::get("FFFTP"), ftp);
-        qputenv("PATH", oldPath);
+        // A tool that ends with an error code is reported, not taken as done.
+        makeTool(ftp, "#!/bin/sh\nexit 3\n");
+        QVERIFY(!zKtl::inst().ActFFFTP("host1"));
+        QCOMPARE(Prompt::Script::Last().text, QString("FTP が正常に終了しませんでした (終了ｺｰﾄﾞ 3)\nｱｯﾌﾟﾛｰﾄﾞは完了していません"));
+        makeTool(h, "#!/bin/sh\nexit 2\n");
+        QVERIFY(!zKtl::inst().ActSync("site1"));
+    }
+
+    // lftp mirrors the folder up to a loopback FTP server; a refused login is
+    // reported as a failure.
+    void lftpUploadsToAnFtpServer()
+    {
+        const QString lftp = QStandardPaths::findExecutable("lftp", {"/usr/bin", "/bin"});
+        if (lftp.isEmpty())
+            QSKIP("lftp is not installed (the README's test command installs it)");
+        if (QProcess::execute("/usr/bin/python3", {"-c", "import pyftpdlib"}) != 0)
+            QSKIP("python3-pyftpdlib is not installed (the README's test command installs it)");
+        const QString remote = dir + "/remote", local = dir + "/site folder";
+        QDir().mkpath(remote);
+        TestSupport::writeFile(local + "/index.htm", "<p>トップ</p>");
+        TestSupport::writeFile(local + "/cmn/site.css", "p{}");
+        QProcess server;
+        server.setProgram("/usr/bin/python3");
+        server.setArguments({"-c", "import sys\n"
+                                   "from pyftpdlib.authorizers import DummyAuthorizer\n"
+                                   "from pyftpdlib.handlers import FTPHandler\n"
+                                   "from pyftpdlib.servers import FTPServer\n"
+                                   "a = DummyAuthorizer(); a.add_anonymous(sys.argv[1], perm='elradfmw')\n"
+                                   "FTPHandler.authorizer = a\n"
+                                   "s = FTPServer(('127.0.0.1', 0), FTPHandler)\n"
+                                   "print(s.socket.getsockname()[1], flush=True)\n"
+                                   "s.serve_forever()\n",
+                             remote});
+        server.start();
+        QVERIFY(server.waitForReadyRead(10000));
+        const QString port = QString::fromUtf8(server.readLine()).trimmed();
+        ToolPaths::set("FFFTP", lftp);
+        QVERIFY(zKtl::inst().ActFFFTP("ftp://127.0.0.1:" + port + "/", local));
+        QCOMPARE(TestSupport::readFile(remote + "/index.htm"), QByteArray("<p>トップ</p>"));
+        QVERIFY(QFile::exists(remote + "/cmn/site.css"));
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        // Refused login, a site that looks like an option, no folder: failures.
+        QVERIFY(!zKtl::inst().ActFFFTP("ftp://nobody:x@127.0.0.1:" + port + "/", local));
+        QVERIFY(Prompt::Script::Last().text.startsWith("lftp が正常に終了しませんでした"));
+        QVERIFY(!zKtl::inst().ActFFFTP("-c", local));
+        QVERIFY(!zKtl::inst().ActFFFTP("ftp://127.0.0.1:" + port + "/", dir + "/none"));
+        server.kill();
+        server.waitForFinished();
     }
 };
 

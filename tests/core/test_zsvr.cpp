@@ -304,6 +304,29 @@ private slots:
         QVERIFY(!db().D_StDcDb(m_home->filePath("bad.udl")));
         QVERIFY(!db().bMnSaveAs);
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        // A file whose pages are damaged is refused when it opens, rather than
+        // read as empty tables and written into.
+        const QString dmg = m_home->filePath("damaged.txdb");
+        QVERIFY(QFile::copy(m_tpl, dmg));
+        QVERIFY(db().D_StDcDb(dmg));
+        for (int i = 0; i < 200; ++i)
+            addPage(5000 + i, QString(300, QChar(0x3042 + i % 50)), 0, i);
+        db().D_Close();
+        {
+            QFile f(dmg);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray head = f.read(18);
+            const int ps = (uchar(head[16]) << 8) | uchar(head[17]);
+            const qint64 pages = f.size() / ps;
+            QVERIFY(pages > 8);
+            for (qint64 k = pages / 2; k < pages / 2 + 3; ++k) {
+                f.seek(k * ps);
+                f.write(QByteArray(ps, char(0xAB)));
+            }
+        }
+        QVERIFY(!db().D_StDcDb(dmg));
+        QVERIFY2(db().sErr().startsWith("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙが破損しています"), qPrintable(db().sErr()));
+        QVERIFY(!db().bOpen());
         // Reads and writes on a closed database fail quietly.
         QCOMPARE(db().R_Val("Select 1", 5).toInt(), 5);
         QVERIFY(!db().D_ExeSq("Delete From msDoc"));

@@ -43,6 +43,11 @@ inline QString storedText(qint32 n)
     return zSvr::inst().R_Val("Select txDoc From msDoc Where noDoc=?", QString(), {n}).toString();
 }
 
+inline QString storedTitle(qint32 n)
+{
+    return zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=?", QString(), {n}).toString();
+}
+
 // A window's tree and editor as the page road sees them: the editor answers
 // its save question as the real one does (through the prompt seam).
 class FakeHost : public PageHost {
@@ -112,6 +117,12 @@ public:
     }
     void trRefresh() override { log << "refresh"; }
     void trCdNew() override { log << "cdnew"; }
+    void trDropNew() override
+    {
+        log << "dropnew";
+        if (selKey == "NewNode")
+            selKey.clear();
+    }
     void ShowMsg(const QString& s, int k) override { msgs << s; }
     bool PickPage(const QString& c, QString& n, QString& t) override
     {

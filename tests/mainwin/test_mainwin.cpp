@@ -3,11 +3,13 @@
 // the settings that survive a restart.
 #include "TestSupport.h"
 #include "core/zSvr.h"
+#include "core/shared/Codec.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "editor/uFky.h"
 #include "editor/uTxm.h"
+#include "editordlg/sbTxm.h"
 #include "mainwin/DbFiles.h"
 #include "mainwin/DemoDb.h"
 #include "mainwin/PageRoad.h"
@@ -25,6 +27,8 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 // Answers the page picker: selects page n in its tree and confirms.
@@ -131,6 +135,63 @@ private slots:
         QVERIFY(gFm->editor()->engine()->plainText().contains("F8で保存した行"));
     }
 
+    // A path relative to the current folder is kept absolute, so the next
+    // start (from anywhere) opens it again.
+    void relativePathOnCommandLine()
+    {
+        const QString keep = QDir::currentPath();
+        QDir::setCurrent(home->filePath("data"));
+        start({"demo.txdb", "1002"});
+        QDir::setCurrent(keep);
+        QCOMPARE(gFm->dbPath(), db);
+        stop();
+        start({});
+        QCOMPARE(gFm->dbPath(), db);
+    }
+
+    // SIGTERM with an edited page: the ordinary shutdown runs without a
+    // question; with auto-save the page is saved, otherwise a copy is kept and
+    // the next start offers it back.
+    void sigtermKeepsTheEditedPage_data()
+    {
+        QTest::addColumn<int>("autoSave");
+        QTest::newRow("auto-save off") << 0;
+        QTest::newRow("auto-save on") << 5;
+    }
+    void sigtermKeepsTheEditedPage()
+    {
+        QFETCH(int, autoSave);
+        start({db});
+        gFm->tree()->SetLeaf("1002");
+        gFm->road().iAutoSave = autoSave;
+        gFm->setGeometry(60, 70, 800, 500);
+        type("\n終了時の行");
+        Prompt::Script::Clear();
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!gFm->isVisible());
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        const QString xml = Codec::fromSjis(TestSupport::readFile(gUsrFd + "User.xml"));
+        QVERIFY(xml.contains("<位置>"));
+        QVERIFY(zSvr::inst().D_StDcDb(db));
+        QCOMPARE(stored(1002).contains("終了時の行"), autoSave > 0);
+        zSvr::inst().D_Close();
+        QCOMPARE(QFile::exists(PageRoad::UnsavedDoc()), autoSave == 0);
+        delete gFm;
+        gFm = nullptr;
+        yIni::release();
+
+        Prompt::Script::Answer(Prompt::Yes);
+        start({});
+        if (autoSave > 0)
+            gFm->tree()->SetLeaf("1002");
+        QCOMPARE(gFm->curNo(), 1002);
+        QVERIFY(gFm->editor()->engine()->plainText().contains("終了時の行"));
+        QCOMPARE(gFm->editor()->bDcEdt(), autoSave == 0);
+        QVERIFY(!QFile::exists(PageRoad::UnsavedDoc()));
+        if (autoSave == 0)
+            QVERIFY(Prompt::Script::Last().text.startsWith("前回の終了時に保存されていなかった編集内容があります\n文書No:1002"));
+    }
+
     void unsavedChangesOnClose()
     {
         start({db, "1002"});
@@ -164,6 +225,49 @@ private slots:
         QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1013", "").toString(), QString("新しいページ"));
         QVERIFY(gFm->tree()->SlctdKy().endsWith("-1013"));
         QVERIFY(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfC=1013", 0).toInt() == 1);
+    }
+
+    // F9, then another page opened from the search list: the pending new page
+    // goes, and saving the other page stores no placement of it under itself.
+    void pendingNewPageGoesWhenAnotherPageOpens()
+    {
+        start({db, "1002"});
+        key(9);
+        QCOMPARE(gFm->tree()->SlctdKy(), QString("NewNode"));
+        gFm->road().SetDoc("1001", "ようこそ", 2, false); // a pick in the search list
+        QCOMPARE(gFm->curNo(), 1001);
+        QVERIFY(!gFm->tree()->bNewPending());
+        QVERIFY(!gFm->tree()->node("NewNode"));
+        type("追記");
+        key(8);
+        QCOMPARE(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfP=1001 And noLfC=1001", -1).toInt(), 0);
+        QCOMPARE(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfC=1001 And boLnk=0", -1).toInt(), 1);
+    }
+
+    // "最新の状態に更新" while a new page has text: nothing is lost; the page
+    // stays pending at its place and F8 stores it there.
+    void refreshKeepsThePendingNewPage()
+    {
+        start({db, "1002"});
+        const QString parent = zSvr::inst().R_Val("Select noLfP From tbTree Where noLfC=1002", "").toString();
+        key(9);
+        gFm->editor()->Title("新しいページ");
+        type("消えない本文");
+        Prompt::Script::Answer(Prompt::Cancel);
+        gFm->road().RefreshPage();
+        QCOMPARE(Prompt::Script::Last().text, QString("現在の文書を保存しますか"));
+        QCOMPARE(gFm->curNo(), 1013);
+        Prompt::Script::Answer(Prompt::No);
+        gFm->road().RefreshPage();
+        QCOMPARE(gFm->curNo(), 1013);
+        QCOMPARE(gFm->tree()->SlctdKy(), QString("NewNode"));
+        QVERIFY(gFm->editor()->engine()->plainText().contains("消えない本文"));
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            QVERIFY(!a.text.contains("削除されています"));
+        type("。");
+        key(8);
+        QVERIFY(stored(1013).contains("消えない本文"));
+        QCOMPARE(zSvr::inst().R_Val("Select noLfP From tbTree Where noLfC=1013", "").toString(), parent);
     }
 
     void pageCommandsFromMenus()
@@ -421,6 +525,33 @@ private slots:
         QCOMPARE(gFm->keyBar()->panel()->text().trimmed(), QString("新規作成に失敗しました"));
     }
 
+    // A name whose site folder would be the template's or the whole "Site"
+    // folder is refused before any question, and nothing moves.
+    void newDatabaseRefusesNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("template") << "Moto.txdb";
+        QTest::newRow("template, other case") << "moto.txdb";
+        QTest::newRow("only the extension") << ".txdb";
+    }
+    void newDatabaseRefusesNames()
+    {
+        QFETCH(QString, name);
+        start({db, "1002"});
+        TestSupport::writeFile(gUsrFd + "Site/Moto/cmn/site.css", "x");
+        TestSupport::writeFile(gUsrFd + "Site/other/keep.htm", "mine");
+        Prompt::Script::Text(gUsrFd + "Dbs/" + name);
+        Prompt::Script::Answer(Prompt::Ok);
+        gFm->trigger("mnDb", 0);
+        QCOMPARE(Prompt::Script::Last().text, name + " という名前の文書ﾃﾞｰﾀｰﾍﾞｰｽは作成できません");
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            QVERIFY(!a.text.contains("ごみ箱"));
+        QVERIFY(QFile::exists(gUsrFd + "Site/Moto/cmn/site.css"));
+        QVERIFY(QFile::exists(gUsrFd + "Site/other/keep.htm"));
+        QCOMPARE(gFm->dbPath(), db);
+        QVERIFY(!DbFiles::MakeSiteFolder(gUsrFd + "Dbs/" + name));
+    }
+
     void saveAs()
     {
         start({db, "1002"});
@@ -550,6 +681,8 @@ private slots:
     {
         start({db, "1002"});
         QVERIFY(zSvr::inst().D_ExeSq("Update kaUsr Set HsPub='PC1'"));
+        for (int i = 14; i <= 16; ++i)
+            gFm->editor()->menuHost()->item(sbTxm::mnObjct, i)->setVisible(false);
         Prompt::Script::Answer(Prompt::Cancel);
         gFm->trigger("mnWeb", 12);
         QVERIFY(Prompt::Script::Last().text.startsWith("現在 Webへ出力できるPCは PC1 です(ﾊﾞﾌﾞﾘｯｼｭ権限)\n"));
@@ -558,6 +691,9 @@ private slots:
         gFm->trigger("mnWeb", 12);
         QCOMPARE(Prompt::Script::Last().text, QString("Web出力PCの初期化を行いました"));
         QCOMPARE(zSvr::inst().R_Val("Select HsPub From kaUsr", "x").toString(), QString());
+        // The editor's links to enlarged pictures are offered again.
+        for (int i = 14; i <= 16; ++i)
+            QVERIFY(gFm->editor()->menuHost()->item(sbTxm::mnObjct, i)->isVisible());
     }
 };
 

@@ -105,11 +105,11 @@ private slots:
     void tagListAndTitles()
     {
         ptext::TxEngine e;
-        for (const char* t : {"TG_12", "tg_5", "TG_12", "https://x.org/"}) {
+        for (const char* t : {"TG_12", "tg_5", "TG_12", "https://x.org/", "TG_1001_7", "TG_3_12"}) {
             e.setSelection(e.textLength(), 0);
             e.setFieldData(e.insertField("f"), t);
         }
-        QCOMPARE(PageText::TagList(e), QString(".12.5."));
+        QCOMPARE(PageText::TagList(e), QString(".12.5.7."));
         QCOMPARE(PageText::TagList(ptext::TxEngine()), QString("."));
         QCOMPARE(PageText::FirstLineTitle("First line\nrest"), QString("First line"));
         QCOMPARE(PageText::FirstLineTitle(QString(70, 'a') + "\n").size(), 50);
@@ -291,17 +291,95 @@ private slots:
         QCOMPARE(road->nCurNo, 1003);
     }
 
+    // A chosen page whose document is missing, empty or unreadable copies
+    // nothing: the page, its title and the editor stay as they were.
+    void copyFromPageWithoutDocumentStops_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("null") << "Update msDoc Set obDoc=Null Where noDoc=1005" << "選択されたﾍﾟｰｼﾞには文書がありません";
+        QTest::newRow("zero length") << "Update msDoc Set obDoc=X'' Where noDoc=1005" << "選択されたﾍﾟｰｼﾞには文書がありません";
+        QTest::newRow("unreadable") << "Update msDoc Set obDoc=X'00010203' Where noDoc=1005"
+                                    << "文書No:1005 の文書を読めませんでした";
+    }
     void copyFromPageWithoutDocumentStops()
     {
-        QVERIFY(zSvr::inst().D_ExeSq("Update msDoc Set obDoc=Null Where noDoc=1005"));
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        QVERIFY(zSvr::inst().D_ExeSq(damage));
         road->LoadPage("1003", "", 0, false);
         const QString before = fixture::storedText(1003);
+        const QString title = fixture::storedTitle(1003);
+        const QString shown = host->eng.plainText();
         host->selKey = "NewNode";
         host->picks = {{"1005", "タグとリンク"}};
         road->CopyFromPage();
-        QCOMPARE(Prompt::Script::Last().text, QString("選択されたﾍﾟｰｼﾞには文書がありません"));
+        QCOMPARE(Prompt::Script::Last().text, message);
         QCOMPARE(fixture::storedText(1003), before);
-        QVERIFY(!host->eng.plainText().isEmpty());
+        QCOMPARE(fixture::storedTitle(1003), title);
+        QCOMPARE(host->eng.plainText(), shown);
+        QCOMPARE(host->title, title);
+        QCOMPARE(road->nCurNo, 1003);
+    }
+
+    // Another copy of the program (or another window) saved the page after it
+    // was read here: the save asks before overwriting, even without an edit.
+    void saveAsksWhenAnotherCopySavedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("edited") << true;
+        QTest::newRow("no edit") << false;
+    }
+    void saveAsksWhenAnotherCopySavedMeanwhile()
+    {
+        QFETCH(bool, edited);
+        road->LoadPage("1002", "", 0, false);
+        QVERIFY(zSvr::inst().D_ExeSq(
+            "Update msDoc Set txDoc='他の保存', dyUdt='2030-01-02 03:04:05' Where noDoc=1002"));
+        if (edited)
+            host->type("こちらの行");
+        Prompt::Script::Answer(Prompt::No);
+        QVERIFY(!road->SavePage());
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("文書No:1002 は読み込んだ後に他の画面かPCで更新されています\n上書きして良いですか"));
+        QCOMPARE(fixture::storedText(1002), QString("他の保存"));
+        QVERIFY(host->changed);
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(road->SavePage());
+        QVERIFY(fixture::storedText(1002) != QString("他の保存"));
+        // Our own saves do not ask again.
+        Prompt::Script::Clear();
+        host->type("もう一行");
+        QVERIFY(road->SavePage());
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+    }
+
+    // Opening another page while a new page is pending (from the search or
+    // recent list, a tag or a link) gives the pending placement up: the next
+    // save stores no placement for the other page.
+    void openingAnotherPageDropsThePendingNewPage_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("search list") << 1;
+        QTest::newRow("tag") << 2;
+        QTest::newRow("no page") << 3;
+    }
+    void openingAnotherPageDropsThePendingNewPage()
+    {
+        QFETCH(int, how);
+        road->LoadPage("1002", "", 0, false);
+        road->NewPage(1);
+        QVERIFY(road->bNewPage());
+        host->log.clear();
+        if (how == 1)
+            road->SetDoc("1001", "ようこそ", 2, false);
+        else if (how == 2)
+            road->ClckLink("TG", "ようこそ", "1001");
+        else
+            road->LoadPage("", "", 0, false);
+        QVERIFY(host->log.contains("dropnew"));
+        QVERIFY(!road->bNewPage());
+        QCOMPARE(road->nCurNo, how == 3 ? 0 : 1001);
     }
 
     void insertOtherPage()
@@ -331,6 +409,14 @@ private slots:
         Prompt::Script::Answer(Prompt::Ok);
         road->DelPage();
         QCOMPARE(Prompt::Script::Last().text, QString("\n現在のﾍﾟｰｼﾞを削除して良いですか"));
+        // A list of the older "parent_page" form names the page as well; a
+        // longer number that ends the same does not.
+        QVERIFY(zSvr::inst().D_ExeSq("Update msDoc Set saTgs='.1001_1012.' Where noDoc=1003"));
+        QVERIFY(zSvr::inst().D_ExeSq("Update msDoc Set saTgs='.21012.' Where noDoc=1004"));
+        host->selKey = "N9-1012";
+        Prompt::Script::Answer(Prompt::Cancel);
+        road->DelPage();
+        QVERIFY(Prompt::Script::Last().text.startsWith("現在のﾍﾟｰｼﾞは \"" + fixture::storedTitle(1003) + "\"  から参照"));
         QVERIFY(!host->changed);
     }
 

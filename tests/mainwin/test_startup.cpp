@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
 #include <QtTest>
 
 class TestStartup : public QObject {
@@ -145,6 +148,45 @@ private slots:
         QCOMPARE(yIni::inst().vGtVal("k", QString()), QString::fromUtf8("値"));
         delete gFm;
         gFm = nullptr;
+    }
+
+    // The program as the desktop runs it, with a fresh user-data folder, ended
+    // by SIGTERM (logout, shutdown): a whole "User.xml" with the window's place.
+    void sigtermWritesTheSettings_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void sigtermWritesTheSettings()
+    {
+        QFETCH(int, sig);
+        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory";
+        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home->path());
+        env.remove("XDG_DATA_HOME");
+        env.remove("XDG_CONFIG_HOME");
+        p.setProcessEnvironment(env);
+        p.setProgram(exe);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start();
+        QVERIFY(p.waitForStarted());
+        const QString xml = home->path() + "/.local/share/Mivory/User.xml";
+        // The settings file exists whole from the first moment.
+        // (A loaded machine may take long to start a program with a fresh home.)
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(xml).size() > 0, 90000);
+        QTest::qWait(300);
+        ::kill(pid_t(p.processId()), sig);
+        QVERIFY(p.waitForFinished(90000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        const QString text = Codec::fromSjis(TestSupport::readFile(xml));
+        QVERIFY2(text.startsWith("<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n"), qPrintable(text));
+        QVERIFY(text.endsWith("</運用>"));
+        for (const char* k : {"<位置>", "<Left>", "<Top>", "<Width>", "<Height>"})
+            QVERIFY2(text.contains(QString::fromUtf8(k)), k);
     }
 
     void busyWindowIgnoresClose()

@@ -61,6 +61,24 @@ private slots:
         QVERIFY(!list()->isVisibleTo(h->tree));
     }
 
+    // Clearing the tree (another database is about to fill it) leaves the
+    // dated-list mode and empties the list, so no entry of the old database
+    // can be clicked.
+    void clearingLeavesTheDatedList()
+    {
+        QVERIFY(h->tree->bCodMode());
+        h->tree->cdNew();
+        h->tree->ClearItem();
+        QVERIFY(!h->tree->bCodMode());
+        QVERIFY(!h->tree->bNewEntry());
+        QCOMPARE(list()->topLevelItemCount(), 0);
+        QVERIFY(!list()->isVisibleTo(h->tree));
+        h->tree->SetNodes("0");
+        h->tree->SetFrame(1);
+        QVERIFY(!h->tree->bCodMode());
+        QCOMPARE(list()->topLevelItemCount(), 0);
+    }
+
     void openingEntries()
     {
         clickEntry(1);

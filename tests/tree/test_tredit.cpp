@@ -104,6 +104,43 @@ private slots:
         QCOMPARE(h->tree->SlctdKy(), h->key(SecA, Appx));
     }
 
+    // Cut and paste under the same parent is a move among the siblings.
+    void cutAndPasteUnderTheSameParentMoves()
+    {
+        select(SecA, Ch1);
+        h->tree->trCopy(true);
+        select(SecB, Ch1);
+        paste(0);
+        QCOMPARE(h->captions(h->item(Ch1)), QStringList({"節B", "節A"}));
+        QCOMPARE(lnkOf(Ch1, SecA), 0);
+        QVERIFY(h->tree->cutList().isEmpty());
+        h->tree->trSort();
+        QCOMPARE(db().R_Val("Select noLfC From tbTree Where noLfP=1002 Order By inSrt", 0).toInt(), int(SecB));
+        invariants();
+    }
+
+    // A tag node is a view of a link in the text: cutting it and pasting
+    // elsewhere places the page and deletes no placement row.
+    void cutTagNodeDeletesNoPlacement()
+    {
+        // A tag node of page 1005 beside its real placement under 1002.
+        select(Ch1);
+        h->tree->TagTree("別名", "1005");
+        QTreeWidgetItem* tag = nullptr;
+        for (int i = 0; i < h->item(Ch1)->childCount(); ++i)
+            if (uTrX::keyOf(h->item(Ch1)->child(i)).startsWith('X'))
+                tag = h->item(Ch1)->child(i);
+        QVERIFY(tag);
+        h->tree->trView->setCurrentItem(tag);
+        h->tree->trCopy(true);
+        select(Index);
+        paste(0);
+        QCOMPARE(lnkOf(Ch1, SecA), 0);
+        QCOMPARE(lnkOf(Appx, SecA), 1);
+        QVERIFY(h->key(SecA, Ch1).startsWith('N'));
+        invariants();
+    }
+
     void refusedPasteKeepsEverything_data()
     {
         QTest::addColumn<int>("copied");
@@ -114,7 +151,6 @@ private slots:
         const QString twice = "同一文書へのﾘﾝｸは登録できません";
         const QString cycle = "ﾍﾟｰｼﾞをそのﾍﾟｰｼﾞ自身やその下位のﾍﾟｰｼﾞの下に置くことはできません";
         QTest::newRow("beside itself") << int(SecA) << int(Ch1) << false << int(SecB) << twice;
-        QTest::newRow("cut beside itself") << int(SecA) << int(Ch1) << true << int(SecB) << twice;
         QTest::newRow("under itself") << int(Ch1) << int(Top) << true << int(SecA) << cycle;
         QTest::newRow("under a descendant") << int(Top) << 0 << false << int(SecB) << cycle;
     }

@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(h->tree->curKy(), k);
         QCOMPARE(db().R_Row("Select inSrt, szDoc, boLnk, boHide, boHogo From tbTree Where noLfP=? And noLfC=?",
                             {int(Top), 1040}),
-                 QVariantList({100, "新しい頁", 0, 0, 0}));
+                 QVariantList({2, "新しい頁", 0, 0, 0})); // its place is stored at once
         QCOMPARE(h->captions(h->item(Top)), QStringList({"第一章", "第二章", "新しい頁", "日誌"}));
     }
 
@@ -247,8 +247,8 @@ private slots:
         QVERIFY(DropFailure("failNew"));
         h->tree->UdtNd(t, "", 1041);
         QVERIFY(!h->tree->bNewPending());
-        // The failed attempt used up its order number.
-        QCOMPARE(db().R_Val("Select inSrt From tbTree Where noLfC=1041").toInt(), 101);
+        // Stored at its place among the siblings.
+        QCOMPARE(db().R_Val("Select inSrt From tbTree Where noLfC=1041").toInt(), 2);
     }
 
     void tagNodes()

@@ -71,13 +71,35 @@ private slots:
         if (rel == 2)
             QCOMPARE(h->tree->imgKey(h->item(at)), QString("ndopn"));
         saveNew(1040, "新頁");
-        QCOMPARE(db().R_Val("Select inSrt From tbTree Where noLfP=? And noLfC=1040", {}, {parent}).toInt(), 100);
+        // The place among its siblings is stored with the placement (a crash
+        // before the next sort loses nothing).
+        QCOMPARE(order(parent), sorted);
         h->tree->trSort();
         QCOMPARE(order(parent), sorted);
         QVERIFY(h->tree->srtSet().isEmpty());
         // Only the siblings of the new page were written.
         if (parent != 0)
             QCOMPARE(stamp(0, Top), topBefore);
+    }
+
+    // Rebuilding the tree keeps the pending new page at its place.
+    void refreshKeepsThePendingNewPage()
+    {
+        h->open(Top);
+        h->open(Ch2);
+        h->tree->trNew(1);
+        h->tree->RefreshTree();
+        QVERIFY(h->tree->bNewPending());
+        QCOMPARE(h->tree->SlctdKy(), QString("NewNode"));
+        QCOMPARE(h->captions(h->item(Top)), QStringList({"第一章", "第二章", "新規ﾍﾟｰｼﾞ", "日誌"}));
+        saveNew(1040, "新頁");
+        QCOMPARE(order(Top), QStringList({"1002:0", "1003:1", "1040:2", "1004:3", "1020:3"}));
+        // DropNew gives it up without a write.
+        h->tree->trView->setCurrentItem(h->item(Ch1));
+        h->tree->trNew(0);
+        h->tree->DropNew();
+        QVERIFY(!h->tree->bNewPending());
+        QVERIFY(!h->tree->node("NewNode"));
     }
 
     void newPlacementNeedsASelection()
@@ -133,6 +155,26 @@ private slots:
         QCOMPARE(order(Ch1), QStringList({"1005:0", "1006:1"}));
         QCOMPARE(order(Top), QStringList({"1003:0", "1004:1", "1020:3"}));
         QCOMPARE(stamp(Appx, Index), appx);
+    }
+
+    // A placement shown twice (its page sits under two open parents): a move
+    // among the children of the second copy is the order that is stored.
+    void moveInTheSecondCopyOfAPlacement()
+    {
+        QVERIFY(Place(SecA, Orphan, 0, "孤立"));
+        QVERIFY(Place(SecA, Index, 1, "索引", 1));
+        h->fill();
+        h->open(Top);
+        h->open(Ch1);
+        h->open(SecA, Ch1);
+        h->open(Ch2);
+        h->open(SecA, Ch2);
+        QCOMPARE(h->captions(h->item(SecA, Ch2)), QStringList({"孤立", "索引"}));
+        h->tree->trView->setCurrentItem(h->item(SecA, Ch2)->child(1));
+        h->tree->trMove(false);
+        QCOMPARE(h->captions(h->item(SecA, Ch2)), QStringList({"索引", "孤立"}));
+        h->tree->trSort();
+        QCOMPARE(order(SecA), QStringList({"1009:0", "1030:1"}));
     }
 
     void failedSortChangesNothing()

@@ -1,6 +1,7 @@
 #include "core/shared/sbWait.h"
 
 #include "core/shared/Globals.h"
+#include "core/shared/Prompt.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -55,6 +56,12 @@ void sbWait::cMsg(QString& sMsg)
         win() = w;
         label() = l;
         fresh = true;
+        // The window stays on top: it steps aside for any message, which the
+        // user could not see or answer behind it.
+        Prompt::SetBeforeMessage([] {
+            if (win())
+                win()->hide();
+        });
     }
     label()->setText(sMsg);
     gBusy = true;

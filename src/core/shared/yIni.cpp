@@ -32,23 +32,81 @@ QString& programFolderOverride()
 }
 
 // Values are escaped so that a value holding "<" or its own key's tag cannot
-// break the file; files whose values were stored raw still read the same.
-QString escape(QString v)
+// break the file; files whose values were stored raw still read the same. A
+// character that CP932 cannot hold is written as a numeric reference
+// ("&#xE9;"), so paths and titles in any script survive the Shift-JIS file.
+bool inCp932(const QString& ch)
 {
-    v.replace('&', "&amp;");
-    v.replace('<', "&lt;");
-    v.replace('>', "&gt;");
-    return v;
+    return ch == QLatin1String("?") || Codec::toSjis(ch) != "?";
 }
 
-QString unescape(QString v)
+QString escape(const QString& v)
+{
+    QString out;
+    out.reserve(v.size());
+    for (int i = 0; i < v.size(); ++i) {
+        const QChar c = v.at(i);
+        if (c == '&')
+            out += QLatin1String("&amp;");
+        else if (c == '<')
+            out += QLatin1String("&lt;");
+        else if (c == '>')
+            out += QLatin1String("&gt;");
+        else if (c.unicode() < 0x80)
+            out += c;
+        else {
+            const bool pair = c.isHighSurrogate() && i + 1 < v.size() && v.at(i + 1).isLowSurrogate();
+            const QString ch = pair ? v.mid(i, 2) : QString(c);
+            if (pair)
+                ++i;
+            if (inCp932(ch))
+                out += ch;
+            else
+                out += "&#x" + QString::number(ch.toUcs4().value(0), 16).toUpper() + ';';
+        }
+    }
+    return out;
+}
+
+// One pass from left to right, so "&amp;#xE9;" stays the text "&#xE9;"; an
+// "&" that starts no known reference is kept as it stands (older raw values).
+QString unescape(const QString& v)
 {
     if (!v.contains('&'))
         return v;
-    v.replace("&lt;", "<");
-    v.replace("&gt;", ">");
-    v.replace("&amp;", "&");
-    return v;
+    QString out;
+    out.reserve(v.size());
+    for (int i = 0; i < v.size(); ++i) {
+        if (v.at(i) != '&') {
+            out += v.at(i);
+            continue;
+        }
+        const int semi = v.indexOf(';', i + 1);
+        const QString ent = semi > i && semi - i <= 10 ? v.mid(i + 1, semi - i - 1) : QString();
+        QString rep;
+        if (ent == QLatin1String("amp"))
+            rep = QStringLiteral("&");
+        else if (ent == QLatin1String("lt"))
+            rep = QStringLiteral("<");
+        else if (ent == QLatin1String("gt"))
+            rep = QStringLiteral(">");
+        else if (ent.startsWith('#') && ent.size() > 1) {
+            bool ok = false;
+            const bool hex = ent.at(1) == 'x' || ent.at(1) == 'X';
+            const uint cp = hex ? ent.mid(2).toUInt(&ok, 16) : ent.mid(1).toUInt(&ok, 10);
+            if (ok && cp > 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+                const char32_t u = cp;
+                rep = QString::fromUcs4(&u, 1);
+            }
+        }
+        if (rep.isEmpty()) {
+            out += v.at(i);
+            continue;
+        }
+        out += rep;
+        i = semi;
+    }
+    return out;
 }
 
 QString withSlash(QString p)
@@ -259,15 +317,18 @@ void yIni::GetTxt(const QString& sFL, bool& bOk)
         m_loaded = t;
         if (!t.split('\n').first().remove('\r').isEmpty())
             m_text = t;
-    } else {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) {
-            bOk = false;
-            return;
-        }
     }
     if (m_text.isEmpty())
         m_text = TsMkTag(0, kRoot, kCrLf);
+    if (!QFileInfo::exists(path)) {
+        // A new file is the whole skeleton from the first moment, written in one
+        // step: an empty file would later read as damaged.
+        if (!Codec::writeFileAtomic(path, Codec::toSjis(m_text))) {
+            bOk = false;
+            return;
+        }
+        m_loaded = m_text;
+    }
     bOk = true;
 }
 

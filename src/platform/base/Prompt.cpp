@@ -18,6 +18,7 @@ struct State {
     std::deque<std::function<int(QDialog*)>> dialogs;
     QList<Asked> asked;
     QPointer<QWidget> owner;
+    std::function<void()> beforeMessage;
 };
 
 State& st()
@@ -70,10 +71,13 @@ bool takeText(QString& out)
 } // namespace
 
 void SetOwner(QWidget* w) { st().owner = w; }
+void SetBeforeMessage(std::function<void()> fn) { st().beforeMessage = std::move(fn); }
 
 int MsgBox(const QString& text, int style, const QString& title)
 {
     const QString t = titleOr(title);
+    if (st().beforeMessage)
+        st().beforeMessage();
     if (st().enabled) {
         record("msg", text, t, style, QString());
         auto& q = st().answers;

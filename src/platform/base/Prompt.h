@@ -40,6 +40,10 @@ QString Folder(const QString& title, const QString& dir = QString());
 // result code); without a handler the dialog is rejected.
 int Exec(QDialog* dlg);
 
+// Called before each message box shows, so that a window kept on top (the
+// wait window) can step aside and the user sees the message.
+void SetBeforeMessage(std::function<void()> fn);
+
 // The owner window of prompts (the active window when not set).
 void SetOwner(QWidget* w);
 

@@ -1,0 +1,83 @@
+#include "platform/sys/SessionEnd.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace SessionEnd {
+namespace {
+
+int g_fd[2] = {-1, -1};
+std::function<bool()>& callback()
+{
+    static std::function<bool()> f;
+    return f;
+}
+bool g_done = false;
+
+void onSignal(int sig)
+{
+    const char b = char(sig);
+    // Only async-signal-safe work here: one byte into the pipe.
+    [[maybe_unused]] const ssize_t n = ::write(g_fd[0], &b, 1);
+}
+
+void runOnce()
+{
+    if (g_done || !callback())
+        return;
+    g_done = true;
+    static int waits = 0;
+    if (!callback()()) {
+        // Still starting up: the end comes as soon as the program can run it;
+        // a program that never gets there ends as if no handler were set.
+        if (++waits > 150) {
+            ::signal(SIGTERM, SIG_DFL);
+            ::raise(SIGTERM);
+        }
+        g_done = false;
+        QTimer::singleShot(200, qApp, [] { runOnce(); });
+    }
+}
+
+} // namespace
+
+void Install(std::function<bool()> onEnd)
+{
+    callback() = std::move(onEnd);
+    g_done = false;
+    if (g_fd[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_fd) != 0)
+        return;
+    for (int fd : g_fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(g_fd[0], F_SETFL, O_NONBLOCK);
+    auto* sn = new QSocketNotifier(g_fd[1], QSocketNotifier::Read, qApp);
+    QObject::connect(sn, &QSocketNotifier::activated, sn, [] {
+        char b = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_fd[1], &b, 1);
+        runOnce();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The session is ending: save without questions, the same way.
+        QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) { runOnce(); });
+        QObject::connect(app, &QGuiApplication::saveStateRequest, app, [](QSessionManager&) { runOnce(); });
+    }
+}
+
+bool Requested() { return g_done; }
+
+} // namespace SessionEnd

@@ -1,0 +1,16 @@
+#pragma once
+// The ways a desktop ends a program from outside: SIGTERM (logout, shutdown,
+// a service manager), SIGINT (Ctrl+C in a terminal), SIGHUP (the terminal
+// went away) and the session manager's request to save. Each one becomes one
+// call of the program's orderly end, on the window thread, through the event
+// loop: the signal handler only writes a byte into a pipe.
+#include <functional>
+
+namespace SessionEnd {
+// Installs the handlers once per process; later calls replace the callback.
+// The callback answers false while the program is still starting: it is then
+// called again a moment later. Once it answered true it is not called again.
+void Install(std::function<bool()> onEnd);
+// The callback ran (or is running).
+bool Requested();
+}
