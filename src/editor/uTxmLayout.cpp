@@ -3,6 +3,8 @@
 // toggles of the bars.
 #include "editor/uTxm.h"
 
+#include <QSet>
+
 #include "core/shared/Globals.h"
 #include "core/shared/Usr.h"
 #include "core/shared/yIni.h"
@@ -124,6 +126,7 @@ void uTxm::StBand(const QString& sBand)
     std::stable_sort(entries.begin(), entries.end(),
                      [](const QString& a, const QString& b) { return a.left(1) < b.left(1); });
     QWidget* children[] = {m_tlBar, m_frFmt, m_vButton, m_vStatus};
+    QSet<int> placed;
     for (int k = 1; k <= 4; ++k) {
         const QStringList part = entries.value(k - 1).split(QLatin1Char('-'));
         if (part.size() != 4) {
@@ -132,6 +135,11 @@ void uTxm::StBand(const QString& sBand)
         }
         const int width = part[1].toInt();
         const int bar = iBandNo(part[3]);
+        // A bar named twice stays in its first band; moving it again would
+        // leave another bar without a band.
+        if (bar >= 1 && placed.contains(bar))
+            continue;
+        placed.insert(bar);
         if (bar >= 1)
             m_clBar->setBandChild(k, children[bar - 1]);
         m_bar[size_t(bar)] = width > 0;

@@ -267,7 +267,8 @@ void ThumbPane::ApplyLayout()
     m_model->names = ShowNames;
     const int perRow = qMax(1, PerRow), rows = qMax(1, Rows);
     const QSize vp = viewport()->size();
-    const int w = qMax(24, vp.width() / perRow);
+    // The view wraps an item whose right edge reaches the viewport's last pixel.
+    const int w = qMax(24, (vp.width() - 1) / perRow);
     const int h = qMax(24, vp.height() / rows);
     setGridSize(QSize(w, h));
     setIconSize(QSize(w - 10, h - 10));

@@ -17,8 +17,13 @@
 #include <QWindow>
 
 namespace {
-const QString kOpenFilter = "画像ﾌｧｲﾙ (*.BMP *.JPG *.JPEG *.TIF *.TIFF *.PCX *.PNG *.GIF *.JP2 *.JPC *.J2K "
-                            "*.bmp *.jpg *.jpeg *.tif *.tiff *.pcx *.png *.gif *.jp2 *.jpc *.j2k)";
+QString openFilter()
+{
+    QStringList pats;
+    for (const QString& e : uPcE::OpenExts().split(';'))
+        pats << "*." + e << "*." + e.toLower();
+    return "画像ﾌｧｲﾙ (" + pats.join(' ') + ")";
+}
 const QStringList kVector = {"WMF", "EMF", "DXF", "SVG"};
 }
 
@@ -31,7 +36,7 @@ void uPcE::pcOpen(int iJb, QString& sFL, bool bNEvn)
     if (sFL.isEmpty()) {
         QString folder;
         emit eAskPcPh(folder);
-        sFL = Prompt::OpenFile("画像ﾌｧｲﾙを開く", folder, kOpenFilter);
+        sFL = Prompt::OpenFile("画像ﾌｧｲﾙを開く", folder, openFilter());
         if (sFL.isEmpty())
             return;
     }
@@ -138,18 +143,13 @@ void uPcE::CpyNew()
     }
     int l, r, t, b;
     const bool sel = GetRng(l, r, t, b);
-    if (ikImg2->Image())
-        ImgEngine::Free(ikImg2->Image());
-    ikImg2->SetImage(ikImg2->Copy(ikImg->Image()));
+    const ImgHandle copy = ikImg2->WorkCopy(ikImg->Image());
     if (sel)
         m_ret = ikImg2->Crop(l, t, r, b);
     ikImg2->FileName = name;
     ikImg2->JpegQuality = m_jpg ? m_jpg : 85;
     ikImg2->Comment.clear();
     m_ret = ikImg2->Save(fmt);
-    const int h = ikImg2->Image();
-    ikImg2->SetImage(0);
-    ImgEngine::Free(h);
     emit eStFile(name);
     emit eChkFld();
 }
@@ -211,9 +211,8 @@ void uPcE::aeSaveClp(const QString& sFL)
         Prompt::MsgBox(QString::number(ikImg->LastError()));
         return;
     }
-    if (ikImg2->Image())
-        ImgEngine::Free(ikImg2->Image());
-    if (!ikImg2->Import(img))
+    const ImgHandle held(ikImg2, ikImg2->Import(img));
+    if (!held)
         return;
     const QString ext = GtExt(sFL);
     int fmt = FmtCode(ext);
@@ -224,9 +223,6 @@ void uPcE::aeSaveClp(const QString& sFL)
         ikImg2->FileName = sFL;
         ikImg2->Save(fmt);
     }
-    const int h = ikImg2->Image();
-    ikImg2->SetImage(0);
-    ImgEngine::Free(h);
 }
 
 void uPcE::aeSaveCapt(const QString& sFL, bool bActWin)

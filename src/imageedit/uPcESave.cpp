@@ -52,7 +52,7 @@ QString uPcE::GtExt(const QString& path)
     return d >= 0 ? path.mid(d + 1).toLower() : QString();
 }
 
-void uPcE::pcSaveAs(QString& sFL, bool& bRct, bool bDlg) { SaveImg(1, sFL, bRct, bDlg); }
+bool uPcE::pcSaveAs(QString& sFL, bool& bRct, bool bDlg) { return SaveImg(1, sFL, bRct, bDlg); }
 
 bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
 {
@@ -63,20 +63,12 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
         bRct = false;
     // The target: a cropped copy for a range, else the editor's own image.
     ImgEngine* target = ikImg;
+    ImgHandle copy;
     auto useCopy = [&]() {
-        if (target == ikImg2)
-            return;
-        if (ikImg2->Image())
-            ImgEngine::Free(ikImg2->Image());
-        ikImg2->SetImage(ikImg2->Copy(ikImg->Image()));
-        target = ikImg2;
-    };
-    auto dropCopy = [&]() {
-        if (target != ikImg2)
-            return;
-        const int h = ikImg2->Image();
-        ikImg2->SetImage(0);
-        ImgEngine::Free(h);
+        if (!copy) {
+            copy = ikImg2->WorkCopy(ikImg->Image());
+            target = ikImg2;
+        }
     };
     if (bRct) {
         useCopy();
@@ -93,17 +85,13 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
     } else if (mode == 0 || sFL.isEmpty()) {
         // Overwrite without a file of its own asks for a name, as save-as does.
         path = Prompt::SaveFile("名前を付けて保存", folder, saveFilter());
-        if (path.isEmpty()) {
-            dropCopy();
+        if (path.isEmpty())
             return false;
-        }
     } else if (bDlg) {
         path = Prompt::SaveFile("名前を付けて保存", sFL, "JPEG (*.jpg);;GIF (*.gif);;PNG (*.png);;PCX (*.pcx)");
         sFL = path;
-        if (path.isEmpty()) {
-            dropCopy();
+        if (path.isEmpty())
             return false;
-        }
     } else
         path = sFL;
     LcExt(path);
@@ -132,7 +120,6 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
     if (fmt < 0) {
         // Writing other bytes under this name would mislabel the file.
         Prompt::MsgBox("拡張子 ." + ext + " の形式では保存できません");
-        dropCopy();
         return false;
     }
     if (mode == 1 && !bDlg && sFL != path && !sFL.isEmpty())
@@ -157,10 +144,8 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
     }
     if (!ok) {
         ShowIkErr(target);
-        dropCopy();
         return false;
     }
-    dropCopy();
     if (m_lastJb != "Mail" && gRun) {
         SetCurFL(path, false, false);
         ikImg->Refresh();

@@ -9,8 +9,10 @@
 #include "TestSupport.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -251,6 +253,124 @@ private slots:
         ed.pcAct("回転", "右90度");
         QCOMPARE(ed.EdtMode(), QString("読込"));
         QCOMPARE(ed.GetObject()->Image(), 0);
+    }
+
+    void everyPixelChangeMarksTheEdit_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("frame") << "画像編集" << "画像枠を追加" << false;
+        QTest::newRow("trim") << "画像編集" << "ﾄﾘﾐﾝｸﾞ" << true;
+        QTest::newRow("shrink") << "ﾘｻｲｽﾞ" << "縦横比率を変えて縮小" << true;
+        QTest::newRow("join") << "綴じ込み" << "横方向" << true;
+        QTest::newRow("turn") << "回転" << "右90度" << false;
+        QTest::newRow("depth") << "色数" << "白黒" << false;
+        QTest::newRow("invert") << "色反転" << "Blue" << false;
+    }
+    void everyPixelChangeMarksTheEdit()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        QFETCH(bool, selection);
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = write(dir + "/m.bmp", picture(40, 30));
+        ed.pcOpen(0, f, true);
+        const QImage before = ed.GetObject()->ToQImage();
+        if (selection)
+            ed.GetObject()->SetSelection(5, 5, 20, 15);
+        ed.pcAct(group, item);
+        QVERIFY(ed.GetObject()->ToQImage() != before);
+        QCOMPARE(ed.EdtMode(), QString("編集"));
+        // So opening another file asks first.
+        Prompt::Script::Answer(Prompt::Cancel);
+        QString other = write(dir + "/n.bmp", picture(8, 8));
+        ed.pcOpen(1, other, false);
+        QCOMPARE(Prompt::Script::Last().text, QString("現在の画像の変更を保存しますか"));
+        QCOMPARE(ed.prFile(), f);
+    }
+
+    void saveThatDidNotWriteStopsTheCaller()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        // A new picture: Yes, then the save dialog is cancelled.
+        ed.pcAct("ﾌｧｲﾙ", "新規作成");
+        ed.pcAct("色反転", "Red Green Blue");
+        const QImage edited = ed.GetObject()->ToQImage();
+        Prompt::Script::Answer(Prompt::Yes);
+        Prompt::Script::Text("");
+        QString other = write(dir + "/other.bmp", picture(8, 8));
+        ed.pcOpen(1, other, false);
+        QCOMPARE(ed.EdtMode(), QString("編集"));
+        QCOMPARE(ed.GetObject()->ToQImage(), edited);
+        QCOMPARE(ed.prFile(), QString());
+
+        // Automatic update into a file that cannot be written: the message, and
+        // the turn stays with the picture.
+        QString f = write(dir + "/ro.bmp", picture(20, 10));
+        ed.pcAct("編集更新", "確認無");
+        ed.pcOpen(0, f, true);
+        ed.pcAct("編集更新", "自動更新");
+        ed.pcAct("回転", "右90度");
+        QVERIFY(QFile::remove(f));
+        QVERIFY(QDir().mkpath(f));   // a folder where the file was: no write can succeed
+        Prompt::Script::Clear();
+        QCOMPARE(ed.vCheckSave(), int(Prompt::Cancel));
+        QCOMPARE(Prompt::Script::Last().text, QString("ﾌｧｲﾙが作成できません"));
+        ed.pcOpen(1, other, false);
+        QCOMPARE(ed.prFile(), f);
+        QCOMPARE(ed.GetObject()->Width(), 10);
+        QCOMPARE(ed.EdtMode(), QString("編集"));
+    }
+
+    void clipboardCopyAndNew()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = write(dir + "/c.bmp", picture(40, 30));
+        ed.pcOpen(0, f, true);
+        const QImage whole = ed.GetObject()->ToQImage();
+        // The selection only, at 96 dpi; the editor's picture is unchanged.
+        ed.GetObject()->SetSelection(5, 6, 14, 10);
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ");
+        QVERIFY(ed.LastResult());
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+        QCOMPARE(ed.GetObject()->ToQImage(), whole);
+        const QImage clip = QGuiApplication::clipboard()->image();
+        QCOMPARE(clip.size(), QSize(10, 5));
+        QCOMPARE(qRound(clip.dotsPerMeterX() * 0.0254), 96);
+        QCOMPARE(clip.pixel(0, 0) | 0xff000000u, whole.pixel(5, 6) | 0xff000000u);
+
+        // Pasted as new: an untitled picture of 96 dpi.
+        QSignalSpy files(&ed, &uPcE::eStFile);
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        QCOMPARE(ed.GetObject()->Width(), 10);
+        QCOMPARE(ed.GetObject()->DpiX(), 96);
+        QCOMPARE(ed.prFile(), QString());
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(files.first().first().toString(), QString());
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+        QCOMPARE(ed.DepthCode(), QString("24."));
+
+        // A drawing goes through the viewer; cancelling it clears the editor.
+        auto* md = new QMimeData;
+        md->setData("image/svg+xml", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"
+                                     "<rect width='100' height='50' fill='red'/></svg>");
+        QGuiApplication::clipboard()->setMimeData(md);
+        Prompt::Script::Dialog([](QDialog*) { return int(QDialog::Accepted); });
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        QVERIFY(ed.GetObject()->Width() > 1);
+        QCOMPARE(qRed(ed.GetObject()->ToQImage().pixel(1, 1)), 255);
+        Prompt::Script::Dialog([](QDialog*) { return int(QDialog::Rejected); });
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        QCOMPARE(ed.GetObject()->Image(), 0);
+
+        // Nothing usable: the engine's message.
+        QGuiApplication::clipboard()->setText("words");
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        QCOMPARE(Prompt::Script::Last().text, QString("表示ｲﾒｰｼﾞﾃﾞｰﾀがありません"));
     }
 
     void quickOperationsStayInTheSelection()
