@@ -15,6 +15,7 @@ class ImgEngine;
 class ImgView;
 class QProgressDialog;
 #include "imageedit/ImgToolBar.h"
+#include "platform/image/ImgScan.h"
 
 class uPcE : public QWidget {
     Q_OBJECT
@@ -141,6 +142,16 @@ private:
     void FileInfo();
     bool ReadInfo(int& bits);
     void ShowIkErr(ImgEngine* e = nullptr);
+    // scanning
+    bool ScanOpen();
+    void TwSrc();
+    void TwAcq();
+    bool ScanOptions(ImgScan::Options& o);
+    // A picture delivered from outside (scanner, clipboard) becomes the untitled picture.
+    void TakeAcquired(const QImage& img);
+    // printing
+    void PrnSet();
+    bool PrnOut();
     // clipboard
     bool WaitClp(int msec);
     bool CpyClp();
@@ -182,6 +193,10 @@ private:
     void SaveTmpNo();
     static void LcExt(QString& path);
     static QString GtExt(const QString& path);
+    // The depth codes a file format holds, as ".code." entries ("" = any).
+    static QString DepthList(const QString& ext);
+    static QString DepthCodeOf(ImgEngine* e);
+    static bool FitDepth(ImgEngine* e, const QString& ext);
     // opening
     void pcNew();
     void CpyNew();
@@ -226,4 +241,7 @@ private:
     double m_w = 0, m_h = 0;
     int m_dpiX = 72, m_dpiY = 72;
     int m_busyDepth = 0;
+    QString m_scanDev;              // the chosen scanner
+    bool m_scanOpen = false;        // a device list was read (only on success)
+    ImgScan::Options m_scanOpt;
 };

@@ -14,7 +14,6 @@ namespace {
 const QSet<QString>& unbuilt()
 {
     static const QSet<QString> s = {
-        "ﾌｧｲﾙ\tｽｷｬﾅｰから読込", "ﾌｧｲﾙ\tｽｷｬﾝｿｰｽ", "ﾌｧｲﾙ\t印刷設定", "ﾌｧｲﾙ\t印刷",
         "範囲\t範囲の登録", "範囲\tX-Y変換", "範囲\t相対", "範囲\tﾏｰｶｰ"};
     return s;
 }
@@ -114,6 +113,10 @@ bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
         else if (j == "複写して新規") CpyNew();
         else if (j == "連番をつけて作業ﾌｫﾙﾀﾞに複写" || j == "連番をつけて保存") SaveTmpNo();
         else if (j == "ﾌｧｲﾙの詳細") FileInfo();
+        else if (j == "ｽｷｬﾅｰから読込") TwAcq();
+        else if (j == "ｽｷｬﾝｿｰｽ") TwSrc();
+        else if (j == "印刷設定") PrnSet();
+        else if (j == "印刷") PrnOut();
         else if (j == "初期化") ImgReset();
         return false;
     }

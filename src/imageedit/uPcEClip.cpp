@@ -80,28 +80,11 @@ bool uPcE::NewClp()
         Prompt::MsgBox(IkErrMsg(ImgErr::NoImage));
         return false;
     }
-    const int old = ikImg->Image();
-    if (!ikImg->Import(pic)) {
-        ShowIkErr();
-        return false;
-    }
-    ImgEngine::Free(old);
-    ikImg->SetDpi(96, 96);
-    ikImg->ApplyDpi();
-    m_bit = QString::number(ikImg->Bits()) + ".";
-    if (m_view == 0)
-        m_view = 1;
-    if (ikImg->Draw(m_view)) {
-        QCoreApplication::processEvents();
-        emit eStFile(QString());
-        m_coment.clear();
-        m_loaded.clear();
-        m_file.clear();
-        m_vector = false;
-        SetEdtMode("読込");
-        StStatus();
-    }
-    return true;
+    const int dpm = qRound(96 / kMetersPerInch);
+    pic.setDotsPerMeterX(dpm);
+    pic.setDotsPerMeterY(dpm);
+    TakeAcquired(pic);
+    return hasImage();
 }
 
 // A drawing offered to the viewer at a third of the screen, centred on the main

@@ -166,20 +166,20 @@ void uPcE::pcPrTrim(double gLf, double gTp, double gWd, double gHI)
     StStatus();
 }
 
-namespace {
-// The format code and depth rule of the file-writing members: the engine's bits
-// without the grey marking; unknown extensions as the caller's table says.
-bool reduceFor(ImgEngine* e, const QString& ext)
+QString uPcE::DepthCodeOf(ImgEngine* e)
 {
-    static const QHash<QString, QString> lists = {
-        {"jpg", ".80.24."}, {"jpeg", ".80.24."}, {"png", ".1.4.40.8.80.24."}, {"pcx", ".1.4.40.8.80.24."},
-        {"gif", ".1.4.40.8.80."}};
     e->InfoRefresh();
-    const QString list = lists.value(ext);
-    if (list.isEmpty() || list.contains("." + QString::number(e->Bits()) + "."))
+    const bool grey = e->Grey() && (e->Bits() == 4 || e->Bits() == 8);
+    return QString::number(grey ? e->Bits() * 10 : e->Bits()) + ".";
+}
+
+// Brings a picture into the depths a format holds, by the saving rules' lists.
+bool uPcE::FitDepth(ImgEngine* e, const QString& ext)
+{
+    const QString list = DepthList(ext);
+    if (list.isEmpty() || list.contains("." + DepthCodeOf(e)))
         return true;
     return e->ChangeDepth(ext == "gif" ? 8 : 24, false, true, 50);
-}
 }
 
 void uPcE::aeCnvPic(const QString& sFL1, const QString& sFL2, int& iJpgQ)
@@ -188,24 +188,27 @@ void uPcE::aeCnvPic(const QString& sFL1, const QString& sFL2, int& iJpgQ)
         iJpgQ = 100;
     if (!QFileInfo(sFL1).isFile())
         return;
-    ikImg->FileName = sFL1;
-    if (!ikImg->Load())
+    // Converted in the work engine: the editor's picture and its file stay as they were.
+    ikImg2->FileName = sFL1;
+    if (!ikImg2->Load())
         return;
+    const ImgHandle held(ikImg2, ikImg2->Image());
     QString ext = GtExt(sFL2);
     if (ext.isEmpty())
         ext = "jpg";
     int fmt = FmtCode(ext);
     if (fmt < 0 || ext == "bmp")
         fmt = ext == "bmp" ? 0 : 2;
-    if (!reduceFor(ikImg, ext))
+    if (!FitDepth(ikImg2, ext))
         return;
-    ikImg->JpegQuality = iJpgQ;
-    ikImg->FileName = sFL2;
-    ikImg->Save(fmt);
+    ikImg2->JpegQuality = iJpgQ;
+    ikImg2->FileName = sFL2;
+    m_ret = ikImg2->Save(fmt);
 }
 
 void uPcE::aeSaveClp(const QString& sFL)
 {
+    WaitClp(2000);
     const QImage img = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->image() : QImage();
     if (img.isNull()) {
         Prompt::MsgBox(QString::number(ikImg->LastError()));
@@ -218,15 +221,18 @@ void uPcE::aeSaveClp(const QString& sFL)
     int fmt = FmtCode(ext);
     if (fmt < 0 || ext == "bmp")
         fmt = 0;
-    if (reduceFor(ikImg2, ext)) {
+    if (FitDepth(ikImg2, ext)) {
         ikImg2->JpegQuality = m_jpg ? m_jpg : 85;
         ikImg2->FileName = sFL;
-        ikImg2->Save(fmt);
+        m_ret = ikImg2->Save(fmt);
     }
 }
 
 void uPcE::aeSaveCapt(const QString& sFL, bool bActWin)
 {
+    // The capture replaces the picture: its edits are asked about first.
+    if (vCheckSave() == Prompt::Cancel)
+        return;
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;

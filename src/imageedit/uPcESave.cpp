@@ -13,8 +13,10 @@
 namespace {
 const QStringList kJpeg = {"jpg", "jpeg", "jpe", "jfif"};
 
+} // namespace
+
 // The depth codes a format can hold ("" = any), as ".code." entries.
-QString allowedDepths(const QString& ext)
+QString uPcE::DepthList(const QString& ext)
 {
     if (kJpeg.contains(ext) || ext == "jp2" || ext == "j2k" || ext == "jpc" || ext == "j2c")
         return ".80.24.";
@@ -25,6 +27,7 @@ QString allowedDepths(const QString& ext)
     return QString();
 }
 
+namespace {
 // Index of the "." that starts the extension of the file name, or -1.
 int extDot(const QString& path)
 {
@@ -125,16 +128,13 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
     if (mode == 1 && !bDlg && sFL != path && !sFL.isEmpty())
         sFL = path;
     target->FileName = path;
-    target->InfoRefresh();
-    const bool grey = target->Grey() && (target->Bits() == 4 || target->Bits() == 8);
-    const QString code = QString::number(grey ? target->Bits() * 10 : target->Bits()) + ".";
-    const QString allowed = allowedDepths(ext);
+    const QString allowed = DepthList(ext);
     bool ok = true;
-    if (!allowed.isEmpty() && !allowed.contains("." + code)) {
+    if (!allowed.isEmpty() && !allowed.contains("." + DepthCodeOf(target))) {
         // The editor keeps its own image; only the copy written is reduced.
         useCopy();
         target->FileName = path;
-        ok = target->ChangeDepth(ext == "gif" ? 8 : 24, false, true, 50);
+        ok = FitDepth(target, ext);
     }
     if (ok) {
         if (kJpeg.contains(ext))

@@ -104,7 +104,7 @@ private slots:
                                       << "1011" << "1-3000-N-tlBar:2-0-R-frFmt:3-2000-N-vButton:4-1500-R-vStatus:";
         // A bar named twice keeps its first band; the colour list keeps its own.
         QTest::newRow("bar named twice") << "1-3000-N-tlBar:2-900-R-frFmt:3-2000-N-tlBar:4-1500-R-vStatus:" << "1101"
-                                         << "1101" << "";
+                                         << "1101" << "1-3000-N-tlBar:2-900-R-frFmt:3-0-N-vButton:4-1500-R-vStatus:";
         QTest::newRow("broken entry") << "1-3000-N-tlBar:2-900-R-frFmt:bad:4-1500-R-vStatus:" << "1101"
                                       << "0000" << "";
     }

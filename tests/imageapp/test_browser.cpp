@@ -295,13 +295,16 @@ private slots:
         }
         backdate(root);
         uTrP b;
-        b.resize(420, 600);
+        b.resize(900, 600);
         QString rt = root;
         b.cOn(rt, root, false, "");
         QSignalSpy built(b.Thumbs(), &ThumbPane::built);
         b.ShwThmb(true);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
         QVERIFY(built.count() == 1 || built.wait(20000));
         QCOMPARE(b.Thumbs()->Count(), int(names.size()));
+        QVERIFY(b.Thumbs()->viewport()->width() > 5 * 40);
         // The grid shows as many columns as set.
         for (int cols : {2, 3, 4, 5}) {
             b.Thumbs()->PerRow = cols;

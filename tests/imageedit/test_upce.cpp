@@ -10,9 +10,17 @@
 
 #include <QClipboard>
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,11 +30,18 @@ class TestUPcE : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> home;
     QString dir;
+    QTemporaryDir saneDir;
 
     QString wrk() const { return dir + "/Wrk/"; }
 
 private slots:
     void init() { home = freshUser(dir, true); }
+    // SANE reads its configuration folder once a process: one folder for all tests.
+    void initTestCase()
+    {
+        TestSupport::writeFile(saneDir.path() + "/dll.conf", "test\n");
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(saneDir.path()));
+    }
 
     void hostOpensConvertsFramesUndoesAndResets()
     {
@@ -323,6 +338,141 @@ private slots:
         QCOMPARE(ed.prFile(), f);
         QCOMPARE(ed.GetObject()->Width(), 10);
         QCOMPARE(ed.EdtMode(), QString("編集"));
+    }
+
+    void largePictureWaitsAndCancels()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString small = write(dir + "/small.bmp", picture(20, 10));
+        ed.pcOpen(0, small, true);
+        QImage big(2500, 2000, QImage::Format_RGB32);
+        big.fill(Qt::darkGreen);
+        QVERIFY(big.save(dir + "/big.png"));
+        // The wait display is up while the picture decodes; its cancel keeps the old one.
+        bool shown = false;
+        connect(&ed, &uPcE::eDecoding, this, [&shown](QProgressDialog* w) {
+            shown = w->isVisible() && w->isModal();
+            w->findChild<QPushButton*>()->click();
+        });
+        QString p = dir + "/big.png";
+        ed.pcOpen(0, p, true);
+        QVERIFY(shown);
+        QCOMPARE(ed.prFile(), small);
+        QCOMPARE(ed.GetObject()->Width(), 20);
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        QVERIFY(QFileInfo(wrk() + "Magick").isDir());   // the library's temporary files go here
+    }
+
+    void printsAtPhysicalSize()
+    {
+        const QString pdfimages = QStandardPaths::findExecutable("pdfimages");
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        ed.pcAct("ﾌｧｲﾙ", "印刷");   // no picture: nothing happens
+        QVERIFY(!QFile::exists(dir + "/print.pdf"));
+        // 1200 x 600 pixels at 300 dpi: 101.6 x 50.8 mm on the page.
+        QImage q(1200, 600, QImage::Format_RGB32);
+        q.fill(Qt::darkBlue);
+        q.setDotsPerMeterX(qRound(300 / 0.0254));
+        q.setDotsPerMeterY(qRound(300 / 0.0254));
+        QVERIFY(q.save(dir + "/p300.png"));
+        QString f = dir + "/p300.png";
+        ed.pcOpen(0, f, true);
+        ed.pcAct("ﾌｧｲﾙ", "印刷");
+        QVERIFY(ed.LastResult());
+        QVERIFY(QFileInfo(dir + "/print.pdf").size() > 0);
+        if (pdfimages.isEmpty())
+            QSKIP("pdfimages (poppler-utils) is not installed: the printed size cannot be read");
+        auto ppi = [&]() {
+            QProcess p;
+            p.start(pdfimages, {"-list", dir + "/print.pdf"});
+            p.waitForFinished(30000);
+            const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            const QStringList cols = lines.value(2).simplified().split(' ');
+            return QPair<int, double>(cols.value(3).toInt(), cols.value(12).toDouble());   // width, x-ppi
+        };
+        QCOMPARE(ppi().first, 1200);
+        QVERIFY2(qAbs(ppi().second - 300) <= 1, qPrintable(QString::number(ppi().second)));
+        // Wider than the page at 100 dpi: shrunk to the printable width, never beyond.
+        QImage wide(3000, 300, QImage::Format_RGB32);
+        wide.fill(Qt::darkRed);
+        wide.setDotsPerMeterX(qRound(100 / 0.0254));
+        wide.setDotsPerMeterY(qRound(100 / 0.0254));
+        QVERIFY(wide.save(dir + "/wide.png"));
+        f = dir + "/wide.png";
+        ed.pcOpen(0, f, true);
+        ed.pcAct("ﾌｧｲﾙ", "印刷");
+        const double mm = 3000 / ppi().second * 25.4;
+        QVERIFY2(mm > 150 && mm <= 210, qPrintable(QString::number(mm)));
+    }
+
+    void conversionLeavesTheEditorAlone()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = write(dir + "/held.bmp", picture(30, 20));
+        ed.pcOpen(0, f, true);
+        ed.pcAct("明度", "暗く");
+        const QImage held = ed.GetObject()->ToQImage();
+        const QString src = write(dir + "/src.bmp", picture(50, 40));
+        int q = 0;
+        ed.aeCnvPic(src, dir + "/out.GIF", q);
+        QCOMPARE(q, 100);
+        QImageReader gif(dir + "/out.GIF");
+        QCOMPARE(gif.format(), QByteArray("gif"));
+        QCOMPARE(gif.size(), QSize(50, 40));
+        ed.aeCnvPic(src, dir + "/noext", q);
+        QCOMPARE(QImageReader(dir + "/noext").format(), QByteArray("jpeg"));
+        // The editor's picture, file and edit state are as they were.
+        QCOMPARE(ed.GetObject()->ToQImage(), held);
+        QCOMPARE(ed.prFile(), f);
+        QCOMPARE(ed.EdtMode(), QString("編集"));
+        // A capture replaces the picture: the save question comes first, and Cancel keeps it.
+        Prompt::Script::Answer(Prompt::Cancel);
+        ed.aeSaveCapt(dir + "/cap.png", false);
+        QCOMPARE(Prompt::Script::Last().text, QString("現在の画像の変更を保存しますか"));
+        QCOMPARE(ed.GetObject()->ToQImage(), held);
+        QVERIFY(!QFile::exists(dir + "/cap.png"));
+    }
+
+    void scanThroughSane()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        // No device: the engine's message, and nothing changes.
+        TestSupport::writeFile(saneDir.path() + "/dll.conf", "\n");
+        ed.pcAct("ﾌｧｲﾙ", "ｽｷｬﾅｰから読込");
+        QCOMPARE(Prompt::Script::Last().text, QString("ﾃﾞｰﾀｿｰｽがありません"));
+        QCOMPARE(ed.GetObject()->Image(), 0);
+        // SANE's test device: 25.4 x 12.7 mm at 100 dpi gives 100 x 50 pixels at 100 dpi.
+        TestSupport::writeFile(saneDir.path() + "/dll.conf", "test\n");
+        Prompt::Script::Dialog([](QDialog* d) {
+            d->findChild<QSpinBox*>("dpi")->setValue(100);
+            d->findChild<QDoubleSpinBox*>("width")->setValue(25.4);
+            d->findChild<QDoubleSpinBox*>("height")->setValue(12.7);
+            return int(QDialog::Accepted);
+        });
+        QSignalSpy files(&ed, &uPcE::eStFile);
+        ed.pcAct("ﾌｧｲﾙ", "ｽｷｬﾅｰから読込");
+        // (the test device rounds the area to its own steps: within two pixels)
+        QVERIFY2(qAbs(ed.GetObject()->Width() - 100) <= 2 && qAbs(ed.GetObject()->Height() - 50) <= 2,
+                 qPrintable(QString("%1x%2").arg(ed.GetObject()->Width()).arg(ed.GetObject()->Height())));
+        QCOMPARE(ed.GetObject()->DpiX(), 100);
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(ed.prFile(), QString());
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+        // The source list names the test device; cancelling the options scans nothing.
+        Prompt::Script::Dialog([](QDialog* d) {
+            auto* list = d->findChild<QListWidget*>("devices");
+            return list && list->count() > 0 && list->item(0)->data(Qt::UserRole).toString().startsWith("test:")
+                ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        ed.pcAct("ﾌｧｲﾙ", "ｽｷｬﾝｿｰｽ");
+        QCOMPARE(Prompt::Script::Last().kind, QString("dialog"));
+        Prompt::Script::Dialog([](QDialog*) { return int(QDialog::Rejected); });
+        ed.pcAct("ﾌｧｲﾙ", "ｽｷｬﾅｰから読込");
+        QVERIFY(ed.GetObject()->Width() > 90);
     }
 
     void clipboardCopyAndNew()
