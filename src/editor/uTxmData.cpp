@@ -177,7 +177,12 @@ void uTxm::GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QStri
     Busy busy(*this);
     auto scratch = std::make_unique<ptext::TxEngine>();
     scratch->setPage(m_eng->page());
+    sHd.clear();
+    sBd.clear();
     bOk = scratch->load(yDt, ptext::FmtDoc);
+    // Page data the engine cannot read gives no page at all, never an empty one.
+    if (!bOk)
+        return;
     txDelEmpFld(*scratch);
     emit eAskHtmHd();
     const QString tips = txGetTips(*scratch);
@@ -187,6 +192,19 @@ void uTxm::GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QStri
     h.CnvHtml(sFL, sHd, sBd, tips, bOk);
     h.cOn(m_iTy, before ? before.data() : m_eng, gWkFd);
 }
+
+namespace {
+QString trimHalfWidth(const QString& s)
+{
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r'); };
+    qsizetype a = 0, b = s.size();
+    while (a < b && blank(s[a]))
+        ++a;
+    while (b > a && blank(s[b - 1]))
+        --b;
+    return s.mid(a, b - a);
+}
+} // namespace
 
 void uTxm::GetMTxt(QString& sTx, QString& sCp)
 {
@@ -208,7 +226,8 @@ void uTxm::GetMTxt(QString& sTx, QString& sCp)
             break;
         m_eng->setSelection(lf, 0);
         const int sty = iStyAt();
-        line = line.trimmed().replace(QChar(11), QLatin1Char('\n'));
+        // Only half-width blanks go: an ideographic-space indent is the writer's.
+        line = trimHalfWidth(line).replace(QChar(11), QLatin1Char('\n'));
         if (sCp.isEmpty() && sty >= 0 && sty <= 2)
             sCp = line;
         switch (sty) {

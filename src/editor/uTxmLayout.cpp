@@ -3,6 +3,8 @@
 // toggles of the bars.
 #include "editor/uTxm.h"
 
+#include <QSet>
+
 #include "core/shared/Globals.h"
 #include "core/shared/Usr.h"
 #include "core/shared/yIni.h"
@@ -124,14 +126,27 @@ void uTxm::StBand(const QString& sBand)
     std::stable_sort(entries.begin(), entries.end(),
                      [](const QString& a, const QString& b) { return a.left(1) < b.left(1); });
     QWidget* children[] = {m_tlBar, m_frFmt, m_vButton, m_vStatus};
+    // A bar named twice stays in its first band; its second band takes a bar the
+    // text does not name, hidden, so every bar keeps exactly one band.
+    QList<int> unnamed = {1, 2, 3, 4};
+    for (const QString& e : entries)
+        unnamed.removeAll(iBandNo(e.section(QLatin1Char('-'), 3)));
+    QSet<int> placed;
     for (int k = 1; k <= 4; ++k) {
         const QStringList part = entries.value(k - 1).split(QLatin1Char('-'));
         if (part.size() != 4) {
             clearMarks();
             return;
         }
-        const int width = part[1].toInt();
-        const int bar = iBandNo(part[3]);
+        int width = part[1].toInt();
+        int bar = iBandNo(part[3]);
+        if (bar >= 1 && placed.contains(bar)) {
+            if (unnamed.isEmpty())
+                continue;
+            bar = unnamed.takeFirst();
+            width = 0;
+        }
+        placed.insert(bar);
         if (bar >= 1)
             m_clBar->setBandChild(k, children[bar - 1]);
         m_bar[size_t(bar)] = width > 0;

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QRunnable>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QThreadPool>
 #include <atomic>
@@ -267,7 +268,11 @@ void ThumbPane::ApplyLayout()
     m_model->names = ShowNames;
     const int perRow = qMax(1, PerRow), rows = qMax(1, Rows);
     const QSize vp = viewport()->size();
-    const int w = qMax(24, vp.width() / perRow);
+    // The view lays items out in the width less room for a vertical scroll bar,
+    // and wraps an item whose right edge reaches that width's last pixel.
+    const int room = maximumViewportSize().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar())
+                     - 2 * frameWidth();
+    const int w = qMax(24, (room - 1) / perRow);
     const int h = qMax(24, vp.height() / rows);
     setGridSize(QSize(w, h));
     setIconSize(QSize(w - 10, h - 10));

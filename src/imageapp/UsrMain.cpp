@@ -127,6 +127,8 @@ bool Main(const QStringList& args)
 
 void OpnArg(const QString& sArg)
 {
+    if (!sArg.isEmpty() && !QFileInfo::exists(sArg))
+        Prompt::MsgBox("ﾌｧｲﾙが見つかりません\n" + sArg, Prompt::Exclamation);
     if (!sArg.isEmpty() && sArg.contains('/'))
         gCurFd = sArg.left(sArg.lastIndexOf('/'));
     QString file = sArg;
@@ -136,62 +138,62 @@ void OpnArg(const QString& sArg)
         fm->Act(0, file, w, h, false, false, ok, gf);
 }
 
-bool PrmFL(const QString& sPdat)
+namespace {
+// The frame every caller mode shares: read the record, let the main window run
+// in the mode (run gives OK), and write the answer back into the same file.
+template <class Record, class Run>
+bool answerCaller(const QString& sPdat, Run run)
 {
-    PictureEditRequest rec;
+    Record rec;
     fmMain* fm = MainWnd();
     if (!readRecord(rec, sPdat) || !fm) {
         UnldAll(false);
         return false;
     }
-    QString file = rec.path();
-    if (rec.dpi() > 0)
-        fm->setPcDpi(rec.dpi());
-    float w = rec.width(), h = rec.height();
-    bool ok = false, gf = false;
-    fm->Act(1, file, w, h, rec.twips(), rec.open(), ok, gf);
-    // The path goes back as read: it came from this field, so it fits.
-    if (!rec.setPath(file))
-        ok = false;
-    rec.setOk(ok);
+    rec.setOk(run(*fm, rec));
     return writeRecord(rec, sPdat);
+}
+} // namespace
+
+bool PrmFL(const QString& sPdat)
+{
+    return answerCaller<PictureEditRequest>(sPdat, [](fmMain& fm, PictureEditRequest& rec) {
+        QString file = rec.path();
+        if (rec.dpi() > 0)
+            fm.setPcDpi(rec.dpi());
+        float w = rec.width(), h = rec.height();
+        bool ok = false, gf = false;
+        fm.Act(1, file, w, h, rec.twips(), rec.open(), ok, gf);
+        // The path goes back as read: it came from this field, so it fits.
+        return rec.setPath(file) && ok;
+    });
 }
 
 bool PrmCP(const QString& sPdat)
 {
-    ClipboardEditRequest rec;
-    fmMain* fm = MainWnd();
-    if (!readRecord(rec, sPdat) || !fm) {
-        UnldAll(false);
-        return false;
-    }
-    QString none;
-    float w = rec.width(), h = rec.height();
-    bool ok = false, gf = false;
-    fm->Act(2, none, w, h, rec.twips(), false, ok, gf);
-    rec.setOk(ok);
-    return writeRecord(rec, sPdat);
+    return answerCaller<ClipboardEditRequest>(sPdat, [](fmMain& fm, ClipboardEditRequest& rec) {
+        QString none;
+        float w = rec.width(), h = rec.height();
+        bool ok = false, gf = false;
+        fm.Act(2, none, w, h, rec.twips(), false, ok, gf);
+        return ok;
+    });
 }
 
 bool PrmHT(const QString& sPdat)
 {
-    PictureRequest rec;
-    fmMain* fm = MainWnd();
-    if (!readRecord(rec, sPdat) || !fm) {
-        UnldAll(false);
-        return false;
-    }
-    QString file = rec.pattern();
-    bool gif = false, ok = false;
-    fm->ActHt(rec.folder(), file, rec.width(), rec.height(), gif, ok);
-    // The window refuses a path the field cannot hold before it saves anything.
-    if (!rec.setResult(file)) {
-        rec.setResult(QString());
-        ok = false;
-    }
-    rec.setGif(gif);
-    rec.setOk(ok);
-    return writeRecord(rec, sPdat);
+    return answerCaller<PictureRequest>(sPdat, [](fmMain& fm, PictureRequest& rec) {
+        QString file = rec.pattern();
+        bool gif = false, ok = false;
+        fm.ActHt(rec.folder(), file, rec.width(), rec.height(), gif, ok);
+        // The window refuses a path the field cannot hold before it saves anything.
+        if (!rec.setResult(file)) {
+            rec.setResult(QString());
+            ok = false;
+        }
+        rec.setGif(gif);
+        return ok;
+    });
 }
 
 void UnldAll(bool bKeepMain)

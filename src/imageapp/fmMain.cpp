@@ -210,6 +210,10 @@ void fmMain::wire()
         gBusy = old;
     });
     connect(m_ed, &uPcE::eShwTBar, this, [this](bool on) { pnBmp->setVisible(on); });
+    // A macro may still name a command that is not built: say so instead of nothing.
+    connect(m_ed, &uPcE::notBuilt, this, [this](const QString& g, const QString& j) {
+        ssImg->setText(" 未実装: " + g + " / " + j);
+    });
     connect(m_ed, &uPcE::eChkFld, m_tr, &uTrP::ChkFld);
     connect(m_ed, &uPcE::eAskPcPh, this, [this](QString& ph) { ph = m_tr->Path(); });
     connect(cbVmd, &QComboBox::activated, this, [this] {
@@ -231,6 +235,14 @@ void fmMain::ActHt(const QString& sPh, QString& sFL, float gWd, float gHI, bool&
     sFL.clear();
     m_callerFd = sPh;
     Act(3, sFL, gWd, gHI, true, true, bOk, bGif);
+}
+
+bool fmMain::reaches(const QString& root, const QString& folder)
+{
+    if (folder.isEmpty() || root.isEmpty() || !QFileInfo(folder).isDir())
+        return true;
+    const QString r = QDir::cleanPath(root), f = QDir::cleanPath(folder);
+    return r == "/" || f == r || f.startsWith(r + "/");
 }
 
 QString fmMain::fmtOne(double v)
@@ -285,6 +297,13 @@ void fmMain::Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool 
     if (m_mode == 3 && !m_callerFd.isEmpty())
         QDir().mkpath(m_callerFd);
     QString root = gRootFd;
+    m_userRoot.clear();
+    if (!reaches(root, gCurFd)) {
+        // A start folder outside the tree's root: the tree roots at the top of
+        // the disk for this run, and the user's own root is what gets stored.
+        m_userRoot = root;
+        root = "/";
+    }
     m_tr->cOn(root, gCurFd, false, QString());
     gRootFd = root;
     m_ed->cOn(this, gUsrFd + "Wrk/");
@@ -364,14 +383,16 @@ void fmMain::retPicture(const QString& sChoice)
             m_ed->SetDpi(m_dpi);
         if (sChoice == "選択256")
             m_ed->pcAct("色数", "256色(8bit)");
+        // The caller hears OK only when its file was written.
         QString f = m_result;
-        m_ed->pcSaveAs(f, bRct);
+        OkFlag = m_ed->pcSaveAs(f, bRct);
         return;
     }
     if (m_mode == 2) {
         if (sChoice == "選択256")
             m_ed->pcAct("色数", "256色(8bit)");
         m_ed->pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ");
+        OkFlag = m_ed->LastResult();
         return;
     }
     // Mode 3.
@@ -679,7 +700,7 @@ void fmMain::SetIni(bool bSave)
     ini.GetGtx("設定");
     m_ed->SavePram();
     ini.SetVal("行指定", m_tr->SlcEnt() ? "選択時" : "移動時");
-    ini.SetVal("ROOT", m_tr->Root());
+    ini.SetVal("ROOT", m_userRoot.isEmpty() || m_tr->Root() != "/" ? m_tr->Root() : m_userRoot);
     ini.SetVal("PATH", m_tr->Path());
     ini.SetVal("PC_FOLD", m_pcFold);
     ini.SetVal("DISP_FOLD", m_dispFold);

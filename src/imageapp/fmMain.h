@@ -81,6 +81,8 @@ private:
     static bool clipHasPicture();
     QString presetCaption(float w, float h) const;
     static QString fmtOne(double v);
+    // Whether the tree rooted at root can show folder.
+    static bool reaches(const QString& root, const QString& folder);
 
     uTrP* m_tr = nullptr;
     uPcE* m_ed = nullptr;
@@ -104,6 +106,7 @@ private:
     QString m_dispFold;
     qint32 m_treWd = 0;
     QString m_lastEdt;
+    QString m_userRoot;     // the stored root while the tree shows the whole disk
     QString m_pcFold;       // the picture-folder list, folders joined by ","
     QEventLoop* m_loop = nullptr;
     bool m_ended = false;

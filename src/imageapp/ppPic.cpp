@@ -1,6 +1,7 @@
 #include "imageapp/ppPic.h"
 
 #include "imageapp/Usr.h"
+#include "imageedit/uPcE.h"
 
 #include <QMenu>
 
@@ -13,7 +14,11 @@ QString bare(QString s)
 }
 } // namespace
 
-ppPic::ppPic(QObject* parent) : QObject(parent) { build(); }
+ppPic::ppPic(QObject* parent) : QObject(parent)
+{
+    build();
+    StBuilt();
+}
 
 ppPic::~ppPic() { qDeleteAll(m_top); }
 
@@ -177,10 +182,25 @@ void ppPic::build()
 
 QMenu* ppPic::Top(int menu) const { return menu >= 0 && menu < m_top.size() ? m_top[menu] : nullptr; }
 
+void ppPic::StBuilt()
+{
+    // An item whose command the editor cannot carry out yet is disabled, never silent.
+    for (QAction* a : m_all) {
+        const QStringList d = a->data().toStringList();
+        const bool built = uPcE::IsBuilt(d.value(0), d.value(1));
+        if (!built) {
+            a->setEnabled(false);
+            m_offUnbuilt.insert(a);
+        } else if (m_offUnbuilt.remove(a))
+            a->setEnabled(true);
+    }
+}
+
 void ppPic::PopUp(QWidget*, int menu, const QPoint& at)
 {
     sGrp.clear();
     sCap.clear();
+    StBuilt();
     if (QMenu* m = Top(menu))
         m->exec(at);
 }

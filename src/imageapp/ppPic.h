@@ -4,6 +4,7 @@
 // command pair (group, item) in sGrp and sCap for the requester to act on.
 #include <QObject>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -41,6 +42,10 @@ public:
     void prEdtMode(const QString& sMd);
     QString EdtMode() const { return m_edtMode; }
 
+    // Disables the items whose commands the editor does not carry out yet (and
+    // enables them again once their dialog has registered).
+    void StBuilt();
+
     // Every command pair the menus can produce (for tests and macros).
     QVector<QPair<QString, QString>> Pairs() const;
 
@@ -56,5 +61,6 @@ private:
     QAction* m_hnEx = nullptr;
     QAction* m_hnExSep = nullptr;
     QVector<QAction*> m_all;
+    QSet<QAction*> m_offUnbuilt;
     QString m_edtMode;
 };

@@ -1,4 +1,5 @@
 #include "imageapp/uTrP.h"
+#include "imageedit/uPcE.h"
 
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
@@ -26,7 +27,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-const QString uTrP::kExts = QStringLiteral("BMP;JPG;TIF;TIFF;PCX;FPX;PNG;GIF;JP2;JPC;J2K;WMF;EMF;DXF;SVG;P21;SFC");
+// The browser lists what the editor opens, and the formats it names though no
+// codec reads them here.
+const QString uTrP::kExts = uPcE::OpenExts() + QStringLiteral(";FPX;P21;SFC");
 
 namespace {
 constexpr int NoRole = Qt::UserRole;        // node number, -1 for the placeholder

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
@@ -94,11 +96,33 @@ void sbWmf::resizeEvent(QResizeEvent* e)
     preview();
 }
 
+QRect sbWmf::FitWorkArea(const QRect& want) const
+{
+    // A drawing larger than the screen is scaled into the work area, keeping its
+    // shape; the window then lies wholly inside the work area.
+    const QScreen* scr = QGuiApplication::screenAt(want.center());
+    if (!scr)
+        scr = QGuiApplication::primaryScreen();
+    if (!scr)
+        return want;
+    const QRect area = scr->availableGeometry();
+    const int fw = pxX(kFrameW), fh = pxY(kFrameH);
+    QSize pic(std::max(1, want.width() - fw), std::max(1, want.height() - fh));
+    const QSize room(std::max(1, area.width() - fw), std::max(1, area.height() - fh));
+    if (pic.width() > room.width() || pic.height() > room.height())
+        pic = pic.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QRect r(want.topLeft(), pic + QSize(fw, fh));
+    r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
+    r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
+    return r;
+}
+
 void sbWmf::Act(int nLf, int nTp, int nWd, int nHi, QImage& xPc, bool& bOk)
 {
     m_ready = false;
-    move(pxX(nLf), pxY(nTp));
-    resize(pxX(nWd + kFrameW), pxY(nHi + kFrameH));
+    const QRect r = FitWorkArea(QRect(pxX(nLf), pxY(nTp), pxX(nWd + kFrameW), pxY(nHi + kFrameH)));
+    move(r.topLeft());
+    resize(r.size());
     m_ready = true;
     preview();
     bOk = Prompt::Exec(this) == QDialog::Accepted && m_render;

@@ -23,6 +23,8 @@ public:
     void Act(int nLf, int nTp, int nWd, int nHi, QImage& xPc, bool& bOk);
     // The picture area for a window size: the window less the frame's room.
     QSize PictureSize() const;
+    // The window's place and size (pixels) for a wanted one, inside the screen's work area.
+    QRect FitWorkArea(const QRect& want) const;
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -12,11 +12,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QResizeEvent>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 
-namespace {
-// Dropped files with these extensions open; the usual spellings of each format count.
-const char* kExts = "BMP;DIB;JPG;JPEG;JPE;JFIF;TIF;TIFF;PCX;PNG;GIF;JP2;JPC;J2K;J2C;WMF;EMF;DXF;SVG";
+const QString& uPcE::OpenExts()
+{
+    // Every spelling of every format the editor opens.
+    static const QString s = QStringLiteral("BMP;DIB;JPG;JPEG;JPE;JFIF;TIF;TIFF;PCX;PNG;GIF;WEBP;JP2;JPC;J2K;J2C;"
+                                            "WMF;EMF;DXF;SVG");
+    return s;
 }
 
 uPcE::uPcE(QWidget* parent) : QWidget(parent)
@@ -30,6 +34,28 @@ uPcE::uPcE(QWidget* parent) : QWidget(parent)
     connect(ikImg, &ImgEngine::fileDropped, this, &uPcE::onDrop);
     for (ImgEngine* e : {ikImg, ikImg2})
         connect(e, &ImgEngine::longOp, this, [this](bool begin) { BusyPtr(begin); });
+    connect(ikImg, &ImgEngine::decoding, this, &uPcE::onDecoding);
+}
+
+void uPcE::onDecoding(bool running)
+{
+    // The wait display of a large picture: modal, so nothing else starts meanwhile,
+    // with a way to stop.
+    if (!running) {
+        if (m_wait)
+            m_wait->deleteLater();
+        m_wait = nullptr;
+        return;
+    }
+    m_wait = new QProgressDialog("画像を読み込んでいます...", "ｷｬﾝｾﾙ", 0, 0, window());
+    m_wait->setWindowTitle("Fotrel");
+    m_wait->setWindowModality(Qt::ApplicationModal);
+    m_wait->setMinimumDuration(0);
+    m_wait->setAutoClose(false);
+    m_wait->setAutoReset(false);
+    connect(m_wait, &QProgressDialog::canceled, ikImg, &ImgEngine::CancelLoad);
+    m_wait->show();
+    emit eDecoding(m_wait);
 }
 
 uPcE::~uPcE()
@@ -45,12 +71,14 @@ bool uPcE::hasImage() const { return ikImg->Image() > 0; }
 void uPcE::cOn(QWidget* xFrm, const QString& sPhW)
 {
     m_frm = xFrm;
-    m_exts = QString::fromLatin1(kExts);
+    m_exts = OpenExts();
     // Each instance keeps its undo copies in a folder of its own under the work folder.
     QString base = sPhW;
     if (!base.isEmpty() && !base.endsWith('/'))
         base += '/';
     QDir().mkpath(base);
+    if (!base.isEmpty())
+        ImgEngine::SetTempFolder(base + "Magick");
     QTemporaryDir own(base + "PcE-XXXXXX");
     own.setAutoRemove(false);
     m_work = own.isValid() ? own.path() + "/" : base;
@@ -62,7 +90,7 @@ void uPcE::cOff()
 {
     if (!m_work.isEmpty()) {
         QDir d(m_work);
-        for (const QString& f : d.entryList({"$$*.bmp"}, QDir::Files))
+        for (const QString& f : d.entryList({"$$*.bmp", "$$*.png"}, QDir::Files))
             d.remove(f);
         if (d.dirName().startsWith("PcE-"))
             d.rmdir(m_work);
@@ -217,7 +245,10 @@ int uPcE::vCheckSave()
     if (r == Prompt::Yes) {
         QString none;
         bool rct = false;
-        SaveImg(0, none, rct, false);
+        // A save that did not write (cancelled, refused, failed) must stop the
+        // caller, or the edits go with the picture it replaces.
+        if (!SaveImg(0, none, rct, false))
+            return Prompt::Cancel;
     }
     return r;
 }

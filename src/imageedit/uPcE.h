@@ -13,7 +13,9 @@
 
 class ImgEngine;
 class ImgView;
+class QProgressDialog;
 #include "imageedit/ImgToolBar.h"
+#include "platform/image/ImgScan.h"
 
 class uPcE : public QWidget {
     Q_OBJECT
@@ -48,8 +50,9 @@ public:
     void pcOpen(int iJb, QString& sFL, bool bNEvn = false);
     void pcOpen(int iJb) { QString s; pcOpen(iJb, s, false); }
     void pcPrTrim(double gLf, double gTp, double gWd, double gHI);
-    void pcSaveAs(QString& sFL, bool& bRct, bool bDlg = false);
-    void pcSaveAs(QString& sFL) { bool r = false; pcSaveAs(sFL, r, false); }
+    // True only when the file was written.
+    bool pcSaveAs(QString& sFL, bool& bRct, bool bDlg = false);
+    bool pcSaveAs(QString& sFL) { bool r = false; return pcSaveAs(sFL, r, false); }
     ImgEngine* dGetImg() const { return ikImg; }
     void SetRect(double gWd, double gHI);
     void aeSaveClp(const QString& sFL);
@@ -78,6 +81,8 @@ public:
     ImgToolBar* ToolBar() const { return m_toolbar; }
     ImgPanWin* PanWindow() const { return m_pan; }
     QString AcceptedExts() const { return m_exts; }
+    // The extensions the editor opens (upper case, ";" between them).
+    static const QString& OpenExts();
     // Disk the undo copies may use before the oldest ones are dropped.
     qint64 UndoCap = qint64(1) << 30;
 
@@ -106,6 +111,8 @@ signals:
     void eAskPcPh(QString& sPh);
     // The pan window was shown or closed (the host's menu check follows it).
     void ePanWin(bool bShown);
+    // A large picture decodes; the wait display with its cancel button is up.
+    void eDecoding(QProgressDialog* wait);
     // A command of the vocabulary that this build does not carry out yet.
     void notBuilt(const QString& sGp, const QString& sJb);
 
@@ -120,6 +127,7 @@ private:
     void onDrop(const QString& path);
     void onTool(int tool);
     void onToolBarClosed();
+    void onDecoding(bool running);
     static int FmtCode(const QString& ext);
     bool hasImage() const;
     // command language
@@ -134,6 +142,21 @@ private:
     void FileInfo();
     bool ReadInfo(int& bits);
     void ShowIkErr(ImgEngine* e = nullptr);
+    // scanning
+    bool ScanOpen();
+    void TwSrc();
+    void TwAcq();
+    bool ScanOptions(ImgScan::Options& o);
+    // A picture delivered from outside (scanner, clipboard) becomes the untitled picture.
+    void TakeAcquired(const QImage& img);
+    // printing
+    void PrnSet();
+    bool PrnOut();
+    // clipboard
+    bool WaitClp(int msec);
+    bool CpyClp();
+    bool NewClp();
+    bool clipDrawing(const QByteArray& svg, QImage& pic);
     // whole-image commands
     bool CnvBit(int code);
     bool ActDlg(int choice, bool& bOk);
@@ -170,6 +193,10 @@ private:
     void SaveTmpNo();
     static void LcExt(QString& path);
     static QString GtExt(const QString& path);
+    // The depth codes a file format holds, as ".code." entries ("" = any).
+    static QString DepthList(const QString& ext);
+    static QString DepthCodeOf(ImgEngine* e);
+    static bool FitDepth(ImgEngine* e, const QString& ext);
     // opening
     void pcNew();
     void CpyNew();
@@ -187,6 +214,7 @@ private:
     QPointer<ImgToolBar> m_toolbar;
     QPointer<ImgPanWin> m_pan;
     QPointer<QWidget> m_frm;
+    QPointer<QProgressDialog> m_wait;
     QString m_work;                 // this instance's own folder under the host's work folder
     QString m_exts;
     QString m_file, m_loaded, m_coment;
@@ -213,4 +241,7 @@ private:
     double m_w = 0, m_h = 0;
     int m_dpiX = 72, m_dpiY = 72;
     int m_busyDepth = 0;
+    QString m_scanDev;              // the chosen scanner
+    bool m_scanOpen = false;        // a device list was read (only on success)
+    ImgScan::Options m_scanOpt;
 };

@@ -14,8 +14,6 @@ namespace {
 const QSet<QString>& unbuilt()
 {
     static const QSet<QString> s = {
-        "ﾌｧｲﾙ\tｽｷｬﾅｰから読込", "ﾌｧｲﾙ\tｽｷｬﾝｿｰｽ", "ﾌｧｲﾙ\t印刷設定", "ﾌｧｲﾙ\t印刷",
-        "画像編集\tｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", "画像編集\tｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規",
         "範囲\t範囲の登録", "範囲\tX-Y変換", "範囲\t相対", "範囲\tﾏｰｶｰ"};
     return s;
 }
@@ -86,18 +84,19 @@ void uPcE::pcAct(const QString& sGp, const QString& sJb)
     bool dlgOk = true;
     const bool applied = dispatch(sGp, sJb, dlgOk);
     // Closing rules, on exact items: a save that wrote the file leaves the image
-    // unedited; a command that changed the image marks it edited.
-    static const QStringList editGroups = {"綴じ込み", "色数", "補正", "効果", "色反転", "彩度", "明度", "回転", "ﾘｻｲｽﾞ"};
+    // unedited; any command that changed the pixels marks it edited, so that no
+    // change can be dropped without the save question.
     if (sGp == "ﾌｧｲﾙ" && (sJb == "上書き保存" || sJb == "名前を付けて保存")) {
         if (applied)
             SetEdtMode("読込");
-    } else if (dlgOk && applied && (editGroups.contains(sGp) || (sGp == "画像編集" && sJb == "ﾄﾘﾐﾝｸﾞ")))
+    } else if (dlgOk && applied)
         SetEdtMode("編集");
     if (busy)
         BusyPtr(false);
 }
 
-// Carries out one pair; true when the image was changed (or, for the saves, written).
+// Carries out one pair; true when the pixels were changed (or, for the saves,
+// the file written). Only such commands may answer true.
 bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
 {
     if (!IsBuilt(g, j)) {
@@ -114,6 +113,10 @@ bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
         else if (j == "複写して新規") CpyNew();
         else if (j == "連番をつけて作業ﾌｫﾙﾀﾞに複写" || j == "連番をつけて保存") SaveTmpNo();
         else if (j == "ﾌｧｲﾙの詳細") FileInfo();
+        else if (j == "ｽｷｬﾅｰから読込") TwAcq();
+        else if (j == "ｽｷｬﾝｿｰｽ") TwSrc();
+        else if (j == "印刷設定") PrnSet();
+        else if (j == "印刷") PrnOut();
         else if (j == "初期化") ImgReset();
         return false;
     }
@@ -135,6 +138,16 @@ bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
                 ShwTBar(true);
         }
         else if (j == "画像枠を追加") return AddFrame();
+        else if (j == "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ" || j == "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規") {
+            // The folder browser must not react to what the exchange does meanwhile.
+            const bool old = gBusy;
+            gBusy = true;
+            if (j == "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ")
+                CpyClp();
+            else
+                NewClp();
+            gBusy = old;
+        }
         else if (j == "解像度") {
             bool ok = false;
             ActDlg(4, ok);

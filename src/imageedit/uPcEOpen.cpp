@@ -17,8 +17,13 @@
 #include <QWindow>
 
 namespace {
-const QString kOpenFilter = "画像ﾌｧｲﾙ (*.BMP *.JPG *.JPEG *.TIF *.TIFF *.PCX *.PNG *.GIF *.JP2 *.JPC *.J2K "
-                            "*.bmp *.jpg *.jpeg *.tif *.tiff *.pcx *.png *.gif *.jp2 *.jpc *.j2k)";
+QString openFilter()
+{
+    QStringList pats;
+    for (const QString& e : uPcE::OpenExts().split(';'))
+        pats << "*." + e << "*." + e.toLower();
+    return "画像ﾌｧｲﾙ (" + pats.join(' ') + ")";
+}
 const QStringList kVector = {"WMF", "EMF", "DXF", "SVG"};
 }
 
@@ -31,7 +36,7 @@ void uPcE::pcOpen(int iJb, QString& sFL, bool bNEvn)
     if (sFL.isEmpty()) {
         QString folder;
         emit eAskPcPh(folder);
-        sFL = Prompt::OpenFile("画像ﾌｧｲﾙを開く", folder, kOpenFilter);
+        sFL = Prompt::OpenFile("画像ﾌｧｲﾙを開く", folder, openFilter());
         if (sFL.isEmpty())
             return;
     }
@@ -138,18 +143,13 @@ void uPcE::CpyNew()
     }
     int l, r, t, b;
     const bool sel = GetRng(l, r, t, b);
-    if (ikImg2->Image())
-        ImgEngine::Free(ikImg2->Image());
-    ikImg2->SetImage(ikImg2->Copy(ikImg->Image()));
+    const ImgHandle copy = ikImg2->WorkCopy(ikImg->Image());
     if (sel)
         m_ret = ikImg2->Crop(l, t, r, b);
     ikImg2->FileName = name;
     ikImg2->JpegQuality = m_jpg ? m_jpg : 85;
     ikImg2->Comment.clear();
     m_ret = ikImg2->Save(fmt);
-    const int h = ikImg2->Image();
-    ikImg2->SetImage(0);
-    ImgEngine::Free(h);
     emit eStFile(name);
     emit eChkFld();
 }
@@ -166,20 +166,20 @@ void uPcE::pcPrTrim(double gLf, double gTp, double gWd, double gHI)
     StStatus();
 }
 
-namespace {
-// The format code and depth rule of the file-writing members: the engine's bits
-// without the grey marking; unknown extensions as the caller's table says.
-bool reduceFor(ImgEngine* e, const QString& ext)
+QString uPcE::DepthCodeOf(ImgEngine* e)
 {
-    static const QHash<QString, QString> lists = {
-        {"jpg", ".80.24."}, {"jpeg", ".80.24."}, {"png", ".1.4.40.8.80.24."}, {"pcx", ".1.4.40.8.80.24."},
-        {"gif", ".1.4.40.8.80."}};
     e->InfoRefresh();
-    const QString list = lists.value(ext);
-    if (list.isEmpty() || list.contains("." + QString::number(e->Bits()) + "."))
+    const bool grey = e->Grey() && (e->Bits() == 4 || e->Bits() == 8);
+    return QString::number(grey ? e->Bits() * 10 : e->Bits()) + ".";
+}
+
+// Brings a picture into the depths a format holds, by the saving rules' lists.
+bool uPcE::FitDepth(ImgEngine* e, const QString& ext)
+{
+    const QString list = DepthList(ext);
+    if (list.isEmpty() || list.contains("." + DepthCodeOf(e)))
         return true;
     return e->ChangeDepth(ext == "gif" ? 8 : 24, false, true, 50);
-}
 }
 
 void uPcE::aeCnvPic(const QString& sFL1, const QString& sFL2, int& iJpgQ)
@@ -188,49 +188,51 @@ void uPcE::aeCnvPic(const QString& sFL1, const QString& sFL2, int& iJpgQ)
         iJpgQ = 100;
     if (!QFileInfo(sFL1).isFile())
         return;
-    ikImg->FileName = sFL1;
-    if (!ikImg->Load())
+    // Converted in the work engine: the editor's picture and its file stay as they were.
+    ikImg2->FileName = sFL1;
+    if (!ikImg2->Load())
         return;
+    const ImgHandle held(ikImg2, ikImg2->Image());
     QString ext = GtExt(sFL2);
     if (ext.isEmpty())
         ext = "jpg";
     int fmt = FmtCode(ext);
     if (fmt < 0 || ext == "bmp")
         fmt = ext == "bmp" ? 0 : 2;
-    if (!reduceFor(ikImg, ext))
+    if (!FitDepth(ikImg2, ext))
         return;
-    ikImg->JpegQuality = iJpgQ;
-    ikImg->FileName = sFL2;
-    ikImg->Save(fmt);
+    ikImg2->JpegQuality = iJpgQ;
+    ikImg2->FileName = sFL2;
+    m_ret = ikImg2->Save(fmt);
 }
 
 void uPcE::aeSaveClp(const QString& sFL)
 {
+    WaitClp(2000);
     const QImage img = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->image() : QImage();
     if (img.isNull()) {
         Prompt::MsgBox(QString::number(ikImg->LastError()));
         return;
     }
-    if (ikImg2->Image())
-        ImgEngine::Free(ikImg2->Image());
-    if (!ikImg2->Import(img))
+    const ImgHandle held(ikImg2, ikImg2->Import(img));
+    if (!held)
         return;
     const QString ext = GtExt(sFL);
     int fmt = FmtCode(ext);
     if (fmt < 0 || ext == "bmp")
         fmt = 0;
-    if (reduceFor(ikImg2, ext)) {
+    if (FitDepth(ikImg2, ext)) {
         ikImg2->JpegQuality = m_jpg ? m_jpg : 85;
         ikImg2->FileName = sFL;
-        ikImg2->Save(fmt);
+        m_ret = ikImg2->Save(fmt);
     }
-    const int h = ikImg2->Image();
-    ikImg2->SetImage(0);
-    ImgEngine::Free(h);
 }
 
 void uPcE::aeSaveCapt(const QString& sFL, bool bActWin)
 {
+    // The capture replaces the picture: its edits are asked about first.
+    if (vCheckSave() == Prompt::Cancel)
+        return;
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -13,8 +13,10 @@
 namespace {
 const QStringList kJpeg = {"jpg", "jpeg", "jpe", "jfif"};
 
+} // namespace
+
 // The depth codes a format can hold ("" = any), as ".code." entries.
-QString allowedDepths(const QString& ext)
+QString uPcE::DepthList(const QString& ext)
 {
     if (kJpeg.contains(ext) || ext == "jp2" || ext == "j2k" || ext == "jpc" || ext == "j2c")
         return ".80.24.";
@@ -25,6 +27,7 @@ QString allowedDepths(const QString& ext)
     return QString();
 }
 
+namespace {
 // Index of the "." that starts the extension of the file name, or -1.
 int extDot(const QString& path)
 {
@@ -52,7 +55,7 @@ QString uPcE::GtExt(const QString& path)
     return d >= 0 ? path.mid(d + 1).toLower() : QString();
 }
 
-void uPcE::pcSaveAs(QString& sFL, bool& bRct, bool bDlg) { SaveImg(1, sFL, bRct, bDlg); }
+bool uPcE::pcSaveAs(QString& sFL, bool& bRct, bool bDlg) { return SaveImg(1, sFL, bRct, bDlg); }
 
 bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
 {
@@ -63,20 +66,12 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
         bRct = false;
     // The target: a cropped copy for a range, else the editor's own image.
     ImgEngine* target = ikImg;
+    ImgHandle copy;
     auto useCopy = [&]() {
-        if (target == ikImg2)
-            return;
-        if (ikImg2->Image())
-            ImgEngine::Free(ikImg2->Image());
-        ikImg2->SetImage(ikImg2->Copy(ikImg->Image()));
-        target = ikImg2;
-    };
-    auto dropCopy = [&]() {
-        if (target != ikImg2)
-            return;
-        const int h = ikImg2->Image();
-        ikImg2->SetImage(0);
-        ImgEngine::Free(h);
+        if (!copy) {
+            copy = ikImg2->WorkCopy(ikImg->Image());
+            target = ikImg2;
+        }
     };
     if (bRct) {
         useCopy();
@@ -93,17 +88,13 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
     } else if (mode == 0 || sFL.isEmpty()) {
         // Overwrite without a file of its own asks for a name, as save-as does.
         path = Prompt::SaveFile("名前を付けて保存", folder, saveFilter());
-        if (path.isEmpty()) {
-            dropCopy();
+        if (path.isEmpty())
             return false;
-        }
     } else if (bDlg) {
         path = Prompt::SaveFile("名前を付けて保存", sFL, "JPEG (*.jpg);;GIF (*.gif);;PNG (*.png);;PCX (*.pcx)");
         sFL = path;
-        if (path.isEmpty()) {
-            dropCopy();
+        if (path.isEmpty())
             return false;
-        }
     } else
         path = sFL;
     LcExt(path);
@@ -132,22 +123,18 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
     if (fmt < 0) {
         // Writing other bytes under this name would mislabel the file.
         Prompt::MsgBox("拡張子 ." + ext + " の形式では保存できません");
-        dropCopy();
         return false;
     }
     if (mode == 1 && !bDlg && sFL != path && !sFL.isEmpty())
         sFL = path;
     target->FileName = path;
-    target->InfoRefresh();
-    const bool grey = target->Grey() && (target->Bits() == 4 || target->Bits() == 8);
-    const QString code = QString::number(grey ? target->Bits() * 10 : target->Bits()) + ".";
-    const QString allowed = allowedDepths(ext);
+    const QString allowed = DepthList(ext);
     bool ok = true;
-    if (!allowed.isEmpty() && !allowed.contains("." + code)) {
+    if (!allowed.isEmpty() && !allowed.contains("." + DepthCodeOf(target))) {
         // The editor keeps its own image; only the copy written is reduced.
         useCopy();
         target->FileName = path;
-        ok = target->ChangeDepth(ext == "gif" ? 8 : 24, false, true, 50);
+        ok = FitDepth(target, ext);
     }
     if (ok) {
         if (kJpeg.contains(ext))
@@ -157,10 +144,8 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
     }
     if (!ok) {
         ShowIkErr(target);
-        dropCopy();
         return false;
     }
-    dropCopy();
     if (m_lastJb != "Mail" && gRun) {
         SetCurFL(path, false, false);
         ikImg->Refresh();

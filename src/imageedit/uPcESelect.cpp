@@ -118,9 +118,7 @@ bool uPcE::JoinImg(int dir)
     // through 16 bits; the depth stays as it was.
     ikImg->InfoRefresh();
     const int W = ikImg->Width(), H = ikImg->Height();
-    if (ikImg2->Image())
-        ImgEngine::Free(ikImg2->Image());
-    ikImg2->SetImage(ikImg2->Copy(ikImg->Image()));
+    const ImgHandle restCopy = ikImg2->WorkCopy(ikImg->Image());
     const bool rest = dir == 0 ? ikImg2->Crop(R + 1, 0, W, H) : ikImg2->Crop(0, B + 1, W, H);
     if (rest) {
         if (dir == 0)
@@ -129,9 +127,6 @@ bool uPcE::JoinImg(int dir)
             ikImg->Paste(ikImg2->Image(), W / 2 - 1, H / 2 - 1 - T);
     }
     m_ret = dir == 0 ? ikImg->Crop(0, 0, W - (R - L) - 2, H - 1) : ikImg->Crop(0, 0, W - 1, H - (B - T) - 2);
-    const int h2 = ikImg2->Image();
-    ikImg2->SetImage(0);
-    ImgEngine::Free(h2);
     AftEdit(true);
     return m_ret;
 }

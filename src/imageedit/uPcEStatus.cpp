@@ -130,12 +130,14 @@ void uPcE::UndoPush()
     if (m_work.isEmpty() || !hasImage())
         return;
     // Names never repeat within an instance, so a dropped old copy leaves no gap.
-    const QString path = m_work + QString("$$Undo%1.bmp").arg(++m_undoSerial, 3, 10, QChar('0'));
+    // A picture with transparency keeps it in a PNG copy; bitmaps are quicker.
+    const bool png = ikImg->Keyed();
+    const QString path = m_work + QString("$$Undo%1.%2").arg(++m_undoSerial, 3, 10, QChar('0')).arg(png ? "png" : "bmp");
     m_loaded = path;
     const QString keepName = ikImg->FileName, keepComment = ikImg->Comment;
     ikImg->FileName = path;
     ikImg->Comment.clear();
-    m_ret = ikImg->Save(ImgFmt::BmpRaw);
+    m_ret = ikImg->Save(png ? ImgFmt::Png : ImgFmt::BmpRaw);
     ikImg->FileName = keepName;
     ikImg->Comment = keepComment;
     if (!m_ret)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 const QByteArray kCrLf = "\r\n";
@@ -224,6 +225,20 @@ private slots:
         yIni::inst().SetTxt(ok);
         QVERIFY(ok); // untouched: no path, nothing written
         QCOMPARE(Codec::fromSjis(TestSupport::readFile(file)), skeleton());
+    }
+
+    void userDataIniOnlyInOwnProgramFolder()
+    {
+        // A copy installed for everyone: a folder outside the home folder (the
+        // administrator's case) or one of another user gets no file.
+        QTemporaryDir outside;
+        const QString app = ::geteuid() == 0 ? outside.path() : QStringLiteral("/");
+        yIni::setProgramFolder(app);
+        gExeNm = "Mivory";
+        yIni::inst().W_UserData();
+        yIni::setProgramFolder(QString());
+        QVERIFY(!QFile::exists(app + "/UserData.ini"));
+        QCOMPARE(gUsrFd, home->path() + "/.local/share/Mivory/");
     }
 
     void userDataFolder_data()

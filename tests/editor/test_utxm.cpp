@@ -102,6 +102,9 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("out of order") << "3-2000-N-vButton:1-3000-N-tlBar:2-0-R-frFmt:4-1500-R-vStatus:" << "1011"
                                       << "1011" << "1-3000-N-tlBar:2-0-R-frFmt:3-2000-N-vButton:4-1500-R-vStatus:";
+        // A bar named twice keeps its first band; the colour list keeps its own.
+        QTest::newRow("bar named twice") << "1-3000-N-tlBar:2-900-R-frFmt:3-2000-N-tlBar:4-1500-R-vStatus:" << "1101"
+                                         << "1101" << "1-3000-N-tlBar:2-900-R-frFmt:3-0-N-vButton:4-1500-R-vStatus:";
         QTest::newRow("broken entry") << "1-3000-N-tlBar:2-900-R-frFmt:bad:4-1500-R-vStatus:" << "1101"
                                       << "0000" << "";
     }
@@ -435,6 +438,10 @@ private slots:
         h.ed->GetMTxt(tx, cp);
         QCOMPARE(cp, QStringLiteral("Heading"));
         QCOMPARE(tx, QStringLiteral("intro\n\n　■　Heading\nbody\nlast"));
+        // An ideographic-space indent is the writer's and stays; half-width blanks go.
+        h.ed->SetText(QStringLiteral("　indented \n  plain"));
+        h.ed->GetMTxt(tx, cp);
+        QCOMPARE(tx, QStringLiteral("　indented\nplain"));
     }
 
     void htmlInScratchEngine()
@@ -449,6 +456,12 @@ private slots:
         QCOMPARE(h->ed->engine()->plainText(), QStringLiteral("page A edited"));
         QVERIFY(h->ed->bDcEdt());
         QCOMPARE(yHtm::inst().xTx.data(), static_cast<QObject*>(h->ed->engine()));
+        // Page data the engine cannot read gives no page.
+        ok = true;
+        h->ed->GetHtm(QByteArray("not a document"), gWkFd + QStringLiteral("p.htm"), sHd, sBd, ok);
+        QVERIFY(!ok);
+        QVERIFY(sHd.isEmpty() && sBd.isEmpty());
+        QCOMPARE(h->ed->engine()->plainText(), QStringLiteral("page A edited"));
     }
 
     void sharedConverterAndWorkPictures()

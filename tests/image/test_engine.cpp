@@ -3,6 +3,9 @@
 #include "platform/image/ImgEngine.h"
 #include "TestSupport.h"
 
+#include <Magick++.h>
+#include <QDir>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -312,6 +315,128 @@ private slots:
         QCOMPARE(r.DpiX(), 300);
         QCOMPARE(r.DpiY(), 150);
         QCOMPARE(r.Comment, QString::fromUtf8("テスト"));
+    }
+
+    void loadTakesWhatTheFileMeans()
+    {
+        // An EXIF orientation is applied: a 40x20 picture stored "turned right" opens 20x40.
+        QImage turned(40, 20, QImage::Format_RGB32);
+        turned.fill(Qt::red);
+        QImageWriter w(dir + "/turned.jpg", "jpeg");
+        w.setTransformation(QImageIOHandler::TransformationRotate90);
+        QVERIFY(w.write(turned));
+        ImgEngine e;
+        e.FileName = dir + "/turned.jpg";
+        QVERIFY(e.Load());
+        QCOMPARE(QSize(e.Width(), e.Height()), QSize(20, 40));
+
+        // Only the first frame of an animation.
+        std::vector<Magick::Image> frames;
+        frames.emplace_back(Magick::Geometry(30, 10), Magick::Color("blue"));
+        for (int i = 0; i < 20; ++i)
+            frames.emplace_back(Magick::Geometry(50, 50), Magick::Color("green"));
+        Magick::writeImages(frames.begin(), frames.end(), (dir + "/anim.gif").toStdString());
+        e.FileName = dir + "/anim.gif";
+        QVERIFY(e.Load());
+        QCOMPARE(QSize(e.Width(), e.Height()), QSize(30, 10));
+        QCOMPARE(qBlue(e.ToQImage().pixel(5, 5)), 255);
+    }
+
+    void transparencyOfPalettePictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("png with tRNS") << "t.png";
+        QTest::newRow("gif with a transparent index") << "t.gif";
+    }
+    void transparencyOfPalettePictures()
+    {
+        QFETCH(QString, name);
+        // A red disc-free square on a transparent field: 8-bit palette file.
+        Magick::Image m(Magick::Geometry(20, 20), Magick::Color("transparent"));
+        m.fillColor(Magick::Color("red"));
+        m.draw(Magick::DrawableRectangle(5, 5, 14, 14));
+        m.type(Magick::PaletteMatteType);
+        m.magick(name.endsWith("gif") ? "GIF" : "PNG8");
+        m.write((dir + "/" + name).toStdString());
+        ImgEngine e;
+        e.FileName = dir + "/" + name;
+        QVERIFY(e.Load());
+        QVERIFY(e.Bits() <= 8);
+        QVERIFY(e.Keyed());
+        QCOMPARE(qAlpha(e.ToQImage().pixel(1, 1)), 0);
+        QCOMPARE(e.ToQImage().pixel(8, 8), qRgb(255, 0, 0));
+        // Through an edit and a save in the same format the field stays transparent.
+        QVERIFY(e.Brightness(QPolygon(), 10, 10, 10));
+        const QString out = dir + "/out-" + name;
+        e.FileName = out;
+        QVERIFY(e.Save(name.endsWith("gif") ? ImgFmt::Gif : ImgFmt::Png));
+        const QImage back(out);
+        QCOMPARE(qAlpha(back.pixel(1, 1)), 0);
+        QCOMPARE(qAlpha(back.pixel(8, 8)), 255);
+        // A format without transparency shows white there, as the view does.
+        e.FileName = dir + "/out.bmp";
+        QVERIFY(e.Save(ImgFmt::BmpRaw));
+        QCOMPARE(QImage(dir + "/out.bmp").pixel(1, 1), qRgb(255, 255, 255));
+    }
+
+    void alphaLeavesOntoWhite()
+    {
+        // Red hidden under fully transparent pixels must not come to light at 24 bits.
+        QImage q(10, 10, QImage::Format_ARGB32);
+        q.fill(qRgba(255, 0, 0, 0));
+        q.setPixel(5, 5, qRgba(0, 0, 255, 255));
+        q.save(dir + "/rgba.png");
+        ImgEngine e;
+        e.FileName = dir + "/rgba.png";
+        QVERIFY(e.Load());
+        QCOMPARE(e.Bits(), 32);
+        QVERIFY(e.ChangeDepth(24, false, false, 128));
+        QCOMPARE(e.ToQImage().pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(e.ToQImage().pixel(5, 5), qRgb(0, 0, 255));
+    }
+
+    void largePicturesDecodeApartWithinTheBudget()
+    {
+        QImage big(2500, 2000, QImage::Format_RGB32);
+        big.fill(Qt::darkCyan);
+        QVERIFY(big.save(dir + "/big.png"));
+        QImage small(4, 4, QImage::Format_RGB32);
+        small.fill(Qt::yellow);
+        QVERIFY(small.save(dir + "/small.png"));
+        ImgEngine e;
+        QSignalSpy waits(&e, &ImgEngine::decoding);
+        e.FileName = dir + "/big.png";
+        QVERIFY(e.Load());
+        QCOMPARE(waits.count(), 2);   // on a worker, with the wait display up meanwhile
+        QCOMPARE(e.Width(), 2500);
+
+        // Cancelled: no message, and the picture held stays.
+        e.FileName = dir + "/small.png";
+        QVERIFY(e.Load());
+        connect(&e, &ImgEngine::decoding, &e, [&e](bool on) { if (on) e.CancelLoad(); });
+        e.FileName = dir + "/big.png";
+        QVERIFY(!e.Load());
+        QCOMPARE(e.LastError(), 0);
+        QCOMPARE(e.Width(), 4);
+        disconnect(&e, &ImgEngine::decoding, &e, nullptr);
+
+        // Over the memory budget: refused before decoding.
+        ImgEngine::SetMemoryBudget(2500 * 2000);
+        QVERIFY(!e.Load());
+        QCOMPARE(e.LastError(), int(ImgErr::Memory));
+        QCOMPARE(e.Width(), 4);
+        ImgEngine::SetMemoryBudget(0);
+        QVERIFY(e.Load());
+    }
+
+    void temporaryFilesInOwnFolder()
+    {
+        const QString tmp = dir + "/Magick";
+        QDir().mkpath(tmp + "/magick-999999999");
+        TestSupport::writeFile(tmp + "/magick-999999999/magick-left", "x");
+        ImgEngine::SetTempFolder(tmp);
+        QVERIFY(!QFileInfo::exists(tmp + "/magick-999999999"));
+        QVERIFY(QFileInfo(tmp + QString("/magick-%1").arg(QCoreApplication::applicationPid())).isDir());
     }
 };
 

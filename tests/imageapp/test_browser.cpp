@@ -285,6 +285,39 @@ private slots:
         QCOMPARE(uTrP::sThmbFL(root, 100), root + "/Thmb100.Dat");
     }
 
+    void thumbnailGridAndListedSpellings()
+    {
+        // Every spelling the editor opens is listed.
+        const QStringList names = {"a.jpeg", "b.jpe", "c.webp", "d.JPG", "e.png", "f.jfif"};
+        for (const QString& n : names) {
+            picture(root + "/tmp.png", 40, 30);
+            QVERIFY(QFile::rename(root + "/tmp.png", root + "/" + n));
+        }
+        backdate(root);
+        uTrP b;
+        b.resize(900, 600);
+        QString rt = root;
+        b.cOn(rt, root, false, "");
+        QSignalSpy built(b.Thumbs(), &ThumbPane::built);
+        b.ShwThmb(true);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QVERIFY(built.count() == 1 || built.wait(20000));
+        QCOMPARE(b.Thumbs()->Count(), int(names.size()));
+        QVERIFY(b.Thumbs()->viewport()->width() > 5 * 40);
+        // The grid shows as many columns as set.
+        for (int cols : {2, 3, 4, 5}) {
+            b.Thumbs()->PerRow = cols;
+            b.Thumbs()->ApplyLayout();
+            QCoreApplication::processEvents();
+            const QAbstractItemModel* m = b.Thumbs()->model();
+            const int top = b.Thumbs()->visualRect(m->index(0, 0)).top();
+            for (int i = 1; i < cols; ++i)
+                QCOMPARE(b.Thumbs()->visualRect(m->index(i, 0)).top(), top);
+            QVERIFY(b.Thumbs()->visualRect(m->index(cols, 0)).top() > top);
+        }
+    }
+
     void cleanThumbCaches()
     {
         mk("live/a~b");

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMenu>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -400,10 +401,88 @@ private slots:
         QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), 300);
     }
 
+    void refusedSaveIsNoAnswer()
+    {
+        // A named file whose format cannot be written: the caller hears OK False.
+        const QString named = dir + "/doc/pic.tga";
+        QDir().mkpath(dir + "/doc");
+        QImage img(16, 8, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(dir + "/doc/src.png"));
+        QVERIFY(QFile::copy(dir + "/doc/src.png", named));
+        PictureEditRequest rec;
+        QVERIFY(rec.setPath(named));
+        rec.setOpen(true);
+        const QString pdat = dir + "/PC_FL.pdat";
+        QString err;
+        QVERIFY(rec.save(pdat, err));
+        fmMain* fm = window();
+        whenWaiting(fm, [&](fmMain* w) {
+            w->Editor()->pcAct("回転", "右90度");
+            w->DoCmd("取込", "選択");
+        });
+        QVERIFY(Usr::PrmFL(pdat));
+        settle();
+        QCOMPARE(Prompt::Script::Last().text, QString("拡張子 .tga の形式では保存できません"));
+        PictureEditRequest back;
+        QVERIFY(back.load(pdat, err));
+        QVERIFY(!back.ok());
+    }
+
+    void startOutsideTheTreeRoot()
+    {
+        // The stored root does not reach the picture's folder: it opens all the same,
+        // and the stored root stays the user's.
+        QTemporaryDir elsewhere;
+        const QString pic = elsewhere.path() + "/pics/rocket.png";
+        picture(pic);
+        QDir().mkpath(dir + "/myroot");
+        yIni& ini = yIni::inst();
+        bool read = false;
+        ini.GetTxt(gUsrFd + "User.xml", read);
+        ini.GetGtx("設定");
+        ini.SetVal("ROOT", dir + "/myroot");
+        ini.SetGtx();
+        ini.SetTxt();
+        yIni::release();
+        fmMain* fm = window();
+        Usr::OpnArg(pic);
+        QCOMPARE(fm->Browser()->Path(), elsewhere.path() + "/pics");
+        QCOMPARE(fm->Editor()->prFile(), pic);
+        fm->DoCmd("ﾌｧｲﾙ", "終了");
+        settle();
+        QString text;
+        QVERIFY(Codec::readSjisFile(gUsrFd + "User.xml", text));
+        QVERIFY(text.contains("<ROOT>" + dir + "/myroot</ROOT>"));
+
+        // A path that is not there is told.
+        window();
+        Usr::OpnArg(elsewhere.path() + "/nothing.png");
+        QVERIFY(Prompt::Script::Last().text.startsWith("ﾌｧｲﾙが見つかりません"));
+        Usr::MainWnd()->DoCmd("ﾌｧｲﾙ", "終了");
+        settle();
+    }
+
+    void commandsNotBuiltAreDisabled()
+    {
+        ppPic menus;
+        auto find = [&](const QString& g, const QString& c) -> QAction* {
+            for (QMenu* top : {menus.Top(ppPic::File), menus.Top(ppPic::Edit)})
+                for (QAction* a : top->findChildren<QAction*>())
+                    if (a->data().toStringList() == QStringList{g, c})
+                        return a;
+            return nullptr;
+        };
+        QVERIFY(find("ﾌｧｲﾙ", "印刷"));
+        for (const auto& [g, c] : menus.Pairs())
+            if (QAction* a = find(g, c); a && a->isVisible())   // a hidden action also reads disabled
+                QVERIFY2(a->isEnabled() || (g == "ﾌｧｲﾙ" && c == "複写して新規") || !uPcE::IsBuilt(g, c),
+                         qPrintable(g + " / " + c));
+        QVERIFY(find("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ")->isEnabled());
+    }
+
     void editClipboardPicture()
     {
-        if (!uPcE::IsBuilt("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規") || !uPcE::IsBuilt("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"))
-            QSKIP("the editor does not exchange pictures with the clipboard yet");
         QImage pic(30, 20, QImage::Format_RGB32);
         pic.fill(Qt::green);
         QGuiApplication::clipboard()->setImage(pic);

@@ -5,6 +5,7 @@
 #include "core/shared/Globals.h"
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -19,6 +20,15 @@ inline std::unique_ptr<QTemporaryDir> freshUser(QString& dir, bool running)
     dir = home->path();
     gUsrFd = dir + "/";
     gRun = running;
+    // Scanning sees only SANE's "test" device: no network probes, no real scanner
+    // (SANE reads the folder once a process, so the first one set stays).
+    if (!qEnvironmentVariableIsSet("SANE_CONFIG_DIR")) {
+        static QTemporaryDir sane;
+        TestSupport::writeFile(sane.path() + "/dll.conf", "test\n");
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(sane.path()));
+    }
+    // Printing goes to a PDF file here, never to a printer of the machine.
+    TestSupport::writeFile(gUsrFd + "IkPrn.Ik", ("[Print]\nOutputFile=" + dir + "/print.pdf\n").toUtf8());
     return home;
 }
 

@@ -9,8 +9,18 @@
 #include "TestSupport.h"
 
 #include <QClipboard>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -20,11 +30,18 @@ class TestUPcE : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> home;
     QString dir;
+    QTemporaryDir saneDir;
 
     QString wrk() const { return dir + "/Wrk/"; }
 
 private slots:
     void init() { home = freshUser(dir, true); }
+    // SANE reads its configuration folder once a process: one folder for all tests.
+    void initTestCase()
+    {
+        TestSupport::writeFile(saneDir.path() + "/dll.conf", "test\n");
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(saneDir.path()));
+    }
 
     void hostOpensConvertsFramesUndoesAndResets()
     {
@@ -251,6 +268,259 @@ private slots:
         ed.pcAct("回転", "右90度");
         QCOMPARE(ed.EdtMode(), QString("読込"));
         QCOMPARE(ed.GetObject()->Image(), 0);
+    }
+
+    void everyPixelChangeMarksTheEdit_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("frame") << "画像編集" << "画像枠を追加" << false;
+        QTest::newRow("trim") << "画像編集" << "ﾄﾘﾐﾝｸﾞ" << true;
+        QTest::newRow("shrink") << "ﾘｻｲｽﾞ" << "縦横比率を変えて縮小" << true;
+        QTest::newRow("join") << "綴じ込み" << "横方向" << true;
+        QTest::newRow("turn") << "回転" << "右90度" << false;
+        QTest::newRow("depth") << "色数" << "白黒" << false;
+        QTest::newRow("invert") << "色反転" << "Blue" << false;
+    }
+    void everyPixelChangeMarksTheEdit()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        QFETCH(bool, selection);
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = write(dir + "/m.bmp", picture(40, 30));
+        ed.pcOpen(0, f, true);
+        const QImage before = ed.GetObject()->ToQImage();
+        if (selection)
+            ed.GetObject()->SetSelection(5, 5, 20, 15);
+        ed.pcAct(group, item);
+        QVERIFY(ed.GetObject()->ToQImage() != before);
+        QCOMPARE(ed.EdtMode(), QString("編集"));
+        // So opening another file asks first.
+        Prompt::Script::Answer(Prompt::Cancel);
+        QString other = write(dir + "/n.bmp", picture(8, 8));
+        ed.pcOpen(1, other, false);
+        QCOMPARE(Prompt::Script::Last().text, QString("現在の画像の変更を保存しますか"));
+        QCOMPARE(ed.prFile(), f);
+    }
+
+    void saveThatDidNotWriteStopsTheCaller()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        // A new picture: Yes, then the save dialog is cancelled.
+        ed.pcAct("ﾌｧｲﾙ", "新規作成");
+        ed.pcAct("色反転", "Red Green Blue");
+        const QImage edited = ed.GetObject()->ToQImage();
+        Prompt::Script::Answer(Prompt::Yes);
+        Prompt::Script::Text("");
+        QString other = write(dir + "/other.bmp", picture(8, 8));
+        ed.pcOpen(1, other, false);
+        QCOMPARE(ed.EdtMode(), QString("編集"));
+        QCOMPARE(ed.GetObject()->ToQImage(), edited);
+        QCOMPARE(ed.prFile(), QString());
+
+        // Automatic update into a file that cannot be written: the message, and
+        // the turn stays with the picture.
+        QString f = write(dir + "/ro.bmp", picture(20, 10));
+        ed.pcAct("編集更新", "確認無");
+        ed.pcOpen(0, f, true);
+        ed.pcAct("編集更新", "自動更新");
+        ed.pcAct("回転", "右90度");
+        QVERIFY(QFile::remove(f));
+        QVERIFY(QDir().mkpath(f));   // a folder where the file was: no write can succeed
+        Prompt::Script::Clear();
+        QCOMPARE(ed.vCheckSave(), int(Prompt::Cancel));
+        QCOMPARE(Prompt::Script::Last().text, QString("ﾌｧｲﾙが作成できません"));
+        ed.pcOpen(1, other, false);
+        QCOMPARE(ed.prFile(), f);
+        QCOMPARE(ed.GetObject()->Width(), 10);
+        QCOMPARE(ed.EdtMode(), QString("編集"));
+    }
+
+    void largePictureWaitsAndCancels()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString small = write(dir + "/small.bmp", picture(20, 10));
+        ed.pcOpen(0, small, true);
+        QImage big(2500, 2000, QImage::Format_RGB32);
+        big.fill(Qt::darkGreen);
+        QVERIFY(big.save(dir + "/big.png"));
+        // The wait display is up while the picture decodes; its cancel keeps the old one.
+        bool shown = false;
+        connect(&ed, &uPcE::eDecoding, this, [&shown](QProgressDialog* w) {
+            shown = w->isVisible() && w->isModal();
+            w->findChild<QPushButton*>()->click();
+        });
+        QString p = dir + "/big.png";
+        ed.pcOpen(0, p, true);
+        QVERIFY(shown);
+        QCOMPARE(ed.prFile(), small);
+        QCOMPARE(ed.GetObject()->Width(), 20);
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        QVERIFY(QFileInfo(wrk() + "Magick").isDir());   // the library's temporary files go here
+    }
+
+    void printsAtPhysicalSize()
+    {
+        const QString pdfimages = QStandardPaths::findExecutable("pdfimages");
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        ed.pcAct("ﾌｧｲﾙ", "印刷");   // no picture: nothing happens
+        QVERIFY(!QFile::exists(dir + "/print.pdf"));
+        // 1200 x 600 pixels at 300 dpi: 101.6 x 50.8 mm on the page.
+        QImage q(1200, 600, QImage::Format_RGB32);
+        q.fill(Qt::darkBlue);
+        q.setDotsPerMeterX(qRound(300 / 0.0254));
+        q.setDotsPerMeterY(qRound(300 / 0.0254));
+        QVERIFY(q.save(dir + "/p300.png"));
+        QString f = dir + "/p300.png";
+        ed.pcOpen(0, f, true);
+        ed.pcAct("ﾌｧｲﾙ", "印刷");
+        QVERIFY(ed.LastResult());
+        QVERIFY(QFileInfo(dir + "/print.pdf").size() > 0);
+        if (pdfimages.isEmpty())
+            QSKIP("pdfimages (poppler-utils) is not installed: the printed size cannot be read");
+        auto ppi = [&]() {
+            QProcess p;
+            p.start(pdfimages, {"-list", dir + "/print.pdf"});
+            p.waitForFinished(30000);
+            const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            const QStringList cols = lines.value(2).simplified().split(' ');
+            return QPair<int, double>(cols.value(3).toInt(), cols.value(12).toDouble());   // width, x-ppi
+        };
+        QCOMPARE(ppi().first, 1200);
+        QVERIFY2(qAbs(ppi().second - 300) <= 1, qPrintable(QString::number(ppi().second)));
+        // Wider than the page at 100 dpi: shrunk to the printable width, never beyond.
+        QImage wide(3000, 300, QImage::Format_RGB32);
+        wide.fill(Qt::darkRed);
+        wide.setDotsPerMeterX(qRound(100 / 0.0254));
+        wide.setDotsPerMeterY(qRound(100 / 0.0254));
+        QVERIFY(wide.save(dir + "/wide.png"));
+        f = dir + "/wide.png";
+        ed.pcOpen(0, f, true);
+        ed.pcAct("ﾌｧｲﾙ", "印刷");
+        const double mm = 3000 / ppi().second * 25.4;
+        QVERIFY2(mm > 150 && mm <= 210, qPrintable(QString::number(mm)));
+    }
+
+    void conversionLeavesTheEditorAlone()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = write(dir + "/held.bmp", picture(30, 20));
+        ed.pcOpen(0, f, true);
+        ed.pcAct("明度", "暗く");
+        const QImage held = ed.GetObject()->ToQImage();
+        const QString src = write(dir + "/src.bmp", picture(50, 40));
+        int q = 0;
+        ed.aeCnvPic(src, dir + "/out.GIF", q);
+        QCOMPARE(q, 100);
+        QImageReader gif(dir + "/out.GIF");
+        QCOMPARE(gif.format(), QByteArray("gif"));
+        QCOMPARE(gif.size(), QSize(50, 40));
+        ed.aeCnvPic(src, dir + "/noext", q);
+        QCOMPARE(QImageReader(dir + "/noext").format(), QByteArray("jpeg"));
+        // The editor's picture, file and edit state are as they were.
+        QCOMPARE(ed.GetObject()->ToQImage(), held);
+        QCOMPARE(ed.prFile(), f);
+        QCOMPARE(ed.EdtMode(), QString("編集"));
+        // A capture replaces the picture: the save question comes first, and Cancel keeps it.
+        Prompt::Script::Answer(Prompt::Cancel);
+        ed.aeSaveCapt(dir + "/cap.png", false);
+        QCOMPARE(Prompt::Script::Last().text, QString("現在の画像の変更を保存しますか"));
+        QCOMPARE(ed.GetObject()->ToQImage(), held);
+        QVERIFY(!QFile::exists(dir + "/cap.png"));
+    }
+
+    void scanThroughSane()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        // No device: the engine's message, and nothing changes.
+        TestSupport::writeFile(saneDir.path() + "/dll.conf", "\n");
+        ed.pcAct("ﾌｧｲﾙ", "ｽｷｬﾅｰから読込");
+        QCOMPARE(Prompt::Script::Last().text, QString("ﾃﾞｰﾀｿｰｽがありません"));
+        QCOMPARE(ed.GetObject()->Image(), 0);
+        // SANE's test device: 25.4 x 12.7 mm at 100 dpi gives 100 x 50 pixels at 100 dpi.
+        TestSupport::writeFile(saneDir.path() + "/dll.conf", "test\n");
+        Prompt::Script::Dialog([](QDialog* d) {
+            d->findChild<QSpinBox*>("dpi")->setValue(100);
+            d->findChild<QDoubleSpinBox*>("width")->setValue(25.4);
+            d->findChild<QDoubleSpinBox*>("height")->setValue(12.7);
+            return int(QDialog::Accepted);
+        });
+        QSignalSpy files(&ed, &uPcE::eStFile);
+        ed.pcAct("ﾌｧｲﾙ", "ｽｷｬﾅｰから読込");
+        // (the test device rounds the area to its own steps: within two pixels)
+        QVERIFY2(qAbs(ed.GetObject()->Width() - 100) <= 2 && qAbs(ed.GetObject()->Height() - 50) <= 2,
+                 qPrintable(QString("%1x%2").arg(ed.GetObject()->Width()).arg(ed.GetObject()->Height())));
+        QCOMPARE(ed.GetObject()->DpiX(), 100);
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(ed.prFile(), QString());
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+        // The source list names the test device; cancelling the options scans nothing.
+        Prompt::Script::Dialog([](QDialog* d) {
+            auto* list = d->findChild<QListWidget*>("devices");
+            return list && list->count() > 0 && list->item(0)->data(Qt::UserRole).toString().startsWith("test:")
+                ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        ed.pcAct("ﾌｧｲﾙ", "ｽｷｬﾝｿｰｽ");
+        QCOMPARE(Prompt::Script::Last().kind, QString("dialog"));
+        Prompt::Script::Dialog([](QDialog*) { return int(QDialog::Rejected); });
+        ed.pcAct("ﾌｧｲﾙ", "ｽｷｬﾅｰから読込");
+        QVERIFY(ed.GetObject()->Width() > 90);
+    }
+
+    void clipboardCopyAndNew()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = write(dir + "/c.bmp", picture(40, 30));
+        ed.pcOpen(0, f, true);
+        const QImage whole = ed.GetObject()->ToQImage();
+        // The selection only, at 96 dpi; the editor's picture is unchanged.
+        ed.GetObject()->SetSelection(5, 6, 14, 10);
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ");
+        QVERIFY(ed.LastResult());
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+        QCOMPARE(ed.GetObject()->ToQImage(), whole);
+        const QImage clip = QGuiApplication::clipboard()->image();
+        QCOMPARE(clip.size(), QSize(10, 5));
+        QCOMPARE(qRound(clip.dotsPerMeterX() * 0.0254), 96);
+        QCOMPARE(clip.pixel(0, 0) | 0xff000000u, whole.pixel(5, 6) | 0xff000000u);
+
+        // Pasted as new: an untitled picture of 96 dpi.
+        QSignalSpy files(&ed, &uPcE::eStFile);
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        QCOMPARE(ed.GetObject()->Width(), 10);
+        QCOMPARE(ed.GetObject()->DpiX(), 96);
+        QCOMPARE(ed.prFile(), QString());
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(files.first().first().toString(), QString());
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+        QCOMPARE(ed.DepthCode(), QString("24."));
+
+        // A drawing goes through the viewer; cancelling it clears the editor.
+        auto* md = new QMimeData;
+        md->setData("image/svg+xml", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"
+                                     "<rect width='100' height='50' fill='red'/></svg>");
+        QGuiApplication::clipboard()->setMimeData(md);
+        Prompt::Script::Dialog([](QDialog*) { return int(QDialog::Accepted); });
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        QVERIFY(ed.GetObject()->Width() > 1);
+        QCOMPARE(qRed(ed.GetObject()->ToQImage().pixel(1, 1)), 255);
+        Prompt::Script::Dialog([](QDialog*) { return int(QDialog::Rejected); });
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        QCOMPARE(ed.GetObject()->Image(), 0);
+
+        // Nothing usable: the engine's message.
+        QGuiApplication::clipboard()->setText("words");
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        QCOMPARE(Prompt::Script::Last().text, QString("表示ｲﾒｰｼﾞﾃﾞｰﾀがありません"));
     }
 
     void quickOperationsStayInTheSelection()

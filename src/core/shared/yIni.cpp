@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <memory>
@@ -139,6 +140,20 @@ void yIni::setProgramFolder(const QString& dir) { programFolderOverride() = dir;
 
 // ---- user-data folder -------------------------------------------------------
 
+namespace {
+// The folder belongs to the user running us; the administrator counts as owning
+// only folders inside its home folder, not the system's.
+bool ownsFolder(const QString& dir)
+{
+    const QFileInfo fi(dir);
+    const uint me = ::geteuid();
+    if (!fi.isDir() || fi.ownerId() != me)
+        return false;
+    const QString home = QDir::homePath() + "/";
+    return me != 0 || (QDir::homePath() != "/" && (fi.absoluteFilePath() + "/").startsWith(home));
+}
+}
+
 QString yIni::resolveUserData(const QString& content, const QString& defFolder) const
 {
     const QString lc = content.toLower();
@@ -178,9 +193,11 @@ void yIni::W_UserData(QWidget* owner)
     const bool firstLineEmpty = content.split('\n').first().remove('\r').isEmpty();
     if (!exists || firstLineEmpty) {
         gUsrFd = defFolder;
+        // Only a program folder of the user's own gets the file: a copy installed
+        // for everyone (even when run as the administrator) uses the default.
         QFile f(iniPath);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("%applicaion data%"); // the program folder may be read-only: then only the default applies
+        if (ownsFolder(app) && f.open(QIODevice::WriteOnly))
+            f.write("%applicaion data%");
     } else {
         gUsrFd = resolveUserData(content, defFolder);
         if (!content.startsWith('%') && !QFileInfo(gUsrFd).isDir()) {

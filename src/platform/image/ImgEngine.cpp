@@ -3,13 +3,19 @@
 
 #include <Magick++.h>
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QPainter>
 #include <QSaveFile>
 #include <QSvgRenderer>
+#include <atomic>
 #include <cmath>
+#include <unistd.h>
 #include <memory>
 
 #ifndef MV_IMAGE_RESOURCES
@@ -24,8 +30,69 @@ struct Rec {
     int bits = 24;
     bool grey = false;
     int dpiX = 0, dpiY = 0;  // 0 = not recorded
+    // A palette picture's transparent index, held as a colour the picture does
+    // not otherwise use; GIF and PNG files get it back as transparency.
+    bool keyed = false;
+    QRgb key = 0;
     QImage cache;          // the display copy, rebuilt after a change
 };
+
+// Gives the transparent pixels of a palette picture one colour of their own.
+void keyTransparency(Rec& r)
+{
+    QImage q = ImgOps::toQ(r.img);
+    QSet<QRgb> used;
+    bool any = false;
+    for (int y = 0; y < q.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(q.constScanLine(y));
+        for (int x = 0; x < q.width(); ++x) {
+            if (qAlpha(line[x]) < 128)
+                any = true;
+            else
+                used.insert(line[x] | 0xff000000u);
+        }
+    }
+    if (!any)
+        return;
+    QRgb key = qRgb(255, 0, 255);
+    while (used.contains(key))
+        key = (key + 1) | 0xff000000u;
+    for (int y = 0; y < q.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(q.scanLine(y));
+        for (int x = 0; x < q.width(); ++x)
+            line[x] = qAlpha(line[x]) < 128 ? key : (line[x] | 0xff000000u);
+    }
+    r.img.matte(false);
+    ImgOps::fromQ(r.img, q);
+    r.keyed = true;
+    r.key = key;
+}
+
+// The key colour of a keyed picture replaced by another colour.
+QImage rekeyed(QImage q, QRgb key, QRgb to)
+{
+    q = q.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < q.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(q.scanLine(y));
+        for (int x = 0; x < q.width(); ++x)
+            if ((line[x] | 0xff000000u) == key)
+                line[x] = to;
+    }
+    return q;
+}
+
+// A picture with an alpha channel laid onto white, as the view shows it.
+void flattenOnWhite(Magick::Image& im)
+{
+    if (!im.matte())
+        return;
+    Magick::Image bg(Magick::Geometry(im.columns(), im.rows()), Magick::Color("white"));
+    bg.composite(im, 0, 0, Magick::OverCompositeOp);
+    bg.matte(false);
+    bg.density(im.density());
+    bg.comment(im.comment());
+    im = bg;
+}
 
 QHash<int, std::shared_ptr<Rec>>& table()
 {
@@ -337,6 +404,34 @@ int ImgEngine::Copy(int h) const
 
 void ImgEngine::Free(int h) { table().remove(h); }
 
+ImgHandle ImgEngine::WorkCopy(int h)
+{
+    const int c = Copy(h);
+    if (c)
+        SetImage(c);
+    return ImgHandle(this, c);
+}
+
+ImgHandle& ImgHandle::operator=(ImgHandle&& o) noexcept
+{
+    if (this != &o) {
+        reset();
+        m_e = o.m_e;
+        m_h = o.release();
+    }
+    return *this;
+}
+
+void ImgHandle::reset()
+{
+    if (!m_h)
+        return;
+    if (m_e && m_e->Image() == m_h)
+        m_e->SetImage(0);
+    ImgEngine::Free(m_h);
+    m_h = 0;
+}
+
 bool ImgEngine::Exists(int h) { return rec(h) != nullptr; }
 
 int ImgEngine::Import(const QImage& src)
@@ -369,7 +464,7 @@ QImage ImgEngine::ToQImage(int h) const
     if (!r)
         return QImage();
     if (r->cache.isNull())
-        r->cache = ImgOps::toQ(r->img);
+        r->cache = r->keyed ? rekeyed(ImgOps::toQ(r->img), r->key, qRgba(255, 255, 255, 0)) : ImgOps::toQ(r->img);
     return r->cache;
 }
 
@@ -402,6 +497,12 @@ bool ImgEngine::InfoRefresh()
     return true;
 }
 
+bool ImgEngine::Keyed() const
+{
+    const Rec* r = rec(m_h);
+    return r && r->keyed;
+}
+
 qint64 ImgEngine::DataSize() const
 {
     const qint64 stride = ((qint64(m_w) * m_bits + 31) / 32) * 4;
@@ -418,6 +519,94 @@ bool ImgEngine::ApplyDpi()
     InfoRefresh();
     return true;
 }
+
+namespace {
+MagickCore::MagickBooleanType goOn(const char*, const MagickCore::MagickOffsetType, const MagickCore::MagickSizeType,
+                                   void* cancel)
+{
+    return static_cast<std::atomic_bool*>(cancel)->load() ? MagickCore::MagickFalse : MagickCore::MagickTrue;
+}
+
+qint64& budget()
+{
+    static qint64 b = [] {
+        // Half the machine's memory: a picture that needs more is refused, not swapped.
+        const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
+        return pages > 0 && size > 0 ? qint64(pages) * size / 2 : qint64(4) << 30;
+    }();
+    return b;
+}
+} // namespace
+
+qint64 ImgEngine::MemoryBudget() { return budget(); }
+
+void ImgEngine::SetTempFolder(const QString& dir)
+{
+    // One folder per process: a folder left by a process that is gone (killed
+    // while decoding) is removed with its files.
+    QDir base(dir);
+    base.mkpath(".");
+    for (const QString& sub : base.entryList({"magick-*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const qint64 pid = sub.mid(7).toLongLong();
+        if (pid > 0 && pid != QCoreApplication::applicationPid() && !QFileInfo::exists(QString("/proc/%1").arg(pid)))
+            QDir(base.filePath(sub)).removeRecursively();
+    }
+    const QString own = base.filePath(QString("magick-%1").arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(own);
+    Init();
+    MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+    MagickCore::SetImageRegistry(MagickCore::StringRegistryType, "temporary-path", QFile::encodeName(own).constData(), ex);
+    MagickCore::DestroyExceptionInfo(ex);
+}
+void ImgEngine::SetMemoryBudget(qint64 bytes) { budget() = bytes > 0 ? bytes : qint64(4) << 30; }
+
+int ImgEngine::decode(Magick::Image& img, const Magick::Blob& blob, qint64 area)
+{
+    m_cancel = false;
+    img.quiet(true);
+    // Only the first frame of an animation or a multi-page file.
+    img.subImage(0);
+    img.subRange(1);
+    MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), goOn, &m_cancel);
+    auto run = [&img, &blob]() -> int {
+        try {
+            try {
+                img.read(blob);
+            } catch (const Magick::Warning&) {
+                // A damaged tail still gives a picture: keep what was decoded.
+            }
+        } catch (const Magick::Exception& e) {
+            return errorOf(e, false);
+        } catch (const std::exception&) {
+            return ImgErr::Memory;
+        }
+        return 0;
+    };
+    int code = 0;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (area < kThreadArea || !app || QThread::currentThread() != app->thread())
+        code = run();
+    else {
+        // A large picture decodes on a worker while the windows stay alive; the
+        // host shows the wait display and may cancel through CancelLoad.
+        emit decoding(true);
+        std::unique_ptr<QThread> worker(QThread::create([&code, &run] { code = run(); }));
+        QEventLoop loop;
+        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        emit decoding(false);
+    }
+    MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), nullptr, nullptr);
+    if (m_cancel.exchange(false))
+        return ImgErr::Cancelled;
+    if (!code && (img.columns() == 0 || img.rows() == 0))
+        code = ImgErr::Damaged;
+    return code;
+}
+
+void ImgEngine::CancelLoad() { m_cancel = true; }
 
 bool ImgEngine::Load()
 {
@@ -451,19 +640,12 @@ bool ImgEngine::Load()
             probe.ping(blob);
             r->img.magick(ext.toStdString());
         }
-        if (probe.columns() > size_t(kMaxSide) || probe.rows() > size_t(kMaxSide)
-            || qint64(probe.columns()) * qint64(probe.rows()) > kMaxArea)
+        const qint64 area = qint64(probe.columns()) * qint64(probe.rows());
+        if (probe.columns() > size_t(kMaxSide) || probe.rows() > size_t(kMaxSide) || area > kMaxArea
+            || area * kBytesPerPixel > MemoryBudget())
             code = ImgErr::Memory;
-        else {
-            r->img.quiet(true);
-            try {
-                r->img.read(blob);
-            } catch (const Magick::Warning&) {
-                // A damaged tail still gives a picture: keep what was decoded.
-            }
-            if (r->img.columns() == 0 || r->img.rows() == 0)
-                code = ImgErr::Damaged;
-        }
+        else
+            code = decode(r->img, blob, area);
     } catch (const Magick::Exception& e) {
         code = errorOf(e, false);
     } catch (const std::exception&) {
@@ -471,10 +653,20 @@ bool ImgEngine::Load()
     }
     if (code) {
         EndLong();
-        return fail(code);
+        // A cancel is the user's own choice: no message, and nothing changed.
+        m_err = code == ImgErr::Cancelled ? ImgErr::None : code;
+        return false;
     }
     const int hb = headerBits(bytes);
     r->bits = (hb == 1 || hb == 4 || hb == 8 || hb == 16 || hb == 24 || hb == 32) ? hb : bitsFromImage(r->img);
+    try {
+        // Upright as the camera meant it, as the thumbnails show it.
+        if (r->img.orientation() > Magick::TopLeftOrientation) {
+            r->img.autoOrient();
+            r->img.orientation(Magick::TopLeftOrientation);
+        }
+    } catch (const Magick::Exception&) {
+    }
     Comment = QString::fromStdString(r->img.comment());
     {
         // The file's own resolution; a file without one reads as 0.
@@ -490,6 +682,8 @@ bool ImgEngine::Load()
         if (r->img.depth() > 8)
             ImgOps::fromQ(r->img, ImgOps::toQ(r->img));   // we keep 8 bits a channel
         r->img.depth(8);
+        if (r->bits <= 8 && r->img.matte())
+            keyTransparency(*r);
         if (r->bits != 32)
             r->img.matte(false);
     } catch (const Magick::Exception& e) {
@@ -535,6 +729,9 @@ bool ImgEngine::Save(int format, int h)
         out.modifyImage();
         out.quiet(true);
         std::string coder = magick;
+        const bool clearKey = r->keyed && (magick == "GIF" || magick == "PNG");
+        if (r->keyed && !clearKey)   // formats without transparency show white there, as the view does
+            ImgOps::fromQ(out, rekeyed(ImgOps::toQ(out), r->key, qRgb(255, 255, 255)));
         prepareDepth(out, r->bits, r->grey, coder);
         out.resolutionUnits(Magick::PixelsPerInchResolution);
         out.density(Magick::Geometry(size_t(r->dpiX), size_t(r->dpiY)));
@@ -557,6 +754,8 @@ bool ImgEngine::Save(int format, int h)
                           : Magick::NoInterlace);
         if (Transparent && (magick == "GIF" || magick == "PNG"))
             out.transparent(Magick::ColorRGB(TransparentColor.redF(), TransparentColor.greenF(), TransparentColor.blueF()));
+        else if (clearKey)
+            out.transparent(Magick::ColorRGB(qRed(r->key) / 255.0, qGreen(r->key) / 255.0, qBlue(r->key) / 255.0));
         if (!Comment.isEmpty())
             out.comment(Comment.toStdString());
         if (r->bits == 16 && magick.rfind("BMP", 0) == 0)
@@ -595,7 +794,24 @@ bool ImgEngine::withCurrent(const std::function<bool(Magick::Image&, int&, bool&
         work.modifyImage();
         int bits = r->bits;
         bool grey = r->grey;
+        const QImage keyMask = r->keyed ? ImgOps::toQ(r->img) : QImage();
         ok = op(work, bits, grey);
+        if (ok && r->keyed && bits > 8) {
+            // A deeper picture holds no transparent index: it shows white there, as before.
+            ImgOps::fromQ(work, rekeyed(ImgOps::toQ(work), r->key, qRgb(255, 255, 255)));
+            r->keyed = false;
+        } else if (ok && r->keyed && keyMask.size() == QSize(int(work.columns()), int(work.rows()))) {
+            // Transparent pixels stay transparent through an edit.
+            QImage q = ImgOps::toQ(work);
+            for (int y = 0; y < q.height(); ++y) {
+                const QRgb* m = reinterpret_cast<const QRgb*>(keyMask.constScanLine(y));
+                QRgb* line = reinterpret_cast<QRgb*>(q.scanLine(y));
+                for (int x = 0; x < q.width(); ++x)
+                    if ((m[x] | 0xff000000u) == r->key)
+                        line[x] = r->key;
+            }
+            ImgOps::fromQ(work, q);
+        }
         if (ok) {
             r->img = work;
             r->bits = bits;
@@ -862,6 +1078,10 @@ bool ImgEngine::ChangeDepth(int code, bool fixedPalette, bool dither, int thresh
     BeginLong();
     const bool ok = withCurrent([&](Magick::Image& im, int& bits, bool& grey) {
         grey = false;
+        // Leaving the alpha channel: the colours hidden under transparent pixels
+        // must not come to light, so the picture is laid onto white first.
+        if (bits == 32 && code != 32)
+            flattenOnWhite(im);
         if (code == 4 || code == 8) {
             const size_t n = size_t(1) << code;
             im.matte(false);

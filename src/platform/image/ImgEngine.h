@@ -10,9 +10,10 @@
 #include <QPolygon>
 #include <QString>
 #include <QVector>
+#include <atomic>
 #include <functional>
 
-namespace Magick { class Image; }
+namespace Magick { class Image; class Blob; }
 
 // Error codes the engine reports through LastError (the editor maps them to its
 // messages): 0 none, 3 memory or size limit, 4 unsupported, 5 bad value, 6 bad
@@ -21,7 +22,7 @@ namespace Magick { class Image; }
 namespace ImgErr {
 enum : int { None = 0, Other = 2, Memory = 3, Unsupported = 4, BadValue = 5, BadFile = 6,
              BadImage = 7, NotFound = 16, Damaged = 17, CannotOpen = 20, CannotCreate = 21,
-             CannotWrite = 22, NoImage = 24 };
+             CannotWrite = 22, NoImage = 24, Cancelled = 1000 };
 }
 
 // Save format codes.
@@ -29,6 +30,28 @@ namespace ImgFmt {
 enum : int { BmpRaw = 0, BmpRle = 1, Jpeg = 2, JpegProgressive = 3, Gif = 4, Tiff = 5, TiffLzw = 11,
              Png = 12, Fpx = 13, FpxJpeg = 15, Pcx = 16, Jp2 = 21, J2k = 22 };
 }
+
+class ImgEngine;
+
+// Owns one image handle: the handle is freed when the holder goes, and taken
+// off the engine it was made current in, so no handle is freed by hand.
+class ImgHandle {
+public:
+    ImgHandle() = default;
+    ImgHandle(ImgEngine* engine, int h) : m_e(engine), m_h(h) {}
+    ImgHandle(const ImgHandle&) = delete;
+    ImgHandle& operator=(const ImgHandle&) = delete;
+    ImgHandle(ImgHandle&& o) noexcept : m_e(o.m_e), m_h(o.release()) {}
+    ImgHandle& operator=(ImgHandle&& o) noexcept;
+    ~ImgHandle() { reset(); }
+    int get() const { return m_h; }
+    explicit operator bool() const { return m_h != 0; }
+    int release() { const int h = m_h; m_h = 0; return h; }
+    void reset();
+private:
+    ImgEngine* m_e = nullptr;
+    int m_h = 0;
+};
 
 class ImgEngine : public QObject {
     Q_OBJECT
@@ -47,6 +70,8 @@ public:
     int Image() const { return m_h; }
     void SetImage(int h);                 // makes handle h current (0 = none)
     int Copy(int h) const;                // a new handle holding a copy; 0 on failure
+    // A copy of handle h (current when 0) made current in this engine, owned.
+    ImgHandle WorkCopy(int h);
     static void Free(int h);
     static bool Exists(int h);
     int Import(const QImage& img);        // a picture becomes a new 24-bit image, made current
@@ -60,6 +85,8 @@ public:
     int Bits() const { return m_bits; }
     bool Grey() const { return m_grey; }
     qint64 DataSize() const;
+    // The picture has a transparent palette entry (kept by GIF and PNG files).
+    bool Keyed() const;
     int DpiX() const { return m_dpiX; }
     int DpiY() const { return m_dpiY; }
     void SetDpi(int x, int y) { m_setDpiX = x; m_setDpiY = y; }
@@ -77,6 +104,15 @@ public:
     double Jp2Rate = 1.0;
     QString Comment;                      // read by Load, written by Save
     bool Load();                          // reads FileName into a new current handle
+    // Stops a decoding in progress (Load then fails with no error code).
+    void CancelLoad();
+    // Memory a picture may take when decoded; a larger one is refused as a memory error.
+    static qint64 MemoryBudget();
+    static void SetMemoryBudget(qint64 bytes);   // 0 = the default (half the machine's memory)
+    static constexpr qint64 kBytesPerPixel = 16; // decoded pixels, the display copy and an edit's working copy
+    static constexpr qint64 kThreadArea = 4'000'000;   // pictures from here on decode on a worker
+    // ImageMagick's temporary files go into this folder (created, stale files removed).
+    static void SetTempFolder(const QString& dir);
     bool Save(int format, int h = 0);     // writes handle h (current when 0) to FileName
 
     // ---- edit operations: the polygon (count 4) bounds them as Side and Mode say ----
@@ -144,6 +180,7 @@ public:
     void EndLong();
 
 signals:
+    void decoding(bool running);          // a large picture decodes on a worker (wait display)
     void changed();                       // image or display state changed
     void click(int button, int x, int y); // from the display: 1 left, 2 right
     void fileDropped(const QString& path);
@@ -157,10 +194,12 @@ public:
     void SetSelection(int l, int t, int r, int b);
 
 private:
+    int decode(Magick::Image& img, const Magick::Blob& blob, qint64 area);
     bool fail(int code);
     bool edit(const QPolygon& p, const std::function<bool(Magick::Image&)>& op);
     bool withCurrent(const std::function<bool(Magick::Image&, int& bits, bool& grey)>& op, bool conform = true);
     void touched();
+    std::atomic_bool m_cancel{false};
     int m_h = 0;
     int m_w = 0, m_hgt = 0, m_bits = 0;
     bool m_grey = false;
