@@ -105,18 +105,25 @@ QAction* sbTvw::item(const QString& menu, int index) const { return m_items.valu
 QWidget* sbTvw::PageBox() const { return m_box; }
 QRect sbTvw::PageBoxTw() const { return m_boxTw; }
 
-void sbTvw::bind(ptext::TxEngine* vTx) { m_tx = vTx; }
+// Binds the control and makes ready for the page view and for printing:
+// the document's paper code, the record file and page view mode.
+bool sbTvw::bind(ptext::TxEngine* vTx, const QString& sFL)
+{
+    m_tx = vTx;
+    if (!m_tx)
+        return false;
+    SetPaperCd();
+    SetPrnFL(sFL, false);
+    PageMode();
+    return true;
+}
 
 // ---- entry procedures -------------------------------------------------------------------
 
 void sbTvw::cAct(ptext::TxEngine* vTx, const QString& sImgFL, const QString& sFL)
 {
-    bind(vTx);
-    if (!m_tx)
+    if (!bind(vTx, sFL))
         return;
-    SetPaperCd();
-    SetPrnFL(sFL, false);
-    PageMode();
     // 13/15 of the main window, centred on it.
     const QRect main = gFmWnd ? gFmWnd->frameGeometry() : QRect(0, 0, 1000, 750);
     setGeometry(main.left() + main.width() / 15, main.top() + main.height() / 15, main.width() * 13 / 15,
@@ -143,12 +150,8 @@ void sbTvw::cAct(ptext::TxEngine* vTx, const QString& sImgFL, const QString& sFL
 
 void sbTvw::cPrint(ptext::TxEngine* vTx, bool bRet, const QString& sFL)
 {
-    bind(vTx);
-    if (!m_tx)
+    if (!bind(vTx, sFL))
         return;
-    SetPaperCd();
-    SetPrnFL(sFL, false);
-    PageMode();
     SetPaperCd();
     PrintDoc(bRet);
     EndPageMode();
@@ -156,7 +159,7 @@ void sbTvw::cPrint(ptext::TxEngine* vTx, bool bRet, const QString& sFL)
 
 void sbTvw::cSetPrn(ptext::TxEngine* vTx, const QString& sFL)
 {
-    bind(vTx);
+    m_tx = vTx;
     if (!m_tx)
         return;
     SetPaperCd();

@@ -67,7 +67,7 @@ protected:
 private:
     sbTvw();
     void buildMenus();
-    void bind(ptext::TxEngine* vTx);
+    bool bind(ptext::TxEngine* vTx, const QString& sFL);
     void PageMode();
     void EndPageMode();
     void fit();
