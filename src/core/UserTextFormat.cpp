@@ -149,14 +149,15 @@ void LdFrmt(bool& bOk)
     bOk = true;
 }
 
-void SvFrmt()
+bool SvFrmt()
 {
-    zSvr::inst().D_PutRow(QStringLiteral("kaUsr"), {}, {{QStringLiteral("DmFmt"), dmFmtText()}});
+    const bool ok = zSvr::inst().D_PutRow(QStringLiteral("kaUsr"), {}, {{QStringLiteral("DmFmt"), dmFmtText()}});
     yIni& ini = yIni::inst();
     ini.GetGtx(kGroup);
     ini.SetVal(QStringLiteral("USR_DTP"), gUsDtp);
     ini.SetVal(QStringLiteral("USR_ENT_SHIFT"), gUsEnt);
     ini.SetGtx();
+    return ok;
 }
 
 } // namespace Frmt

@@ -35,8 +35,9 @@ namespace Frmt {
 // damaged entry (or a single bad field) takes its default: the open is never
 // blocked and nothing of the previous database remains.
 void LdFrmt(bool& bOk);
-// Writes the formats to the open database and the switches to the settings.
-void SvFrmt();
+// Writes the formats to the open database and the switches to the settings;
+// false when the database did not take them.
+bool SvFrmt();
 // Fills format index from its text, or with the defaults when the text is not
 // 14 fields joined by "|".
 void T_TxFmt(const QString& text, int index);

@@ -249,6 +249,9 @@ private:
     void jbUserStyles(const QVariant&, bool&);
     void jbPicLayout(const QVariant&, bool&);
     void jbImSet(const QVariant&, bool&);
+    void jbPrint(const QVariant&, bool&);
+    void jbPageView(const QVariant&, bool&);
+    void jbPrnSet(const QVariant&, bool&);
     void jbFmtCopy(const QVariant&, bool&);
     void jbFmtPaste(const QVariant&, bool&);
     void jbTblIns(const QVariant&, bool&);

@@ -4,6 +4,7 @@
 #include "editor/uTxm.h"
 
 #include "core/shared/Vb.h"
+#include "editordlg/sbTvw.h"
 #include "editordlg/sbTxm.h"
 #include "platform/ui/CoolBar.h"
 
@@ -39,8 +40,8 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {3, false, Prep::None, After::None, nullptr},               // open a file by its extension
         {4, false, Prep::None, After::UdtFld, &J::jbSave},          // save the page (eSaveDB)
         {5, false, Prep::None, After::UdtFld, nullptr},             // export to a file
-        {6, false, Prep::None, After::None, nullptr},               // print (page view window)
-        {7, false, Prep::None, After::None, nullptr},               // page view
+        {6, false, Prep::None, After::None, &J::jbPrint},           // print (page view window)
+        {7, false, Prep::None, After::None, &J::jbPageView},        // page view
         {8, false, Prep::None, After::None, nullptr},               // view as HTML
         {9, false, Prep::None, After::None, &J::jbTitleFocus},      // focus to the title box
         {10, true, Prep::None, After::Edited, nullptr},             // take back the Word work copy
@@ -83,7 +84,7 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {66, false, Prep::ImeOff, After::None, &J::jbUserStyles},   // user styles
         {67, false, Prep::None, After::None, &J::jbPicLayout},      // picture layout defaults
         {68, false, Prep::None, After::None, &J::jbImSet},          // start page, IME, save question
-        {69, false, Prep::None, After::None, nullptr},              // default printer
+        {69, false, Prep::None, After::None, &J::jbPrnSet},         // default printer
         {70, false, Prep::None, After::None, &J::jbFmtCopy},        // copy the character format
         {71, true, Prep::None, After::Edited, &J::jbFmtPaste},      // paste the character format
         {80, false, Prep::None, After::Edited, &J::jbTblIns},       // table insert
@@ -288,6 +289,10 @@ void uTxm::jbImSet(const QVariant&, bool&)
     m_ime = part[1];
     m_savePrompt = part[2];
 }
+
+void uTxm::jbPrint(const QVariant&, bool&) { sbTvw::inst().cPrint(m_eng, false, QString()); }
+void uTxm::jbPageView(const QVariant&, bool&) { sbTvw::inst().cAct(m_eng, m_pageViewPic, QString()); }
+void uTxm::jbPrnSet(const QVariant&, bool&) { sbTvw::inst().cSetPrn(m_eng, QString()); }
 
 void uTxm::jbFmtCopy(const QVariant&, bool&) { txFmtCpy(1); }
 void uTxm::jbFmtPaste(const QVariant&, bool&) { txFmtCpy(2); }

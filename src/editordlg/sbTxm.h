@@ -11,6 +11,7 @@
 // As a dialog, Act(mode, data) shows the one page of the mode, modally, and hands
 // the page's answer back in data. Pages are sbTxmPage objects made by
 // sbTxm::CreatePage (sbTxmPages.cpp).
+#include "core/UserTextFormat.h"
 #include "platform/text/TxEngine.h"
 
 #include <QDialog>
@@ -92,9 +93,32 @@ public:
 
     void SetInsTmplt(const QString& sFd, const QString& sFlt);
     QString TemplateFolder() const { return m_tmplFd; }
+    // The on-screen view of the bound engine (null when it has none).
+    QWidget* BoundView() const;
     // Twips <-> centimetre texts of the page-setup page (567 twips a centimetre).
     static QString sTwpsDlg(float gSz);
     static qint32 nDlgTwps(const QString& sDlg, bool* ok = nullptr);
+    // The paper table of the page setup page: rows 0-14 (false outside), sizes in twips.
+    static bool GtPaper(int row, QString& caption, qint16& width, qint16& height);
+    // The paper row within 5 twips of w x h (the table's orientation), else 15.
+    static int PaperRow(qint32 w, qint32 h);
+    // The first fault of a page in twips (empty when sound); box gets the box at
+    // fault: 0 left, 1 top, 2 right, 3 bottom, 4 width, 5 height. bLimits adds the
+    // largest paper (29.70 x 59.40 cm).
+    static QString PgFault(qint32 l, qint32 t, qint32 r, qint32 b, qint32 w, qint32 h, bool bLimits,
+                           int* box = nullptr);
+    // The size rules of the user styles page on formats 0-5: 0 sizes accepted, 1
+    // refused (message shown, nothing changed), 2 rewritten in heading order.
+    static int UsChk(std::array<UserTextFormat, 8>& f);
+    // The display page's zoom for option i (0-7): fixed steps, fit page (5), fit
+    // width (6), typed (7, from sTyped); W x H the editor control, PW x PH the
+    // page, one unit. Clamped to 10-400; -1 when a fit has no page size.
+    static int DpZoom(int i, double W, double H, double PW, double PH, const QString& sTyped);
+    // A file size in kilobytes as the link page's generated caption shows it
+    // ("#,#" of bytes / 1000: "1,235", nothing below 500 bytes).
+    static QString KbText(qint64 bytes);
+    // The address a saved browser link (".url" or ".desktop") carries after "URL=".
+    static QString LinkFileUrl(const QString& path);
     // VB "Like": * ? # [set] [!set], letters compared case-sensitively.
     static bool LikeMatch(const QString& name, const QString& pattern);
 

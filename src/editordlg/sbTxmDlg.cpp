@@ -1,6 +1,6 @@
 // sbTxm as the settings dialog: the frame around the pages, the mode table, the
 // shared OK and cancel buttons, the template submenu and the centimetre texts.
-#include "editordlg/sbTxm.h"
+#include "editordlg/sbTxmPageKit.h"
 
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
@@ -17,7 +17,7 @@
 #include <QScreen>
 
 namespace {
-int px(double twips) { return int(twips / Usr::TwipsPerPixelX() + 0.5); }
+using sbTxmKit::px;
 
 const QHash<QString, QString>& captions()
 {

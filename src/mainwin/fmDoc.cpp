@@ -1,6 +1,7 @@
 #include "mainwin/fmDoc.h"
 
 #include "core/Frmt.h"
+#include "core/sbSave.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
@@ -392,6 +393,18 @@ void fmDoc::RwSetting(bool bWrite)
     m_road->bDocCash = m_set.bDocCash;
     m_road->iAutoSave = m_set.iAutoSave;
     m_txm->rtAct(87, m_set.bSaveDoc);
+}
+
+void fmDoc::SaveOptions()
+{
+    bool bDcS = m_road->bSaveDoc, bCsh = m_road->bDocCash;
+    qint16 iAsv = qint16(m_road->iAutoSave);
+    sbSave dlg;
+    dlg.Act(bDcS, m_set.bSaveDb, iAsv, bCsh);
+    m_road->bSaveDoc = bDcS;
+    m_road->bDocCash = bCsh;
+    m_road->iAutoSave = iAsv;
+    m_txm->rtAct(87, bDcS);
 }
 
 void fmDoc::AddRcnt()

@@ -68,6 +68,8 @@ public:
     void CompactDb(bool bKeep, QString sMsg);
     void ClearDb();
     void ResetPubPc();
+    // The backup and cache options (sbSave); the Word-copy choice goes on to the editor.
+    void SaveOptions();
 
     // --- pages (the road) ---
     PageRoad& road() const { return *m_road; }

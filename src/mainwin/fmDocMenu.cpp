@@ -244,7 +244,7 @@ void fmDoc::buildMenus()
     // 設定
     QMenu* usr = addTop("mnJb", 6, "設定(&U)");
     addItems(usr, "mnUser", {{0, "文書ﾍﾟｰｼﾞ(&P)"}, {1, "ﾍﾟｰｼﾞ表示"}, {2, "ﾕｰｻﾞｰｽﾀｲﾙ"}, {3, "画像ﾚｲｱｳﾄの既定値"},
-                             {4, "初期頁・IME･更新確認"}, {6, "既定のﾌﾞﾘﾝﾀ設定"}});
+                             {4, "初期頁・IME･更新確認"}, {6, "既定のﾌﾞﾘﾝﾀ設定"}, {9, "ﾊﾞｯｸｱｯﾌﾟとｷｬｯｼｭ"}});
 
     // 運用
     QMenu* app = addTop("mnJb", 7, "運用(&A)");
@@ -332,6 +332,8 @@ void fmDoc::onMenu(const QString& arr, int idx)
         const QString w = words.value(arr).value(idx);
         if (!w.isEmpty())
             m_txm->rtAct(cmd.value(arr), w);
+    } else if (arr == QLatin1String("mnUser") && idx == 9) {
+        SaveOptions();
     } else if (arr == QLatin1String("mnUser")) {
         static const QHash<int, int> cmd = {{0, 65}, {1, 26}, {2, 66}, {3, 67}, {4, 68}, {6, 69}};
         m_txm->rtAct(cmd.value(idx));

@@ -249,20 +249,8 @@ private slots:
         QVERIFY(pageShown);
         QCOMPARE(m.ReplaceFlag(), mode == QLatin1String("RP"));
         QCOMPARE(m.LinkCaptionShown(), mode != QLatin1String("LK_OBJ"));
-        // The pages themselves come later: each says so and gives no answer.
-        QVERIFY(!m.PageReady(mode));
-    }
-
-    void okOnMissingPageChangesNothing()
-    {
-        sbTxm m;
-        Prompt::Script::Dialog([](QDialog* d) {
-            qobject_cast<sbTxm*>(d)->OkButton()->click();
-            return d->result();
-        });
-        QString sJb = QStringLiteral("IM"), sAns = QStringLiteral("0\tOFF\t無視");
-        m.Act(sJb, sAns);
-        QCOMPARE(sAns, QString());
+        // Find and replace is the one page still to come.
+        QCOMPARE(m.PageReady(mode), modeAfter != QLatin1String("FD"));
     }
 
     void centimetres_data()

@@ -14,12 +14,15 @@
 #include "mainwin/DemoDb.h"
 #include "mainwin/PageRoad.h"
 #include "mainwin/UsrMain.h"
+#include "mainwin/WordCopy.h"
 #include "mainwin/fmDoc.h"
 #include "platform/ui/FKeyBar.h"
 #include "tree/sbTrX.h"
 #include "tree/uTrX.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -430,6 +433,61 @@ private slots:
         QCOMPARE(gFm->settings().nTrxWd, 4500);
         QCOMPARE(gFm->settings().recent, QStringList{db});
         QVERIFY(qAbs(gFm->splitter()->sizes().value(0) - 300) <= 2);
+    }
+
+    // The backup and cache dialog changes the four options in place; the Word
+    // copy follows at the next save, and the options survive a restart.
+    void saveOptionsDialog()
+    {
+        start({db, "1002"});
+        QStringList shown;
+        Prompt::Script::Dialog([&](QDialog* d) {
+            for (const char* n : {"chDcS", "chDbS", "chAsv", "chCsh"})
+                shown << (d->findChild<QCheckBox*>(n)->isChecked() ? "1" : "0");
+            shown << QString::number(d->findChild<QComboBox*>("cbAsv")->currentIndex());
+            d->findChild<QCheckBox*>("chDcS")->click();
+            d->findChild<QCheckBox*>("chAsv")->click();  // selects 10 minutes
+            d->findChild<QCheckBox*>("chCsh")->click();
+            return int(QDialog::Accepted);
+        });
+        gFm->trigger("mnUser", 9);
+        QCOMPARE(shown, (QStringList{"1", "1", "0", "0", "-1"}));
+        QVERIFY(!gFm->road().bSaveDoc);
+        QCOMPARE(gFm->road().iAutoSave, 10);
+        QVERIFY(gFm->road().bDocCash);
+        QVERIFY(gFm->settings().bSaveDb);
+        QVERIFY(!gFm->editor()->wordCopy());
+        const QString copy = WordCopy::Path(1002);
+        QFile::remove(copy);
+        type("x");
+        gFm->road().SavePage();
+        QVERIFY(!QFile::exists(copy));
+
+        // Cancel keeps everything as it is.
+        Prompt::Script::Dialog([](QDialog* d) {
+            d->findChild<QCheckBox*>("chDbS")->click();
+            return int(QDialog::Rejected);
+        });
+        gFm->trigger("mnUser", 9);
+        QVERIFY(gFm->settings().bSaveDb);
+        stop();
+
+        start({db, "1002"});
+        QVERIFY(!gFm->road().bSaveDoc);
+        QCOMPARE(gFm->road().iAutoSave, 10);
+        QVERIFY(gFm->road().bDocCash);
+        QVERIFY(!gFm->editor()->wordCopy());
+        // Back on: the next save writes the copy again.
+        Prompt::Script::Dialog([](QDialog* d) {
+            d->findChild<QCheckBox*>("chDcS")->click();
+            d->findChild<QCheckBox*>("chAsv")->click();  // off: 0 though 10 stays selected
+            return int(QDialog::Accepted);
+        });
+        gFm->trigger("mnUser", 9);
+        QCOMPARE(gFm->road().iAutoSave, 0);
+        type("y");
+        gFm->road().SavePage();
+        QVERIFY(QFile::exists(copy));
     }
 
     void firstStartDefaults()

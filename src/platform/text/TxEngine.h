@@ -288,7 +288,8 @@ public:
   TxPage page() const { return m_page; }
   void setPage(const TxPage& p);
   int pageCount() const;
-  void renderPage(QPainter& painter, int page, double zoomPercent = 100) const;
+  // withPaper false leaves the page transparent, for a picture drawn under it.
+  void renderPage(QPainter& painter, int page, double zoomPercent = 100, bool withPaper = true) const;
   bool print(QPrinter& printer, int from = 1, int to = 0) const;
   bool exportPdf(const QString& path) const;
 

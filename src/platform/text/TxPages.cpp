@@ -43,7 +43,7 @@ int TxEngine::pageCount() const {
   return m_pageCountCache;
 }
 
-void TxEngine::renderPage(QPainter& p, int page, double zoomPercent) const {
+void TxEngine::renderPage(QPainter& p, int page, double zoomPercent, bool withPaper) const {
   QTextDocument* d = pagedDocument();
   int n = pageCount();
   if (page < 1 || page > n) return;
@@ -51,13 +51,16 @@ void TxEngine::renderPage(QPainter& p, int page, double zoomPercent) const {
   QSizeF content = d->pageSize();
   p.save();
   p.scale(s, s);
-  p.fillRect(QRectF(0, 0, twToPx(m_page.width), twToPx(m_page.height)), Qt::white);
+  if (withPaper) p.fillRect(QRectF(0, 0, twToPx(m_page.width), twToPx(m_page.height)), Qt::white);
   p.save();
   p.translate(twToPx(m_page.left), twToPx(m_page.top));
   QRectF clip(0, (page - 1) * content.height(), content.width(), content.height());
   p.translate(0, -clip.top());
   QAbstractTextDocumentLayout::PaintContext ctx;
-  ctx.clip = clip;
+  // Half a pixel inside the page, so that a paragraph starting on the next page
+  // (or ending on the previous one) is not drawn clipped: its text would still be
+  // in a PDF.
+  ctx.clip = clip.adjusted(0, 0.5, 0, -0.5);
   ctx.palette.setColor(QPalette::Text, Qt::black);
   p.setClipRect(clip);
   d->documentLayout()->draw(&p, ctx);
