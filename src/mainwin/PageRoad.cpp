@@ -1,5 +1,6 @@
 #include "mainwin/PageRoad.h"
 
+#include "core/LinkOpen.h"
 #include "core/UsrDb.h"
 #include "core/shared/Codec.h"
 #include "core/zSvr.h"
@@ -439,23 +440,10 @@ void PageRoad::ClckLink(const QString& sTyp, const QString& sCpt, const QString&
         LoadPage(QString::number(n), sCpt, 0, false);
         return;
     }
-    if (!bSafeLink(sLnk)
-        && Prompt::MsgBox(QStringLiteral("次のﾘﾝｸを開きます\n%1\nよろしいですか").arg(sLnk),
-                          Prompt::YesNo | Prompt::Question | Prompt::DefaultButton2) != Prompt::Yes)
-        return;
-    yIni::inst().W_ExpFd(sLnk, true);
+    LinkOpen::Open(sLnk);
 }
 
-bool PageRoad::bSafeLink(const QString& sLnk)
-{
-    const QUrl u(sLnk);
-    const QString scheme = u.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
-        return true;
-    const QFileInfo fi(scheme == QLatin1String("file") ? u.toLocalFile() : sLnk);
-    return (scheme.isEmpty() || scheme == QLatin1String("file")) && fi.isAbsolute() && fi.isFile()
-        && !fi.isExecutable();
-}
+bool PageRoad::bSafeLink(const QString& sLnk) { return LinkOpen::bSafe(sLnk); }
 
 void PageRoad::EdtCng()
 {

@@ -137,6 +137,8 @@ private:
                      const QKeySequence& key = QKeySequence(), const QString& keyText = QString());
     void addItems(QMenu* m, const QString& arr, const QList<QPair<int, QString>>& items);
     void onMenu(const QString& arr, int idx);
+    void ShowProp();
+    void Batch(int idx);
     void onPageMenu(int idx);
     void onDbMenu(const QString& arr, int idx);
     // Enables the items of the page (0) and edit (1) menus as they open.

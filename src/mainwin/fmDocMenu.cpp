@@ -9,6 +9,9 @@
 #include "core/shared/yIni.h"
 #include "editor/uTxm.h"
 #include "mainwin/PageRoad.h"
+#include "mainwin/sbRev.h"
+#include "tree/sbProp.h"
+#include "tree/sbTrRet.h"
 #include "tree/uTrX.h"
 #include "tree/uTrXClip.h"
 
@@ -141,10 +144,17 @@ void fmDoc::buildMenus()
     m_clipMenu = new uTrXClipMenu(m_tree, paste, pick);
     tr->addSeparator();
     addItem(tr, "mnTree", 11, "現在の文書を複写して次に挿入");
+    QMenu* batch = tr->addMenu("一括(複写・移動・削除)");
+    m_act["mnTree"][12] = batch->menuAction();
+    addItems(batch, "mnTrRet", {{0, "複写・移動 (指定ノードから、このノードの下位へ)"},
+                              {1, "複写・移動 (このﾉｰﾄﾞの下位を、指定ノードへ)"}, {2, "削除 (このﾉｰﾄﾞの下位を)"}});
     tr->addSeparator();
     addItems(tr, "mnTree", {{14, "既存のﾍﾟｰｼﾞの文書を複写"}, {15, "文書ﾌｧｲﾙから読込(doc,rtf,txt)"}});
     tr->addSeparator();
     addItems(tr, "mnTree", {{17, "削除(&D)"}, {18, "名前の変更"}});
+    tr->addSeparator();
+    addItem(tr, "mnTree", 20, "ﾌﾟﾛﾊﾟﾃｨ");
+    addItem(tr, "mnTree", 22, "逆引き");
 
     // ｻｲﾄ: what this window does of the site menu.
     QMenu* web = addTop("mnDcDb", 3, "ｻｲﾄ(&S)");
@@ -296,6 +306,7 @@ void fmDoc::onMenu(const QString& arr, int idx)
     if (kGroup.contains(arr) && arr != QLatin1String("mnTree")) {
         fnMenu(kGroup[arr], idx);
     } else if (arr == QLatin1String("mnTree") || arr == QLatin1String("mnCpT") || arr == QLatin1String("mnCod")
+               || arr == QLatin1String("mnTrRet")
                || arr == QLatin1String("mnInsDc")) {
         if (arr == QLatin1String("mnTree"))
             onPageMenu(idx);
@@ -303,6 +314,8 @@ void fmDoc::onMenu(const QString& arr, int idx)
             QString no, title;
             if (PickPage(QStringLiteral("既存ﾍﾟｰｼﾞを参照"), no, title) && !title.trimmed().isEmpty())
                 m_tree->trIns(-1, title, no);
+        } else if (arr == QLatin1String("mnTrRet")) {
+            Batch(idx);
         } else if (arr == QLatin1String("mnCod")) {
             if (idx == 0)
                 m_road->NewDatedPage();
@@ -355,8 +368,35 @@ void fmDoc::onPageMenu(int idx)
     case 15: m_road->ReadDocFile(); break;
     case 17: m_road->DelPage(); break;
     case 18: m_tree->StratEdt(); break;
+    case 20: ShowProp(); break;
+    case 22: sbRev::Act(); break;
     default: break;
     }
+}
+
+void fmDoc::ShowProp()
+{
+    const qint32 nTop = zSvr::inst()
+                            .R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where boHide=0 And noLfP = 0 Order By inSrt"), 0)
+                            .toInt();
+    QString p, c;
+    bool lnk = false;
+    m_tree->GetPrCdNo(p, c, lnk);
+    sbProp::Act(p, c, nTop, m_tree);
+}
+
+void fmDoc::Batch(int idx)
+{
+    sbTrRet& d = sbTrRet::inst();
+    if (idx == 0)
+        d.ActG(m_tree);
+    else if (idx == 1)
+        d.ActS(m_tree);
+    else
+        d.ActD(m_tree);
+    // Whatever the dialog did, the originals are repaired and the tree rebuilt.
+    Usr::TrChkLnk(false);
+    m_tree->RefreshTree();
 }
 
 void fmDoc::onDbMenu(const QString& arr, int idx)

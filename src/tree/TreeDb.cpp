@@ -25,6 +25,18 @@ int count(const QString& sQ, const zBinds& b)
     return db().R_Val(sQ, 0, b).toInt();
 }
 
+// The oldest placement of c, other than the one under `except`, becomes the
+// original. Nothing to do when there is none.
+bool originToOldest(qint32 c, qint32 except)
+{
+    const QVariantList r = db().R_Row("Select noLfP From tbTree Where noLfC = ? And noLfP <> ?"
+                                      " Order By Coalesce(dyUdt, '1899-12-30 00:00:00'), noLfP",
+                                      {c, except});
+    if (r.isEmpty())
+        return true;
+    return db().D_ExeSqB("Update tbTree Set boLnk = 0 Where noLfP = ? And noLfC = ?", {r.value(0).toInt(), c});
+}
+
 } // namespace
 
 QList<Child> Children(qint32 p)
@@ -95,13 +107,14 @@ bool Delete(qint32 p, qint32 c)
         return false;
     if (!org || Originals(c) > 0)
         return true;
-    // The oldest remaining placement takes over the original's role.
-    const QVariantList r = db().R_Row("Select noLfP From tbTree Where noLfC = ?"
-                                      " Order By Coalesce(dyUdt, '1899-12-30 00:00:00'), noLfP",
-                                      {c});
-    if (r.isEmpty())
-        return true;
-    return db().D_ExeSqB("Update tbTree Set boLnk = 0 Where noLfP = ? And noLfC = ?", {r.value(0).toInt(), c});
+    return originToOldest(c, -1);
+}
+
+bool HandOnOrigin(qint32 p, qint32 c)
+{
+    if (!db().D_ExeSqB("Update tbTree Set boLnk = 1 Where noLfP = ? And noLfC = ?", {p, c}))
+        return false;
+    return originToOldest(c, p);
 }
 
 bool SetOrigin(qint32 p, qint32 c)

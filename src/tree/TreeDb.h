@@ -44,6 +44,9 @@ bool Insert(qint32 p, qint32 c, int srt, const QString& sz, bool lnk);
 // Deletes one placement. When it was the page's original and other placements
 // remain, the oldest of them becomes the original.
 bool Delete(qint32 p, qint32 c);
+// Makes (p, c) a link and the page's oldest other placement its original (when
+// there is one).
+bool HandOnOrigin(qint32 p, qint32 c);
 // Makes (p, c) the page's only original placement.
 bool SetOrigin(qint32 p, qint32 c);
 

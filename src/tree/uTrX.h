@@ -98,6 +98,8 @@ public:
     void StOrgn(bool bOrg);
     void RefreshNd(const QString& sTxt, const QString& sNoC);
     void RefreshDcNd(const QString& sDno);
+    // Shows every node of page c as a link or the original, as stored.
+    void SyncOrigin(qint32 c) { syncOrigin(c); }
 
     // --- dated child list -------------------------------------------------------
     void ChkSlcNd();

@@ -303,6 +303,24 @@ private slots:
         QCOMPARE(stored(1003), stored(1005));
     }
 
+    void treeWindowsFromTheMenu()
+    {
+        // Properties, the batch dialog and the reverse lookup open on the page
+        // shown; the batch dialog is followed by the repair of the originals.
+        start({db, "1002"});
+        Prompt::Script::Clear();
+        for (int i = 0; i < 3; ++i)
+            Prompt::Script::Dialog([](QDialog*) { return int(QDialog::Rejected); });
+        gFm->trigger("mnTree", 20);
+        gFm->trigger("mnTrRet", 1);
+        gFm->trigger("mnTree", 22);
+        QStringList opened;
+        for (const auto& a : Prompt::Script::AskedAll())
+            opened << a.kind + ":" + a.text;
+        QCOMPARE(opened, QStringList({"dialog:sbProp", "dialog:sbTrRet", "dialog:sbRev"}));
+        QCOMPARE(gFm->curNo(), 1002);
+    }
+
     void dispatcherGroups()
     {
         start({db, "1002"});
