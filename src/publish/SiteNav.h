@@ -1,0 +1,39 @@
+#pragma once
+// Navigation of the site's pages: the node list of the visible placements in tree
+// order, the top menus, breadcrumbs, the side menu of a placement and the
+// previous/next block. The site build asks for these page by page.
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+class SiteNav {
+public:
+    struct Node {
+        int iLv = 0;     // 0 at the top
+        qint64 nP = 0;   // parent page (0 at the top)
+        qint64 nC = 0;   // page
+        QString sFile;   // file name of the placement
+        QString sCap;    // caption, cleaned for HTML
+        int iKids = -1;  // 1 has visible children, 0 none, -1 a dated-list page (not descended)
+    };
+
+    // Builds the node list depth first; a page already on the way down is not
+    // entered again, so link cycles end.
+    void SetNdAry();
+    // The top menu for the top-level row iRow (plain, or with each page's children).
+    static QString TopMenu(int iRow, bool bDD);
+    static QString SubMenu(qint64 nPg);
+    // The breadcrumb of a placement from its parent's.
+    static QString Crumb(const QString& sParent, const QString& sFile, const QString& sCaption);
+    // The side menu of placement (nP, nC); moves the cursor past it.
+    QString MkLeftMn(qint64 nP, qint64 nC);
+    static QString MnItem(const QString& sKnd, const Node& n);
+    // Adds the top anchor and the previous/next links to a finished page.
+    void SetPrvNxt(QString& sPage, const QString& sOwnFile) const;
+
+    QVector<Node> aNd; // vNdAry
+    int nNdPos = 0;    // one row past the node of the page last given a side menu
+
+private:
+    void Fill(qint64 nP, int iLv, QSet<qint64>& aPath);
+};
