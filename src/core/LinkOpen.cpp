@@ -1,6 +1,6 @@
 #include "core/LinkOpen.h"
 
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 
 #include <QFileInfo>

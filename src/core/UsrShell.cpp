@@ -1,6 +1,6 @@
 #include "core/UsrShell.h"
 
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "platform/sys/FileOps.h"
 
 #include <QCoreApplication>

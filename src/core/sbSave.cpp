@@ -1,7 +1,7 @@
 #include "core/sbSave.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "editordlg/PrinterSetupRecord.h"
 
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/shared/Vb.h"
 
 #include <QFile>

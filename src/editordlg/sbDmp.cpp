@@ -2,7 +2,7 @@
 
 #include "core/Frmt.h"
 #include "core/zSvr.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Usr.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"

@@ -1,7 +1,7 @@
 #include "editordlg/sbTvw.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Usr.h"
 #include "core/shared/Vb.h"
 #include "core/zClt.h"

@@ -5,7 +5,7 @@
 
 #include "core/UsrDb.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "core/zClt.h"
 

@@ -3,7 +3,7 @@
 // default page of new editors (settings group TX_PAGE).
 #include "editordlg/sbTxmPageKit.h"
 
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
 

@@ -3,7 +3,7 @@
 // paragraph dialogs, checked by the size rules and stored through Frmt::SvFrmt.
 #include "editordlg/sbTxmPageKit.h"
 
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
 #include "platform/text/TxDialogs.h"
 #include "platform/text/TxView.h"

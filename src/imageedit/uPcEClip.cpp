@@ -5,7 +5,7 @@
 #include "imageedit/sbWmf.h"
 #include "platform/image/ImgEngine.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Usr.h"
 
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgScan.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QComboBox>
 #include <QDialog>

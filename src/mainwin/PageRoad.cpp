@@ -2,7 +2,7 @@
 
 #include "core/LinkOpen.h"
 #include "core/UsrDb.h"
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"

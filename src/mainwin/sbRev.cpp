@@ -2,7 +2,7 @@
 
 #include "core/LinkOpen.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "core/zSvr.h"
 #include "editor/uTxm.h"

@@ -1,7 +1,7 @@
 #include "tree/sbProp.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "core/zSvr.h"
 #include "publish/yHtm.h"

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "core/UsrShell.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "editordlg/sbDmp.h"
 #include "platform/text/TxEngine.h"

@@ -6,7 +6,7 @@
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "editordlg/sbTxm.h"
 #include "platform/text/TxView.h"

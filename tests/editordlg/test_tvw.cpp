@@ -4,7 +4,7 @@
 // zoom and page menus.
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "editordlg/sbTvw.h"
 #include "platform/text/TxEngine.h"
 

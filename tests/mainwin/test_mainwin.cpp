@@ -3,7 +3,7 @@
 // the settings that survive a restart.
 #include "TestSupport.h"
 #include "core/zSvr.h"
-#include "core/shared/Codec.h"
+#include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"

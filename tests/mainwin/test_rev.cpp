@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "editor/uTxm.h"
 #include "mainwin/sbRev.h"

@@ -1,7 +1,7 @@
 #include "core/shared/sbWait.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/Prompt.h"
+#include "platform/base/Prompt.h"
 
 #include <QApplication>
 #include <QFrame>
