@@ -322,7 +322,7 @@ void sbDmp::cmExitClick(int i)
 
 bool sbDmp::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress || !isAncestorOf(qobject_cast<QWidget*>(o)) && o != this)
+    if (e->type() != QEvent::KeyPress || (!isAncestorOf(qobject_cast<QWidget*>(o)) && o != this))
         return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
     static const QHash<int, int> nav = {{Qt::Key_Home, 0}, {Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_End, 3}};
