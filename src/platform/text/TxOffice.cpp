@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -47,19 +48,26 @@ bool convert(const QByteArray& in, const QString& fromExt, const QString& toExt,
   if (toExt == "doc") filter = "doc:MS Word 97";
   else if (toExt == "docx") filter = "docx:MS Word 2007 XML";
   else if (toExt == "rtf") filter = "rtf:Rich Text Format";
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(profileFolder(tmp)).toString(),
-                    "--headless", "--norestore", "--nologo", "--convert-to", filter,
-                    "--outdir", tmp.filePath("out"), src});
-  if (!p.waitForFinished(180000)) {
-    p.kill();
-    p.waitForFinished(5000);
-    if (error) *error = QStringLiteral("LibreOffice による変換が終わりませんでした。");
-    return false;
+  // A shared profile that another conversion holds, or that a killed run left
+  // damaged, makes LibreOffice fail without a word: try once more on a fresh one.
+  const QString outFile = tmp.filePath("out/in." + toExt);
+  const QStringList profiles{profileFolder(tmp), tmp.filePath("profile-retry")};
+  for (const QString& profile : profiles) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(),
+                      "--headless", "--norestore", "--nologo", "--convert-to", filter,
+                      "--outdir", tmp.filePath("out"), src});
+    if (!p.waitForFinished(180000)) {
+      p.kill();
+      p.waitForFinished(5000);
+      if (error) *error = QStringLiteral("LibreOffice による変換が終わりませんでした。");
+      return false;
+    }
+    // soffice exits 0 even when it could not load the input: look at the output
+    if (QFileInfo(outFile).size() > 0) break;
   }
-  // soffice exits 0 even when it could not load the input: look at the output
-  QFile res(tmp.filePath("out/in." + toExt));
+  QFile res(outFile);
   if (!res.open(QIODevice::ReadOnly) || res.size() == 0) {
     if (error) *error = QStringLiteral("LibreOffice で変換できませんでした。");
     return false;
