@@ -105,16 +105,20 @@ void TrChkPng(const QString& sNoP, int& iPng)
     for (const QVariantList& r : db.R_Ary(QStringLiteral("Select noDoc, boPng From msDoc")).rows)
         cur.insert(r.value(0).toLongLong(), r.value(1).toInt());
 
-    // Depth first in sibling order, as the placements are walked; the last
-    // visit of a page decides its flag.
+    // Depth first in sibling order along every path, as the placements are
+    // walked; the last visit of a page decides its flag. Only a page already
+    // on the current path ends a branch, so cycles end and nothing is skipped.
     struct Frame { qint64 page; int inherited; int next; };
     QHash<qint64, int> result;
-    QSet<QPair<qint64, int>> walked;
+    QHash<qint64, int> onPath;
     QList<Frame> stack{{sNoP.trimmed().toLongLong(), iPng, 0}};
+    onPath.insert(stack.first().page, 1);
     while (!stack.isEmpty()) {
         Frame& f = stack.last();
         const QList<qint64>& ks = kids.value(f.page);
         if (f.next >= ks.size()) {
+            if (--onPath[f.page] == 0)
+                onPath.remove(f.page);
             stack.removeLast();
             continue;
         }
@@ -123,8 +127,8 @@ void TrChkPng(const QString& sNoP, int& iPng)
         if (val == 0)
             val = f.inherited;
         result.insert(c, val == 2 ? 1 : 0);
-        if (!walked.contains({c, val})) {
-            walked.insert({c, val});
+        if (!onPath.contains(c)) {
+            onPath.insert(c, 1);
             stack.append(Frame{c, val, 0});
         }
     }

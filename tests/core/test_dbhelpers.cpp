@@ -214,6 +214,29 @@ private slots:
         QCOMPARE(png, (QMap<int, int>{{1001, 1}, {1002, 1}, {1003, 0}, {1004, 0}, {1005, 1}, {1006, 0}}));
     }
 
+    // A page reached through several parents with different settings: every
+    // path is walked (only the ancestors of the current path end a cycle), so
+    // the last visit decides for the page and everything under it.
+    void pictureFormatsLastVisitDecides()
+    {
+        for (int no : {1001, 1002, 1003, 1010, 1011})
+            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, boPng) Values (?, 0)", {no}));
+        place(0, 1001, 0, 1, 1);    // PNG
+        place(0, 1002, 0, 1, 2);    // JPEG
+        place(0, 1003, 0, 1, 3);    // no setting: the first top page's PNG
+        for (int top : {1001, 1002, 1003})
+            place(top, 1010, top == 1001 ? 0 : 1, 1);
+        place(1010, 1011, 0, 1);
+        place(1011, 1010, 1, 1);    // a cycle below the shared page
+        QVERIFY(db().D_ExeSq("Insert Into tbHtm (noDoc, inPng) Values (1001, 2)"));
+        QVERIFY(db().D_ExeSq("Insert Into tbHtm (noDoc, inPng) Values (1002, 1)"));
+        Usr::TrChkLnk(true);
+        QMap<int, int> png;
+        for (const QVariantList& r : db().R_Ary("Select noDoc, boPng From msDoc").rows)
+            png.insert(r[0].toInt(), r[1].toInt());
+        QCOMPARE(png, (QMap<int, int>{{1001, 1}, {1002, 0}, {1003, 1}, {1010, 1}, {1011, 1}}));
+    }
+
     void publishingRight()
     {
         gPcNm = "pc-one";
