@@ -67,6 +67,8 @@ sbTvw::sbTvw() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
     for (QFrame*& s : m_shadow) {
         s = new QFrame(m_canvas);
         s->setAutoFillBackground(true);
+        // Set, not inherited: the scroll area's canvas has the dark role.
+        s->setBackgroundRole(QPalette::Window);
         QPalette pal = s->palette();
         pal.setColor(QPalette::Window, QColor(64, 64, 64));
         s->setPalette(pal);

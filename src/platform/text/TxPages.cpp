@@ -24,6 +24,10 @@ std::unique_ptr<QTextDocument> paginated(const QTextDocument* src, const TxPage&
     d->addResource(QTextDocument::ImageResource, u, src->resource(QTextDocument::ImageResource, u));
   }
   d->setDocumentMargin(0);
+  // Paragraph and blank marks belong to the editing view, never to a page.
+  QTextOption o = d->defaultTextOption();
+  o.setFlags(o.flags() & ~(QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators));
+  d->setDefaultTextOption(o);
   d->setPageSize(QSizeF(twToPx(pg.width - pg.left - pg.right), twToPx(pg.height - pg.top - pg.bottom)));
   // a paragraph longer than a page keeps its shaped text from one page to the
   // next; otherwise every page would shape the whole paragraph again
