@@ -1,0 +1,61 @@
+// Page-text search over generated databases of 10,000 and 100,000 pages (made
+// here through the database layer): the tree's query through the trigram index
+// beside the plain Like scan of the same rows.
+#include "core/zDbSchema.h"
+#include "core/zSvr.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+
+static QString pageText(QRandomGenerator& rng) {
+  static const char* words[] = {"東京", "京都", "大阪", "タワー", "夜景", "page", "text", "Hello", "world", "段落", "文章", "会議", "予定", "資料", "写真"};
+  QString t;
+  for (int i = 0; i < 60; ++i)
+    t += QString::fromUtf8(words[rng.bounded(15)]) + QString::number(rng.bounded(1000)) + ' ';
+  return t;
+}
+
+static double search(zSvr& db, const QString& word, bool indexed, int& hits) {
+  QString sq = QStringLiteral("Select noDoc, szDoc From msDoc Where txDoc Like ? Escape '\\'");
+  QVariantList binds{QString('%' + zSvr::T_LikeEsc(word) + '%')};
+  QVariant b;
+  const QString cond = indexed ? zDbSchema::SearchCondition(db, word, b) : QString();
+  if (!cond.isEmpty()) {
+    sq = QStringLiteral("Select noDoc, szDoc From msDoc Where ") + cond + " And txDoc Like ? Escape '\\'";
+    binds.prepend(b);
+  }
+  QElapsedTimer t;
+  t.start();
+  hits = db.R_Ary(sq + " Order By szDoc", zBinds(binds)).count();
+  return t.nsecsElapsed() / 1e6;
+}
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir dir;
+  QRandomGenerator rng(7);
+  const QByteArray docData(6000, 'x');  // the document value beside each text, as real pages have
+  std::printf("%-8s %-16s %8s %12s %12s %8s\n", "pages", "word", "hits", "index ms", "scan ms", "ratio");
+  for (int pages : {10000, 100000}) {
+    const QString path = dir.filePath(QStringLiteral("s%1.txdb").arg(pages));
+    if (!zDbSchema::CreateFile(path)) return 1;
+    zSvr db;
+    if (!db.D_StDcDb(path)) return 1;
+    db.D_Tran(0);
+    for (int i = 1; i <= pages; ++i)
+      db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, ?, ?, ?)"),
+                  {i, QStringLiteral("page %1").arg(i), pageText(rng), docData});
+    db.D_Tran(1);
+    for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
+      int hi = 0, hs = 0;
+      const QString word = QString::fromUtf8(w);
+      const double ix = search(db, word, true, hi), sc = search(db, word, false, hs);
+      std::printf("%-8d %-16s %8d %12.1f %12.1f %7.2fx%s\n", pages, w, hi, ix, sc, ix / sc, hi == hs ? "" : "  HITS DIFFER");
+    }
+    db.D_Close();
+  }
+  return 0;
+}
