@@ -138,6 +138,7 @@ private:
     void addItems(QMenu* m, const QString& arr, const QList<QPair<int, QString>>& items);
     void onMenu(const QString& arr, int idx);
     void ShowProp();
+    void RegisterFileType();
     void Batch(int idx);
     void onPageMenu(int idx);
     void onDbMenu(const QString& arr, int idx);

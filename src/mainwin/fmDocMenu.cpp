@@ -3,6 +3,7 @@
 #include "mainwin/fmDoc.h"
 
 #include "core/UsrDb.h"
+#include "core/UsrShell.h"
 #include "core/zSvr.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/Globals.h"
@@ -259,7 +260,7 @@ void fmDoc::buildMenus()
     // 運用
     QMenu* app = addTop("mnJb", 7, "運用(&A)");
     QMenu* sys = app->addMenu("起動設定");
-    addItems(sys, "mnApSys", {{1, "「送る」にｼｮｰﾄｶｯﾄ作成"}});
+    addItems(sys, "mnApSys", {{0, "拡張子(*.txdb)の関連付け"}, {1, "「送る」にｼｮｰﾄｶｯﾄ作成"}});
 
     // The dated list's menu: popped up by the tree, never in the bar.
     QMenu* cod = addTop("mnJb", 8, "時系列のﾍﾟｰｼﾞ");
@@ -374,6 +375,15 @@ void fmDoc::onPageMenu(int idx)
     }
 }
 
+void fmDoc::RegisterFileType()
+{
+    const QString exe = QCoreApplication::applicationFilePath();
+    bool ok = false;
+    Usr::RegExt(QStringLiteral("txdbfile"), exe, QStringLiteral("txdb"), ok);
+    if (ok)
+        Prompt::MsgBox(QStringLiteral("拡張子(*.txdb)を ") + exe + QStringLiteral(" と関連付けしました"));
+}
+
 void fmDoc::ShowProp()
 {
     const qint32 nTop = zSvr::inst()
@@ -421,7 +431,10 @@ void fmDoc::onDbMenu(const QString& arr, int idx)
     } else if (arr == QLatin1String("mnExit")) {
         exitMenu();
     } else if (arr == QLatin1String("mnApSys")) {
-        yIni::inst().W_SendTo();
+        if (idx == 0)
+            RegisterFileType();
+        else
+            yIni::inst().W_SendTo();
     } else if (arr == QLatin1String("mnWeb") && idx == 12) {
         ResetPubPc();
     }

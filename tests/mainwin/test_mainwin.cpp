@@ -321,6 +321,19 @@ private slots:
         QCOMPARE(gFm->curNo(), 1002);
     }
 
+    void registersTheFileType()
+    {
+        // The menu registers ".txdb" for this program, for the user alone.
+        start({db, "1002"});
+        Prompt::Script::Clear();
+        gFm->trigger("mnApSys", 0);
+        const QString exe = QCoreApplication::applicationFilePath();
+        QCOMPARE(Prompt::Script::Last().text, "拡張子(*.txdb)を " + exe + " と関連付けしました");
+        const QString desk = QString::fromUtf8(
+            TestSupport::readFile(qEnvironmentVariable("XDG_DATA_HOME") + "/applications/mivory.desktop"));
+        QVERIFY(desk.contains("MimeType=application/x-txdb;"));
+    }
+
     void dispatcherGroups()
     {
         start({db, "1002"});
