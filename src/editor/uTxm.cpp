@@ -185,7 +185,7 @@ void uTxm::buildFormatFrame()
     connect(m_imBcr, &pui::ColorCombo::entryClicked, this, [this] { onColorList(false); });
     connect(m_cmFcr, &QPushButton::clicked, this, [this] { onColorList(true); });
     connect(m_cmBcr, &QPushButton::clicked, this, [this] { onColorList(false); });
-    connect(m_cmTfm, &QPushButton::clicked, this, [this] { rtAct(71); });
+    connect(m_cmTfm, &QPushButton::clicked, this, [this] { rtAct(TxCmd::FmtPaste); });
 }
 
 void uTxm::fillColorLists()
@@ -332,16 +332,23 @@ void uTxm::txChg()
     RfrTlBar();
 }
 
+qint32 uTxm::ToolCode(const QString& key)
+{
+    static const QHash<QString, qint32> codes = {
+        {QStringLiteral("New"), TxCmd::New},     {QStringLiteral("Open"), TxCmd::OpenFile},
+        {QStringLiteral("Save"), TxCmd::Save},   {QStringLiteral("Print"), TxCmd::Print},
+        {QStringLiteral("Preview"), TxCmd::PageView}, {QStringLiteral("Cut"), TxCmd::Cut},
+        {QStringLiteral("Copy"), TxCmd::Copy},   {QStringLiteral("Paste"), TxCmd::PasteAs},
+        {QStringLiteral("Undo"), TxCmd::Undo},   {QStringLiteral("Redo"), TxCmd::Redo},
+        {QStringLiteral("Find"), TxCmd::Find}};
+    return codes.value(key, 0);
+}
+
 void uTxm::onToolButton(const QString& key)
 {
     if (bBusy())
         return;
-    static const QHash<QString, int> codes = {
-        {QStringLiteral("New"), 2},  {QStringLiteral("Open"), 1},  {QStringLiteral("Save"), 4},
-        {QStringLiteral("Print"), 6}, {QStringLiteral("Preview"), 7}, {QStringLiteral("Cut"), 13},
-        {QStringLiteral("Copy"), 14}, {QStringLiteral("Paste"), 15}, {QStringLiteral("Undo"), 11},
-        {QStringLiteral("Redo"), 12}, {QStringLiteral("Find"), 22}};
-    rtAct(codes.value(key, 0));
+    rtAct(ToolCode(key));
 }
 
 // A click in a colour list (or on the button beside it) gives the selection that colour.

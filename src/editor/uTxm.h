@@ -14,11 +14,12 @@
 //                                     true when it was written (the edited flag
 //                                     is cleared only then)
 //   eAskSavePh(QString& sPh)          an export wants a folder
-//   eUdtFld()                         after commands 2, 4 and 5
+//   eUdtFld()                         after New, Save and Export
 //   eEdtCng(bool)                     the edited flag is set or cleared
-//   eRtAct(qint32& iJb)               at the end of every rtAct (31 = insert another page)
+//   eRtAct(qint32& iJb)               at the end of every rtAct (TxCmd::InsOtherPage: insert another page)
 //   eSaveAs(QString)                  a file was written by an export
 //   eAskHtmHd()                       GetHtm wants the page's head data for the converter
+#include "editordlg/TxCmd.h"
 #include "editordlg/sbTxm.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxView.h"
@@ -75,6 +76,8 @@ public:
     // Whether a code is in the command table, and whether its command is built.
     static bool JobKnown(int iJb);
     static bool JobBuilt(int iJb);
+    // The command of a toolbar button (its object name); 0 for none.
+    static qint32 ToolCode(const QString& key);
 
     // ---- document data ----------------------------------------------------------------
     // Loads document data, replacing the page. Unless bCpyNw, unsaved edits first

@@ -35,67 +35,67 @@ using J = uTxm;
 const uTxm::Job* uTxm::findJob(int iJb)
 {
     static const Job table[] = {
-        {1, false, Prep::None, After::None, nullptr},               // open a document file (dialog)
-        {2, false, Prep::None, After::UdtFld, &J::jbNew},           // new document
-        {3, false, Prep::None, After::None, nullptr},               // open a file by its extension
-        {4, false, Prep::None, After::UdtFld, &J::jbSave},          // save the page (eSaveDB)
-        {5, false, Prep::None, After::UdtFld, nullptr},             // export to a file
-        {6, false, Prep::None, After::None, &J::jbPrint},           // print (page view window)
-        {7, false, Prep::None, After::None, &J::jbPageView},        // page view
-        {8, false, Prep::None, After::None, nullptr},               // view as HTML
-        {9, false, Prep::None, After::None, &J::jbTitleFocus},      // focus to the title box
-        {10, true, Prep::None, After::Edited, nullptr},             // take back the Word work copy
-        {11, false, Prep::None, After::None, &J::jbUndo},           // undo
-        {12, false, Prep::None, After::None, &J::jbRedo},           // redo
-        {13, false, Prep::Focus, After::None, &J::jbCut},           // cut
-        {14, false, Prep::Focus, After::None, &J::jbCopy},          // copy
-        {15, true, Prep::None, After::Edited, nullptr},             // paste by kind
-        {16, false, Prep::None, After::None, &J::jbRepaintBar},     // repaint the cool bar
-        {20, false, Prep::Focus, After::None, &J::jbDelete},        // clear the selection
-        {21, false, Prep::None, After::None, &J::jbSelectAll},      // select all
-        {22, false, Prep::None, After::None, &J::jbFind},           // find dialog
-        {23, true, Prep::None, After::Edited, &J::jbReplace},       // replace dialog
-        {24, true, Prep::None, After::Edited, nullptr},             // reformat
-        {25, false, Prep::None, After::None, nullptr},              // view another page (page browser)
-        {26, false, Prep::None, After::Redraw, &J::jbDisplay},      // display settings
-        {27, false, Prep::None, After::None, &J::jbBars},           // display toggles
-        {30, true, Prep::None, After::Edited, nullptr},             // insert a document file
-        {32, true, Prep::None, After::EditedOnOk, nullptr},         // insert a text file
-        {33, true, Prep::None, After::EditedOnOk, &J::jbInsPic},     // insert a picture
-        {34, false, Prep::None, After::None, nullptr},              // picture with a given size
-        {35, false, Prep::None, After::EditedOnOk, nullptr},        // metafile picture
-        {40, true, Prep::None, After::Edited, nullptr},             // text frame
-        {41, true, Prep::None, After::EditedOnOk, nullptr},         // OLE object
-        {44, false, Prep::None, After::EditedOnOk, nullptr},        // inline frame
-        {45, false, Prep::None, After::None, nullptr},              // script frame
-        {50, true, Prep::None, After::Edited, nullptr},             // hyperlink
-        {51, true, Prep::None, After::Edited, nullptr},             // tag
-        {52, true, Prep::None, After::Edited, nullptr},             // tooltip
-        {53, false, Prep::None, After::Edited, &J::jbPageBreak},    // page break
-        {54, true, Prep::None, After::EditedOnOk, nullptr},         // indent
-        {55, false, Prep::None, After::None, nullptr},              // "[FD]" fill-in mark
-        {56, false, Prep::None, After::None, &J::jbHdFt},           // header or footer on or off
-        {60, true, Prep::None, After::Edited, &J::jbStyle},         // paragraph style
-        {61, false, Prep::None, After::EditedOnOk, &J::jbFont},     // font dialog
-        {62, false, Prep::None, After::EditedOnOk, &J::jbColor},    // text colour
-        {63, false, Prep::ImeOff, After::EditedOnOk, &J::jbPara},   // paragraph dialog
-        {64, false, Prep::ImeOff, After::EditedOnOk, &J::jbList},   // list dialog
-        {65, false, Prep::ImeOff, After::None, &J::jbPageSetup},    // page setup
-        {66, false, Prep::ImeOff, After::None, &J::jbUserStyles},   // user styles
-        {67, false, Prep::None, After::None, &J::jbPicLayout},      // picture layout defaults
-        {68, false, Prep::None, After::None, &J::jbImSet},          // start page, IME, save question
-        {69, false, Prep::None, After::None, &J::jbPrnSet},         // default printer
-        {70, false, Prep::None, After::None, &J::jbFmtCopy},        // copy the character format
-        {71, true, Prep::None, After::Edited, &J::jbFmtPaste},      // paste the character format
-        {80, false, Prep::None, After::Edited, &J::jbTblIns},       // table insert
-        {81, false, Prep::None, After::None, &J::jbTblSpl},         // table split
-        {82, false, Prep::None, After::Edited, &J::jbTblDel},       // table parts delete
-        {83, false, Prep::None, After::None, &J::jbTblSel},         // table parts select
-        {84, false, Prep::None, After::None, &J::jbGrid},           // grid lines on or off
-        {85, false, Prep::None, After::EditedOnOk, &J::jbTblProp},  // table properties
-        {86, false, Prep::None, After::None, &J::jbZoom},           // zoom
-        {87, false, Prep::None, After::None, &J::jbWordCopy},       // Word copies on or off
-        {88, false, Prep::None, After::None, &J::jbRepaint},        // repaint the document
+        {TxCmd::OpenFile, false, Prep::None, After::None, nullptr},               // open a document file (dialog)
+        {TxCmd::New, false, Prep::None, After::UdtFld, &J::jbNew},           // new document
+        {TxCmd::OpenByExt, false, Prep::None, After::None, nullptr},               // open a file by its extension
+        {TxCmd::Save, false, Prep::None, After::UdtFld, &J::jbSave},          // save the page (eSaveDB)
+        {TxCmd::Export, false, Prep::None, After::UdtFld, nullptr},             // export to a file
+        {TxCmd::Print, false, Prep::None, After::None, &J::jbPrint},           // print (page view window)
+        {TxCmd::PageView, false, Prep::None, After::None, &J::jbPageView},        // page view
+        {TxCmd::ViewHtml, false, Prep::None, After::None, nullptr},               // view as HTML
+        {TxCmd::TitleFocus, false, Prep::None, After::None, &J::jbTitleFocus},      // focus to the title box
+        {TxCmd::TakeWordCopy, true, Prep::None, After::Edited, nullptr},             // take back the Word work copy
+        {TxCmd::Undo, false, Prep::None, After::None, &J::jbUndo},           // undo
+        {TxCmd::Redo, false, Prep::None, After::None, &J::jbRedo},           // redo
+        {TxCmd::Cut, false, Prep::Focus, After::None, &J::jbCut},           // cut
+        {TxCmd::Copy, false, Prep::Focus, After::None, &J::jbCopy},          // copy
+        {TxCmd::PasteAs, true, Prep::None, After::Edited, nullptr},             // paste by kind
+        {TxCmd::RepaintBar, false, Prep::None, After::None, &J::jbRepaintBar},     // repaint the cool bar
+        {TxCmd::Clear, false, Prep::Focus, After::None, &J::jbDelete},        // clear the selection
+        {TxCmd::SelectAll, false, Prep::None, After::None, &J::jbSelectAll},      // select all
+        {TxCmd::Find, false, Prep::None, After::None, &J::jbFind},           // find dialog
+        {TxCmd::Replace, true, Prep::None, After::Edited, &J::jbReplace},       // replace dialog
+        {TxCmd::Reformat, true, Prep::None, After::Edited, nullptr},             // reformat
+        {TxCmd::ViewOtherPage, false, Prep::None, After::None, nullptr},              // view another page (page browser)
+        {TxCmd::Display, false, Prep::None, After::Redraw, &J::jbDisplay},      // display settings
+        {TxCmd::Bars, false, Prep::None, After::None, &J::jbBars},           // display toggles
+        {TxCmd::InsDocFile, true, Prep::None, After::Edited, nullptr},             // insert a document file
+        {TxCmd::InsTextFile, true, Prep::None, After::EditedOnOk, nullptr},         // insert a text file
+        {TxCmd::InsPicture, true, Prep::None, After::EditedOnOk, &J::jbInsPic},     // insert a picture
+        {TxCmd::InsPictureSized, false, Prep::None, After::None, nullptr},              // picture with a given size
+        {TxCmd::InsMetafile, false, Prep::None, After::EditedOnOk, nullptr},        // metafile picture
+        {TxCmd::TextFrame, true, Prep::None, After::Edited, nullptr},             // text frame
+        {TxCmd::OleObject, true, Prep::None, After::EditedOnOk, nullptr},         // OLE object
+        {TxCmd::InlineFrame, false, Prep::None, After::EditedOnOk, nullptr},        // inline frame
+        {TxCmd::ScriptFrame, false, Prep::None, After::None, nullptr},              // script frame
+        {TxCmd::Hyperlink, true, Prep::None, After::Edited, nullptr},             // hyperlink
+        {TxCmd::Tag, true, Prep::None, After::Edited, nullptr},             // tag
+        {TxCmd::Tooltip, true, Prep::None, After::Edited, nullptr},             // tooltip
+        {TxCmd::PageBreak, false, Prep::None, After::Edited, &J::jbPageBreak},    // page break
+        {TxCmd::Indent, true, Prep::None, After::EditedOnOk, nullptr},         // indent
+        {TxCmd::FillInMark, false, Prep::None, After::None, nullptr},              // "[FD]" fill-in mark
+        {TxCmd::HeaderFooter, false, Prep::None, After::None, &J::jbHdFt},           // header or footer on or off
+        {TxCmd::Style, true, Prep::None, After::Edited, &J::jbStyle},         // paragraph style
+        {TxCmd::Font, false, Prep::None, After::EditedOnOk, &J::jbFont},     // font dialog
+        {TxCmd::TextColor, false, Prep::None, After::EditedOnOk, &J::jbColor},    // text colour
+        {TxCmd::Paragraph, false, Prep::ImeOff, After::EditedOnOk, &J::jbPara},   // paragraph dialog
+        {TxCmd::List, false, Prep::ImeOff, After::EditedOnOk, &J::jbList},   // list dialog
+        {TxCmd::PageSetup, false, Prep::ImeOff, After::None, &J::jbPageSetup},    // page setup
+        {TxCmd::UserStyles, false, Prep::ImeOff, After::None, &J::jbUserStyles},   // user styles
+        {TxCmd::PicLayout, false, Prep::None, After::None, &J::jbPicLayout},      // picture layout defaults
+        {TxCmd::StartOptions, false, Prep::None, After::None, &J::jbImSet},          // start page, IME, save question
+        {TxCmd::DefaultPrinter, false, Prep::None, After::None, &J::jbPrnSet},         // default printer
+        {TxCmd::FmtCopy, false, Prep::None, After::None, &J::jbFmtCopy},        // copy the character format
+        {TxCmd::FmtPaste, true, Prep::None, After::Edited, &J::jbFmtPaste},      // paste the character format
+        {TxCmd::TableInsert, false, Prep::None, After::Edited, &J::jbTblIns},       // table insert
+        {TxCmd::TableSplit, false, Prep::None, After::None, &J::jbTblSpl},         // table split
+        {TxCmd::TableDelete, false, Prep::None, After::Edited, &J::jbTblDel},       // table parts delete
+        {TxCmd::TableSelect, false, Prep::None, After::None, &J::jbTblSel},         // table parts select
+        {TxCmd::Grid, false, Prep::None, After::None, &J::jbGrid},           // grid lines on or off
+        {TxCmd::TableProps, false, Prep::None, After::EditedOnOk, &J::jbTblProp},  // table properties
+        {TxCmd::Zoom, false, Prep::None, After::None, &J::jbZoom},           // zoom
+        {TxCmd::WordCopies, false, Prep::None, After::None, &J::jbWordCopy},       // Word copies on or off
+        {TxCmd::Repaint, false, Prep::None, After::None, &J::jbRepaint},        // repaint the document
     };
     for (const Job& j : table)
         if (j.code == iJb)

@@ -202,5 +202,9 @@ void uTxm::RfrTlBar()
     act("Paste")->setEnabled(now[1]);
     act("Undo")->setEnabled(now[2]);
     act("Redo")->setEnabled(now[3]);
+    // A button whose command has no handler yet stays disabled, never silent.
+    for (QAction* a : m_tlBar->actions())
+        if (!JobBuilt(ToolCode(a->objectName())))
+            a->setEnabled(false);
     m_tlCache = now;
 }

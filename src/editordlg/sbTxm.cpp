@@ -18,27 +18,27 @@ const QString kRepeat = QStringLiteral("繰り返し(&R)　");
 const QHash<QString, int>& jobTable()
 {
     static const QHash<QString, int> t = {
-        {QStringLiteral("元に戻す"), 11}, {QStringLiteral("やり直し"), 12}, {QStringLiteral("切り取り"), 13},
-        {QStringLiteral("ｺﾋﾟｰ"), 14}, {QStringLiteral("貼付"), 15}, {QStringLiteral("貼り付け"), 15},
-        {QStringLiteral("初期化"), 2}, {QStringLiteral("ｸﾘｱ"), 20}, {QStringLiteral("全て選択"), 21},
-        {QStringLiteral("検索"), 22}, {QStringLiteral("置換"), 23}, {QStringLiteral("整形"), 24},
-        {QStringLiteral("他のﾍﾟｰｼﾞを参照"), 25}, {QStringLiteral("文書を更新"), 4},
-        {QStringLiteral("ﾂｰﾙﾊﾞｰ"), 27}, {QStringLiteral("文字色指定"), 27}, {QStringLiteral("書式指定"), 27},
-        {QStringLiteral("ｽﾃｰﾀｽﾊﾞｰ"), 27}, {QStringLiteral("ﾙｰﾗｰ"), 27}, {QStringLiteral("全て表示"), 27},
-        {QStringLiteral("全て非表示"), 27}, {QStringLiteral("ﾃｷｽﾄ"), 32}, {QStringLiteral("画像"), 33},
-        {QStringLiteral("画像 WMF形式"), 35}, {QStringLiteral("ﾃｷｽﾄﾌﾚｰﾑ"), 40}, {QStringLiteral("OLEｵﾌﾞｼﾞｪｸﾄ"), 41},
-        {QStringLiteral("ｲﾝﾗｲﾝﾌﾚｰﾑ"), 44}, {QStringLiteral("javascript"), 45},
-        {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸ"), 50}, {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの修正"), 50}, {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの削除"), 50},
-        {QStringLiteral("ﾀｸﾞ"), 51}, {QStringLiteral("ﾀｸﾞの修正"), 51}, {QStringLiteral("ﾀｸﾞの削除"), 51},
-        {QStringLiteral("ﾂｰﾙﾁｯﾌﾟ"), 52}, {QStringLiteral("ﾂｰﾙﾁｯﾌﾟの修正"), 52}, {QStringLiteral("ﾂｰﾙﾁｯﾌﾟの削除"), 52},
-        {QStringLiteral("改頁"), 53}, {QStringLiteral("ｽﾀｲﾙ"), 60}, {QStringLiteral("字下げ"), 54},
-        {QStringLiteral("文字数を指定して字下げ"), 54}, {QStringLiteral("ﾌｫﾝﾄ"), 61}, {QStringLiteral("段落"), 63},
-        {QStringLiteral("ﾘｽﾄ"), 64}, {QStringLiteral("書式のｺﾋﾟｰ"), 70}, {QStringLiteral("書式の貼り付け"), 71},
-        {QStringLiteral("表挿入"), 80}, {QStringLiteral("表分割"), 81}, {QStringLiteral("表削除"), 82},
-        {QStringLiteral("表選択"), 83}, {QStringLiteral("ｸﾞﾘｯﾄﾞ"), 84}, {QStringLiteral("表属性"), 85},
-        {QStringLiteral("文書ﾍﾟｰｼﾞ"), 65}, {QStringLiteral("ﾍﾟｰｼﾞ表示"), 26}, {QStringLiteral("ﾕｰｻﾞｰｽﾀｲﾙ"), 66},
-        {QStringLiteral("画像ﾚｲｱｳﾄの既定値"), 67}, {QStringLiteral("初期頁・IME･更新確認"), 68},
-        {QStringLiteral("既定のﾌﾞﾘﾝﾀ設定"), 69},
+        {QStringLiteral("元に戻す"), TxCmd::Undo}, {QStringLiteral("やり直し"), TxCmd::Redo}, {QStringLiteral("切り取り"), TxCmd::Cut},
+        {QStringLiteral("ｺﾋﾟｰ"), TxCmd::Copy}, {QStringLiteral("貼付"), TxCmd::PasteAs}, {QStringLiteral("貼り付け"), TxCmd::PasteAs},
+        {QStringLiteral("初期化"), TxCmd::New}, {QStringLiteral("ｸﾘｱ"), TxCmd::Clear}, {QStringLiteral("全て選択"), TxCmd::SelectAll},
+        {QStringLiteral("検索"), TxCmd::Find}, {QStringLiteral("置換"), TxCmd::Replace}, {QStringLiteral("整形"), TxCmd::Reformat},
+        {QStringLiteral("他のﾍﾟｰｼﾞを参照"), TxCmd::ViewOtherPage}, {QStringLiteral("文書を更新"), TxCmd::Save},
+        {QStringLiteral("ﾂｰﾙﾊﾞｰ"), TxCmd::Bars}, {QStringLiteral("文字色指定"), TxCmd::Bars}, {QStringLiteral("書式指定"), TxCmd::Bars},
+        {QStringLiteral("ｽﾃｰﾀｽﾊﾞｰ"), TxCmd::Bars}, {QStringLiteral("ﾙｰﾗｰ"), TxCmd::Bars}, {QStringLiteral("全て表示"), TxCmd::Bars},
+        {QStringLiteral("全て非表示"), TxCmd::Bars}, {QStringLiteral("ﾃｷｽﾄ"), TxCmd::InsTextFile}, {QStringLiteral("画像"), TxCmd::InsPicture},
+        {QStringLiteral("画像 WMF形式"), TxCmd::InsMetafile}, {QStringLiteral("ﾃｷｽﾄﾌﾚｰﾑ"), TxCmd::TextFrame}, {QStringLiteral("OLEｵﾌﾞｼﾞｪｸﾄ"), TxCmd::OleObject},
+        {QStringLiteral("ｲﾝﾗｲﾝﾌﾚｰﾑ"), TxCmd::InlineFrame}, {QStringLiteral("javascript"), TxCmd::ScriptFrame},
+        {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸ"), TxCmd::Hyperlink}, {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの修正"), TxCmd::Hyperlink}, {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの削除"), TxCmd::Hyperlink},
+        {QStringLiteral("ﾀｸﾞ"), TxCmd::Tag}, {QStringLiteral("ﾀｸﾞの修正"), TxCmd::Tag}, {QStringLiteral("ﾀｸﾞの削除"), TxCmd::Tag},
+        {QStringLiteral("ﾂｰﾙﾁｯﾌﾟ"), TxCmd::Tooltip}, {QStringLiteral("ﾂｰﾙﾁｯﾌﾟの修正"), TxCmd::Tooltip}, {QStringLiteral("ﾂｰﾙﾁｯﾌﾟの削除"), TxCmd::Tooltip},
+        {QStringLiteral("改頁"), TxCmd::PageBreak}, {QStringLiteral("ｽﾀｲﾙ"), TxCmd::Style}, {QStringLiteral("字下げ"), TxCmd::Indent},
+        {QStringLiteral("文字数を指定して字下げ"), TxCmd::Indent}, {QStringLiteral("ﾌｫﾝﾄ"), TxCmd::Font}, {QStringLiteral("段落"), TxCmd::Paragraph},
+        {QStringLiteral("ﾘｽﾄ"), TxCmd::List}, {QStringLiteral("書式のｺﾋﾟｰ"), TxCmd::FmtCopy}, {QStringLiteral("書式の貼り付け"), TxCmd::FmtPaste},
+        {QStringLiteral("表挿入"), TxCmd::TableInsert}, {QStringLiteral("表分割"), TxCmd::TableSplit}, {QStringLiteral("表削除"), TxCmd::TableDelete},
+        {QStringLiteral("表選択"), TxCmd::TableSelect}, {QStringLiteral("ｸﾞﾘｯﾄﾞ"), TxCmd::Grid}, {QStringLiteral("表属性"), TxCmd::TableProps},
+        {QStringLiteral("文書ﾍﾟｰｼﾞ"), TxCmd::PageSetup}, {QStringLiteral("ﾍﾟｰｼﾞ表示"), TxCmd::Display}, {QStringLiteral("ﾕｰｻﾞｰｽﾀｲﾙ"), TxCmd::UserStyles},
+        {QStringLiteral("画像ﾚｲｱｳﾄの既定値"), TxCmd::PicLayout}, {QStringLiteral("初期頁・IME･更新確認"), TxCmd::StartOptions},
+        {QStringLiteral("既定のﾌﾞﾘﾝﾀ設定"), TxCmd::DefaultPrinter},
     };
     return t;
 }
@@ -326,7 +326,7 @@ void sbTxm::onItem(Arr a, int i)
         SetJb(cap);
         break;
     case mnPast:
-        iRJb = 15;
+        iRJb = TxCmd::PasteAs;
         vOpt = i == 0 ? QStringLiteral("OBJ") : i == 2 ? QStringLiteral("PIC") : QStringLiteral("TXT");
         break;
     case mnDisp:
@@ -336,13 +336,13 @@ void sbTxm::onItem(Arr a, int i)
         SetJb(cap, i);
         break;
     case mnInsDc:
-        iRJb = i == 0 ? 30 : 31;
+        iRJb = i == 0 ? TxCmd::InsDocFile : TxCmd::InsOtherPage;
         break;
     case mnInsDcTp:
         onTemplate(i);
         break;
     case mnChart:
-        iRJb = i == 0 ? 42 : 43;
+        iRJb = i == 0 ? TxCmd::Chart : TxCmd::ChartData;
         break;
     case mnHeader:
     case mnFooter:
@@ -395,7 +395,7 @@ void sbTxm::onHdFt(Arr a, int i)
 {
     const int kind = a == mnHeader ? (i == 0 ? 1 : 2) : (i == 0 ? 4 : 8);
     vOpt = item(a, i)->isChecked() ? kind : -kind;
-    iRJb = 56;
+    iRJb = TxCmd::HeaderFooter;
 }
 
 void sbTxm::onTemplate(int i)
@@ -455,16 +455,16 @@ void sbTxm::SetJb(const QString& sCp, const QVariant& vArg)
     if (it == jobTable().constEnd())
         return;
     const int job = it.value();
-    if (job == 2) {
+    if (job == TxCmd::New) {
         if (Prompt::MsgBox(QStringLiteral("文書全体を初期化して良いですか"), Prompt::OkCancel) == Prompt::Ok)
-            iRJb = 2;
+            iRJb = TxCmd::New;
         return;
     }
     iRJb = job;
-    if (job == 33)
-        iRJb = vArg.isValid() && vArg.toInt() == 3 ? 33 : 34;
-    if (job >= 50 && job <= 52)
+    if (job == TxCmd::InsPicture)
+        iRJb = vArg.isValid() && vArg.toInt() == 3 ? TxCmd::InsPicture : TxCmd::InsPictureSized;
+    if (job >= TxCmd::Hyperlink && job <= TxCmd::Tooltip)
         vOpt = cap.endsWith(QStringLiteral("修正")) ? 1 : cap.endsWith(QStringLiteral("削除")) ? 2 : 0;
-    if (job == 54)
+    if (job == TxCmd::Indent)
         vOpt = cap == QStringLiteral("字下げ") ? 0 : 1;
 }

@@ -39,12 +39,13 @@ bool writeRecord(const PicRecord& rec, const QString& path)
     Prompt::MsgBox(err, Prompt::Critical);
     return false;
 }
+// The command-line text as one text: the arguments joined by blanks. Mivory's
+// start-up has its own Usr::CmdText, so this one stays inside the file.
+QString argText(const QStringList& args) { return args.join(' '); }
 } // namespace
 
 fmMain* MainWnd() { return mainWnd(); }
 void SetMainWnd(fmMain* fm) { mainWnd() = fm; }
-
-QString CmdText(const QStringList& args) { return args.join(' '); }
 
 QString TrimNul(const QString& s) { return PicRecord::TrimNul(s); }
 
@@ -93,7 +94,7 @@ bool Main(const QStringList& args)
     IniScrn(fm);
     gRun = true;
 
-    QString cmd = CmdText(args);
+    QString cmd = argText(args);
     // A path given relative to where the program was started.
     if (!cmd.isEmpty() && !cmd.startsWith('/'))
         cmd = QDir::current().absoluteFilePath(cmd);

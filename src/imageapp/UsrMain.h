@@ -20,8 +20,6 @@ StartKind Classify(const QString& cmd);
 // main window runs on its own (the caller enters the event loop), false when a
 // caller's request has been answered and the process may end.
 bool Main(const QStringList& args);
-// The command-line text as one text: the arguments joined by blanks.
-QString CmdText(const QStringList& args);
 
 void OpnArg(const QString& sArg);
 // Each reads its record, runs the main window in its mode and writes the record

@@ -7,6 +7,7 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
+#include "editordlg/TxCmd.h"
 #include "mainwin/PageHost.h"
 #include "mainwin/PageText.h"
 #include "mainwin/WordCopy.h"
@@ -88,7 +89,7 @@ bool PageRoad::SavePage()
 {
     m_saveTried = false;
     m_saveOk = false;
-    m_host.edAct(4);
+    m_host.edAct(TxCmd::Save);
     if (m_saveTried && !m_saveOk)
         m_host.edSetChanged(true);
     return m_saveTried && m_saveOk;
@@ -105,7 +106,7 @@ void PageRoad::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce
         // No page: the emptied editor belongs to none, so a save cannot write
         // it over the page shown before.
         if (ChkUdt()) {
-            m_host.edAct(2);
+            m_host.edAct(TxCmd::New);
             if (iMode != 2) {
                 leavePending();
                 SetCurNo(0);
@@ -134,7 +135,7 @@ void PageRoad::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce
     // attach to the page saved next.
     if (iMode == 0 || iMode == 1)
         leavePending();
-    m_host.edAct(2);
+    m_host.edAct(TxCmd::New);
     if (!(bDocCash && loadFromCopy(n, iMode)))
         loadFromRow(n, iMode);
 }
@@ -496,7 +497,7 @@ bool PageRoad::beginNew()
 {
     if (!ChkUdt())
         return false;
-    m_host.edAct(2);
+    m_host.edAct(TxCmd::New);
     return NextDocNo();
 }
 
@@ -507,7 +508,7 @@ void PageRoad::NewPage(int iPos)
     m_pendNo = nCurNo;
     m_host.trNew(iPos);
     m_host.ShowMsg(QStringLiteral("新規ﾍﾟｰｼﾞを編集後  更新指示をして下さい"), 0);
-    m_host.edAct(9);
+    m_host.edAct(TxCmd::TitleFocus);
 }
 
 void PageRoad::NewDatedPage()
@@ -586,7 +587,7 @@ void PageRoad::CopyFromPage()
 void PageRoad::ReadDocFile()
 {
     if (askOverwriteSelected())
-        m_host.edAct(10);
+        m_host.edAct(TxCmd::TakeWordCopy);
 }
 
 void PageRoad::InsOtherPage()
@@ -637,11 +638,11 @@ void PageRoad::RefreshPage()
     m_host.trRefresh();
     if (m_host.trSlctdKy().isEmpty()) {
         Prompt::MsgBox(QStringLiteral("現在のﾍﾟｰｼﾞは削除されています"));
-        m_host.edAct(20);
+        m_host.edAct(TxCmd::Clear);
         // The editor is empty now: a save must not write that over the page.
         SetCurNo(0);
     } else {
-        m_host.edAct(88);
+        m_host.edAct(TxCmd::Repaint);
     }
 }
 

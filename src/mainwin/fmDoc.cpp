@@ -93,7 +93,7 @@ void fmDoc::wireEditor()
         m_road->ClckLink(t, c, l);
     });
     connect(m_txm, &uTxm::eRtAct, this, [this](qint32& iJb) {
-        if (iJb == 31)
+        if (iJb == TxCmd::InsOtherPage)
             m_road->InsOtherPage();
     });
     connect(m_txm, &uTxm::eEdtCng, this, [this](bool bEdit) {
@@ -185,7 +185,7 @@ void fmDoc::OpenDb(QString& sPath)
         ChkDocDb(bOk);
         if (bOk) {
             AddRcnt();
-            m_txm->rtAct(2);
+            m_txm->rtAct(TxCmd::New);
             m_tree->ClearItem();
             m_tree->SetNodes(QStringLiteral("0"));
             m_tree->SetFrame(1);
@@ -223,7 +223,7 @@ void fmDoc::ChkDocDb(bool& bOk)
         return;
     Prompt::MsgBox(QStringLiteral("Mivoryの文書データーベースではありません"));
     m_tree->ClearItem(true);
-    m_txm->rtAct(2);
+    m_txm->rtAct(TxCmd::New);
 }
 
 bool fmDoc::CloseDb()
@@ -235,7 +235,7 @@ bool fmDoc::CloseDb()
     SetCurNo(0);
     m_tree->trSort();
     zSvr::inst().D_Close();
-    m_txm->rtAct(2);
+    m_txm->rtAct(TxCmd::New);
     m_tree->ClearItem();
     SetDbMenu(false);
     return true;
@@ -321,7 +321,7 @@ void fmDoc::changeEvent(QEvent* e)
     QMainWindow::changeEvent(e);
     // Coming back to the window refreshes the editor's tool bar.
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded)
-        m_txm->rtAct(16);
+        m_txm->rtAct(TxCmd::RepaintBar);
 }
 
 void fmDoc::ShowFky(bool bShow)
@@ -392,7 +392,7 @@ void fmDoc::RwSetting(bool bWrite)
     m_road->bSaveDoc = m_set.bSaveDoc;
     m_road->bDocCash = m_set.bDocCash;
     m_road->iAutoSave = m_set.iAutoSave;
-    m_txm->rtAct(87, m_set.bSaveDoc);
+    m_txm->rtAct(TxCmd::WordCopies, m_set.bSaveDoc);
 }
 
 void fmDoc::SaveOptions()
@@ -404,7 +404,7 @@ void fmDoc::SaveOptions()
     m_road->bSaveDoc = bDcS;
     m_road->bDocCash = bCsh;
     m_road->iAutoSave = iAsv;
-    m_txm->rtAct(87, bDcS);
+    m_txm->rtAct(TxCmd::WordCopies, bDcS);
 }
 
 void fmDoc::AddRcnt()

@@ -144,6 +144,8 @@ private:
     void onDbMenu(const QString& arr, int idx);
     // Enables the items of the page (0) and edit (1) menus as they open.
     void menuStates(int iJb);
+    // Disables every menu item whose editor command has no handler yet.
+    void DisableUnbuilt();
     void wireTree();
     void wireEditor();
     void rebuildRecentMenu();

@@ -104,7 +104,7 @@ void fmDoc::NewDb()
     SetDbMenu(true);
     ShowMsg(path + QStringLiteral("を新規作成しｵ-ﾌﾟﾝしました"), 0);
     m_tree->ClearItem();
-    m_txm->rtAct(2);
+    m_txm->rtAct(TxCmd::New);
     m_tree->SetFrame(1);
     m_road->NewPage(0);
     Frmt::WaitCur(false);
@@ -199,7 +199,7 @@ void fmDoc::ClearDb()
     SetCurNo(0);
     m_tree->ClearItem(false);
     m_tree->ClrClip();
-    m_txm->rtAct(2);
+    m_txm->rtAct(TxCmd::New);
     SetTrMenu(false);
     SetDbMenu(true);
     act("mnEdit", 18)->setEnabled(false);

@@ -54,11 +54,34 @@ const FKey kFKeys[] = {
 
 // Editor commands of the dispatcher by group and index.
 const QHash<int, QHash<int, int>> kCommands = {
-    {2, {{0, 8}, {2, 7}, {6, 5}}},
-    {3, {{0, 11}, {1, 12}, {3, 13}, {4, 14}, {9, 20}, {10, 21}, {12, 22}, {13, 23}, {15, 25}, {16, 24}, {18, 4}}},
-    {5, {{9, 61}, {10, 63}, {11, 64}, {14, 70}, {15, 71}}},
-    {6, {{1, 32}, {3, 33}, {4, 34}, {5, 35}, {8, 40}, {9, 41}, {11, 50}, {12, 51}, {14, 52}, {18, 53}, {20, 44}, {21, 45}}},
+    {2, {{0, TxCmd::ViewHtml}, {2, TxCmd::PageView}, {6, TxCmd::Export}}},
+    {3, {{0, TxCmd::Undo}, {1, TxCmd::Redo}, {3, TxCmd::Cut}, {4, TxCmd::Copy}, {9, TxCmd::Clear}, {10, TxCmd::SelectAll}, {12, TxCmd::Find}, {13, TxCmd::Replace}, {15, TxCmd::ViewOtherPage}, {16, TxCmd::Reformat}, {18, TxCmd::Save}}},
+    {5, {{9, TxCmd::Font}, {10, TxCmd::Paragraph}, {11, TxCmd::List}, {14, TxCmd::FmtCopy}, {15, TxCmd::FmtPaste}}},
+    {6, {{1, TxCmd::InsTextFile}, {3, TxCmd::InsPicture}, {4, TxCmd::InsPictureSized}, {5, TxCmd::InsMetafile}, {8, TxCmd::TextFrame}, {9, TxCmd::OleObject}, {11, TxCmd::Hyperlink}, {12, TxCmd::Tag}, {14, TxCmd::Tooltip}, {18, TxCmd::PageBreak}, {20, TxCmd::InlineFrame}, {21, TxCmd::ScriptFrame}}},
 };
+
+// Editor commands of the table submenus and the settings menu.
+const QHash<QString, int> kTableCommands = {{"mnTins", TxCmd::TableInsert}, {"mnTsp", TxCmd::TableSplit},
+                                            {"mnTdel", TxCmd::TableDelete}, {"mnTslc", TxCmd::TableSelect},
+                                            {"mnProp", TxCmd::TableProps}};
+const QHash<int, int> kUserCommands = {{0, TxCmd::PageSetup}, {1, TxCmd::Display}, {2, TxCmd::UserStyles},
+                                       {3, TxCmd::PicLayout}, {4, TxCmd::StartOptions}, {6, TxCmd::DefaultPrinter}};
+
+// The editor command a menu item sends, 0 for an item that is no editor command.
+int editorCommand(const QString& arr, int idx)
+{
+    if (arr == QLatin1String("mnPast"))
+        return TxCmd::PasteAs;
+    if (arr == QLatin1String("mnUser"))
+        return kUserCommands.value(idx);
+    if (arr == QLatin1String("mnInsDc") && idx == 0)
+        return TxCmd::InsDocFile;
+    if (kTableCommands.contains(arr))
+        return kTableCommands.value(arr);
+    if (kGroup.contains(arr))
+        return kCommands.value(kGroup.value(arr)).value(idx);
+    return 0;
+}
 
 // The table menu: submenu -> (command, words by index).
 struct TblMenu {
@@ -243,11 +266,11 @@ void fmDoc::buildMenus()
     // 表
     QMenu* tbl = addTop("mnJb", 5, "表(&T)");
     const QList<TblMenu> tbls = {
-        {"mnTins", "挿入", 80, {{0, "表"}, {2, "左側に列"}, {3, "右側に列"}, {5, "上に行"}, {6, "下に行"}}},
-        {"mnTsp", "分割", 81, {{0, "現在行の上で分割"}, {1, "現在行の下で分割"}}},
-        {"mnTdel", "削除", 82, {{0, "表"}, {1, "列"}, {2, "行"}}},
-        {"mnTslc", "選択", 83, {{0, "表"}, {1, "行"}, {2, "ｾﾙ"}}},
-        {"mnProp", "ﾌﾟﾛﾊﾟﾃｨ", 85, {{0, "表"}, {1, "行"}, {2, "ｾﾙ"}}},
+        {"mnTins", "挿入", TxCmd::TableInsert, {{0, "表"}, {2, "左側に列"}, {3, "右側に列"}, {5, "上に行"}, {6, "下に行"}}},
+        {"mnTsp", "分割", TxCmd::TableSplit, {{0, "現在行の上で分割"}, {1, "現在行の下で分割"}}},
+        {"mnTdel", "削除", TxCmd::TableDelete, {{0, "表"}, {1, "列"}, {2, "行"}}},
+        {"mnTslc", "選択", TxCmd::TableSelect, {{0, "表"}, {1, "行"}, {2, "ｾﾙ"}}},
+        {"mnProp", "ﾌﾟﾛﾊﾟﾃｨ", TxCmd::TableProps, {{0, "表"}, {1, "行"}, {2, "ｾﾙ"}}},
     };
     for (const TblMenu& t : tbls)
         addItems(tbl->addMenu(t.caption), t.arr, t.items);
@@ -270,6 +293,7 @@ void fmDoc::buildMenus()
     QAction* help = menuBar()->addAction("ﾍﾙﾌﾟ(&H)");
     m_act["mnHelp"][0] = help;
     connect(help, &QAction::triggered, this, [] { yIni::inst().W_Help(QStringLiteral("mivory.htm")); });
+    DisableUnbuilt();
 }
 
 void fmDoc::rebuildRecentMenu()
@@ -323,21 +347,20 @@ void fmDoc::onMenu(const QString& arr, int idx)
             else
                 m_tree->cdDel();
         } else if (idx == 0) {
-            m_txm->rtAct(30);
+            m_txm->rtAct(TxCmd::InsDocFile);
         } else {
             m_road->InsOtherPage();
         }
     } else if (arr == QLatin1String("mnPast")) {
         static const QStringList words = {"OBJ", "", "PIC", "TXT"};
         if (editorHasFocus())
-            m_txm->rtAct(15, words.value(idx));
+            m_txm->rtAct(TxCmd::PasteAs, words.value(idx));
     } else if (arr == QLatin1String("mnDisp")) {
         if (idx == 0)
             ShowFky(!bFkyShow);
         else
             m_road->RefreshPage();
     } else if (arr.startsWith(QLatin1String("mnT")) || arr == QLatin1String("mnProp")) {
-        static const QHash<QString, int> cmd = {{"mnTins", 80}, {"mnTsp", 81}, {"mnTdel", 82}, {"mnTslc", 83}, {"mnProp", 85}};
         static const QHash<QString, QStringList> words = {{"mnTins", {"表", "", "左", "右", "", "上", "下"}},
                                                           {"mnTsp", {"上", "下"}},
                                                           {"mnTdel", {"表", "列", "行"}},
@@ -345,12 +368,11 @@ void fmDoc::onMenu(const QString& arr, int idx)
                                                           {"mnProp", {"表", "行", "ｾﾙ"}}};
         const QString w = words.value(arr).value(idx);
         if (!w.isEmpty())
-            m_txm->rtAct(cmd.value(arr), w);
+            m_txm->rtAct(kTableCommands.value(arr), w);
     } else if (arr == QLatin1String("mnUser") && idx == 9) {
         SaveOptions();
     } else if (arr == QLatin1String("mnUser")) {
-        static const QHash<int, int> cmd = {{0, 65}, {1, 26}, {2, 66}, {3, 67}, {4, 68}, {6, 69}};
-        m_txm->rtAct(cmd.value(idx));
+        m_txm->rtAct(kUserCommands.value(idx));
     } else {
         onDbMenu(arr, idx);
     }
@@ -471,16 +493,16 @@ void fmDoc::fnMenu(qint32 iMenu, qint32 iNdx, const QString&)
         }
         if (iNdx == 8) {
             if (Prompt::MsgBox(QStringLiteral("ﾍﾟｰｼﾞ全体を初期化して良いですか"), Prompt::OkCancel) == Prompt::Ok)
-                cmd = 2;
+                cmd = TxCmd::New;
         }
         break;
     case 5:
         if (iNdx >= 0 && iNdx <= 5) {
-            m_txm->rtAct(60, iNdx);
+            m_txm->rtAct(TxCmd::Style, iNdx);
             return;
         }
         if (iNdx == 17 || iNdx >= 18) {
-            m_txm->rtAct(54, iNdx == 17 ? 0 : 1);
+            m_txm->rtAct(TxCmd::Indent, iNdx == 17 ? 0 : 1);
             return;
         }
         break;
@@ -495,7 +517,7 @@ void fmDoc::fnMenu(qint32 iMenu, qint32 iNdx, const QString&)
         cmd = kCommands.value(iMenu).value(iNdx);
     if (cmd == 0)
         return;
-    if ((cmd == 11 || cmd == 12 || cmd == 13 || cmd == 21) && !editorHasFocus())
+    if ((cmd == TxCmd::Undo || cmd == TxCmd::Redo || cmd == TxCmd::Cut || cmd == TxCmd::SelectAll) && !editorHasFocus())
         return;
     m_txm->rtAct(cmd);
 }
@@ -519,6 +541,7 @@ void fmDoc::menuStates(int iJb)
         m_txm->ChkJbMn0(bExDoc, bOvrw);
         for (int i : {0, 2, 6, 7})
             act("mnFile", i)->setEnabled(bExDoc);
+        DisableUnbuilt();
         return;
     }
     bool bUndo = false, bRedo = false, bCopy = false, bPaste = false, bTx = false, bPc = false, bMt = false,
@@ -537,6 +560,17 @@ void fmDoc::menuStates(int iJb)
     for (int i : {8, 9, 10, 12, 13, 16})
         act("mnEdit", i)->setEnabled(bExDoc);
     act("mnEdit", 18)->setEnabled(bOvrw);
+    DisableUnbuilt();
+}
+
+void fmDoc::DisableUnbuilt()
+{
+    for (auto g = m_act.cbegin(); g != m_act.cend(); ++g)
+        for (auto it = g.value().cbegin(); it != g.value().cend(); ++it) {
+            const int cmd = editorCommand(g.key(), it.key());
+            if (cmd && it.value() && !uTxm::JobBuilt(cmd))
+                it.value()->setEnabled(false);
+        }
 }
 
 void fmDoc::SetTrMenu(bool bHave)

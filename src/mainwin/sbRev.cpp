@@ -96,7 +96,7 @@ void sbRev::ShwPg(const QString& sNo, const QString& sWd)
     const qint32 n = sNo.toInt();
     if (n == 0) {
         dropEdits();
-        txm->rtAct(2);
+        txm->rtAct(TxCmd::New);
         return;
     }
     if (n == m_shown && m_shown > 0) {
@@ -108,7 +108,7 @@ void sbRev::ShwPg(const QString& sNo, const QString& sWd)
     if (r.isEmpty())
         return;
     dropEdits();
-    txm->rtAct(2);
+    txm->rtAct(TxCmd::New);
     if (!r[0].isNull()) {
         bool ok = false;
         txm->SetData(r[0].toByteArray(), ok, false);

@@ -108,7 +108,7 @@ private slots:
         const QString pic = makePicture(gWkFd + "pic001.png");
         answer(pic, true);
 
-        h->ed->rtAct(33);
+        h->ed->rtAct(TxCmd::InsPicture);
 
         ptext::TxEngine* e = h->ed->engine();
         QCOMPARE(e->pictureIds().size(), 1);
@@ -161,7 +161,7 @@ private slots:
         const QString pic = result.isEmpty() ? QString() : makePicture(gWkFd + result);
         answer(pic, false);
 
-        h->ed->rtAct(33);
+        h->ed->rtAct(TxCmd::InsPicture);
         qputenv("PATH", "/usr/bin:/bin");
 
         QVERIFY(h->ed->engine()->pictureIds().isEmpty());
@@ -193,7 +193,7 @@ private slots:
     {
         auto h = host(2);
         answer(makePicture(gWkFd + "pic003.png"), true);
-        h->ed->rtAct(33);
+        h->ed->rtAct(TxCmd::InsPicture);
         const int old = h->ed->engine()->pictureIds().value(0);
         QVERIFY(old > 0);
 

@@ -30,7 +30,7 @@ class TestStyles : public QObject {
         return h;
     }
 
-    static void style(EditorHost& h, int n) { h.ed->rtAct(60, n); }
+    static void style(EditorHost& h, int n) { h.ed->rtAct(TxCmd::Style, n); }
 
 private slots:
     void init()

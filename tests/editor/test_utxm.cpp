@@ -152,9 +152,9 @@ private slots:
         {
             EditorHost h;
             h.ed->cOn(&h, 2);
-            h.ed->rtAct(27, 7);         // every bar and the rulers on
-            h.ed->rtAct(86, QStringLiteral("拡大"));
-            h.ed->rtAct(27, -2);        // format frame off
+            h.ed->rtAct(TxCmd::Bars, 7);         // every bar and the rulers on
+            h.ed->rtAct(TxCmd::Zoom, QStringLiteral("拡大"));
+            h.ed->rtAct(TxCmd::Bars, -2);        // format frame off
             h.ed->cOff();
             QVERIFY(!h.ed->isOn());
             QVERIFY(!h.ed->menuHost());
@@ -173,7 +173,7 @@ private slots:
             rv.ed->cOn(&rv, 2, false, QStringLiteral("_RV"));
             QCOMPARE(rv.ed->engine()->zoom(), 100);
             QVERIFY(!rv.ed->titleFlag());
-            rv.ed->rtAct(86, QStringLiteral("縮小"));
+            rv.ed->rtAct(TxCmd::Zoom, QStringLiteral("縮小"));
             rv.ed->cOff();
         }
         QCOMPARE(readVal("TX_DISP_RV", "ZOOM"), QStringLiteral("80"));
@@ -316,7 +316,7 @@ private slots:
     {
         auto h = editedHost(QStringLiteral("確認"));
         h->ed->Title(QStringLiteral("Title A"));
-        h->ed->rtAct(4);
+        h->ed->rtAct(TxCmd::Save);
         QCOMPARE(h->saves, 1);
         QCOMPARE(h->savedTitle, QStringLiteral("Title A"));
         QVERIFY(!h->ed->bDcEdt());
@@ -329,7 +329,7 @@ private slots:
 
         h->type(QStringLiteral("!"));
         h->saveOk = false;
-        h->ed->rtAct(4);
+        h->ed->rtAct(TxCmd::Save);
         QVERIFY(h->ed->bDcEdt());
     }
 
@@ -338,12 +338,12 @@ private slots:
         auto h = editedHost(QStringLiteral("確認"));
         gDbNm = QStringLiteral("demo");
         h->ed->nTmpNo = 7;
-        h->ed->rtAct(4);
+        h->ed->rtAct(TxCmd::Save);
         const QString copy = gUsrFd + QStringLiteral("Dbs/demo_doc/7.docx");
         QVERIFY(!QFileInfo::exists(copy));
-        h->ed->rtAct(87, true);
+        h->ed->rtAct(TxCmd::WordCopies, true);
         QVERIFY(h->ed->wordCopy());
-        h->ed->rtAct(4);
+        h->ed->rtAct(TxCmd::Save);
         QCOMPARE(TestSupport::readFile(copy), h->savedData);
     }
 
@@ -357,7 +357,7 @@ private slots:
         e->setSelection(0, 0);
         const int g = e->insertField(QStringLiteral(" "));
         e->setFieldData(g, QStringLiteral("http://y/"));
-        h->ed->rtAct(4);
+        h->ed->rtAct(TxCmd::Save);
         QCOMPARE(e->fieldIds(), QList<int>{g});
     }
 
@@ -525,7 +525,7 @@ private slots:
         h.onRtAct = [&](qint32& j) {
             if (j == 31) {
                 h.onRtAct = nullptr;
-                h.ed->rtAct(53);
+                h.ed->rtAct(TxCmd::PageBreak);
                 j = 0;
             }
         };
@@ -541,16 +541,16 @@ private slots:
         EditorHost h;
         h.ed->cOn(&h, 2);
         h.ed->SetText(QStringLiteral("abc"));
-        h.ed->rtAct(53);
+        h.ed->rtAct(TxCmd::PageBreak);
         QVERIFY(h.ed->bDcEdt());
         QVERIFY(h.ed->engine()->text().contains(QChar(12)));
         h.ed->SetText(QStringLiteral("abc"));
-        h.ed->rtAct(56, 1);
-        h.ed->rtAct(56, 1);
+        h.ed->rtAct(TxCmd::HeaderFooter, 1);
+        h.ed->rtAct(TxCmd::HeaderFooter, 1);
         QCOMPARE(h.ed->engine()->headerFooterKinds(), 1);
         QCOMPARE(h.ed->engine()->viewMode(), 2);
         h.ed->SetText(QStringLiteral("abc"));
-        h.ed->rtAct(56, -4);
+        h.ed->rtAct(TxCmd::HeaderFooter, -4);
         QCOMPARE(h.ed->engine()->headerFooterKinds(), 1);
         QVERIFY(h.ed->bDcEdt());
         bool p = false, f = false, fp = false, ff = false;
@@ -565,24 +565,24 @@ private slots:
         h.ed->SetText(QStringLiteral("abc"));
         h.ed->engine()->setSelection(0, 3);
         // Cancelled font dialog: the flag stays as it was (clean here).
-        h.ed->rtAct(61);
+        h.ed->rtAct(TxCmd::Font);
         QCOMPARE(Prompt::Script::Last().kind, QStringLiteral("dialog"));
         QVERIFY(!h.ed->bDcEdt());
         Prompt::Script::Dialog([](QDialog* d) {
             d->findChild<QDoubleSpinBox*>("size")->setValue(20);
             return QDialog::Accepted;
         });
-        h.ed->rtAct(61);
+        h.ed->rtAct(TxCmd::Font);
         QCOMPARE(h.ed->engine()->fontSize(), 20.0);
         QVERIFY(h.ed->bDcEdt());
         // Cancelled after earlier edits, the flag stays set.
-        h.ed->rtAct(62);
+        h.ed->rtAct(TxCmd::TextColor);
         QVERIFY(h.ed->bDcEdt());
         Prompt::Script::Dialog([](QDialog* d) {
             qobject_cast<QColorDialog*>(d)->setCurrentColor(Qt::red);
             return QDialog::Accepted;
         });
-        h.ed->rtAct(62);
+        h.ed->rtAct(TxCmd::TextColor);
         QCOMPARE(Prompt::Script::Last().title, QStringLiteral("文字色"));
         QCOMPARE(h.ed->engine()->textColor(), 0x0000FF);
     }
@@ -593,14 +593,14 @@ private slots:
         h.ed->cOn(&h, 2);
         ptext::TxEngine* e = h.ed->engine();
         h.ed->SetText(QStringLiteral("abc"));
-        h.ed->rtAct(63);  // cancelled
+        h.ed->rtAct(TxCmd::Paragraph);  // cancelled
         QVERIFY(!h.ed->bDcEdt());
         Prompt::Script::Dialog([](QDialog* d) {
             d->findChild<QSpinBox*>("left")->setValue(567);
             d->findChild<QComboBox*>("align")->setCurrentIndex(2);
             return QDialog::Accepted;
         });
-        h.ed->rtAct(63);
+        h.ed->rtAct(TxCmd::Paragraph);
         QCOMPARE(e->attr(ptext::TxAttr::IndentLeft), 567);
         QCOMPARE(e->alignment(), 2);
         QVERIFY(h.ed->bDcEdt());
@@ -608,7 +608,7 @@ private slots:
             d->findChild<QComboBox*>("list")->setCurrentIndex(1);
             return QDialog::Accepted;
         });
-        h.ed->rtAct(64);
+        h.ed->rtAct(TxCmd::List);
         QCOMPARE(e->listSetting(), 2);
 
         h.ed->SetText(QString());
@@ -619,7 +619,7 @@ private slots:
             d->findChild<QSpinBox*>("padding")->setValue(200);
             return QDialog::Accepted;
         });
-        h.ed->rtAct(85, QStringLiteral("ｾﾙ"));
+        h.ed->rtAct(TxCmd::TableProps, QStringLiteral("ｾﾙ"));
         QCOMPARE(e->cellPadding(), 200);
         QCOMPARE(e->selStart(), e->cellStart(t, 2, 2) - 1);
         QVERIFY(h.ed->bDcEdt());
@@ -630,13 +630,13 @@ private slots:
         EditorHost h;
         h.ed->cOn(&h, 2);
         h.ed->SetText(QStringLiteral("abc"));
-        h.ed->rtAct(23);  // the replace page says it is not there: nothing counts as edited
+        h.ed->rtAct(TxCmd::Replace);  // the replace page says it is not there: nothing counts as edited
         QCOMPARE(Prompt::Script::Last().title, QStringLiteral("検索･置換"));
         QVERIFY(!h.ed->bDcEdt());
-        h.ed->rtAct(67);
+        h.ed->rtAct(TxCmd::PicLayout);
         QCOMPARE(Prompt::Script::Last().title, QStringLiteral("画像ﾚｲｱｳﾄの既定値"));
         QCOMPARE(h.ed->frameAlign(), 1);
-        h.ed->rtAct(68);
+        h.ed->rtAct(TxCmd::StartOptions);
         QCOMPARE(h.ed->savePrompt(), QStringLiteral("確認"));
     }
 
@@ -657,7 +657,7 @@ private slots:
         QFETCH(int, zoom);
         EditorHost h;
         h.ed->cOn(&h, 2);
-        h.ed->rtAct(86, arg);
+        h.ed->rtAct(TxCmd::Zoom, arg);
         QCOMPARE(h.ed->engine()->zoom(), zoom);
     }
 
@@ -666,18 +666,18 @@ private slots:
         EditorHost h;
         h.ed->cOn(&h, 2);
         const bool grid = h.ed->engine()->gridLines();
-        h.ed->rtAct(84);
-        h.ed->rtAct(84);
+        h.ed->rtAct(TxCmd::Grid);
+        h.ed->rtAct(TxCmd::Grid);
         QCOMPARE(h.ed->engine()->gridLines(), grid);
         h.ed->SetText(QStringLiteral("hello world"));
-        h.ed->rtAct(21);
+        h.ed->rtAct(TxCmd::SelectAll);
         QCOMPARE(h.ed->SelTxt(), QStringLiteral("hello world"));
         h.ed->engine()->setSelection(0, 6);
-        h.ed->rtAct(13);
+        h.ed->rtAct(TxCmd::Cut);
         QCOMPARE(h.ed->engine()->plainText(), QStringLiteral("world"));
-        h.ed->rtAct(11);  // the engine's own undo
+        h.ed->rtAct(TxCmd::Undo);  // the engine's own undo
         QCOMPARE(h.ed->engine()->plainText(), QStringLiteral("hello world"));
-        h.ed->rtAct(12);
+        h.ed->rtAct(TxCmd::Redo);
         QCOMPARE(h.ed->engine()->plainText(), QStringLiteral("world"));
     }
 
@@ -687,9 +687,9 @@ private slots:
         h.ed->cOn(&h, 2);
         bool ok = false;
         h.ed->SetData(pageData(QStringLiteral("page A")), ok);
-        h.ed->rtAct(71);  // takes the snapshot of page A
+        h.ed->rtAct(TxCmd::FmtPaste);  // takes the snapshot of page A
         h.ed->SetData(pageData(QStringLiteral("page B")), ok, true);
-        h.ed->rtAct(11);
+        h.ed->rtAct(TxCmd::Undo);
         QCOMPARE(h.ed->engine()->plainText(), QStringLiteral("page B"));
     }
 
@@ -703,9 +703,9 @@ private slots:
         e->setTextColor(0x0000FF);
         e->setBold(true);
         e->setSelection(0, 0);
-        h.ed->rtAct(70);
+        h.ed->rtAct(TxCmd::FmtCopy);
         e->setSelection(2, 2);
-        h.ed->rtAct(71);
+        h.ed->rtAct(TxCmd::FmtPaste);
         QCOMPARE(e->textColor(), 0x0000FF);
         QVERIFY(e->bold());
         QVERIFY(h.ed->bDcEdt());
@@ -719,14 +719,14 @@ private slots:
         e->insertTable(2, 2, 0);
         const int t = e->tableIds().value(0);
         e->setSelection(e->cellStart(t, 1, 1) - 1, 0);
-        h.ed->rtAct(80, QStringLiteral("右"));
+        h.ed->rtAct(TxCmd::TableInsert, QStringLiteral("右"));
         QCOMPARE(e->columnCount(t), 3);
-        h.ed->rtAct(80, QStringLiteral("下"));
+        h.ed->rtAct(TxCmd::TableInsert, QStringLiteral("下"));
         QCOMPARE(e->rowCount(t), 3);
         bool grd, ins, insC, insR, delC, delR, slc, spl, hd, tf;
         h.ed->ChkJbMn5(grd, ins, insC, insR, delC, delR, slc, spl, hd, tf);
         QVERIFY(slc && insC && !hd && !tf);
-        h.ed->rtAct(82, QStringLiteral("列"));
+        h.ed->rtAct(TxCmd::TableDelete, QStringLiteral("列"));
         QCOMPARE(e->columnCount(t), 2);
     }
 
@@ -819,14 +819,14 @@ private slots:
         h.ed->cOn(&h, 2);
         QCOMPARE(h.ed->titleBox()->geometry().top(), 1);  // 20 twips
         QCOMPARE(h.ed->view()->geometry().left(), 0);
-        h.ed->rtAct(27, 5);
+        h.ed->rtAct(TxCmd::Bars, 5);
         QVERIFY(h.ed->rulerFlag());
         QCOMPARE(h.ed->view()->geometry().left(), 22);  // (300 + 30) twips
         QVERIFY(h.ed->menuHost()->item(sbTxm::mnDisp, 4)->isChecked());
-        h.ed->rtAct(27, 1);
+        h.ed->rtAct(TxCmd::Bars, 1);
         QVERIFY(!h.ed->coolBar()->isHidden());
         QVERIFY(h.ed->titleBox()->geometry().top() > h.ed->coolBar()->geometry().bottom());
-        h.ed->rtAct(27, -8);
+        h.ed->rtAct(TxCmd::Bars, -8);
         QVERIFY(h.ed->coolBar()->isHidden());
         QVERIFY(!h.ed->rulerFlag());
         for (int i = 0; i <= 4; ++i)

@@ -44,6 +44,37 @@ private slots:
         ImgEngine::Init();
     }
 
+    // The header read: a TIFF signature counts only whole ("MM\0*", "II*\0"), so
+    // another file that merely starts with "MM" or "II" has no header depth.
+    void tiffHeaderNeedsTheWholeSignature_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("big-endian TIFF") << QByteArray("MM\0*", 4) << true << 8;
+        QTest::newRow("little-endian TIFF") << QByteArray("II*\0", 4) << false << 8;
+        QTest::newRow("MM without the signature") << QByteArray("MM\1*", 4) << true << 0;
+        QTest::newRow("II without the signature") << QByteArray("II*\1", 4) << false << 0;
+    }
+    void tiffHeaderNeedsTheWholeSignature()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, bigEndian);
+        QFETCH(int, bits);
+        // One directory at offset 8 with 8 bits a sample, 1 sample a pixel.
+        auto num = [&](quint32 v, int n) {
+            QByteArray b;
+            for (int i = 0; i < n; ++i)
+                b.append(char((v >> (8 * (bigEndian ? n - 1 - i : i))) & 0xff));
+            return b;
+        };
+        QByteArray b = head + num(8, 4) + num(2, 2);
+        b += num(258, 2) + num(3, 2) + num(1, 4) + num(8, 2) + num(0, 2);
+        b += num(277, 2) + num(3, 2) + num(1, 4) + num(1, 2) + num(0, 2);
+        b += num(0, 4);
+        QCOMPARE(ImgEngine::HeaderBits(b), bits);
+    }
+
     void depthRoundTrip_data()
     {
         QTest::addColumn<int>("code");

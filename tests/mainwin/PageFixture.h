@@ -6,6 +6,7 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "mainwin/DemoDb.h"
+#include "editordlg/TxCmd.h"
 #include "mainwin/PageHost.h"
 #include "mainwin/PageRoad.h"
 #include "platform/text/TxEngine.h"
@@ -81,7 +82,7 @@ public:
             return;
         const int a = Prompt::MsgBox("現在の文書を保存しますか", Prompt::YesNoCancel);
         if (a == Prompt::Yes) {
-            edAct(4, {});
+            edAct(TxCmd::Save, {});
             bCancel = changed;
         } else if (a == Prompt::No) {
             changed = false;

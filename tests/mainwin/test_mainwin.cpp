@@ -23,6 +23,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QClipboard>
+#include <QToolBar>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -358,6 +360,37 @@ private slots:
         gFm->tree()->setFocus();
         gFm->trigger("mnEdit", 0);
         QVERIFY(gFm->editor()->engine()->plainText().endsWith("x"));
+    }
+
+    // A menu item or toolbar button whose editor command has no handler yet is
+    // disabled, also after its menu worked out its states; built ones keep theirs.
+    void unbuiltCommandsAreDisabled()
+    {
+        start({db, "1002"});
+        type("x");
+        QApplication::clipboard()->setText("clip");
+        gFm->editor()->engine()->setSelection(0, 1);
+        for (int m : {0, 1})
+            emit gFm->topMenu("mnJb", m)->aboutToShow();
+        struct Item {
+            const char* arr;
+            int idx;
+            bool enabled;
+        };
+        const Item items[] = {
+            {"mnPast", 0, false}, {"mnPast", 2, false}, {"mnPast", 3, false},   // paste by kind
+            {"mnFile", 0, false}, {"mnFile", 2, false}, {"mnFile", 6, false},   // browser view, page view, export
+            {"mnEdit", 15, false}, {"mnLocal", 4, false}, {"mnLocal", 11, false}, {"mnUser", 6, false},
+            {"mnEdit", 4, true}, {"mnEdit", 10, true}, {"mnEdit", 18, true}, {"mnSelc", 9, true},
+            {"mnLocal", 3, true}, {"mnLocal", 18, true}, {"mnTins", 0, true}, {"mnUser", 0, true},
+        };
+        for (const Item& it : items)
+            QVERIFY2(gFm->act(it.arr, it.idx)->isEnabled() == it.enabled, qPrintable(QString("%1(%2)").arg(it.arr).arg(it.idx)));
+        auto* bar = gFm->editor()->findChild<QToolBar*>("tlBar");
+        QVERIFY(bar);
+        for (const auto& [key, enabled] : QList<QPair<QString, bool>>{
+                 {"Print", false}, {"Preview", false}, {"Paste", false}, {"Find", true}, {"Copy", true}})
+            QVERIFY2(bar->findChild<QAction*>(key)->isEnabled() == enabled, qPrintable(key));
     }
 
     void menuStates()

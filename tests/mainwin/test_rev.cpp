@@ -167,7 +167,7 @@ private slots:
             w.txm->EndObj();
             w.txm->bDcEdt(true);
             // Save and a tag to another page: neither writes, nothing is asked.
-            w.txm->rtAct(4);
+            w.txm->rtAct(TxCmd::Save);
             w.ClckLink("TG", "索引", "1003_1009");
             w.ClckLink("TG", "索引", "1009");
             if (!loaded || w.shownPage() != Index)

@@ -109,10 +109,13 @@ int addRec(std::shared_ptr<Rec> r)
 
 Rec* rec(int h) { auto it = table().find(h); return it == table().end() ? nullptr : it->get(); }
 
-bool startsWith(const QByteArray& b, const char* s) { return b.startsWith(QByteArray(s)); }
+// A signature may hold NUL bytes ("MM\0*"), so it is compared by its full size.
+template <std::size_t N>
+bool startsWith(const QByteArray& b, const char (&sig)[N]) { return b.startsWith(QByteArrayView(sig, N - 1)); }
 
-// The depth a file stores, read from its header where the format says it plainly.
-int headerBits(const QByteArray& b)
+} // namespace
+
+int ImgEngine::HeaderBits(const QByteArray& b)
 {
     auto u16 = [&](int o) { return int(uchar(b[o])) | (int(uchar(b[o + 1])) << 8); };
     if (b.size() > 30 && startsWith(b, "BM"))
@@ -126,7 +129,7 @@ int headerBits(const QByteArray& b)
         case 4: case 6: return 32;
         }
     }
-    if (b.size() > 8 && (startsWith(b, "II*") || startsWith(b, QByteArray("MM\0*", 4).constData()))) {
+    if (b.size() > 8 && (startsWith(b, "II*\0") || startsWith(b, "MM\0*"))) {
         // The first directory's bits a sample and samples a pixel.
         const bool le = b[0] == 'I';
         auto rd = [&](qint64 o, int n) -> quint32 {
@@ -161,6 +164,8 @@ int headerBits(const QByteArray& b)
     }
     return 0;
 }
+
+namespace {
 
 int bitsFromImage(const Magick::Image& im)
 {
@@ -657,7 +662,7 @@ bool ImgEngine::Load()
         m_err = code == ImgErr::Cancelled ? ImgErr::None : code;
         return false;
     }
-    const int hb = headerBits(bytes);
+    const int hb = HeaderBits(bytes);
     r->bits = (hb == 1 || hb == 4 || hb == 8 || hb == 16 || hb == 24 || hb == 32) ? hb : bitsFromImage(r->img);
     try {
         // Upright as the camera meant it, as the thumbnails show it.

@@ -62,6 +62,9 @@ public:
     // Starts Magick++ once per process with our resource limits; configDir holds
     // our policy.xml (empty: the built-in resources folder or the environment).
     static void Init(const QString& configDir = QString());
+    // The depth a BMP, PNG, TIFF or GIF file stores, read from its header where
+    // the format says it plainly; 0 when it does not.
+    static int HeaderBits(const QByteArray& bytes);
     // The largest image we accept (pixels a side, total pixels).
     static constexpr int kMaxSide = 60000;
     static constexpr qint64 kMaxArea = 400'000'000;
