@@ -1,6 +1,7 @@
 // sbTxm as the menu host: the three popup menus, their click handlers and the
 // caption-to-command mapping with the repeat item.
 #include "editordlg/sbTxm.h"
+#include "editordlg/TxCmd.h"
 
 #include "core/UsrDb.h"
 #include "core/shared/Globals.h"
