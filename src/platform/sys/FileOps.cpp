@@ -83,8 +83,8 @@ bool writeText(const QString& path, const QByteArray& text)
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit();
 }
 
-// A value of a .desktop Exec line: quoted, with the characters the
-// specification reserves inside quotes escaped.
+// A value of a .desktop Exec line: quoted, with the characters that the
+// desktop-entry format reserves inside quotes escaped.
 QString execArg(const QString& s)
 {
     QString e = s;
