@@ -1,25 +1,19 @@
 #include "mainwin/PageText.h"
 
 #include "platform/text/TxEngine.h"
+#include "core/TagList.h"
 #include "core/TitleText.h"
+
+#include <QStringList>
 
 namespace PageText {
 
 QString TagList(const ptext::TxEngine& eng)
 {
-    QString list = QStringLiteral(".");
-    for (int id = eng.nextField(0); id != 0; id = eng.nextField(id)) {
-        const QString data = eng.fieldData(id);
-        if (!data.startsWith(QLatin1String("TG_"), Qt::CaseInsensitive))
-            continue;
-        // "TG_12" or "TG_1001_12": the list holds the page, the number after the last "_".
-        const QString target = data.mid(3).section('_', -1);
-        if (target.isEmpty())
-            continue;
-        if (!list.contains('.' + target + '.', Qt::CaseInsensitive))
-            list += target + '.';
-    }
-    return list;
+    QStringList targets;
+    for (int id = eng.nextField(0); id != 0; id = eng.nextField(id))
+        targets << eng.fieldData(id);
+    return ::TagList::Of(targets);
 }
 
 QString FirstLineTitle(const QString& plain)

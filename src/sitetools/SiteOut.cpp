@@ -1,0 +1,170 @@
+#include "sitetools/SiteOut.h"
+
+#include "core/zClt.h"
+#include "core/zSvr.h"
+#include "publish/yHtm.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <functional>
+
+namespace SiteOut {
+
+bool ReadRow(qint64 nNo, PageRow& r)
+{
+    r = PageRow();
+    const QVariantList v = zSvr::inst().R_Row(
+        QStringLiteral("Select szTtl, szCpy, szKwd, szDsc, saTpl, saFnm, boRoot, saSbP, boNnx, boTbF, inPng"
+                       " From tbHtm Where noDoc=?"),
+        {nNo});
+    if (v.isEmpty())
+        return false;
+    r.szTtl = v[0].toString();
+    r.szCpy = v[1].toString();
+    r.szKwd = v[2].toString();
+    r.szDsc = v[3].toString();
+    r.saTpl = v[4].toString();
+    r.saFnm = v[5].toString();
+    r.boRoot = v[6].toInt();
+    r.saSbP = v[7].toString();
+    r.boNnx = v[8].toInt();
+    r.boTbF = v[9].toInt();
+    r.inPng = v[10].toInt();
+    return true;
+}
+
+qint64 TopPage()
+{
+    return zSvr::inst()
+        .R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where noLfP = 0 And boLnk = 0 Order By inSrt"), 0)
+        .toLongLong();
+}
+
+namespace {
+
+// Walks down from p, taking children that pass the test; a taken child is
+// walked in turn. The set keeps the order of taking (a cycle ends at a page
+// already taken).
+void collect(qint64 p, const std::function<bool(qint64)>& inherits, QList<qint64>& out, QSet<qint64>& seen)
+{
+    const zAry a = zSvr::inst().R_Ary(QStringLiteral("Select noLfC From tbTree Where noLfP=? Order By inSrt"), {p});
+    for (const QVariantList& r : a.rows) {
+        const qint64 c = r.value(0).toLongLong();
+        if (seen.contains(c) || !inherits(c))
+            continue;
+        seen.insert(c);
+        out << c;
+        collect(c, inherits, out, seen);
+    }
+}
+
+QList<qint64> inheritSet(qint64 nNo, qint64 nTop, const std::function<bool(qint64)>& inherits)
+{
+    QList<qint64> out{nNo};
+    QSet<qint64> seen{nNo};
+    collect(nNo, inherits, out, seen);
+    if (nNo == nTop && nTop != 0)
+        collect(0, inherits, out, seen);
+    return out;
+}
+
+bool hasRow(qint64 c)
+{
+    return zSvr::inst().R_Val(QStringLiteral("Select Count(*) From tbHtm Where noDoc=?"), 0, {c}).toInt() > 0;
+}
+
+// Escaped for a text or an attribute in either quotes.
+QString escAttr(const QString& s) { return yHtm::EscHtm(s).replace('\'', QLatin1String("&#39;")); }
+
+} // namespace
+
+QList<qint64> HeadSet(qint64 nNo, qint64 nTop)
+{
+    return inheritSet(nNo, nTop, [](qint64 c) { return !hasRow(c); });
+}
+
+QList<qint64> PngSet(qint64 nNo, qint64 nTop)
+{
+    return inheritSet(nNo, nTop, [](qint64 c) {
+        return zSvr::inst().R_Val(QStringLiteral("Select inPng From tbHtm Where noDoc=?"), 0, {c}).toInt() == 0;
+    });
+}
+
+bool RpHead(QString& sHtm, const QString& sTag, const QString& sVal)
+{
+    const QString val = escAttr(sVal);
+    if (sTag.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0) {
+        const int s = int(sHtm.indexOf(QLatin1String("<title>"), 0, Qt::CaseInsensitive));
+        if (s < 0)
+            return false;
+        const int from = s + 7;
+        const int e = int(sHtm.indexOf(QLatin1String("</title>"), from, Qt::CaseInsensitive));
+        if (e < 0)
+            return false;
+        sHtm.replace(from, e - from, val);
+        return true;
+    }
+    // The meta tag of that name, whichever quotes the writer used and with or
+    // without a blank before "content"; the value ends at its closing quote,
+    // so a tag ending in " />" is kept whole.
+    for (const QChar q : {QChar('"'), QChar('\'')}) {
+        for (const QString& gap : {QStringLiteral(" "), QString()}) {
+            const QString start = QStringLiteral("<meta name=") + q + sTag + q + gap + QStringLiteral("content=") + q;
+            const int s = int(sHtm.indexOf(start, 0, Qt::CaseInsensitive));
+            if (s < 0)
+                continue;
+            const int from = s + int(start.size());
+            const int e = int(sHtm.indexOf(q, from));
+            if (e < 0)
+                return false;
+            sHtm.replace(from, e - from, val);
+            return true;
+        }
+    }
+    return false;
+}
+
+int ReHead(const QList<qint64>& aPg, const PageRow& v)
+{
+    const QString site = QDir::cleanPath(yHtm::SiteFd());
+    zClt& c = zClt::inst();
+    int n = 0;
+    for (const qint64 p : aPg) {
+        if (p <= 0)
+            continue;
+        const zAry a = zSvr::inst().R_Ary(
+            QStringLiteral("Select noLfP, boLnk From tbTree Where noLfC=? And boUse=1 And boHide=0"), {p});
+        for (const QVariantList& r : a.rows) {
+            int lnk = r.value(1).toInt() != 0 ? 1 : 0;
+            const QString file = QDir::cleanPath(site + yHtm::HsFName2(r.value(0).toString(), QString::number(p), lnk));
+            // A stored file name never leads a rewrite out of the site.
+            if (!file.startsWith(site + '/') || !QFileInfo(file).isFile())
+                continue;
+            QString t = c.FsGtUtf(file);
+            if (t.isEmpty())
+                continue;
+            RpHead(t, QStringLiteral("title"), v.szTtl);
+            RpHead(t, QStringLiteral("copyright"), v.szCpy);
+            RpHead(t, QStringLiteral("Keywords"), v.szKwd);
+            RpHead(t, QStringLiteral("description"), v.szDsc);
+            RpHead(t, QStringLiteral("robots"), v.boNnx == 1 ? QStringLiteral("noindex,nofollow") : QStringLiteral("index,follow"));
+            if (c.F_StUtf(file, t))
+                ++n;
+        }
+    }
+    return n;
+}
+
+bool MarkOut(const QList<qint64>& aPg)
+{
+    zSvr& db = zSvr::inst();
+    const QDateTime now = QDateTime::currentDateTime();
+    bool ok = true;
+    for (const qint64 p : aPg)
+        ok = db.D_ExeSqB(QStringLiteral("Update msDoc Set dyUdt=? Where noDoc=?"), {now, p}) && ok;
+    return ok;
+}
+
+} // namespace SiteOut
