@@ -60,6 +60,7 @@ uTxm::uTxm(QWidget* parent) : QWidget(parent)
     m_marker->setGeometry(0, 0, 1, 1);
     m_marker->hide();
     wireEngine();
+    wireView();
     WordCopyPath = [this](qint32 n) { return defaultWordCopyPath(n); };
 }
 
@@ -348,7 +349,11 @@ void uTxm::onToolButton(const QString& key)
 {
     if (bBusy())
         return;
-    rtAct(ToolCode(key));
+    // The button pastes as the menu's paste does (the engine's own paste).
+    if (key == QLatin1String("Paste"))
+        rtAct(TxCmd::PasteAs, QStringLiteral("OBJ"));
+    else
+        rtAct(ToolCode(key));
 }
 
 // A click in a colour list (or on the button beside it) gives the selection that colour.

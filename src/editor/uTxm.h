@@ -25,6 +25,7 @@
 #include "platform/text/TxView.h"
 
 #include <QPointer>
+#include <QRectF>
 #include <QVariant>
 #include <QWidget>
 #include <array>
@@ -177,6 +178,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* ev) override;
 
 private:
     // Sets the event-suppression flag for a scope and puts the former value back,
@@ -213,6 +215,29 @@ private:
     void txChg();
     void onToolButton(const QString& key);
     void onColorList(bool text);
+
+    // events of the view and the title box (uTxmEvents.cpp)
+    void wireView();
+    void onKeyDown(int& key, int shift);
+    void onKeyUp(int key, int shift);
+    void onTitleEnter();
+    void onTextClick();
+    void onDoubleClick();
+    void onFieldClick(int f);
+    void onFieldHover(int f);
+    void onMouseDown(int b, int shift, double x, double y);
+    void onMouseMove(int b, int shift, double x, double y);
+    void onMouseUp(int b, int shift, double x, double y);
+    void placeShape();
+    void onObjectClick(int o);
+    void onObjectCreated(int o);
+    void setGaps(int o, int tw, bool onlyZero);
+    int iObjTyp() const;
+    void FndLnkNb(int& iPrv, QString& sPrvKd, int& iOwn, QString& sOwnKd, int& iNxt, QString& sNxtKd);
+    void SetObjMn(bool bPic, int iPrv, const QString& sPrvKd, int iOwn, const QString& sKd, int iNxt,
+                  const QString& sNxtKd);
+    void PopRtfMn();
+    void txPicFrm();
 
     // settings and layout (uTxmLayout.cpp)
     void LdTxSet(int mode);
@@ -267,6 +292,15 @@ private:
     void jbRepaint(const QVariant&, bool&);
     void jbInsPic(const QVariant&, bool&);
     void jbStyle(const QVariant&, bool&);
+    void jbPaste(const QVariant&, bool&);
+    void jbReformat(const QVariant&, bool&);
+    void jbIndent(const QVariant&, bool&);
+    void jbPicFrm(const QVariant&, bool&);
+    void jbOpnExt(const QVariant&, bool&);
+    void jbInsFile(const QVariant&, bool&);
+    void jbInsTf(const QVariant&, bool&);
+    void jbInsIfr(const QVariant&, bool&);
+    void jbInsScr(const QVariant&, bool&);
     void dlgAct(const QString& mode, QString& data);
     void dlgAct(const QString& mode);
 
@@ -279,6 +313,22 @@ private:
     void txTblDel(const QString& what);
     void txTblSel(const QString& what);
     int nClrDlg(const QString& sTtl);
+
+    // paste by kind (uTxmPaste.cpp)
+    void txPaste(const QString& kind);
+    void txPastePic(bool bLink);
+
+    // files and frames brought in (uTxmInsert.cpp)
+    void txOpnExt(const QString& sPath, bool bIns);
+    void txInsFile(bool& ok);
+    void insMarkedFrame(int back, const QString& mark, const QString& text);
+    void txInsIfr(bool& ok);
+    bool txInsScr();
+
+    // reformat and indent (uTxmReformat.cpp)
+    void txMrgPara();
+    void txTrimEnd();
+    void txIndent(const QVariant& vArg, bool& ok);
 
     // paragraph styles and field looks (uTxmStyle.cpp)
     // iSty 0-5 the user text formats, 6-8 the hyperlink, tag and tooltip looks;
@@ -369,6 +419,9 @@ private:
     QStringList m_workPics;
     std::optional<std::array<bool, 7>> m_tlCache;
     std::optional<bool> m_hdCache;
+    bool m_frameMode = false;  // the left button draws the frame of a new picture
+    QRectF m_shape{0, 0, 15, 15};  // that frame, twips of the page at 100 %
+    int m_tipCount = 0;        // mouse moves until the tooltip panel hides
     qint16 m_curSty = 3;       // the style index the last style application used
     bool m_skipAfter = false;  // the command found its page missing: no follow-up
 };

@@ -37,7 +37,7 @@ const uTxm::Job* uTxm::findJob(int iJb)
     static const Job table[] = {
         {TxCmd::OpenFile, false, Prep::None, After::None, nullptr},               // open a document file (dialog)
         {TxCmd::New, false, Prep::None, After::UdtFld, &J::jbNew},           // new document
-        {TxCmd::OpenByExt, false, Prep::None, After::None, nullptr},               // open a file by its extension
+        {TxCmd::OpenByExt, false, Prep::None, After::None, &J::jbOpnExt},           // open a file by its extension
         {TxCmd::Save, false, Prep::None, After::UdtFld, &J::jbSave},          // save the page (eSaveDB)
         {TxCmd::Export, false, Prep::None, After::UdtFld, nullptr},             // export to a file
         {TxCmd::Print, false, Prep::None, After::None, &J::jbPrint},           // print (page view window)
@@ -49,30 +49,30 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {TxCmd::Redo, false, Prep::None, After::None, &J::jbRedo},           // redo
         {TxCmd::Cut, false, Prep::Focus, After::None, &J::jbCut},           // cut
         {TxCmd::Copy, false, Prep::Focus, After::None, &J::jbCopy},          // copy
-        {TxCmd::PasteAs, true, Prep::None, After::Edited, nullptr},             // paste by kind
+        {TxCmd::PasteAs, true, Prep::None, After::Edited, &J::jbPaste},         // paste by kind
         {TxCmd::RepaintBar, false, Prep::None, After::None, &J::jbRepaintBar},     // repaint the cool bar
         {TxCmd::Clear, false, Prep::Focus, After::None, &J::jbDelete},        // clear the selection
         {TxCmd::SelectAll, false, Prep::None, After::None, &J::jbSelectAll},      // select all
         {TxCmd::Find, false, Prep::None, After::None, &J::jbFind},           // find dialog
         {TxCmd::Replace, true, Prep::None, After::Edited, &J::jbReplace},       // replace dialog
-        {TxCmd::Reformat, true, Prep::None, After::Edited, nullptr},             // reformat
+        {TxCmd::Reformat, true, Prep::None, After::Edited, &J::jbReformat},      // reformat
         {TxCmd::ViewOtherPage, false, Prep::None, After::None, nullptr},              // view another page (page browser)
         {TxCmd::Display, false, Prep::None, After::Redraw, &J::jbDisplay},      // display settings
         {TxCmd::Bars, false, Prep::None, After::None, &J::jbBars},           // display toggles
         {TxCmd::InsDocFile, true, Prep::None, After::Edited, nullptr},             // insert a document file
-        {TxCmd::InsTextFile, true, Prep::None, After::EditedOnOk, nullptr},         // insert a text file
+        {TxCmd::InsTextFile, true, Prep::None, After::EditedOnOk, &J::jbInsFile},    // insert a text file
         {TxCmd::InsPicture, true, Prep::None, After::EditedOnOk, &J::jbInsPic},     // insert a picture
-        {TxCmd::InsPictureSized, false, Prep::None, After::None, nullptr},              // picture with a given size
+        {TxCmd::InsPictureSized, false, Prep::None, After::None, &J::jbPicFrm},          // picture with a given size
         {TxCmd::InsMetafile, false, Prep::None, After::EditedOnOk, nullptr},        // metafile picture
-        {TxCmd::TextFrame, true, Prep::None, After::Edited, nullptr},             // text frame
+        {TxCmd::TextFrame, true, Prep::None, After::Edited, &J::jbInsTf},          // text frame
         {TxCmd::OleObject, true, Prep::None, After::EditedOnOk, nullptr},         // OLE object
-        {TxCmd::InlineFrame, false, Prep::None, After::EditedOnOk, nullptr},        // inline frame
-        {TxCmd::ScriptFrame, false, Prep::None, After::None, nullptr},              // script frame
+        {TxCmd::InlineFrame, false, Prep::None, After::EditedOnOk, &J::jbInsIfr},   // inline frame
+        {TxCmd::ScriptFrame, false, Prep::None, After::EditedOnOk, &J::jbInsScr},    // script frame (a new frame is an edit)
         {TxCmd::Hyperlink, true, Prep::None, After::Edited, nullptr},             // hyperlink
         {TxCmd::Tag, true, Prep::None, After::Edited, nullptr},             // tag
         {TxCmd::Tooltip, true, Prep::None, After::Edited, nullptr},             // tooltip
         {TxCmd::PageBreak, false, Prep::None, After::Edited, &J::jbPageBreak},    // page break
-        {TxCmd::Indent, true, Prep::None, After::EditedOnOk, nullptr},         // indent
+        {TxCmd::Indent, true, Prep::None, After::EditedOnOk, &J::jbIndent},     // indent
         {TxCmd::FillInMark, false, Prep::None, After::None, nullptr},              // "[FD]" fill-in mark
         {TxCmd::HeaderFooter, false, Prep::None, After::None, &J::jbHdFt},           // header or footer on or off
         {TxCmd::Style, true, Prep::None, After::Edited, &J::jbStyle},         // paragraph style
@@ -304,3 +304,4 @@ void uTxm::jbGrid(const QVariant&, bool&) { m_eng->setGridLines(!m_eng->gridLine
 void uTxm::jbZoom(const QVariant& vArg, bool&) { SetZoom(vArg); }
 void uTxm::jbWordCopy(const QVariant& vArg, bool&) { m_wordCopy = vArg.toBool(); }
 void uTxm::jbRepaint(const QVariant&, bool&) { m_view->viewport()->update(); }
+void uTxm::jbPicFrm(const QVariant&, bool&) { txPicFrm(); }

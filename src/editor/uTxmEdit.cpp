@@ -127,7 +127,9 @@ void uTxm::txTblSel(const QString& what)
     if (t <= 0)
         return;
     const int row = m_eng->currentRow(), col = m_eng->currentColumn();
-    auto cellEnd = [&](int r, int c) { return m_eng->cellStart(t, r, c) + m_eng->cellTextLength(t, r, c); };
+    // Positions of the engine are 0-based: a range ends right after the last
+    // cell's text, inside the table (one more would leave it).
+    auto cellEnd = [&](int r, int c) { return m_eng->cellStart(t, r, c) - 1 + m_eng->cellTextLength(t, r, c); };
     int start = 0, len = 0;
     if (what == QStringLiteral("表")) {
         start = m_eng->cellStart(t, 1, 1) - 1;

@@ -2,6 +2,7 @@
 // that is not written yet shows a notice and changes nothing (its OK gives no
 // answer).
 #include "editordlg/sbTxmPageKit.h"
+#include "editordlg/sbTxmFind.h"
 
 #include "core/shared/Usr.h"
 
@@ -121,7 +122,9 @@ sbTxmPage* sbTxm::CreatePage(const QString& mode, sbTxm& dlg, QWidget* parent)
         return makePictureLayoutPage(dlg, parent);
     if (mode == QLatin1String("LK"))
         return makeLinkPage(dlg, parent);
-    return new NoticePage(mode == QLatin1String("FD"), parent);
+    if (mode == QLatin1String("FD"))
+        return new sbTxmFind(dlg, parent);
+    return new NoticePage(false, parent);
 }
 
 bool sbTxm::PageReady(const QString& mode) const

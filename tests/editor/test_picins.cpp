@@ -80,6 +80,48 @@ private slots:
     }
     void cleanup() { zKtl::release(); }
 
+    // Command 34: the frame drawn with the mouse (twips of the page at 100 %) is
+    // the size asked of Fotrel; a click without dragging asks for nothing.
+    void frameDrawnWithTheMouse_data()
+    {
+        QTest::addColumn<double>("w");
+        QTest::addColumn<double>("h");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("dragged") << 2000.0 << 1000.0 << 1;
+        QTest::newRow("click only") << 0.0 << 0.0 << 0;
+    }
+    void frameDrawnWithTheMouse()
+    {
+        QFETCH(double, w);
+        QFETCH(double, h);
+        QFETCH(int, pictures);
+        auto ho = host(2);
+        answer(makePicture(gWkFd + "pic001.png"), true);
+        ho->ed->rtAct(34);
+        QCOMPARE(ho->ed->engine()->mouseDrawMode(), 2);
+        auto mouse = [&](const char* sig, double x, double y) {
+            QMetaObject::invokeMethod(ho->ed->view(), sig, Q_ARG(int, 1), Q_ARG(int, 0), Q_ARG(double, x),
+                                      Q_ARG(double, y));
+        };
+        mouse("mouseDown", 300, 300);
+        mouse("mouseMove", 300 + w, 300 + h);
+        mouse("mouseUp", 300 + w, 300 + h);
+        QCOMPARE(ho->ed->engine()->mouseDrawMode(), 0);
+        QCOMPARE(ho->ed->engine()->pictureIds().size(), pictures);
+        if (pictures) {
+            PictureRequest rec;
+            QString err;
+            QVERIFY(rec.load(zKtl::PdatPath(), err));
+            QCOMPARE(rec.width(), 2000.0f);
+            QCOMPARE(rec.height(), 1000.0f);
+        }
+        // The mode has ended: a further drag asks for nothing more.
+        mouse("mouseDown", 0, 0);
+        mouse("mouseMove", 900, 900);
+        mouse("mouseUp", 900, 900);
+        QCOMPARE(ho->ed->engine()->pictureIds().size(), pictures);
+    }
+
     void insertByLayout_data()
     {
         QTest::addColumn<int>("type");

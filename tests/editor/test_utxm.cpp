@@ -499,7 +499,7 @@ private slots:
                                   62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 80, 81, 82, 83, 84, 85, 86, 87, 88};
         for (int c = -1; c <= 90; ++c)
             QCOMPARE(uTxm::JobKnown(c), valid.contains(c));
-        for (int c : {2, 4, 9, 11, 12, 13, 14, 16, 20, 21, 53, 56, 61, 62, 84, 86, 87, 88})
+        for (int c : {2, 4, 9, 11, 12, 13, 14, 15, 16, 20, 21, 24, 34, 53, 54, 56, 61, 62, 84, 86, 87, 88})
             QVERIFY(uTxm::JobBuilt(c));
         QVERIFY(!uTxm::JobBuilt(31));
     }
@@ -509,7 +509,7 @@ private slots:
         EditorHost h;
         h.ed->cOn(&h, 2);
         h.ed->SetText(QStringLiteral("text"));
-        const QList<int> codes = {17, 31, 42, 0, 89, 15, 34, 50};  // unknown, or not built yet
+        const QList<int> codes = {17, 31, 42, 0, 89, 50};  // unknown, or not built yet
         for (int c : codes) {
             h.log.clear();
             qint32 code = c;
@@ -630,9 +630,6 @@ private slots:
         EditorHost h;
         h.ed->cOn(&h, 2);
         h.ed->SetText(QStringLiteral("abc"));
-        h.ed->rtAct(TxCmd::Replace);  // the replace page says it is not there: nothing counts as edited
-        QCOMPARE(Prompt::Script::Last().title, QStringLiteral("検索･置換"));
-        QVERIFY(!h.ed->bDcEdt());
         h.ed->rtAct(TxCmd::PicLayout);
         QCOMPARE(Prompt::Script::Last().title, QStringLiteral("画像ﾚｲｱｳﾄの既定値"));
         QCOMPARE(h.ed->frameAlign(), 1);

@@ -249,8 +249,7 @@ private slots:
         QVERIFY(pageShown);
         QCOMPARE(m.ReplaceFlag(), mode == QLatin1String("RP"));
         QCOMPARE(m.LinkCaptionShown(), mode != QLatin1String("LK_OBJ"));
-        // Find and replace is the one page still to come.
-        QCOMPARE(m.PageReady(mode), modeAfter != QLatin1String("FD"));
+        QVERIFY(m.PageReady(mode));
     }
 
     void centimetres_data()

@@ -1,0 +1,161 @@
+// Outside content brought into the page: a document file opened by its
+// extension, the plain text of a file, empty text frames, and the inline and
+// script frames whose marks and colours the page converter recognises.
+#include "editor/uTxm.h"
+
+#include "core/Frmt.h"
+#include "core/shared/Globals.h"
+#include "platform/base/Prompt.h"
+#include "editordlg/sbScrpt.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+// The engine format of a file by its extension; 0 for a kind the editor does not read.
+int formatOfFile(const QString& path)
+{
+    QString ext = QFileInfo(path).fileName();
+    const int dot = int(ext.lastIndexOf(QLatin1Char('.')));
+    ext = dot < 0 ? QString() : ext.mid(dot + 1).toLower();
+    if (ext == QLatin1String("txt"))
+        return ptext::FmtText;
+    if (ext == QLatin1String("htm") || ext == QLatin1String("html"))
+        return ptext::FmtHtml;
+    if (ext == QLatin1String("rtf"))
+        return ptext::FmtRtf;
+    if (ext == QLatin1String("doc"))
+        return ptext::FmtDoc;
+    if (ext == QLatin1String("docx"))
+        return ptext::FmtDocx;
+    return 0;
+}
+
+constexpr int kInlineBack = 0xFAFEFE;  // RGB(254, 254, 250)
+constexpr int kScriptBack = 0xFEFAFE;  // RGB(254, 250, 254)
+}  // namespace
+
+void uTxm::jbOpnExt(const QVariant& vArg, bool&) { txOpnExt(vArg.toString(), false); }
+void uTxm::jbInsFile(const QVariant&, bool& ok) { txInsFile(ok); }
+void uTxm::jbInsTf(const QVariant&, bool&) { m_eng->insertFrame(-1, 1, 0, 0, 2000, 1000, 3, 100, 100, 100, 100); }
+void uTxm::jbInsIfr(const QVariant&, bool& ok) { txInsIfr(ok); }
+void uTxm::jbInsScr(const QVariant&, bool& ok) { ok = txInsScr(); }
+
+void uTxm::txOpnExt(const QString& sPath, bool bIns)
+{
+    QString path = sPath;
+    if (!path.isEmpty() && !QFileInfo(path).isFile())
+        path.clear();
+    const int fmt = formatOfFile(path);
+    if (path.isEmpty() || fmt == 0)
+        return;
+    Busy busy(*this);
+    if (m_curFrame > 0) {
+        bIns = false;
+        m_eng->activateFrame(m_curFrame);
+    } else if (!bIns) {
+        if (!txNewDoc(2))
+            return;  // the save the user asked for failed: the page stays
+    } else {
+        const int s = m_eng->selStart();
+        m_eng->setSelText(QStringLiteral("\n\n"));
+        m_eng->setSelStart(s + 1);
+    }
+    Frmt::WaitCur(true);
+    const bool loaded = m_eng->loadFile(path, fmt, bIns);
+    Frmt::WaitCur(false);
+    if (!loaded) {
+        Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ: ") + path + QStringLiteral(" を読み込めません｡"), Prompt::OkOnly);
+        return;
+    }
+    if (bIns)
+        m_eng->setSelText(QStringLiteral("\n"));
+    m_curFile = path;
+    bDcEdt(false);
+}
+
+void uTxm::txInsFile(bool& ok)
+{
+    ok = false;
+    txIME(false);
+    const QString path =
+        Prompt::OpenFile(QStringLiteral("ﾃｷｽﾄの挿入"), m_curFile.isEmpty() ? gUsrFd : QFileInfo(m_curFile).path(),
+                         QStringLiteral("ﾃｽｷﾄﾌｧｲﾙ (*.txt);;ﾜｰﾄﾞ文書 97-2003(*.doc);;ﾜｰﾄﾞ文書 (*.docx);;"
+                                        "ﾘｯﾁﾃｷｽﾄ (*.rtf);;HTML Document(*.htm *.html)"));
+    if (path.isEmpty())
+        return;
+    // A kind the editor cannot read is refused, and the selection stays.
+    const int fmt = formatOfFile(path);
+    ptext::TxEngine scratch;
+    bool loaded = false;
+    if (fmt != 0) {
+        Frmt::WaitCur(true);
+        loaded = scratch.loadFile(path, fmt);
+        Frmt::WaitCur(false);
+    }
+    if (!loaded) {
+        Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ: ") + path + QStringLiteral(" をｲﾝﾎﾟｰﾄできません｡"), Prompt::OkOnly);
+        return;
+    }
+    QString t = scratch.plainText();
+    t.replace(QLatin1Char('\n'), QChar(11));
+    m_eng->setSelText(t);
+    ok = true;
+}
+
+// A frame of 95 % of the page width below a new line feed, holding its mark and
+// the text in 9-point type; the caret ends after the line feed in the main text.
+void uTxm::insMarkedFrame(int back, const QString& mark, const QString& text)
+{
+    ptext::TxEngine& e = *m_eng;
+    m_view->setFocus();
+    const int s = e.selStart();
+    e.setSelText(QStringLiteral("\n"));
+    e.setSelStart(s);
+    const int id = e.insertFrame(-1, 1, 0, 0, qRound(e.page().width * 0.95), 1000, 2, 100, 100, 100, 100);
+    if (id > 0) {
+        ptext::TxFrame f = e.frame(id);
+        f.background = back;
+        e.setFrame(id, f);
+        if (e.activateFrame(id)) {
+            e.setText(QStringLiteral("[%1:%2]").arg(mark).arg(id) + QChar(11) + text);
+            e.setSelection(0, -1);
+            e.setFontSize(9);
+            e.activateFrame(0);
+        }
+    }
+    e.setSelection(s + 1, 0);
+}
+
+void uTxm::txInsIfr(bool& ok)
+{
+    ok = false;
+    QString ans;
+    dlgAct(QStringLiteral("LK_OBJ"), ans);
+    if (ans.isEmpty())
+        return;
+    const int tab = int(ans.indexOf(QLatin1Char('\t')));
+    QString src = tab < 0 ? ans : ans.mid(tab + 1);
+    if (src.isEmpty())
+        return;
+    // A whole inline-frame tag pasted: keep the address between the quotes.
+    const int q = int(src.indexOf(QStringLiteral("src=\""), 0, Qt::CaseInsensitive));
+    if (q >= 0 && src.contains(QStringLiteral("<iFrame"), Qt::CaseInsensitive)) {
+        const int from = q + 5;
+        const int to = int(src.indexOf(QLatin1Char('"'), from));
+        if (to > from)
+            src = src.mid(from, to - from);
+    }
+    insMarkedFrame(kInlineBack, QStringLiteral("Iframe"), src);
+    ok = true;
+}
+
+bool uTxm::txInsScr()
+{
+    QString s;
+    sbScrpt::Act(s);
+    if (s.isEmpty())
+        return false;
+    insMarkedFrame(kScriptBack, QStringLiteral("Script"), s);
+    return true;
+}

@@ -1,0 +1,181 @@
+// Reformat (paragraphs of one look joined by line breaks, trailing blanks and
+// breaks tidied) and the left indent by characters.
+#include "editor/uTxm.h"
+
+#include "core/UserTextFormat.h"
+#include "platform/base/Prompt.h"
+#include "core/shared/Vb.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+constexpr ushort kPara = 10, kLine = 11, kBlank = 32;
+bool isWhite(ushort c) { return c == kBlank || c == kPara || c == kLine; }
+
+// The paragraph members compared before two paragraphs are joined.
+std::array<int, 4> joinLook(const ptext::TxEngine& e)
+{
+    using namespace ptext::TxAttr;
+    return {e.attr(SpaceBefore), e.attr(SpaceAfter), e.attr(IndentLeft), e.attr(Alignment)};
+}
+}  // namespace
+
+void uTxm::jbReformat(const QVariant&, bool&)
+{
+    m_eng->setSelLength(0);
+    txMrgPara();
+    txTrimEnd();
+    txClrFld(-1, 0);
+}
+
+void uTxm::jbIndent(const QVariant& vArg, bool& ok) { txIndent(vArg, ok); }
+
+void uTxm::txMrgPara()
+{
+    ptext::TxEngine& e = *m_eng;
+    m_view->hide();
+    if (e.selLength() == 0) {
+        const QString t = e.text();
+        const int n = int(t.size());
+        for (int i = 0; i < n; ++i) {
+            if (t[i].unicode() != kPara)
+                continue;
+            const int p = i + 1;  // 1-based position of the paragraph end
+            if (n - p < 2)
+                break;
+            if (p < 3 || e.listSetting() != 1)
+                continue;
+            e.setSelStart(p - 1);
+            const auto before = joinLook(e);
+            e.setSelStart(p + 1);
+            if (joinLook(e) == before) {
+                e.setSelection(p - 1, 1);
+                e.setSelText(QStringLiteral("\v"));
+            }
+        }
+    } else {
+        const int s = e.selStart(), l = e.selLength();
+        const QString t = e.selText();
+        e.setSelLength(0);
+        for (int i = 0; i < t.size(); ++i) {
+            if (t[i].unicode() != kPara)
+                continue;
+            const int p = i + 1;
+            if (s + p < 3)
+                continue;
+            e.setSelStart(s + p - 1);
+            if (e.listSetting() != 1)
+                continue;
+            e.setSelStart(s + p + 1);
+            if (e.listSetting() != 1)
+                continue;
+            e.setSelection(s + p - 1, 1);
+            e.setSelText(QStringLiteral("\v"));
+        }
+        e.setSelection(s, l);
+    }
+    m_view->show();
+}
+
+void uTxm::txTrimEnd()
+{
+    using namespace ptext::TxAttr;
+    ptext::TxEngine& e = *m_eng;
+    m_view->hide();
+    // The end of the document keeps at most one blank or break, and the paragraph
+    // format of the character that stays last.
+    for (;;) {
+        const QString t = e.text();
+        const int n = int(t.size());
+        if (n < 2 || !isWhite(t[n - 1].unicode()) || !isWhite(t[n - 2].unicode()))
+            break;
+        e.setSelection(n - 2, 1);
+        const int m78 = e.attr(SpaceBefore), m75 = e.attr(IndentLeft), m79 = e.attr(SpaceAfter);
+        const int m53 = e.attr(Kept53), m48 = e.attr(Kept48);
+        e.setSelection(n - 1, 1);
+        e.setSelText(QString());
+        if (e.textLength() >= n)
+            break;
+        e.setAttr(SpaceBefore, m78);
+        e.setAttr(IndentLeft, m75);
+        e.setAttr(SpaceAfter, m79);
+        if (m53 != 0)
+            e.setAttr(Kept53, m53);
+        if (m48 != 0)
+            e.setAttr(Kept48, m48);
+    }
+    // Blanks before paragraph ends, then before line breaks.
+    for (ushort br : {kPara, kLine}) {
+        int from = 0;
+        for (;;) {
+            const QString t = e.text();
+            const int i = int(t.indexOf(QChar(br), from));
+            if (i <= 0)
+                break;
+            if (t[i - 1].unicode() == kBlank) {
+                e.setSelection(i - 1, 1);
+                e.setSelText(QString());
+                from = i - 1;
+            } else {
+                from = i + 1;
+            }
+        }
+    }
+    e.setSelection(e.textLength(), 0);
+    m_view->show();
+}
+
+void uTxm::txIndent(const QVariant& vArg, bool& ok)
+{
+    using namespace ptext::TxAttr;
+    ptext::TxEngine& e = *m_eng;
+    ok = false;
+    const UserTextFormat& body = gUsFmt[3];
+    if (e.fontSize() > body.size && e.attr(IndentLeft) > 0) {
+        Prompt::MsgBox(QStringLiteral("見出し部には、設定できません (Htmではｽﾀｲﾙｼｰﾄで設定します)"), Prompt::OkOnly);
+        return;
+    }
+    QString sel = e.selText();
+    if (sel.isEmpty()) {
+        Prompt::MsgBox(QStringLiteral("範囲が指定されていません"), Prompt::OkOnly);
+        return;
+    }
+    if (sel.startsWith(QChar(kPara)))
+        sel.remove(0, 1);
+    if (sel.endsWith(QChar(kPara)))
+        sel.chop(1);
+    if (sel.contains(QChar(kPara))) {
+        if (m_iTy >= 2) {
+            Prompt::MsgBox(QStringLiteral("複数の段落にまたがっています"), Prompt::OkOnly);
+            return;
+        }
+        txMrgPara();
+    }
+    const double one = double(body.size) * 20;  // one character of indent, twips
+    double indent = 0;
+    if (vArg.toString() == QLatin1String("1")) {
+        bool answered = false;
+        const QString cur = QString::number(e.attr(IndentLeft) / one);
+        const QString s = Prompt::InputBox(QStringLiteral("左ｲﾝﾃﾞﾝﾄの文字数を指定して下さい"), QStringLiteral("字下げ(字上げ)"),
+                                           cur, &answered);
+        if (!answered)
+            return;
+        // Only a number whose indent fits the paragraph format is applied.
+        bool isNum = false;
+        const double chars = Vb::toNarrow(s.trimmed()).toDouble(&isNum);
+        indent = std::round(chars * one);
+        if (!isNum || !std::isfinite(indent) || std::abs(indent) > 32767) {
+            Prompt::MsgBox(QStringLiteral("字下げの文字数には数値を指定して下さい"), Prompt::OkOnly);
+            return;
+        }
+    } else {
+        indent = e.attr(IndentLeft) + one;
+    }
+    m_view->hide();
+    bool split = false;
+    txNrmBr(true, split);
+    e.setAttr(IndentLeft, int(indent));
+    m_view->show();
+    ok = true;
+}
