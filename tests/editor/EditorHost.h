@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 class EditorHost : public QWidget {
 public:
@@ -61,6 +63,21 @@ public:
     bool suppressedInRtAct = false;
     std::function<void(qint32&)> onRtAct;
 };
+
+// A host with its editor switched on over a page of the given text, the edited
+// flag clear and the signal log empty.
+inline std::unique_ptr<EditorHost> hostWithPage(const QString& text, int iTy = 2,
+                                                const std::function<void(ptext::TxEngine&)>& prepare = {})
+{
+    auto h = std::make_unique<EditorHost>();
+    h->ed->cOn(h.get(), qint16(iTy));
+    h->ed->SetText(text);
+    if (prepare)
+        prepare(*h->ed->engine());
+    h->ed->bDcEdt(false);
+    h->log.clear();
+    return h;
+}
 
 // Document data of a page with the given paragraphs.
 inline QByteArray pageData(const QString& text)

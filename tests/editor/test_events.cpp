@@ -27,20 +27,13 @@ class TestEvents : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> home;
 
-    std::unique_ptr<EditorHost> host(const QString& text)
+    static std::unique_ptr<EditorHost> host(const QString& text)
     {
-        auto h = std::make_unique<EditorHost>();
-        h->ed->cOn(h.get(), 2);
-        for (int i = 0; i < 8; ++i)
-            gUsFmt[size_t(i)] = Frmt::DefFmt(i);
-        h->ed->SetText(text);
-        ptext::TxEngine& e = *h->ed->engine();
-        e.setSelection(0, -1);
-        applyFormat(e, 3);
-        e.setSelection(0, 0);
-        h->ed->bDcEdt(false);
-        h->log.clear();
-        return h;
+        return hostWithPage(text, 2, [](ptext::TxEngine& e) {
+            e.setSelection(0, -1);
+            applyFormat(e, 3);
+            e.setSelection(0, 0);
+        });
     }
 
     // Gives the characters [from, from + len) the look of user text format k.

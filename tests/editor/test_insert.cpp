@@ -28,15 +28,9 @@ class TestInsert : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> home;
 
-    std::unique_ptr<EditorHost> host(const QString& text)
+    static std::unique_ptr<EditorHost> host(const QString& text)
     {
-        auto h = std::make_unique<EditorHost>();
-        h->ed->cOn(h.get(), 2);
-        h->ed->SetText(text);
-        h->ed->engine()->setSelection(1, 1);
-        h->ed->bDcEdt(false);
-        h->log.clear();
-        return h;
+        return hostWithPage(text, 2, [](ptext::TxEngine& e) { e.setSelection(1, 1); });
     }
 
 private slots:
