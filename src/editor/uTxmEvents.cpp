@@ -405,7 +405,6 @@ void uTxm::onObjectClick(int o)
     ptext::TxEngine& e = *m_eng;
     // The picture is copied for the menu's copy, edit and move without first
     // emptying the clipboard: a failed copy must not lose what the user copied.
-    const int s = e.selStart();
     const int kind = iObjTyp();
     if (kind != 2 && kind != 4 && kind != 16 && kind != 32) {
         PopRtfMn();

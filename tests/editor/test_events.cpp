@@ -2,6 +2,7 @@
 // Delete and arrows around headings and body text), the title box's Enter, links
 // followed on a click, tooltip fields, paste by kind, the
 // reformat and indent commands, and the table commands on a 3x3 table.
+#include "editordlg/TxCmd.h"
 #include "EditorHost.h"
 #include "TestSupport.h"
 #include "platform/base/Prompt.h"
@@ -216,15 +217,15 @@ private slots:
         ptext::TxEngine& e = *h->ed->engine();
         e.setSelection(2, 0);
         QApplication::clipboard()->setText(QStringLiteral("  one\r\ntwo  "));
-        h->ed->rtAct(15, QStringLiteral("TXT"));
+        h->ed->rtAct(TxCmd::PasteAs, QStringLiteral("TXT"));
         QCOMPARE(e.text(), "abone" + kLine + "two");
         QVERIFY(h->ed->bDcEdt());
         // The engine's own paste; a kind that is not given pastes nothing.
         h->ed->SetText(QStringLiteral("x"));
         e.setSelection(1, 0);
-        h->ed->rtAct(15, QString());
+        h->ed->rtAct(TxCmd::PasteAs, QString());
         QCOMPARE(e.text(), QStringLiteral("x"));
-        h->ed->rtAct(15, QStringLiteral("OBJ"));
+        h->ed->rtAct(TxCmd::PasteAs, QStringLiteral("OBJ"));
         QCOMPARE(e.text(), "x  one" + kPara + "two  ");
         // A 32-bit picture goes through the work file at 24 bits and 96 dpi.
         h->ed->SetText(QStringLiteral("y"));
@@ -233,7 +234,7 @@ private slots:
         QImage img(40, 20, QImage::Format_ARGB32);
         img.fill(QColor(10, 200, 30, 255));
         QApplication::clipboard()->setImage(img);
-        h->ed->rtAct(15, QStringLiteral("PIC"));
+        h->ed->rtAct(TxCmd::PasteAs, QStringLiteral("PIC"));
         QCOMPARE(e.pictureIds().size(), 1);
         QVERIFY(h->ed->bDcEdt());
         const QImage work(gWkFd + QStringLiteral("Wrk.bmp"));
@@ -257,18 +258,18 @@ private slots:
         ptext::TxEngine& e = *h->ed->engine();
         e.setSelection(12, 0);
         e.setAttr(IndentLeft, 400);  // the last paragraph has its own indent
-        h->ed->rtAct(24);
+        h->ed->rtAct(TxCmd::Reformat);
         QCOMPARE(e.text(), "AAA" + kLine + "BBB" + kLine + "CCC" + kPara + "DDD");
         QVERIFY(h->ed->bDcEdt());
         // Trailing blanks and breaks: one stays; blanks before breaks go.
         h->ed->SetText("ab " + kPara + "cd " + kLine + "ef" + kPara + " " + kPara);
-        h->ed->rtAct(24);
+        h->ed->rtAct(TxCmd::Reformat);
         QVERIFY(!e.text().contains(" " + kPara));
         QVERIFY(!e.text().contains(" " + kLine));
         QVERIFY(e.text().startsWith(QStringLiteral("ab")));
         // A text that starts with a line break runs through.
         h->ed->SetText(kLine + "x " + kLine);
-        h->ed->rtAct(24);
+        h->ed->rtAct(TxCmd::Reformat);
         QCOMPARE(e.text(), kLine + "x ");
     }
 
@@ -298,7 +299,7 @@ private slots:
         e.setSelection(4, 3);
         if (!answer.isEmpty())
             Prompt::Script::Text(answer);
-        h->ed->rtAct(54, arg);
+        h->ed->rtAct(TxCmd::Indent, arg);
         e.setSelection(5, 0);
         QCOMPARE(e.attr(IndentLeft), indent);
         QCOMPARE(h->ed->bDcEdt(), message.isEmpty());
@@ -324,7 +325,7 @@ private slots:
         QFETCH(QString, message);
         auto h = host("abc" + kPara + "def");
         h->ed->engine()->setSelection(from, len);
-        h->ed->rtAct(54);
+        h->ed->rtAct(TxCmd::Indent);
         QCOMPARE(Prompt::Script::Last().text, message);
         QVERIFY(!h->ed->bDcEdt());
     }
@@ -343,9 +344,9 @@ private slots:
         h->ed->bDcEdt(false);
         auto caretIn = [&](int tb, int r, int c) { e.setSelection(e.cellStart(tb, r, c) - 1, 0); };
         caretIn(t, 2, 2);
-        h->ed->rtAct(83, QStringLiteral("ｾﾙ"));
+        h->ed->rtAct(TxCmd::TableSelect, QStringLiteral("ｾﾙ"));
         QCOMPARE(e.selText(), QStringLiteral("22"));
-        h->ed->rtAct(83, QStringLiteral("行"));
+        h->ed->rtAct(TxCmd::TableSelect, QStringLiteral("行"));
         // The row as the cells (2,1) to (2,3), nothing of the rows around it.
         int fr = 0, nr = 0, fc = 0, nc = 0;
         QVERIFY(e.cursor().hasComplexSelection());
@@ -353,23 +354,23 @@ private slots:
         QCOMPARE(QList<int>({fr, nr, fc, nc}), QList<int>({1, 1, 0, 3}));
         QVERIFY(!h->ed->bDcEdt());
         caretIn(t, 2, 2);
-        h->ed->rtAct(80, QStringLiteral("上"));
+        h->ed->rtAct(TxCmd::TableInsert, QStringLiteral("上"));
         QCOMPARE(e.rowCount(t), 4);
         QVERIFY(h->ed->bDcEdt());
         h->ed->bDcEdt(false);
         caretIn(t, 3, 2);
-        h->ed->rtAct(82, QStringLiteral("行"));
+        h->ed->rtAct(TxCmd::TableDelete, QStringLiteral("行"));
         QCOMPARE(e.rowCount(t), 3);
         QCOMPARE(e.cellText(t, 2, 1), QString());
         QVERIFY(h->ed->bDcEdt());
         caretIn(t, 3, 1);
-        h->ed->rtAct(81, QStringLiteral("上"));
+        h->ed->rtAct(TxCmd::TableSplit, QStringLiteral("上"));
         QCOMPARE(e.tableIds().size(), 2);
         const int t2 = e.tableIds().value(1);
         QCOMPARE(e.rowCount(t) + e.rowCount(t2), 3);
         QCOMPARE(e.cellText(t2, 1, 1), QStringLiteral("31"));
         caretIn(t, 1, 1);
-        h->ed->rtAct(82, QStringLiteral("表"));
+        h->ed->rtAct(TxCmd::TableDelete, QStringLiteral("表"));
         QCOMPARE(e.tableIds(), QList<int>{t2});
         QVERIFY(!e.text().contains(QStringLiteral("11")));
         QVERIFY(e.text().contains(QStringLiteral("31")));

@@ -1,6 +1,7 @@
 // Outside content in the page: the plain text of .txt, .html, .docx, .rtf and .doc
 // files inserted at the caret, a document opened by its extension, an unknown
 // kind refused, and the script and text frames with their marks.
+#include "editordlg/TxCmd.h"
 #include "EditorHost.h"
 #include "TestSupport.h"
 #include "platform/base/Prompt.h"
@@ -68,7 +69,7 @@ private slots:
             QVERIFY(writeFixture(path, fmt));
         auto h = host(QStringLiteral("[x]"));
         Prompt::Script::Text(path);
-        h->ed->rtAct(32);
+        h->ed->rtAct(TxCmd::InsTextFile);
         const QString t = h->ed->engine()->text();
         QVERIFY2(t.startsWith(QStringLiteral("[一行目 first") + kLine + QStringLiteral("二行目 second")), qPrintable(t));
         QVERIFY(t.endsWith(QLatin1Char(']')));
@@ -96,7 +97,7 @@ private slots:
         }
         auto h = host(QStringLiteral("abc"));
         Prompt::Script::Text(path);
-        h->ed->rtAct(32);
+        h->ed->rtAct(TxCmd::InsTextFile);
         QCOMPARE(h->ed->engine()->text(), QStringLiteral("abc"));
         QCOMPARE(h->ed->engine()->selText(), QStringLiteral("b"));
         QVERIFY(!h->ed->bDcEdt());
@@ -109,13 +110,13 @@ private slots:
         const QString path = home->path() + "/page.HTM";
         TestSupport::writeFile(path, "<html><body><p>読み込み</p></body></html>");
         auto h = host(QStringLiteral("old"));
-        h->ed->rtAct(3, path);
+        h->ed->rtAct(TxCmd::OpenByExt, path);
         QCOMPARE(h->ed->engine()->plainText(), QStringLiteral("読み込み"));
         QVERIFY(!h->ed->bDcEdt());
         // A missing file or an unknown kind changes nothing.
         for (const QString& p : {home->path() + "/none.txt", home->path() + "/x.xls"}) {
             h->ed->SetText(QStringLiteral("kept"));
-            h->ed->rtAct(3, p);
+            h->ed->rtAct(TxCmd::OpenByExt, p);
             QCOMPARE(h->ed->engine()->plainText(), QStringLiteral("kept"));
         }
     }
@@ -130,7 +131,7 @@ private slots:
             s->button(0)->click();
             return d->result();
         });
-        h->ed->rtAct(45);
+        h->ed->rtAct(TxCmd::ScriptFrame);
         ptext::TxEngine& e = *h->ed->engine();
         QCOMPARE(e.frameIds().size(), 1);
         const int id = e.frameIds().first();
@@ -152,11 +153,11 @@ private slots:
             qobject_cast<sbScrpt*>(d)->button(1)->click();
             return d->result();
         });
-        h->ed->rtAct(45);
+        h->ed->rtAct(TxCmd::ScriptFrame);
         QCOMPARE(e.frameIds().size(), 1);
         QVERIFY(!h->ed->bDcEdt());
         // A plain text frame.
-        h->ed->rtAct(40);
+        h->ed->rtAct(TxCmd::TextFrame);
         QCOMPARE(e.frameIds().size(), 2);
         QCOMPARE(e.frame(e.frameIds().last()).widthTw, 2000);
         QVERIFY(h->ed->bDcEdt());

@@ -1,6 +1,7 @@
 // Pictures from Fotrel in the editor: the request through the launcher, placing
 // the returned file by the picture layout, cancelled requests, replacing a
 // picture, and the returned files leaving with the editor.
+#include "editordlg/TxCmd.h"
 #include "EditorHost.h"
 #include "TestSupport.h"
 #include "core/shared/PicRecord.h"
@@ -97,7 +98,7 @@ private slots:
         QFETCH(int, pictures);
         auto ho = host(2);
         answer(makePicture(gWkFd + "pic001.png"), true);
-        ho->ed->rtAct(34);
+        ho->ed->rtAct(TxCmd::InsPictureSized);
         QCOMPARE(ho->ed->engine()->mouseDrawMode(), 2);
         auto mouse = [&](const char* sig, double x, double y) {
             QMetaObject::invokeMethod(ho->ed->view(), sig, Q_ARG(int, 1), Q_ARG(int, 0), Q_ARG(double, x),

@@ -378,9 +378,9 @@ private slots:
             bool enabled;
         };
         const Item items[] = {
-            {"mnPast", 0, false}, {"mnPast", 2, false}, {"mnPast", 3, false},   // paste by kind
+            {"mnPast", 0, true}, {"mnPast", 2, false}, {"mnPast", 3, true},   // paste by kind is built; no picture to paste
             {"mnFile", 0, false}, {"mnFile", 6, false}, {"mnFile", 2, true},    // browser view, export; page view is built
-            {"mnEdit", 15, false}, {"mnLocal", 4, false}, {"mnLocal", 11, false}, {"mnUser", 6, true},
+            {"mnEdit", 15, false}, {"mnLocal", 4, true}, {"mnLocal", 5, false}, {"mnLocal", 11, false}, {"mnUser", 6, true},
             {"mnEdit", 4, true}, {"mnEdit", 10, true}, {"mnEdit", 18, true}, {"mnSelc", 9, true},
             {"mnLocal", 3, true}, {"mnLocal", 18, true}, {"mnTins", 0, true}, {"mnUser", 0, true},
         };
@@ -389,7 +389,7 @@ private slots:
         auto* bar = gFm->editor()->findChild<QToolBar*>("tlBar");
         QVERIFY(bar);
         for (const auto& [key, enabled] : QList<QPair<QString, bool>>{
-                 {"Print", true}, {"Preview", true}, {"Paste", false}, {"Find", true}})
+                 {"Print", true}, {"Preview", true}, {"Find", true}})
             QVERIFY2(bar->findChild<QAction*>(key)->isEnabled() == enabled, qPrintable(key));
     }
 
