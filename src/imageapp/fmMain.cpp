@@ -9,6 +9,7 @@
 #include "imageapp/UsrMain.h"
 #include "imageapp/ppPic.h"
 #include "imageapp/uTrP.h"
+#include "imageedit/spImgSV.h"
 #include "imageedit/uPcE.h"
 
 #include <QApplication>
@@ -551,6 +552,13 @@ void fmMain::DoCmd(const QString& sGrp, const QString& sCap)
         QString none;
         bool r = false;
         m_ed->pcSaveAs(none, r);
+    } else if (sGrp == "ﾌｧｲﾙ" && sCap == "別名保存(詳細指定)") {
+        int h = 0;
+        m_ed->GetHndle(h);
+        if (h) {
+            spImgSV dlg(this);
+            dlg.Act(h, m_tr->Path());
+        }
     } else if (sGrp == "ﾌｧｲﾙ" && sCap == "終了") {
         if (m_mode != 0) {
             RetCaller(QString());

@@ -59,6 +59,7 @@ void ppPic::build()
     item(f, "-", "");
     item(f, "上書き保存(&S)", "ﾌｧｲﾙ");
     item(f, "名前を付けて保存(&A)", "ﾌｧｲﾙ");
+    item(f, "別名保存(詳細指定)", "ﾌｧｲﾙ");
     item(f, "-", "");
     item(f, "複写して新規", "ﾌｧｲﾙ")->setEnabled(false);
     item(f, "-", "");

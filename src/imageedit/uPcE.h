@@ -97,6 +97,12 @@ public:
     static const QList<QPair<QString, QStringList>>& Commands();
     static bool IsBuilt(const QString& sGp, const QString& sJb);
 
+    // The depth codes a file format holds, as ".code." entries ("" = any); a
+    // picture's depth code; a picture brought into a format's depths.
+    static QString DepthList(const QString& ext);
+    static QString DepthCodeOf(ImgEngine* e);
+    static bool FitDepth(ImgEngine* e, const QString& ext);
+
     // The error message of an engine error code ("" for 0 and 1).
     static QString IkErrMsg(int code);
 
@@ -193,10 +199,7 @@ private:
     void SaveTmpNo();
     static void LcExt(QString& path);
     static QString GtExt(const QString& path);
-    // The depth codes a file format holds, as ".code." entries ("" = any).
-    static QString DepthList(const QString& ext);
-    static QString DepthCodeOf(ImgEngine* e);
-    static bool FitDepth(ImgEngine* e, const QString& ext);
+
     // opening
     void pcNew();
     void CpyNew();

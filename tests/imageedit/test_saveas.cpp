@@ -1,0 +1,105 @@
+// The save-as dialog with format options: each format written with its options,
+// the overwrite question, a failed write reported, the extension given.
+#include "imageedit/spImgSV.h"
+#include "platform/image/ImgEngine.h"
+#include "platform/base/Prompt.h"
+#include "ImgTestUtil.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QProcess>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace ImgTestUtil;
+
+class TestSaveAs : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+    QString dir;
+
+    // Runs the dialog on a picture: chooses option, quality and transparency,
+    // presses "保存" and answers the file dialog with name.
+    void save(int option, int quality, bool transparent, const QString& name, int depth = 0, int answer = 0)
+    {
+        ImgEngine e;
+        const int h = e.Import(picture(60, 40));
+        if (depth)
+            e.ChangeDepth(depth, false, false, 128);
+        Prompt::Script::Text(name);
+        if (answer)   // the overwrite question comes after the file name
+            Prompt::Script::Answer(answer);
+        Prompt::Script::Dialog([=](QDialog* d) {
+            auto* sv = static_cast<spImgSV*>(d);
+            sv->Options()->button(option)->setChecked(true);
+            sv->Quality()->setValue(quality);
+            sv->TransparentBox()->setChecked(transparent);
+            sv->SaveDtl();
+            return int(QDialog::Accepted);
+        });
+        spImgSV dlg;
+        dlg.Act(h);
+        ImgEngine::Free(h);
+    }
+    // identify's view of a file: "interlace compression quality".
+    static QString identify(const QString& path)
+    {
+        QProcess p;
+        p.start("/usr/bin/identify", {"-format", "%[interlace] %[compression] %Q", path + "[0]"});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+private slots:
+    void init() { home = freshUser(dir, true); }
+
+    void formatsWithTheirOptions_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("identified");
+        QTest::newRow("jpeg q60") << 2 << 60 << "a.jpg" << "a.jpg" << "None JPEG 60";
+        QTest::newRow("progressive, quality raised to 20") << 3 << 10 << "b" << "b.jpg" << "JPEG JPEG 20";
+        QTest::newRow("gif interlaced") << 5 << 85 << "c.gif" << "c.gif" << "GIF LZW";
+        QTest::newRow("png interlaced") << 9 << 85 << "d.png" << "d.png" << "PNG Zip";
+        QTest::newRow("tiff lzw") << 7 << 85 << "e.tiff" << "e.tiff" << "None LZW";
+        QTest::newRow("bmp rle keeps a wrong spelling? no: gets its own") << 0 << 85 << "f.png" << "f.png.bmp" << "None None";
+    }
+    void formatsWithTheirOptions()
+    {
+        QFETCH(int, option);
+        QFETCH(int, quality);
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QFETCH(QString, identified);
+        if (!QFileInfo::exists("/usr/bin/identify"))
+            QSKIP("ImageMagick's identify is not installed: the written options cannot be read");
+        save(option, quality, false, dir + "/" + name);
+        QVERIFY(QFileInfo::exists(dir + "/" + written));
+        QVERIFY2(identify(dir + "/" + written).startsWith(identified), qPrintable(identify(dir + "/" + written)));
+    }
+
+    void overwriteAndFailures()
+    {
+        const QString path = dir + "/keep.png";
+        TestSupport::writeFile(path, "old");
+        // Asked before overwriting; No keeps the file.
+        save(8, 85, false, path, 0, Prompt::No);
+        QVERIFY(Prompt::Script::Last().text.contains("上書きしますか"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old"));
+        // A missing folder: the failure is told.
+        save(8, 85, false, dir + "/missing/x.png");
+        QCOMPARE(Prompt::Script::Last().text.left(10), QString("ﾌｧｲﾙが作成できません").left(10));
+        QVERIFY(!QFileInfo::exists(dir + "/missing/x.png"));
+        // A transparent colour for PNG: black pixels become transparent.
+        save(8, 85, true, dir + "/t.png");
+        QCOMPARE(QImage(dir + "/t.png").hasAlphaChannel(), true);
+    }
+};
+
+QTEST_MAIN(TestSaveAs)
+#include "test_saveas.moc"
