@@ -1,6 +1,7 @@
 // The command language: every menu command reaches the control as a group and
 // an item text; recorded macros replay the same pairs.
 #include "imageedit/uPcE.h"
+#include "imageedit/ImgDialogs.h"
 #include "imageedit/ImgToolBar.h"
 #include "platform/image/ImgEngine.h"
 #include "core/shared/Globals.h"
@@ -20,7 +21,7 @@ const QSet<QString>& unbuilt()
 
 QHash<int, uPcE::DialogFn>& dialogs()
 {
-    static QHash<int, uPcE::DialogFn> d;
+    static QHash<int, uPcE::DialogFn> d = ImgDialogs::BuiltIn();
     return d;
 }
 } // namespace

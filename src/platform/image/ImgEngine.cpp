@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QPainter>
 #include <QSaveFile>
@@ -94,6 +95,13 @@ void flattenOnWhite(Magick::Image& im)
     im = bg;
 }
 
+// Previews are computed on worker threads, so the table of handles is guarded.
+QMutex& tableLock()
+{
+    static QMutex m;
+    return m;
+}
+
 QHash<int, std::shared_ptr<Rec>>& table()
 {
     static QHash<int, std::shared_ptr<Rec>> t;
@@ -103,11 +111,17 @@ QHash<int, std::shared_ptr<Rec>>& table()
 int addRec(std::shared_ptr<Rec> r)
 {
     static int next = 0;
+    QMutexLocker lock(&tableLock());
     table().insert(++next, std::move(r));
     return next;
 }
 
-Rec* rec(int h) { auto it = table().find(h); return it == table().end() ? nullptr : it->get(); }
+Rec* rec(int h)
+{
+    QMutexLocker lock(&tableLock());
+    auto it = table().find(h);
+    return it == table().end() ? nullptr : it->get();
+}
 
 // A signature may hold NUL bytes ("MM\0*"), so it is compared by its full size.
 template <std::size_t N>
@@ -407,7 +421,12 @@ int ImgEngine::Copy(int h) const
     return addRec(std::move(c));
 }
 
-void ImgEngine::Free(int h) { table().remove(h); }
+void ImgEngine::Free(int h)
+{
+    std::shared_ptr<Rec> gone;   // released outside the lock
+    QMutexLocker lock(&tableLock());
+    gone = table().take(h);
+}
 
 ImgHandle ImgEngine::WorkCopy(int h)
 {
@@ -874,8 +893,11 @@ QRect areaOf(const QPolygon& p, const Magick::Image& im, int mode, int side)
 }
 } // namespace
 
+// Each effect brings its values into the ranges its dialog offers: typed values
+// are not bounded by the sliders, and none may divide by zero or run for minutes.
 bool ImgEngine::NoiseRemove(const QPolygon& p, bool perChannel, int level)
 {
+    level = std::clamp(level, 0, 255);
     return edit(p, [&](Magick::Image& im) {
         Magick::Image med = im;
         med.medianFilter(3.0);   // the window's width: 3 x 3
@@ -886,6 +908,7 @@ bool ImgEngine::NoiseRemove(const QPolygon& p, bool perChannel, int level)
 
 bool ImgEngine::Blur(const QPolygon& p, int level)
 {
+    level = std::clamp(level, 0, 20);
     return edit(p, [&](Magick::Image& im) {
         if (level > 0)
             im.blur(0, level);
@@ -895,6 +918,7 @@ bool ImgEngine::Blur(const QPolygon& p, int level)
 
 bool ImgEngine::Sharpen(const QPolygon& p, int level)
 {
+    level = std::clamp(level, 0, 100);
     return edit(p, [&](Magick::Image& im) {
         if (level > 0)
             im.unsharpmask(0, 1.0, level / 5.0, 0);
@@ -935,6 +959,8 @@ bool ImgEngine::ToneCurve(const QPolygon& p, bool ycrcb, const QVector<int>& xs,
 
 bool ImgEngine::Emboss(const QPolygon& p, int mask, int edge, int brightness)
 {
+    edge = std::clamp(edge, 0, 5);
+    brightness = std::clamp(brightness, 0, 255);
     return edit(p, [&](Magick::Image& im) {
         return onPixels(im, [&](QImage& q) { ImgOps::emboss(q, mask, edge, brightness); });
     });
@@ -953,6 +979,7 @@ bool ImgEngine::Mosaic(const QPolygon& p, int cellW, int cellH)
 
 bool ImgEngine::Outline(const QPolygon& p, int plane, int matrix, int brightness)
 {
+    brightness = std::clamp(brightness, 0, 100);
     return edit(p, [&](Magick::Image& im) {
         return onPixels(im, [&](QImage& q) { ImgOps::outline(q, plane, matrix, brightness); });
     });
@@ -960,6 +987,7 @@ bool ImgEngine::Outline(const QPolygon& p, int plane, int matrix, int brightness
 
 bool ImgEngine::Motion(const QPolygon& p, int mask, int length, int angle)
 {
+    length = std::clamp(length, 0, 255);
     return edit(p, [&](Magick::Image& im) {
         if (length <= 0)
             return true;
@@ -992,6 +1020,8 @@ bool ImgEngine::Motion(const QPolygon& p, int mask, int length, int angle)
 
 bool ImgEngine::Wave(const QPolygon& p, int direction, int wavelength, int amplitude, double phase)
 {
+    wavelength = std::clamp(wavelength, 1, 500);
+    amplitude = std::clamp(amplitude, -500, 500);
     return edit(p, [&](Magick::Image& im) {
         return onPixels(im, [&](QImage& q) { ImgOps::wave(q, direction, wavelength, amplitude, phase); });
     });
@@ -999,6 +1029,8 @@ bool ImgEngine::Wave(const QPolygon& p, int direction, int wavelength, int ampli
 
 bool ImgEngine::Ripple(const QPolygon& p, double amplitude, double wavelength, double phase, bool reflect)
 {
+    wavelength = std::clamp(wavelength, 0.1, 20.0);
+    amplitude = std::clamp(amplitude, -100.0, 100.0);
     const int mode = Mode, side = Side;
     return edit(p, [&](Magick::Image& im) {
         const QRect a = areaOf(p, im, mode, side);
@@ -1008,6 +1040,8 @@ bool ImgEngine::Ripple(const QPolygon& p, double amplitude, double wavelength, d
 
 bool ImgEngine::Swirl(const QPolygon& p, double angle, double twist)
 {
+    angle = std::clamp(angle, -360.0, 360.0);
+    twist = std::clamp(twist, 0.0, 1.0);
     return edit(p, [&](Magick::Image& im) {
         im.swirl(angle * twist);
         return true;
@@ -1016,6 +1050,7 @@ bool ImgEngine::Swirl(const QPolygon& p, double angle, double twist)
 
 bool ImgEngine::Lens(const QPolygon& p, double magnification, bool paintOutside)
 {
+    magnification = std::clamp(magnification, 0.1, 10.0);
     const int mode = Mode, side = Side;
     return edit(p, [&](Magick::Image& im) {
         const QRect a = areaOf(p, im, mode, side);
@@ -1025,6 +1060,7 @@ bool ImgEngine::Lens(const QPolygon& p, double magnification, bool paintOutside)
 
 bool ImgEngine::Canvas(const QPolygon& p, int direction, int depth)
 {
+    depth = std::clamp(depth, 0, 255);
     return edit(p, [&](Magick::Image& im) {
         return onPixels(im, [&](QImage& q) { ImgOps::canvas(q, direction, depth); });
     });
@@ -1037,6 +1073,7 @@ bool ImgEngine::Invert(const QPolygon& p, bool r, bool g, bool b)
 
 bool ImgEngine::Saturation(const QPolygon& p, int amount)
 {
+    amount = std::clamp(amount, -100, 1000);
     return edit(p, [&](Magick::Image& im) {
         im.modulate(100.0, std::max(0.0, 100.0 + amount), 100.0);
         return true;
@@ -1045,6 +1082,9 @@ bool ImgEngine::Saturation(const QPolygon& p, int amount)
 
 bool ImgEngine::Brightness(const QPolygon& p, int r, int g, int b)
 {
+    r = std::clamp(r, -255, 255);
+    g = std::clamp(g, -255, 255);
+    b = std::clamp(b, -255, 255);
     return edit(p, [&](Magick::Image& im) { return onPixels(im, [&](QImage& q) { ImgOps::brightness(q, r, g, b); }); });
 }
 
