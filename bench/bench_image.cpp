@@ -2,6 +2,7 @@
 // picture through the image engine, beside the same operations done directly
 // with Magick++ in the same run, and prints the ratio of the two.
 #include "platform/image/ImgEngine.h"
+#include "BenchUtil.h"
 
 #include <Magick++.h>
 #include <QElapsedTimer>
@@ -10,26 +11,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
-QImage picture()
-{
-    QImage q(4000, 3000, QImage::Format_ARGB32);
-    for (int y = 0; y < q.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(q.scanLine(y));
-        for (int x = 0; x < q.width(); ++x)
-            line[x] = qRgb(x * 255 / 3999, y * 255 / 2999, (x ^ y) & 255);
-    }
-    return q;
-}
-
-double timed(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-}
+using BenchUtil::timed;
 
 int main(int argc, char** argv)
 {
@@ -37,7 +19,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");  // runs without a display, as the other benchmarks do
     QGuiApplication app(argc, argv);
     ImgEngine::Init();
-    const QImage src = picture();
+    const QImage src = BenchUtil::picture(4000, 3000);
     Magick::Image base;
     base.read(size_t(src.width()), size_t(src.height()), "BGRA", Magick::CharPixel, src.constBits());
     base.matte(false);

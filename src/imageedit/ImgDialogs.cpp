@@ -2,6 +2,8 @@
 #include "imageedit/ImgDialogs.h"
 #include "imageedit/spDpi.h"
 #include "imageedit/spImgC.h"
+#include "imageedit/spImgH.h"
+#include "imageedit/spImgK.h"
 #include "imageedit/spImgR.h"
 #include "platform/image/ImgEngine.h"
 #include "core/shared/Globals.h"
@@ -13,6 +15,18 @@ QHash<int, uPcE::DialogFn> ImgDialogs::BuiltIn()
         spImgC dlg(gFmWnd);
         bool ok = false;
         dlg.Act(e, view, code, ok);
+        return ok;
+    });
+    d.insert(1, [](ImgEngine* e, int& view, QString&, const std::array<int, 4>& rng) {
+        spImgH dlg(gFmWnd);
+        bool ok = false;
+        dlg.Act(e, view, rng, ok);
+        return ok;
+    });
+    d.insert(2, [](ImgEngine* e, int& view, QString&, const std::array<int, 4>& rng) {
+        spImgK dlg(gFmWnd);
+        bool ok = false;
+        dlg.Act(e, view, rng, ok);
         return ok;
     });
     d.insert(3, [](ImgEngine* e, int& view, QString& code, const std::array<int, 4>&) {

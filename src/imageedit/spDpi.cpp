@@ -2,6 +2,7 @@
 #include "imageedit/spDpi.h"
 #include "core/shared/Globals.h"
 #include "core/shared/Vb.h"
+#include "imageedit/spImgFrm.h"
 #include "platform/base/Prompt.h"
 
 #include <QCheckBox>
@@ -86,11 +87,7 @@ void spDpi::Act(int& nKzX, int& nKzY, int nPxX, int nPxY, bool& bOkC)
     ReCalc(0);
     gBusy = false;
     m_ok = false;
-    adjustSize();
-    if (QWidget* w = gFmWnd ? gFmWnd.data() : parentWidget()) {
-        const QRect g = w->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    spImgFrm::CentreOnMain(this);
     Prompt::Exec(this);
     bOkC = m_ok;
     if (m_ok) {

@@ -88,13 +88,19 @@ void spImgFrm::writeBack(int h)
     m_ok = true;
 }
 
+void spImgFrm::CentreOnMain(QDialog* dlg)
+{
+    dlg->adjustSize();
+    if (QWidget* w = gFmWnd ? gFmWnd.data() : dlg->parentWidget()) {
+        const QRect g = w->frameGeometry();
+        dlg->move(std::max(0, g.left() + (g.width() - dlg->width()) / 2),
+                  std::max(0, g.top() + (g.height() - dlg->height()) / 2));
+    }
+}
+
 int spImgFrm::runModal()
 {
-    adjustSize();
-    if (QWidget* w = gFmWnd ? gFmWnd.data() : parentWidget()) {
-        const QRect g = w->frameGeometry();
-        move(std::max(0, g.left() + (g.width() - width()) / 2), std::max(0, g.top() + (g.height() - height()) / 2));
-    }
+    CentreOnMain(this);
     gBusy = false;
     return Prompt::Exec(this);
 }

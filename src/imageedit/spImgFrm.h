@@ -28,6 +28,9 @@ public:
     // closes in every case.
     virtual void MenuResult(const QString& cap);
 
+    // Sizes a dialog to its contents and centres it over the main window.
+    static void CentreOnMain(QDialog* dlg);
+
     QPushButton* lbCom[2] = {nullptr, nullptr};   // "画像(&F)" opens the menu, "戻す(&U)" resets
 
 protected:

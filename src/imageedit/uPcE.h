@@ -183,6 +183,9 @@ private:
     bool quickFrame(bool effect, const std::function<bool(const QPolygon&)>& op);
     // selection
     void HaniSlct(const QString& text);
+    void HaniReg();
+    void HaniXY();
+    void HaniEmph(bool marker);
     static QString HaniCap(const QString& item);
     bool GetRng(int& l, int& r, int& t, int& b);
     void ClrRng();

@@ -11,11 +11,11 @@
 #include <QHash>
 
 namespace {
-// Pairs of the vocabulary that this build cannot carry out yet.
+// Pairs of the vocabulary that this build cannot carry out yet (none now; a new
+// command enters here until it is carried out).
 const QSet<QString>& unbuilt()
 {
-    static const QSet<QString> s = {
-        "範囲\t範囲の登録", "範囲\tX-Y変換", "範囲\t相対", "範囲\tﾏｰｶｰ"};
+    static const QSet<QString> s;
     return s;
 }
 
@@ -198,7 +198,14 @@ bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
     if (g == "範囲") {
         if (j == "範囲のｸﾘｱ")
             ClrRng();
-        else
+        else if (j == "範囲の登録")
+            HaniReg();
+        else if (j == "X-Y変換")
+            HaniXY();
+        else if (j == "相対" || j == "ﾏｰｶｰ") {
+            HaniEmph(j == "ﾏｰｶｰ");
+            return m_ret;
+        } else
             HaniSlct(j);
         return false;
     }

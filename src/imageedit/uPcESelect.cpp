@@ -1,6 +1,8 @@
 // The selection and the commands that reshape the image by it: trim, join and
 // shrink; named selection sizes.
 #include "imageedit/uPcE.h"
+#include "imageedit/spSize.h"
+#include "core/shared/Globals.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
@@ -199,17 +201,80 @@ void uPcE::HaniSlct(const QString& text)
             const QStringList f = list.mid(hit, end - hit).split(',');
             w = Vb::val(f.value(1));
             h = Vb::val(f.value(2));
+            // A picture without a resolution is measured at 96 dpi; choosing a
+            // range does not write one into it.
             ikImg->InfoRefresh();
-            if (ikImg->DpiX() == 0 || ikImg->DpiY() == 0) {
-                ikImg->SetDpi(96, 96);
-                ikImg->ApplyDpi();
-            }
+            const bool none = ikImg->DpiX() == 0 || ikImg->DpiY() == 0;
+            const int dx = none ? 96 : ikImg->DpiX(), dy = none ? 96 : ikImg->DpiY();
             if (f.value(3) == "cm") {
-                w = w / 2.54 * ikImg->DpiX();
-                h = h / 2.54 * ikImg->DpiY();
+                w = w / 2.54 * dx;
+                h = h / 2.54 * dy;
             }
         }
     }
     if (w > 0 && h > 0)
         SetRect(w, h);
+}
+
+// Registers the current selection's size in the list of named sizes.
+void uPcE::HaniReg()
+{
+    int l = 0, r = 0, t = 0, b = 0;
+    GetRng(l, r, t, b);
+    QString list = m_usrHani;
+    spSize dlg(gFmWnd);
+    dlg.Act(list, r - l, b - t);
+    if (list != m_usrHani)
+        setUsrHani(list);
+}
+
+// Swaps the selection's width and height, keeping its top-left corner.
+void uPcE::HaniXY()
+{
+    const int L = ikImg->SelLeft, T = ikImg->SelTop, R = ikImg->SelRight, B = ikImg->SelBottom;
+    if (!(qint64(L) * R * T * B > 0 && R - L > 0))
+        return;
+    ikImg->SetSelection(L, T, L + (B - T), T + (R - L));
+    ikImg->Refresh();
+}
+
+// Emphasises the selection: a highlighter tint on it ("ﾏｰｶｰ"), or everything
+// around it paled and greyed ("相対").
+void uPcE::HaniEmph(bool marker)
+{
+    m_ret = false;
+    if (!hasImage())
+        return;
+    UndoPush();
+    BusyPtr(true);
+    int l = 0, r = 0, t = 0, b = 0;
+    if (GetRng(l, r, t, b)) {
+        const QPolygon p({QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b)});
+        const bool converted = !QString(".16.24.32.").contains("." + m_bit);
+        m_ret = !converted || ikImg->ChangeDepth(16, false, true, 128);
+        if (m_ret) {
+            ikImg->Mode = 2;
+            if (marker) {
+                ikImg->Side = 1;
+                m_ret = ikImg->Invert(p, false, false, true);
+            } else {
+                ikImg->Side = 0;
+                m_ret = ikImg->Brightness(p, 55, 55, 55) && ikImg->Saturation(p, -100);
+            }
+            restoreDepth(converted);
+        }
+        ClrRng();
+        AftEdit(false);
+    }
+    BusyPtr(false);
+}
+
+// Brings a picture converted to 16 bits for an edit back to its own depth.
+bool uPcE::restoreDepth(bool converted)
+{
+    if (!converted)
+        return true;
+    if (m_bit == "40.")
+        return ikImg->ChangeDepth(80, false, false, 128) && ikImg->ChangeDepth(40, false, true, 128);
+    return ikImg->ChangeDepth(int(Vb::val(m_bit)), false, false, 128);
 }

@@ -237,7 +237,7 @@ private slots:
                     ed->pcAct("画像編集", "ﾂｰﾙﾊﾞｰを表示");
                 Prompt::Script::Clear();
             }
-        QVERIFY(notBuilt > 0);
+        QCOMPARE(notBuilt, 0);   // every command of the vocabulary is carried out
     }
 
     void closingRulesMarkOnlyRealEdits()
