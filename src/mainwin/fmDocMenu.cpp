@@ -11,6 +11,7 @@
 #include "editor/uTxm.h"
 #include "mainwin/PageRoad.h"
 #include "mainwin/sbRev.h"
+#include "sitetools/SiteMenu.h"
 #include "tree/sbProp.h"
 #include "tree/sbTrRet.h"
 #include "tree/uTrX.h"
@@ -183,6 +184,7 @@ void fmDoc::buildMenus()
     // ｻｲﾄ: what this window does of the site menu.
     QMenu* web = addTop("mnDcDb", 3, "ｻｲﾄ(&S)");
     addItem(web, "mnWeb", 12, "ｻｲﾄ出力PCの初期化");
+    SiteMenu::Add(web, {[this] { bool c = false; m_txm->ChkUdt(c); return !c; }, [this] { return qint64(curNo()); }});
 
     // ﾍﾟｰｼﾞ
     QMenu* file = addTop("mnJb", 0, "ﾍﾟｰｼﾞ(&P)");

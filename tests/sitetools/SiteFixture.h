@@ -6,6 +6,7 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "platform/text/TxEngine.h"
 
 #include <QFile>
 #include <QtTest>
@@ -39,6 +40,30 @@ struct SiteFixture {
     QString site() const { return gUsrFd + "Site/" + gDbNm; }
     static bool exec(const QString& sq, const zBinds& b = {}) { return zSvr::inst().D_ExeSqB(sq, b); }
     static QVariantList row(const QString& sq, const zBinds& b = {}) { return zSvr::inst().R_Row(sq, b); }
+    // Empties the pages, their placements and their output settings.
+    static void clearPages()
+    {
+        for (const char* t : {"tbTree", "msDoc", "tbHtm"})
+            QVERIFY(exec(QString("Delete From ") + t));
+    }
+    // A placement of page c under p (the publish mark boUse as given).
+    static void place(qint64 p, qint64 c, int srt, int lnk = 0, int hide = 0, int use = 1)
+    {
+        QVERIFY(exec("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boUse) Values (?, ?, ?, ?, ?, ?, ?)",
+                     {p, c, srt, QString::number(c), lnk, hide, use}));
+    }
+    // Document data with a line of text and the fields (visible text, target).
+    static QByteArray doc(const QList<QPair<QString, QString>>& fields)
+    {
+        ptext::TxEngine e;
+        e.setSelText("page\n");
+        for (const auto& [text, target] : fields) {
+            const int id = e.insertField(text);
+            e.setFieldData(id, target);
+            e.setSelText(" ");
+        }
+        return e.save(9);
+    }
     // Messages shown since the last Clear, texts only.
     static QStringList messages()
     {
