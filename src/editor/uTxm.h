@@ -30,6 +30,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -106,6 +107,27 @@ public:
     void SetText(const QString& sTx);
     // Converts document data into page HTML in a scratch engine: the page in the
     // editor stays as it is.
+    // ---- exports (each works on a copy: the page, its edited flag and undo stay) ----
+    // Writes the page as HTML: iJb 0 the standalone page, 1 without document type,
+    // 2 an XHTML 1.1 book page. Without vFL the file the page came from, else asks.
+    void SaveHtm(qint16 iJb, bool& bOk, const QString& vFL = QString());
+    // One page of a book, pictures in "Images" beside it; false when not written.
+    bool SaveXHtm(const QString& sFL, const QString& sSz, bool bPng);
+    // Style element and body content of the page for the static export's frame.
+    void txGetCssBd(const QString& sFL, QString& sCss, QString& sBdy, bool& bOk);
+    // Writes the page to vFL (asks when empty) in the format of its extension;
+    // bNoAct: no link rewriting and no question to open the file. vFL returns
+    // the path written, and stays as it was when nothing was written.
+    void txSaveAs(QString& vFL, bool bNoAct);
+    // Page tags and local links of the page for use outside the database; with
+    // vTgs only tags, and the pages that stay tags come back as ".n.m.".
+    void txCnvLnk(bool bDelFr, QString* vTgs = nullptr);
+    void txCnvLnk(ptext::TxEngine& e, bool bDelFr, QString* vTgs);
+    // Address of a page tag's target in an export (empty: it stays a tag or is unlinked).
+    static void sTgLnk(QString& sPg, QString& sLnk);
+    void txViewHtm();
+    // Appends a paragraph of links to the page's visible children, each followed by "・".
+    void txAddLnk(qint32 nNo);
     void GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QString& sBd, bool& bOk);
     void GetMTxt(QString& sTx, QString& sCp);
     void SetInsTmplt(const QString& sFd, const QString& sFlt);
@@ -253,6 +275,12 @@ private:
     void SetZoom(const QVariant& vArg);
     void RfrView();
     void jbNew(const QVariant&, bool&);
+    void jbExport(const QVariant&, bool&);
+    void jbViewHtm(const QVariant&, bool&);
+    std::unique_ptr<ptext::TxEngine> txCopy() const;
+    QString askExportFile(const QString& sTitle, const QString& sProposed, const QString& sFilter);
+    bool htmOf(ptext::TxEngine& e, int iJb, const QString& sFL, bool bPng, const QString& sTL, const QString& sTp);
+    static bool fileLink(ptext::TxEngine& e, int id, const QString& data);
     void jbSave(const QVariant&, bool&);
     void jbTitleFocus(const QVariant&, bool&);
     void jbUndo(const QVariant&, bool&);

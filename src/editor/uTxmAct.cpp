@@ -39,10 +39,10 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {TxCmd::New, false, Prep::None, After::UdtFld, &J::jbNew},           // new document
         {TxCmd::OpenByExt, false, Prep::None, After::None, &J::jbOpnExt},           // open a file by its extension
         {TxCmd::Save, false, Prep::None, After::UdtFld, &J::jbSave},          // save the page (eSaveDB)
-        {TxCmd::Export, false, Prep::None, After::UdtFld, nullptr},             // export to a file
+        {TxCmd::Export, false, Prep::None, After::UdtFld, &J::jbExport},             // export to a file
         {TxCmd::Print, false, Prep::None, After::None, &J::jbPrint},           // print (page view window)
         {TxCmd::PageView, false, Prep::None, After::None, &J::jbPageView},        // page view
-        {TxCmd::ViewHtml, false, Prep::None, After::None, nullptr},               // view as HTML
+        {TxCmd::ViewHtml, false, Prep::None, After::None, &J::jbViewHtm},               // view as HTML
         {TxCmd::TitleFocus, false, Prep::None, After::None, &J::jbTitleFocus},      // focus to the title box
         {TxCmd::TakeWordCopy, true, Prep::None, After::Edited, nullptr},             // take back the Word work copy
         {TxCmd::Undo, false, Prep::None, After::None, &J::jbUndo},           // undo

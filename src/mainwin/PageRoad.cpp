@@ -473,7 +473,7 @@ void PageRoad::ChkAutoSave(bool bReset)
 void PageRoad::OpenWord(const QString& sPath)
 {
     // The engine's own document data opens in the user's word processor as it is.
-    const QString path = sPath.isEmpty() ? gUsrFd + "Wrk/Temp.docx" : sPath;
+    const QString path = sPath.isEmpty() ? gWkFd + "temp.docx" : sPath;
     if (!m_host.edSaveAs(path) || !QFileInfo(path).isFile()) {
         Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ: ") + path + QStringLiteral(" を開けません｡"));
         return;

@@ -15,15 +15,19 @@
 
 namespace SiteFolders {
 
-QString ShippedSite()
+QString Shipped(const QString& sSub)
 {
     // Beside the installed program first, then the source tree the program was built from.
-    const QString sInst = QDir(QCoreApplication::applicationDirPath()).filePath("../share/mivory/site/Moto");
+    const QString sInst = QDir(QCoreApplication::applicationDirPath()).filePath("../share/mivory/" + sSub);
     if (QFileInfo(sInst).isDir())
         return QDir::cleanPath(sInst);
     const QString env = qEnvironmentVariable("MIVORY_SOURCE_DIR");
-    return (env.isEmpty() ? QString(MIVORY_RESOURCE_DIR) : env + "/resources") + "/site/Moto";
+    return (env.isEmpty() ? QString(MIVORY_RESOURCE_DIR) : env + "/resources") + "/" + sSub;
 }
+
+QString ShippedSite() { return Shipped("site/Moto"); }
+
+QString ShippedHtm() { return Shipped("htm/Moto"); }
 
 bool CpyFld(const QString& sSrc, const QString& sDst)
 {

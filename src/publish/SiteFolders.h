@@ -6,6 +6,10 @@
 namespace SiteFolders {
 // The template site shipped with the program (resources/site/Moto).
 QString ShippedSite();
+// The shared files of the static HTML export shipped with the program (resources/htm/Moto).
+QString ShippedHtm();
+// A folder shipped with the program, by its path below resources/.
+QString Shipped(const QString& sSub);
 // Puts the shipped template site into the user-data folder as "Site/Moto" when
 // that is missing; files already there are the user's and stay.
 bool SeedMoto();

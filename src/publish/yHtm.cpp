@@ -164,22 +164,28 @@ static void PrepPics(ptext::TxEngine& eng, int iFmt)
 bool yHtm::ExpEngine(QString& sExp)
 {
     sExp.clear();
-    auto* eng = qobject_cast<ptext::TxEngine*>(xTx.data());
-    if (!eng || sWkFd.isEmpty())
+    if (sWkFd.isEmpty())
         return false;
-    const int iFmt = bPg ? 3 : 4;
+    zClt::inst().F_DelFile(sWkFd + "temp_Images/*");
+    if (!QDir().mkpath(sWkFd))
+        return false;
+    const QString sFile = sWkFd + "temp.htm";
+    QFile::remove(sFile);
+    return ExpFile(sFile, bPg ? 3 : 4, sExp);
+}
+
+bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp)
+{
+    sExp.clear();
+    auto* eng = qobject_cast<ptext::TxEngine*>(xTx.data());
+    if (!eng)
+        return false;
     PrepPics(*eng, iFmt);
     for (int fr = eng->nextObject(32, 0); fr != 0; fr = eng->nextObject(32, fr)) {
         eng->activateFrame(fr);
         PrepPics(*eng, iFmt);
     }
     eng->activateFrame(0);
-
-    zClt::inst().F_DelFile(sWkFd + "temp_Images/*");
-    if (!QDir().mkpath(sWkFd))
-        return false;
-    const QString sFile = sWkFd + "temp.htm";
-    QFile::remove(sFile);
     if (!eng->saveFile(sFile, ptext::FmtHtml))
         return false;
     return Codec::readUtf8File(sFile, sExp) && !sExp.isEmpty();

@@ -64,6 +64,19 @@ public:
     void CnvExp(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd,
                 const QString& sTp, bool& bOk);
 
+    // --- Standalone pages ------------------------------------------------------------
+    // Writes the page of the engine xTx as a page file sFL with its own style sheet.
+    // Job 1: no document type declaration; job 2: an XHTML 1.1 book page with its
+    // pictures in "Images" beside it; any other: the current document type. The
+    // document type of the converter is the same afterwards.
+    void cSaveHtm(QObject* xTx, bool bPng, const QString& sFL, const QString& sTp, const QString& sTL, int iJb,
+                  bool& bOk);
+    // The style element and the body content (without the body tags) of the page
+    // that the caller will write as sFL; the engine's export stands there meanwhile.
+    void cGetHtm(QObject* xTx, const QString& sFL, const QString& sTp, QString& sCss, QString& sBd, bool& bOk);
+    // Picture folder the engine's export writes beside sFL ("Report.htm": "Report_Images").
+    static QString PicFolderName(const QString& sFL);
+
     // --- Page names and titles ---------------------------------------------------
     // File name of a placement: the padded numbers with "_" for a link placement,
     // else the page's own name from the page-file list or the padded number; ".htm"
@@ -168,6 +181,9 @@ private:
 
     void Convert(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd, const QString& sTp);
     bool ExpEngine(QString& sExp);
+    // Prepares the pictures (format code 3 PNG, 4 JPEG) and lets the engine write
+    // its HTML export to sFile; sExp is what it wrote.
+    bool ExpFile(const QString& sFile, int iFmt, QString& sExp);
     // Program-wide inputs: user text formats (0-2 headings, 3 body text), the line
     // spacing and the page-file list.
     static QString UsFont(int i);
@@ -234,4 +250,16 @@ public:
     void DelSpnTr();
     void DelUlDup();
     void DelTdDup();
+
+    // Passes of the standalone pages.
+    bool TxExpHtm(const QString& sFL, bool bPng, QString& sHd, QString& sBd, QString& sBase);
+    void LnkCss(QString& sLnk, QString& sTip) const;
+    void SetHLv();
+    void SetClass(QString& sCls);
+    void MakeStyle(QString& sCls, const QString& sLnk) const;
+    void MakeHead(QString& sBdX, QString& sHd, const QString& sStyle, const QString& sTL) const;
+    void RefPics(QString& sBdX, const QString& sFL) const;
+    void BookPics(const QString& sFL, QString& sBdX);
+    void ImgFreeX();
+    void ImgNoBorder();
 };

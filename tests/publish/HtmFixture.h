@@ -5,6 +5,12 @@
 #include "core/HomeSettings.h"
 #include "core/UserTextFormat.h"
 #include "TestSupport.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "mainwin/DemoDb.h"
+
+#include <QDir>
+#include <QProcess>
 
 inline void defaultFormats()
 {
@@ -19,4 +25,38 @@ inline void defaultFormats()
 inline QString golden(const QString& name)
 {
     return QString::fromUtf8(TestSupport::readFile(TestSupport::sourceDir() + "/tests/publish/golden/" + name));
+}
+
+// The demo database in a fresh user-data folder below home, opened; false with
+// the reason in err when it could not be built.
+inline bool openDemoDb(const QString& home, QString& err)
+{
+    defaultFormats();
+    gUsrFd = home + "/";
+    gWkFd = gUsrFd + "Wrk/";
+    QDir().mkpath(gWkFd);
+    QDir().mkpath(gUsrFd + "Dbs");
+    const QString db = gUsrFd + "Dbs/demo.txdb";
+    if (!DemoDb::Build(db, QString(), err))
+        return false;
+    err = "the demo database does not open";
+    return zSvr::inst().D_StDcDb(db);
+}
+
+// Problems xmllint reports for a file (args such as "--html" or "--valid"); empty when clean.
+inline QString xmllintErrors(const QStringList& args, const QString& file)
+{
+    QProcess p;
+    p.start("xmllint", args + QStringList{"--noout", "--nonet", file});
+    p.waitForFinished(60000);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode() == 0 && err.isEmpty() ? QString() : err + "(exit " + QString::number(p.exitCode()) + ")";
+}
+
+// The body of a demo page source file (the text after its "---" line).
+inline QString demoBody(const QString& sPage)
+{
+    const QString t = QString::fromUtf8(TestSupport::readFile(sPage));
+    const int s = int(t.indexOf("\n---\n"));
+    return s < 0 ? QString() : t.mid(s + 5);
 }

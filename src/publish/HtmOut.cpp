@@ -1,0 +1,245 @@
+// The static HTML export's driver: the export folder, the shared files, removing
+// the previous run's files, the run itself, upload and showing the result.
+#include "publish/HtmOut.h"
+
+#include "platform/base/Codec.h"
+#include "platform/base/Prompt.h"
+#include "core/HomeSettings.h"
+#include "core/zKtl.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "core/shared/yIni.h"
+#include "publish/SiteFolders.h"
+#include "publish/yHtm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QStringList kCmn = {"page-fx.css", "page-el.css", "minus.gif", "plus.gif", "none.gif", "back.gif", "menu.js"};
+
+QString txt(const QVariant& v)
+{
+    const QString s = v.toString().trimmed();
+    return s == QLatin1String("0") ? QString() : s;
+}
+
+// The converter writes page links into the export folder with the plain page
+// document type; its site values come back when the run ends.
+struct ConverterForRun {
+    yHtm& h = yHtm::inst();
+    QString sPgFd = h.sPgFd;
+    int iDtd = h.iDtd;
+    ConverterForRun(const QString& sFd)
+    {
+        h.sPgFd = sFd + "/";
+        h.iDtd = 0;
+    }
+    ~ConverterForRun()
+    {
+        h.sPgFd = sPgFd;
+        h.iDtd = iDtd;
+    }
+};
+} // namespace
+
+HtmOut::HtmOut(Host host) : m_host(std::move(host)) {}
+
+QString HtmOut::Folder() { return gUsrFd + "Htm/" + gDbNm; }
+
+HtmOpts HtmOut::StoredOpts()
+{
+    HtmOpts o;
+    const QVariantList r = zSvr::inst().R_Row("Select HsTopNm, HiLout, HiFtp1, HsSync1 From kaUsr");
+    if (r.size() == 4) {
+        o.sTpNm = txt(r[0]);
+        o.iLout = r[1].toInt();
+        o.iFtp = r[2].toInt();
+        o.sSync = txt(r[3]);
+    }
+    return o;
+}
+
+bool HtmOut::TopNameOk(const QString& sNm)
+{
+    return sNm.isEmpty() || (QFileInfo(sNm).fileName() == sNm && !sNm.contains('\\') && sNm != "." &&
+                             sNm != ".." && !sNm.startsWith('.'));
+}
+
+void HtmOut::Msg(const QString& s) const
+{
+    if (m_host.showMsg)
+        m_host.showMsg(s);
+}
+
+bool HtmOut::Fail(const QString& sWhy)
+{
+    Prompt::MsgBox("HTM出力できませんでした｡\n" + sWhy, Prompt::Exclamation);
+    return false;
+}
+
+bool HtmOut::HtmFld()
+{
+    sFd = Folder();
+    if (!QFileInfo(sFd).isDir()) {
+        if (!QDir().mkpath(sFd))
+            return false;
+        Msg(sFd + "を作成しました");
+    }
+    zSvr& db = zSvr::inst();
+    return db.D_ExeSq("Update msDoc Set boUse=0") &&
+           db.D_ExeSq("Update msDoc Set boUse=1 Where noDoc In (Select noLfC From tbTree)");
+}
+
+bool HtmOut::HtmCmn()
+{
+    const QString sSrc = gUsrFd + "Htm/Moto/cmn";
+    SiteFolders::CpyFld(SiteFolders::ShippedHtm() + "/cmn", sSrc);
+    const QString sDst = sFd + "/cmn";
+    if (!QFileInfo(sDst).isDir()) {
+        if (!QDir().mkpath(sDst))
+            return false;
+        Msg(sDst + "を作成しました");
+    }
+    for (const QString& f : kCmn) {
+        aWritten << "cmn/" + f;
+        if (QFileInfo::exists(sDst + "/" + f))
+            continue;
+        if (!QFileInfo::exists(sSrc + "/" + f)) {
+            Prompt::MsgBox(sSrc + "/" + f + " Not Found");
+            return false;
+        }
+        if (!QFile::copy(sSrc + "/" + f, sDst + "/" + f))
+            return false;
+    }
+    return true;
+}
+
+bool HtmOut::WriteFile(const QString& sRel, const QString& sText)
+{
+    aWritten << sRel;
+    return Codec::writeUtf8File(sFd + "/" + sRel, sText, true);
+}
+
+// Only what an earlier export wrote goes: files the user keeps in the folder
+// (the site icon, notes, an upload setting) stay.
+void HtmOut::DelPrevious()
+{
+    QString sList;
+    if (!Codec::readUtf8File(sFd + "/" + ListFile(), sList))
+        return;
+    QDir root(sFd);
+    for (const QString& ln : sList.split('\n', Qt::SkipEmptyParts)) {
+        const QString sRel = ln.trimmed();
+        if (sRel.isEmpty() || sRel.startsWith('/') || sRel.contains("..") || sRel.contains('\\'))
+            continue;
+        const QString p = root.filePath(sRel);
+        const QFileInfo fi(p);
+        if (fi.isDir() && !fi.isSymLink())
+            QDir(p).removeRecursively();
+        else
+            QFile::remove(p);
+    }
+    root.rmdir("cmn");
+    QFile::remove(sFd + "/" + ListFile());
+}
+
+void HtmOut::SaveList() const
+{
+    QStringList l = aWritten;
+    for (const QString& f : aWritten) {
+        const QString sPic = yHtm::PicFolderName(f);
+        if (QFileInfo(sFd + "/" + sPic).isDir())
+            l << sPic;
+    }
+    l.removeDuplicates();
+    Codec::writeUtf8File(sFd + "/" + ListFile(), l.join('\n') + '\n', false);
+}
+
+bool HtmOut::Run(const HtmOpts& o)
+{
+    if (o.iRet == 0)
+        return true;
+    if (!TopNameOk(o.sTpNm)) {
+        Prompt::MsgBox("最初のﾍﾟｰｼﾞの名前には､ﾌｫﾙﾀﾞを含まないﾌｧｲﾙ名を指定して下さい｡\n" + o.sTpNm, Prompt::Exclamation);
+        return false;
+    }
+    if (!HtmFld())
+        return Fail(Folder() + " を作成できません｡");
+    sTpNm = o.sTpNm;
+    aWritten.clear();
+    yHtm::inst().E_Opt(o.iLout == 2 ? 1 : 0, 0);
+    const QVariantList top =
+        zSvr::inst().R_Row("Select noLfC, szDoc From tbTree Where noLfP = 0 And boHide = 0 Order By inSrt");
+    nTop = top.value(0).toInt();
+    sTopCap = top.value(1).toString();
+    if (o.iRet != 3) {
+        if (o.bDel && QFileInfo::exists(sFd + "/" + ListFile()) &&
+            Prompt::MsgBox(sFd + " にある前回のHTM出力のﾌｧｲﾙを削除してから書き込みます｡よろしいですか",
+                           Prompt::YesNo | Prompt::Question) == Prompt::Yes)
+            DelPrevious();
+        m_bIcon = QFileInfo::exists(sFd + "/favicon.ico");
+        gHtmLst.clear();
+        gHtmMap.clear();
+        if (o.iRet == 1 && !sTpNm.isEmpty() && nTop != 0) {
+            gHtmLst = QString::number(nTop) + '\t' + sTpNm + '\r';
+            gHtmMap.insert(nTop, sTpNm);
+        }
+        bool ok = false;
+        {
+            ConverterForRun conv(sFd);
+            ok = o.iRet == 1 ? HtmTree(m_bIcon, o.iLout == 0) : HtmFrame(m_bIcon);
+        }
+        SaveList();
+        if (!ok)
+            return false;
+        if (o.iFtp == 0 && o.bOpen)
+            yIni::inst().W_ExpFd(sFd + "/" + (o.iRet == 2 ? (sTpNm.isEmpty() ? "frame.htm" : sTpNm)
+                                              : (sTpNm.isEmpty() ? FileOf(0, nTop, 0) : sTpNm)),
+                                 true);
+    }
+    if (o.iFtp == 1 && !zKtl::inst().ActSync(o.sSync))
+        return Fail("転送できませんでした｡");
+    if (o.iFtp == 2 && !zKtl::inst().ActFFFTP(o.sSync, sFd))
+        return Fail("転送できませんでした｡");
+    if (o.iFtp != 0)
+        Show();
+    return true;
+}
+
+void HtmOut::Show() const
+{
+    QString sUrl = gHmUrl;
+    if (!sUrl.isEmpty() && !sUrl.endsWith('/'))
+        sUrl += '/';
+    yIni::inst().W_HtmView(sUrl + (sTpNm.isEmpty() ? QString::number(nTop) + ".htm" : sTpNm));
+}
+
+// --- Tree rows ---------------------------------------------------------------------
+
+QList<HtmOut::Row> HtmOut::Children(qint32 nPar, int iCod, bool bOrigOnly)
+{
+    const QString sQ = QString("Select T.noLfC, T.szDoc, D.boCod, T.boLnk, T.boHogo From tbTree T, msDoc D"
+                               " Where T.noLfC = D.noDoc And T.noLfP = ? And T.boHide = 0%1 Order By %2")
+                           .arg(bOrigOnly ? " And T.boLnk = 0" : "", iCod == 1 ? "D.dyUdt Desc" : "T.inSrt");
+    const zAry a = zSvr::inst().R_Ary(sQ, {nPar});
+    QList<Row> l;
+    for (const QVariantList& r : a.rows)
+        l.append(Row{r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt(), r.value(3).toInt(),
+                     r.value(4).toInt()});
+    return l;
+}
+
+int HtmOut::VisibleChildren(qint32 nPg)
+{
+    return zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfP = ? And boHide = 0", 0, {nPg}).toInt();
+}
+
+// The converter's rule, so that a page link in a body leads to the file written.
+QString HtmOut::FileOf(qint32 nPar, qint32 nPg, int iLnk) const
+{
+    if (nPg == nTop && !sTpNm.isEmpty() && iLnk == 0)
+        return sTpNm;
+    return yHtm::inst().HsFName(QString::number(nPar), QString::number(nPg), iLnk, true);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The static HTML export ("HTM 出力"): the visible page tree of the open database
+// as a set of pages that works from a folder without a server, either with a
+// tree menu in every page or as a frame set with a navigation page. The export
+// folder is "<user data>/Htm/<database>"; the shared files of the tree menu come
+// from "<user data>/Htm/Moto/cmn" (seeded from the shipped copy).
+//
+// The pages are converted by the editor of the main window; the host lends the
+// export what it needs of it through HtmOut::Host.
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Choices of the output settings dialog.
+struct HtmOpts {
+    int iRet = 0;      // 0 nothing, 1 tree-menu pages, 2 frame set, 3 only upload and show
+    QString sTpNm;     // file name of the first page; empty: numbered names
+    bool bDel = true;  // remove the previous export's files first
+    int iFtp = 0;      // upload afterwards: 0 none, 1 synchronise, 2 mirror upload
+    QString sSync;     // upload setting name
+    int iLout = 0;     // tree-menu layout: 0 fixed and centred, 1 variable, 2 liquid
+    bool bOpen = true; // open the first page afterwards when nothing is uploaded
+};
+
+class HtmOut {
+public:
+    struct Host {
+        // Makes the page the editor's current page (a batch load: no tree selection).
+        std::function<bool(qint32 nPg, const QString& sCap)> loadPage;
+        // The loaded page's style element and body content for the page file sFL.
+        std::function<bool(const QString& sFL, QString& sCss, QString& sBd)> getCssBd;
+        // The loaded page as a standalone file sFL (no document type declaration).
+        std::function<bool(const QString& sFL)> saveHtm;
+        // A line in the status bar.
+        std::function<void(const QString& sMsg)> showMsg;
+    };
+
+    explicit HtmOut(Host host);
+
+    // The export folder of the open database (no trailing "/").
+    static QString Folder();
+    // The stored choices of the settings dialog (first page, layout, upload).
+    static HtmOpts StoredOpts();
+    // A first-page name is a plain file name in the export folder.
+    static bool TopNameOk(const QString& sNm);
+
+    // Writes the set the options ask for, uploads and shows it. False when the run
+    // failed; the reason has been said to the user, files written so far stay.
+    bool Run(const HtmOpts& o);
+
+    // Creates the export folder and marks the pages that have a placement.
+    bool HtmFld();
+    // The shared files in "cmn" of the export folder; an existing copy stays.
+    bool HtmCmn();
+    bool HtmTree(bool bIcon, bool bFix);
+    bool HtmFrame(bool bIcon);
+
+    // The next menu id: kind 10 goes one level down, kind 1 to the next sibling.
+    static void NxtMnId(QString& id, int kind);
+    // The page's copy of the menu: the path down to id opened, its entry marked.
+    QString TrMnOpen(const QString& sId) const;
+
+    // Files and folders of the export folder written by the last run (relative),
+    // kept in the export folder so that the next run removes only these.
+    static QString ListFile() { return QStringLiteral(".mivory-export"); }
+    QStringList aWritten;
+
+    QString sFd;            // export folder
+    QString sTpNm;          // first-page name
+    qint32 nTop = 0;        // top page (first visible top-level placement)
+    QString sTopCap;        // its caption
+    QString sMenu;          // the run's menu, one line per entry
+    QString sFrame;         // the run's page frame
+
+private:
+    struct Row {
+        qint32 nPg = 0;
+        QString sCap;
+        int iCod = 0;
+        int iLnk = 0;
+        int iHogo = 0;
+    };
+    static QList<Row> Children(qint32 nPar, int iCod, bool bOrigOnly = false);
+    static int VisibleChildren(qint32 nPg);
+    QString FileOf(qint32 nPar, qint32 nPg, int iLnk) const;
+    bool Fail(const QString& sWhy);
+    void Msg(const QString& s) const;
+    bool WriteFile(const QString& sRel, const QString& sText);
+    void DelPrevious();
+    void SaveList() const;
+    void Show() const;
+
+    // Tree-menu pages.
+    void TrMnItem(int iLv, qint32 nPar, const Row& r, const QString& sId, bool bChild, QSet<qint32>& path);
+    void TrMnList(int iLv, qint32 nPg, const QString& sId, int iCod, QSet<qint32>& path);
+    bool TrMnPage(qint32 nPar, const Row& r, const QString& sId, QSet<qint32>& path);
+    QString PageFrame(bool bIcon, bool bFix) const;
+
+    // Frame set.
+    bool FrmPage(qint32 nPg, const QString& sCap, QSet<qint32>& done);
+    void FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, QSet<qint32>& path,
+                 QList<Row>& links);
+
+    Host m_host;
+    bool m_bIcon = false;
+};

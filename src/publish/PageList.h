@@ -1,0 +1,22 @@
+#pragma once
+// The pages of an export taken from the tree in tree order: the whole tree, the
+// selected page with its direct children, or the selected page with everything
+// below it. Hidden placements are included (the exports decide about them).
+#include <QSet>
+#include <QString>
+
+namespace PageList {
+struct Lists {
+    QString sPairs;  // "parent-page" per placement, joined by ","
+    QString sOutl;   // outline number per pair ("1", "1-2"; empty for the selected page), joined by ","
+    QString sSet;    // the caller's start text, then each page number once followed by "."
+};
+// iScope: 0 the whole tree, 1 the selected page and its children, 2 the selected
+// page and all below it. sKey is the selected node's key ("…-parent-page"), sPar
+// its parent page. False (after saying so) when a scope needs a selected node
+// and there is none.
+bool GetNdLst(int iScope, const QString& sKey, const QString& sPar, Lists& l);
+// The placements below one page, recursively. A page already on the path down
+// to it is listed but not entered again, so a placement cycle ends there.
+void AddNdLst(const QString& sPg, bool bDeep, Lists& l, const QString& sPre, QSet<QString>& path);
+}

@@ -1,0 +1,242 @@
+// The editor's exports as a user meets them: each save-as format writes a file
+// that its reader opens, the page in the editor stays as it was (text, tags,
+// edited flag), a refused or failed export says so, and page tags and links
+// become addresses of the output.
+#include "EditorHost.h"
+#include "TestSupport.h"
+#include "core/HomeSettings.h"
+#include "platform/base/Codec.h"
+#include "platform/base/Prompt.h"
+#include "platform/sys/Shell.h"
+#include "platform/text/TxOffice.h"
+#include "publish/yHtm.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+// A page with a tag to page 1005, a web address, a mail address and a missing file.
+void fillLinks(ptext::TxEngine& e)
+{
+    e.setSelText(QStringLiteral("見出し 輸出の本文 "));
+    auto field = [&e](const QString& text, const QString& data) {
+        e.setSelection(e.textLength(), 0);
+        e.setFieldData(e.insertField(text), data);
+        e.setSelection(e.textLength(), 0);
+        e.setSelText(QStringLiteral(" "));
+    };
+    field(QStringLiteral("tagged"), QStringLiteral("TG_1005"));
+    field(QStringLiteral("web"), QStringLiteral("https://example.com/x"));
+    field(QStringLiteral("mail"), QStringLiteral("mailto:a@example.com"));
+    field(QStringLiteral("gone"), QStringLiteral("/no/such/file.txt"));
+}
+
+QStringList fieldData(ptext::TxEngine& e)
+{
+    QStringList l;
+    for (int id = e.nextField(0); id != 0; id = e.nextField(id))
+        l << e.fieldData(id);
+    return l;
+}
+
+// The text of a written document as its reader sees it.
+QString readBack(const QString& file, QString& skip)
+{
+    const QString ext = QFileInfo(file).suffix();
+    if (ext == "pdf") {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+            skip = "pdftotext (poppler-utils) could not be installed";
+            return {};
+        }
+        QProcess p;
+        p.start("pdftotext", {file, "-"});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    if (ext == "txt") { // plain text is written in the Japanese code page, as the editor reads it
+        QString t;
+        Codec::readSjisFile(file, t);
+        return t;
+    }
+    if (ext == "htm")
+        return QString::fromUtf8(TestSupport::readFile(file));
+    if (ptext::TxOffice::program().isEmpty()) {
+        skip = "LibreOffice could not be installed";
+        return {};
+    }
+    QByteArray out;
+    QString err;
+    if (!ptext::TxOffice::convert(TestSupport::readFile(file), ext, "txt", out, &err))
+        return "conversion failed: " + err;
+    return QString::fromUtf8(out);
+}
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+
+    std::unique_ptr<EditorHost> host()
+    {
+        auto h = std::make_unique<EditorHost>();
+        h->ed->cOn(h.get(), 2);
+        fillLinks(*h->ed->engine());
+        h->ed->Title(QStringLiteral("輸出"));
+        h->ed->bDcEdt(true);
+        h->log.clear();
+        return h;
+    }
+
+private slots:
+    void init()
+    {
+        home = TestSupport::freshHome();
+        resetEditorGlobals(home->path());
+        Prompt::Script::Clear();
+        Shell::setOpener("true");  // the page view opens no browser here
+        gHmMd = 0;
+        gHmUrl.clear();
+        gHtmMap.clear();
+        gPrtNds.clear();
+        yHtm::release();
+    }
+
+    void formats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("doc") << "a.doc" << "a.doc";
+        QTest::newRow("no extension") << "plain" << "plain.doc";
+        QTest::newRow("docx") << "a.docx" << "a.docx";
+        QTest::newRow("rtf") << "a.rtf" << "a.rtf";
+        QTest::newRow("pdf") << "a.pdf" << "a.pdf";
+        QTest::newRow("txt") << "a.txt" << "a.txt";
+        QTest::newRow("htm") << "a.htm" << "a.htm";
+    }
+    // Each format is read back by its own reader; the editor keeps its page, its
+    // edited flag and its view mode.
+    void formats()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        auto h = host();
+        const QString dir = home->path() + "/out/";
+        Prompt::Script::Answer(Prompt::No);
+        h->ed->rtAct(TxCmd::Export, dir + name);
+        QVERIFY2(h->log.contains("eSaveAs:" + dir + written), qPrintable(h->log.join('|')));
+        QCOMPARE(Prompt::Script::Last().text, dir + written + " に出力しました　起動しますか");
+        QVERIFY(h->ed->bDcEdt());
+        QCOMPARE(h->ed->engine()->viewMode(), 0);
+        QString skip;
+        const QString text = readBack(dir + written, skip);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        QVERIFY2(text.contains("輸出の本文") && text.contains("tagged"), qPrintable(text));
+    }
+
+    void unknownExtensionSaysSo()
+    {
+        auto h = host();
+        Prompt::Script::Answer(Prompt::Ok);
+        QString f = home->path() + "/out/a.xyz";
+        h->ed->txSaveAs(f, false);
+        QVERIFY(!QFileInfo::exists(f));
+        QVERIFY(!h->log.join('|').contains("eSaveAs"));
+        QCOMPARE(Prompt::Script::Last().text, QStringLiteral("拡張子 .xyz の形式には出力できません｡"));
+        QVERIFY(h->ed->bDcEdt());
+    }
+
+    // A cancelled dialog writes nothing and asks nothing more.
+    void cancelledDialog()
+    {
+        auto h = host();
+        Prompt::Script::Text(QString());
+        QString f;
+        h->ed->txSaveAs(f, false);
+        QVERIFY(f.isEmpty());
+        QCOMPARE(Prompt::Script::Last().kind, QStringLiteral("save"));
+        QCOMPARE(Prompt::Script::Last().title, QStringLiteral("文書の保存"));
+        QVERIFY(!h->log.join('|').contains("eSaveAs"));
+    }
+
+    // With a home address the export links the tag to its page, keeps every web
+    // and mail address, unlinks a missing file, and the editor's page keeps them all.
+    void linksRewrittenInTheCopy()
+    {
+        auto h = host();
+        gHmMd = 2;
+        gHmUrl = "https://site.example/";
+        ptext::TxEngine* live = h->ed->engine();
+        const QStringList before = fieldData(*live);
+        auto copy = std::make_unique<ptext::TxEngine>();
+        copy->load(live->save(ptext::FmtSnapshot), ptext::FmtSnapshot);
+        h->ed->txCnvLnk(*copy, false, nullptr);
+        QCOMPARE(fieldData(*copy), (QStringList{"https://site.example/pub/1005.htm", "https://example.com/x",
+                                               "mailto:a@example.com"}));
+        QVERIFY(copy->plainText().contains("gone"));
+        QCOMPARE(fieldData(*live), before);
+    }
+
+    void tagAddresses_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("parts");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("pageAfter");
+        const QString u = "http://h/";
+        QTest::newRow("site") << 2 << "" << "" << "1005" << u + "pub/1005.htm" << "1005";
+        QTest::newRow("site short number") << 2 << "" << "" << "7" << u + "pub/007.htm" << "7";
+        QTest::newRow("site link placement") << 2 << "" << "" << "12_1005" << u + "pub/012_1005.htm" << "12_1005";
+        QTest::newRow("site own name at root") << 2 << "" << "../top" << "1005" << u + "top.htm" << "1005";
+        QTest::newRow("own name does not match 11005") << 2 << "" << "x.html" << "11005" << u + "pub/11005.htm" << "11005";
+        QTest::newRow("static") << 1 << "" << "" << "1005" << u + "1005.htm" << "1005";
+        QTest::newRow("in the output") << 2 << ".1005." << "" << "3_1005" << "" << "1005";
+        QTest::newRow("no home") << 0 << "" << "" << "1005" << "" << "";
+    }
+    void tagAddresses()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, parts);
+        QFETCH(QString, own);
+        QFETCH(QString, page);
+        QFETCH(QString, link);
+        QFETCH(QString, pageAfter);
+        gHmMd = mode;
+        gHmUrl = mode ? "http://h/" : "";
+        gPrtNds = parts;
+        if (!own.isEmpty())
+            gHtmMap.insert(1005, own);
+        QString l;
+        uTxm::sTgLnk(page, l);
+        QCOMPARE(l, link);
+        QCOMPARE(page, pageAfter);
+    }
+
+    // The parts a book keeps as tags come back in the tag list.
+    void tagsKeptForTheBook()
+    {
+        auto h = host();
+        gHmMd = 2;
+        gHmUrl = "http://h/";
+        gPrtNds = ".1005.";
+        QString tags;
+        h->ed->txCnvLnk(false, &tags);
+        QCOMPARE(tags, QStringLiteral(".1005."));
+        QVERIFY(fieldData(*h->ed->engine()).contains("TG_1005"));
+    }
+
+    void viewAsHtml()
+    {
+        auto h = host();
+        h->ed->rtAct(TxCmd::ViewHtml);
+        const QString page = QString::fromUtf8(TestSupport::readFile(gWkFd + "$Wrk.htm"));
+        QVERIFY2(page.contains("<title>輸出</title>"), qPrintable(page.left(2000)));
+        QVERIFY(h->ed->bDcEdt());
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "test_export.moc"

@@ -1,0 +1,271 @@
+// EPUB books of the demo database checked the way readers check them
+// (epubcheck), the zip container's first entry, and the options dialog.
+#include "publish/eZip.h"
+#include "publish/sbEpub.h"
+#include "publish/yEpub.h"
+#include "publish/yHtm.h"
+
+#include "HtmFixture.h"
+#include "TestSupport.h"
+#include "core/HomeSettings.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "editor/uTxm.h"
+#include "mainwin/DemoDb.h"
+#include "platform/base/Prompt.h"
+#include "platform/text/TxZip.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+QString epubcheck(const QString& book)
+{
+    QProcess p;
+    p.start("java", {"-jar", "/usr/share/java/epubcheck.jar", book});
+    p.waitForFinished(180000);
+    return p.exitCode() == 0 ? QString()
+                             : QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+bool haveEpubcheck()
+{
+    return !QStandardPaths::findExecutable("java").isEmpty() && QFileInfo::exists("/usr/share/java/epubcheck.jar");
+}
+
+QString entry(const QString& book, const QString& name)
+{
+    ptext::TxZipReader z(TestSupport::readFile(book));
+    QByteArray b;
+    z.read(name, b);
+    return QString::fromUtf8(b);
+}
+} // namespace
+
+class TestEpub : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<uTxm> m_ed;
+
+    yEpub::Host host()
+    {
+        yEpub::Host h;
+        h.loadData = [this](const QByteArray& d) {
+            bool ok = false;
+            m_ed->SetData(d, ok);
+            return ok;
+        };
+        h.addLinks = [this](qint32 n) { m_ed->txAddLnk(n); };
+        h.saveXHtm = [this](const QString& f, const QString& t, bool png) { return m_ed->SaveXHtm(f, t, png); };
+        return h;
+    }
+
+    EpubOpts opts(int iRet)
+    {
+        EpubOpts o;
+        o.iRet = iRet;
+        o.sNam = "book";
+        o.sTtl = "本 & 'q' ?";
+        o.sUid = "urn:uuid:0d6f3a53-7ad0-4b51-a1ab-1b7f0b1c2d3e";
+        o.sCre = "著者";
+        return o;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_home = TestSupport::freshHome();
+        QString err;
+        QVERIFY2(openDemoDb(m_home->path(), err), qPrintable(err));
+        // A page without a stored document, and a title with markup characters.
+        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, boCod) Values (7, 'ヌル', 0)", {}));
+        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
+                                      "Values (1002, 7, 8, 'ヌル & <x>', 0, 0, 0)", {}));
+        m_ed = std::make_unique<uTxm>();
+        m_ed->cOn(nullptr, 2);
+    }
+    void init()
+    {
+        defaultFormats();
+        Prompt::Script::Clear();
+        gHmMd = 2;
+        gHmUrl = "https://example.com/site/";
+        gPrtNds.clear();
+    }
+    void cleanupTestCase()
+    {
+        m_ed.reset();
+        yHtm::release();
+        zSvr::inst().D_Close();
+    }
+
+    void books_data()
+    {
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<int>("root");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("points");
+        QTest::newRow("all pages, one top page") << 1 << 0
+                                                 << QStringList{"1001.xhtml", "1002.xhtml", "007.xhtml", "1010.xhtml", "1012.xhtml"}
+                                                 << 13;
+        QTest::newRow("node") << 2 << 1002 << QStringList{"1002.xhtml", "1003.xhtml", "007.xhtml"} << 5;
+        QTest::newRow("node and below") << 3 << 1002
+                                        << QStringList{"1002.xhtml", "1003.xhtml", "1010.xhtml", "007.xhtml"} << 6;
+    }
+    // Every scope gives a book that epubcheck accepts; a page placed twice has one
+    // file and two points; a page without a document has an empty page.
+    void books()
+    {
+        QFETCH(int, scope);
+        QFETCH(int, root);
+        QFETCH(QStringList, files);
+        QFETCH(int, points);
+        yEpub w(host());
+        QVERIFY(w.Write(opts(scope), root));
+        QCOMPARE(gHmMd, 2);
+        QVERIFY(gPrtNds.isEmpty());
+        const QString book = gUsrFd + "ePub/book.epub";
+        QVERIFY(QFileInfo::exists(book));
+        const QString opf = entry(book, "OEBPS/content.opf");
+        const QString ncx = entry(book, "OEBPS/toc.ncx");
+        for (const QString& f : files) {
+            QCOMPARE(opf.count("href=\"" + f + "\""), 1);
+            QVERIFY2(!entry(book, "OEBPS/" + f).isEmpty(), qPrintable(f));
+        }
+        QCOMPARE(ncx.count("<navPoint"), points);
+        QVERIFY(opf.contains("<dc:title>本 &amp; 'q' ?</dc:title>"));
+        QVERIFY(ncx.contains("<meta name=\"dtb:uid\" content=\"urn:uuid:0d6f3a53-7ad0-4b51-a1ab-1b7f0b1c2d3e\"/>"));
+        QVERIFY(ncx.contains("<text>ヌル &amp; &lt;x&gt;</text>"));
+        if (scope == 1) // 1010 is placed twice below the top page
+            QCOMPARE(ncx.count("<content src=\"1010.xhtml\"/>"), 2);
+        if (!haveEpubcheck())
+            QSKIP("epubcheck could not be installed: the book cannot be checked");
+        const QString err = epubcheck(book);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+    }
+
+    // With several top pages the links of the book stay inside it; the home
+    // setting is back afterwards.
+    void severalTopPages()
+    {
+        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
+                                      "Values (0, 1006, 2, 'second top', 1, 0, 0)", {}));
+        yEpub w(host());
+        QVERIFY(w.Write(opts(1), 0));
+        QCOMPARE(gHmMd, 2);
+        const QString ncx = entry(gUsrFd + "ePub/book.epub", "OEBPS/toc.ncx");
+        QVERIFY(ncx.contains("<navPoint id=\"p1\" playOrder=\"1\">"));
+        QVERIFY(!entry(gUsrFd + "ePub/book.epub", "OEBPS/1003.xhtml").contains("https://example.com"));
+        QVERIFY(zSvr::inst().D_ExeSq("Delete From tbTree Where noLfP = 0 And noLfC = 1006"));
+        if (haveEpubcheck()) {
+            const QString err = epubcheck(gUsrFd + "ePub/book.epub");
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+        }
+    }
+
+    void bookNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << " 本 " << "本";
+        QTest::newRow("climbs out") << "../../x" << "_.._x";
+        QTest::newRow("folder") << "a/b" << "a_b";
+        QTest::newRow("empty") << "" << "demo";
+    }
+    void bookNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QCOMPARE(yEpub::BookPath(typed), gUsrFd + "ePub/" + name + ".epub");
+    }
+
+    // The packer: mimetype first and stored whatever else lies beside it.
+    void zipContainer()
+    {
+        const QString fd = gUsrFd + "zipsrc";
+        QDir().mkpath(fd + "/META-INF");
+        TestSupport::writeFile(fd + "/0first.txt", "before");
+        TestSupport::writeFile(fd + "/mimetype", "application/epub+zip");
+        TestSupport::writeFile(fd + "/META-INF/a[1].xml", "<a/>");
+        const QString zip = gUsrFd + "z.epub";
+        TestSupport::writeFile(zip, "old content that must go");
+        QString sFd = fd + "/";
+        bool ok = false;
+        eZip::ZipFld(sFd, zip, ok);
+        QVERIFY(ok);
+        QCOMPARE(sFd, fd);
+        const QByteArray z = TestSupport::readFile(zip);
+        QVERIFY(z.startsWith("PK\x03\x04"));
+        QCOMPARE(quint8(z[8]) | (quint8(z[9]) << 8), 0); // stored
+        QCOMPARE(z.mid(30, 8), QByteArray("mimetype"));
+        QCOMPARE(z.mid(38, 20), QByteArray("application/epub+zip"));
+        ptext::TxZipReader r(z);
+        QCOMPARE(r.names(), (QStringList{"mimetype", "0first.txt", "META-INF/a[1].xml"}));
+
+        QString empty = gUsrFd + "zipempty";
+        QDir().mkpath(empty);
+        eZip::ZipFld(empty, gUsrFd + "e.zip", ok);
+        QVERIFY(!ok);
+    }
+
+    // First use: the title comes from the first top page's site title, the name
+    // from the database; an empty id is made once and shown; values are stored
+    // as typed.
+    void optionsDialog()
+    {
+        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbHtm (noDoc, szTtl) Values (1001, 'サイト題')", {}));
+        EpubOpts o;
+        int shown = 0;
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto* dlg = static_cast<sbEpub*>(d);
+            if (dlg->GetCel(2, 1) == "サイト題" && dlg->txNam->text() == "demo")
+                ++shown;
+            dlg->vSpr->item(2, 1)->setText("O'Brien");
+            dlg->txNam->setText("  my book ");
+            dlg->opOut[2]->setChecked(true);
+            dlg->chFont->setChecked(true);
+            Prompt::Script::Answer(Prompt::Ok);
+            dlg->cmOk_Click(0); // no id yet: one is made and the dialog stays
+            if (dlg->GetCel(2, 2).startsWith("urn:uuid:") && dlg->isVisible() == d->isVisible())
+                ++shown;
+            dlg->cmOk_Click(0);
+            return dlg->result();
+        });
+        sbEpub::Act(gUsrFd + "ePub/demo", o);
+        QCOMPARE(shown, 2);
+        QCOMPARE(Prompt::Script::Last().text, QString("IDが指定されていなかったので、生成しました確認して下さい"));
+        QCOMPARE(o.iRet, 3);
+        QCOMPARE(o.sNam, QString("my book"));
+        QCOMPARE(o.yNit, 1);
+        const QVariantList r = zSvr::inst().R_Row("Select EsTtl, EsUid, EsCre, EsName, EbNit From kaUsr");
+        QCOMPARE(r.value(0).toString(), QString("サイト題"));
+        QVERIFY(r.value(1).toString().startsWith("urn:uuid:"));
+        QCOMPARE(r.value(2).toString(), QString("O'Brien"));
+        QCOMPARE(r.value(3).toString(), QString("my book"));
+        QCOMPARE(r.value(4).toInt(), 1);
+
+        // An empty title keeps the dialog open; cancel then writes and stores nothing.
+        Prompt::Script::Dialog([](QDialog* d) {
+            auto* dlg = static_cast<sbEpub*>(d);
+            dlg->vSpr->item(0, 1)->setText("");
+            dlg->vSpr->item(2, 1)->setText("changed");
+            Prompt::Script::Answer(Prompt::Ok);
+            dlg->cmOk_Click(1);
+            dlg->cmOk_Click(2);
+            return dlg->result();
+        });
+        sbEpub::Act(QString(), o);
+        QCOMPARE(o.iRet, 0);
+        QCOMPARE(Prompt::Script::Last().text, QString("タイトルが指定されていません"));
+        QCOMPARE(zSvr::inst().R_Val("Select EsCre From kaUsr").toString(), QString("O'Brien"));
+    }
+};
+
+QTEST_MAIN(TestEpub)
+#include "test_epub.moc"

@@ -1,0 +1,343 @@
+// The static HTML export of the demo database in both forms, as a reader meets
+// it: every page parses, every link between the files resolves, the tree menu
+// opens in a real browser without a script error, and titles and page texts
+// come out as typed. Also the menu ids, the removal of an earlier export and a
+// page placed below itself.
+#include "publish/HtmOut.h"
+#include "publish/yHtm.h"
+
+#include "HtmFixture.h"
+#include "TestSupport.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "editor/uTxm.h"
+#include "mainwin/DemoDb.h"
+#include "platform/base/Prompt.h"
+#include "platform/text/TxEngine.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+QString fileText(const QString& f) { return QString::fromUtf8(TestSupport::readFile(f)); }
+
+// Local href and src targets of every page that do not exist.
+QStringList brokenLinks(const QString& sFd)
+{
+    static const QRegularExpression re("(?:href|src)=\"([^\"#]*)[^\"]*\"");
+    QStringList bad;
+    for (const QString& f : QDir(sFd).entryList({"*.htm"}, QDir::Files)) {
+        const QString t = fileText(sFd + "/" + f);
+        for (auto it = re.globalMatch(t); it.hasNext();) {
+            const QString u = it.next().captured(1);
+            if (u.isEmpty() || u.contains(':'))
+                continue;
+            if (!QFileInfo::exists(sFd + "/" + QUrl::fromPercentEncoding(u.toUtf8())))
+                bad << f + " -> " + u;
+        }
+    }
+    return bad;
+}
+
+// Runs the page in the headless browser: the DOM after its scripts, and the
+// console's error lines.
+bool browse(const QString& file, QString& dom, QString& errors)
+{
+    const QString exe = QStandardPaths::findExecutable("chromium-headless-shell");
+    QProcess p;
+    p.start(exe, {"--no-sandbox", "--disable-gpu", "--enable-logging=stderr", "--v=0", "--allow-file-access-from-files",
+                  "--virtual-time-budget=3000", "--dump-dom", QUrl::fromLocalFile(file).toString()});
+    if (!p.waitForFinished(90000))
+        return false;
+    dom = QString::fromUtf8(p.readAllStandardOutput());
+    const QStringList err = QString::fromUtf8(p.readAllStandardError()).split('\n');
+    for (const QString& l : err)
+        if (l.contains("Uncaught") || l.contains("ERROR:CONSOLE") || l.contains("Error:"))
+            errors += l + '\n';
+    return true;
+}
+} // namespace
+
+class TestHtmOut : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<uTxm> m_ed;
+    QStringList m_msgs;
+
+    HtmOut::Host host()
+    {
+        HtmOut::Host h;
+        h.loadPage = [this](qint32 n, const QString&) {
+            const QByteArray d = zSvr::inst().R_Val("Select obDoc From msDoc Where noDoc = ?", {}, {n}).toByteArray();
+            bool ok = false;
+            m_ed->SetData(d, ok);
+            return ok;
+        };
+        h.getCssBd = [this](const QString& f, QString& css, QString& bd) {
+            bool ok = false;
+            m_ed->txGetCssBd(f, css, bd, ok);
+            return ok;
+        };
+        h.saveHtm = [this](const QString& f) {
+            bool ok = false;
+            m_ed->SaveHtm(1, ok, f);
+            return ok;
+        };
+        h.showMsg = [this](const QString& s) { m_msgs << s; };
+        return h;
+    }
+
+    static void addPage(int no, const QString& title, int parent, int order, const QString& body, int link = 0)
+    {
+        ptext::TxEngine eng;
+        DemoDb::FillPage(eng, body, QString());
+        zSvr& db = zSvr::inst();
+        if (!db.R_Val("Select noDoc From msDoc Where noDoc = ?", {}, {no}).isValid())
+            QVERIFY(db.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, obDoc, boCod, dyUdt) Values (?, ?, ?, 0, ?)",
+                                {no, title, eng.save(ptext::FmtDoc), QDateTime::currentDateTime()}));
+        QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
+                            "Values (?, ?, ?, ?, ?, 0, 0)",
+                            {parent, no, order, title, link}));
+    }
+
+    HtmOpts opts(int iRet, const QString& top = QString())
+    {
+        HtmOpts o;
+        o.iRet = iRet;
+        o.sTpNm = top;
+        o.bOpen = false;
+        return o;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_home = TestSupport::freshHome();
+        QString err;
+        QVERIFY2(openDemoDb(m_home->path(), err), qPrintable(err));
+        // Ten more pages below the top page, so that entries get letter ids, one
+        // of them with a child; a page with the markers and quotes in its title
+        // and body; a page shown only through a link placement.
+        for (int i = 0; i < 10; ++i)
+            addPage(2001 + i, QString("追加 %1").arg(i + 1), 1001, 20 + i, "追加のページ\n");
+        addPage(2100, "孫", 2006, 1, "孫のページ\n");
+        addPage(2200, "A~B 'q' <x> & y @|?", 1002, 9, "本文に [MENU] と [TITLE] と \"~\"\n");
+        addPage(2300, "リンクだけ", 1006, 9, "リンクだけのページ\n", 1);
+        m_ed = std::make_unique<uTxm>();
+        m_ed->cOn(nullptr, 2);
+    }
+    void init()
+    {
+        defaultFormats();
+        Prompt::Script::Clear();
+        m_msgs.clear();
+    }
+    void cleanupTestCase()
+    {
+        m_ed.reset();
+        yHtm::release();
+        zSvr::inst().D_Close();
+    }
+
+    void menuIds()
+    {
+        QString id = "0";
+        QStringList seen;
+        for (int i = 0; i < 70; ++i) {
+            HtmOut::NxtMnId(id, 1);
+            seen << id;
+        }
+        QCOMPARE(seen[0], QString("1"));
+        QCOMPARE(seen[9], QString("A"));
+        QCOMPARE(seen[35], QString("a"));
+        QCOMPARE(seen[61], QString(QChar(0x4E00)));
+        QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), 70);
+        // Two positions that differ only in letter case stay two entries.
+        QVERIFY(!seen.contains("1") || seen.indexOf("A") != seen.indexOf("a"));
+        HtmOut::NxtMnId(id, 10);
+        QVERIFY(id.endsWith('0'));
+    }
+
+    void topName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("plain") << "index.htm" << true;
+        QTest::newRow("climbs out") << "../x.htm" << false;
+        QTest::newRow("absolute") << "/tmp/x.htm" << false;
+        QTest::newRow("folder") << "a/b.htm" << false;
+        QTest::newRow("backslash") << "a\\b.htm" << false;
+        QTest::newRow("hidden") << ".mivory-export" << false;
+    }
+    void topName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, ok);
+        QCOMPARE(HtmOut::TopNameOk(name), ok);
+    }
+
+    void refusedTopNameWritesNothing()
+    {
+        HtmOut o(host());
+        Prompt::Script::Answer(Prompt::Ok);
+        QVERIFY(!o.Run(opts(1, "../escape.htm")));
+        QVERIFY(Prompt::Script::Last().text.contains("ﾌｧｲﾙ名"));
+        QVERIFY(!QFileInfo::exists(gUsrFd + "Htm/escape.htm"));
+    }
+
+    // The tree-menu form: one file per visible placement, valid pages, every
+    // link resolving, the menu marked down to each page.
+    void treeMenuPages()
+    {
+        HtmOut o(host());
+        Prompt::Script::Answer(Prompt::Yes); // remove the earlier export's files, when asked
+        Prompt::Script::Answer(Prompt::Yes); // the protected demo page may be written
+        QVERIFY(o.Run(opts(1, "index.htm")));
+        const QString sFd = HtmOut::Folder();
+        QCOMPARE(sFd, gUsrFd + "Htm/demo");
+        for (const char* f : {"index.htm", "1002.htm", "1003.htm", "1003_1010.htm", "1010.htm", "1012.htm",
+                              "2006.htm", "2100.htm", "2200.htm", "1006_2300.htm", "cmn/menu.js", "cmn/page-fx.css"})
+            QVERIFY2(QFileInfo::exists(sFd + "/" + f), f);
+        QVERIFY(!QFileInfo::exists(sFd + "/1011.htm")); // hidden
+        QVERIFY(!QFileInfo::exists(sFd + "/1001.htm")); // written under the first-page name
+        QCOMPARE(brokenLinks(sFd), QStringList());
+
+        const QString p = fileText(sFd + "/2100.htm");
+        QVERIFY(TestSupport::readFile(sFd + "/2100.htm").startsWith("\xEF\xBB\xBF"));
+        QVERIFY2(p.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\""), qPrintable(p.left(300)));
+        QVERIFY2(p.contains("<li id=\"L1\" class=\"exp\" onclick=\"fnTree('1')\">"), qPrintable(p));
+        QVERIFY(p.contains("<ul id=\"U1\" class=\"exp\" style=\"display:block\" onclick=\"fnTree()\">"));
+        QVERIFY(p.contains("<li id=\"L1A\" class=\"exp\" onclick=\"fnTree('1A')\">"));
+        QVERIFY(p.contains("<li id=\"L1A1\"><a href=\"2100.htm\"><span class=\"act\">孫</span></a></li>"));
+        QVERIFY(p.contains("<li id=\"L11\" class=\"clp\""));
+        QVERIFY(p.contains(" | 孫</title>"));
+        QVERIFY(!p.contains("\r\n\r\n"));
+        if (!QStandardPaths::findExecutable("xmllint").isEmpty())
+            for (const QString& f : QDir(sFd).entryList({"*.htm"}, QDir::Files)) {
+                const QString err = xmllintErrors({"--html"}, sFd + "/" + f);
+                QVERIFY2(err.isEmpty(), qPrintable(f + ": " + err));
+            }
+
+        // Typed titles and page texts come out as typed.
+        const QString odd = fileText(sFd + "/2200.htm");
+        QVERIFY2(odd.contains("A~B 'q' &lt;x&gt; &amp; y @|?</title>"), qPrintable(odd.left(1500)));
+        QVERIFY(odd.contains("<span class=\"act\">A~B 'q' &lt;x&gt; &amp; y @|?</span>"));
+        QVERIFY(odd.contains("[MENU] と [TITLE] と"));
+        QCOMPARE(odd.count("<ul id=\"U1\""), 1);
+        QCOMPARE(m_msgs.filter("を出力しました").size(), QDir(sFd).entryList({"*.htm"}, QDir::Files).size());
+    }
+
+    // In the browser an entry with a letter id opens its list when clicked, and
+    // its link opens its page; no script error on the way.
+    void treeMenuInTheBrowser()
+    {
+        if (QStandardPaths::findExecutable("chromium-headless-shell").isEmpty())
+            QSKIP("chromium-headless-shell could not be installed: the menu cannot be tried in a browser");
+        HtmOut o(host());
+        Prompt::Script::Answer(Prompt::Yes);
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(opts(1, "index.htm")));
+        const QString sFd = HtmOut::Folder();
+        const QString page = fileText(sFd + "/1002.htm");
+        QVERIFY(page.contains("<li id=\"L1A\" class=\"clp\""));
+        const QString probe =
+            "<script type=\"text/javascript\">"
+            "document.addEventListener('click', function (e) { if (window.keep) e.preventDefault(); }, true);"
+            "window.keep = true;"
+            "document.querySelector('#L1A > a').click();"
+            "var ul = document.getElementById('U1A');"
+            "document.body.setAttribute('data-probe', document.getElementById('L1A').className + ',' + "
+            "ul.style.display + ',' + getComputedStyle(ul).display + ',' + document.getElementById('L1').className);"
+            "</script></body>";
+        TestSupport::writeFile(sFd + "/probe1.htm", QString(page).replace("</body>", probe).toUtf8());
+        QString dom, errors;
+        QVERIFY(browse(sFd + "/probe1.htm", dom, errors));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        QVERIFY2(dom.contains("data-probe=\"exp,block,block,exp\""), qPrintable(dom.right(600)));
+
+        const QString go = "<script type=\"text/javascript\">document.querySelector('#L1A > a').click();</script></body>";
+        TestSupport::writeFile(sFd + "/probe2.htm", QString(page).replace("</body>", go).toUtf8());
+        QVERIFY(browse(sFd + "/probe2.htm", dom, errors));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        QVERIFY2(dom.contains("<span class=\"act\">追加 6</span>"), qPrintable(dom.left(600)));
+        QFile::remove(sFd + "/probe1.htm");
+        QFile::remove(sFd + "/probe2.htm");
+    }
+
+    // The frame set: pages without menus, the navigation page and the frame set,
+    // a page shown only through a link placement written too.
+    void frameSet()
+    {
+        HtmOut o(host());
+        QVERIFY(o.Run(opts(2)));
+        const QString sFd = HtmOut::Folder();
+        for (const char* f : {"frame.htm", "navi.htm", "1001.htm", "1003.htm", "1010.htm", "2300.htm", "2200.htm"})
+            QVERIFY2(QFileInfo::exists(sFd + "/" + f), f);
+        QVERIFY(!QFileInfo::exists(sFd + "/1011.htm"));
+        QCOMPARE(brokenLinks(sFd), QStringList());
+        const QString nav = fileText(sFd + "/navi.htm");
+        QVERIFY(nav.contains("li.li1 {margin-left:0px}"));
+        QVERIFY(nav.contains("li.li2 {margin-left:15px}"));
+        QVERIFY(nav.contains("<a href=\"2200.htm\" target=\"main\">A~B 'q' &lt;x&gt; &amp; y @|?</a>"));
+        QVERIFY(nav.contains("<li class=\"li4\"><a href=\"1010.htm\" target=\"main\">"));
+        const QString fr = fileText(sFd + "/frame.htm");
+        QVERIFY(fr.contains("<frame name=\"main\" src=\"1001.htm\">"));
+        const QString pg = fileText(sFd + "/2200.htm");
+        QVERIFY(!pg.contains("<!DOCTYPE"));
+        QVERIFY(pg.contains("[MENU] と [TITLE]"));
+        if (!QStandardPaths::findExecutable("xmllint").isEmpty())
+            for (const char* f : {"navi.htm", "1001.htm", "2200.htm"}) {
+                const QString err = xmllintErrors({"--html"}, sFd + "/" + f);
+                QVERIFY2(err.isEmpty(), qPrintable(QString(f) + ": " + err));
+            }
+    }
+
+    // Emptying first removes what an earlier export wrote and nothing else.
+    void emptyFirstKeepsTheUsersFiles()
+    {
+        HtmOut o(host());
+        Prompt::Script::Answer(Prompt::Yes);
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(opts(1)));
+        const QString sFd = HtmOut::Folder();
+        TestSupport::writeFile(sFd + "/notes.txt", "mine");
+        TestSupport::writeFile(sFd + "/favicon.ico", "icon");
+        QVERIFY(QFileInfo::exists(sFd + "/1001.htm"));
+        QVERIFY(zSvr::inst().D_ExeSq("Update tbTree Set boHide = 1 Where noLfC = 2001"));
+        Prompt::Script::Answer(Prompt::Yes); // remove the earlier export's files
+        QVERIFY(o.Run(opts(2)));
+        QCOMPARE(Prompt::Script::Last().text,
+                 sFd + " にある前回のHTM出力のﾌｧｲﾙを削除してから書き込みます｡よろしいですか");
+        QVERIFY(QFileInfo::exists(sFd + "/notes.txt"));
+        QVERIFY(QFileInfo::exists(sFd + "/favicon.ico"));
+        QVERIFY(!QFileInfo::exists(sFd + "/2001.htm"));
+        QVERIFY(!QFileInfo::exists(sFd + "/cmn"));
+        QVERIFY(fileText(sFd + "/frame.htm").contains("href=\"favicon.ico\""));
+        QVERIFY(zSvr::inst().D_ExeSq("Update tbTree Set boHide = 0 Where noLfC = 2001"));
+    }
+
+    // A page placed below its own descendant: both forms end, the menu lists the
+    // placement without going round.
+    void pageBelowItself()
+    {
+        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
+                                      "Values (2100, 2006, 1, 'loop', 1, 0, 0)", {}));
+        HtmOut o(host());
+        Prompt::Script::Answer(Prompt::No);
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(opts(1)));
+        QVERIFY(QFileInfo::exists(HtmOut::Folder() + "/2100_2006.htm"));
+        Prompt::Script::Answer(Prompt::No);
+        QVERIFY(o.Run(opts(2)));
+        QVERIFY(zSvr::inst().D_ExeSq("Delete From tbTree Where noLfP = 2100 And noLfC = 2006"));
+    }
+};
+
+QTEST_MAIN(TestHtmOut)
+#include "test_htmout.moc"
