@@ -126,14 +126,35 @@ bool RpHead(QString& sHtm, const QString& sTag, const QString& sVal)
     return false;
 }
 
+namespace {
+void putHead(QString& t, const PageRow& v)
+{
+    RpHead(t, QStringLiteral("title"), v.szTtl);
+    RpHead(t, QStringLiteral("copyright"), v.szCpy);
+    RpHead(t, QStringLiteral("Keywords"), v.szKwd);
+    RpHead(t, QStringLiteral("description"), v.szDsc);
+    RpHead(t, QStringLiteral("robots"), v.boNnx == 1 ? QStringLiteral("noindex,nofollow") : QStringLiteral("index,follow"));
+}
+} // namespace
+
 int ReHead(const QList<qint64>& aPg, const PageRow& v)
 {
     const QString site = QDir::cleanPath(yHtm::SiteFd());
     zClt& c = zClt::inst();
+    zSvr& db = zSvr::inst();
     int n = 0;
     for (const qint64 p : aPg) {
         if (p <= 0)
             continue;
+        // The page's stored head goes into files again at the next update of
+        // an unchanged page: it gets the same values.
+        QString hd = db.R_Val(QStringLiteral("Select txHd From msDoc Where noDoc=?"), {}, {p}).toString();
+        if (!hd.isEmpty()) {
+            const QString before = hd;
+            putHead(hd, v);
+            if (hd != before)
+                db.D_ExeSqB(QStringLiteral("Update msDoc Set txHd=? Where noDoc=?"), {hd, p});
+        }
         const zAry a = zSvr::inst().R_Ary(
             QStringLiteral("Select noLfP, boLnk From tbTree Where noLfC=? And boUse=1 And boHide=0"), {p});
         for (const QVariantList& r : a.rows) {
@@ -145,11 +166,7 @@ int ReHead(const QList<qint64>& aPg, const PageRow& v)
             QString t = c.FsGtUtf(file);
             if (t.isEmpty())
                 continue;
-            RpHead(t, QStringLiteral("title"), v.szTtl);
-            RpHead(t, QStringLiteral("copyright"), v.szCpy);
-            RpHead(t, QStringLiteral("Keywords"), v.szKwd);
-            RpHead(t, QStringLiteral("description"), v.szDsc);
-            RpHead(t, QStringLiteral("robots"), v.boNnx == 1 ? QStringLiteral("noindex,nofollow") : QStringLiteral("index,follow"));
+            putHead(t, v);
             if (c.F_StUtf(file, t))
                 ++n;
         }

@@ -28,7 +28,8 @@ QList<qint64> PngSet(qint64 nNo, qint64 nTop);
 
 // Puts the head values into the written files of the pages: every shown,
 // published placement's file inside the site folder. Values are escaped for
-// the page; a tag the file lacks is not added. Returns the files rewritten.
+// the page; a tag the file lacks is not added. The head the site build keeps
+// for each page (msDoc.txHd) gets the same values. Returns the files rewritten.
 int ReHead(const QList<qint64>& aPg, const PageRow& v);
 // Replaces the value of one head tag in a page text: the title element's text,
 // or the content attribute of the named meta tag (single or double quoted).

@@ -158,6 +158,7 @@ private slots:
         write("/pub/1004.htm", kHeadSq);
         write("/pub/1003_1004.htm", kHeadSq);
         write("/pub/1003.htm", kHeadSq);  // has its own row: untouched
+        QVERIFY(SiteFixture::exec("Update msDoc Set txHd=? Where noDoc In (1003, 1004)", {kHeadSq}));
         sbHhd d;
         d.Load(1002);
         QCOMPARE(d.curPage(), 1002);
@@ -187,6 +188,9 @@ private slots:
         QCOMPARE(read("/pub/1004.htm"), sq);
         QCOMPARE(read("/pub/1003_1004.htm"), sq);
         QCOMPARE(read("/pub/1003.htm"), kHeadSq);
+        // The head the site build keeps for the next update follows.
+        QCOMPARE(SiteFixture::row("Select txHd From msDoc Where noDoc=1004").value(0).toString(), sq);
+        QCOMPARE(SiteFixture::row("Select txHd From msDoc Where noDoc=1003").value(0).toString(), kHeadSq);
         // A second save of the same text leaves the files as they are.
         d.setCell(2, 4, "d1 d2 ");
         d.cmRet_Click(1);
