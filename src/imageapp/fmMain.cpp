@@ -216,6 +216,7 @@ void fmMain::wire()
         ssImg->setText(" 未実装: " + g + " / " + j);
     });
     connect(m_ed, &uPcE::eChkFld, m_tr, &uTrP::ChkFld);
+    connect(m_ed, &uPcE::eHaniList, m_menu, &ppPic::StHani);
     connect(m_ed, &uPcE::eAskPcPh, this, [this](QString& ph) { ph = m_tr->Path(); });
     connect(cbVmd, &QComboBox::activated, this, [this] {
         if (!gBusy)

@@ -99,6 +99,9 @@ void ppPic::build()
     m_hnExSep = item(hani, "-", "");
     m_hnEx->setVisible(false);
     m_hnExSep->setVisible(false);
+    m_haniMenu = hani;
+    m_haniSep = item(hani, "-", "");
+    m_haniSep->setVisible(false);
     for (const char* c : {"範囲の登録", "範囲のｸﾘｱ", "-", "X-Y変換"})
         item(hani, c, "範囲");
     QMenu* emph = sub(hani, "選択範囲を強調");
@@ -224,6 +227,30 @@ void ppPic::StHnEx(const QString& caption)
     m_hnEx->setData(QStringList{"範囲", caption});
     m_hnEx->setVisible(!caption.isEmpty());
     m_hnExSep->setVisible(!caption.isEmpty());
+}
+
+void ppPic::StHani(const QStringList& caps)
+{
+    for (QAction* a : m_hani) {
+        m_all.removeAll(a);
+        delete a;
+    }
+    m_hani.clear();
+    for (const QString& c : caps) {
+        QAction* a = item(m_haniMenu, QString(c).replace("&", "&&"), "範囲", c);   // a name's "&" is no shortcut
+        m_haniMenu->removeAction(a);
+        m_haniMenu->insertAction(m_haniSep, a);
+        m_hani << a;
+    }
+    m_haniSep->setVisible(!caps.isEmpty());
+}
+
+QStringList ppPic::Hani() const
+{
+    QStringList caps;
+    for (QAction* a : m_hani)
+        caps << a->data().toStringList().value(1);
+    return caps;
 }
 
 QString ppPic::HnEx() const { return m_hnEx->isVisible() ? m_hnEx->text() : QString(); }

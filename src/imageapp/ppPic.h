@@ -36,6 +36,9 @@ public:
     // The preset selection entry of the selection submenu ("" hides it).
     void StHnEx(const QString& caption);
     QString HnEx() const;
+    // The named selection sizes, listed above the range commands.
+    void StHani(const QStringList& caps);
+    QStringList Hani() const;
     // Check marks of the settings menus.
     void SetParam(int iUpd, bool bSlcEnt, const QString& sScale, int iMouse, bool bTmbDr);
     // The edit-state text of the editor.
@@ -60,6 +63,9 @@ private:
     QVector<QAction*> m_fileEnd;
     QAction* m_hnEx = nullptr;
     QAction* m_hnExSep = nullptr;
+    QMenu* m_haniMenu = nullptr;
+    QAction* m_haniSep = nullptr;
+    QVector<QAction*> m_hani;
     QVector<QAction*> m_all;
     QSet<QAction*> m_offUnbuilt;
     QString m_edtMode;

@@ -115,6 +115,8 @@ signals:
     void eShwTBar(bool bShw);
     void eChkFld();
     void eAskPcPh(QString& sPh);
+    // The named selection sizes changed: their captions for the host's range menu.
+    void eHaniList(const QStringList& caps);
     // The pan window was shown or closed (the host's menu check follows it).
     void ePanWin(bool bShown);
     // A large picture decodes; the wait display with its cancel button is up.

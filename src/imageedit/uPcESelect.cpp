@@ -176,11 +176,17 @@ QString uPcE::HaniCap(const QString& item)
 
 void uPcE::setUsrHani(const QString& s)
 {
-    QStringList keep;
-    for (const QString& item : s.split(':'))
-        if (!HaniCap(item).isEmpty())
+    QStringList keep, caps;
+    for (const QString& item : s.split(':')) {
+        const QString cap = HaniCap(item);
+        if (!cap.isEmpty()) {
             keep << item;
+            caps << cap;
+        }
+    }
     m_usrHani = keep.join(':');
+    // The host's menu follows the list, emptied too when nothing valid is left.
+    emit eHaniList(caps);
 }
 
 void uPcE::HaniSlct(const QString& text)
