@@ -80,8 +80,8 @@ spImgTab::spImgTab(const QString& caption, const QStringList& tabs, QWidget* par
 
 spImgTab::~spImgTab()
 {
-    *m_alive = false;
     waitPreview();
+    *m_alive = false;
     const int b = ikImg2->Image();
     ikImg2->SetImage(0);
     ImgEngine::Free(b);
