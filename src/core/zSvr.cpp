@@ -20,6 +20,10 @@
 
 namespace {
 
+const QString kDamagedMsg = QStringLiteral(
+    "ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙを読み書きできません。ﾌｧｲﾙが破損している可能性があります。\n"
+    "このﾌｧｲﾙへの書き込みは行いません。別の文書ﾃﾞｰﾀｰﾍﾞｰｽを開くか、ﾊﾞｯｸｱｯﾌﾟから戻して下さい。\n\n");
+const QString kLostMsg = QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽｻｰﾊﾞｰとの接続でｴﾗｰが発生しました。\n\n");
 const QString kReadOnlyMsg = QStringLiteral("現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です");
 
 bool isIdent(const QString& s)
@@ -102,6 +106,7 @@ void zSvr::D_Close()
     }
     m_eng = None;
     m_ro = false;
+    m_damaged = false;
     m_tran = false;
     sSvr.clear();
     m_path.clear();
@@ -216,6 +221,8 @@ bool zSvr::openServer(const zDataLink& lk, const QString& shownName)
 
 bool zSvr::DbRead()
 {
+    if (m_damaged)
+        return true;  // already told when the damage showed
     if (!m_ro)
         return false;
     Prompt::MsgBox(kReadOnlyMsg, Prompt::OkOnly);
@@ -260,8 +267,26 @@ bool zSvr::exec1(QSqlQuery& q, const QString& sQ, const zBinds& b)
         ok = q.exec();
     }
     if (!ok)
-        fail(q.lastError().text());
+        noteFailure(q.lastError());
     return ok;
+}
+
+// Damage and lost connections are told to the user: the callers read a failed
+// statement as "no rows", and an empty tree or page must not look like the truth.
+// Other failures (a probe for a column an older file lacks) stay quiet.
+void zSvr::noteFailure(const QSqlError& e)
+{
+    fail(e.text());
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+    const bool damaged = m_eng == SQLite && ok && (code == 10 || code == 11 || code == 26);  // I/O error, corrupt, not a database
+    const bool lost = m_eng == Postgres && e.type() == QSqlError::ConnectionError;
+    if (damaged && !m_damaged) {
+        m_damaged = true;
+        Prompt::MsgBox(kDamagedMsg + e.text(), Prompt::Critical);
+    } else if (lost) {
+        Prompt::MsgBox(kLostMsg + e.text(), Prompt::Critical);
+    }
 }
 
 QStringList zSvr::statements(const QString& sQ) const
@@ -424,7 +449,8 @@ bool zSvr::read(const QString& sQ, const zBinds& b, zAry& out, int maxRows)
             out.rows << row;
         }
         if (q.lastError().isValid()) {
-            ok = fail(q.lastError().text());
+            noteFailure(q.lastError());
+            ok = false;
             out.rows.clear();
         }
     }

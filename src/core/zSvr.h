@@ -78,6 +78,8 @@ struct zBinds {
     bool isEmpty() const { return pos.isEmpty() && named.isEmpty(); }
 };
 
+class QSqlError;
+
 class zSvr : public QObject {
     Q_OBJECT
 public:
@@ -106,6 +108,9 @@ public:
     Engine engine() const { return m_eng; }
     bool bJet() const { return m_eng == SQLite; } // this connection's dialect
     bool bReadOnly() const { return m_ro; }
+    // A statement failed because the file is damaged or unreadable: told once,
+    // and nothing more is written into it until another database is opened.
+    bool bDamaged() const { return m_damaged; }
     QString sPath() const { return m_path; }      // the path given to D_StDcDb
     QString sErr() const { return m_err; }
 
@@ -205,6 +210,7 @@ private:
     QVariant bindValue(const QVariant& v) const;
     void setSaveAs(bool on);
     bool fail(const QString& err);
+    void noteFailure(const QSqlError& e);
 
     template <class T>
     static void assignField(T& var, const QVariantList& row, int n, int i, bool ok)
@@ -221,6 +227,7 @@ private:
     QString m_conn;       // Qt connection name of this instance
     Engine m_eng = None;
     bool m_ro = false;
+    bool m_damaged = false;
     bool m_tran = false;
     bool m_shared = false;
     QString m_path;

@@ -20,6 +20,27 @@ const QString kRoMsg = QString::fromUtf8("現在の文書ﾃﾞｰﾀｰﾍﾞ�
 const QString kOdd = QString::fromUtf8("O'Neil ? 100% _x_ 日本語「何?」");
 }
 
+// Overwrites three pages in the middle of an SQLite file and bumps the change
+// counter, so an open connection drops its cache and meets the damage.
+static bool damagePages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray head = f.read(28);
+    const int ps = (uchar(head[16]) << 8) | uchar(head[17]);
+    const qint64 pages = f.size() / ps;
+    if (pages <= 8)
+        return false;
+    for (qint64 k = pages / 2; k < pages / 2 + 3; ++k) {
+        f.seek(k * ps);
+        f.write(QByteArray(ps, char(0xAB)));
+    }
+    f.seek(24);
+    f.write(QByteArray::fromHex("7fffff01"));
+    return true;
+}
+
 class TestZSvr : public QObject {
     Q_OBJECT
 
@@ -312,18 +333,7 @@ private slots:
         for (int i = 0; i < 200; ++i)
             addPage(5000 + i, QString(300, QChar(0x3042 + i % 50)), 0, i);
         db().D_Close();
-        {
-            QFile f(dmg);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            const QByteArray head = f.read(18);
-            const int ps = (uchar(head[16]) << 8) | uchar(head[17]);
-            const qint64 pages = f.size() / ps;
-            QVERIFY(pages > 8);
-            for (qint64 k = pages / 2; k < pages / 2 + 3; ++k) {
-                f.seek(k * ps);
-                f.write(QByteArray(ps, char(0xAB)));
-            }
-        }
+        QVERIFY(damagePages(dmg));
         QVERIFY(!db().D_StDcDb(dmg));
         QVERIFY2(db().sErr().startsWith("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙが破損しています"), qPrintable(db().sErr()));
         QVERIFY(!db().bOpen());
@@ -331,6 +341,35 @@ private slots:
         QCOMPARE(db().R_Val("Select 1", 5).toInt(), 5);
         QVERIFY(!db().D_ExeSq("Delete From msDoc"));
         QVERIFY(!db().D_Tran(0));
+    }
+
+    // Damage that shows while the file is open is told once, not read as empty
+    // tables, and nothing more is written into the file until another one opens.
+    void damageWhileWorkingIsToldAndStopsWrites()
+    {
+        const QString file = m_home->filePath("working.txdb");
+        QVERIFY(QFile::copy(m_tpl, file));
+        QVERIFY(db().D_StDcDb(file));
+        for (int i = 0; i < 200; ++i)
+            addPage(5000 + i, QString(300, QChar(0x3042 + i % 50)), 0, i);
+        QVERIFY(damagePages(file));
+        Prompt::Script::Clear();
+        zAry rows = db().R_Ary("Select noDoc, txDoc From msDoc");
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QVERIFY(Prompt::Script::Last().text.startsWith("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙを読み書きできません"));
+        QCOMPARE(Prompt::Script::Last().style, int(Prompt::Critical));
+        QVERIFY(db().bDamaged());
+        QVERIFY(!db().D_ExeSq("Delete From msDoc"));
+        QVERIFY(!db().D_PutRow("msDoc", {{"noDoc", 9999}}, {{"szDoc", "new"}}));
+        rows = db().R_Ary("Select noDoc, txDoc From msDoc");
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        // An ordinary failed statement (a probe for a missing column) stays quiet.
+        QVERIFY(QFile::copy(m_tpl, m_home->filePath("fresh.txdb")));
+        QVERIFY(db().D_StDcDb(m_home->filePath("fresh.txdb")));
+        QVERIFY(!db().bDamaged());
+        QCOMPARE(db().R_Val("Select NoSuchColumn From msDoc", 7).toInt(), 7);
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc = 1"));
     }
 
     void sameResultsOnBothEngines()
