@@ -70,6 +70,9 @@ public:
     // Where the Word copy of a page goes (page number in, path out). The default is
     // "<user data>/Dbs/<database>_doc/<page>.docx", and "<work>/temp.docx" for page 0.
     std::function<QString(qint32)> WordCopyPath;
+    // The page picker of the tag command (page text and caption in and out; an
+    // empty page is a cancel). Unset: the shared page picker of the tree windows.
+    std::function<void(QString& sPage, QString& sCaption)> PickPage;
 
     // ---- commands -------------------------------------------------------------------
     void rtAct(qint32& iJb, const QVariant& vArg = QVariant());
@@ -258,6 +261,7 @@ private:
     void FndLnkNb(int& iPrv, QString& sPrvKd, int& iOwn, QString& sOwnKd, int& iNxt, QString& sNxtKd);
     void SetObjMn(bool bPic, int iPrv, const QString& sPrvKd, int iOwn, const QString& sKd, int iNxt,
                   const QString& sNxtKd);
+    void SetRtfMn();
     void PopRtfMn();
     void txPicFrm();
 
@@ -329,8 +333,27 @@ private:
     void jbInsTf(const QVariant&, bool&);
     void jbInsIfr(const QVariant&, bool&);
     void jbInsScr(const QVariant&, bool&);
+    void jbLink(const QVariant&, bool&);
+    void jbTag(const QVariant&, bool&);
+    void jbTip(const QVariant&, bool&);
+    void jbFdMark(const QVariant&, bool&);
     void dlgAct(const QString& mode, QString& data);
     void dlgAct(const QString& mode);
+
+    // typed fields (uTxmFields.cpp); the commands give true when they changed
+    // the document. Modes: 0 insert, 1 change, 2 remove; a cancel writes -1.
+    bool RunFieldMenu(qint32 c, const QVariant& vOpt);
+    void RunPicLinkItem(int i, int iPrv, const QString& sPrvKd, int iOwn, int iNxt, const QString& sNxtKd);
+    void txInsFld(int iKd, const QString& sCpt, const QString& sTgt);
+    void txDelFld(bool bDelTx);
+    void txTrimSel();
+    bool fieldToChange(int vMd, int& cur);
+    bool txLink(int& vMd, bool bObj, int iFd);
+    bool txTagFd(int& vMd, bool bObj, int iFd);
+    bool txTip(int& vMd);
+    bool txZoomLnk(int& vMd, bool bNew);
+    bool txFdMark(bool bIns);
+    static QString ZoomFolder();
 
     // editing commands (uTxmEdit.cpp)
     bool txNewDoc(int mode);

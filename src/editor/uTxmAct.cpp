@@ -68,12 +68,12 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {TxCmd::OleObject, true, Prep::None, After::EditedOnOk, nullptr},         // OLE object
         {TxCmd::InlineFrame, false, Prep::None, After::EditedOnOk, &J::jbInsIfr},   // inline frame
         {TxCmd::ScriptFrame, false, Prep::None, After::EditedOnOk, &J::jbInsScr},    // script frame (a new frame is an edit)
-        {TxCmd::Hyperlink, true, Prep::None, After::Edited, nullptr},             // hyperlink
-        {TxCmd::Tag, true, Prep::None, After::Edited, nullptr},             // tag
-        {TxCmd::Tooltip, true, Prep::None, After::Edited, nullptr},             // tooltip
+        {TxCmd::Hyperlink, true, Prep::None, After::EditedOnOk, &J::jbLink},             // hyperlink
+        {TxCmd::Tag, true, Prep::None, After::EditedOnOk, &J::jbTag},             // tag
+        {TxCmd::Tooltip, true, Prep::None, After::EditedOnOk, &J::jbTip},             // tooltip
         {TxCmd::PageBreak, false, Prep::None, After::Edited, &J::jbPageBreak},    // page break
         {TxCmd::Indent, true, Prep::None, After::EditedOnOk, &J::jbIndent},     // indent
-        {TxCmd::FillInMark, false, Prep::None, After::None, nullptr},              // "[FD]" fill-in mark
+        {TxCmd::FillInMark, false, Prep::None, After::EditedOnOk, &J::jbFdMark},  // "[FD]" fill-in mark (a new or removed mark is an edit)
         {TxCmd::HeaderFooter, false, Prep::None, After::None, &J::jbHdFt},           // header or footer on or off
         {TxCmd::Style, true, Prep::None, After::Edited, &J::jbStyle},         // paragraph style
         {TxCmd::Font, false, Prep::None, After::EditedOnOk, &J::jbFont},     // font dialog

@@ -378,23 +378,80 @@ void uTxm::SetObjMn(bool bPic, int iPrv, const QString& sPrvKd, int, const QStri
     if (iNxt != 0)
         m_sb->item(sbTxm::mnObjct, 19)->setText(copyCaption("直後の", sNxtKd));
     show(20, iPrv != 0 || iNxt != 0);
-    // The link commands of pictures are not built yet: their items stay off.
-    for (int i : {7, 8, 9, 11, 12, 13, 15, 16, 18, 19})
-        if (QAction* a = m_sb->item(sbTxm::mnObjct, i))
-            a->setEnabled(false);
+}
+
+void uTxm::SetRtfMn()
+{
+    ensureMenuHost();
+    bool bUndo, bRedo, bCopy, bPaste, bExDoc, bOvrw, bTx, bPc, bMt, bLk;
+    int iRet = 0;
+    ChkJbMn1(bUndo, bRedo, bCopy, bPaste, bExDoc, bOvrw, bTx, bPc, bMt, bLk, iRet);
+    bool bShwGrd, bInsTb, bInsCL, bInsRw, bDelCL, bDelRw, bSlcTb, bSplTb, bInHd, bInTf;
+    QString fd;
+    ChkJbMn5(bShwGrd, bInsTb, bInsCL, bInsRw, bDelCL, bDelRw, bSlcTb, bSplTb, bInHd, bInTf, &fd);
+    if (m_iTy < 1)
+        bInHd = false;
+    const bool free = !bInTf && !bInHd;
+    const bool plain = fd.isEmpty() && !bInHd;
+    auto on = [this](sbTxm::Arr a, std::initializer_list<int> idx, bool b) {
+        for (int i : idx)
+            if (QAction* x = m_sb->item(a, i))
+                x->setEnabled(b);
+    };
+    auto shown = [this](std::initializer_list<int> idx, bool b) {
+        for (int i : idx)
+            if (QAction* x = m_sb->item(sbTxm::mnLocal, i))
+                x->setVisible(b);
+    };
+    on(sbTxm::mnEdit, {0}, bUndo);
+    on(sbTxm::mnEdit, {1}, bRedo);
+    on(sbTxm::mnEdit, {3, 4}, bCopy);
+    on(sbTxm::mnEdit, {5}, bPaste);
+    if (bPaste) {
+        on(sbTxm::mnPast, {2}, bPc || bMt || bLk);
+        on(sbTxm::mnPast, {3}, bTx);
+    }
+    on(sbTxm::mnEdit, {8, 9, 10, 12, 13}, bExDoc);
+    on(sbTxm::mnEdit, {18}, bOvrw);
+    on(sbTxm::mnLocal, {0, 1, 3, 4, 5, 8, 9, 25, 27, 28}, free);
+    on(sbTxm::mnSelc, {17, 18}, free);
+    on(sbTxm::mnLocal, {11, 14, 19}, plain);
+    shown({12, 13}, fd == QLatin1String("LK"));
+    shown({15, 16}, fd == QLatin1String("TG"));
+    shown({20, 21}, fd == QLatin1String("TP"));
+    on(sbTxm::mnTbl, {0}, (bInsTb || bInsCL || bInsRw) && plain);
+    on(sbTxm::mnTins, {0}, bInsTb);
+    on(sbTxm::mnTins, {2, 3}, bInsCL);
+    on(sbTxm::mnTins, {5, 6}, bInsRw);
+    on(sbTxm::mnTbl, {1}, bSplTb);
+    on(sbTxm::mnTbl, {2}, bDelCL || bDelRw);
+    on(sbTxm::mnTdel, {0, 2}, bDelRw);
+    on(sbTxm::mnTdel, {1}, bDelCL);
+    on(sbTxm::mnTbl, {3}, bSlcTb);
+    on(sbTxm::mnTslc, {0, 1, 2}, bSlcTb);
+    on(sbTxm::mnTbl, {4}, bDelRw);
+    const int hf = m_eng->headerFooterKinds();
+    const std::pair<sbTxm::Arr, int> marks[4] = {{sbTxm::mnHeader, 0}, {sbTxm::mnHeader, 1}, {sbTxm::mnFooter, 0},
+                                                 {sbTxm::mnFooter, 1}};
+    for (int k = 0; k < 4; ++k)
+        if (QAction* x = m_sb->item(marks[k].first, marks[k].second)) {
+            x->setCheckable(true);
+            x->setChecked(hf & (1 << k));
+        }
 }
 
 void uTxm::PopRtfMn()
 {
     ensureMenuHost();
     RfrTlBar();
+    SetRtfMn();
     m_sb->iRJb = 0;
     m_sb->vOpt = QVariant();
     m_sb->Popup(m_sb->mnRtf(), QCursor::pos());
     qint32 c = m_sb->iRJb;
     const QVariant opt = m_sb->vOpt;
     m_sb->iRJb = 0;
-    if (c != 0)
+    if (c != 0 && !RunFieldMenu(c, opt))
         rtAct(c, opt);
 }
 
@@ -445,6 +502,9 @@ void uTxm::onObjectClick(int o)
                     e.removeField(iOwn, true);
                     bDcEdt(true);
                 }
+                break;
+            case 7: case 8: case 9: case 11: case 12: case 13: case 15: case 16: case 18: case 19:
+                RunPicLinkItem(i, iPrv, sPrvKd, iOwn, iNxt, sNxtKd);
                 break;
             case 21:
                 ptext::TxDialogs::object(e, m_owner ? m_owner.data() : this);

@@ -108,3 +108,14 @@ inline void resetEditorGlobals(const QString& home)
     for (int i = 0; i < 8; ++i)
         gUsFmt[size_t(i)] = Frmt::DefFmt(i);
 }
+
+// The same over a page whose text has the look of body text.
+inline std::unique_ptr<EditorHost> hostWithBodyPage(const QString& text)
+{
+    return hostWithPage(text, 2, [](ptext::TxEngine& e) {
+        e.setSelection(0, -1);
+        applyFormat(e, 3);
+        e.setSelection(0, 0);
+    });
+}
+

@@ -28,14 +28,7 @@ class TestEvents : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> home;
 
-    static std::unique_ptr<EditorHost> host(const QString& text)
-    {
-        return hostWithPage(text, 2, [](ptext::TxEngine& e) {
-            e.setSelection(0, -1);
-            applyFormat(e, 3);
-            e.setSelection(0, 0);
-        });
-    }
+    static std::unique_ptr<EditorHost> host(const QString& text) { return hostWithBodyPage(text); }
 
     // Gives the characters [from, from + len) the look of user text format k.
     static void look(ptext::TxEngine& e, int from, int len, int k)

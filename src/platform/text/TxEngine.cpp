@@ -325,7 +325,12 @@ void TxEngine::setSelLength(int len) {
 }
 
 void TxEngine::setSelection(int start, int len) {
-  m_cur = partCursor(start, len);
+  QTextCursor c = partCursor(start, len);
+  // Putting the caret where it already is keeps the typing format set there
+  // (the body look after a field, a colour chosen for the next characters).
+  const bool same = !c.hasSelection() && !m_cur.hasSelection() && c.document() == m_cur.document() &&
+                    c.position() == m_cur.position();
+  if (!same) m_cur = c;
   emit selectionMoved();
 }
 
