@@ -135,6 +135,9 @@ public:
     void GetMTxt(QString& sTx, QString& sCp);
     void SetInsTmplt(const QString& sFd, const QString& sFlt);
     void HeadFtMn(bool& bHdP, bool& bHdF, bool& bFtp, bool& bFtF) const;
+    // Renumbers the tags of document data by a list of "old=new," entries (a
+    // database merge); the page in the editor is not touched.
+    static void T_CnvTG(QByteArray& yDt, const QString& sCnv);
 
     // ---- menu states ---------------------------------------------------------------------
     void ChkJbMn0(bool& bExDoc, bool& bOvrw) const;
