@@ -138,6 +138,15 @@ public:
     // Renumbers the tags of document data by a list of "old=new," entries (a
     // database merge); the page in the editor is not touched.
     static void T_CnvTG(QByteArray& yDt, const QString& sCnv);
+    // Template filling by numbers (fields of type 1, text frames, tables).
+    void T_Start(const QString& sBmp);
+    void T_End();
+    void TvCelVL(qint16 iNo, qint32 nRw, qint32 nCL, const QString& sVL);
+    QString TvCelVL(qint16 iNo, qint32 nRw, qint32 nCL);
+    void T_TxFrDt(qint16 iTf, const QByteArray& yDt);
+    void T_TxFdTx(qint16 iFd, const QString& sTxt);
+    void T_TxFdPc(qint16 iFd, const QString& sPcFL);
+    int currentFrameForTemplate() const { return m_tmplFrame; }
 
     // ---- menu states ---------------------------------------------------------------------
     void ChkJbMn0(bool& bExDoc, bool& bOvrw) const;
@@ -351,6 +360,8 @@ private:
     void txDelFld(bool bDelTx);
     void txTrimSel();
     bool fieldToChange(int vMd, int& cur);
+    void txMapTbl(int iFrm, const QList<int>& inFrames);
+    bool tmplTable(int iNo, int& table);
     bool txLink(int& vMd, bool bObj, int iFd);
     bool txTagFd(int& vMd, bool bObj, int iFd);
     bool txTip(int& vMd);
@@ -478,4 +489,8 @@ private:
     int m_tipCount = 0;        // mouse moves until the tooltip panel hides
     qint16 m_curSty = 3;       // the style index the last style application used
     bool m_skipAfter = false;  // the command found its page missing: no follow-up
+    // template state of T_Start: type-1 fields, text frames, (frame, table) pairs
+    QList<int> m_tmplFields, m_tmplFrames;
+    QList<QPair<int, int>> m_tmplTables;
+    int m_tmplFrame = -1;
 };

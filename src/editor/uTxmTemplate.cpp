@@ -67,3 +67,124 @@ void uTxm::T_CnvTG(QByteArray& yDt, const QString& sCnv)
     if (ok)
         yDt = out;
 }
+
+// ---- template filling ------------------------------------------------------------------
+// A caller fills a template page by numbers: field n is the n-th hyperlink or
+// "[FD]" mark, frame n the n-th text frame, table n the n-th table found in the
+// main text and then frame by frame.
+
+namespace {
+// Entry n (1-based) of a list; past its end the last entry; 0 for an empty list.
+int listEntry(const QList<int>& list, int n)
+{
+    if (list.isEmpty())
+        return 0;
+    return list.at(std::clamp(n, 1, int(list.size())) - 1);
+}
+}  // namespace
+
+// The tables of the active text part in text order. The main text leaves out the
+// tables that sit inside its text frames (given in inFrames).
+void uTxm::txMapTbl(int iFrm, const QList<int>& inFrames)
+{
+    for (int t : m_eng->tableIds())
+        if (!inFrames.contains(t))
+            m_tmplTables.append({iFrm, t});
+}
+
+void uTxm::T_Start(const QString& sBmp)
+{
+    ptext::TxEngine& e = *m_eng;
+    Busy busy(*this);
+    m_pageViewPic = sBmp;
+    m_tmplTables.clear();
+    m_tmplFields.clear();
+    m_tmplFrames.clear();
+    m_tmplFrame = -1;
+    for (int id = e.nextField(0); id != 0; id = e.nextField(id))
+        if (e.fieldType(id) == 1)
+            m_tmplFields << id;
+    for (int id = e.nextObject(32, 0); id != 0; id = e.nextObject(32, id))
+        m_tmplFrames << id;
+    QList<QList<int>> frameTables;
+    QList<int> inFrames;
+    for (int f : std::as_const(m_tmplFrames)) {
+        e.activateFrame(f);
+        frameTables << e.tableIds();
+        inFrames << frameTables.last();
+    }
+    e.activateFrame(0);
+    txMapTbl(0, inFrames);
+    for (qsizetype i = 0; i < m_tmplFrames.size(); ++i)
+        for (int t : frameTables.at(i))
+            m_tmplTables.append({m_tmplFrames.at(i), t});
+}
+
+void uTxm::T_End()
+{
+    m_eng->activateFrame(0);
+    m_tmplFrame = 0;
+    m_eng->setSelection(m_eng->textLength(), 0);
+}
+
+bool uTxm::tmplTable(int iNo, int& table)
+{
+    if (iNo < 1 || iNo > m_tmplTables.size())
+        return false;
+    const auto [frame, id] = m_tmplTables.at(iNo - 1);
+    if (frame != m_tmplFrame) {
+        m_eng->activateFrame(frame);
+        m_tmplFrame = frame;
+    }
+    table = id;
+    return true;
+}
+
+void uTxm::TvCelVL(qint16 iNo, qint32 nRw, qint32 nCL, const QString& sVL)
+{
+    int t = 0;
+    if (tmplTable(iNo, t))
+        m_eng->setCellText(t, nRw, nCL, sVL);
+}
+
+QString uTxm::TvCelVL(qint16 iNo, qint32 nRw, qint32 nCL)
+{
+    int t = 0;
+    if (!tmplTable(iNo, t))
+        return QString();
+    return m_eng->cellText(t, nRw, nCL).remove(QStringLiteral("\r\n"));
+}
+
+void uTxm::T_TxFrDt(qint16 iTf, const QByteArray& yDt)
+{
+    const int f = listEntry(m_tmplFrames, iTf);
+    if (f == 0 || !m_eng->activateFrame(f))
+        return;
+    m_tmplFrame = f;
+    m_eng->load(yDt, ptext::FmtDoc);
+}
+
+void uTxm::T_TxFdTx(qint16 iFd, const QString& sTxt)
+{
+    const int f = listEntry(m_tmplFields, iFd);
+    if (f > 0 && m_eng->setCurrentField(f))
+        m_eng->setFieldText(f, sTxt);
+}
+
+void uTxm::T_TxFdPc(qint16 iFd, const QString& sPcFL)
+{
+    ptext::TxEngine& e = *m_eng;
+    const int f = listEntry(m_tmplFields, iFd);
+    if (f <= 0 || !e.setCurrentField(f))
+        return;
+    e.setFieldText(f, QString());
+    e.setSelection(e.fieldStart(f) - 1, 0);
+    const int pic = e.insertPicture(sPcFL, -1, 100, 100);
+    if (pic > 0) {
+        ptext::TxPicture p = e.picture(pic);
+        p.saveMode = 1;
+        e.setPicture(pic, p);
+    }
+    e.setSelection(e.textLength(), 0);
+    e.setSelText(QString(QChar(10)));
+}

@@ -378,6 +378,52 @@ private slots:
             QCOMPARE(back.fieldData(back.fieldIds().first()), after);
         }
     }
+
+    // Filling a template by numbers: fields in field order (a hyperlink counts,
+    // a number past the end takes the last), tables of the main text before those
+    // of the frames, frame data, and a field replaced by a picture.
+    void fillTemplate()
+    {
+        auto h = host(QStringLiteral("A "));
+        ptext::TxEngine& e = *h->ed->engine();
+        e.setSelection(2, 0);
+        h->ed->rtAct(TxCmd::FillInMark, 1);
+        e.setSelText(QStringLiteral(" "));
+        e.setSelection(0, 1);
+        answerLink(QStringLiteral("A"), QStringLiteral("http://x/"));
+        h->ed->rtAct(TxCmd::Hyperlink);
+        e.setSelection(e.textLength(), 0);
+        h->ed->rtAct(TxCmd::FillInMark, 1);
+        e.setSelText(QStringLiteral("\n"));
+        e.insertTable(2, 2);
+        const int fr = e.insertFrame(-1, 2, 0, 0, 3000, 2000, 3, 100, 100, 100, 100);
+        e.activateFrame(fr);
+        e.insertTable(1, 2);
+        e.activateFrame(0);
+        h->ed->T_Start(QString());
+        h->ed->T_TxFdTx(1, QStringLiteral("link"));
+        h->ed->T_TxFdTx(2, QStringLiteral("one"));
+        h->ed->T_TxFdTx(5, QStringLiteral("last"));
+        QStringList texts;
+        for (int id : e.fieldIds())
+            texts << e.fieldText(id);
+        QCOMPARE(texts, QStringList({QStringLiteral("link"), QStringLiteral("one"), QStringLiteral("last")}));
+        h->ed->TvCelVL(2, 1, 2, QStringLiteral("in frame"));
+        QCOMPARE(h->ed->currentFrameForTemplate(), fr);
+        QCOMPARE(h->ed->TvCelVL(2, 1, 2), QStringLiteral("in frame"));
+        h->ed->TvCelVL(1, 2, 1, QStringLiteral("main"));
+        QCOMPARE(h->ed->TvCelVL(1, 2, 1), QStringLiteral("main"));
+        QCOMPARE(h->ed->currentFrameForTemplate(), 0);
+        h->ed->TvCelVL(9, 1, 1, QStringLiteral("nowhere"));  // no such table: ignored
+        const QString png = home->filePath(QStringLiteral("f.png"));
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(png));
+        h->ed->T_TxFdPc(3, png);
+        QCOMPARE(e.pictureIds().size(), 1);
+        h->ed->T_End();
+        QCOMPARE(e.selStart(), e.textLength());
+    }
 };
 
 QTEST_MAIN(TestFields)
