@@ -160,6 +160,16 @@ void BrwsFld(QString& sFld, QString& sTitle, int, int)
 
 // ---- shell ----
 
+void CtrMain(QWidget* dlg)
+{
+    QWidget* m = MainForm();
+    if (!m || !dlg)
+        return;
+    dlg->adjustSize();
+    const QRect g = m->frameGeometry();
+    dlg->move(g.left() + (g.width() - dlg->width()) / 2, g.top() + (g.height() - dlg->height()) / 2);
+}
+
 void DelRcy(QWidget*, const QString& sPath, bool, bool bNoConfirm)
 {
     if (sPath.isEmpty() || !QFileInfo::exists(sPath))

@@ -28,6 +28,8 @@ void SetMainForm(QWidget* w);
 // A dialog position near the lower right of the main window, inside the work area.
 void PosNear(qint32& left, qint32& top, qint32& width, qint32& height);
 void FrmFront(QWidget* w);
+// Centres a dialog over the main window.
+void CtrMain(QWidget* dlg);
 void WaitCur(bool bBusy);
 
 // ---- capture ----

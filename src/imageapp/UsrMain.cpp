@@ -199,7 +199,12 @@ bool PrmHT(const QString& sPdat)
 
 void UnldAll(bool bKeepMain)
 {
-    yIni::inst().SetTxt();
+    bool ok = false;
+    yIni& ini = yIni::inst();
+    ini.SetTxt(ok);
+    // The settings are written once, here: a failure must not pass unnoticed.
+    if (!ok && !ini.filePath().isEmpty())
+        Prompt::MsgBox("設定ﾌｧｲﾙに書き込めませんでした\n" + ini.filePath(), Prompt::Exclamation);
     yIni::release();
     QWidget* main = MainForm();
     const auto tops = QApplication::topLevelWidgets();

@@ -5,9 +5,13 @@
 #include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
+#include "imageapp/ImgCmd.h"
+#include "imageapp/McrText.h"
 #include "imageapp/Usr.h"
 #include "imageapp/UsrMain.h"
 #include "imageapp/ppPic.h"
+#include "imageapp/spTmS.h"
+#include "imageapp/spTmb.h"
 #include "imageapp/uTrP.h"
 #include "imageedit/spImgSV.h"
 #include "imageedit/uPcE.h"
@@ -31,6 +35,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QKeyEvent>
+#include <QAction>
 
 namespace {
 const char* const kLabels[] = {"取込(&R)", "ﾌｧｲﾙ(&F)", "ﾌｫﾙﾀﾞ(&D)", "編集(&E)", "ﾏｸﾛ(&M)", "設定(&U)", "ﾍﾙﾌﾟ(&H)"};
@@ -103,8 +109,6 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
         row->addWidget(lbCom[i]);
         connect(lbCom[i], &QToolButton::clicked, this, [this, i] { onLabel(i); });
     }
-    // Macros have no menu in this build.
-    lbCom[4]->hide();
     auto* ssPnl = new QFrame(top);
     ssPnl->setFrameShape(QFrame::VLine);
     row->addSpacing(5);
@@ -113,17 +117,18 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
     const QStyle::StandardPixmap icons[] = {QStyle::SP_DialogOpenButton, QStyle::SP_DialogSaveButton,
                                             QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogContentsView,
                                             QStyle::SP_TitleBarNormalButton, QStyle::SP_ArrowBack};
-    const char* const tips[] = {"ﾌｧｲﾙを開く", "上書き保存", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", "ﾄﾘﾐﾝｸﾞ",
-                                "編集を一つ戻す"};
-    const char* const groups[] = {"ﾌｧｲﾙ", "ﾌｧｲﾙ", "画像編集", "画像編集", "画像編集", "画像編集"};
+    const char* const tips[] = {"Ctrl+O ﾌｧｲﾙを指定して開きます", "Ctrl+S 現在の画像を上書き保存します",
+                                "Ctrl+V ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規画像に貼り付けます",
+                                "Ctrl+C 現在の画像をｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰします",
+                                "Ctrl+T 選択範囲で画像をﾄﾘﾐﾝｸﾞします", "Ctrl+Z 編集を一つ手前の状態にします"};
     for (int i = 0; i < 6; ++i) {
         imBtn[i] = new QToolButton(top);
+        imBtn[i]->setObjectName("imBtn" + QString::number(i));
         imBtn[i]->setIcon(style()->standardIcon(icons[i]));
         imBtn[i]->setToolTip(QString::fromUtf8(tips[i]));
         imBtn[i]->setAutoRaise(true);
         row->addWidget(imBtn[i]);
-        const QString g = QString::fromUtf8(groups[i]), c = QString::fromUtf8(tips[i]);
-        connect(imBtn[i], &QToolButton::clicked, this, [this, g, c] { m_ed->pcAct(g, c); });
+        connect(imBtn[i], &QToolButton::clicked, this, [this, i] { BtnCmd(i); });
     }
     imBtn[1]->setEnabled(false);
     imBtn[5]->setEnabled(false);
@@ -133,7 +138,10 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
     row->addWidget(cbVmd);
     row->addWidget(cbMmd);
     pnBmp = new QLabel(top);
+    pnBmp->setObjectName("pnBmp");
     pnBmp->setFixedSize(24, 24);
+    pnBmp->setToolTip("ｽﾀﾝﾌﾟの画像を変更する場合は､ここをﾀﾞﾌﾞﾙｸﾘｯｸして下さい");
+    pnBmp->installEventFilter(this);
     pnBmp->hide();
     row->addWidget(pnBmp);
     ssImg = new QLabel(top);
@@ -149,7 +157,23 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
     v->setSpacing(0);
     v->addWidget(top);
     v->addWidget(Splitter, 1);
+    v->addWidget(fncStrip());
     resize(900, 640);
+    // The detailed save dialog saves a copy of the picture of whichever window asks.
+    ImgCmd::SetDetailSave([](QWidget* owner, uPcE* ed, const QString& folder) {
+        int h = 0;
+        ed->GetHndle(h);
+        if (h) {
+            spImgSV dlg(owner);
+            dlg.Act(h, folder);
+        }
+    });
+    uTrP::SetLayoutDialog(spTmb::Act);
+    uTrP::SetLargeWindow(spTmS::Act);
+    m_menu->SetStateSource([this] { return menuState(); });
+    m_menu->SetFolderList(&m_pcFold, [this] { return m_tr->Path(); });
+    // The window sees its keys before its controls do.
+    qApp->installEventFilter(this);
     StTool();
     wire();
 }
@@ -158,6 +182,70 @@ fmMain::~fmMain()
 {
     if (Usr::MainForm() == this)
         Usr::SetMainForm(nullptr);
+}
+
+QWidget* fmMain::fncStrip()
+{
+    static const char* const tips[7] = {
+        "", "次の画像を読み込みます", "登録されているｱﾌﾟﾘｹｰｼｮﾝを起動します",
+        "現在の画像を作業用のﾌｫﾙﾀﾞに連番をつけてｺﾋﾟｰします", "現在の画像を上書き保存します",
+        "現在の画像を上書き保存して次の画像を読み込みます",
+        "指定の選択範囲でﾄﾘﾐﾝｸﾞし､上書き保存して次の画像を読み込みます"};
+    static const char* const names[7] = {"", "F5 次", "F6 ｴﾃﾞｨﾀ", "F7 複写", "F8 保存", "F9 保存+次", "F10 ﾄﾘﾐﾝｸﾞ"};
+    pcFnc = new QWidget(this);
+    pcFnc->setObjectName("pcFnc");
+    pcFnc->setMouseTracking(true);
+    pcFnc->installEventFilter(this);
+    auto* h = new QHBoxLayout(pcFnc);
+    h->setContentsMargins(3, 1, 3, 1);
+    for (int k = 1; k <= 6; ++k) {
+        lbFnc[k] = new QLabel(QString::fromUtf8(names[k]), pcFnc);
+        lbFnc[k]->setObjectName("lbFnc" + QString::number(k));
+        lbFnc[k]->setToolTip(QString::fromUtf8(tips[k]));
+        lbFnc[k]->setAlignment(Qt::AlignCenter);
+        lbFnc[k]->setMouseTracking(true);
+        lbFnc[k]->installEventFilter(this);
+        h->addWidget(lbFnc[k], 1);
+    }
+    return pcFnc;
+}
+
+bool fmMain::eventFilter(QObject* o, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->window() == this && isActiveWindow() && keyDown(static_cast<QKeyEvent*>(e)))
+            return true;
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        for (int k = 1; k <= 6; ++k)
+            if (o == lbFnc[k]) {
+                FncKey(k + 4);
+                return true;
+            }
+        break;
+    case QEvent::MouseMove:
+        for (int k = 1; k <= 6; ++k)
+            if (o == lbFnc[k]) {
+                if (m_fncHi != k)
+                    FncHi(k);
+                return false;
+            }
+        if (o == pcFnc && m_fncHi != 0)
+            FncHi(0);
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (o == pnBmp) {
+            StStamp(true);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void fmMain::StTool()
@@ -185,6 +273,7 @@ void fmMain::wire()
     connect(m_tr, &uTrP::eCngDr, this, [](const QString& d) { gCurFd = d; });
     connect(m_tr, &uTrP::eRClick, this, [this](bool bDir) { popMenu(bDir ? ppPic::Folder : ppPic::File); });
     connect(m_ed, &uPcE::eStFile, this, [this](const QString& f) { m_curFile = f; });
+    connect(m_tr, &uTrP::eDelKeyF, this, [this] { DelFile(); });
     connect(m_ed, &uPcE::eStPcTyp, this, [this](const QString& f, const QString&, const QString& ty) {
         setWindowTitle(f.isEmpty() ? QStringLiteral("Fotrel") : f);
         ssImg->setText(" " + ty);
@@ -210,7 +299,15 @@ void fmMain::wire()
         cbVmd->setCurrentIndex(entry[md] - 1);
         gBusy = old;
     });
-    connect(m_ed, &uPcE::eShwTBar, this, [this](bool on) { pnBmp->setVisible(on); });
+    connect(m_ed, &uPcE::eShwTBar, this, [this](bool on) {
+        pnBmp->setVisible(on);
+        if (QAction* a = m_menu->Item("mnEdt(17)"))
+            a->setChecked(on);
+    });
+    connect(m_ed, &uPcE::ePanWin, this, [this](bool on) {
+        if (QAction* a = m_menu->Item("mnEdt(25)"))
+            a->setChecked(on);
+    });
     // A macro may still name a command that is not built: say so instead of nothing.
     connect(m_ed, &uPcE::notBuilt, this, [this](const QString& g, const QString& j) {
         ssImg->setText(" 未実装: " + g + " / " + j);
@@ -515,113 +612,6 @@ void fmMain::StScale(const QString& sScale)
     gBusy = old;
 }
 
-// ---- commands ----
-
-void fmMain::onLabel(int i)
-{
-    if (i == 6) {
-        yIni::inst().W_Help("fotrel.htm");
-        return;
-    }
-    if (i == 3 || m_mode == 0)
-        m_menu->prShwRetB(false);
-    popMenu(i);
-}
-
-void fmMain::popMenu(int menu)
-{
-    m_menu->PopUp(this, menu, QCursor::pos());
-    DoMenu();
-}
-
-void fmMain::DoMenu()
-{
-    const QString g = m_menu->sGrp, c = m_menu->sCap;
-    if (g.isEmpty() || c.isEmpty())
-        return;
-    DoCmd(g, c);
-}
-
-void fmMain::DoCmd(const QString& sGrp, const QString& sCap)
-{
-    if (sGrp == "取込") {
-        if (m_mode == 0)
-            return;
-        OkFlag = sCap != "非選択";
-        RetCaller(sCap);
-    } else if (sGrp == "ﾌｧｲﾙ" && sCap == "名前を付けて保存") {
-        QString none;
-        bool r = false;
-        m_ed->pcSaveAs(none, r);
-    } else if (sGrp == "ﾌｧｲﾙ" && sCap == "別名保存(詳細指定)") {
-        int h = 0;
-        m_ed->GetHndle(h);
-        if (h) {
-            spImgSV dlg(this);
-            dlg.Act(h, m_tr->Path());
-        }
-    } else if (sGrp == "ﾌｧｲﾙ" && sCap == "終了") {
-        if (m_mode != 0) {
-            RetCaller(QString());
-        } else if (m_ed->vCheckSave() != Prompt::Cancel) {
-            PicEnd(false);
-        }
-    } else if (sGrp == "作業") {
-        const QString temp = gUsrFd + "Temp";
-        if (sCap == "連番をつけて保存")
-            m_ed->pcAct("ﾌｧｲﾙ", "連番をつけて保存");
-        else if (sCap == "ｴｸｽﾌﾟﾛｰﾗｰで開く")
-            Usr::OpnExp(temp);
-        else if (sCap == "ﾂﾘｰﾋﾞｰｭｰにｾｯﾄ")
-            m_tr->setPath(temp);
-    } else if (sGrp == "ﾂﾘｰ") {
-        if (sCap == "開く") {
-            Usr::OpnExp(m_tr->Path());
-            return;
-        }
-        m_tr->setVisible(sCap != "非表示");
-        if (sCap == "再表示")
-            m_tr->RfrshFL();
-        else if (sCap == "大ｻﾑﾈｲﾙ")
-            m_tr->SlcThmb();
-        else if (sCap == "参照")
-            m_tr->F_GtFld();
-        else
-            DispFold(sCap);
-    } else if (sGrp == "ﾌｫﾙﾀﾞ指定") {
-        m_tr->setPath(sCap);
-    } else if (sGrp == "ｻﾑﾈｲﾙ") {
-        if (sCap == "不要なｻﾑﾈｲﾙの削除")
-            m_tr->CleanThmb();
-        else if (sCap == "ｻｲｽﾞ等")
-            m_tr->SetThmb(false);
-        else if (sCap == "直下" || sCap == "専用")
-            gTmbDr = sCap == "直下";
-    } else if (sGrp == "行指定") {
-        m_tr->setSlcEnt(sCap == "選択時");
-    } else if (sGrp == "表示") {
-        StScale(sCap);
-        m_ed->pcAct(sGrp, sCap);
-    } else {
-        m_ed->pcAct(sGrp, sCap);
-    }
-}
-
-void fmMain::DispFold(const QString& sMode)
-{
-    Usr::UnlkPane({"pTrP/W"});
-    m_dispFold = sMode;
-    m_tr->ShwThmb(sMode == "表示T");
-    QString key = "pTrP/W";
-    if (sMode != "表示F" && sMode != "表示T") {
-        Usr::StPane(key, 35, false);
-    } else {
-        if (m_treWd < 50)
-            m_treWd = 3000;
-        Usr::StPane(key, m_treWd, false);
-    }
-}
-
 // ---- settings ----
 
 void fmMain::SetIni(bool bSave)
@@ -639,6 +629,11 @@ void fmMain::SetIni(bool bSave)
         qint32 height = Vb::toInt32(ini.vGtVal("HEIGHT", sh * 0.7));
         const qint32 dirHi = Vb::toInt32(ini.vGtVal("DIR_HI", 0));
         m_treWd = Vb::toInt32(ini.vGtVal("TRE_WD", 0));
+        m_pceHi = Vb::toInt32(ini.vGtVal("PCE_HI", 0));
+        m_stamp = ini.vGtVal("STAMP", QString());
+        QString apr[3];
+        for (int i = 0; i < 3; ++i)
+            apr[i] = ini.vGtVal("PC_EXE" + QString::number(i + 1), QString());
         m_ed->setUsrHani(ini.vGtVal("PC_RNG", QString()));
         gTmbDr = ini.vGtVal("TMB_DR", false);
 
@@ -647,6 +642,7 @@ void fmMain::SetIni(bool bSave)
         const QString scale = ini.vGtVal("SCALE", "ｽｹｰﾙ");
         const int mouse = int(ini.vGtVal("MOUSE_D", 0));
         m_ed->SetPram(jpg, upd, scale, mouse, ini.vGtVal("保存時拡張子", "bmp"));
+        m_bfrDel = ini.vGtVal("削除前", "確認有") == "確認有";
         const bool slcEnt = ini.vGtVal("行指定", "選択時") == "選択時";
         gRootFd = ini.vGtVal("ROOT", QString());
         // Without a root of its own the tree starts at the home folder, which holds
@@ -658,6 +654,10 @@ void fmMain::SetIni(bool bSave)
             gCurFd = path;
         m_pcFold = ini.vGtVal("PC_FOLD", QString());
         m_dispFold = ini.vGtVal("DISP_FOLD", QString());
+        SetKkn(ini.vGtVal("格納ﾌｫﾙﾀﾞ", QString()), ini.vGtVal("格納Pfx", QString()), ini.vGtVal("格納拡張子", "bmp"));
+
+        ini.GetGtx("マクロ");
+        SetMacroText(McrText::FromStored(ini.vGtVal("COMMAND", QString())));
 
         const QString docs = ini.FsGtSpFld(5);
         if (!QFileInfo(gCurFd).isDir())
@@ -666,8 +666,13 @@ void fmMain::SetIni(bool bSave)
             m_pcFold = gCurFd;
         if (!docs.isEmpty() && !m_pcFold.split(',').contains(docs))
             m_pcFold += "," + docs;
-        m_menu->SetParam(upd, slcEnt, scale, mouse, gTmbDr);
+        m_menu->SetParam(upd, m_bfrDel, slcEnt, scale, mouse, gTmbDr);
+        m_menu->StPcFld();
+        for (int i = 0; i < 3; ++i)
+            SetApr(i, apr[i]);
+        m_menu->StHani(m_ed->HaniCaptions());
         StScale(scale);
+        LdStamp();
 
         if (width < 1 || height < 1) {
             showMaximized();
@@ -702,17 +707,29 @@ void fmMain::SetIni(bool bSave)
     if (!m_tr->isHidden())
         m_treWd = pxToTwips(pTrP->width(), true);
     ini.SetVal("TRE_WD", m_treWd);
+    ini.SetVal("PCE_HI", m_pceHi);
+    ini.SetVal("STAMP", m_stamp);
+    for (int i = 0; i < 3; ++i)
+        ini.SetVal("PC_EXE" + QString::number(i + 1), m_apr[i]);
     ini.SetVal("PC_RNG", m_ed->UsrHani());
     ini.SetVal("TMB_DR", gTmbDr);
     ini.SetGtx();
 
     ini.GetGtx("設定");
     m_ed->SavePram();
+    ini.SetVal("削除前", m_bfrDel ? "確認有" : "確認無");
     ini.SetVal("行指定", m_tr->SlcEnt() ? "選択時" : "移動時");
     ini.SetVal("ROOT", m_userRoot.isEmpty() || m_tr->Root() != "/" ? m_tr->Root() : m_userRoot);
     ini.SetVal("PATH", m_tr->Path());
     ini.SetVal("PC_FOLD", m_pcFold);
     ini.SetVal("DISP_FOLD", m_dispFold);
+    ini.SetVal("格納ﾌｫﾙﾀﾞ", m_kknFd);
+    ini.SetVal("格納Pfx", m_kknPfx);
+    ini.SetVal("格納拡張子", m_kknExt);
+    ini.SetGtx();
+
+    ini.GetGtx("マクロ");
+    ini.SetVal("COMMAND", McrText::ToStored(m_mcr));
     ini.SetGtx();
 }
 

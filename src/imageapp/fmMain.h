@@ -7,7 +7,10 @@
 #include <QString>
 #include <QWidget>
 
+#include "imageapp/MenuTable.h"
+
 class QComboBox;
+class QKeyEvent;
 class QEventLoop;
 class QLabel;
 class QSplitter;
@@ -50,6 +53,36 @@ public:
     void StScale(const QString& sScale);
     void SetIni(bool bSave);
 
+    // Macros: the whole macro text and the recorder.
+    QString MacroText() const { return m_mcr; }
+    void SetMacroText(const QString& sMcr);
+    bool Recording() const { return m_rec; }
+
+    // Fast paths and the actions on files (toolbar, keys, store, mail, editors, delete).
+    void BtnCmd(int b);
+    void FncKey(int n);
+    void FncHi(int n);
+    // The window's keys, seen before its controls; true when the key was taken.
+    bool keyDown(QKeyEvent* k);
+    int FncLit() const { return m_fncHi; }
+    void KknSave();
+    // The next free store number, or 0 (with a message) when there is no store folder.
+    int nKknNo();
+    void PicMail();
+    void RunApr(int n);
+    void DelFile();
+    void LdStamp();
+    void StStamp(bool bNext);
+    QString Stamp() const { return m_stamp; }
+    // Store folder, prefix and extension; the three external editors; the delete question.
+    QString KknFolder() const { return m_kknFd; }
+    QString KknExt() const { return m_kknExt; }
+    void SetKkn(const QString& folder, const QString& prefix, const QString& ext);
+    QString Apr(int i) const { return m_apr[i]; }
+    void SetApr(int i, const QString& entry);
+    bool ConfirmDelete() const { return m_bfrDel; }
+    QString PcFold() const { return m_pcFold; }
+
     uPcE* Editor() const { return m_ed; }
     uTrP* Browser() const { return m_tr; }
     ppPic* Menus() const { return m_menu; }
@@ -66,6 +99,7 @@ public:
     bool GifFlag = false;
 
 protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -73,9 +107,16 @@ protected:
 
 private:
     void StTool();
+    QWidget* fncStrip();
     void wire();
     void onLabel(int i);
     void popMenu(int menu);
+    MenuTable::State menuState() const;
+    void macroCmd(const QString& sCap);
+    void storeCmd(const QString& sCap);
+    void aprCmd(const QString& sCap);
+    void editMacros(QString text, int select);
+    void pcActIdle(const QString& g, const QString& c);
     void retPicture(const QString& sChoice);
     bool numberedName(const QString& pattern, QString& name) const;
     static bool clipHasPicture();
@@ -96,6 +137,8 @@ private:
     QComboBox* cbMmd = nullptr;
     QLabel* pnBmp = nullptr;
     QLabel* ssImg = nullptr;
+    QWidget* pcFnc = nullptr;
+    QLabel* lbFnc[7] = {};
 
     int m_mode = 0;
     QString m_result;       // mode 1 the caller's file, mode 3 the picture made
@@ -105,9 +148,20 @@ private:
     QString m_curFile;
     QString m_dispFold;
     qint32 m_treWd = 0;
+    qint32 m_pceHi = 0;
     QString m_lastEdt;
     QString m_userRoot;     // the stored root while the tree shows the whole disk
     QString m_pcFold;       // the picture-folder list, folders joined by ","
+    QString m_mcr;          // every macro
+    bool m_rec = false;     // a macro is being recorded
+    QString m_recText;      // the lines recorded so far
+    bool m_bfrDel = true;   // ask before deleting
+    QString m_kknFd, m_kknPfx, m_kknExt;
+    QString m_apr[3];       // external editors: caption "," program
+    QStringList m_stamps;
+    int m_stampNo = 0;
+    QString m_stamp;
+    int m_fncHi = 0;
     QEventLoop* m_loop = nullptr;
     bool m_ended = false;
 };

@@ -43,6 +43,8 @@ public:
     qint64 nFileSZ() const;
     QString UsrHani() const { return m_usrHani; }
     void setUsrHani(const QString& s);
+    // The menu captions of the named selection sizes, in order.
+    QStringList HaniCaptions() const;
     void SetDpi(int nDpi);
     void setDispImage(int nHnd);
     int DispImage() const;

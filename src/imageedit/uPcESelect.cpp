@@ -189,6 +189,14 @@ void uPcE::setUsrHani(const QString& s)
     emit eHaniList(caps);
 }
 
+QStringList uPcE::HaniCaptions() const
+{
+    QStringList out;
+    for (const QString& item : m_usrHani.split(':', Qt::SkipEmptyParts))
+        out << HaniCap(item);
+    return out;
+}
+
 void uPcE::HaniSlct(const QString& text)
 {
     double w = 0, h = 0;

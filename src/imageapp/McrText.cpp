@@ -1,0 +1,115 @@
+#include "imageapp/McrText.h"
+
+namespace McrText {
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Positions of the "]" that ends each macro name.
+QVector<int> nameEnds(const QString& text)
+{
+    QVector<int> ends;
+    int from = 0;
+    for (;;) {
+        const int open = int(text.indexOf('[', from));
+        if (open < 0)
+            break;
+        const int close = int(text.indexOf(']', open + 1));
+        if (close < 0)
+            break;
+        ends << close;
+        from = close + 1;
+    }
+    return ends;
+}
+} // namespace
+
+QStringList Names(const QString& text)
+{
+    QStringList names;
+    for (int close : nameEnds(text)) {
+        const int open = int(text.lastIndexOf('[', close));
+        names << text.mid(open + 1, close - open - 1).trimmed();
+    }
+    return names;
+}
+
+QString Body(const QString& text, int k)
+{
+    const QVector<int> ends = nameEnds(text);
+    if (k < 0 || k >= ends.size())
+        return QString();
+    const int start = ends[k] + 1;
+    const int next = int(text.indexOf('[', start));
+    QString body = text.mid(start, next < 0 ? -1 : next - start);
+    while (body.startsWith(kCrLf))
+        body.remove(0, 2);
+    while (body.endsWith(kCrLf))
+        body.chop(2);
+    return body;
+}
+
+QVector<QPair<QString, QString>> Lines(const QString& body)
+{
+    QVector<QPair<QString, QString>> out;
+    for (const QString& line : body.split(kCrLf)) {
+        const int at = int(line.indexOf(QStringLiteral("⇒")));
+        if (at >= 0)
+            out.append({line.left(at), line.mid(at + 1)});
+    }
+    return out;
+}
+
+QString Append(const QString& text, const QString& recorded, int* namePos)
+{
+    QString out = text;
+    if (!out.isEmpty() && !out.endsWith(kCrLf + kCrLf))
+        out += out.endsWith(kCrLf) ? kCrLf : kCrLf + kCrLf;
+    if (namePos)
+        *namePos = int(out.size()) + 1;
+    out += QStringLiteral("[新規マクロ]") + kCrLf + recorded;
+    return out;
+}
+
+QString ToStored(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += '~';
+            ++i;
+        } else if (c == '\n') {
+            out += '~';
+        } else if (c == '~') {
+            out += QStringLiteral("%7E");
+        } else if (c == '%' && (text.mid(i + 1, 2) == "7E" || text.mid(i + 1, 2) == "25")) {
+            out += QStringLiteral("%25");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString FromStored(const QString& stored)
+{
+    QString out;
+    out.reserve(stored.size() + 16);
+    for (int i = 0; i < stored.size(); ++i) {
+        const QChar c = stored[i];
+        if (c == '~') {
+            out += kCrLf;
+        } else if (c == '%' && stored.mid(i + 1, 2) == "7E") {
+            out += '~';
+            i += 2;
+        } else if (c == '%' && stored.mid(i + 1, 2) == "25") {
+            out += '%';
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+}

@@ -1,0 +1,715 @@
+// Fotrel's command language: the menu table and what each pair reaches, the
+// menu states, macros (record, play, edit, keep), the actions on files (store,
+// mail, delete, external editors), keys, and the second editor window.
+#include "imageapp/ImgCmd.h"
+#include "imageapp/McrText.h"
+#include "imageapp/MenuTable.h"
+#include "imageapp/Usr.h"
+#include "imageapp/UsrMain.h"
+#include "imageapp/fmMain.h"
+#include "imageapp/ppPic.h"
+#include "imageapp/sbMcr.h"
+#include "imageapp/sbPic.h"
+#include "imageapp/spPex.h"
+#include "imageapp/sbKkn.h"
+#include "imageapp/uTrP.h"
+#include "imageedit/uPcE.h"
+#include "core/shared/Globals.h"
+#include "core/shared/yIni.h"
+#include "platform/base/Prompt.h"
+#include "platform/image/ImgEngine.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+void picture(const QString& path, int w = 64, int h = 48)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 4 % 256, y * 5 % 256, (x + y) % 256));
+    QVERIFY(img.save(path));
+}
+
+using Pair = QPair<QString, QString>;
+const QString kCrLf = "\r\n";
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+    QString dir;
+
+    // The main window on its own, as start-up runs it.
+    fmMain* window(const QString& file = QString())
+    {
+        auto* fm = new fmMain();
+        Usr::SetMainWnd(fm);
+        Usr::IniScrn(fm);
+        gRun = true;
+        QString f = file;
+        float w = 0, h = 0;
+        bool ok = false, gf = false;
+        fm->Act(0, f, w, h, false, true, ok, gf);
+        if (!file.isEmpty()) {
+            QString p = file;
+            fm->Editor()->pcOpen(0, p);
+        }
+        return fm;
+    }
+    void end(fmMain* fm)
+    {
+        fm->PicEnd(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A choice from the menus: what the menu form leaves, then the dispatcher.
+    static void choose(fmMain* fm, const QString& g, const QString& c)
+    {
+        fm->Menus()->sGrp = g;
+        fm->Menus()->sCap = c;
+        fm->DoMenu();
+    }
+    static QImage shown(uPcE* ed) { return ed->GetObject()->ToQImage(); }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName("Fotrel"); }
+    void init()
+    {
+        home = TestSupport::freshHome();
+        dir = home->path();
+        gUsrFd = dir + "/ud/";
+        gApFd = dir + "/ap/";
+        QDir().mkpath(gUsrFd);
+        gExeNm = "Fotrel";
+        gCurFd = dir;
+        gRootFd.clear();
+        yIni::release();
+        ImgCmd::SetDetailSave(nullptr);
+        // A picture on the clipboard would become the start picture.
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // ---- the menu table ----
+
+    void everyPairReachesItsHandler()
+    {
+        fmMain* fm = window();
+        ppPic* menus = fm->Menus();
+        // Pairs whose command is not carried out by this build: shown disabled.
+        const QSet<Pair> unbuilt = {{"範囲", "範囲の登録"}, {"範囲", "X-Y変換"}, {"範囲", "相対"}, {"範囲", "ﾏｰｶｰ"},
+                                    {"範囲", "選択範囲を拡大"}, {"ﾌｧｲﾙ", "別名保存(詳細指定)"},
+                                    {"色数", "詳細指定"}, {"補正", "詳細指定"}, {"効果", "詳細指定"},
+                                    {"回転", "詳細指定"}, {"画像編集", "解像度"}, {"範囲", "選択範囲を強調"},
+                                    {"範囲", "?"}, {"範囲", ""}, {"ﾂﾘｰ", ""}};
+        // Items that do slow or outside work when run (scanner, printer, a tool
+        // window of their own) are only looked up.
+        const QSet<QString> notRun = {"ｽｷｬﾅｰから読込", "ｽｷｬﾝｿｰｽ", "印刷設定", "印刷", "ﾌｧｲﾙを開く", "ﾂｰﾙﾊﾞｰを表示"};
+        int editor = 0, router = 0;
+        for (const Pair& p : menus->Pairs()) {
+            const ImgCmd::Owner o = ImgCmd::OwnerOf(p.first, p.second);
+            if (o == ImgCmd::Owner::None) {
+                QVERIFY2(unbuilt.contains(p) || !uPcE::IsBuilt(p.first, p.second), qPrintable(p.first + "/" + p.second));
+                continue;
+            }
+            if (o != ImgCmd::Owner::Editor) {
+                ++router;
+                continue;
+            }
+            ++editor;
+            if (notRun.contains(p.second))
+                continue;
+            fm->Editor()->pcAct("表示", "Refresh");
+            fm->DoCmd(p.first, p.second);
+            QVERIFY2(fm->Editor()->LastItem() == p.second, qPrintable(p.first + "/" + p.second));
+        }
+        QVERIFY(editor > 80);
+        QVERIFY(router > 30);
+        // The router keeps its own groups from the editor.
+        for (const Pair& p : QList<Pair>{{"削除前", "確認無"}, {"ｻﾑﾈｲﾙ", "直下"}, {"行指定", "移動時"}}) {
+            fm->Editor()->pcAct("表示", "Refresh");
+            fm->DoCmd(p.first, p.second);
+            QCOMPARE(fm->Editor()->LastItem(), QString("Refresh"));
+        }
+        QVERIFY(!fm->ConfirmDelete());
+        QVERIFY(gTmbDr);
+        // The detailed save: disabled while no dialog is registered; once one is,
+        // the router hands it the window and its editor.
+        QString p = dir + "/p/a.png";
+        picture(p);
+        fm->Editor()->pcOpen(0, p);
+        ImgCmd::SetDetailSave(nullptr);
+        menus->Refresh(ppPic::File);
+        QVERIFY(!menus->Item("mnFile(6)")->isEnabled());
+        uPcE* asked = nullptr;
+        ImgCmd::SetDetailSave([&](QWidget*, uPcE* ed, const QString&) { asked = ed; });
+        menus->Refresh(ppPic::File);
+        QVERIFY(menus->Item("mnFile(6)")->isEnabled());
+        fm->DoCmd("ﾌｧｲﾙ", "別名保存(詳細指定)");
+        QCOMPARE(asked, fm->Editor());
+        end(fm);
+    }
+
+    void choicesStoreTheirPairs_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("access key cut") << "mnFile(0)" << "ﾌｧｲﾙ" << "新規作成";
+        QTest::newRow("parentheses kept") << "mnFile(6)" << "ﾌｧｲﾙ" << "別名保存(詳細指定)";
+        QTest::newRow("leading blank") << "mnZoom(0)" << "拡大" << " 50%";
+        QTest::newRow("half-width kana") << "mnColor(2)" << "色数" << "ｸﾞﾚ-(4bit)";
+        QTest::newRow("return") << "mnRet(2)" << "取込" << "選択256";
+        QTest::newRow("external editor") << "mnApr(2)" << "APR" << "2";
+        QTest::newRow("editor registration") << "mnApr(4)" << "APR" << "4";
+        QTest::newRow("tree mode") << "mnTree(1)" << "ﾂﾘｰ" << "表示T";
+        QTest::newRow("scan source") << "mnUsr(6)" << "ﾌｧｲﾙ" << "ｽｷｬﾝｿｰｽ";
+        QTest::newRow("adjustment dialog") << "mnPed(1)" << "spImg" << "閉じる";
+        QTest::newRow("large thumbnails") << "mnCpd(2)" << "Cpds" << "貼り付け";
+        QTest::newRow("store") << "mnKkn(4)" << "格納" << "画像格納の指定";
+        QTest::newRow("macro stop") << "mnMcrS(2)" << "ﾏｸﾛ" << "終了";
+    }
+    void choicesStoreTheirPairs()
+    {
+        QFETCH(QString, item);
+        ppPic menus;
+        QAction* a = menus.Item(item);
+        QVERIFY(a);
+        a->setEnabled(true);
+        a->trigger();
+        QTEST(menus.sGrp, "group");
+        QTEST(menus.sCap, "command");
+    }
+
+    void openingParentsAndToggles()
+    {
+        ppPic menus;
+        // Opening a parent that stores its pair, then leaving it.
+        emit menus.Item("mnTree(8)")->menu()->aboutToShow();
+        QCOMPARE(Pair(menus.sGrp, menus.sCap), Pair("ﾂﾘｰ", ""));
+        emit menus.Item("mnHani(8)")->menu()->aboutToShow();
+        QCOMPARE(Pair(menus.sGrp, menus.sCap), Pair("範囲", "選択範囲を強調"));
+        menus.Item("mnEmph(0)")->trigger();
+        QCOMPARE(Pair(menus.sGrp, menus.sCap), Pair("範囲", "相対"));
+        // The pan window alternates, starting unchecked.
+        QAction* pan = menus.Item("mnEdt(25)");
+        pan->setEnabled(true);
+        QVERIFY(!pan->isChecked());
+        for (const char* want : {"表示", "非表示", "表示"}) {
+            pan->trigger();
+            QCOMPARE(Pair(menus.sGrp, menus.sCap), Pair("ﾊﾟﾝｳｨﾝﾄﾞｳ", want));
+        }
+        // An exclusive group keeps one mark.
+        menus.Item("mnUdt(2)")->trigger();
+        QVERIFY(menus.Item("mnUdt(2)")->isChecked());
+        QVERIFY(!menus.Item("mnUdt(0)")->isChecked());
+        QCOMPARE(Pair(menus.sGrp, menus.sCap), Pair("編集更新", "自動更新"));
+        // Both windows' menus come from the one table, with the same captions.
+        QCOMPARE(menus.Item("mnZoom(11)")->text(), QString("1000%"));
+        QCOMPARE(menus.Item("mnColor(2)")->text(), QString("ｸﾞﾚ-(4bit)"));
+    }
+
+    void menuStatesFollowTheSituation_data()
+    {
+        QTest::addColumn<int>("situation");   // 0 no picture, 1 loaded, 2 edited, 3 recording with a store folder
+        QTest::addColumn<QStringList>("enabled");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::newRow("no picture") << 0 << QStringList{"mnFile(0)", "mnMcrS(1)", "mnMcrS(3)"}
+                                    << QStringList{"mnFile(4)", "mnFile(5)", "mnFile(20)", "mnEdt(1)", "mnEdt(3)",
+                                                   "mnEdt(13)", "mnKkn(0)", "mnMcrS(2)", "mnEdt(8)"};
+        QTest::newRow("loaded") << 1 << QStringList{"mnFile(5)", "mnFile(15)", "mnEdt(3)", "mnEdt(13)", "mnEdt(17)"}
+                                << QStringList{"mnFile(4)", "mnEdt(0)", "mnEdt(1)", "mnEdt(8)", "mnHani(2)"};
+        QTest::newRow("edited") << 2 << QStringList{"mnFile(4)", "mnEdt(0)", "mnEdt(1)"} << QStringList{"mnEdt(8)"};
+        QTest::newRow("recording") << 3 << QStringList{"mnMcrS(2)", "mnKkn(0)", "mnKkn(2)"}
+                                   << QStringList{"mnMcrS(1)", "mnMcrS(3)"};
+    }
+    void menuStatesFollowTheSituation()
+    {
+        QFETCH(int, situation);
+        const QString pic = dir + "/p/a.png";
+        picture(pic);
+        fmMain* fm = window(situation >= 1 ? pic : QString());
+        if (situation == 2)
+            fm->Editor()->pcAct("回転", "右90度");
+        if (situation == 3) {
+            fm->SetKkn(dir, "img", "jpg");
+            Prompt::Script::Answer(Prompt::Ok);
+            choose(fm, "ﾏｸﾛ", "開始");
+            QVERIFY(fm->Recording());
+        }
+        ppPic* m = fm->Menus();
+        for (int top : {ppPic::File, ppPic::Edit, ppPic::Macro, ppPic::Folder})
+            m->Refresh(top);
+        QFETCH(QStringList, enabled);
+        QFETCH(QStringList, disabled);
+        for (const QString& n : enabled)
+            QVERIFY2(m->Item(n)->isEnabled(), qPrintable(n));
+        for (const QString& n : disabled)
+            QVERIFY2(!m->Item(n)->isEnabled(), qPrintable(n));
+        // Check marks: the depth of the picture, the folder pane's mode.
+        QCOMPARE(m->Item("mnColor(6)")->isChecked(), situation >= 1);
+        QVERIFY(m->Item("mnTree(0)")->isChecked());
+        end(fm);
+    }
+
+    void callerModesShowTheReturnBlock()
+    {
+        ppPic menus;
+        menus.prShwRetB(true);
+        menus.prFileEnd(false);
+        QVERIFY(menus.Item("mnRetB(1)")->isVisible());
+        QVERIFY(!menus.Item("mnFile(20)")->isVisible());
+        menus.prShwRetB(false);
+        QVERIFY(!menus.Item("mnRetB(3)")->isVisible());
+        menus.StHnEx("User.Range (10.0 * 20.0 px)");
+        QCOMPARE(menus.HnEx(), QString("User.Range (10.0 * 20.0 px)"));
+    }
+
+    // ---- the macro text ----
+
+    void macroText()
+    {
+        const QString text = "[ a ]" + kCrLf + "x⇒y" + kCrLf + kCrLf + "[b]" + kCrLf + "p⇒q" + kCrLf + "no arrow" + kCrLf
+                             + "[新規マクロ]" + kCrLf + "1⇒2" + kCrLf + "[新規マクロ]" + kCrLf + "3⇒4" + kCrLf + "[x";
+        QCOMPARE(McrText::Names(text), (QStringList{"a", "b", "新規マクロ", "新規マクロ"}));
+        QCOMPARE(McrText::Body(text, 0), QString("x⇒y"));
+        QCOMPARE(McrText::Lines(McrText::Body(text, 1)), (QVector<Pair>{{"p", "q"}}));
+        // Two macros of one name are two macros: each is found by its place.
+        QCOMPARE(McrText::Body(text, 3), QString("3⇒4" + kCrLf + "[x").section('[', 0, 0).chopped(2));
+        QCOMPARE(McrText::Body(text, 4), QString());
+        // Appending a recording: one line break more after one, none after two.
+        int at = 0;
+        QCOMPARE(McrText::Append("[a]" + kCrLf + "x⇒y" + kCrLf, "r⇒s", &at),
+                 "[a]" + kCrLf + "x⇒y" + kCrLf + kCrLf + "[新規マクロ]" + kCrLf + "r⇒s");
+        QCOMPARE(McrText::Append("[a]" + kCrLf + kCrLf, "r⇒s"), "[a]" + kCrLf + kCrLf + "[新規マクロ]" + kCrLf + "r⇒s");
+        QCOMPARE(McrText::Append("", "r⇒s", &at), "[新規マクロ]" + kCrLf + "r⇒s");
+        QCOMPARE(at, 1);
+        // The stored form round-trips "~" and "%" too; old stored texts read as before.
+        for (const QString& s : {text, QString("a~b" + kCrLf + "%7E%25%%~~" + kCrLf), QString("拡大⇒ 50%")})
+            QCOMPARE(McrText::FromStored(McrText::ToStored(s)), s);
+        QCOMPARE(McrText::ToStored("[a]" + kCrLf + "拡大⇒ 50%"), QString("[a]~拡大⇒ 50%"));
+        QCOMPARE(McrText::FromStored("[a]~x⇒y~~[b]"), "[a]" + kCrLf + "x⇒y" + kCrLf + kCrLf + "[b]");
+    }
+
+    void macroMenuListsByPosition()
+    {
+        ppPic menus;
+        const QString text = "[新規マクロ]" + kCrLf + "a⇒1" + kCrLf + kCrLf + "[新規マクロ]" + kCrLf + "b⇒2";
+        menus.MacroMenu(text);
+        QVERIFY(menus.Item("mnMcR(1)")->isVisible());
+        menus.Item("mnMcR(1)")->trigger();
+        QCOMPARE(Pair(menus.sGrp, menus.sCap), Pair("ｺﾏﾝﾄﾞ", "b⇒2"));
+        menus.MacroMenu("");
+        QVERIFY(!menus.Item("mnMcR(0)")->isVisible());
+        QVERIFY(!menus.Item("mnMcR(1)")->isVisible());
+    }
+
+    void recordPlayEditAndKeepMacros()
+    {
+        const QString pic = dir + "/p/a.png", hand = dir + "/p/b.png";
+        picture(pic);
+        picture(hand);
+        const QList<Pair> cmds = {{"回転", "右90度"}, {"色反転", "Red"}, {"回転", "左右反転"}};
+        fmMain* fm = window(hand);
+        for (const Pair& p : cmds)
+            fm->DoCmd(p.first, p.second);
+        const QImage byHand = shown(fm->Editor());
+        end(fm);
+
+        fm = window(pic);
+        Prompt::Script::Answer(Prompt::Ok);
+        choose(fm, "ﾏｸﾛ", "開始");
+        QCOMPARE(fm->windowTitle(), QString("マクロ記録中・・・"));
+        for (const Pair& p : cmds)
+            choose(fm, p.first, p.second);
+        QCOMPARE(shown(fm->Editor()), byHand);
+        // Stopping opens the editor with the new macro's name selected; it is renamed.
+        Prompt::Script::Answer(Prompt::Ok);
+        QString selected;
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto* m = qobject_cast<sbMcr*>(d);
+            selected = m->Rtex->textCursor().selectedText();
+            m->Rtex->textCursor().insertText("回す");
+            m->Accept();
+            return int(QDialog::Accepted);
+        });
+        choose(fm, "ﾏｸﾛ", "終了");
+        QCOMPARE(selected, QString("新規マクロ"));
+        QVERIFY(!fm->Recording());
+        QCOMPARE(fm->MacroText(), "[回す]" + kCrLf + "回転⇒右90度" + kCrLf + "色反転⇒Red" + kCrLf + "回転⇒左右反転");
+
+        // A second recording of one command: both macros play.
+        Prompt::Script::Answer(Prompt::Ok);
+        choose(fm, "ﾏｸﾛ", "開始");
+        choose(fm, "回転", "右180度");
+        Prompt::Script::Answer(Prompt::Ok);
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto* m = qobject_cast<sbMcr*>(d);
+            selected = m->Rtex->textCursor().selectedText();
+            // The new block is selected, not an older one of the same name.
+            [&] { QVERIFY(m->Rtex->textCursor().selectionStart() > 10); }();
+            m->Accept();
+            return int(QDialog::Accepted);
+        });
+        choose(fm, "ﾏｸﾛ", "終了");
+        QCOMPARE(selected, QString("新規マクロ"));
+        QString p = pic;
+        fm->Editor()->pcOpen(0, p);
+        auto play = [&](int k) {
+            fm->Menus()->Item("mnMcR(" + QString::number(k) + ")")->trigger();
+            fm->DoMenu();
+        };
+        play(0);
+        QCOMPARE(shown(fm->Editor()), byHand);
+        play(1);
+        QCOMPARE(shown(fm->Editor()), byHand.transformed(QTransform().rotate(180)));
+
+        // Edited text with a "~" in it; kept over a restart.
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto* m = qobject_cast<sbMcr*>(d);
+            m->Rtex->setPlainText(m->Rtex->toPlainText().replace("[回す]", "[回す~1]"));
+            m->Accept();
+            return int(QDialog::Accepted);
+        });
+        choose(fm, "ﾏｸﾛ", "修正");
+        const QString kept = fm->MacroText();
+        QVERIFY(kept.startsWith("[回す~1]" + kCrLf));
+        end(fm);
+        QVERIFY(!TestSupport::readFile(gUsrFd + "User.xml").contains("回す~1"));
+
+        fm = window(pic);
+        QCOMPARE(fm->MacroText(), kept);
+        QCOMPARE(fm->Menus()->Item("mnMcR(0)")->text(), QString("回す~1"));
+        play(0);
+        QCOMPARE(shown(fm->Editor()), byHand);
+        end(fm);
+    }
+
+    void macroEditorCancelAndUndo()
+    {
+        const QString in = "[新規マクロ]" + kCrLf + "a⇒b";
+        QString t = in;
+        bool ok = true;
+        Prompt::Script::Dialog([](QDialog* d) {
+            auto* m = qobject_cast<sbMcr*>(d);
+            m->Rtex->setPlainText("changed");
+            m->Undo();
+            m->Accept();
+            return int(QDialog::Accepted);
+        });
+        sbMcr::Act(nullptr, t, ok);
+        QVERIFY(ok);
+        QCOMPARE(t, in);
+        Prompt::Script::Dialog([](QDialog* d) {
+            qobject_cast<sbMcr*>(d)->Rtex->setPlainText("changed");
+            return int(QDialog::Rejected);   // the close box
+        });
+        sbMcr::Act(nullptr, t, ok);
+        QVERIFY(!ok);
+        QCOMPARE(t, in);
+    }
+
+    // ---- actions on files ----
+
+    void storeWithTheNextNumber_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("next after the highest") << QStringList{"img001.jpg", "img009.jpg", "IMG050.JPG"} << "jpg"
+                                                << "img010.jpg" << QByteArray("\xFF\xD8");
+        QTest::newRow("four digits") << QStringList{"img999.png"} << "png" << "img1000.png" << QByteArray("\x89PNG");
+        QTest::newRow("empty extension is jpg") << QStringList{} << "" << "img001.jpg" << QByteArray("\xFF\xD8");
+        QTest::newRow("bmp") << QStringList{"img2x.bmp"} << "bmp" << "img003.bmp" << QByteArray("BM");
+    }
+    void storeWithTheNextNumber()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, ext);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, magic);
+        const QString store = dir + "/store";
+        QDir().mkpath(store);
+        for (const QString& f : present)
+            TestSupport::writeFile(store + "/" + f, "x");
+        if (QTest::currentDataTag() == QByteArray("bmp"))
+            TestSupport::writeFile(store + "/img002.bmp", "taken");
+        const QString pic = dir + "/p/a.png";
+        picture(pic);
+        fmMain* fm = window(pic);
+        fm->SetKkn(store, "img", ext);
+        fm->DoCmd("格納", "連番をつけて保存");
+        QCOMPARE(Prompt::Script::Last().text, store + "/" + written + " に保存しました");
+        QVERIFY(TestSupport::readFile(store + "/" + written).startsWith(magic));
+        QCOMPARE(fm->CurrentFile(), store + "/" + written);
+        QCOMPARE(fm->KknExt(), ext.isEmpty() ? QString("jpg") : ext);
+        // The editor keeps its own file and picture.
+        QCOMPARE(fm->Editor()->prFile(), pic);
+        end(fm);
+    }
+
+    void storeWithoutAFolder()
+    {
+        const QString pic = dir + "/p/a.png";
+        picture(pic);
+        fmMain* fm = window(pic);
+        fm->DoCmd("格納", "連番をつけて保存");
+        QCOMPARE(Prompt::Script::Last().text, QString("格納先が指定されていません"));
+        // The store dialog: a folder that is gone is dropped.
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto* k = qobject_cast<sbKkn*>(d);
+            k->txFld->setText(dir + "/gone");
+            k->txPfx->setText("p");
+            k->opPic[1]->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        fm->DoCmd("格納", "画像格納の指定");
+        QCOMPARE(fm->KknFolder(), QString());
+        fm->SetKkn(dir, "p", "gif");
+        QDir().rmdir(dir + "/gone");
+        end(fm);
+    }
+
+    void storeDialog()
+    {
+        QString fd = dir, pfx = "a", ext = "gif";
+        bool ok = false;
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto* k = qobject_cast<sbKkn*>(d);
+            [&] { QVERIFY(k->opPic[2]->isChecked()); }();
+            // A cancelled folder dialog keeps the box.
+            Prompt::Script::Text("");
+            k->cmFold_Click();
+            [&] { QCOMPARE(k->txFld->text(), dir); }();
+            return int(QDialog::Accepted);
+        });
+        sbKkn::Act(nullptr, fd, pfx, ext, ok);
+        QVERIFY(ok);
+        QCOMPARE(ext, QString("png"));
+        Prompt::Script::Dialog([](QDialog* d) {
+            qobject_cast<sbKkn*>(d)->txPfx->setText("zz");
+            return int(QDialog::Rejected);
+        });
+        sbKkn::Act(nullptr, fd, pfx, ext, ok);
+        QVERIFY(!ok);
+        QCOMPARE(pfx, QString("a"));
+    }
+
+    void mailThroughTheMailProgram()
+    {
+        const QString bin = dir + "/bin", log = dir + "/mail.log";
+        TestSupport::writeFile(bin + "/xdg-email",
+                               "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.toUtf8() + "'\n");
+        QFile::setPermissions(bin + "/xdg-email", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+        const QString pic = dir + "/p/a b.png";
+        picture(pic);
+        fmMain* fm = window(pic);
+        fm->DoCmd("ﾌｧｲﾙ", "画像を添付してﾒｰﾙ");
+        qputenv("PATH", oldPath);
+        const QString sent = gUsrFd + "Wrk/pic.jpg";
+        QVERIFY(TestSupport::readFile(sent).startsWith("\xFF\xD8"));
+        const QStringList args = QString::fromUtf8(TestSupport::readFile(log)).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(args.contains("画像を送ります"), qPrintable(args.join('|')));
+        QCOMPARE(args.value(args.indexOf("--attach") + 1), sent);
+        QCOMPARE(fm->Editor()->prFile(), pic);
+        end(fm);
+    }
+
+    void deleteToTheTrash()
+    {
+        const QString pic = dir + "/p/a.png", other = dir + "/p/b.png";
+        picture(pic);
+        picture(other);
+        fmMain* fm = window(pic);
+        QCOMPARE(fm->CurrentFile(), pic);
+        // Declined: the file and its picture stay.
+        Prompt::Script::Answer(Prompt::No);
+        fm->DoCmd("ﾌｧｲﾙ", "ﾌｧｲﾙを削除");
+        QVERIFY(QFileInfo::exists(pic));
+        QCOMPARE(fm->Editor()->prFile(), pic);
+        QVERIFY(fm->Editor()->GetObject()->Image() != 0);
+        // Without the question it goes to the trash and the picture closes.
+        fm->DoCmd("削除前", "確認無");
+        const int asked = int(Prompt::Script::AskedAll().size());
+        fm->DoCmd("ﾌｧｲﾙ", "ﾌｧｲﾙを削除");
+        QCOMPARE(int(Prompt::Script::AskedAll().size()), asked);
+        QVERIFY(!QFileInfo::exists(pic));
+        QVERIFY(fm->CurrentFile() != pic);
+        // No current file: nothing is deleted.
+        QString none;
+        fmMain* fm2 = fm;
+        fm2->DoCmd("ﾌｧｲﾙ", "ﾌｧｲﾙを削除");
+        QVERIFY(QFileInfo::exists(other));
+        end(fm);
+    }
+
+    void externalEditorGetsTheFileAsOneArgument()
+    {
+        const QString prog = dir + "/my tools/ed \"it\" 's.sh", log = dir + "/apr.log";
+        TestSupport::writeFile(prog, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + log.toUtf8() + ".part'; mv '"
+                                         + log.toUtf8() + ".part' '" + log.toUtf8() + "'\n");
+        QFile::setPermissions(prog, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString pic = dir + "/p/my \"best\" 'pic' $x.png";
+        picture(pic);
+        fmMain* fm = window(pic);
+        fm->SetApr(1, "Ed," + prog);
+        QVERIFY(fm->Menus()->Item("mnApr(1)")->isVisible());
+        QCOMPARE(fm->Menus()->Item("mnApr(1)")->text(), QString("Ed"));
+        fm->DoCmd("APR", "1");
+        QTRY_VERIFY(QFileInfo::exists(log));
+        QCOMPARE(QString::fromUtf8(TestSupport::readFile(log)), "1\n" + pic + "\n");
+        // A missing program is named and nothing starts.
+        fm->SetApr(2, "Gone," + dir + "/none");
+        fm->DoCmd("APR", "2");
+        QCOMPARE(Prompt::Script::Last().text, dir + "/none が見つかりません");
+        end(fm);
+    }
+
+    void externalEditorRegistration()
+    {
+        QString e1 = "Paint,/usr/bin/paint", e2 = "NoPath", e3 = ",";
+        Prompt::Script::Dialog([](QDialog* d) {
+            auto* p = qobject_cast<spPex*>(d);
+            [&] {
+                QCOMPARE(p->txName[0]->text(), QString("Paint"));
+                QCOMPARE(p->txExe[0]->text(), QString("/usr/bin/paint"));
+                QCOMPARE(p->txName[1]->text(), QString("NoPath"));
+            }();
+            // A cancelled file dialog keeps the path.
+            Prompt::Script::Text("");
+            p->cmFile_Click(0);
+            p->txName[2]->clear();
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(spPex::Act(nullptr, e1, e2, e3));
+        QCOMPARE((QStringList{e1, e2, e3}), (QStringList{"Paint,/usr/bin/paint", "NoPath,", ","}));
+        // A caption with "," is refused: nothing changes.
+        Prompt::Script::Dialog([](QDialog* d) {
+            qobject_cast<spPex*>(d)->txName[0]->setText("a,b");
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(!spPex::Act(nullptr, e1, e2, e3));
+        QCOMPARE(e1, QString("Paint,/usr/bin/paint"));
+        QVERIFY(Prompt::Script::Last().text.contains("\",\""));
+    }
+
+    // ---- keys ----
+
+    void keysOfTheMainWindow()
+    {
+        const QString pic = dir + "/p/a.png";
+        picture(pic, 40, 20);
+        fmMain* fm = window(pic);
+        fm->activateWindow();
+        auto key = [&](int k, Qt::KeyboardModifiers m) {
+            QKeyEvent e(QEvent::KeyPress, k, m);
+            return fm->keyDown(&e);
+        };
+        QVERIFY(key(Qt::Key_R, Qt::ControlModifier));
+        QCOMPARE(shown(fm->Editor()).size(), QSize(20, 40));
+        // Ctrl+X is not one of the window's keys; Shift with Ctrl sends nothing.
+        QVERIFY(!key(Qt::Key_X, Qt::ControlModifier));
+        QVERIFY(!key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier));
+        QCOMPARE(shown(fm->Editor()).size(), QSize(20, 40));
+        QVERIFY(key(Qt::Key_Z, Qt::ControlModifier));
+        QCOMPARE(shown(fm->Editor()).size(), QSize(40, 20));
+        // Function-key labels: one highlighted at a time, cleared by a key.
+        fm->FncHi(3);
+        QCOMPARE(fm->FncLit(), 3);
+        QVERIFY(key(Qt::Key_F8, Qt::ShiftModifier));
+        QCOMPARE(fm->FncLit(), 0);
+        end(fm);
+    }
+
+    // ---- settings ----
+
+    void settingsSurviveARestart()
+    {
+        fmMain* fm = window();
+        fm->SetApr(0, "Paint,/usr/bin/paint");
+        fm->DoCmd("ｻﾑﾈｲﾙ", "直下");
+        fm->DoCmd("削除前", "確認無");
+        fm->SetKkn(dir, "pre", "png");
+        fm->SetMacroText("[a]" + kCrLf + "x⇒~y");
+        end(fm);
+        gTmbDr = false;
+        fm = window();
+        QCOMPARE(fm->Apr(0), QString("Paint,/usr/bin/paint"));
+        QVERIFY(fm->Menus()->Item("mnApr(0)")->isVisible());
+        QVERIFY(!fm->Menus()->Item("mnApr(1)")->isVisible());
+        QVERIFY(gTmbDr);
+        QVERIFY(fm->Menus()->Item("mnTmbFd(0)")->isChecked());
+        QVERIFY(!fm->ConfirmDelete());
+        QVERIFY(fm->Menus()->Item("mnDel(1)")->isChecked());
+        QCOMPARE(fm->KknFolder(), dir);
+        QCOMPARE(fm->KknExt(), QString("png"));
+        QCOMPARE(fm->MacroText(), "[a]" + kCrLf + "x⇒~y");
+        end(fm);
+    }
+
+    void failedSettingsWriteIsReported()
+    {
+        fmMain* fm = window();
+        // The settings file's place is a folder now: it cannot be written.
+        QFile::remove(gUsrFd + "User.xml");
+        QDir().mkpath(gUsrFd + "User.xml/x");
+        end(fm);
+        QVERIFY(Prompt::Script::Last().text.startsWith("設定ﾌｧｲﾙに書き込めませんでした"));
+    }
+
+    // ---- the second window ----
+
+    void secondWindowEditsItsOwnPicture()
+    {
+        const QString a = dir + "/p/a.png", b = dir + "/p/b.png";
+        picture(a, 40, 20);
+        picture(b, 30, 30);
+        fmMain* fm = window(a);
+        fm->Editor()->pcAct("回転", "右90度");
+        QCOMPARE(fm->Editor()->UndoCount(), 1);
+        fm->DoCmd("ﾌｧｲﾙ", "ｻﾌﾞﾌｫｰﾑを開く");
+        sbPic* sub = sbPic::Instance();
+        QVERIFY(sub && sub->isVisible());
+        QString p = b;
+        sub->Editor()->pcOpen(0, p);
+        sub->Command("色反転", "Red");
+        sub->Command("回転", "左90度");
+        QCOMPARE(sub->Editor()->UndoCount(), 2);
+        QVERIFY(sub->Editor()->WorkFolder() != fm->Editor()->WorkFolder());
+        // The menus of its bar come from the table; with no state they follow the picture.
+        sub->Refresh(1);
+        QVERIFY(sub->Menu(1)->findChild<QAction*>("mnFile(5)")->isEnabled());
+        QVERIFY(!sub->Menu(3)->findChild<QAction*>("mnHani(5)")->isEnabled());
+        // Keys: Ctrl+Shift+C and Alt+C send nothing.
+        QKeyEvent cs(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QKeyEvent ac(QEvent::KeyPress, Qt::Key_C, Qt::AltModifier);
+        QVERIFY(!sub->keyDown(&cs));
+        QVERIFY(!sub->keyDown(&ac));
+        // Closing it with a changed picture asks; cancelling keeps it.
+        Prompt::Script::Answer(Prompt::Cancel);
+        sub->Command("ﾌｧｲﾙ", "終了(&X)");
+        QVERIFY(sub->isVisible());
+        Prompt::Script::Answer(Prompt::No);
+        sub->Command("ﾌｧｲﾙ", "終了");
+        QVERIFY(!sub->isVisible());
+        // The main editor kept its undo history and its files.
+        QCOMPARE(fm->Editor()->UndoCount(), 1);
+        fm->Editor()->pcAct("画像編集", "編集を一つ戻す");
+        QCOMPARE(shown(fm->Editor()).size(), QSize(40, 20));
+        end(fm);
+    }
+};
+
+QTEST_MAIN(TestCommands)
+#include "test_commands.moc"
