@@ -7,7 +7,8 @@
 #include "imageapp/Usr.h"
 #include "imageedit/uPcE.h"
 #include "platform/base/Prompt.h"
-#include "core/shared/yIni.h"
+#include "imageapp/UsrMain.h"
+#include "imageapp/fmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,10 +54,9 @@ sbPic::sbPic(QWidget* parent) : QWidget(parent)
             m->exec(QCursor::pos());
     });
     connect(m_ed, &uPcE::eAskPcPh, this, [](QString& ph) {
-        yIni& ini = yIni::inst();
-        ini.GetGtx("設定");
         // The first folder of the picture-folder list is the one usable folder.
-        ph = ini.vGtVal("PC_FOLD", QString()).section(',', 0, 0);
+        if (fmMain* fm = Usr::MainWnd())
+            ph = fm->PcFold().section(',', 0, 0);
     });
     qApp->installEventFilter(this);
 }

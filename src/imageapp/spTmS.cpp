@@ -153,18 +153,16 @@ void spTmS::onRightClick()
 
 void spTmS::Operate(const QString& sCap)
 {
+    // With no thumbnail selected no command acts.
+    const QStringList sel = Selection();
+    if (sel.isEmpty())
+        return;
     if (sCap == "貼り付け") {
-        // Pasting needs no selection: the files come into the folder shown.
         QStringList files;
         const FileClip::Effect eff = FileClip::Get(files);
         if (FileClip::Paste(files, eff, Folder) > 0)
             LdThmb();
-        return;
-    }
-    const QStringList sel = Selection();
-    if (sel.isEmpty())
-        return;
-    if (sCap == "切り取り" || sCap == "ｺﾋﾟｰ") {
+    } else if (sCap == "切り取り" || sCap == "ｺﾋﾟｰ") {
         FileClip::Set(sel, sCap == "切り取り");
     } else if (sCap == "削除") {
         const QString what = sel.size() == 1 ? "'" + QFileInfo(sel[0]).fileName() + "' " : QString::number(sel.size()) + " 個の項目";

@@ -632,6 +632,26 @@ private slots:
         end(fm);
     }
 
+    void stampsCycleAndAreKept()
+    {
+        for (const char* n : {"a.bmp", "b.bmp"}) {
+            QImage img(8, 8, QImage::Format_RGB32);
+            img.fill(Qt::blue);
+            QDir().mkpath(gApFd);
+            QVERIFY(img.save(gApFd + n));
+        }
+        fmMain* fm = window();
+        QCOMPARE(fm->Stamp(), QString("a.bmp"));
+        for (const char* want : {"b.bmp", "a.bmp", "b.bmp"}) {
+            fm->StStamp(true);
+            QCOMPARE(fm->Stamp(), QString(want));
+        }
+        end(fm);
+        fm = window();
+        QCOMPARE(fm->Stamp(), QString("b.bmp"));
+        end(fm);
+    }
+
     // ---- settings ----
 
     void settingsSurviveARestart()
