@@ -41,7 +41,7 @@ void fmMain::popMenu(int menu)
 {
     // The editor's named selection sizes may have changed since the last opening.
     if (menu == ppPic::Edit)
-        m_menu->StHaniUs(m_ed->HaniCaptions());
+        m_menu->StHani(m_ed->HaniCaptions());
     m_menu->PopUp(this, menu, QCursor::pos());
     DoMenu();
 }
