@@ -1,0 +1,508 @@
+#include "sitetools/SiteDesign.h"
+
+#include "core/zSvr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringConverter>
+
+namespace {
+
+const QString kTail = QStringLiteral("/* 追加指定 */");
+const QString kFail = QStringLiteral("ﾃﾝﾌﾟﾚｰﾄﾞﾌｧｲﾙは作成されませんでした");
+
+// "@" four blanks, "~" a double quote, "|" a line end.
+QString expand(QString s)
+{
+    s.replace('@', QStringLiteral("    "));
+    s.replace('~', '"');
+    s.replace('|', QStringLiteral("\r\n"));
+    return s;
+}
+
+// Fills the "?" marks of a group of pieces in order, then expands the markers.
+QString fill(const QString& pieces, const QStringList& values)
+{
+    QString out;
+    qsizetype i = 0;
+    for (const QChar ch : pieces) {
+        if (ch == '?' && i < values.size())
+            out += values[i++];
+        else
+            out += ch;
+    }
+    return expand(out);
+}
+
+// The numeric value at the start of a box text ("800px" gives 800), rounded.
+int boxNum(QString s)
+{
+    s.remove(QStringLiteral("px"), Qt::CaseInsensitive);
+    static const QRegularExpression num(QStringLiteral("^\\s*[-+]?\\d*\\.?\\d+"));
+    const auto m = num.match(s);
+    return m.hasMatch() ? qRound(m.captured(0).toDouble()) : 0;
+}
+
+QString n(int v) { return QString::number(v); }
+
+bool writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray b = SiteDesignFiles::utfBytes(text);
+    return f.write(b) == b.size() && f.flush();
+}
+
+} // namespace
+
+namespace SiteDesignFiles {
+
+bool bTpId(const QString& txID, QString& sTpId)
+{
+    const QString id = txID.trimmed().toLower();
+    static const QRegularExpression ok(QStringLiteral("^[a-z0-9_-]*$"));
+    if (!ok.match(id).hasMatch())
+        return false;
+    sTpId = id.isEmpty() ? QString() : "_" + id;
+    return true;
+}
+
+QString sTplPath(const QString& sSiteFd, const SiteDesign& d)
+{
+    return QDir(sSiteFd).filePath("Template/tpl" + d.sLout + d.sTpId + ".htm");
+}
+
+QString sCssPath(const QString& sSiteFd, const SiteDesign& d)
+{
+    return QDir(sSiteFd).filePath("cmn/navi" + d.sLout + d.sTpId + ".css");
+}
+
+QString sHexClr(const QColor& c)
+{
+    return QStringLiteral("%1%2%3").arg(c.red(), 2, 16, QChar('0')).arg(c.green(), 2, 16, QChar('0')).arg(c.blue(), 2, 16, QChar('0')).toUpper();
+}
+
+QString sBold(bool b) { return b ? QStringLiteral("bold") : QStringLiteral("normal"); }
+
+QString sReadUtf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray b = f.readAll();
+    if (b.startsWith("\xEF\xBB\xBF"))
+        b.remove(0, 3);
+    return QString::fromUtf8(b);
+}
+
+QByteArray utfBytes(const QString& text) { return "\xEF\xBB\xBF" + text.toUtf8(); }
+
+QString sCssTail(const QString& css)
+{
+    const qsizetype at = css.indexOf(kTail);
+    return at < 0 ? QString() : css.mid(at);
+}
+
+static QString cssFrame(const SiteDesign& d, int total, int left)
+{
+    const int main = total - left;
+    const QString logo = sHexClr(d.frLogo), mainC = sHexClr(d.frMain);
+    if (d.sLout == "-fx")
+        return fill("div#vBase {|@width: ?px;|@margin: 10px auto 0;|}|", {n(total)})
+             + fill("div#vBack {|@float:left;|@width: 100%;|@background-image: url('back?.gif');|@background-repeat: repeat-y;|}|", {d.sTpId})
+             + fill("/* vLeft background-color:#? */|div#vLeft {|@float:left;|@width: ?px;|}|", {logo, n(left)})
+             + fill("/* vRight background-color:#? */|div#vRight {|@float:right;|@width: ?px;|}|", {mainC, n(main)})
+             + fill("* html div#vRight {|@width: ?px;|}|", {n(main - 20)});
+    return fill("html {|@overflow:    Scroll|}|", {})
+         + fill("div#vBase {|@float:left;|@width: 100%;|@background-image: url('back?.gif');|@background-repeat: repeat-y;|}|", {d.sTpId})
+         + fill("div#vBack {|@float:left;|@width: 100%;|}|", {})
+         + fill("/* vLeft background-color:#? */|div#vLeft {|@float:left;|@width: ?px;|@margin-left:-100%;|}|", {logo, n(left)})
+         + fill("/* vRight background-color:#? */|div#vRight {|@margin-left: ?px;|}|", {mainC, n(left)});
+}
+
+static QString cssTopMenu(SiteDesign& d)
+{
+    const auto c = [](const QColor& x) { return sHexClr(x); };
+    if (d.bDrop) {
+        if (boxNum(d.txTpW) < 100)
+            d.txTpW = QStringLiteral("100");
+        const int item = std::max(100, boxNum(d.txTpW));
+        return fill("/* Top 上のﾒﾆｭｰ */|ul#uTop {|@float:left;|@width:100%;|@padding:0 0 0 16px;|@list-style:none;|}|"
+                    "ul#uTop li {|@float:left;|@width:?px;|@text-align: center;|@ position:relative;|}|"
+                    "ul#uTop li a {|@font-family: ~ＭＳ Ｐゴシック~, Arial, sans-serif;|@font-size: small;|@color: #?;|@display: block;|}|"
+                    "ul#uTop li a:hover {|@color:#?;|@background-color: #?;|@font-weight: ?;|}|"
+                    "ul#uTop li.now a {|@color: #?;|@font-weight: ?;|}|",
+                    {n(item), c(d.lbTop.fg), c(d.lbTop_h.fg), c(d.lbTop_h.bg), sBold(d.lbTop_h.bold), c(d.lbTop_n.fg), sBold(d.lbTop_n.bold)})
+             + fill("/* Top 上のｻﾌﾞﾒﾆｭｰ */|ul#uTop li ul.sub {|@list-style:none;|@border-left:1px solid #DCCBC0;|@border-right:1px solid #DCCBC0;|@"
+                    "position:absolute;|@left:-9999px;|}|"
+                    "ul#uTop li:hover ul.sub {|@/width:?px;|@left:auto;|@z-index:10;|}|"
+                    "ul#uTop ul.sub li {|@width:100%;|@height:100%;|@text-align:left;|}|"
+                    "ul#uTop ul.sub li a {|@display:block;|@padding:5px 10px;|@text-decoration:none;|@"
+                    "color: #?;|@background-color: #?;|@white-space:nowrap;|@border-bottom:1px solid #DCDCDC;|}|"
+                    "ul#uTop ul.sub li a:hover {|@color:#?;|@background-color: #?;|@font-weight: ?;|}|",
+                    {n(item + 40), c(d.lbDrop.fg), c(d.lbDrop.bg), c(d.lbDrop_h.fg), c(d.lbDrop_h.bg), sBold(d.lbDrop_h.bold)});
+    }
+    return fill("/* Top 上のﾒﾆｭｰ */|ul#uTop {|@list-style: none;|@margin: 0 0 0 10px;|}|"
+                "ul#uTop li{|@display: inline;|@padding: 10px;|}|"
+                "ul#uTop li a {|@color: #? ;|}|"
+                "ul#uTop li a:hover {|@color:#?;|@font-weight: ?;|@background-color: #?;|}|"
+                "ul#uTop li.now a {|@color: #?;|@font-weight: ?;|}|"
+                "ul#uTop li.now a:hover {|@color: #?;|}|",
+                {c(d.lbTop.fg), c(d.lbTop_h.fg), sBold(d.lbTop_h.bold), c(d.lbTop_h.bg), c(d.lbTop_n.fg), sBold(d.lbTop_n.bold), c(d.lbTop_h.fg)});
+}
+
+static QString cssMenus(const SiteDesign& d)
+{
+    const auto c = [](const QColor& x) { return sHexClr(x); };
+    return fill("/* Left 左のﾒﾆｭｰ */|ul#uLeft {|@margin: 3px 3px 20px 10px;|@padding: 0;|}|"
+                "ul#uLeft li {|@font-family: ~ＭＳ Ｐゴシック~, Arial, sans-serif;|@font-size: 85%;|@list-style: none;|@margin: 0;|@padding: 0;|}|"
+                "ul#uLeft li a {|@color: #?;|@padding: 0 0 0 2px;|}|"
+                "ul#uLeft li a:hover,ul#uLeft li.lp_now a:hover {|@color:#?;|@background-color: #?;|@font-weight: ?;|}|"
+                "ul#uLeft li.lc a:hover,ul#uLeft li.lc_now a:hover {|@color: #?;|@background-position: left;|@padding: 0 0 0 10px;|@"
+                "background-image: url('arrows_hv.gif');|@background-repeat: no-repeat;|@margin-left: 10px;|}|",
+                {c(d.lbLeft.fg), c(d.lbLeft_h.fg), c(d.lbLeft_h.bg), sBold(d.lbLeft_h.bold), c(d.lbLeft_h.fg)})
+         + fill("ul#uLeft li.lp_now a {|@color: #?;|@font-weight: ?;|}|"
+                "ul#uLeft li.lp_nxt a {|@background-position: left;|@padding: 0 0 0 20px;|@background-image: url('arrows_rv.gif');|@background-repeat: no-repeat;|@"
+                "margin-left: -10px;|}|"
+                "ul#uLeft li.lc a ,ul#uLeft li.lc_now a {|@background-position: left;|@padding: 0 0 0 10px;|@background-image: url('arrows.gif');|@"
+                "background-repeat: no-repeat;|@margin-left: 10px;|}|"
+                "ul#uLeft li.lc_now a {|@color: #?;|@font-weight: ?;|}|",
+                {c(d.lbLeft_n.fg), sBold(d.lbLeft_n.bold), c(d.lbLeft_n.fg), sBold(d.lbLeft_n.bold)})
+         + fill("/* 本文 */|div#dMain {|@padding-left: 10px;|}|", {})
+         + fill("/* ﾊﾟﾝ屑ﾘｽﾄ */|div#dPan {|@padding-left: 30px;|@margin-bottom: 10px;|}|"
+                "div#dPan a {|@color:#?;|}|"
+                "div#dPan a:hover {|@color:#?;|@font-weight: ?;|@background-color: #?;|}|",
+                {c(d.lbPan.fg), c(d.lbPan_h.fg), sBold(d.lbPan_h.bold), c(d.lbPan_h.bg)});
+}
+
+QString sCssText(SiteDesign& d, const QString& tail)
+{
+    int total = boxNum(d.txWide);
+    if (total == 0)
+        total = 900;
+    const int left = std::max(150, boxNum(d.txLogo));
+    const int title = std::max({30, boxNum(d.txTitle), d.nTitleHi});
+    const int logoArea = std::max(100, d.nLogoHi + 20);
+    return cssFrame(d, total, left)
+         + fill("div#dLogo {|@height: ?px;|@text-align: center;|}|", {n(logoArea)})
+         + fill("div#dTitle {|@height: ?px;|@background-color:#?;|@background-position: center;|}|", {n(title), sHexClr(d.frTitle)})
+         + fill("div#dTop {|@height: 20px;|@background-color: #?;|@margin: 0;|}|", {sHexClr(d.frTop)})
+         + fill("div#dLeft {|@float: left;|}|img#iTitle {|@margin-left:10px;|}|", {})
+         + cssTopMenu(d) + cssMenus(d) + tail;
+}
+
+QString sTplText(const SiteDesign& d, const QString& logoName, const QString& titleName)
+{
+    const auto wh = [](int w, int h, bool unitOnHeight) {
+        return w >= 1 && h >= 1 ? QStringLiteral("width=\"%1px\" height=\"%2%3\"").arg(w).arg(h).arg(unitOnHeight ? "px" : "") : QString();
+    };
+    const QString head = expand(
+        "<!DOCTYPE HTML PUBLIC ~-//W3C//DTD HTML 4.01 Transitional//EN~ ~http://www.w3.org/TR/html4/loose.dtd~>|"
+        "<html>|<head>|<meta http-equiv=~Content-Language~ content=~ja~>|"
+        "<meta http-equiv=~Content-Type~ content=~text/html; charset=utf-8~>|"
+        "<link rel=~stylesheet~ type=~text/css~ href=~../cmn/page.css~ media=~all~>|"
+        "<link rel=~stylesheet~ type=~text/css~ href=~../cmn/navi" + d.sLout + d.sTpId + ".css~ media=~all~>|"
+        "<link rel=~stylesheet~ type=~text/css~ href=~../cmn/print.css~ media=~print~>|"
+        "<title>タイトル</title>|</head>|<body>|");
+    // The image names are put in after the markers are expanded, so a name may
+    // hold "@", "~" or "|" unchanged.
+    const QString left = expand("@<div id=~vLeft~>|@@<div id=~dLogo~>|@@@<img id=~iLogo~ alt=~TopPage~ src=~../cmn/[PC_L]~ [PC_WH] >|@@</div>|"
+                                "@@<div id=~dLeft~>|@@@<ul id=~uLeft~>|@@@@<li><a href=~1001.htm~>Link1001</a></li>|@@@</ul>|@@</div>|"
+                                "@@<div id=~dOpt~>|@@<!-- / dOpt --></div>|@<!-- / vLeft --></div>|")
+                             .replace("[PC_WH]", wh(d.nLogoWd, d.nLogoHi, true))
+                             .replace("[PC_L]", logoName);
+    QString right = "@<div id=~vRight~ >|@@<div id=~dTitle~>|@@@<img id=~iTitle~ alt=~title~ src=~../cmn/[PC_T]~ [PC_WH]>|@@</div>|@@<div id=~dTop~>|";
+    if (d.bTopMenu)
+        right += QString(d.bDrop ? "@@@<!-- uTop DropDown -->|" : "@@@<!-- uTop -->|")
+               + "@@@<ul id=~uTop~>|@@@@<li class=~now~><a href=~index.html~>はじめに</a></li>|@@@</ul>|";
+    right += "@@</div>|@@<div id=~dPan~>|";
+    if (d.bCrumbs)
+        right += "@@@<a href=~index.html~>はじめに</a> &gt;|@@@<a href=~1002.htm~>Link1002</a>|";
+    right += "@@</div>|@@<div id=~dMain~>|@@@Contents|@@</div>|@<!-- / vRight --></div>|";
+    right = expand(right).replace("[PC_WH]", wh(d.nTitleWd, d.nTitleHi, false)).replace("[PC_T]", titleName);
+    const QString foot = expand("</body>|</html>|");
+    if (d.sLout == "-fx")
+        return head + expand("<div id=~vBase~>|<div id=~vBack~>|") + left + right + expand("<!-- / vBack --></div>|<!-- / vBase --></div>|") + foot;
+    // Elastic: the main column comes first in the page; the style sheet pulls the
+    // left column back with a negative margin.
+    return head + expand("<div id=~vBase~>|<div id=~vBack~|>|") + right + expand("<!-- / vBack --></div>|") + left
+         + expand("<!-- / vBase --></div>|") + foot;
+}
+
+// Puts an image into the site's "cmn" folder (copied there through a temporary
+// file when it lies elsewhere) and gives its file name there.
+static bool placeImage(const QString& sSiteFd, QString& path, bool title, QString& name, QString& sErr,
+                       const std::function<bool(const QString&)>& askOverwrite)
+{
+    const QString what = title ? QStringLiteral("ﾀｲﾄﾙ") : QStringLiteral("ﾛｺﾞ");
+    if (path.isEmpty()) {
+        sErr = what + QStringLiteral("の画像が指定されていません");
+        return false;
+    }
+    const QFileInfo fi(path);
+    if (!fi.isFile()) {
+        sErr = path + QStringLiteral(" がありません");
+        return false;
+    }
+    name = fi.fileName();
+    if (!QStringList{"jpg", "jpeg", "gif", "png"}.contains(fi.suffix().toLower())) {
+        sErr = what + QStringLiteral("の画像(") + name + QStringLiteral(")はjpg, gif, pngのいずれかにして下さい");
+        return false;
+    }
+    const QString cmn = QDir(sSiteFd).filePath("cmn");
+    if (QDir(fi.absolutePath()) == QDir(cmn))
+        return true;
+    const QString target = QDir(cmn).filePath(name);
+    if (QFile::exists(target)
+        && !(askOverwrite && askOverwrite(what + "部の画像として指定されたﾌｧｲﾙ(" + name + ")が\r既定のパス(" + cmn + ") ではなく、\r既定のパスに同名のﾌｧｲﾙ(" + name + ") が複写存在しますが\r上書き複写して良いですか"))) {
+        sErr.clear();
+        return false;
+    }
+    // A failed copy must not cost the image already there.
+    const QString tmp = target + ".tmp";
+    QFile::remove(tmp);
+    if (!QFile::copy(path, tmp) || (QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(tmp, target)) {
+        QFile::remove(tmp);
+        sErr = name + QStringLiteral(" を ") + cmn + QStringLiteral(" に複写できませんでした");
+        return false;
+    }
+    path = target;
+    return true;
+}
+
+bool bWritePair(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& askOverwrite)
+{
+    const auto fail = [&](const QString& why) {
+        sErr = why.isEmpty() ? kFail : kFail + "\r" + why;
+        return false;
+    };
+    QString logoName, titleName, why;
+    if (!placeImage(sSiteFd, d.sTitleFL, true, titleName, why, askOverwrite)
+        || !placeImage(sSiteFd, d.sLogoFL, false, logoName, why, askOverwrite))
+        return fail(why);
+    const QString cssPath = sCssPath(sSiteFd, d), tplPath = sTplPath(sSiteFd, d);
+    const bool hadCss = QFile::exists(cssPath);
+    const QString oldCss = sReadUtf(cssPath);
+    const QString css = sCssText(d, sCssTail(oldCss));
+    const QString tpl = sTplText(d, logoName, titleName);
+    const QString cssTmp = cssPath + ".tmp", tplTmp = tplPath + ".tmp";
+    if (!QDir().mkpath(QFileInfo(cssPath).path()) || !QDir().mkpath(QFileInfo(tplPath).path()) || !writeFile(cssTmp, css)
+        || !writeFile(tplTmp, tpl)) {
+        QFile::remove(cssTmp);
+        QFile::remove(tplTmp);
+        return fail(QFileInfo(cssPath).path() + QStringLiteral(" に書き込めませんでした"));
+    }
+    // Both are complete on disk: put them in place; should the second step fail,
+    // the first is undone so the pair stays matched.
+    if (std::rename(cssTmp.toLocal8Bit().constData(), cssPath.toLocal8Bit().constData()) != 0) {
+        QFile::remove(cssTmp);
+        QFile::remove(tplTmp);
+        return fail(cssPath + QStringLiteral(" を置き換えられませんでした"));
+    }
+    if (std::rename(tplTmp.toLocal8Bit().constData(), tplPath.toLocal8Bit().constData()) != 0) {
+        QFile::remove(tplTmp);
+        if (hadCss)
+            writeFile(cssPath, oldCss.isNull() ? QString() : oldCss);
+        else
+            QFile::remove(cssPath);
+        return fail(tplPath + QStringLiteral(" を置き換えられませんでした"));
+    }
+    d.sLogoOld = d.sLogoFL;
+    d.sTitleOld = d.sTitleFL;
+    sErr.clear();
+    return true;
+}
+
+// Applies a label's lookups: a value sets its target only when present.
+static void readLabel(SiteDesignText& t, const QString& sel, SiteLabel& lb, bool fg, bool bg, bool bold)
+{
+    const auto set = [&](const char* key, auto apply) {
+        const QString v = t.sCssVL(key, sel);
+        if (!v.isEmpty())
+            apply(v);
+    };
+    if (fg)
+        set("c", [&](const QString& v) { lb.fg = SiteDesignText::nClrVL(v); });
+    if (bg)
+        set("b", [&](const QString& v) { lb.bg = SiteDesignText::nClrVL(v); });
+    if (bold)
+        set("f", [&](const QString& v) { lb.bold = v.trimmed() != "normal"; });
+}
+
+static void readImage(SiteDesignText& t, const QString& sSiteFd, const QString& tag, QString& path, QString& old, int& wd, int& hi)
+{
+    path = t.sTagVL("src", tag);
+    if (path.startsWith("../cmn/"))
+        path = QDir(sSiteFd).filePath("cmn/" + path.mid(7));
+    old = path;
+    const QImage img(path);
+    if (!path.isEmpty() && !img.isNull()) {
+        wd = img.width();
+        hi = img.height();
+    }
+}
+
+bool bReadPair(const QString& sSiteFd, SiteDesign& d, QString& sErr)
+{
+    if (!d.sTpId.isEmpty() && !d.sTpId.startsWith('_'))
+        d.sTpId = "_" + d.sTpId;
+    QString cleaned;
+    if (!bTpId(d.sTpId.mid(1), cleaned)) {
+        sErr = QStringLiteral("ﾃﾝﾌﾟﾚｰﾄの名前(") + d.sTpId + QStringLiteral(")は使えません");
+        return false;
+    }
+    SiteDesignText t(sReadUtf(sCssPath(sSiteFd, d)));
+    if (t.sStyle.isEmpty()) {
+        sErr = sCssPath(sSiteFd, d) + QStringLiteral(" がありません");
+        return false;
+    }
+    while (t.sStyle.contains("  {") || t.sStyle.contains(" :"))
+        t.sStyle.replace("  {", " {").replace(" :", ":");
+    d.bDrop = t.bHasTx("ul.sub");
+    if (d.sLout == "-fx") {
+        const QString w = t.sCssVL("w", "div#vBase");
+        if (!w.isEmpty())
+            d.txWide = w;
+    }
+    const auto colour = [&](const char* key, const QString& sel, QColor& target) {
+        const QString v = t.sCssVL(key, sel);
+        if (!v.isEmpty())
+            target = SiteDesignText::nClrVL(v);
+    };
+    const auto size = [&](const char* key, const QString& sel, QString& target) {
+        const QString v = t.sCssVL(key, sel);
+        if (!v.isEmpty())
+            target = SiteDesignText::sPxVL(v);
+    };
+    colour("b", "div#dTitle", d.frTitle);
+    size("h", "", d.txTitle);
+    colour("b", "div#dTop", d.frTop);
+    readLabel(t, "ul#uTop li a", d.lbTop, true, false, false);
+    readLabel(t, "ul#uTop li a:hover", d.lbTop_h, true, true, true);
+    readLabel(t, "ul#uTop li.now a", d.lbTop_n, true, true, true);
+    if (d.bDrop) {
+        size("w", "ul#uTop li", d.txTpW);
+        readLabel(t, "ul#uTop ul.sub li a", d.lbDrop, true, true, false);
+        readLabel(t, "ul#uTop ul.sub li a:hover", d.lbDrop_h, true, true, true);
+    }
+    readLabel(t, "div#dPan a", d.lbPan, true, false, false);
+    readLabel(t, "div#dPan a:hover", d.lbPan_h, true, true, true);
+    colour("b", "/* vRight", d.frMain);
+    colour("b", "/* vLeft", d.frLogo);
+    size("w", "div#vLeft", d.txLogo);
+    readLabel(t, "ul#uLeft li a", d.lbLeft, true, false, false);
+    readLabel(t, "ul#uLeft li a:hover", d.lbLeft_h, true, true, true);
+    readLabel(t, "ul#uLeft li.lp_now a {", d.lbLeft_n, true, false, true);
+
+    t.sStyle = sReadUtf(sTplPath(sSiteFd, d));
+    sErr.clear();
+    if (t.sStyle.isEmpty())
+        return true;
+    d.bTopMenu = t.sStyle.contains("uTop", Qt::CaseInsensitive);
+    d.bCrumbs = t.bHasTx("</a> &gt;");
+    readImage(t, sSiteFd, "img id='iTitle'", d.sTitleFL, d.sTitleOld, d.nTitleWd, d.nTitleHi);
+    readImage(t, sSiteFd, "img id='iLogo'", d.sLogoFL, d.sLogoOld, d.nLogoWd, d.nLogoHi);
+    return true;
+}
+
+bool FindTpl(qint64& nDno, SiteDesign& d)
+{
+    auto& svr = zSvr::inst();
+    const auto tplOf = [&](qint64 no) {
+        return svr.R_Val(QStringLiteral("Select saTpl From tbHtm Where noDoc = ?"), QString(), {no}).toString().trimmed();
+    };
+    d.sTpId.clear();
+    QString tpl;
+    QSet<qint64> seen; // placements can form a cycle
+    for (qint64 no = nDno; no != 0 && !seen.contains(no);) {
+        seen.insert(no);
+        nDno = no;
+        tpl = tplOf(no);
+        if (!tpl.isEmpty())
+            break;
+        // Up along the page's original placement, not whichever row comes first.
+        no = svr.R_Val(QStringLiteral("Select noLfP From tbTree Where noLfC = ? Order By COALESCE(boLnk, 0), inSrt"), 0, {no}).toLongLong();
+    }
+    if (tpl.isEmpty()) {
+        nDno = svr.R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where noLfP = 0 Order By inSrt"), 0).toLongLong();
+        if (nDno > 0)
+            tpl = tplOf(nDno);
+    }
+    if (tpl.isEmpty())
+        return false;
+    const qsizetype us = tpl.lastIndexOf('_'), dot = tpl.lastIndexOf('.');
+    if (us >= 0 && !bTpId(tpl.mid(us + 1, (dot > us ? dot : tpl.size()) - us - 1), d.sTpId))
+        return false; // a name that cannot be a pair of ours
+    d.sLout = tpl.contains(QStringLiteral("tpl-el"), Qt::CaseInsensitive) ? QStringLiteral("-el") : QStringLiteral("-fx");
+    return true;
+}
+
+} // namespace SiteDesignFiles
+
+QString SiteDesignText::sCssVL(const QString& key, const QString& selector)
+{
+    static const QHash<QString, QString> names{{"c", "color"}, {"b", "background-color"}, {"f", "font-weight"}, {"h", "height"}, {"w", "width"}};
+    const QString prop = names.value(key, key);
+    if (selector.startsWith("/*")) {
+        const qsizetype at = sStyle.indexOf(selector + " " + prop + ":");
+        if (at < 0)
+            return {};
+        const qsizetype from = at + selector.size() + prop.size() + 2;
+        const qsizetype end = sStyle.indexOf("*/", from);
+        return sStyle.mid(from, end < 0 ? -1 : end - from).trimmed();
+    }
+    const QString sel = selector.isEmpty() ? sLastSel : selector;
+    const qsizetype at = sel.isEmpty() ? -1 : sStyle.indexOf(sel);
+    if (at < 0)
+        return {};
+    // Only inside this rule's braces, and only the whole property name, so that
+    // a missing "color" never reads the "background-color" of this or a later rule.
+    const qsizetype open = sStyle.indexOf('{', at);
+    const qsizetype close = open < 0 ? -1 : sStyle.indexOf('}', open);
+    if (close < 0)
+        return {};
+    const QString body = sStyle.mid(open + 1, close - open - 1);
+    const QRegularExpression re("(?:^|[\\s;{])" + QRegularExpression::escape(prop) + "\\s*:([^;]*);",
+                                QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(body);
+    if (!m.hasMatch())
+        return {};
+    sLastSel = sel;
+    return m.captured(1);
+}
+
+QString SiteDesignText::sTagVL(const QString& attribute, const QString& tag) const
+{
+    QString t = tag;
+    t.replace('\'', '"');
+    const qsizetype at = sStyle.indexOf(t);
+    const qsizetype attr = at < 0 ? -1 : sStyle.indexOf(attribute, at, Qt::CaseInsensitive);
+    const qsizetype q1 = attr < 0 ? -1 : sStyle.indexOf('"', attr);
+    const qsizetype q2 = q1 < 0 ? -1 : sStyle.indexOf('"', q1 + 1);
+    if (q2 < 0)
+        return {};
+    return sStyle.mid(q1 + 1, q2 - q1 - 1);
+}
+
+QColor SiteDesignText::nClrVL(const QString& value)
+{
+    const QString v = value.trimmed();
+    static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    if (!hex.match(v).hasMatch())
+        return Qt::white;
+    return QColor(v);
+}
+
+QString SiteDesignText::sPxVL(const QString& value)
+{
+    QString v = value.trimmed();
+    const qsizetype at = v.indexOf(QStringLiteral("px"), 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        v.remove(at, 2);
+    return v;
+}

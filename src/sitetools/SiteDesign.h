@@ -1,0 +1,97 @@
+#pragma once
+// The site design pair: an HTML template "Template/tpl{-fx|-el}{_id}.htm" and its
+// navigation style sheet "cmn/navi{-fx|-el}{_id}.css". The design settings live
+// only in these files: the writer builds both from a SiteDesign, the reader
+// fills a SiteDesign back from them.
+#include <QColor>
+#include <QString>
+#include <functional>
+
+// One menu label's look: text colour, background and bold.
+struct SiteLabel {
+    QColor fg = Qt::black;
+    QColor bg = Qt::white;
+    bool bold = false;
+    bool operator==(const SiteLabel&) const = default;
+};
+
+struct SiteDesign {
+    QString sLout = QStringLiteral("-fx"); // "-fx" fixed width, "-el" elastic
+    QString sTpId;                         // empty or "_" + the ID
+    QString txWide = QStringLiteral("900"); // total width (fixed layout), box text
+    QString txLogo = QStringLiteral("150"); // left column width
+    QString txTitle = QStringLiteral("30"); // title area height
+    QString txTpW = QStringLiteral("100");  // top-menu item width (drop-down)
+    bool bTopMenu = true;
+    bool bCrumbs = true;
+    bool bDrop = false;
+    QColor frLogo = Qt::white, frMain = Qt::white, frTitle = Qt::white, frTop = Qt::white;
+    SiteLabel lbTop, lbTop_h, lbTop_n, lbLeft, lbLeft_h, lbLeft_n, lbDrop, lbDrop_h, lbPan, lbPan_h;
+    QString sLogoFL, sTitleFL; // full paths of the images
+    QString sLogoOld, sTitleOld; // what the opened template named
+    int nLogoWd = 0, nLogoHi = 0, nTitleWd = 0, nTitleHi = 0;
+};
+
+namespace SiteDesignFiles {
+
+// The ID typed by the user as the file-name suffix ("" or "_id"): lower-cased;
+// anything but a-z, 0-9, "_" and "-" is refused (false) because it ends up in
+// file names.
+bool bTpId(const QString& txID, QString& sTpId);
+
+QString sTplPath(const QString& sSiteFd, const SiteDesign& d); // ".../Template/tpl-fx_id.htm"
+QString sCssPath(const QString& sSiteFd, const SiteDesign& d); // ".../cmn/navi-fx_id.css"
+
+QString sHexClr(const QColor& c); // "RRGGBB"
+QString sBold(bool b);            // "bold" / "normal"
+
+// The style sheet text for the design; `tail` (from "/* 追加指定 */" on) is
+// appended unchanged. Raises txTpW to 100 in the drop-down variant.
+QString sCssText(SiteDesign& d, const QString& tail);
+// The template text naming the logo and title files of "cmn".
+QString sTplText(const SiteDesign& d, const QString& logoName, const QString& titleName);
+// The user's own rules of a style sheet: from the marker to the end, or empty.
+QString sCssTail(const QString& css);
+
+// Writes the pair: checks (and if need be copies into "cmn") both images first,
+// then writes both files to temporary names and renames them into place
+// together, so a failure leaves the old pair whole. A missing style sheet is
+// created. `askOverwrite` decides whether an image of the same name in "cmn"
+// may be replaced by one chosen elsewhere. On failure sErr holds the message.
+bool bWritePair(const QString& sSiteFd, SiteDesign& d, QString& sErr,
+                const std::function<bool(const QString&)>& askOverwrite = {});
+
+// Reads the pair named by d.sLout and d.sTpId into d; settings the files do not
+// carry keep their values. Returns false when the style sheet is missing.
+bool bReadPair(const QString& sSiteFd, SiteDesign& d, QString& sErr);
+
+// The template of page nDno, or of its nearest ancestor along the original
+// placements, else of the first top page. Sets d.sLout/d.sTpId and nDno to the
+// page where it was found. False when there is none or its name is unusable.
+bool FindTpl(qint64& nDno, SiteDesign& d);
+
+// Text file helpers of the site: UTF-8 with a byte-order mark.
+QString sReadUtf(const QString& path);
+QByteArray utfBytes(const QString& text);
+
+} // namespace SiteDesignFiles
+
+// Plain text lookups over a written style sheet or template, tuned to what the
+// writer produces.
+class SiteDesignText {
+public:
+    explicit SiteDesignText(QString text) : sStyle(std::move(text)) {}
+    // Value of a property ("c", "b", "f", "h", "w" or a name) inside the rule of
+    // `selector`; a selector starting with "/*" names a marker comment. An empty
+    // selector means the one of the last successful lookup.
+    QString sCssVL(const QString& key, const QString& selector);
+    // Value of `attribute` in the first `tag` ("'" in the tag stands for '"').
+    QString sTagVL(const QString& attribute, const QString& tag) const;
+    bool bHasTx(const QString& text) const { return sStyle.contains(text); }
+    static QColor nClrVL(const QString& value);
+    static QString sPxVL(const QString& value);
+    QString sStyle;
+
+private:
+    QString sLastSel;
+};

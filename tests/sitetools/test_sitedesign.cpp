@@ -1,0 +1,363 @@
+// The site design pair: the writer's files byte for byte, write-then-read round
+// trips, the user's own rules kept, refused IDs, no half pair on image failures,
+// and finding the template a page uses.
+#include "SiteFixture.h"
+#include "sitetools/SiteDesign.h"
+
+using namespace SiteDesignFiles;
+
+namespace {
+
+QByteArray bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A site folder with a logo and a title image in "cmn".
+std::unique_ptr<QTemporaryDir> newSite()
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    QDir(dir->path()).mkpath("cmn");
+    QDir(dir->path()).mkpath("Template");
+    QImage logo(12, 8, QImage::Format_RGB32), title(40, 6, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    title.fill(Qt::blue);
+    logo.save(dir->filePath("cmn/logo.png"));
+    title.save(dir->filePath("cmn/title.png"));
+    return dir;
+}
+
+SiteDesign design(const QString& lout, bool drop, const QString& id, const QString& site)
+{
+    SiteDesign d;
+    d.sLout = lout;
+    d.bDrop = drop;
+    bTpId(id, d.sTpId);
+    d.txWide = "800px";
+    d.txLogo = "180";
+    d.txTitle = "50";
+    d.txTpW = "120";
+    d.frLogo = QColor(0x40, 0x80, 0xFF);
+    d.frMain = QColor(0xFA, 0xFB, 0xFC);
+    d.frTitle = QColor(0x10, 0x20, 0x30);
+    d.frTop = QColor(0xE3, 0xEA, 0xDF);
+    int k = 0;
+    for (SiteLabel* lb : {&d.lbTop, &d.lbTop_h, &d.lbTop_n, &d.lbLeft, &d.lbLeft_h, &d.lbLeft_n, &d.lbDrop, &d.lbDrop_h, &d.lbPan, &d.lbPan_h}) {
+        lb->fg = QColor(k * 20, 0x11, 0xA0 - k);
+        lb->bg = QColor(0xF0 - k, k * 9, 0x22);
+        lb->bold = k % 2;
+        ++k;
+    }
+    d.sLogoFL = site + "/cmn/logo.png";
+    d.sTitleFL = site + "/cmn/title.png";
+    d.nLogoWd = 12, d.nLogoHi = 8, d.nTitleWd = 40, d.nTitleHi = 6;
+    return d;
+}
+
+// The settings the pair carries must come back as written.
+void compareCarried(const SiteDesign& a, const SiteDesign& b)
+{
+    QCOMPARE(b.sLout, a.sLout);
+    QCOMPARE(b.sTpId, a.sTpId);
+    QCOMPARE(b.bDrop, a.bDrop);
+    QCOMPARE(b.bTopMenu, a.bTopMenu);
+    QCOMPARE(b.bCrumbs, a.bCrumbs);
+    QCOMPARE(b.frLogo, a.frLogo);
+    QCOMPARE(b.frMain, a.frMain);
+    QCOMPARE(b.frTitle, a.frTitle);
+    QCOMPARE(b.frTop, a.frTop);
+    QCOMPARE(b.lbTop.fg, a.lbTop.fg);
+    QCOMPARE(b.lbTop_h, a.lbTop_h);
+    QCOMPARE(b.lbTop_n.fg, a.lbTop_n.fg);
+    QCOMPARE(b.lbTop_n.bold, a.lbTop_n.bold);
+    QCOMPARE(b.lbLeft.fg, a.lbLeft.fg);
+    QCOMPARE(b.lbLeft_h, a.lbLeft_h);
+    QCOMPARE(b.lbLeft_n.fg, a.lbLeft_n.fg);
+    QCOMPARE(b.lbLeft_n.bold, a.lbLeft_n.bold);
+    QCOMPARE(b.lbPan.fg, a.lbPan.fg);
+    QCOMPARE(b.lbPan_h, a.lbPan_h);
+    if (a.bDrop) {
+        QCOMPARE(b.lbDrop.fg, a.lbDrop.fg);
+        QCOMPARE(b.lbDrop.bg, a.lbDrop.bg);
+        QCOMPARE(b.lbDrop_h, a.lbDrop_h);
+        QCOMPARE(b.txTpW.toInt(), std::max(100, QString(a.txTpW).remove("px").toInt()));
+    }
+    QCOMPARE(b.txLogo.toInt(), std::max(150, a.txLogo.toInt()));
+    QCOMPARE(b.sLogoFL, a.sLogoFL);
+    QCOMPARE(b.sTitleFL, a.sTitleFL);
+    QCOMPARE(b.nLogoWd, a.nLogoWd);
+    QCOMPARE(b.nTitleHi, a.nTitleHi);
+}
+
+} // namespace
+
+class TestSiteDesign : public QObject {
+    Q_OBJECT
+private slots:
+    void goldenFiles_data()
+    {
+        QTest::addColumn<QString>("lout");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("fixed") << "-fx" << false << "";
+        QTest::newRow("fixed drop-down") << "-fx" << true << "shop";
+        QTest::newRow("elastic") << "-el" << false << "";
+        QTest::newRow("elastic drop-down") << "-el" << true << "Shop";
+    }
+    void goldenFiles()
+    {
+        QFETCH(QString, lout);
+        QFETCH(bool, drop);
+        QFETCH(QString, id);
+        auto site = newSite();
+        SiteDesign d = design(lout, drop, id, site->path());
+        QString err;
+        QVERIFY2(bWritePair(site->path(), d, err), qPrintable(err));
+        const QString gold = TestSupport::sourceDir() + "/tests/sitetools/data/design/";
+        for (const QString& path : {sTplPath(site->path(), d), sCssPath(site->path(), d)}) {
+            const QByteArray got = bytes(path);
+            QVERIFY(got.startsWith("\xEF\xBB\xBF"));
+            QVERIFY(!got.contains(QByteArray("\n")) || got.count("\n") == got.count("\r\n"));
+            QVERIFY(!QFile::exists(path + ".tmp"));
+            if (qEnvironmentVariableIsSet("MIVORY_WRITE_GOLDEN")) { // after a deliberate change of the format
+                QFile g(gold + QFileInfo(path).fileName());
+                QVERIFY(g.open(QIODevice::WriteOnly) && g.write(got) == got.size());
+            }
+            QCOMPARE(got, bytes(gold + QFileInfo(path).fileName()));
+        }
+    }
+
+    void writeThenRead_data()
+    {
+        QTest::addColumn<QString>("lout");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<bool>("top");
+        QTest::addColumn<bool>("crumbs");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("tpw");
+        QTest::newRow("fixed, all menus") << "-fx" << false << true << true << "" << "120";
+        QTest::newRow("fixed drop-down, narrow items") << "-fx" << true << true << true << "a-1" << "80";
+        QTest::newRow("fixed, no menus") << "-fx" << false << false << false << "x" << "100";
+        QTest::newRow("elastic drop-down, no crumbs") << "-el" << true << true << false << "shop" << "150px";
+        QTest::newRow("elastic, no top menu") << "-el" << false << false << true << "" << "100";
+    }
+    void writeThenRead()
+    {
+        QFETCH(QString, lout);
+        QFETCH(bool, drop);
+        QFETCH(bool, top);
+        QFETCH(bool, crumbs);
+        QFETCH(QString, id);
+        QFETCH(QString, tpw);
+        auto site = newSite();
+        SiteDesign d = design(lout, drop, id, site->path());
+        d.bTopMenu = top;
+        d.bCrumbs = crumbs;
+        d.txTpW = tpw;
+        const SiteDesign asSet = d;
+        QString err;
+        QVERIFY2(bWritePair(site->path(), d, err), qPrintable(err));
+
+        SiteDesign r;
+        r.sLout = lout;
+        r.sTpId = d.sTpId.mid(1); // the reader adds the "_"
+        QVERIFY2(bReadPair(site->path(), r, err), qPrintable(err));
+        compareCarried(asSet, r);
+        if (lout == "-fx")
+            QCOMPARE(r.txWide, QString(" 800px")); // as written after the colon
+
+        // Writing what was read gives the same files again.
+        auto again = newSite();
+        r.sLogoFL.replace(site->path(), again->path());
+        r.sTitleFL.replace(site->path(), again->path());
+        QVERIFY2(bWritePair(again->path(), r, err), qPrintable(err));
+        QCOMPARE(bytes(sCssPath(again->path(), r)), bytes(sCssPath(site->path(), d)));
+        QCOMPARE(bytes(sTplPath(again->path(), r)), bytes(sTplPath(site->path(), d)));
+    }
+
+    void usersRulesKept()
+    {
+        auto site = newSite();
+        SiteDesign d = design("-fx", false, "", site->path());
+        const QByteArray own = "/* 追加指定 */\r\nbody { color: #123456; }\n  p{margin:0}";
+        QFile f(sCssPath(site->path(), d));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF" "div#old { width: 1px; }\r\n" + own);
+        f.close();
+        QString err;
+        QVERIFY(bWritePair(site->path(), d, err));
+        QByteArray got = bytes(sCssPath(site->path(), d));
+        QVERIFY(got.endsWith("    background-color: #" + sHexClr(d.lbPan_h.bg).toLatin1() + ";\r\n}\r\n" + own));
+        QVERIFY(!got.contains("div#old"));
+        QVERIFY(bWritePair(site->path(), d, err)); // and again: still once
+        QCOMPARE(bytes(sCssPath(site->path(), d)), got);
+
+        // Without the marker nothing of the old text survives.
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("div#old { width: 1px; }\r\n");
+        f.close();
+        QVERIFY(bWritePair(site->path(), d, err));
+        got = bytes(sCssPath(site->path(), d));
+        QVERIFY(!got.contains("div#old") && !got.contains("追加指定"));
+    }
+
+    void ids_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("empty") << "" << true << "";
+        QTest::newRow("upper case lowered") << "ABC" << true << "_abc";
+        QTest::newRow("digits, - and _") << "a_b-9" << true << "_a_b-9";
+        QTest::newRow("parent folder") << "../x" << false << "";
+        QTest::newRow("sub-folder") << "a/b" << false << "";
+        QTest::newRow("back-slash") << "a\\b" << false << "";
+        QTest::newRow("dot") << "a.b" << false << "";
+        QTest::newRow("blank inside") << "a b" << false << "";
+        QTest::newRow("full-width") << "ａ" << false << "";
+    }
+    void ids()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        QFETCH(QString, suffix);
+        QString id = "unchanged";
+        QCOMPARE(bTpId(typed, id), ok);
+        QCOMPARE(id, ok ? suffix : QString("unchanged"));
+    }
+
+    // A bad image stops before anything is written: the old pair stays whole.
+    void imageFailureWritesNoHalfPair_data()
+    {
+        QTest::addColumn<QString>("logo");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("missing logo") << "cmn/none.png" << "cmn/title.png";
+        QTest::newRow("bmp logo") << "cmn/logo.bmp" << "cmn/title.png";
+        QTest::newRow("empty title") << "cmn/logo.png" << "";
+    }
+    void imageFailureWritesNoHalfPair()
+    {
+        QFETCH(QString, logo);
+        QFETCH(QString, title);
+        auto site = newSite();
+        QImage(4, 4, QImage::Format_RGB32).save(site->filePath("cmn/logo.bmp"));
+        SiteDesign d = design("-fx", false, "x", site->path());
+        QString err;
+        QVERIFY(bWritePair(site->path(), d, err));
+        const QByteArray css = bytes(sCssPath(site->path(), d)), tpl = bytes(sTplPath(site->path(), d));
+        d.lbTop.fg = Qt::green;
+        d.sLogoFL = site->filePath(logo);
+        d.sTitleFL = title.isEmpty() ? QString() : site->filePath(title);
+        QVERIFY(!bWritePair(site->path(), d, err));
+        QVERIFY(err.startsWith("ﾃﾝﾌﾟﾚｰﾄﾞﾌｧｲﾙは作成されませんでした"));
+        QCOMPARE(bytes(sCssPath(site->path(), d)), css);
+        QCOMPARE(bytes(sTplPath(site->path(), d)), tpl);
+        QCOMPARE(QDir(site->filePath("cmn")).entryList({"*.tmp"}), QStringList());
+    }
+
+    // A logo from elsewhere is copied into "cmn"; one of the same name there is
+    // replaced only when the user agrees.
+    void imageFromElsewhere()
+    {
+        auto site = newSite();
+        QTemporaryDir other;
+        QImage img(30, 20, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        img.save(other.filePath("logo.png"));
+        SiteDesign d = design("-fx", false, "", site->path());
+        d.sLogoFL = other.filePath("logo.png");
+        QString err, asked;
+        QVERIFY(!bWritePair(site->path(), d, err, [&](const QString& q) { asked = q; return false; }));
+        QVERIFY(asked.contains("上書き複写して良いですか"));
+        QCOMPARE(QImage(site->filePath("cmn/logo.png")).width(), 12);
+        QVERIFY(!QFile::exists(sTplPath(site->path(), d)));
+        QVERIFY(bWritePair(site->path(), d, err, [](const QString&) { return true; }));
+        QCOMPARE(QImage(site->filePath("cmn/logo.png")).width(), 30);
+        QCOMPARE(d.sLogoFL, site->filePath("cmn/logo.png"));
+        QVERIFY(bytes(sTplPath(site->path(), d)).contains("src=\"../cmn/logo.png\""));
+    }
+
+    // Hand-edited rules: a property missing from its rule is not taken from
+    // the next rule, nor from "background-color".
+    void lookupStaysInItsRule()
+    {
+        SiteDesignText t("ul#uTop li a:hover {\r\n    background-color: #112233;\r\n}\r\nul#uTop li.now a {\r\n    color: #445566;\r\n}\r\n"
+                         "ul#uTop li.now a:hover {\r\n    background-color: #778899;\r\n}\r\n/* vLeft background-color:#ABCDEF */\r\n");
+        QCOMPARE(t.sCssVL("c", "ul#uTop li a:hover"), QString());
+        QCOMPARE(t.sCssVL("b", "ul#uTop li a:hover"), QString(" #112233"));
+        QCOMPARE(t.sCssVL("b", "ul#uTop li.now a"), QString());
+        QCOMPARE(t.sCssVL("c", "ul#uTop li.now a"), QString(" #445566"));
+        QCOMPARE(t.sCssVL("c", ""), QString(" #445566")); // the last selector again
+        QCOMPARE(t.sCssVL("b", "/* vLeft"), QString("#ABCDEF"));
+        QCOMPARE(t.sCssVL("w", "div#none"), QString());
+        QCOMPARE(SiteDesignText::nClrVL(" #4080FF "), QColor(0x40, 0x80, 0xFF));
+        QCOMPARE(SiteDesignText::nClrVL("white"), QColor(Qt::white));
+        QCOMPARE(SiteDesignText::nClrVL("#GGHHII"), QColor(Qt::white));
+        QCOMPARE(SiteDesignText::sPxVL(" 120PX "), QString("120"));
+        QCOMPARE(sHexClr(QColor(0x40, 0x80, 0xFF)), QString("4080FF"));
+    }
+
+    // A missing style sheet is created; an unusable template name is not read.
+    void missingStyleSheetCreated()
+    {
+        auto site = newSite();
+        SiteDesign d = design("-el", false, "new", site->path());
+        QString err;
+        QVERIFY(bWritePair(site->path(), d, err));
+        QVERIFY(QFile::exists(site->filePath("cmn/navi-el_new.css")));
+        QVERIFY(QFile::exists(site->filePath("Template/tpl-el_new.htm")));
+        SiteDesign r;
+        r.sTpId = "../x";
+        QVERIFY(!bReadPair(site->path(), r, err));
+    }
+
+    void findTemplate_data()
+    {
+        QTest::addColumn<qint64>("page");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<QString>("lout");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("own template") << qint64(2) << true << qint64(2) << "-fx" << "";
+        QTest::newRow("grandparent's, original placement") << qint64(5) << true << qint64(3) << "-el" << "_shop";
+        QTest::newRow("placement cycle: top page") << qint64(7) << true << qint64(1) << "-fx" << "_top";
+        QTest::newRow("unusable name") << qint64(9) << false << qint64(9) << "-fx" << "";
+    }
+    void findTemplate()
+    {
+        QFETCH(qint64, page);
+        QFETCH(bool, found);
+        QFETCH(qint64, at);
+        QFETCH(QString, lout);
+        QFETCH(QString, id);
+        SiteFixture fx;
+        QVERIFY(fx.open());
+        SiteFixture::clearPages();
+        // 1 top, 2 and 3 under it; 4 original under 3 and linked under 2; 5 under 4;
+        // 7 and 8 under each other only; 9 names an unusable pair.
+        SiteFixture::place(0, 1, 1);
+        SiteFixture::place(1, 2, 1);
+        SiteFixture::place(1, 3, 2);
+        SiteFixture::place(2, 4, 1, 1);
+        SiteFixture::place(3, 4, 1, 0);
+        SiteFixture::place(4, 5, 1);
+        SiteFixture::place(8, 7, 1);
+        SiteFixture::place(7, 8, 1);
+        SiteFixture::place(1, 9, 3);
+        for (const auto& [no, tpl] : QList<QPair<int, QString>>{{1, "tpl-fx_Top.htm"}, {2, "tpl-fx.htm"}, {3, "tpl-el_Shop.htm"}, {9, "tpl-fx_../x.htm"}})
+            QVERIFY(SiteFixture::exec("Insert Into tbHtm (noDoc, saTpl) Values (?, ?)", {no, tpl}));
+        SiteDesign d;
+        d.sTpId = "_old";
+        qint64 no = page;
+        QCOMPARE(FindTpl(no, d), found);
+        QCOMPARE(no, at);
+        if (found) {
+            QCOMPARE(d.sLout, lout);
+            QCOMPARE(d.sTpId, id);
+        }
+    }
+};
+
+QTEST_MAIN(TestSiteDesign)
+#include "test_sitedesign.moc"
