@@ -5,6 +5,7 @@
 //
 // Menus are QActions named by their menu array and index ("mnEdit", 18); each
 // carries that pair as its data, and act(array, index) finds it.
+#include "mainwin/MainMenus.h"
 #include "mainwin/MainSettings.h"
 #include "mainwin/PageHost.h"
 #include "editor/uFky.h"
@@ -132,18 +133,21 @@ private:
     void FormLoad();
     void buildPanes();
     void buildMenus();
-    QMenu* addTop(const QString& arr, int idx, const QString& caption);
+    QMenu* addMenu(QWidget* in, const QString& arr, int idx, const QString& caption);
     QAction* addItem(QMenu* m, const QString& arr, int idx, const QString& caption,
                      const QKeySequence& key = QKeySequence(), const QString& keyText = QString());
-    void addItems(QMenu* m, const QString& arr, const QList<QPair<int, QString>>& items);
     void onMenu(const QString& arr, int idx);
     void ShowProp();
     void RegisterFileType();
     void Batch(int idx);
     void onPageMenu(int idx);
     void onDbMenu(const QString& arr, int idx);
-    // Enables the items of the page (0) and edit (1) menus as they open.
-    void menuStates(int iJb);
+    // The states the menu rules follow; the editor is asked only for its own menus.
+    MenuState menuState(bool bEditor) const;
+    // Applies the rules of the items under a top-level menu as it opens.
+    void menuStates(const QMenu* top);
+    void headerFooter(bool bFooter, int idx);
+    void TagReport();
     // Disables every menu item whose editor command has no handler yet.
     void DisableUnbuilt();
     void wireTree();
@@ -175,4 +179,11 @@ private:
     QHash<QString, QMap<int, QAction*>> m_act;
     QHash<QString, QMap<int, QMenu*>> m_top;
     QList<QAction*> m_recentActs;
+    struct Ruled {
+        QAction* a;
+        MenuRule rule;
+        const QMenu* top;  // the top-level menu the item sits under
+    };
+    QList<Ruled> m_ruled;
+    bool m_bDb = false;    // the database menus were last set for an open database
 };

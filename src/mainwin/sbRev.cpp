@@ -143,7 +143,7 @@ void sbRev::fnMenu(int iMenu, int iNdx)
     }
     BusyScope busy;
     if (iMenu == 2) {
-        static const int codes[] = {65, 7, 6};
+        static const int codes[] = {TxCmd::PageSetup, TxCmd::PageView, TxCmd::Print};
         if (iNdx >= 0 && iNdx < 3)
             txm->rtAct(codes[iNdx]);
     } else if (iMenu == 7 && iNdx == 0) {

@@ -12,6 +12,7 @@
 #include "editordlg/sbTxm.h"
 #include "mainwin/DbFiles.h"
 #include "mainwin/DemoDb.h"
+#include "mainwin/MainMenus.h"
 #include "mainwin/PageRoad.h"
 #include "mainwin/UsrMain.h"
 #include "mainwin/WordCopy.h"
@@ -47,6 +48,14 @@ std::function<int(QDialog*)> pickIn(qint32 n)
         p->mnJb_Click(0);
         return p->result();
     };
+}
+
+// Opens every menu that computes its states as it opens, as a user does.
+void openMenus()
+{
+    for (const auto& [arr, idx] : QList<QPair<QString, int>>{
+             {"mnDcDb", 1}, {"mnJb", 0}, {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}})
+        emit gFm->topMenu(arr, idx)->aboutToShow();
 }
 }
 
@@ -391,6 +400,131 @@ private slots:
         for (const auto& [key, enabled] : QList<QPair<QString, bool>>{
                  {"Print", true}, {"Preview", true}, {"Find", true}})
             QVERIFY2(bar->findChild<QAction*>(key)->isEnabled() == enabled, qPrintable(key));
+    }
+
+    void menuStatesBySituation_data()
+    {
+        QTest::addColumn<QString>("situation");
+        // "array index enabled" triples.
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no database") << "none" << QStringList{
+            "mnDb 0 1", "mnDb 1 1", "mnDb 2 0", "mnDb 6 0", "mnDbRet 0 0", "mnDcDb 1 0", "mnDcDb 2 0",
+            "mnDcDb 3 0", "mnJb 0 0", "mnJb 1 0", "mnJb 3 0", "mnJb 4 0", "mnJb 5 0", "mnJb 6 0", "mnJb 7 1"};
+        QTest::newRow("server database") << "server" << QStringList{
+            "mnDb 2 0", "mnDb 6 1", "mnDbRet 0 1", "mnDcDb 1 1", "mnJb 1 1", "mnJb 3 1"};
+        QTest::newRow("page without selection") << "page" << QStringList{
+            "mnDb 2 1", "mnDcDb 1 1", "mnDcDb 3 1", "mnEdit 3 0", "mnEdit 4 0", "mnEdit 9 1", "mnEdit 12 1",
+            "mnTree 1 1", "mnTree 17 1", "mnTree 20 1", "mnTree 21 1", "mnTree 22 1", "mnLocal 3 1",
+            "mnSelc 17 1", "mnTbl 3 0", "mnTbl 2 0", "mnTslc 0 0", "mnWeb 12 1"};
+        QTest::newRow("page with selection") << "selection" << QStringList{
+            "mnEdit 3 1", "mnEdit 4 1", "mnEdit 9 1", "mnEdit 18 1", "mnTbl 3 0"};
+        QTest::newRow("inside a table") << "table" << QStringList{
+            "mnTbl 3 1", "mnTslc 0 1", "mnTslc 2 1", "mnTbl 2 1", "mnTbl 4 1", "mnLocal 3 1"};
+        QTest::newRow("in a heading") << "heading" << QStringList{
+            "mnLocal 0 0", "mnLocal 3 0", "mnLocal 8 0", "mnLocal 18 0", "mnLocal 11 0", "mnLocal 12 0",
+            "mnSelc 17 0", "mnSelc 18 0", "mnSelc 0 1", "mnTbl 0 0", "mnTbl 3 0"};
+        QTest::newRow("in a tag field") << "field" << QStringList{
+            "mnLocal 11 0", "mnLocal 12 0", "mnLocal 14 0", "mnLocal 3 1", "mnLocal 8 1", "mnTbl 0 0"};
+    }
+
+    // Every menu opened in each situation: the items follow their rules, and an
+    // item whose window or command is not built yet stays disabled throughout.
+    void menuStatesBySituation()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QStringList, expected);
+        if (situation == "server") {
+            start({TestSupport::writeFile(home->filePath("data/link.udl"),
+                                          ("Provider=SQLite\nDatabase=" + db + "\n").toUtf8())});
+        } else {
+            start({db, "1002"});
+        }
+        gFm->SetTrMenu(true);
+        ptext::TxEngine* e = gFm->editor()->engine();
+        if (situation == "none") {
+            Prompt::Script::Answer(Prompt::No);
+            gFm->trigger("mnDb", 6);
+        } else if (situation == "page") {
+            e->setSelection(0, 0);
+        } else if (situation == "selection") {
+            type("x");
+            e->setSelection(0, 1);
+        } else if (situation == "table") {
+            e->setSelection(e->textLength(), 0);
+            e->insertTable(2, 2, 0);
+            const int t = e->tableIds().value(0);
+            e->setSelection(e->cellStart(t, 1, 1), 0);
+        } else if (situation == "heading") {
+            e->setSelection(0, 0);
+            gFm->editor()->rtAct(TxCmd::Style, 0);
+        } else if (situation == "field") {
+            gFm->editor()->SetText("ab");
+            e->setSelection(2, 0);
+            e->setFieldData(e->insertField("tag"), "TG_12_34");
+            e->setSelection(1, 2);
+        }
+        openMenus();
+        for (const QString& row : expected) {
+            const QStringList f = row.split(' ');
+            QAction* a = gFm->act(f[0], f[1].toInt());
+            QVERIFY2(a, qPrintable(row));
+            QVERIFY2(a->isEnabled() == (f[2] == "1"), qPrintable(situation + ": " + row));
+        }
+        for (const MenuEntry& m : MainMenuTable())
+            if (m.rule == MenuRule::Unbuilt)
+                QVERIFY2(!gFm->act(m.arr, m.idx)->isEnabled(), qPrintable(QString("%1 %2").arg(m.arr).arg(m.idx)));
+    }
+
+    // The menus of the table all exist with their captions; shown-only keys are no shortcuts.
+    void menuTable()
+    {
+        start({db, "1002"});
+        for (const MenuEntry& m : MainMenuTable()) {
+            QAction* a = gFm->act(m.arr, m.idx);
+            QVERIFY2(a, m.arr);
+            if (QString::fromUtf8(m.caption) != "-")
+                QVERIFY2(a->text().startsWith(QString::fromUtf8(m.caption)), m.caption);
+            QCOMPARE(a->isVisible(), !m.hidden);
+        }
+        // Delete belongs to the control that has the focus: it never clears the page from the tree.
+        QVERIFY(gFm->act("mnEdit", 9)->shortcut().isEmpty());
+        QVERIFY(gFm->act("mnSelc", 0)->shortcut().isEmpty());
+        QCOMPARE(gFm->act("mnEdit", 0)->shortcut(), QKeySequence("Ctrl+Z"));
+        QCOMPARE(gFm->act("mnPast", 3)->shortcut(), QKeySequence("Ctrl+T"));
+        // Separators where the indexes leave a gap.
+        const QList<QAction*> tree = gFm->topMenu("mnDcDb", 1)->actions();
+        QVERIFY(tree.at(3)->isSeparator());
+        QCOMPARE(tree.at(4), gFm->act("mnTree", 4));
+    }
+
+    void headerFooterItems()
+    {
+        start({db, "1002"});
+        ptext::TxEngine* e = gFm->editor()->engine();
+        gFm->trigger("mnFooter", 1);
+        QCOMPARE(e->headerFooterKinds(), 8);
+        emit gFm->topMenu("mnJb", 3)->aboutToShow();
+        QVERIFY(gFm->act("mnFooter", 1)->isChecked());
+        QVERIFY(!gFm->act("mnHeader", 0)->isChecked());
+        // Unchecking switches it off again.
+        gFm->trigger("mnFooter", 1);
+        QCOMPARE(e->headerFooterKinds(), 0);
+    }
+
+    void tagReport()
+    {
+        start({db, "1002"});
+        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set saTgs='.1.'", {}));
+        gFm->trigger("mnTree", 21);
+        QCOMPARE(Prompt::Script::Last().text, QString("この文書はタグ参照されていません"));
+        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set saTgs='.1002.' Where noDoc<>1002", {}));
+        const zAry rows = zSvr::inst().R_Ary("Select noDoc, szDoc From msDoc Where noDoc<>1002");
+        QVERIFY(rows.count() > 0);
+        gFm->trigger("mnTree", 21);
+        const QString msg = Prompt::Script::Last().text;
+        QVERIFY2(msg.startsWith(rows.rows[0][1].toString() + " (" + rows.rows[0][0].toString() + ")\n"), qPrintable(msg));
+        QVERIFY(msg.endsWith("\tからタグ参照されています"));
+        QCOMPARE(msg.count('\n'), rows.count());
     }
 
     void menuStates()

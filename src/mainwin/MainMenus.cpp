@@ -1,0 +1,256 @@
+#include "mainwin/MainMenus.h"
+
+#include <cstring>
+
+using R = MenuRule;
+
+bool MenuEnabled(MenuRule r, const MenuState& s)
+{
+    const bool p = s.pages && !s.newDc;  // a saved page is selected
+    switch (r) {
+    case R::Keep: return true;
+    case R::Unbuilt: return false;
+    case R::Db: return s.db;
+    case R::SaveAs: return s.db && s.saveAs;
+    case R::Page: return s.db && s.pages;
+    case R::TrFirst: return !s.newDc;
+    case R::TrPage: return p;
+    case R::TrNext: return p && !s.cord;
+    case R::TrUp: return p && s.canUp;
+    case R::TrDown: return p && s.canDown;
+    case R::TrPages: return s.pages;
+    case R::Cord: return s.cord;
+    case R::ExDoc: return s.exDoc;
+    case R::Undo: return s.undo && s.exDoc;
+    case R::Redo: return s.redo;
+    case R::Copy: return s.copy;
+    case R::Paste: return s.paste;
+    case R::PastePic: return s.paste && (s.pc || s.mt || s.lk);
+    case R::PasteTxt: return s.paste && s.tx;
+    case R::Ovrw: return s.ovrw;
+    case R::Body: return !(s.inHd || s.inTf);
+    case R::NoField: return !(s.inHd || s.inField);
+    case R::TblMenuIns: return (s.insCL || s.insTb || s.insRw) && !(s.inField || s.inHd);
+    case R::TblIns: return s.insTb;
+    case R::TblInsCol: return s.insCL;
+    case R::TblInsRow: return s.insRw;
+    case R::TblSplit: return s.splTb;
+    case R::TblDel: return s.delCL || s.delRw;
+    case R::TblDelCol: return s.delCL;
+    case R::TblDelRow: return s.delRw;
+    case R::TblSelect: return s.slcTb;
+    case R::TblProps: return s.delRw;
+    }
+    return false;
+}
+
+bool MenuRuleOfDb(MenuRule r) { return r == R::Db || r == R::SaveAs || r == R::Page; }
+
+bool MenuKeyIsShortcut(const char* key)
+{
+    if (!*key || !std::strcmp(key, "Del"))
+        return false;
+    const char* k = std::strncmp(key, "Ctrl+", 5) ? key : key + 5;
+    return !(k[0] == 'F' && k[1] >= '1' && k[1] <= '9');
+}
+
+const QList<MenuEntry>& MainMenuTable()
+{
+    static const QList<MenuEntry> t = {
+        // 文書ﾌｧｲﾙ
+        {"", 0, "mnDcDb", 0, "文書ﾌｧｲﾙ(&F)"},
+        {"mnDcDb", 0, "mnDb", 0, "新規(&N)", R::Keep, "Ctrl+N"},
+        {"mnDcDb", 0, "mnDb", 1, "開く(&O)", R::Keep, "Ctrl+O"},
+        {"mnDcDb", 0, "mnDb", 2, "別名保存(&A)", R::SaveAs},
+        {"mnDcDb", 0, "mnDb", 4, "最近開いたﾌｧｲﾙ"},
+        {"mnDcDb", 0, "mnDb", 5, "保守"},
+        {"mnDb", 5, "mnDbRet", 0, "ﾃﾞｰﾀｰﾍﾞｰｽの最適化(&C)", R::Db},
+        {"mnDb", 5, "mnDbRet", 1, "ﾃﾞｰﾀｰﾍﾞｰｽを空にする", R::Db},
+        {"mnDb", 5, "mnDbRet", 3, "ﾕｰｻﾞｰﾃﾞｰﾀｰﾌｫﾙﾀﾞを開く"},
+        {"mnDcDb", 0, "mnDb", 6, "閉じる(&C)", R::Db},
+        {"mnDcDb", 0, "mnExit", 0, "-"},
+        {"mnDcDb", 0, "mnExit", 1, "終了(&X)"},
+
+        // 文脈: the page context menu, also the tree's right-click menu.
+        {"", 0, "mnDcDb", 1, "文脈(&C)", R::Db},
+        {"mnDcDb", 1, "mnTree", 0, "前に新規ﾍﾟｰｼﾞ(&P)", R::TrFirst},
+        {"mnDcDb", 1, "mnTree", 1, "次に新規ﾍﾟｰｼﾞ(&N)", R::TrPage, "F9"},
+        {"mnDcDb", 1, "mnTree", 2, "下に新規ﾍﾟｰｼﾞ(&D)", R::TrNext},
+        {"mnDcDb", 1, "mnTree", 4, "前に移動", R::TrUp},
+        {"mnDcDb", 1, "mnTree", 5, "後へ移動", R::TrDown},
+        {"mnDcDb", 1, "mnTree", 7, "切り取り(&T)", R::TrPage},
+        {"mnDcDb", 1, "mnTree", 8, "ｺﾋﾟ-(&C)", R::TrPage},
+        {"mnDcDb", 1, "mnTree", 9, "貼り付け(&P)", R::TrPages},
+        {"mnTree", 9, "mnCpT", 0, "既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)"},
+        {"mnDcDb", 1, "mnTree", 11, "現在の文書を複写して次に挿入", R::TrPage},
+        {"mnDcDb", 1, "mnTree", 12, "一括(複写・移動・削除)", R::TrPage},
+        {"mnTree", 12, "mnTrRet", 0, "複写・移動 (指定ノードから、このノードの下位へ)"},
+        {"mnTree", 12, "mnTrRet", 1, "複写・移動 (このﾉｰﾄﾞの下位を、指定ノードへ)"},
+        {"mnTree", 12, "mnTrRet", 2, "削除 (このﾉｰﾄﾞの下位を)"},
+        {"mnDcDb", 1, "mnTree", 14, "既存のﾍﾟｰｼﾞの文書を複写", R::TrPages},
+        {"mnDcDb", 1, "mnTree", 15, "文書ﾌｧｲﾙから読込(doc,rtf,txt)"},
+        {"mnDcDb", 1, "mnTree", 17, "削除(&D)", R::TrPage},
+        {"mnDcDb", 1, "mnTree", 18, "名前の変更", R::TrPage},
+        {"mnDcDb", 1, "mnTree", 20, "ﾌﾟﾛﾊﾟﾃｨ", R::TrPage},
+        {"mnDcDb", 1, "mnTree", 21, "現在のﾍﾟｰｼﾞへﾀｸﾞ参照しているﾍﾟｰｼﾞ"},
+        {"mnDcDb", 1, "mnTree", 22, "逆引き"},
+        {"mnDcDb", 1, "mnTree", 24, "独立した編集ﾌｫｰﾑを開く", R::Unbuilt},
+
+        // 一括: the output procedures.
+        {"", 0, "mnDcDb", 2, "一括(&R)", R::Page},
+        {"mnDcDb", 2, "mnRet", 0, "HTM 出力", R::Unbuilt},
+        {"mnDcDb", 2, "mnRet", 2, "文書(txt,doc)に出力", R::Unbuilt},
+        {"mnDcDb", 2, "mnRet", 3, "ePub出力", R::Unbuilt},
+        {"mnDcDb", 2, "mnRet", 5, "文書ﾃﾞｰﾀｰﾍﾞｰｽへｴｸｽﾎﾟｰﾄ", R::Unbuilt},
+        {"mnDcDb", 2, "mnRet", 6, "文書ﾃﾞｰﾀｰﾍﾞｰｽからｲﾝﾎﾟｰﾄ", R::Unbuilt},
+        {"mnDcDb", 2, "mnRet", 8, "ﾍﾟｰｼﾞ全体に目を通す", R::Unbuilt},
+        {"mnRet", 8, "mnRetView", 0, "全てのﾍﾟｰｼﾞ", R::Unbuilt},
+        {"mnRet", 8, "mnRetView", 1, "現在のノード", R::Unbuilt},
+        {"mnRet", 8, "mnRetView", 2, "現在のノード以降全て", R::Unbuilt},
+        {"mnDcDb", 2, "mnRet", 10, "ﾜｰﾄﾞ文書にﾊﾞｯｸｱｯﾌﾟ", R::Unbuilt},
+
+        // ｻｲﾄ
+        {"", 0, "mnDcDb", 3, "ｻｲﾄ(&S)", R::Page},
+        {"mnDcDb", 3, "mnWeb", 0, "IEでﾌﾟﾚﾋﾞｭｰ(ﾒﾆｭｰ付)", R::Unbuilt},
+        {"mnDcDb", 3, "mnWeb", 1, "ｻｲﾄの更新", R::Unbuilt},
+        {"mnWeb", 1, "mnRetWb", 0, "全てのﾍﾟｰｼﾞ", R::Unbuilt},
+        {"mnWeb", 1, "mnRetWb", 2, "現在のノード", R::Unbuilt},
+        {"mnWeb", 1, "mnRetWb", 3, "現在のノード以降全て", R::Unbuilt},
+        {"mnWeb", 1, "mnRetWb", 4, "指定日以降の変更分の更新", R::Unbuilt},
+        {"mnDcDb", 3, "mnWeb", 2, "ｻｲﾄの同期", R::Unbuilt},
+        {"mnDcDb", 3, "mnWeb", 6, "ﾃﾝﾌﾟﾚｰﾄを編集", R::Unbuilt},
+        {"mnDcDb", 3, "mnWeb", 7, "ｻｲﾄﾏｯﾌﾟを作成", R::Unbuilt},
+        {"mnDcDb", 3, "mnWeb", 12, "ｻｲﾄ出力PCの初期化"},
+        {"mnDcDb", 3, "mnWeb", 13, "FTP同期", R::Unbuilt},
+
+        // ﾍﾟｰｼﾞ
+        {"", 0, "mnJb", 0, "ﾍﾟｰｼﾞ(&P)", R::Page},
+        {"mnJb", 0, "mnFile", 0, "IEでﾌﾟﾚﾋﾞｭｰ", R::ExDoc, "Ctrl+F1"},
+        {"mnJb", 0, "mnFile", 2, "ﾍﾟｰｼﾞﾋﾞｭ-・印刷", R::ExDoc, "Ctrl+F2"},
+        {"mnJb", 0, "mnFile", 5, "ﾒｰﾙ", R::Unbuilt},
+        {"mnFile", 5, "mnMail", 0, "本文(Text) + 添付(pdf)", R::Unbuilt},
+        {"mnFile", 5, "mnMail", 1, "本文(Text) + 添付(doc)", R::Unbuilt},
+        {"mnFile", 5, "mnMail", 2, "本文(Text)", R::Unbuilt},
+        {"mnJb", 0, "mnFile", 6, "名前を付けて保存(&O)", R::ExDoc},
+        {"mnJb", 0, "mnFile", 7, "Wordで開く(&W)", R::ExDoc, "Ctrl+F3"},
+
+        // 編集
+        {"", 0, "mnJb", 1, "編集(&E)", R::Db},
+        {"mnJb", 1, "mnEdit", 0, "元に戻す(&U)", R::Undo, "Ctrl+Z"},
+        {"mnJb", 1, "mnEdit", 1, "やり直し(&R)", R::Redo, "Ctrl+Y"},
+        {"mnJb", 1, "mnEdit", 3, "切り取り(&T)", R::Copy},
+        {"mnJb", 1, "mnEdit", 4, "ｺﾋﾟｰ(&C)", R::Copy},
+        {"mnJb", 1, "mnEdit", 5, "貼り付け", R::Paste},
+        {"mnEdit", 5, "mnPast", 0, "ｵﾌﾞｼﾞｪｸﾄとして貼り付け", R::Keep, "Ctrl+V"},
+        {"mnEdit", 5, "mnPast", 2, "画像として貼り付け", R::PastePic, "Ctrl+B"},
+        {"mnEdit", 5, "mnPast", 3, "ﾃｷｽﾄとして貼り付け", R::PasteTxt, "Ctrl+T"},
+        {"mnJb", 1, "mnEdit", 8, "初期化", R::ExDoc},
+        {"mnJb", 1, "mnEdit", 9, "ｸﾘｱ(&A)", R::ExDoc, "Del"},
+        {"mnJb", 1, "mnEdit", 10, "全て選択(&L)", R::ExDoc, "Ctrl+A"},
+        {"mnJb", 1, "mnEdit", 12, "検索(&F)", R::ExDoc, "Ctrl+F"},
+        {"mnJb", 1, "mnEdit", 13, "置換(&R)", R::ExDoc},
+        {"mnJb", 1, "mnEdit", 15, "他のﾍﾟｰｼﾞを参照", R::Keep, "Ctrl+F4"},
+        {"mnJb", 1, "mnEdit", 16, "整形", R::ExDoc},
+        {"mnJb", 1, "mnEdit", 18, "ﾍﾟｰｼﾞを更新", R::Ovrw, "F8"},
+
+        // 表示
+        {"", 0, "mnJb", 2, "表示(&V)"},
+        {"mnJb", 2, "mnDisp", 0, "ﾌｧﾝｸｼｮﾝﾒﾆｭｰ"},
+        {"mnJb", 2, "mnDisp", 2, "最新の状態に更新"},
+
+        // 挿入
+        {"", 0, "mnJb", 3, "挿入(&I)", R::Db},
+        {"mnJb", 3, "mnLocal", 0, "文書(&D)", R::Body},
+        {"mnLocal", 0, "mnInsDc", 0, "ﾜｰﾄﾞ・ﾜｰﾄﾞﾊﾟｯﾄ文書"},
+        {"mnLocal", 0, "mnInsDc", 1, "他ﾍﾟｰｼﾞの文書"},
+        {"mnJb", 3, "mnLocal", 1, "ﾃｷｽﾄ(&T)", R::Body},
+        {"mnJb", 3, "mnLocal", 3, "画像(&P)", R::Body, "Ctrl+F5"},
+        {"mnJb", 3, "mnLocal", 4, "画像(ｻｲｽﾞを指定して取込)", R::Body},
+        {"mnJb", 3, "mnLocal", 5, "画像 WMF形式 (&W)", R::Body},
+        {"mnJb", 3, "mnLocal", 7, "ｸﾞﾗﾌ･ﾁｬｰﾄ(&G)", R::Keep, "", true},
+        {"mnLocal", 7, "mnChart", 0, "ｸﾞﾗﾌ"},
+        {"mnLocal", 7, "mnChart", 1, "ﾁｬｰﾄ"},
+        {"mnJb", 3, "mnLocal", 8, "ﾃｷｽﾄﾌﾚｰﾑ(&F)", R::Body},
+        {"mnJb", 3, "mnLocal", 9, "OLEｵﾌﾞｼﾞｪｸﾄ(&O)", R::Body},
+        {"mnJb", 3, "mnLocal", 11, "ﾊｲﾊﾟｰﾘﾝｸ(&L)", R::NoField, "Ctrl+F6"},
+        {"mnJb", 3, "mnLocal", 12, "ﾀｸﾞ(&G)", R::NoField, "Ctrl+F7"},
+        {"mnJb", 3, "mnLocal", 14, "ﾂｰﾙﾁｯﾌﾟ(&T)", R::NoField},
+        {"mnJb", 3, "mnLocal", 16, "ﾍｯﾀﾞｰ"},
+        {"mnLocal", 16, "mnHeader", 0, "各頁"},
+        {"mnLocal", 16, "mnHeader", 1, "先頭頁"},
+        {"mnJb", 3, "mnLocal", 17, "ﾌｯﾀｰ"},
+        {"mnLocal", 17, "mnFooter", 0, "各頁"},
+        {"mnLocal", 17, "mnFooter", 1, "先頭頁"},
+        {"mnJb", 3, "mnLocal", 18, "改頁(&B)", R::Body, "Ctrl+F8"},
+        {"mnJb", 3, "mnLocal", 20, "ｲﾝﾗｲﾝﾌﾚｰﾑ", R::Body},
+        {"mnJb", 3, "mnLocal", 21, "javascript", R::Body},
+
+        // 書式
+        {"", 0, "mnJb", 4, "書式(&S)", R::Db},
+        {"mnJb", 4, "mnSelc", 0, "表題1", R::Keep, "F2"},
+        {"mnJb", 4, "mnSelc", 1, "表題2", R::Keep, "F3"},
+        {"mnJb", 4, "mnSelc", 2, "表題3", R::Keep, "F4"},
+        {"mnJb", 4, "mnSelc", 3, "本文", R::Keep, "F5"},
+        {"mnJb", 4, "mnSelc", 4, "本文強調", R::Keep, "F6"},
+        {"mnJb", 4, "mnSelc", 5, "補足", R::Keep, "F7"},
+        {"mnJb", 4, "mnSelc", 9, "ﾌｫﾝﾄ(&F)", R::Keep, "Ctrl+F9"},
+        {"mnJb", 4, "mnSelc", 10, "段落(&P)"},
+        {"mnJb", 4, "mnSelc", 11, "ﾘｽﾄ(&L)"},
+        {"mnJb", 4, "mnSelc", 14, "書式のｺﾋﾟｰ"},
+        {"mnJb", 4, "mnSelc", 15, "書式の貼り付け"},
+        {"mnJb", 4, "mnSelc", 17, "字下げ(任意)", R::Body},
+        {"mnJb", 4, "mnSelc", 18, "文字数を指定して字下げ", R::Body},
+
+        // 表
+        {"", 0, "mnJb", 5, "表(&T)", R::Db},
+        {"mnJb", 5, "mnTbl", 0, "挿入", R::TblMenuIns},
+        {"mnTbl", 0, "mnTins", 0, "表", R::TblIns},
+        {"mnTbl", 0, "mnTins", 2, "左側に列", R::TblInsCol},
+        {"mnTbl", 0, "mnTins", 3, "右側に列", R::TblInsCol},
+        {"mnTbl", 0, "mnTins", 5, "上に行", R::TblInsRow},
+        {"mnTbl", 0, "mnTins", 6, "下に行", R::TblInsRow},
+        {"mnJb", 5, "mnTbl", 1, "分割", R::TblSplit},
+        {"mnTbl", 1, "mnTsp", 0, "現在行の上で分割"},
+        {"mnTbl", 1, "mnTsp", 1, "現在行の下で分割"},
+        {"mnJb", 5, "mnTbl", 2, "削除", R::TblDel},
+        {"mnTbl", 2, "mnTdel", 0, "表", R::TblDelRow},
+        {"mnTbl", 2, "mnTdel", 1, "列", R::TblDelCol},
+        {"mnTbl", 2, "mnTdel", 2, "行", R::TblDelRow},
+        {"mnJb", 5, "mnTbl", 3, "選択", R::TblSelect},
+        {"mnTbl", 3, "mnTslc", 0, "表", R::TblSelect},
+        {"mnTbl", 3, "mnTslc", 1, "行", R::TblSelect},
+        {"mnTbl", 3, "mnTslc", 2, "ｾﾙ", R::TblSelect},
+        {"mnJb", 5, "mnTbl", 4, "ﾌﾟﾛﾊﾟﾃｨ", R::TblProps},
+        {"mnTbl", 4, "mnProp", 0, "表"},
+        {"mnTbl", 4, "mnProp", 1, "行"},
+        {"mnTbl", 4, "mnProp", 2, "ｾﾙ"},
+
+        // 設定
+        {"", 0, "mnJb", 6, "設定(&U)", R::Db},
+        {"mnJb", 6, "mnUser", 0, "文書ﾍﾟｰｼﾞ(&P)"},
+        {"mnJb", 6, "mnUser", 1, "ﾍﾟｰｼﾞ表示"},
+        {"mnJb", 6, "mnUser", 2, "ﾕｰｻﾞｰｽﾀｲﾙ"},
+        {"mnJb", 6, "mnUser", 3, "画像ﾚｲｱｳﾄの既定値"},
+        {"mnJb", 6, "mnUser", 4, "初期頁・IME･更新確認"},
+        {"mnJb", 6, "mnUser", 6, "既定のﾌﾞﾘﾝﾀ設定"},
+        {"mnJb", 6, "mnUser", 8, "IEでﾌﾟﾚﾋﾞｭｰ時のｻｲｽﾞ", R::Unbuilt},
+        {"mnUser", 8, "mnIeSize", 0, "800 * 600", R::Unbuilt},
+        {"mnUser", 8, "mnIeSize", 1, "1024 * 768", R::Unbuilt},
+        {"mnUser", 8, "mnIeSize", 2, "1280 * 1024", R::Unbuilt},
+        {"mnUser", 8, "mnIeSize", 3, "1440 * 900", R::Unbuilt},
+        {"mnJb", 6, "mnUser", 9, "ﾊﾞｯｸｱｯﾌﾟとｷｬｯｼｭ"},
+        {"mnJb", 6, "mnUser", 11, "ﾃﾞｰﾀｰﾍﾞｰｽ構造の更新", R::Unbuilt, "", true},
+
+        // 運用
+        {"", 0, "mnJb", 7, "運用(&A)"},
+        {"mnJb", 7, "mnApp", 1, "起動設定"},
+        {"mnApp", 1, "mnApSys", 0, "拡張子(*.txdb)の関連付け"},
+        {"mnApp", 1, "mnApSys", 1, "「送る」にｼｮｰﾄｶｯﾄ作成"},
+
+        // The dated list's menu: popped up by the tree, never in the bar.
+        {"", 0, "mnJb", 8, "時系列のﾍﾟｰｼﾞ", R::Cord, "", true},
+        {"mnJb", 8, "mnCod", 0, "新規(&N)"},
+        {"mnJb", 8, "mnCod", 2, "削除(&D)"},
+    };
+    return t;
+}
