@@ -10,6 +10,7 @@
 #include "mainwin/PageHost.h"
 #include "editor/uFky.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
 #include <QMap>
@@ -71,6 +72,17 @@ public:
     void ResetPubPc();
     // The backup and cache options (sbSave); the Word-copy choice goes on to the editor.
     void SaveOptions();
+
+    // --- site (fmDocSite.cpp) ---
+    // Builds the site in mode iSiteMd (0 all, 1 current node, 2 and below, -1
+    // changes, -2 changes since dySince, -3 template preview); shows the
+    // selected page (bView) or the top page. False when it stopped or a page failed.
+    bool SiteUdt(bool bView);
+    void IeMnView();
+    // The template designer's preview: the current page over "tpl_wrk.htm".
+    void fnCssVw();
+    qint16 iSiteMd = 0;
+    QDateTime dySince;
 
     // --- pages (the road) ---
     PageRoad& road() const { return *m_road; }
@@ -148,6 +160,7 @@ private:
     void menuStates(const QMenu* top);
     void headerFooter(bool bFooter, int idx);
     void TagReport();
+    void SiteMenu(const QString& arr, int idx);
     // Disables every menu item whose editor command has no handler yet.
     void DisableUnbuilt();
     void wireTree();

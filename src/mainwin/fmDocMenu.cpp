@@ -350,6 +350,8 @@ void fmDoc::onDbMenu(const QString& arr, int idx)
             yIni::inst().W_SendTo();
     } else if (arr == QLatin1String("mnWeb") && idx == 12) {
         ResetPubPc();
+    } else if (arr == QLatin1String("mnWeb") || arr == QLatin1String("mnRetWb")) {
+        SiteMenu(arr, idx);
     }
 }
 

@@ -302,27 +302,14 @@ private slots:
         const QString lftp = QStandardPaths::findExecutable("lftp", {"/usr/bin", "/bin"});
         if (lftp.isEmpty())
             QSKIP("lftp is not installed (the README's test command installs it)");
-        if (QProcess::execute("/usr/bin/python3", {"-c", "import pyftpdlib"}) != 0)
-            QSKIP("python3-pyftpdlib is not installed (the README's test command installs it)");
         const QString remote = dir + "/remote", local = dir + "/site folder";
         QDir().mkpath(remote);
         TestSupport::writeFile(local + "/index.htm", "<p>トップ</p>");
         TestSupport::writeFile(local + "/cmn/site.css", "p{}");
         QProcess server;
-        server.setProgram("/usr/bin/python3");
-        server.setArguments({"-c", "import sys\n"
-                                   "from pyftpdlib.authorizers import DummyAuthorizer\n"
-                                   "from pyftpdlib.handlers import FTPHandler\n"
-                                   "from pyftpdlib.servers import FTPServer\n"
-                                   "a = DummyAuthorizer(); a.add_anonymous(sys.argv[1], perm='elradfmw')\n"
-                                   "FTPHandler.authorizer = a\n"
-                                   "s = FTPServer(('127.0.0.1', 0), FTPHandler)\n"
-                                   "print(s.socket.getsockname()[1], flush=True)\n"
-                                   "s.serve_forever()\n",
-                             remote});
-        server.start();
-        QVERIFY(server.waitForReadyRead(10000));
-        const QString port = QString::fromUtf8(server.readLine()).trimmed();
+        const QString port = QString::number(TestSupport::startFtpServer(server, remote));
+        if (port == "0")
+            QSKIP("python3-pyftpdlib is not installed (the README's test command installs it)");
         ToolPaths::set("FFFTP", lftp);
         QVERIFY(zKtl::inst().ActFFFTP("ftp://127.0.0.1:" + port + "/", local));
         QCOMPARE(TestSupport::readFile(remote + "/index.htm"), QByteArray("<p>トップ</p>"));

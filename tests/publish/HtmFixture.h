@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include <QProcess>
+
 inline void defaultFormats()
 {
     for (int i = 0; i < 8; ++i)

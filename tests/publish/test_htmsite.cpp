@@ -22,16 +22,6 @@
 #include <QtTest>
 
 namespace {
-// Problems the checker reports for a file; empty when it is clean.
-QString xmllint(const QStringList& args, const QString& file)
-{
-    QProcess p;
-    p.start("xmllint", args + QStringList{"--noout", "--nonet", file});
-    p.waitForFinished(60000);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode() == 0 && err.isEmpty() ? QString() : err + "(exit " + QString::number(p.exitCode()) + ")";
-}
-
 QString bodyOf(const QString& sPage)
 {
     const QString t = QString::fromUtf8(TestSupport::readFile(sPage));
@@ -132,7 +122,7 @@ private slots:
                 yHtm::inst().SetDTD(p);
                 const QString out = gUsrFd + "check/" + f + QString::number(t) + ".htm";
                 TestSupport::writeFile(out, p.toUtf8());
-                const QString err = xmllint(t == 0 ? QStringList{"--html"} : QStringList{"--valid"}, out);
+                const QString err = xmllintErrors(t == 0 ? QStringList{"--html"} : QStringList{"--valid"}, out);
                 QVERIFY2(err.isEmpty(), qPrintable(f + ": " + err + "\n" + p));
             }
             yHtm::inst().iDtd = 0;
@@ -352,11 +342,11 @@ private slots:
 
         if (QStandardPaths::findExecutable("xmllint").isEmpty())
             QSKIP("xmllint (libxml2-utils) could not be installed: the map cannot be validated");
-        QVERIFY2(xmllint({"--html"}, out).isEmpty(), qPrintable(xmllint({"--html"}, out)));
+        QVERIFY2(xmllintErrors({"--html"}, out).isEmpty(), qPrintable(xmllintErrors({"--html"}, out)));
         QVERIFY(db.D_ExeSq("Update kaUsr Set HiType=2"));
         yHtm::inst().MakeMap(9000, out, ok);
         QVERIFY(db.D_ExeSq("Update kaUsr Set HiType=0"));
-        QVERIFY2(xmllint({"--valid"}, out).isEmpty(), qPrintable(xmllint({"--valid"}, out)));
+        QVERIFY2(xmllintErrors({"--valid"}, out).isEmpty(), qPrintable(xmllintErrors({"--valid"}, out)));
     }
 
     void siteView()
@@ -418,7 +408,7 @@ private slots:
             QVERIFY(QFileInfo(dir + "/cmn/" + f).size() > 0);
         if (QStandardPaths::findExecutable("xmllint").isEmpty())
             QSKIP("xmllint (libxml2-utils) could not be installed: the template cannot be checked");
-        const QString err = xmllint({"--html"}, dir + "/Template/" + tpl + ".htm");
+        const QString err = xmllintErrors({"--html"}, dir + "/Template/" + tpl + ".htm");
         QVERIFY2(err.isEmpty(), qPrintable(err));
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the tests: a fresh temporary user-data folder, prompt
 // scripting shorthands, and paths of the source tree.
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -12,4 +13,9 @@ std::unique_ptr<QTemporaryDir> freshHome();
 QString sourceDir();              // the project's source folder
 QString writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// Starts a python3-pyftpdlib server on a loopback port serving the folder root,
+// for the user and password given (anonymous when the user is empty). Returns
+// the port, or 0 when the server could not start (the caller skips, saying why).
+int startFtpServer(QProcess& server, const QString& root, const QString& user = QString(),
+                   const QString& password = QString());
 }

@@ -1,0 +1,496 @@
+// The site build on the demo database: the whole site, updates that write only
+// what changed, the partial modes, a failing page, cycles, protected and hidden
+// placements, dated lists, root and extra pages, and the parts of one page.
+#include "publish/SiteBuild.h"
+#include "publish/SiteFolders.h"
+#include "publish/SiteUpload.h"
+#include "publish/yHtm.h"
+
+#include "HtmFixture.h"
+#include "TestSupport.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "editor/uTxm.h"
+#include "mainwin/DemoDb.h"
+#include "platform/base/Prompt.h"
+#include "platform/sys/Shell.h"
+
+#include <QDir>
+#include <QImage>
+#include <QUrl>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+QString text(const QString& f) { return QString::fromUtf8(TestSupport::readFile(f)); }
+
+// Every file below the folder, relative to it, with its modification time.
+QMap<QString, QDateTime> filesUnder(const QString& dir, const QStringList& skip)
+{
+    QMap<QString, QDateTime> m;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next(), rel = QDir(dir).relativeFilePath(f);
+        if (std::none_of(skip.begin(), skip.end(), [&](const QString& s) { return rel.startsWith(s); }))
+            m.insert(rel, QFileInfo(f).lastModified());
+    }
+    return m;
+}
+
+}
+
+class TestSiteBuild : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_site;
+    uTxm* m_ed = nullptr;
+    qint32 m_cur = 0;
+    QString m_selP = "1001", m_selC = "1002";
+
+    SiteBuild::Host host()
+    {
+        SiteBuild::Host h;
+        h.GetHtm = [this](const QByteArray& d, const QString& f, QString& hd, QString& bd) {
+            bool ok = false;
+            m_ed->GetHtm(d, f, hd, bd, ok);
+            return ok;
+        };
+        h.CurNo = [this] { return m_cur; };
+        h.SetCurNo = [this](qint32 n) { m_cur = n; };
+        h.GetPrCdNo = [this](QString& p, QString& c) {
+            p = m_selP;
+            c = m_selC;
+        };
+        return h;
+    }
+    // One run; the paths it wrote, relative to the site folder.
+    QStringList run(int iMd, bool bOk = true, const QDateTime& since = QDateTime())
+    {
+        SiteBuild b(host());
+        b.iSiteMd = iMd;
+        b.dySince = since;
+        Prompt::Script::Clear();
+        const bool ok = b.SiteUdt(iMd == -3);
+        if (ok != bOk)
+            qWarning() << "messages" << Prompt::Script::Last().text << b.aErr;
+        QStringList rel;
+        for (const QString& p : b.aWritten)
+            rel << QDir(m_site).relativeFilePath(p);
+        rel.sort();
+        return ok == bOk ? rel : QStringList{"unexpected result"};
+    }
+    static QMap<QString, QDateTime> pubDates()
+    {
+        QMap<QString, QDateTime> m;
+        for (const QVariantList& r : zSvr::inst().R_Ary("Select noLfP, noLfC, dyPub From tbTree").rows)
+            m.insert(r[0].toString() + "_" + r[1].toString(), zSvr::vDate(r[2]));
+        return m;
+    }
+    static void exe(const QString& sq, const QVariantList& b = {})
+    {
+        QVERIFY2(zSvr::inst().D_ExeSqB(sq, b), qPrintable(sq + " " + zSvr::inst().sErr()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_home = TestSupport::freshHome();
+        defaultFormats();
+        gUsrFd = m_home->path() + "/";
+        gWkFd = gUsrFd + "Wrk/";
+        QDir().mkpath(gWkFd);
+        QDir().mkpath(gUsrFd + "Dbs");
+        QString err;
+        QVERIFY2(DemoDb::Build(gUsrFd + "Dbs/demo.txdb", QString(), err), qPrintable(err));
+        QVERIFY(zSvr::inst().D_StDcDb(gUsrFd + "Dbs/demo.txdb"));
+        QVERIFY(SiteFolders::SeedMoto());
+        m_site = yHtm::SiteFd();
+        // Nothing is opened for real: the browser is a program that does nothing.
+        Shell::setOpener("true");
+        m_ed = new uTxm;
+        connect(m_ed, &uTxm::eAskHtmHd, this, [this] {
+            const QString t = zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=?", QString(), {m_cur}).toString();
+            yHtm::inst().HtmHd("見本 | " + t, "説明", "", "", false, 0, 0);
+        });
+        // The top page's settings; a root page; a page with its own (drop-down)
+        // template; an extra page written along with its page.
+        // The placements were made long ago; the protected page's file was put
+        // into the site by hand and is never written over.
+        exe("Update tbTree Set dyUdt = ?", {QDateTime(QDate(2025, 1, 1), QTime(9, 0))});
+        for (int n : {1007, 1008, 1009})
+            exe("Update tbTree Set dyUdt = ? Where noLfC = ?", {QDateTime(QDate(2025, 2, n - 1006), QTime(9, 0)), n});
+        exe("Insert Into tbHtm (noDoc, szTtl, saTpl) Values (1001, '見本のサイト', 'tpl-fx.htm')");
+        exe("Insert Into tbHtm (noDoc, saFnm, boRoot) Values (1002, 'guide.htm', 1)");
+        exe("Insert Into tbHtm (noDoc, saTpl, saSbP) Values (1006, 'tpl-el.htm', ' extra.htm , ../../evil.htm,')");
+        QVERIFY(SiteFolders::SetSiteFld());
+        TestSupport::writeFile(m_site + "/pub/1012.htm", "kept by hand");
+        TestSupport::writeFile(m_site + "/Template/extra.htm",
+                               "<html><head><title>x</title></head><body>\n<p><a href=\"../pub/1001.htm\">top</a> "
+                               "<a href=\"https://example.org/pub/cmn\">out</a></p>\n</body></html>");
+    }
+    void cleanupTestCase()
+    {
+        delete m_ed;
+        yHtm::release();
+        zSvr::inst().D_Close();
+    }
+
+    // The whole site, in XHTML 1.0 (validated) and then HTML 4.01 (parsed): the
+    // expected files, valid pages, every link resolving inside the site, nothing
+    // written elsewhere and the publication dates stamped.
+    void wholeSite()
+    {
+        const QStringList skip{"Site/demo/", "Wrk/", "Dbs/demo.txdb"};
+        const auto before = filesUnder(gUsrFd, skip);
+        const bool lint = !QStandardPaths::findExecutable("xmllint").isEmpty();
+        for (int type : {2, 0}) {
+            exe("Update kaUsr Set HiType=?", {type});
+            const QStringList got = run(0, false);
+            // The extra page that climbs out of the site is refused and reported.
+            QVERIFY2(Prompt::Script::Last().text.contains("../../evil.htm"), qPrintable(Prompt::Script::Last().text));
+            QVERIFY(!QFileInfo(gUsrFd + "Site/evil.htm").exists() && !QFileInfo(gUsrFd + "evil.htm").exists());
+            for (const char* f : {"guide.htm", "pub/1001.htm", "pub/1003.htm", "pub/1003_1010.htm", "pub/1004.htm",
+                                     "pub/1005.htm", "pub/1006.htm", "pub/1007.htm", "pub/1008.htm", "pub/1009.htm",
+                                     "pub/1010.htm", "pub/extra.htm"})
+                QVERIFY2(got.contains(f), qPrintable(QString(f) + " not in " + got.join(' ')));
+            QVERIFY(!got.contains("pub/1011.htm") && !got.contains("pub/1012.htm"));
+            QCOMPARE(got.size(), 12);
+            if (!lint)
+                continue;
+            for (const QString& f : got) {
+                const QString err = xmllintErrors(type == 2 ? QStringList{"--valid"} : QStringList{"--html"}, m_site + "/" + f);
+                QVERIFY2(err.isEmpty(), qPrintable(f + ": " + err));
+            }
+        }
+        if (!lint)
+            qWarning("xmllint (libxml2-utils) could not be installed: pages were not validated");
+
+        // Every relative link and picture of every page resolves inside the site.
+        static const QRegularExpression re("(?:href|src)=\"([^\"]*)\"");
+        QStringList pages;
+        QDirIterator it(m_site, {"*.htm"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (!f.contains("/Template/"))
+                pages << f;
+        }
+        for (const QString& f : pages) {
+            const QString t = text(f);
+            QVERIFY2(!t.contains('\n') && !t.contains("\r\r"), qPrintable(f));
+            for (auto m = re.globalMatch(t); m.hasNext();) {
+                QString v = m.next().captured(1);
+                if (v.startsWith('#') || v.contains(':'))
+                    continue;
+                v = v.section('#', 0, 0);
+                const QString target = QDir::cleanPath(QFileInfo(f).absolutePath() + "/" + v);
+                QVERIFY2(target.startsWith(m_site + "/"), qPrintable(f + " -> " + v));
+                QVERIFY2(QFileInfo::exists(target), qPrintable(f + " -> " + v));
+            }
+        }
+        QCOMPARE(filesUnder(gUsrFd, skip), before);
+        QCOMPARE(TestSupport::readFile(m_site + "/pub/1012.htm"), QByteArray("kept by hand"));
+
+        // Menus, breadcrumb and neighbours, as the pages carry them.
+        const QString p1004 = text(m_site + "/pub/1004.htm");
+        QVERIFY(p1004.contains("<li class=\"now\"><a href=\"1001.htm\">"));
+        QVERIFY(p1004.contains("<a href=\"../guide.htm\">使い方</a>"));               // breadcrumb to the root page
+        QVERIFY(p1004.contains("<li class=\"lc_now\"><a href=\"1004.htm\">"));
+        QVERIFY(p1004.contains("1003_1010.htm#aTopPage\">前のページへ</a>"));
+        QVERIFY(p1004.contains("<title>見本 | "));
+        const QString guide = text(m_site + "/guide.htm");
+        QVERIFY(guide.contains("href=\"cmn/navi-fx.css\"") && guide.contains("src=\"cmn/logo.png\""));
+        QVERIFY(guide.contains("<a href=\"pub/1001.htm\">"));
+        // The dated list: newest first, each child written with its parent's
+        // drop-down template; the extra page keeps external addresses as they are.
+        const QString dated = text(m_site + "/pub/1006.htm");
+        QVERIFY(dated.contains("<ul class=\"sub\">"));
+        const int list = int(dated.indexOf("<colgroup>"));
+        QVERIFY(list > 0 && dated.indexOf("1009.htm\">", list) < dated.indexOf("1008.htm\">", list));
+        QVERIFY(dated.indexOf("1008.htm\">", list) < dated.indexOf("1007.htm\">", list));
+        QVERIFY(text(m_site + "/pub/1007.htm").contains("navi-el.css"));
+        const QString extra = text(m_site + "/pub/extra.htm");
+        QVERIFY(extra.contains("<a href=\"1001.htm\">top</a>") && extra.contains("https://example.org/pub/cmn"));
+
+        // Stamped: every written placement, never the protected one.
+        const auto d = pubDates();
+        QVERIFY(d.value("1002_1003").isValid() && d.value("0_1001").isValid());
+        QVERIFY(!d.value("1001_1012").isValid() && !d.value("1001_1011").isValid());
+        exe("Update tbHtm Set saSbP = 'extra.htm' Where noDoc = 1006");
+    }
+
+    // The built site in a real browser: the top page and an inner page show
+    // their menus and content, and the browser reports nothing on its console.
+    void inBrowser()
+    {
+        const QString exe = QStandardPaths::findExecutable("chromium-headless-shell");
+        if (exe.isEmpty())
+            QSKIP("chromium-headless-shell could not be installed: the site cannot be opened in a browser");
+        const QString shots = qEnvironmentVariable("MIVORY_SHOT_DIR", m_home->path());
+        const QList<QPair<QString, QString>> pages{{"pub/1001.htm", "このデータベースはMivoryの見本です"},
+                                                   {"pub/1004.htm", "ページには画像を入れられます"}};
+        for (const auto& [f, content] : pages) {
+            const QString url = QUrl::fromLocalFile(m_site + "/" + f).toString();
+            const QStringList common{"--no-sandbox", "--disable-gpu", "--enable-logging=stderr", "--v=0"};
+            QProcess p;
+            p.start(exe, common + QStringList{"--dump-dom", url});
+            QVERIFY(p.waitForFinished(120000));
+            const QString dom = QString::fromUtf8(p.readAllStandardOutput());
+            const QString log = QString::fromUtf8(p.readAllStandardError());
+            QVERIFY2(!log.contains(":CONSOLE"), qPrintable(log));
+            QVERIFY2(dom.contains("<ul id=\"uTop\">") && dom.contains("<li class=\"now\"><a href=\"1001.htm\">"),
+                     qPrintable(dom.left(2000)));
+            QVERIFY(dom.contains("class=\"lc_now\"") || dom.contains("class=\"lp_now\""));
+            const int main = int(dom.indexOf("<div id=\"dMain\">"));
+            QVERIFY2(main > 0 && dom.indexOf(content, main) > main, qPrintable(dom));
+            const QString png = shots + "/" + QFileInfo(f).baseName() + ".png";
+            QFile::remove(png);
+            QProcess s;
+            s.start(exe, common + QStringList{"--hide-scrollbars", "--window-size=1100,800", "--screenshot=" + png, url});
+            QVERIFY(s.waitForFinished(120000));
+            QVERIFY2(QImage(png).width() == 1100, qPrintable(png));
+        }
+    }
+
+    // The built site goes up to a loopback FTP server through lftp; the top page
+    // opens at the home address only after the upload succeeded.
+    void upload()
+    {
+        const QString lftp = QStandardPaths::findExecutable("lftp", {"/usr/bin", "/bin"});
+        if (lftp.isEmpty())
+            QSKIP("lftp could not be installed: the upload cannot run");
+        const QString remote = m_home->path() + "/remote", opened = m_home->path() + "/opened.txt";
+        QDir().mkpath(remote);
+        QProcess server;
+        const std::unique_ptr<QProcess, void (*)(QProcess*)> stop(&server, [](QProcess* p) {
+            p->kill();
+            p->waitForFinished();
+            Shell::setOpener("true");
+        });
+        const QString port = QString::number(TestSupport::startFtpServer(server, remote, "site", "secret"));
+        if (port == "0")
+            QSKIP("python3-pyftpdlib could not be installed: no FTP server to upload to");
+        const QString opener = TestSupport::writeFile(m_home->path() + "/opener.sh",
+                                                      "#!/bin/sh\necho \"$1\" >> '" + opened.toUtf8() + "'\n");
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Shell::setOpener(opener);
+        auto ask = [](const QString& sync) {
+            return [sync](int& iFtp, QString& sSync, bool& bOk) {
+                iFtp = 2;
+                sSync = sync;
+                bOk = true;
+            };
+        };
+        Prompt::Script::Clear();
+        QVERIFY(SiteUpload::FtpSync(ask("ftp://site:secret@127.0.0.1:" + port + "/"), "https://site.example"));
+        QCOMPARE(TestSupport::readFile(remote + "/pub/1004.htm"), TestSupport::readFile(m_site + "/pub/1004.htm"));
+        QVERIFY(QFile::exists(remote + "/guide.htm") && QFile::exists(remote + "/cmn/navi-fx.css"));
+        // The browser is started without waiting for it.
+        QTRY_COMPARE_WITH_TIMEOUT(text(opened), QString("https://site.example/pub/1001.htm\n"), 20000);
+        // A refused login is reported and opens nothing; so does a cancelled dialog.
+        QVERIFY(!SiteUpload::FtpSync(ask("ftp://site:wrong@127.0.0.1:" + port + "/"), "https://site.example"));
+        QVERIFY2(Prompt::Script::Last().text.startsWith("lftp が正常に終了しませんでした"),
+                 qPrintable(Prompt::Script::Last().text));
+        QVERIFY(!SiteUpload::FtpSync([](int&, QString&, bool& bOk) { bOk = false; }, "https://site.example"));
+        QCOMPARE(text(opened), QString("https://site.example/pub/1001.htm\n"));
+    }
+
+    // A second synchronisation writes nothing; a changed page rewrites only the
+    // files of its placements, from its new text.
+    void updateWritesOnlyChanges()
+    {
+        exe("Update tbHtm Set saSbP = 'extra.htm' Where noDoc = 1006");
+        QCOMPARE(run(0).size(), 12);
+        QCOMPARE(run(-1), QStringList());
+        const QDateTime now = QDateTime::currentDateTime();
+        exe("Update tbTree Set dyPub = ?", {now.addSecs(-60)});
+        exe("Update msDoc Set obDoc = ?, dyUdt = ? Where noDoc = 1010",
+            {DemoDb::PageData("# 新しい見出し\n書き換えた本文"), now});
+        QCOMPARE(run(-1), (QStringList{"pub/1003_1010.htm", "pub/1010.htm"}));
+        QVERIFY(text(m_site + "/pub/1003_1010.htm").contains("書き換えた本文"));
+        QCOMPARE(run(-1), QStringList());
+        exe("Update msDoc Set dyUdt = ? Where noDoc = 1010", {now.addDays(-400)});
+    }
+
+    void partialModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("sel");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("stamps");
+        QTest::newRow("current node") << 1 << "1003" << QStringList{"pub/1003.htm", "pub/1003_1010.htm", "pub/1010.htm"}
+                                      << false;
+        QTest::newRow("and below") << 2 << "1001"
+                                   << QStringList{"guide.htm", "pub/1001.htm", "pub/1003.htm", "pub/1003_1010.htm",
+                                                  "pub/1004.htm", "pub/1005.htm", "pub/1006.htm", "pub/1007.htm",
+                                                  "pub/1008.htm", "pub/1009.htm", "pub/1010.htm", "pub/extra.htm"}
+                                   << false;
+        QTest::newRow("since a date") << -2 << "1001" << QStringList{"pub/1005.htm"} << true;
+    }
+    void partialModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, sel);
+        QFETCH(QStringList, files);
+        QFETCH(bool, stamps);
+        const QDateTime now = QDateTime::currentDateTime();
+        exe("Update tbTree Set dyPub = ?", {now.addSecs(-60)});
+        exe("Update msDoc Set dyUdt = ? Where noDoc = 1005", {now.addSecs(-30)});
+        m_selP = "0";
+        m_selC = sel;
+        const auto before = pubDates();
+        QCOMPARE(run(mode, true, now.addSecs(-40)), files);
+        const auto after = pubDates();
+        QCOMPARE(after.value("1002_1005") != before.value("1002_1005"), stamps);
+        QCOMPARE(after.value("1001_1006"), before.value("1001_1006"));
+        exe("Update msDoc Set dyUdt = ? Where noDoc = 1005", {now.addDays(-400)});
+    }
+
+    // A page that does not convert keeps its old file, is not stamped, and the
+    // build says so; a cycle of link placements ends; a protected page's
+    // children are written.
+    void failuresAndCycles()
+    {
+        QCOMPARE(run(0).size(), 12);
+        const QByteArray old = TestSupport::readFile(m_site + "/pub/1005.htm");
+        const QDateTime stamp = pubDates().value("1002_1005");
+        exe("Update msDoc Set obDoc = ? Where noDoc = 1005", {QByteArray("not a document")});
+        exe("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk) Values (1004, 1001, 1, 'loop', 1)");
+        exe("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk) Values (1012, 1009, 1, 'under protected', 1)");
+        const QStringList got = run(0, false);
+        QVERIFY2(Prompt::Script::Last().text.contains("ページ 1005"), qPrintable(Prompt::Script::Last().text));
+        QVERIFY(!got.contains("pub/1005.htm"));
+        QCOMPARE(TestSupport::readFile(m_site + "/pub/1005.htm"), old);
+        QCOMPARE(pubDates().value("1002_1005"), stamp);
+        QVERIFY(got.contains("pub/1004_1001.htm") && got.contains("pub/1012_1009.htm"));
+        exe("Delete From tbTree Where noLfP In (1004, 1012)");
+        exe("Update msDoc Set obDoc = ? Where noDoc = 1005", {DemoDb::PageData("# 戻した")});
+    }
+
+    void stops_data()
+    {
+        QTest::addColumn<QString>("tpl");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no template") << "" << "トップページのテンプレートが指定されていません\rWeb→サイト出力時の指定の画面で指定して下さい";
+        QTest::newRow("outside the folder") << "../../Dbs/demo.txdb" << "トップページのテンプレートが指定されていません\rWeb→サイト出力時の指定の画面で指定して下さい";
+    }
+    // A build without a usable top template stops before it writes anything.
+    void stops()
+    {
+        QFETCH(QString, tpl);
+        QFETCH(QString, message);
+        exe("Update tbHtm Set saTpl = ? Where noDoc = 1001", {tpl});
+        QCOMPARE(run(0, false), QStringList());
+        QCOMPARE(Prompt::Script::Last().text, message);
+        exe("Update tbHtm Set saTpl = 'tpl-fx.htm' Where noDoc = 1001");
+    }
+
+    // Template preview: the current page over "tpl_wrk.htm", nothing published.
+    void templatePreview()
+    {
+        const QString wrk = m_site + "/Template/tpl_wrk.htm";
+        QVERIFY(QFile::copy(m_site + "/Template/tpl-fx.htm", wrk));
+        const auto before = pubDates();
+        m_cur = 1004;
+        QCOMPARE(run(-3), QStringList{"Template/tpl_wrk.htm"});
+        QCOMPARE(pubDates(), before);
+        QVERIFY(text(wrk).contains("../cmn/navi_wrk.css"));
+        QCOMPARE(m_cur, 1004);
+    }
+
+    // --- the parts of one page ---
+    void repById_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("lines") << "<ul id=\"uTop\">\n  </ul>" << true << "<ul id=\"uTop\">\nNEW</ul>";
+        QTest::newRow("empty element") << "<ul ID=\"uTop\"></ul>x" << true << "<ul ID=\"uTop\">NEW</ul>x";
+        QTest::newRow("no such id") << "<ul id=\"other\"></ul>" << true << "<ul id=\"other\"></ul>";
+        QTest::newRow("no end") << "<ul id=\"uTop\">\n<li>" << false << "<ul id=\"uTop\">\n<li>";
+    }
+    void repById()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, ok);
+        QFETCH(QString, result);
+        QCOMPARE(SiteBuild::RepById(page, "id='uTop'", "</ul>", "NEW"), ok);
+        QCOMPARE(page, result);
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("root");   // menus of a root page
+        QTest::addColumn<QString>("topub");  // root form back to pub form
+        QTest::newRow("pub page") << "<a href=\"1003.htm\">" << "<a href=\"pub/1003.htm\">" << "<a href=\"../1003.htm\">";
+        QTest::newRow("root page") << "<a href=\"../top.htm\">" << "<a href=\"top.htm\">" << "<a href=\"../top.htm\">";
+        QTest::newRow("pub form") << "<img src=\"pub/a.png\">" << "<img src=\"pub/a.png\">" << "<img src=\"a.png\">";
+        QTest::newRow("external") << "<a href=\"https://x.example/pub/cmn\">cmn pub/</a>"
+                                  << "<a href=\"https://x.example/pub/cmn\">cmn pub/</a>"
+                                  << "<a href=\"https://x.example/pub/cmn\">cmn pub/</a>";
+        QTest::newRow("anchor") << "<a href='#aTopPage'>" << "<a href='#aTopPage'>" << "<a href='#aTopPage'>";
+    }
+    void links()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, root);
+        QFETCH(QString, topub);
+        QString a = in, b = in;
+        SiteBuild::RootHref(a);
+        SiteBuild::TplToPub(b);
+        QCOMPARE(a, root);
+        QCOMPARE(b, topub);
+        QString t = "<link href=\"../cmn/navi.css\"> ../cmn in text";
+        SiteBuild::TplToRoot(t);
+        QCOMPARE(t, QString("<link href=\"cmn/navi.css\"> ../cmn in text"));
+    }
+
+    void subPaths()
+    {
+        for (const char* ok : {"extra.htm", "sub/page.htm"})
+            QVERIFY2(SiteBuild::SafeSubPath(ok), ok);
+        for (const char* bad : {"", "../x.htm", "a/../../x.htm", "/etc/x", "a\\b.htm", "c:x.htm", "a//b"})
+            QVERIFY2(!SiteBuild::SafeSubPath(bad), bad);
+    }
+
+    // The dated list escapes the stored text and cuts it on a character.
+    void datedTable()
+    {
+        exe("Insert Into msDoc (noDoc, szDoc, txDoc) Values (9001, 'a&b', ?)",
+            {QString(254, 'x') + QString::fromUtf8("😀<&>")});
+        exe("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, dyUdt) Values (9000, 9001, 1, 'A & <B>', ?)",
+            {QDateTime::currentDateTime()});
+        QString bd = "<body>\r\n</body>";
+        QVERIFY(SiteBuild::CodTable(9000, bd));
+        QVERIFY(bd.contains("<td><a href=\"9001.htm\">A &amp; &lt;B&gt;</a></td>"));
+        QVERIFY(bd.contains("<td>" + QString(254, 'x') + "</td>"));
+        QVERIFY(bd.endsWith("</table>\r\n</body>"));
+        QString none = "<body>";
+        QVERIFY(!SiteBuild::CodTable(9000, none));
+        exe("Delete From tbTree Where noLfP = 9000");
+        exe("Delete From msDoc Where noDoc = 9001");
+    }
+
+    void merge()
+    {
+        SiteBuild b(host());
+        QString tpl = "<html><head>\r\n<link rel=\"stylesheet\" href=\"../cmn/a.css\">\r\n</head>\n<body>\n"
+                      "<div id=\"dMain\">\n\n  old\n</div>\n</body></html>";
+        QString hd = "<html><head><style type=\"text/css\">\r\n</style>\r\n</head>";
+        QVERIFY(b.MrgTpl(tpl, hd, "<body>\r\n\r\n<pre>a\r\n\r\nb</pre>\r\n</body>"));
+        QVERIFY(!tpl.contains('\n') && !tpl.contains("\r\r") && !tpl.contains("old"));
+        QVERIFY(tpl.indexOf("<link rel") < tpl.indexOf("<style"));
+        QVERIFY(tpl.contains("<pre>a\rb</pre>"));
+        QString noMain = "<html><head></head>\n<body><p>menus</p></body></html>", hd2 = hd;
+        QVERIFY(b.MrgTpl(noMain, hd2, "<body>x</body>"));
+        QVERIFY(noMain.contains("menus") && !noMain.contains(">x<"));
+        QString noBody = "<html></html>", hd3 = hd;
+        QVERIFY(!b.MrgTpl(noBody, hd3, "<body>x</body>"));
+    }
+};
+
+QTEST_MAIN(TestSiteBuild)
+#include "test_sitebuild.moc"
