@@ -121,7 +121,7 @@ const QList<MenuEntry>& MainMenuTable()
         {"mnDcDb", 3, "mnWeb", 6, "ﾃﾝﾌﾟﾚｰﾄを編集", R::Unbuilt},
         {"mnDcDb", 3, "mnWeb", 7, "ｻｲﾄﾏｯﾌﾟを作成", R::Unbuilt},
         {"mnDcDb", 3, "mnWeb", 12, "ｻｲﾄ出力PCの初期化"},
-        {"mnDcDb", 3, "mnWeb", 13, "FTP同期", R::Unbuilt},
+        {"mnDcDb", 3, "mnWeb", 13, "FTP同期", R::Db},
 
         // ﾍﾟｰｼﾞ
         {"", 0, "mnJb", 0, "ﾍﾟｰｼﾞ(&P)", R::Page},

@@ -160,7 +160,7 @@ private:
     void menuStates(const QMenu* top);
     void headerFooter(bool bFooter, int idx);
     void TagReport();
-    void SiteMenu(const QString& arr, int idx);
+    void WebMenu(const QString& arr, int idx);
     // Disables every menu item whose editor command has no handler yet.
     void DisableUnbuilt();
     void wireTree();

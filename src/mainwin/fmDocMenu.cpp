@@ -351,7 +351,7 @@ void fmDoc::onDbMenu(const QString& arr, int idx)
     } else if (arr == QLatin1String("mnWeb") && idx == 12) {
         ResetPubPc();
     } else if (arr == QLatin1String("mnWeb") || arr == QLatin1String("mnRetWb")) {
-        SiteMenu(arr, idx);
+        WebMenu(arr, idx);
     }
 }
 

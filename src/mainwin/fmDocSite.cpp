@@ -8,6 +8,8 @@
 #include "mainwin/PageRoad.h"
 #include "platform/base/Prompt.h"
 #include "publish/SiteBuild.h"
+#include "publish/SiteUpload.h"
+#include "sitetools/sbFtp.h"
 #include "tree/uTrX.h"
 
 bool fmDoc::SiteUdt(bool bView)
@@ -40,7 +42,7 @@ bool fmDoc::SiteUdt(bool bView)
 }
 
 // Site menu and its update submenu: every build claims the publishing right first.
-void fmDoc::SiteMenu(const QString& arr, int idx)
+void fmDoc::WebMenu(const QString& arr, int idx)
 {
     if (!Usr::bChkPub(1))
         return;
@@ -50,6 +52,8 @@ void fmDoc::SiteMenu(const QString& arr, int idx)
         } else if (idx == 2) {
             iSiteMd = -1;
             SiteUdt(false);
+        } else if (idx == 13) {
+            SiteUpload::FtpSync(&sbFtp::Act);
         }
         return;
     }

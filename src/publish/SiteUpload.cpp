@@ -1,5 +1,6 @@
 #include "publish/SiteUpload.h"
 
+#include "core/HomeSettings.h"
 #include "core/shared/yIni.h"
 #include "core/zKtl.h"
 #include "publish/SiteView.h"
@@ -9,7 +10,7 @@ namespace SiteUpload {
 
 // The home address opens only when the tool reported success: a failed upload
 // must not look as if the site were published.
-bool FtpSync(const Ask& ask, const QString& sHomeUrl)
+bool FtpSync(const Ask& ask)
 {
     int iFtp = 0;
     QString sSync;
@@ -25,7 +26,7 @@ bool FtpSync(const Ask& ask, const QString& sHomeUrl)
         bDone = zKtl::inst().ActFFFTP(sSync, yHtm::SiteFd());
     if (!bDone)
         return false;
-    const QString sUrl = SiteView::TopUrl(sHomeUrl);
+    const QString sUrl = SiteView::TopUrl(gHmUrl);
     if (!sUrl.isEmpty())
         yIni::inst().W_HtmView(sUrl);
     return true;

@@ -9,6 +9,7 @@ namespace SiteUpload {
 // and its setting name; bOk false when the user did not confirm.
 using Ask = std::function<void(int& iFtp, QString& sSync, bool& bOk)>;
 // Uploads the site of the open database; true when a tool ran and succeeded.
-// sHomeUrl is the site's home address; the top page there opens afterwards.
-bool FtpSync(const Ask& ask, const QString& sHomeUrl);
+// Then the top page opens at the home address (gHmUrl, which the settings
+// dialog keeps up to date).
+bool FtpSync(const Ask& ask);
 }

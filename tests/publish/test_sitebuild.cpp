@@ -8,6 +8,7 @@
 
 #include "HtmFixture.h"
 #include "TestSupport.h"
+#include "core/HomeSettings.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "editor/uTxm.h"
@@ -278,22 +279,23 @@ private slots:
         Shell::setOpener(opener);
         auto ask = [](const QString& sync) {
             return [sync](int& iFtp, QString& sSync, bool& bOk) {
+                gHmUrl = "https://site.example";
                 iFtp = 2;
                 sSync = sync;
                 bOk = true;
             };
         };
         Prompt::Script::Clear();
-        QVERIFY(SiteUpload::FtpSync(ask("ftp://site:secret@127.0.0.1:" + port + "/"), "https://site.example"));
+        QVERIFY(SiteUpload::FtpSync(ask("ftp://site:secret@127.0.0.1:" + port + "/")));
         QCOMPARE(TestSupport::readFile(remote + "/pub/1004.htm"), TestSupport::readFile(m_site + "/pub/1004.htm"));
         QVERIFY(QFile::exists(remote + "/guide.htm") && QFile::exists(remote + "/cmn/navi-fx.css"));
         // The browser is started without waiting for it.
         QTRY_COMPARE_WITH_TIMEOUT(text(opened), QString("https://site.example/pub/1001.htm\n"), 20000);
         // A refused login is reported and opens nothing; so does a cancelled dialog.
-        QVERIFY(!SiteUpload::FtpSync(ask("ftp://site:wrong@127.0.0.1:" + port + "/"), "https://site.example"));
+        QVERIFY(!SiteUpload::FtpSync(ask("ftp://site:wrong@127.0.0.1:" + port + "/")));
         QVERIFY2(Prompt::Script::Last().text.startsWith("lftp が正常に終了しませんでした"),
                  qPrintable(Prompt::Script::Last().text));
-        QVERIFY(!SiteUpload::FtpSync([](int&, QString&, bool& bOk) { bOk = false; }, "https://site.example"));
+        QVERIFY(!SiteUpload::FtpSync([](int&, QString&, bool& bOk) { bOk = false; }));
         QCOMPARE(text(opened), QString("https://site.example/pub/1001.htm\n"));
     }
 
