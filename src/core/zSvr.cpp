@@ -107,6 +107,7 @@ void zSvr::D_Close()
     m_eng = None;
     m_ro = false;
     m_damaged = false;
+    m_lostTold = false;
     m_tran = false;
     sSvr.clear();
     m_path.clear();
@@ -284,7 +285,9 @@ void zSvr::noteFailure(const QSqlError& e)
     if (damaged && !m_damaged) {
         m_damaged = true;
         Prompt::MsgBox(kDamagedMsg + e.text(), Prompt::Critical);
-    } else if (lost) {
+    } else if (lost && !m_lostTold) {
+        // One message per connection: a tree load would otherwise raise one per query.
+        m_lostTold = true;
         Prompt::MsgBox(kLostMsg + e.text(), Prompt::Critical);
     }
 }

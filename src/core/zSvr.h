@@ -228,6 +228,7 @@ private:
     Engine m_eng = None;
     bool m_ro = false;
     bool m_damaged = false;
+    bool m_lostTold = false;
     bool m_tran = false;
     bool m_shared = false;
     QString m_path;
