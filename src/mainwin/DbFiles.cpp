@@ -5,6 +5,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/Vb.h"
 #include "mainwin/WordCopy.h"
+#include "publish/SiteFolders.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -136,7 +137,10 @@ bool MakeSiteFolder(const QString& sDbPath)
         return false;
     if (injected(QStringLiteral("site-copy")))
         return false;
-    // Without a template site the database starts with an empty site folder.
+    // The template site of the user-data folder comes from the one shipped with
+    // the program the first time; a user's own template is kept. Without either
+    // the database starts with an empty site folder.
+    SiteFolders::SeedMoto();
     return QFileInfo(MotoSite()).isDir() ? copyTree(MotoSite(), site) : QDir().mkpath(site);
 }
 

@@ -20,8 +20,9 @@ QString BackupPath(const QString& sDbPath);
 
 // Copies the template database over sPath (replacing it atomically).
 bool CopyTemplateDb(const QString& sPath);
-// Replaces the site folder with a copy of the template site (an empty folder
-// when there is no template); an existing folder goes to the desktop's trash first.
+// Replaces the site folder with a copy of the template site, which the shipped
+// template seeds when the user-data folder has none (an empty folder when there
+// is no template at all); an existing folder goes to the desktop's trash first.
 bool MakeSiteFolder(const QString& sDbPath);
 // Copies a database file atomically (the target is replaced only when whole).
 bool CopyDbFile(const QString& sFrom, const QString& sTo);

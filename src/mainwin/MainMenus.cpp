@@ -10,6 +10,7 @@ bool MenuEnabled(MenuRule r, const MenuState& s)
     switch (r) {
     case R::Keep: return true;
     case R::Unbuilt: return false;
+    case R::Off: return false;
     case R::Db: return s.db;
     case R::SaveAs: return s.db && s.saveAs;
     case R::Page: return s.db && s.pages;
@@ -94,7 +95,7 @@ const QList<MenuEntry>& MainMenuTable()
         {"mnDcDb", 1, "mnTree", 20, "ﾌﾟﾛﾊﾟﾃｨ", R::TrPage},
         {"mnDcDb", 1, "mnTree", 21, "現在のﾍﾟｰｼﾞへﾀｸﾞ参照しているﾍﾟｰｼﾞ"},
         {"mnDcDb", 1, "mnTree", 22, "逆引き"},
-        {"mnDcDb", 1, "mnTree", 24, "独立した編集ﾌｫｰﾑを開く", R::Unbuilt},
+        {"mnDcDb", 1, "mnTree", 24, "独立した編集ﾌｫｰﾑを開く"},
 
         // 一括: the output procedures.
         {"", 0, "mnDcDb", 2, "一括(&R)", R::Page},
@@ -119,7 +120,7 @@ const QList<MenuEntry>& MainMenuTable()
         {"mnWeb", 1, "mnRetWb", 4, "指定日以降の変更分の更新", R::Db},
         {"mnDcDb", 3, "mnWeb", 2, "ｻｲﾄの同期", R::Db},
         {"mnDcDb", 3, "mnWeb", 6, "ﾃﾝﾌﾟﾚｰﾄを編集", R::Unbuilt},
-        {"mnDcDb", 3, "mnWeb", 7, "ｻｲﾄﾏｯﾌﾟを作成", R::Unbuilt},
+        {"mnDcDb", 3, "mnWeb", 7, "ｻｲﾄﾏｯﾌﾟを作成", R::Db},
         {"mnDcDb", 3, "mnWeb", 12, "ｻｲﾄ出力PCの初期化"},
         {"mnDcDb", 3, "mnWeb", 13, "FTP同期", R::Db},
 
@@ -127,10 +128,10 @@ const QList<MenuEntry>& MainMenuTable()
         {"", 0, "mnJb", 0, "ﾍﾟｰｼﾞ(&P)", R::Page},
         {"mnJb", 0, "mnFile", 0, "IEでﾌﾟﾚﾋﾞｭｰ", R::ExDoc, "Ctrl+F1"},
         {"mnJb", 0, "mnFile", 2, "ﾍﾟｰｼﾞﾋﾞｭ-・印刷", R::ExDoc, "Ctrl+F2"},
-        {"mnJb", 0, "mnFile", 5, "ﾒｰﾙ", R::Unbuilt},
-        {"mnFile", 5, "mnMail", 0, "本文(Text) + 添付(pdf)", R::Unbuilt},
-        {"mnFile", 5, "mnMail", 1, "本文(Text) + 添付(doc)", R::Unbuilt},
-        {"mnFile", 5, "mnMail", 2, "本文(Text)", R::Unbuilt},
+        {"mnJb", 0, "mnFile", 5, "ﾒｰﾙ", R::ExDoc},
+        {"mnFile", 5, "mnMail", 0, "本文(Text) + 添付(pdf)"},
+        {"mnFile", 5, "mnMail", 1, "本文(Text) + 添付(doc)"},
+        {"mnFile", 5, "mnMail", 2, "本文(Text)"},
         {"mnJb", 0, "mnFile", 6, "名前を付けて保存(&O)", R::ExDoc},
         {"mnJb", 0, "mnFile", 7, "Wordで開く(&W)", R::ExDoc, "Ctrl+F3"},
 
@@ -233,13 +234,13 @@ const QList<MenuEntry>& MainMenuTable()
         {"mnJb", 6, "mnUser", 3, "画像ﾚｲｱｳﾄの既定値"},
         {"mnJb", 6, "mnUser", 4, "初期頁・IME･更新確認"},
         {"mnJb", 6, "mnUser", 6, "既定のﾌﾞﾘﾝﾀ設定"},
-        {"mnJb", 6, "mnUser", 8, "IEでﾌﾟﾚﾋﾞｭｰ時のｻｲｽﾞ", R::Unbuilt},
-        {"mnUser", 8, "mnIeSize", 0, "800 * 600", R::Unbuilt},
-        {"mnUser", 8, "mnIeSize", 1, "1024 * 768", R::Unbuilt},
-        {"mnUser", 8, "mnIeSize", 2, "1280 * 1024", R::Unbuilt},
-        {"mnUser", 8, "mnIeSize", 3, "1440 * 900", R::Unbuilt},
+        {"mnJb", 6, "mnUser", 8, "IEでﾌﾟﾚﾋﾞｭｰ時のｻｲｽﾞ"},
+        {"mnUser", 8, "mnIeSize", 0, "800 * 600"},
+        {"mnUser", 8, "mnIeSize", 1, "1024 * 768"},
+        {"mnUser", 8, "mnIeSize", 2, "1280 * 1024"},
+        {"mnUser", 8, "mnIeSize", 3, "1440 * 900"},
         {"mnJb", 6, "mnUser", 9, "ﾊﾞｯｸｱｯﾌﾟとｷｬｯｼｭ"},
-        {"mnJb", 6, "mnUser", 11, "ﾃﾞｰﾀｰﾍﾞｰｽ構造の更新", R::Unbuilt, "", true},
+        {"mnJb", 6, "mnUser", 11, "ﾃﾞｰﾀｰﾍﾞｰｽ構造の更新", R::Keep, "", true},
 
         // 運用
         {"", 0, "mnJb", 7, "運用(&A)"},

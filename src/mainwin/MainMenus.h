@@ -7,9 +7,10 @@
 enum MenuGroup : int { mgFile = 2, mgEdit = 3, mgSelc = 5, mgLocal = 6, mgTree = 14 };
 
 // What an item's enabled state follows. Keep leaves the item as it is;
-// Unbuilt keeps an item whose window or command does not exist yet disabled.
+// Unbuilt keeps an item whose window or command does not exist yet disabled;
+// Off keeps an item disabled for good.
 enum class MenuRule {
-    Keep, Unbuilt,
+    Keep, Unbuilt, Off,
     Db, SaveAs, Page,                              // the open database
     TrFirst, TrPage, TrNext, TrUp, TrDown, TrPages, Cord,  // the tree (文脈)
     ExDoc, Undo, Redo, Copy, Paste, PastePic, PasteTxt, Ovrw,  // the editor

@@ -117,6 +117,8 @@ void PageRoad::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce
     if (!bForce && nCurNo > 0 && n == nCurNo)
         return;
     m_loadOk = false;
+    if (m_policy.bRowFirst && !rowExists(n))
+        return;
     BusyLoad busy;
     if (iMode == -1 || iMode == 3) {
         m_host.edSetChanged(false);
@@ -354,6 +356,11 @@ bool PageRoad::takeNextNo()
     return true;
 }
 
+bool PageRoad::rowExists(qint32 n) const
+{
+    return zSvr::inst().R_Val(QStringLiteral("Select Count(*) From msDoc Where noDoc = ?"), 0, {n}).toInt() > 0;
+}
+
 bool PageRoad::maxDocNo(qint32& n)
 {
     const QVariantList row = zSvr::inst().R_Row(QStringLiteral("Select Max(noDoc) From msDoc"));
@@ -508,7 +515,8 @@ void PageRoad::NewPage(int iPos)
     m_pendNo = nCurNo;
     m_host.trNew(iPos);
     m_host.ShowMsg(QStringLiteral("新規ﾍﾟｰｼﾞを編集後  更新指示をして下さい"), 0);
-    m_host.edAct(TxCmd::TitleFocus);
+    if (m_policy.bTitleFocus)
+        m_host.edAct(TxCmd::TitleFocus);
 }
 
 void PageRoad::NewDatedPage()

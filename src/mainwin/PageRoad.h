@@ -17,6 +17,8 @@ class zSvr;
 struct PagePolicy {
     bool bAutoSave = true;  // the auto-save clock runs
     bool bHeadData = true;  // answers the converter's head-data request
+    bool bRowFirst = false; // a page without a row leaves the editor and the current page as they are
+    bool bTitleFocus = true; // a new page puts the caret in the title box
 };
 
 class PageRoad : public QObject {
@@ -114,6 +116,7 @@ private:
     void stampCopy(const QDateTime& when, double wkRnd);
     bool takeNextNo();
     bool maxDocNo(qint32& n);
+    bool rowExists(qint32 n) const;
     bool beginNew();
     bool askOverwriteSelected();
     bool pickPage(const QString& sCaption, qint32& n, QString& sTitle);

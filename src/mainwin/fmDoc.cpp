@@ -12,6 +12,7 @@
 #include "editor/uTxm.h"
 #include "mainwin/PageRoad.h"
 #include "mainwin/WordCopy.h"
+#include "mainwin/sbDoc.h"
 #include "tree/sbTrX.h"
 #include "tree/uTrX.h"
 
@@ -172,8 +173,8 @@ void fmDoc::OpenDb(QString& sPath)
                           Prompt::OkCancel)
             == Prompt::Cancel)
         return;
-    // The page being left may hold unsaved changes.
-    if (!m_road->ChkUdt())
+    // The page being left may hold unsaved changes, here and in the page-edit window.
+    if (!m_road->ChkUdt() || !sbDoc::LeaveDb())
         return;
     m_tree->trSort();
     gBusy = true;
@@ -228,7 +229,7 @@ void fmDoc::ChkDocDb(bool& bOk)
 
 bool fmDoc::CloseDb()
 {
-    if (!m_road->ChkUdt())
+    if (!m_road->ChkUdt() || !sbDoc::LeaveDb())
         return false;
     sDbPath.clear();
     setCaption();
@@ -251,6 +252,10 @@ void fmDoc::AppClose(bool& bCancel)
         if (bCancel)
             return;
     }
+    // The page-edit window closes first, with its own question.
+    bCancel = !sbDoc::LeaveDb();
+    if (bCancel)
+        return;
     m_txm->cOff();
     RwSetting(true);
     m_tree->trSort();
@@ -268,7 +273,7 @@ void fmDoc::EndSession()
             d->reject();
     // The page is saved or kept; nothing is left to ask about (the session is
     // ending and no one would answer).
-    m_road->KeepUnsaved();
+    sbDoc::EndSession(!m_road->KeepUnsaved());
     edSetChanged(false);
     gBusy = false;
     bool bCancel = false;
@@ -389,6 +394,7 @@ void fmDoc::RwSetting(bool bWrite)
     if (sStartNo == QLatin1String("0") && m_set.bStrNo)
         sStartNo = m_set.sStartNo;
     rebuildRecentMenu();
+    SetIeSizeMenu();
     m_road->bSaveDoc = m_set.bSaveDoc;
     m_road->bDocCash = m_set.bDocCash;
     m_road->iAutoSave = m_set.iAutoSave;

@@ -81,6 +81,12 @@ public:
     void IeMnView();
     // The template designer's preview: the current page over "tpl_wrk.htm".
     void fnCssVw();
+    void SiteMap();
+    // --- page and settings menus (fmDocPage.cpp, fmDocUser.cpp) ---
+    void Mail(int idx);
+    void IeSize(int idx);
+    void SetIeSizeMenu();
+    void UdtDbStruct();
     qint16 iSiteMd = 0;
     QDateTime dySince;
 

@@ -12,6 +12,7 @@
 #include "editordlg/sbTxm.h"
 #include "mainwin/DbFiles.h"
 #include "mainwin/PageRoad.h"
+#include "mainwin/sbDoc.h"
 #include "tree/uTrX.h"
 
 #include <QAction>
@@ -121,6 +122,8 @@ void fmDoc::SaveDbAs()
     }
     if (QFileInfo::exists(path) && Prompt::MsgBox(overwriteQuestion(path), Prompt::OkCancel) != Prompt::Ok)
         return;
+    if (!sbDoc::LeaveDb())
+        return;
     Frmt::WaitCur(true);
     const QString old = sDbPath;
     zSvr& db = zSvr::inst();
@@ -184,7 +187,8 @@ void fmDoc::CompactDb(bool bKeep, QString sMsg)
 
 void fmDoc::ClearDb()
 {
-    if (Prompt::MsgBox(QStringLiteral("現在のﾃﾞｰﾀｰﾍﾞｰｽの全てのﾃﾞ-ﾀ-を削除して良いですか"), Prompt::YesNo) != Prompt::Yes)
+    if (Prompt::MsgBox(QStringLiteral("現在のﾃﾞｰﾀｰﾍﾞｰｽの全てのﾃﾞ-ﾀ-を削除して良いですか"), Prompt::YesNo) != Prompt::Yes
+        || !sbDoc::LeaveDb())
         return;
     Frmt::WaitCur(true);
     const bool ok = DbFiles::ClearAll();

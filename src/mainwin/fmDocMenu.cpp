@@ -10,6 +10,7 @@
 #include "core/shared/yIni.h"
 #include "editor/uTxm.h"
 #include "mainwin/PageRoad.h"
+#include "mainwin/sbDoc.h"
 #include "mainwin/sbRev.h"
 #include "sitetools/SiteMenu.h"
 #include "tree/sbProp.h"
@@ -261,6 +262,12 @@ void fmDoc::onMenu(const QString& arr, int idx)
             m_txm->rtAct(kTableCommands.value(arr), w);
     } else if (arr == QLatin1String("mnUser") && idx == 9) {
         SaveOptions();
+    } else if (arr == QLatin1String("mnUser") && idx == 11) {
+        UdtDbStruct();
+    } else if (arr == QLatin1String("mnMail")) {
+        Mail(idx);
+    } else if (arr == QLatin1String("mnIeSize")) {
+        IeSize(idx);
     } else if (arr == QLatin1String("mnUser")) {
         m_txm->rtAct(kUserCommands.value(idx));
     } else {
@@ -284,6 +291,12 @@ void fmDoc::onPageMenu(int idx)
     case 20: ShowProp(); break;
     case 21: TagReport(); break;
     case 22: sbRev::Act(); break;
+    case 24: {
+        QString exp, cur;
+        m_tree->GetExPndNds(exp, cur);
+        sbDoc::Act(exp, cur);
+        break;
+    }
     default: break;
     }
 }

@@ -4,13 +4,18 @@
 
 #include "core/UsrDb.h"
 #include "core/zClt.h"
+#include "core/zSvr.h"
 #include "editor/uTxm.h"
 #include "mainwin/PageRoad.h"
 #include "platform/base/Prompt.h"
 #include "publish/SiteBuild.h"
 #include "publish/SiteUpload.h"
+#include "publish/yHtm.h"
 #include "sitetools/sbFtp.h"
 #include "tree/uTrX.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 bool fmDoc::SiteUdt(bool bView)
 {
@@ -52,6 +57,8 @@ void fmDoc::WebMenu(const QString& arr, int idx)
         } else if (idx == 2) {
             iSiteMd = -1;
             SiteUdt(false);
+        } else if (idx == 7) {
+            SiteMap();
         } else if (idx == 13) {
             SiteUpload::FtpSync(&sbFtp::Act);
         }
@@ -100,4 +107,30 @@ void fmDoc::fnCssVw()
 {
     iSiteMd = -3;
     SiteUdt(true);
+}
+
+// The map of the whole site from the top page; from another page, after a
+// question, the map of that page and below.
+void fmDoc::SiteMap()
+{
+    const qint32 nTop = zSvr::inst()
+                            .R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where boHide=0 And noLfP = 0 Order By inSrt"), 0)
+                            .toInt();
+    const qint32 nCur = m_road->nCurNo;
+    QString file = yHtm::SiteFd() + "/Template/sitemap.htm";
+    if (nTop != nCur) {
+        if (Prompt::MsgBox(QStringLiteral("トップページが指定されていないので、現在のページ以下のマップとなりますが、良いですか"),
+                           Prompt::OkCancel)
+            != Prompt::Ok)
+            return;
+        file = yHtm::SiteFd() + "/Template/sitemap_" + QString::number(nCur) + ".htm";
+    }
+    bool ok = QDir().mkpath(QFileInfo(file).absolutePath());
+    if (ok)
+        yHtm::inst().MakeMap(nTop == nCur ? 0 : nCur, file, ok);
+    if (!ok) {
+        Prompt::MsgBox(file + QStringLiteral(" に出力できませんでした｡"), Prompt::Exclamation);
+        return;
+    }
+    zClt::inst().A_ViewIE(file);
 }

@@ -46,6 +46,9 @@ bool CpyFld(const QString& sSrc, const QString& sDst)
 bool SeedMoto()
 {
     const QString sSrc = ShippedSite(), sDst = gUsrFd + "Site/Moto";
+    // Without the shipped template there is nothing to seed: no empty template.
+    if (!QFileInfo(sSrc).isDir())
+        return false;
     bool ok = CpyFld(sSrc, sDst);
     for (const char* d : {"cmn", "pub", "Template"})
         ok = CpyFld(sSrc + "/" + d, sDst + "/" + d) && ok;

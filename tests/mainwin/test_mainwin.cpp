@@ -7,6 +7,8 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
+#include "core/shared/sbMapi.h"
+#include "platform/sys/Shell.h"
 #include "editor/uFky.h"
 #include "editor/uTxm.h"
 #include "editordlg/sbTxm.h"
@@ -768,13 +770,27 @@ private slots:
         QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1001", "").toString(), QString("最初"));
         QCOMPARE(gFm->act("mnTree", 0)->text(), QString("前に新規ﾍﾟｰｼﾞ(&P)"));
 
-        // Without a template site the new database gets an empty site folder;
-        // a failed site copy is reported.
+        // Without a template site in the user-data folder the shipped one
+        // becomes it, and the new database's site folder is its copy.
         QDir(gUsrFd + "Site/Moto").removeRecursively();
         Prompt::Script::Text(gUsrFd + "Dbs/second.txdb");
         gFm->trigger("mnDb", 0);
         QCOMPARE(gFm->dbPath(), gUsrFd + "Dbs/second.txdb");
-        QVERIFY(QFileInfo(gUsrFd + "Site/second").isDir());
+        for (const QString f : {"Template/tpl-fx.htm", "Template/tpl-el.htm", "cmn/navi-fx.css", "cmn/logo.png"}) {
+            QVERIFY2(QFile::exists(gUsrFd + "Site/Moto/" + f), qPrintable(f));
+            QVERIFY2(QFile::exists(gUsrFd + "Site/second/" + f), qPrintable(f));
+        }
+        // With no template anywhere the new database gets an empty site folder;
+        // a failed site copy is reported.
+        QDir(gUsrFd + "Site/Moto").removeRecursively();
+        const QByteArray src = qgetenv("MIVORY_SOURCE_DIR");
+        qputenv("MIVORY_SOURCE_DIR", home->filePath("nowhere").toUtf8());
+        Prompt::Script::Text(gUsrFd + "Dbs/fourth.txdb");
+        gFm->trigger("mnDb", 0);
+        qputenv("MIVORY_SOURCE_DIR", src);
+        QCOMPARE(gFm->dbPath(), gUsrFd + "Dbs/fourth.txdb");
+        QVERIFY(QFileInfo(gUsrFd + "Site/fourth").isDir());
+        QVERIFY(QDir(gUsrFd + "Site/fourth").isEmpty());
         DbFiles::failAt = [](const QString& s) { return s == "site-copy"; };
         Prompt::Script::Text(gUsrFd + "Dbs/third.txdb");
         gFm->trigger("mnDb", 0);
@@ -950,6 +966,95 @@ private slots:
         // The editor's links to enlarged pictures are offered again.
         for (int i = 14; i <= 16; ++i)
             QVERIFY(gFm->editor()->menuHost()->item(sbTxm::mnObjct, i)->isVisible());
+    }
+
+    // The preview size: one item checked, its numbers stored at once in
+    // "IE_画面" and checked again at the next start by the width.
+    void previewSizeMenu()
+    {
+        start({db, "1002"});
+        QVERIFY(gFm->act("mnIeSize", 1)->isChecked());
+        gFm->trigger("mnIeSize", 2);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(gFm->act("mnIeSize", i)->isChecked(), i == 2);
+        yIni& ini = yIni::inst();
+        ini.GetGtx("IE_画面");
+        QCOMPARE(ini.vGtVal("Width", 0), 1280.0);
+        QCOMPARE(ini.vGtVal("Height", 0), 1024.0);
+        stop();
+        start({db, "1002"});
+        QVERIFY(gFm->act("mnIeSize", 2)->isChecked());
+        QVERIFY(!gFm->act("mnIeSize", 1)->isChecked());
+    }
+
+    // The site map of the whole site from the top page without a question;
+    // from another page after one, named by that page.
+    void siteMap()
+    {
+        const QString opener = Shell::opener();
+        Shell::setOpener("true");
+        start({db, "1001"});
+        const QString tpl = gUsrFd + "Site/demo/Template/";
+        gFm->trigger("mnWeb", 7);
+        QVERIFY(QFileInfo(tpl + "sitemap.htm").size() > 0);
+        QVERIFY(QString::fromUtf8(TestSupport::readFile(tpl + "sitemap.htm")).contains("使い方"));
+        gFm->tree()->SetLeaf("1005");
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::Cancel);
+        gFm->trigger("mnWeb", 7);
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("トップページが指定されていないので、現在のページ以下のマップとなりますが、良いですか"));
+        QVERIFY(!QFile::exists(tpl + "sitemap_1005.htm"));
+        Prompt::Script::Answer(Prompt::Ok);
+        gFm->trigger("mnWeb", 7);
+        QVERIFY(QFileInfo(tpl + "sitemap_1005.htm").size() > 0);
+        Shell::setOpener(opener);
+    }
+
+    // Mail: the body is the page's text, the subject its first heading cut to
+    // 25 characters, and the page goes along as a PDF or Word file when asked.
+    void mailThePage()
+    {
+        const QString log = home->filePath("mail.log");
+        const QString prog = TestSupport::writeFile(home->filePath("mail.sh"),
+                                                    ("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + log + "'\n").toUtf8());
+        QFile::setPermissions(prog, QFile::permissions(prog) | QFileDevice::ExeOwner);
+        sbMapi::setProgram(prog);
+        start({db, "1002"});
+        const QString subject = QString(30, QChar(u'題'));
+        gFm->editor()->SetText(subject + "\n本文の行");
+        gFm->editor()->engine()->setSelection(0, 0);
+        gFm->editor()->rtAct(TxCmd::Style, 0);
+        struct Case {
+            int idx;
+            const char* ext;
+            QByteArray magic;
+        };
+        for (const Case& c : {Case{0, ".pdf", "%PDF"}, Case{1, ".doc", "\xD0\xCF\x11\xE0"}, Case{2, "", ""}}) {
+            QFile::remove(log);
+            gFm->trigger("mnMail", c.idx);
+            const QStringList args = QString::fromUtf8(TestSupport::readFile(log)).split(QChar(0));
+            QCOMPARE(args.value(args.indexOf("--subject") + 1), subject.left(25));
+            QVERIFY(args.value(args.indexOf("--body") + 1).contains(subject));
+            const QString file = gWkFd + "1002" + c.ext;
+            QCOMPARE(args.contains("--attach"), c.idx < 2);
+            if (c.idx < 2) {
+                QCOMPARE(args.value(args.indexOf("--attach") + 1), file);
+                QVERIFY(TestSupport::readFile(file).startsWith(c.magic));
+            }
+        }
+        sbMapi::setProgram("xdg-email");
+    }
+
+    // The structure update (its item stays hidden) asks and changes nothing.
+    void structureUpdate()
+    {
+        start({db, "1002"});
+        const int before = zSvr::inst().DbColumns("msDoc").size();
+        Prompt::Script::Answer(Prompt::Ok);
+        gFm->UdtDbStruct();
+        QCOMPARE(Prompt::Script::Last().text, QString("更新しました"));
+        QCOMPARE(zSvr::inst().DbColumns("msDoc").size(), before);
     }
 };
 

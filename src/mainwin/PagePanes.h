@@ -1,0 +1,55 @@
+#pragma once
+// The page road's host over the panes of a page window: its page tree, its
+// editor and its key bar's status panel. The independent page-edit window
+// answers the road with it; what differs between windows is passed in.
+#include "mainwin/PageHost.h"
+
+#include <functional>
+
+class uFky;
+class uTrX;
+class uTxm;
+
+class PagePanes : public PageHost {
+public:
+    PagePanes(uTrX* tree, uTxm* txm, uFky* fky) : m_tree(tree), m_txm(txm), m_fky(fky) {}
+
+    // Called after every page save that wrote the row.
+    std::function<void()> onSaved;
+
+    void edAct(int iJb, const QVariant& vArg = QVariant()) override;
+    void edChkUdt(bool& bCancel) override;
+    bool edSetData(const QByteArray& yDt) override;
+    bool edSetFile(const QString& sFL) override;
+    bool edInsData(const QByteArray& yDt) override;
+    bool edSaveAs(const QString& sFL) override;
+    QString edTitle() const override;
+    void edSetTitle(const QString& s) override;
+    bool edChanged() const override;
+    void edSetChanged(bool b) override;
+    void edSetPageNo(qint32 n) override;
+    ptext::TxEngine* edEngine() override;
+    void edEndEngine() override;
+    void edFindWord(const QString& s) override;
+    void trSetTmpKy() override;
+    void trSetRcnt(const QString& sNo, const QString& sSz) override;
+    void trFocus() override;
+    void trUdtNd(QString& sSz, const QString& sSzB, qint32 nNo) override;
+    void trTagTree(const QString& sSz, const QString& sNo) override;
+    QString trSlctdKy() const override;
+    QString trNodeText() const override;
+    void trNew(int iPos) override;
+    void trNdDL(const QString& sMsg) override;
+    void trRefresh() override;
+    void trCdNew() override;
+    void trDropNew() override;
+    void ShowMsg(const QString& sText, int iKind) override;
+    bool PickPage(const QString& sCaption, QString& sNo, QString& sTitle) override;
+    void PageSaved() override;
+    bool SaveEnabled() const override;
+
+private:
+    uTrX* m_tree;
+    uTxm* m_txm;
+    uFky* m_fky;
+};
