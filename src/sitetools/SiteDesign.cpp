@@ -1,6 +1,7 @@
 #include "sitetools/SiteDesign.h"
 
 #include "core/zSvr.h"
+#include "sitetools/SiteGif.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringConverter>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -108,18 +111,18 @@ QString sCssTail(const QString& css)
     return at < 0 ? QString() : css.mid(at);
 }
 
-static QString cssFrame(const SiteDesign& d, int total, int left)
+static QString cssFrame(const SiteDesign& d, int total, int left, const QString& backId)
 {
     const int main = total - left;
     const QString logo = sHexClr(d.frLogo), mainC = sHexClr(d.frMain);
     if (d.sLout == "-fx")
         return fill("div#vBase {|@width: ?px;|@margin: 10px auto 0;|}|", {n(total)})
-             + fill("div#vBack {|@float:left;|@width: 100%;|@background-image: url('back?.gif');|@background-repeat: repeat-y;|}|", {d.sTpId})
+             + fill("div#vBack {|@float:left;|@width: 100%;|@background-image: url('back?.gif');|@background-repeat: repeat-y;|}|", {backId})
              + fill("/* vLeft background-color:#? */|div#vLeft {|@float:left;|@width: ?px;|}|", {logo, n(left)})
              + fill("/* vRight background-color:#? */|div#vRight {|@float:right;|@width: ?px;|}|", {mainC, n(main)})
              + fill("* html div#vRight {|@width: ?px;|}|", {n(main - 20)});
     return fill("html {|@overflow:    Scroll|}|", {})
-         + fill("div#vBase {|@float:left;|@width: 100%;|@background-image: url('back?.gif');|@background-repeat: repeat-y;|}|", {d.sTpId})
+         + fill("div#vBase {|@float:left;|@width: 100%;|@background-image: url('back?.gif');|@background-repeat: repeat-y;|}|", {backId})
          + fill("div#vBack {|@float:left;|@width: 100%;|}|", {})
          + fill("/* vLeft background-color:#? */|div#vLeft {|@float:left;|@width: ?px;|@margin-left:-100%;|}|", {logo, n(left)})
          + fill("/* vRight background-color:#? */|div#vRight {|@margin-left: ?px;|}|", {mainC, n(left)});
@@ -180,15 +183,46 @@ static QString cssMenus(const SiteDesign& d)
                 {c(d.lbPan.fg), c(d.lbPan_h.fg), sBold(d.lbPan_h.bold), c(d.lbPan_h.bg)});
 }
 
-QString sCssText(SiteDesign& d, const QString& tail)
+void Widths(const SiteDesign& d, int& total, int& left)
 {
-    int total = boxNum(d.txWide);
+    total = boxNum(d.txWide);
     if (total == 0)
         total = 900;
-    const int left = std::max(150, boxNum(d.txLogo));
+    left = std::max(150, boxNum(d.txLogo));
+}
+
+bool bChkWidth(const SiteDesign& d, QString& sErr)
+{
+    int total = 0, left = 0;
+    Widths(d, total, left);
+    if (total > left && left > 0)
+        return true;
+    sErr = QStringLiteral("全体巾(%1px)は左の列の巾(%2px)より大きくして下さい").arg(total).arg(left);
+    return false;
+}
+
+QImage MakeBack(int left, int main, const QColor& leftC, const QColor& mainC)
+{
+    QImage img(left + main, 5, QImage::Format_Indexed8);
+    img.setColorTable({mainC.rgb(), leftC.rgb()});
+    img.fill(0);
+    for (int y = 0; y < img.height(); ++y)
+        memset(img.scanLine(y), 1, size_t(left));
+    return img;
+}
+
+QString sBackPath(const QString& sSiteFd, const SiteDesign& d)
+{
+    return QDir(sSiteFd).filePath("cmn/back" + d.sTpId + ".gif");
+}
+
+QString sCssText(SiteDesign& d, const QString& tail, bool preview)
+{
+    int total = 0, left = 0;
+    Widths(d, total, left);
     const int title = std::max({30, boxNum(d.txTitle), d.nTitleHi});
     const int logoArea = std::max(100, d.nLogoHi + 20);
-    return cssFrame(d, total, left)
+    return cssFrame(d, total, left, preview ? QStringLiteral("_wrk") : d.sTpId)
          + fill("div#dLogo {|@height: ?px;|@text-align: center;|}|", {n(logoArea)})
          + fill("div#dTitle {|@height: ?px;|@background-color:#?;|@background-position: center;|}|", {n(title), sHexClr(d.frTitle)})
          + fill("div#dTop {|@height: 20px;|@background-color: #?;|@margin: 0;|}|", {sHexClr(d.frTop)})
@@ -234,6 +268,20 @@ QString sTplText(const SiteDesign& d, const QString& logoName, const QString& ti
          + expand("<!-- / vBase --></div>|") + foot;
 }
 
+// Copies through a temporary file, so a failed copy never costs the old image.
+static bool copyOver(const QString& from, const QString& to)
+{
+    const QString tmp = to + ".tmp";
+    QFile::remove(tmp);
+    if (!QFile::copy(from, tmp))
+        return false;
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return true;
+}
+
 // Puts an image into the site's "cmn" folder (copied there through a temporary
 // file when it lies elsewhere) and gives its file name there.
 static bool placeImage(const QString& sSiteFd, QString& path, bool title, QString& name, QString& sErr,
@@ -263,11 +311,7 @@ static bool placeImage(const QString& sSiteFd, QString& path, bool title, QStrin
         sErr.clear();
         return false;
     }
-    // A failed copy must not cost the image already there.
-    const QString tmp = target + ".tmp";
-    QFile::remove(tmp);
-    if (!QFile::copy(path, tmp) || (QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(tmp, target)) {
-        QFile::remove(tmp);
+    if (!copyOver(path, target)) {
         sErr = name + QStringLiteral(" を ") + cmn + QStringLiteral(" に複写できませんでした");
         return false;
     }
@@ -275,46 +319,151 @@ static bool placeImage(const QString& sSiteFd, QString& path, bool title, QStrin
     return true;
 }
 
-bool bWritePair(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& askOverwrite)
+// Files written beside their targets and then renamed into place one after
+// the other; should a rename fail, the ones already in place get their old
+// bytes back, so the set stays matched.
+class FileSet {
+public:
+    void add(const QString& target, const QByteArray& bytes) { m_files << File{target, target + ".tmp", bytes}; }
+    bool commit(QString& why)
+    {
+        for (File& f : m_files) {
+            QFile out(f.tmp);
+            if (!QDir().mkpath(QFileInfo(f.target).path()) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || out.write(f.bytes) != f.bytes.size() || !out.flush()) {
+                why = QFileInfo(f.target).path() + QStringLiteral(" に書き込めませんでした");
+                discard();
+                return false;
+            }
+        }
+        for (qsizetype i = 0; i < m_files.size(); ++i) {
+            File& f = m_files[i];
+            QFile old(f.target);
+            f.had = old.open(QIODevice::ReadOnly);
+            if (f.had)
+                f.old = old.readAll();
+            old.close();
+            if (std::rename(QFile::encodeName(f.tmp).constData(), QFile::encodeName(f.target).constData()) != 0) {
+                why = f.target + QStringLiteral(" を置き換えられませんでした");
+                for (qsizetype j = 0; j < i; ++j)
+                    undo(m_files[j]);
+                discard();
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct File {
+        QString target, tmp;
+        QByteArray bytes, old;
+        bool had = false;
+    };
+    void discard()
+    {
+        for (const File& f : m_files)
+            QFile::remove(f.tmp);
+    }
+    static void undo(const File& f)
+    {
+        if (!f.had) {
+            QFile::remove(f.target);
+            return;
+        }
+        QFile out(f.target);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(f.old);
+    }
+    QList<File> m_files;
+};
+
+// Checks the widths and both images (bringing them into "cmn"), then writes the
+// style sheet, its stripe and the template as one set.
+static bool writeSet(const QString& sSiteFd, SiteDesign& d, bool preview, QString& sErr,
+                     const std::function<bool(const QString&)>& askOverwrite)
 {
     const auto fail = [&](const QString& why) {
         sErr = why.isEmpty() ? kFail : kFail + "\r" + why;
         return false;
     };
     QString logoName, titleName, why;
+    if (!bChkWidth(d, why))
+        return fail(why);
     if (!placeImage(sSiteFd, d.sTitleFL, true, titleName, why, askOverwrite)
         || !placeImage(sSiteFd, d.sLogoFL, false, logoName, why, askOverwrite))
         return fail(why);
-    const QString cssPath = sCssPath(sSiteFd, d), tplPath = sTplPath(sSiteFd, d);
-    const bool hadCss = QFile::exists(cssPath);
-    const QString oldCss = sReadUtf(cssPath);
-    const QString css = sCssText(d, sCssTail(oldCss));
-    const QString tpl = sTplText(d, logoName, titleName);
-    const QString cssTmp = cssPath + ".tmp", tplTmp = tplPath + ".tmp";
-    if (!QDir().mkpath(QFileInfo(cssPath).path()) || !QDir().mkpath(QFileInfo(tplPath).path()) || !writeFile(cssTmp, css)
-        || !writeFile(tplTmp, tpl)) {
-        QFile::remove(cssTmp);
-        QFile::remove(tplTmp);
-        return fail(QFileInfo(cssPath).path() + QStringLiteral(" に書き込めませんでした"));
-    }
-    // Both are complete on disk: put them in place; should the second step fail,
-    // the first is undone so the pair stays matched.
-    if (std::rename(cssTmp.toLocal8Bit().constData(), cssPath.toLocal8Bit().constData()) != 0) {
-        QFile::remove(cssTmp);
-        QFile::remove(tplTmp);
-        return fail(cssPath + QStringLiteral(" を置き換えられませんでした"));
-    }
-    if (std::rename(tplTmp.toLocal8Bit().constData(), tplPath.toLocal8Bit().constData()) != 0) {
-        QFile::remove(tplTmp);
-        if (hadCss)
-            writeFile(cssPath, oldCss.isNull() ? QString() : oldCss);
-        else
-            QFile::remove(cssPath);
-        return fail(tplPath + QStringLiteral(" を置き換えられませんでした"));
-    }
+    int total = 0, left = 0;
+    Widths(d, total, left);
+    const QByteArray stripe = SiteGif::Encode(MakeBack(left, total - left, d.frLogo, d.frMain));
+    const QString cmn = QDir(sSiteFd).filePath("cmn/"), tplFd = QDir(sSiteFd).filePath("Template/");
+    FileSet set;
+    set.add(preview ? cmn + "navi_wrk.css" : sCssPath(sSiteFd, d),
+            utfBytes(sCssText(d, sCssTail(sReadUtf(sCssPath(sSiteFd, d))), preview)));
+    set.add(preview ? cmn + "back_wrk.gif" : sBackPath(sSiteFd, d), stripe);
+    set.add(preview ? tplFd + "tpl_wrk.htm" : sTplPath(sSiteFd, d), utfBytes(sTplText(d, logoName, titleName)));
+    if (stripe.isEmpty() || !set.commit(why))
+        return fail(why);
+    sErr.clear();
+    return true;
+}
+
+bool bWritePair(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& askOverwrite)
+{
+    if (!writeSet(sSiteFd, d, false, sErr, askOverwrite))
+        return false;
     d.sLogoOld = d.sLogoFL;
     d.sTitleOld = d.sTitleFL;
+    return true;
+}
+
+bool bWritePreview(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& askOverwrite)
+{
+    return writeSet(sSiteFd, d, true, sErr, askOverwrite);
+}
+
+bool bCpyWrkImg(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& ask)
+{
     sErr.clear();
+    struct Img {
+        QString& fl;
+        QString& old;
+        QString what, base;
+    };
+    Img imgs[] = {{d.sLogoFL, d.sLogoOld, QStringLiteral("ﾛｺﾞ"), QStringLiteral("logo")},
+                  {d.sTitleFL, d.sTitleOld, QStringLiteral("ﾀｲﾄﾙ"), QStringLiteral("title")}};
+    for (const Img& i : imgs)
+        if (!QFileInfo(i.fl).isFile()) {
+            sErr = i.what + "の画像(" + i.fl + ")が存在しません\r" + i.what + "の画像を作成又は、指定し直して下さい";
+            return false;
+        }
+    QString question;
+    QString targets[2];
+    for (int k = 0; k < 2; ++k) {
+        Img& i = imgs[k];
+        if (i.old != i.fl && !QFileInfo(i.old).isFile())
+            i.old.clear();
+        const QString file = QFileInfo(i.fl).fileName();
+        const qsizetype dot = file.lastIndexOf('.');
+        targets[k] = QDir(sSiteFd).filePath("cmn/" + i.base + d.sTpId + (dot < 0 ? QString() : file.mid(dot)));
+        if (file.startsWith(i.base + "_wrk.") && QFileInfo(targets[k]) == QFileInfo(i.old) && !i.old.isEmpty()) {
+            if (!question.isEmpty())
+                question += "\r";
+            question += "既存の" + i.what + "画像ﾌｧｲﾙ( " + i.old + " )を作成直後の画像で上書きして良いですか";
+        }
+    }
+    if (!question.isEmpty() && !ask(question))
+        return false;
+    for (int k = 0; k < 2; ++k) {
+        Img& i = imgs[k];
+        if (!QFileInfo(i.fl).fileName().startsWith(i.base + "_wrk."))
+            continue;
+        if (!copyOver(i.fl, targets[k])) {
+            sErr = i.fl + QStringLiteral(" を ") + targets[k] + QStringLiteral(" に複写できませんでした");
+            return false;
+        }
+        i.fl = targets[k];
+    }
     return true;
 }
 

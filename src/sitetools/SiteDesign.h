@@ -4,6 +4,7 @@
 // only in these files: the writer builds both from a SiteDesign, the reader
 // fills a SiteDesign back from them.
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -46,12 +47,34 @@ QString sHexClr(const QColor& c); // "RRGGBB"
 QString sBold(bool b);            // "bold" / "normal"
 
 // The style sheet text for the design; `tail` (from "/* 追加指定 */" on) is
-// appended unchanged. Raises txTpW to 100 in the drop-down variant.
-QString sCssText(SiteDesign& d, const QString& tail);
+// appended unchanged. Raises txTpW to 100 in the drop-down variant. The preview
+// names the work stripe "back_wrk.gif" so the published stripe stays as it is.
+QString sCssText(SiteDesign& d, const QString& tail, bool preview = false);
 // The template text naming the logo and title files of "cmn".
 QString sTplText(const SiteDesign& d, const QString& logoName, const QString& titleName);
 // The user's own rules of a style sheet: from the marker to the end, or empty.
 QString sCssTail(const QString& css);
+
+// Total width (0 or empty gives 900) and left column width (at least 150) in
+// pixels, as the writers take them from the boxes.
+void Widths(const SiteDesign& d, int& total, int& left);
+// The total width must leave the main column some room: false with the message.
+bool bChkWidth(const SiteDesign& d, QString& sErr);
+// The background stripe: left pixels in the left colour, the rest of the total
+// width in the main colour, 5 rows, a two-colour palette image.
+QImage MakeBack(int left, int main, const QColor& leftC, const QColor& mainC);
+QString sBackPath(const QString& sSiteFd, const SiteDesign& d); // ".../cmn/back_id.gif"
+
+// Freshly edited work images ("logo_wrk.*", "title_wrk.*" of the image editor)
+// are copied to the pair's names "cmn/logo_id.*" and "cmn/title_id.*" and the
+// design then names those. Missing images fail with their message; replacing
+// the image the opened template used asks `ask` first (false = stop, no message).
+bool bCpyWrkImg(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& ask);
+
+// The preview pair "Template/tpl_wrk.htm", "cmn/navi_wrk.css" and its stripe
+// "cmn/back_wrk.gif": the pair's own files and stripe stay untouched.
+bool bWritePreview(const QString& sSiteFd, SiteDesign& d, QString& sErr,
+                   const std::function<bool(const QString&)>& askOverwrite = {});
 
 // Writes the pair: checks (and if need be copies into "cmn") both images first,
 // then writes both files to temporary names and renames them into place

@@ -3,10 +3,26 @@
 // and finding the template a page uses.
 #include "SiteFixture.h"
 #include "sitetools/SiteDesign.h"
+#include "sitetools/SiteGif.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
 
 using namespace SiteDesignFiles;
 
 namespace {
+
+// identify's answer for a file ("" when identify is not installed).
+QString identify(const QString& format, const QString& path)
+{
+    QProcess p;
+    p.start("identify", {"-format", format, path});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool hasIdentify() { return !QStandardPaths::findExecutable("identify").isEmpty(); }
 
 QByteArray bytes(const QString& path)
 {
@@ -200,6 +216,135 @@ private slots:
         QVERIFY(bWritePair(site->path(), d, err));
         got = bytes(sCssPath(site->path(), d));
         QVERIFY(!got.contains("div#old") && !got.contains("追加指定"));
+    }
+
+    // The stripe: the left width in the left colour, the rest of the total in
+    // the main colour, five rows, a palette of exactly those two colours.
+    void stripe()
+    {
+        auto site = newSite();
+        SiteDesign d = design("-el", false, "shop", site->path());
+        QString err;
+        QVERIFY2(bWritePair(site->path(), d, err), qPrintable(err));
+        const QString gif = site->filePath("cmn/back_shop.gif");
+        const QByteArray b = bytes(gif);
+        QVERIFY(b.startsWith("GIF89a"));
+        QCOMPARE(uchar(b[10]) & 0x87, 0x80); // a global table of two entries: main, then left colour
+        QCOMPARE(b.mid(13, 6), QByteArray("\xFA\xFB\xFC\x40\x80\xFF", 6));
+        const QImage img(gif);
+        QCOMPARE(img.size(), QSize(800, 5));
+        for (int y = 0; y < 5; ++y)
+            for (int x : {0, 179, 180, 799})
+                QCOMPARE(img.pixelColor(x, y), x < 180 ? d.frLogo : d.frMain);
+        if (!hasIdentify())
+            QSKIP("identify (imagemagick) is not installed");
+        QCOMPARE(identify("%m %w %h %k %r", gif), QString("GIF 800 5 2 PseudoClass sRGB"));
+    }
+
+    // Images with many colours (the code table fills and starts afresh), with
+    // one colour, odd sizes and a transparent entry come back pixel for pixel.
+    void gifEncoder_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("colours");
+        QTest::addColumn<int>("transparent");
+        QTest::newRow("noise, 256 colours") << QSize(301, 203) << 256 << -1;
+        QTest::newRow("one colour, one pixel") << QSize(1, 1) << 1 << -1;
+        QTest::newRow("5 colours, transparent 3") << QSize(64, 17) << 5 << 3;
+    }
+    void gifEncoder()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, colours);
+        QFETCH(int, transparent);
+        QImage img(size, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < colours; ++i)
+            table << qRgb(i, 255 - i, (i * 37) & 0xFF);
+        img.setColorTable(table);
+        QRandomGenerator rnd(7);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                img.setPixel(x, y, colours == 256 ? rnd.bounded(256) : (x / 3 + y) % colours);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("t.gif");
+        QVERIFY(SiteGif::Save(img, path, transparent));
+        const QImage back = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(back.size(), size);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int i = img.pixelIndex(x, y);
+                if (i == transparent)
+                    QCOMPARE(qAlpha(back.pixel(x, y)), 0);
+                else
+                    QCOMPARE(back.pixel(x, y), table[i]);
+            }
+        QVERIFY(SiteGif::Encode(QImage(4, 4, QImage::Format_RGB32)).isEmpty()); // not a palette image
+        if (hasIdentify())
+            QCOMPARE(identify("%m %w %h", path), QString("GIF %1 %2").arg(size.width()).arg(size.height()));
+    }
+
+    // A total width that leaves no main column is refused before anything is
+    // written; the preview writes its own files and stripe only.
+    void widthCheckAndPreview()
+    {
+        auto site = newSite();
+        SiteDesign d = design("-fx", false, "", site->path());
+        d.txWide = "150";
+        QString err;
+        QVERIFY(!bWritePair(site->path(), d, err));
+        QVERIFY(err.contains("全体巾(150px)は左の列の巾(180px)より大きくして下さい"));
+        QVERIFY(!QFile::exists(sCssPath(site->path(), d)) && !QFile::exists(sBackPath(site->path(), d)));
+        QVERIFY(!bWritePreview(site->path(), d, err));
+
+        d.txWide = "800";
+        QVERIFY(bWritePair(site->path(), d, err));
+        const QByteArray back = bytes(sBackPath(site->path(), d)), css = bytes(sCssPath(site->path(), d));
+        d.frMain = Qt::yellow;
+        QVERIFY2(bWritePreview(site->path(), d, err), qPrintable(err));
+        QCOMPARE(bytes(sBackPath(site->path(), d)), back);
+        QCOMPARE(bytes(sCssPath(site->path(), d)), css);
+        const QByteArray wrk = bytes(site->filePath("cmn/navi_wrk.css"));
+        QVERIFY(wrk.contains("url('back_wrk.gif')") && wrk.contains("/* vRight background-color:#FFFF00 */"));
+        QCOMPARE(QImage(site->filePath("cmn/back_wrk.gif")).pixelColor(799, 0), QColor(Qt::yellow));
+        QVERIFY(bytes(site->filePath("Template/tpl_wrk.htm")).contains("href=\"../cmn/navi-fx.css\""));
+    }
+
+    // Work images of the image editor go to the pair's names; replacing the
+    // image the template used asks first.
+    void workImages()
+    {
+        auto site = newSite();
+        SiteDesign d = design("-fx", false, "a", site->path());
+        QString err, asked;
+        const auto ask = [&](bool answer) {
+            return [&asked, answer](const QString& q) { asked = q; return answer; };
+        };
+        d.sLogoFL = site->filePath("cmn/none.png");
+        QVERIFY(!bCpyWrkImg(site->path(), d, err, ask(true)));
+        QCOMPARE(err, "ﾛｺﾞの画像(" + d.sLogoFL + ")が存在しません\rﾛｺﾞの画像を作成又は、指定し直して下さい");
+
+        QImage wrk(9, 9, QImage::Format_RGB32);
+        wrk.fill(Qt::green);
+        QVERIFY(wrk.save(site->filePath("cmn/logo_wrk.png")));
+        d.sLogoFL = site->filePath("cmn/logo_wrk.png");
+        d.sLogoOld = site->filePath("cmn/gone.png"); // missing: forgotten, nothing asked
+        QVERIFY(bCpyWrkImg(site->path(), d, err, ask(true)));
+        QVERIFY(asked.isEmpty() && d.sLogoOld.isEmpty());
+        QCOMPARE(d.sLogoFL, site->filePath("cmn/logo_a.png"));
+        QCOMPARE(d.sTitleFL, site->filePath("cmn/title.png")); // not a work image
+        QCOMPARE(QImage(d.sLogoFL).width(), 9);
+
+        // The template names logo_a.png; a new work image replaces it only on OK.
+        d.sLogoOld = d.sLogoFL;
+        wrk.fill(Qt::blue);
+        wrk.scaled(5, 5).save(site->filePath("cmn/logo_wrk.png"));
+        d.sLogoFL = site->filePath("cmn/logo_wrk.png");
+        QVERIFY(!bCpyWrkImg(site->path(), d, err, ask(false)));
+        QCOMPARE(asked, "既存のﾛｺﾞ画像ﾌｧｲﾙ( " + d.sLogoOld + " )を作成直後の画像で上書きして良いですか");
+        QCOMPARE(QImage(site->filePath("cmn/logo_a.png")).width(), 9);
+        QVERIFY(bCpyWrkImg(site->path(), d, err, ask(true)));
+        QCOMPARE(QImage(site->filePath("cmn/logo_a.png")).width(), 5);
     }
 
     void ids_data()
