@@ -52,15 +52,6 @@ int boxNum(QString s)
 
 QString n(int v) { return QString::number(v); }
 
-bool writeFile(const QString& path, const QString& text)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray b = SiteDesignFiles::utfBytes(text);
-    return f.write(b) == b.size() && f.flush();
-}
-
 } // namespace
 
 namespace SiteDesignFiles {
@@ -324,7 +315,7 @@ static bool placeImage(const QString& sSiteFd, QString& path, bool title, QStrin
 // bytes back, so the set stays matched.
 class FileSet {
 public:
-    void add(const QString& target, const QByteArray& bytes) { m_files << File{target, target + ".tmp", bytes}; }
+    void add(const QString& target, const QByteArray& bytes) { m_files << File{target, target + ".tmp", bytes, {}, false}; }
     bool commit(QString& why)
     {
         for (File& f : m_files) {
