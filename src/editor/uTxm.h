@@ -335,6 +335,7 @@ private:
     void jbWordCopy(const QVariant&, bool&);
     void jbRepaint(const QVariant&, bool&);
     void jbInsPic(const QVariant&, bool&);
+    void jbInsWmf(const QVariant&, bool&);
     void jbStyle(const QVariant&, bool&);
     void jbPaste(const QVariant&, bool&);
     void jbReformat(const QVariant&, bool&);
@@ -349,8 +350,8 @@ private:
     void jbTag(const QVariant&, bool&);
     void jbTip(const QVariant&, bool&);
     void jbFdMark(const QVariant&, bool&);
-    void dlgAct(const QString& mode, QString& data);
-    void dlgAct(const QString& mode);
+    void dlgAct(TxDlg::Mode mode, QString& data);
+    void dlgAct(TxDlg::Mode mode);
 
     // typed fields (uTxmFields.cpp); the commands give true when they changed
     // the document. Modes: 0 insert, 1 change, 2 remove; a cancel writes -1.
@@ -367,6 +368,11 @@ private:
     bool txTip(int& vMd);
     bool txZoomLnk(int& vMd, bool bNew);
     bool txFdMark(bool bIns);
+
+    // text-frame commands (uTxmFrames.cpp)
+    void txInitTF(int n);
+    void txShwFdTf();
+    static void txNumCel(ptext::TxEngine& e, int& iNo, const QList<int>& skip);
     static QString ZoomFolder();
 
     // editing commands (uTxmEdit.cpp)
@@ -407,6 +413,8 @@ private:
     void txPutPic(const QString& sFL);
     bool askPic(float gWd, float gHi, QString& sFL);
     void txInsPic(bool& bOk);
+    void txInsWmf(bool& bOk);
+    int textWidthTw() const;
 
     // document data (uTxmData.cpp)
     Prompted askSave(bool withCancel);

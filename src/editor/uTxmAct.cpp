@@ -63,7 +63,7 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {TxCmd::InsTextFile, true, Prep::None, After::EditedOnOk, &J::jbInsFile},    // insert a text file
         {TxCmd::InsPicture, true, Prep::None, After::EditedOnOk, &J::jbInsPic},     // insert a picture
         {TxCmd::InsPictureSized, false, Prep::None, After::None, &J::jbPicFrm},          // picture with a given size
-        {TxCmd::InsMetafile, false, Prep::None, After::EditedOnOk, nullptr},        // metafile picture
+        {TxCmd::InsMetafile, false, Prep::None, After::EditedOnOk, &J::jbInsWmf},        // metafile picture
         {TxCmd::TextFrame, true, Prep::None, After::Edited, &J::jbInsTf},          // text frame
         {TxCmd::OleObject, true, Prep::None, After::EditedOnOk, nullptr},         // OLE object
         {TxCmd::InlineFrame, false, Prep::None, After::EditedOnOk, &J::jbInsIfr},   // inline frame
@@ -165,14 +165,6 @@ void uTxm::rtAct(qint32& iJb, const QVariant& vArg)
     RfrTlBar();
 }
 
-void uTxm::rtActTL(qint16 iJb)
-{
-    // The text-frame commands wait for the frame and template operations; until
-    // then every code runs nothing.
-    Busy busy(*this);
-    Q_UNUSED(iJb);
-}
-
 // ---- zoom and redraw ------------------------------------------------------------------
 
 void uTxm::SetZoom(const QVariant& vArg)
@@ -203,16 +195,15 @@ void uTxm::RfrView()
 
 // Opens a page of the settings dialog. A page that is not built yet shows its
 // notice and the command then counts as not run (no edited flag, no redraw).
-void uTxm::dlgAct(const QString& mode, QString& data)
+void uTxm::dlgAct(TxDlg::Mode mode, QString& data)
 {
     ensureMenuHost();
     if (!m_sb->PageReady(mode))
         m_skipAfter = true;
-    QString m = mode;
-    m_sb->Act(m, data);
+    m_sb->Act(mode, data);
 }
 
-void uTxm::dlgAct(const QString& mode)
+void uTxm::dlgAct(TxDlg::Mode mode)
 {
     QString data;
     dlgAct(mode, data);
@@ -242,11 +233,11 @@ void uTxm::jbSelectAll(const QVariant&, bool&)
     m_eng->setSelLength(-1);
 }
 
-void uTxm::jbFind(const QVariant&, bool&) { dlgAct(QStringLiteral("FD")); }
+void uTxm::jbFind(const QVariant&, bool&) { dlgAct(TxDlg::Find); }
 
-void uTxm::jbReplace(const QVariant&, bool&) { dlgAct(QStringLiteral("RP")); }
+void uTxm::jbReplace(const QVariant&, bool&) { dlgAct(TxDlg::Replace); }
 
-void uTxm::jbDisplay(const QVariant&, bool&) { dlgAct(QStringLiteral("DP")); }
+void uTxm::jbDisplay(const QVariant&, bool&) { dlgAct(TxDlg::Display); }
 
 void uTxm::jbBars(const QVariant& vArg, bool&) { txShwBar(vArg.toInt()); }
 
@@ -258,15 +249,15 @@ void uTxm::jbPageBreak(const QVariant&, bool&)
 
 void uTxm::jbHdFt(const QVariant& vArg, bool&) { SetHdFt(vArg.toInt()); }
 
-void uTxm::jbPageSetup(const QVariant&, bool&) { dlgAct(QStringLiteral("PG")); }
+void uTxm::jbPageSetup(const QVariant&, bool&) { dlgAct(TxDlg::PageSetup); }
 
-void uTxm::jbUserStyles(const QVariant&, bool&) { dlgAct(QStringLiteral("US")); }
+void uTxm::jbUserStyles(const QVariant&, bool&) { dlgAct(TxDlg::UserStyles); }
 
 // Picture layout defaults: frame alignment (1-4) and paste colour reduction (0-2).
 void uTxm::jbPicLayout(const QVariant&, bool&)
 {
     QString data = QString::number(m_frAlign) + QString::number(m_pcClr);
-    dlgAct(QStringLiteral("TF"), data);
+    dlgAct(TxDlg::PicLayout, data);
     if (data.isEmpty())
         return;
     const int a = int(Vb::val(data.left(1)));
@@ -281,7 +272,7 @@ void uTxm::jbImSet(const QVariant&, bool&)
 {
     QString data = QString(bStrNo ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char('\t') + m_ime +
                    QLatin1Char('\t') + m_savePrompt;
-    dlgAct(QStringLiteral("IM"), data);
+    dlgAct(TxDlg::StartOptions, data);
     const QStringList part = data.split(QLatin1Char('\t'));
     if (part.size() != 3)
         return;

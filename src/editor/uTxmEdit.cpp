@@ -95,7 +95,7 @@ void uTxm::showSample()
 void uTxm::txTblIns(const QString& what)
 {
     if (what == QStringLiteral("表")) {
-        dlgAct(QStringLiteral("TB"));
+        dlgAct(TxDlg::Table);
     } else if (what == QStringLiteral("左") || what == QStringLiteral("右")) {
         m_eng->insertColumn(what == QStringLiteral("左") ? 1 : 2);
     } else if (what == QStringLiteral("上") || what == QStringLiteral("下")) {

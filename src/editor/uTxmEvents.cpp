@@ -4,6 +4,8 @@
 // with the mouse, new objects, and the title box's Enter.
 #include "editor/uTxm.h"
 
+#include "editordlg/TxMenus.h"
+
 #include "core/Frmt.h"
 #include "core/UserTextFormat.h"
 #include "core/shared/Globals.h"
@@ -391,45 +393,28 @@ void uTxm::SetRtfMn()
     ChkJbMn5(bShwGrd, bInsTb, bInsCL, bInsRw, bDelCL, bDelRw, bSlcTb, bSplTb, bInHd, bInTf, &fd);
     if (m_iTy < 1)
         bInHd = false;
-    const bool free = !bInTf && !bInHd;
-    const bool plain = fd.isEmpty() && !bInHd;
-    auto on = [this](sbTxm::Arr a, std::initializer_list<int> idx, bool b) {
-        for (int i : idx)
-            if (QAction* x = m_sb->item(a, i))
-                x->setEnabled(b);
-    };
-    auto shown = [this](std::initializer_list<int> idx, bool b) {
-        for (int i : idx)
-            if (QAction* x = m_sb->item(sbTxm::mnLocal, i))
-                x->setVisible(b);
-    };
-    on(sbTxm::mnEdit, {0}, bUndo);
-    on(sbTxm::mnEdit, {1}, bRedo);
-    on(sbTxm::mnEdit, {3, 4}, bCopy);
-    on(sbTxm::mnEdit, {5}, bPaste);
-    if (bPaste) {
-        on(sbTxm::mnPast, {2}, bPc || bMt || bLk);
-        on(sbTxm::mnPast, {3}, bTx);
-    }
-    on(sbTxm::mnEdit, {8, 9, 10, 12, 13}, bExDoc);
-    on(sbTxm::mnEdit, {18}, bOvrw);
-    on(sbTxm::mnLocal, {0, 1, 3, 4, 5, 8, 9, 25, 27, 28}, free);
-    on(sbTxm::mnSelc, {17, 18}, free);
-    on(sbTxm::mnLocal, {11, 14, 19}, plain);
-    shown({12, 13}, fd == QLatin1String("LK"));
-    shown({15, 16}, fd == QLatin1String("TG"));
-    shown({20, 21}, fd == QLatin1String("TP"));
-    on(sbTxm::mnTbl, {0}, (bInsTb || bInsCL || bInsRw) && plain);
-    on(sbTxm::mnTins, {0}, bInsTb);
-    on(sbTxm::mnTins, {2, 3}, bInsCL);
-    on(sbTxm::mnTins, {5, 6}, bInsRw);
-    on(sbTxm::mnTbl, {1}, bSplTb);
-    on(sbTxm::mnTbl, {2}, bDelCL || bDelRw);
-    on(sbTxm::mnTdel, {0, 2}, bDelRw);
-    on(sbTxm::mnTdel, {1}, bDelCL);
-    on(sbTxm::mnTbl, {3}, bSlcTb);
-    on(sbTxm::mnTslc, {0, 1, 2}, bSlcTb);
-    on(sbTxm::mnTbl, {4}, bDelRw);
+    TxMenuState s;
+    s.undo = bUndo;
+    s.redo = bRedo;
+    s.copy = bCopy;
+    s.paste = bPaste;
+    s.pic = bPc || bMt || bLk;
+    s.txt = bTx;
+    s.exDoc = bExDoc;
+    s.ovrw = bOvrw;
+    s.free = !bInTf && !bInHd;
+    s.plain = fd.isEmpty() && !bInHd;
+    s.field = fd;
+    s.insTb = bInsTb;
+    s.insCL = bInsCL;
+    s.insRw = bInsRw;
+    s.delCL = bDelCL;
+    s.delRw = bDelRw;
+    s.slcTb = bSlcTb;
+    s.splTb = bSplTb;
+    // Another page's document is inserted by the host (eRtAct); every other
+    // command must be built here.
+    m_sb->SetRtfStates(s, [](qint32 c) { return c == TxCmd::InsOtherPage || JobBuilt(c); });
     const int hf = m_eng->headerFooterKinds();
     const std::pair<sbTxm::Arr, int> marks[4] = {{sbTxm::mnHeader, 0}, {sbTxm::mnHeader, 1}, {sbTxm::mnFooter, 0},
                                                  {sbTxm::mnFooter, 1}};

@@ -203,9 +203,8 @@ bool uTxm::txLink(int& vMd, bool bObj, int iFd)
         return true;
     }
     QString text = vMd == 0 ? e.selText() : e.fieldText(cur) + QLatin1Char('\t') + e.fieldData(cur);
-    QString mode = bObj ? QStringLiteral("LK_OBJ") : QStringLiteral("LK");
     ensureMenuHost();
-    m_sb->Act(mode, text);
+    m_sb->Act(bObj ? TxDlg::LinkObject : TxDlg::Link, text);
     QString caption, target;
     zClt::inst().T_SpltWd(text, QStringLiteral("\t"), caption, target);
     if (target.isEmpty() || (caption.isEmpty() && !bObj)) {

@@ -5,11 +5,16 @@
 
 #include "core/Frmt.h"
 #include "core/shared/Globals.h"
+#include "core/shared/sbWait.h"
 #include "platform/base/Prompt.h"
 #include "editordlg/sbScrpt.h"
 
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+#include "platform/text/TxOffice.h"
 
 namespace {
 // The engine format of a file by its extension; 0 for a kind the editor does not read.
@@ -29,6 +34,34 @@ int formatOfFile(const QString& path)
     if (ext == QLatin1String("docx"))
         return ptext::FmtDocx;
     return 0;
+}
+
+// Loads a file into an engine. Word 97-2003 and RTF files go through LibreOffice,
+// which takes seconds: that conversion runs on a worker thread while the window
+// keeps repainting behind the wait window.
+bool loadFileAlive(ptext::TxEngine& e, const QString& path, int fmt, bool atSelection)
+{
+    QFile f(path);
+    QByteArray head;
+    if (f.open(QIODevice::ReadOnly))
+        head = f.peek(8);
+    const bool ole = head.startsWith(QByteArray("\xD0\xCF\x11\xE0", 4));
+    if (!ole && !head.startsWith("{\\rtf"))
+        return e.loadFile(path, fmt, atSelection);
+    const QByteArray bytes = f.readAll();
+    QByteArray docx;
+    bool converted = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        converted = ptext::TxOffice::convert(bytes, QLatin1String(ole ? "doc" : "rtf"), QStringLiteral("docx"), docx, nullptr);
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    sbWait::cMsg(QStringLiteral("ﾌｧｲﾙを変換しています・・・"));
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    sbWait::cEnd();
+    return converted && e.load(docx, ptext::FmtDocx, atSelection);
 }
 
 constexpr int kInlineBack = 0xFAFEFE;  // RGB(254, 254, 250)
@@ -62,7 +95,7 @@ void uTxm::txOpnExt(const QString& sPath, bool bIns)
         m_eng->setSelStart(s + 1);
     }
     Frmt::WaitCur(true);
-    const bool loaded = m_eng->loadFile(path, fmt, bIns);
+    const bool loaded = loadFileAlive(*m_eng, path, fmt, bIns);
     Frmt::WaitCur(false);
     if (!loaded) {
         Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ: ") + path + QStringLiteral(" を読み込めません｡"), Prompt::OkOnly);
@@ -90,7 +123,7 @@ void uTxm::txInsFile(bool& ok)
     bool loaded = false;
     if (fmt != 0) {
         Frmt::WaitCur(true);
-        loaded = scratch.loadFile(path, fmt);
+        loaded = loadFileAlive(scratch, path, fmt, false);
         Frmt::WaitCur(false);
     }
     if (!loaded) {
@@ -131,7 +164,7 @@ void uTxm::txInsIfr(bool& ok)
 {
     ok = false;
     QString ans;
-    dlgAct(QStringLiteral("LK_OBJ"), ans);
+    dlgAct(TxDlg::LinkObject, ans);
     if (ans.isEmpty())
         return;
     const int tab = int(ans.indexOf(QLatin1Char('\t')));

@@ -5,6 +5,7 @@
 
 #include "core/shared/Globals.h"
 #include "editordlg/sbTxm.h"
+#include "editordlg/sbWmf.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,9 +50,15 @@ void uTxm::txPaste(const QString& kind)
         if (bLk || bPc) {
             txPastePic(bLk);
         } else if (bMt) {
-            // Metafiles have no renderer of ours: the engine pastes what it can.
-            m_view->setFocus();
-            m_eng->clipboardAction(3);
+            const QString work = gWkFd + QStringLiteral("Wrk.bmp");
+            bool ok = false;
+            sbWmf::ActCp(work, textWidthTw(), ok);
+            if (ok) {
+                txPutPic(work);
+            } else {
+                m_view->setFocus();
+                m_eng->clipboardAction(3);
+            }
         }
     }
 }

@@ -5,6 +5,8 @@
 #include "core/shared/Globals.h"
 #include "core/shared/Vb.h"
 #include "core/zKtl.h"
+#include "editordlg/sbWmf.h"
+#include "platform/base/Prompt.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,3 +95,32 @@ void uTxm::txEdtPic(int iObj)
 }
 
 void uTxm::jbInsPic(const QVariant&, bool& bOk) { txInsPic(bOk); }
+void uTxm::jbInsWmf(const QVariant&, bool& bOk) { txInsWmf(bOk); }
+
+// The widest picture the text area takes (twips).
+int uTxm::textWidthTw() const
+{
+    const ptext::TxPage p = m_eng->page();
+    return int(Vb::roundEven(p.width - p.right - p.left));
+}
+
+// A metafile (or SVG drawing) chosen by the user, sized in the picture sizing
+// window and placed as the work file "Wrk.bmp".
+void uTxm::txInsWmf(bool& bOk)
+{
+    bOk = false;
+    txIME(false);
+    const QString folder = QFileInfo(m_wmfFd).isDir() ? m_wmfFd : QString();
+    const QString file = Prompt::OpenFile(QString(), folder,
+                                          QStringLiteral("ﾒﾀﾌｧｲﾙ (*.wmf *.WMF *.svg *.SVG);;全てのﾌｧｲﾙ (*)"));
+    if (file.isEmpty())
+        return;
+    m_wmfFd = QFileInfo(file).absolutePath();
+    const QString work = gWkFd + QStringLiteral("Wrk.bmp");
+    bool ok = false;
+    sbWmf::Act(file, work, textWidthTw(), ok);
+    if (!ok)
+        return;
+    txPutPic(work);
+    bOk = true;
+}

@@ -36,6 +36,7 @@ public:
     QRect PageBoxTw() const;                     // the page box in twips
     QRect FittedTw() const { return m_fit; }
     bool HasPicture() const { return m_bPic; }
+    ptext::TxEngine* Document() const { return m_tx; }  // the document shown
     QWidget* PageBox() const;
     QAction* item(const QString& menu, int index) const;
     QPrinter& printer() { return *m_printer; }

@@ -2,6 +2,7 @@
 // caption-to-command mapping with the repeat item.
 #include "editordlg/sbTxm.h"
 #include "editordlg/TxCmd.h"
+#include "editordlg/TxMenus.h"
 
 #include "core/UsrDb.h"
 #include "core/shared/Globals.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSet>
 
 namespace {
 const QString kRepeat = QStringLiteral("繰り返し(&R)　");
@@ -91,150 +93,56 @@ QAction* sbTxm::sep(QMenu* m, Arr a, int i)
     return act;
 }
 
+// The text menu is built from its table (TxMenus.cpp): one row per item.
 void sbTxm::buildRtf()
 {
     m_rtf = new QMenu(QStringLiteral("Rtf"), this);
-    // 編集
-    QMenu* ed = sub(m_rtf, mnJb, 1, QStringLiteral("編集(&E)"));
-    add(ed, mnEdit, 0, QStringLiteral("元に戻す(&U)"));
-    add(ed, mnEdit, 1, QStringLiteral("やり直し(&R)"));
-    sep(ed, mnEdit, 2);
-    add(ed, mnEdit, 3, QStringLiteral("切り取り(&T)"));
-    add(ed, mnEdit, 4, QStringLiteral("ｺﾋﾟｰ(&C)"));
-    QMenu* past = sub(ed, mnEdit, 5, QStringLiteral("貼り付け"));
-    const QStringList pastKeys = {QStringLiteral("Ctrl+V"), QString(), QStringLiteral("Ctrl+B"), QStringLiteral("Ctrl+T")};
-    const QStringList pastCaps = {QStringLiteral("ｵﾌﾞｼﾞｪｸﾄとして貼り付け"), QString(), QStringLiteral("画像として貼り付け"),
-                                  QStringLiteral("ﾃｷｽﾄとして貼り付け")};
-    for (int i = 0; i < 4; ++i) {
-        if (i == 1) {
-            sep(past, mnPast, 1);
-            continue;
+    const QList<TxMenuRow>& rows = TxMenuTable();
+    QHash<QPair<int, int>, QMenu*> menus;
+    QSet<QPair<int, int>> holders;
+    for (const TxMenuRow& r : rows)
+        holders.insert({r.in, r.inIdx});
+    for (const TxMenuRow& r : rows) {
+        QMenu* in = r.in < 0 ? m_rtf : menus.value({r.in, r.inIdx});
+        const Arr a = Arr(r.arr);
+        const QString cap = QString::fromUtf8(r.caption);
+        QAction* act = nullptr;
+        if (cap == QLatin1String("-")) {
+            act = sep(in, a, r.idx);
+        } else if (holders.contains({r.arr, r.idx})) {
+            QMenu* s = sub(in, a, r.idx, cap);
+            menus.insert({r.arr, r.idx}, s);
+            act = s->menuAction();
+        } else {
+            act = add(in, a, r.idx, cap);
         }
-        QAction* a = add(past, mnPast, i, pastCaps[i]);
-        // The keys are shown beside the items; they act only while the menu is open.
-        a->setShortcut(QKeySequence(pastKeys[i]));
-        a->setShortcutContext(Qt::WidgetShortcut);
+        if (r.check) {
+            act->setCheckable(true);
+            act->setChecked(r.check == 2);
+        }
+        if (*r.key) {
+            act->setShortcut(QKeySequence(QString::fromLatin1(r.key)));
+            act->setShortcutContext(Qt::WidgetShortcut);
+        }
+        if (r.hidden)
+            act->setVisible(false);
     }
-    sep(ed, mnEdit, 7);
-    add(ed, mnEdit, 8, QStringLiteral("初期化"));
-    add(ed, mnEdit, 9, QStringLiteral("ｸﾘｱ(&A)"));
-    add(ed, mnEdit, 10, QStringLiteral("全て選択(&L)"));
-    sep(ed, mnEdit, 11);
-    add(ed, mnEdit, 12, QStringLiteral("検索(&F)"));
-    add(ed, mnEdit, 13, QStringLiteral("置換(&R)"));
-    sep(ed, mnEdit, 14);
-    add(ed, mnEdit, 15, QStringLiteral("他のﾍﾟｰｼﾞを参照"));
-    add(ed, mnEdit, 16, QStringLiteral("整形"));
-    sep(ed, mnEdit, 17);
-    add(ed, mnEdit, 18, QStringLiteral("文書を更新"));
+    m_tmplMenu = menus.value({mnInsDc, 3});
+}
 
-    // 表示
-    QMenu* disp = sub(m_rtf, mnJb, 2, QStringLiteral("表示"));
-    const QStringList dispCaps = {QStringLiteral("ﾂｰﾙﾊﾞｰ"), QStringLiteral("文字色指定"), QStringLiteral("書式指定"),
-                                  QStringLiteral("ｽﾃｰﾀｽﾊﾞｰ"), QStringLiteral("ﾙｰﾗｰ")};
-    for (int i = 0; i < 5; ++i) {
-        QAction* a = add(disp, mnDisp, i, dispCaps[i]);
-        a->setCheckable(true);
-        a->setChecked(i < 4);
+void sbTxm::SetRtfStates(const TxMenuState& s, const std::function<bool(qint32)>& usable)
+{
+    for (const TxMenuRow& r : TxMenuTable()) {
+        QAction* a = item(Arr(r.arr), r.idx);
+        if (!a)
+            continue;
+        if (r.rule != TxRule::Keep)
+            a->setEnabled(TxRuleOn(r.rule, s));
+        if (r.show != TxShow::Always)
+            a->setVisible(TxShown(r.show, s));
+        if (r.code && usable && !usable(r.code))
+            a->setEnabled(false);
     }
-    sep(disp, mnDisp, 5);
-    add(disp, mnDisp, 6, QStringLiteral("全て表示"));
-    add(disp, mnDisp, 7, QStringLiteral("全て非表示"));
-
-    // 挿入
-    QMenu* ins = sub(m_rtf, mnJb, 3, QStringLiteral("挿入(&I)"));
-    QMenu* doc = sub(ins, mnLocal, 0, QStringLiteral("文書(&D)"));
-    add(doc, mnInsDc, 0, QStringLiteral("ﾜｰﾄﾞ・ﾜｰﾄﾞﾊﾟｯﾄ文書"));
-    add(doc, mnInsDc, 1, QStringLiteral("他ﾍﾟｰｼﾞの文書"));
-    sep(doc, mnInsDc, 2)->setVisible(false);
-    m_tmplMenu = sub(doc, mnInsDc, 3, QStringLiteral("ﾃﾝﾌﾟﾚｰﾄ"));
-    item(mnInsDc, 3)->setVisible(false);
-    add(m_tmplMenu, mnInsDcTp, 0, QStringLiteral("?"));
-    add(ins, mnLocal, 1, QStringLiteral("ﾃｷｽﾄ(&T)"));
-    sep(ins, mnLocal, 2);
-    add(ins, mnLocal, 3, QStringLiteral("画像(&P)"));
-    add(ins, mnLocal, 4, QStringLiteral("画像(ｻｲｽﾞを指定して取込)"));
-    add(ins, mnLocal, 5, QStringLiteral("画像 WMF形式 (&W)"));
-    sep(ins, mnLocal, 6);
-    QMenu* chart = sub(ins, mnLocal, 7, QStringLiteral("ｸﾞﾗﾌ･ﾁｬｰﾄ(&G)"));
-    add(chart, mnChart, 0, QStringLiteral("ｸﾞﾗﾌ"));
-    add(chart, mnChart, 1, QStringLiteral("ﾁｬｰﾄ"));
-    add(ins, mnLocal, 8, QStringLiteral("ﾃｷｽﾄﾌﾚｰﾑ(&F)"));
-    add(ins, mnLocal, 9, QStringLiteral("OLEｵﾌﾞｼﾞｪｸﾄ(&O)"));
-    sep(ins, mnLocal, 10);
-    add(ins, mnLocal, 11, QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸ(&L)"));
-    add(ins, mnLocal, 12, QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの修正"))->setVisible(false);
-    add(ins, mnLocal, 13, QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの削除"))->setVisible(false);
-    add(ins, mnLocal, 14, QStringLiteral("ﾀｸﾞ(&G)"));
-    add(ins, mnLocal, 15, QStringLiteral("ﾀｸﾞの修正"))->setVisible(false);
-    add(ins, mnLocal, 16, QStringLiteral("ﾀｸﾞの削除"))->setVisible(false);
-    add(ins, mnLocal, 19, QStringLiteral("ﾂｰﾙﾁｯﾌﾟ(&T)"));
-    add(ins, mnLocal, 20, QStringLiteral("ﾂｰﾙﾁｯﾌﾟの修正"))->setVisible(false);
-    add(ins, mnLocal, 21, QStringLiteral("ﾂｰﾙﾁｯﾌﾟの削除"))->setVisible(false);
-    sep(ins, mnLocal, 22);
-    QMenu* hd = sub(ins, mnLocal, 23, QStringLiteral("ﾍｯﾀﾞｰ"));
-    QMenu* ft = sub(ins, mnLocal, 24, QStringLiteral("ﾌｯﾀｰ"));
-    for (int i = 0; i < 2; ++i) {
-        const QString cap = i == 0 ? QStringLiteral("各頁") : QStringLiteral("先頭頁");
-        add(hd, mnHeader, i, cap)->setCheckable(true);
-        add(ft, mnFooter, i, cap)->setCheckable(true);
-    }
-    add(ins, mnLocal, 25, QStringLiteral("改頁(&B)"));
-    sep(ins, mnLocal, 26);
-    add(ins, mnLocal, 27, QStringLiteral("ｲﾝﾗｲﾝﾌﾚｰﾑ"));
-    add(ins, mnLocal, 28, QStringLiteral("javascript"));
-
-    // 書式
-    QMenu* fmt = sub(m_rtf, mnJb, 4, QStringLiteral("書式(&S)"));
-    const QStringList sty = {QStringLiteral("表題1"), QStringLiteral("表題2"), QStringLiteral("表題3"),
-                             QStringLiteral("本文"), QStringLiteral("本文強調"), QStringLiteral("補足")};
-    for (int i = 0; i < 6; ++i)
-        add(fmt, mnSelc, i, sty[i]);
-    sep(fmt, mnSelc, 6);
-    add(fmt, mnSelc, 9, QStringLiteral("ﾌｫﾝﾄ(&F)"));
-    add(fmt, mnSelc, 10, QStringLiteral("段落(&P)"));
-    add(fmt, mnSelc, 11, QStringLiteral("ﾘｽﾄ(&L)"));
-    sep(fmt, mnSelc, 13);
-    add(fmt, mnSelc, 14, QStringLiteral("書式のｺﾋﾟｰ"));
-    add(fmt, mnSelc, 15, QStringLiteral("書式の貼り付け"));
-    sep(fmt, mnSelc, 16);
-    add(fmt, mnSelc, 17, QStringLiteral("字下げ(１文字分)"));
-    add(fmt, mnSelc, 18, QStringLiteral("文字数を指定して字下げ"));
-
-    // 表
-    QMenu* tbl = sub(m_rtf, mnJb, 5, QStringLiteral("表(&T)"));
-    QMenu* tins = sub(tbl, mnTbl, 0, QStringLiteral("挿入"));
-    add(tins, mnTins, 0, QStringLiteral("表"));
-    sep(tins, mnTins, 1);
-    add(tins, mnTins, 2, QStringLiteral("左側に列"));
-    add(tins, mnTins, 3, QStringLiteral("右側に列"));
-    sep(tins, mnTins, 4);
-    add(tins, mnTins, 5, QStringLiteral("上に行"));
-    add(tins, mnTins, 6, QStringLiteral("下に行"));
-    QMenu* tsp = sub(tbl, mnTbl, 1, QStringLiteral("分割"));
-    add(tsp, mnTsp, 0, QStringLiteral("現在行の上で分割"));
-    add(tsp, mnTsp, 1, QStringLiteral("現在行の下で分割"));
-    const QStringList three = {QStringLiteral("表"), QStringLiteral("行"), QStringLiteral("ｾﾙ")};
-    QMenu* tdel = sub(tbl, mnTbl, 2, QStringLiteral("削除"));
-    add(tdel, mnTdel, 0, QStringLiteral("表"));
-    add(tdel, mnTdel, 1, QStringLiteral("列"));
-    add(tdel, mnTdel, 2, QStringLiteral("行"));
-    QMenu* tslc = sub(tbl, mnTbl, 3, QStringLiteral("選択"));
-    QMenu* prop = sub(tbl, mnTbl, 4, QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ"));
-    for (int i = 0; i < 3; ++i) {
-        add(tslc, mnTslc, i, three[i]);
-        add(prop, mnProp, i, three[i]);
-    }
-
-    // 設定
-    QMenu* usr = sub(m_rtf, mnJb, 6, QStringLiteral("設定(&U)"));
-    add(usr, mnUser, 0, QStringLiteral("文書ﾍﾟｰｼﾞ(&P)"));
-    add(usr, mnUser, 1, QStringLiteral("ﾍﾟｰｼﾞ表示"));
-    add(usr, mnUser, 2, QStringLiteral("ﾕｰｻﾞｰｽﾀｲﾙ"));
-    add(usr, mnUser, 3, QStringLiteral("画像ﾚｲｱｳﾄの既定値"));
-    add(usr, mnUser, 4, QStringLiteral("初期頁・IME･更新確認"));
-    sep(usr, mnUser, 6);
-    add(usr, mnUser, 7, QStringLiteral("既定のﾌﾞﾘﾝﾀ設定"));
 }
 
 void sbTxm::buildObj()

@@ -12,6 +12,7 @@
 // the page's answer back in data. Pages are sbTxmPage objects made by
 // sbTxm::CreatePage (sbTxmPages.cpp).
 #include "core/UserTextFormat.h"
+#include "editordlg/TxDlg.h"
 #include "platform/text/TxEngine.h"
 
 #include <QDialog>
@@ -23,6 +24,7 @@
 
 class QAction;
 class QMenu;
+struct TxMenuState;
 class QPushButton;
 class sbTxm;
 
@@ -71,6 +73,9 @@ public:
     // Item i of an array; null when that index does not exist.
     QAction* item(Arr a, int i) const;
     QList<int> indexes(Arr a) const;
+    // Applies the text menu's rules for the editor's state; an item whose command
+    // is not usable (usable(code) false) is disabled.
+    void SetRtfStates(const TxMenuState& s, const std::function<bool(qint32)>& usable);
     // Pops a menu up at a global point and waits until it closes. With scripted
     // prompts no menu shows: PopupScript (when set) chooses instead.
     void Popup(QMenu* m, const QPoint& at);
@@ -80,11 +85,13 @@ public:
     // sJb: "TB", "PG", "US", "DP", "LK", "LK_OBJ", "IM", "FD", "RP", "TF"; the
     // normalised mode comes back in it ("LK_OBJ" -> "LK", "RP" -> "FD").
     void Act(QString& sJb, QString& sAns);
+    void Act(TxDlg::Mode mode, QString& sAns);
     QString Mode() const { return m_mode; }
     QString Answer() const { return m_answer; }
     sbTxmPage* Page(const QString& mode) const { return m_pages.value(mode); }
     // Whether the page of a mode ("LK_OBJ" and "RP" as given to Act) is built.
     bool PageReady(const QString& mode) const;
+    bool PageReady(TxDlg::Mode mode) const { return PageReady(TxDlg::code(mode)); }
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
     // The link page's caption box availability (shown for "LK", not for "LK_OBJ").

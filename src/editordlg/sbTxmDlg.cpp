@@ -54,6 +54,12 @@ void sbTxm::buildDialog()
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void sbTxm::Act(TxDlg::Mode mode, QString& sAns)
+{
+    QString m = TxDlg::code(mode);
+    Act(m, sAns);
+}
+
 void sbTxm::Act(QString& sJb, QString& sAns)
 {
     m_lkCaption = sJb != QLatin1String("LK_OBJ");

@@ -6,10 +6,12 @@
 #include "TestSupport.h"
 #include "platform/base/Prompt.h"
 #include "editordlg/sbScrpt.h"
+#include "core/shared/sbWait.h"
 
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -69,7 +71,16 @@ private slots:
             QVERIFY(writeFixture(path, fmt));
         auto h = host(QStringLiteral("[x]"));
         Prompt::Script::Text(path);
+        // LibreOffice's conversion runs beside the window: it keeps repainting
+        // behind the wait window meanwhile.
+        int ticksWhileWaiting = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileWaiting += sbWait::window() ? 1 : 0; });
+        tick.start(5);
         h->ed->rtAct(TxCmd::InsTextFile);
+        tick.stop();
+        QCOMPARE(ticksWhileWaiting > 0, office);
+        QVERIFY(!sbWait::window());
         const QString t = h->ed->engine()->text();
         QVERIFY2(t.startsWith(QStringLiteral("[一行目 first") + kLine + QStringLiteral("二行目 second")), qPrintable(t));
         QVERIFY(t.endsWith(QLatin1Char(']')));

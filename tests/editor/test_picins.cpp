@@ -9,8 +9,11 @@
 #include "platform/base/Prompt.h"
 #include "core/shared/ToolPaths.h"
 #include "core/zKtl.h"
+#include "editordlg/sbWmf.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QImage>
 #include <QtTest>
 
@@ -254,6 +257,46 @@ private slots:
         QCOMPARE(ids.size(), 1);
         QVERIFY(ids.first() != old);
         QCOMPARE(h->ed->engine()->picture(ids.first()).fileName, next);
+    }
+
+    // Command 35: a metafile the user chooses opens no wider than the text,
+    // OK places the work bitmap and marks the page edited, and its folder is
+    // remembered; a cancelled sizing inserts nothing.
+    void metafilePicture()
+    {
+        auto h = host(2);
+        ptext::TxEngine* e = h->ed->engine();
+        const QString dir = home->path() + "/drawings";
+        QDir().mkpath(dir);
+        const QString svg = TestSupport::writeFile(
+            dir + "/wide.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000px\" height=\"100px\">"
+                               "<rect width=\"2000\" height=\"100\" fill=\"#0000ff\"/></svg>");
+        int shownWd = 0;
+        Prompt::Script::Text(svg);
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto* w = qobject_cast<sbWmf*>(d);
+            shownWd = w->PictureTw().width();
+            w->cmRet(0)->click();
+            return d->result();
+        });
+        h->ed->rtAct(TxCmd::InsMetafile);
+        const ptext::TxPage pg = e->page();
+        QCOMPARE(shownWd, int(Vb::roundEven(pg.width - pg.left - pg.right)));
+        QCOMPARE(e->pictureIds().size(), 1);
+        QCOMPARE(e->picture(e->pictureIds().first()).saveMode, 1);
+        QVERIFY(h->ed->bDcEdt());
+
+        h->ed->bDcEdt(false);
+        Prompt::Script::Text(svg);
+        Prompt::Script::Dialog([](QDialog*) { return int(QDialog::Rejected); });
+        h->ed->rtAct(TxCmd::InsMetafile);
+        QCOMPARE(e->pictureIds().size(), 1);
+        QVERIFY(!h->ed->bDcEdt());
+
+        h->ed->cOff();
+        yIni& ini = yIni::inst();
+        ini.GetGtx(QStringLiteral("TX_USR"));
+        QCOMPARE(ini.vGtVal(QStringLiteral("WMF_PH"), QString()), dir);
     }
 };
 

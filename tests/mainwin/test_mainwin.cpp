@@ -391,7 +391,7 @@ private slots:
         const Item items[] = {
             {"mnPast", 0, true}, {"mnPast", 2, false}, {"mnPast", 3, true},   // paste by kind is built; no picture to paste
             {"mnFile", 0, true}, {"mnFile", 6, true}, {"mnFile", 2, true},      // browser view, export and page view are built
-            {"mnEdit", 15, false}, {"mnLocal", 4, true}, {"mnLocal", 5, false}, {"mnLocal", 11, true}, {"mnUser", 6, true},
+            {"mnEdit", 15, false}, {"mnLocal", 4, true}, {"mnLocal", 5, true}, {"mnLocal", 11, true}, {"mnUser", 6, true},
             {"mnEdit", 4, true}, {"mnEdit", 10, true}, {"mnEdit", 18, true}, {"mnSelc", 9, true},
             {"mnLocal", 3, true}, {"mnLocal", 18, true}, {"mnTins", 0, true}, {"mnUser", 0, true},
         };
