@@ -24,6 +24,12 @@ void Stamp(qint32 nNo, double wkRnd)
     Codec::writeFileAtomic(idPath(nNo), idText(wkRnd).toUtf8());
 }
 
+QString PathToWrite(qint32 nNo)
+{
+    QFile::remove(idPath(nNo));
+    return Path(nNo);
+}
+
 bool Usable(qint32 nNo, QString& sTitle)
 {
     sTitle.clear();

@@ -14,6 +14,11 @@ QString Path(qint32 nNo);
 QString DbIdentity();
 // Records that the copy of page nNo belongs to this database and page identity.
 void Stamp(qint32 nNo, double wkRnd);
+// The path for a copy about to be written ahead of the page's save: the
+// companion goes first, so the copy counts only once the save stamps it again
+// (a cancelled or failed save, or another database of the same name, leaves an
+// unstamped copy that is never read).
+QString PathToWrite(qint32 nNo);
 // True, with the stored title, when the copy exists, belongs to the open
 // database and to this page, the row has a title and the copy is not older
 // than the row's last save.

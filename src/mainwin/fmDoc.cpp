@@ -50,7 +50,7 @@ void fmDoc::buildPanes()
     m_tree->setObjectName(QStringLiteral("uTrX"));
     m_txm = new uTxm;
     m_txm->setObjectName(QStringLiteral("uTxm"));
-    m_txm->WordCopyPath = [](qint32 n) { return n > 0 ? WordCopy::Path(n) : gWkFd + "temp.docx"; };
+    m_txm->WordCopyPath = [](qint32 n) { return n > 0 ? WordCopy::PathToWrite(n) : gWkFd + "temp.docx"; };
 
     m_fky = new uFky;
     m_fky->setObjectName(QStringLiteral("uFky"));

@@ -1,0 +1,144 @@
+// The page's Word copy as the main window writes and reads it: a copy belongs
+// to one database and page, so neither another database of the same name nor
+// a save that did not happen can put its text into a page.
+#include "TestSupport.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "core/shared/yIni.h"
+#include "editor/uFky.h"
+#include "editor/uTxm.h"
+#include "mainwin/DemoDb.h"
+#include "mainwin/PageRoad.h"
+#include "mainwin/UsrMain.h"
+#include "mainwin/WordCopy.h"
+#include "mainwin/fmDoc.h"
+#include "platform/base/Prompt.h"
+#include "platform/text/TxEngine.h"
+#include "platform/ui/FKeyBar.h"
+#include "tree/uTrX.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+class TestWordCopy : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+    QString dbA, dbB; // two databases named "demo" in different folders
+
+    void start(const QString& db, bool bDocCash)
+    {
+        Usr::Main({db, "1001"});
+        QVERIFY(gFm);
+        gFm->road().bDocCash = bDocCash;
+    }
+    void stop()
+    {
+        Prompt::Script::Answer(Prompt::No); // the save question, if any
+        gFm->close();
+        delete gFm;
+        gFm = nullptr;
+        yIni::release();
+        Prompt::Script::Clear();
+    }
+    static void type(const QString& text)
+    {
+        ptext::TxEngine* e = gFm->editor()->engine();
+        e->setSelection(e->textLength(), 0);
+        e->setSelText(text);
+        gFm->editor()->bDcEdt(true);
+    }
+    static QString shown() { return gFm->editor()->engine()->plainText(); }
+    static QString copyText(qint32 n)
+    {
+        QFile f(WordCopy::Path(n));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        ptext::TxEngine e;
+        e.load(f.readAll(), ptext::FmtDoc);
+        return e.plainText();
+    }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName("Mivory"); }
+    void init()
+    {
+        home = TestSupport::freshHome();
+        yIni::release();
+        yIni::setProgramFolder(home->filePath("prog"));
+        QDir().mkpath(home->filePath("prog"));
+        static QTemporaryDir built;
+        QString err;
+        if (!QFile::exists(built.filePath("demo.txdb")))
+            QVERIFY2(DemoDb::Build(built.filePath("demo.txdb"), QString(), err), qPrintable(err));
+        dbA = home->filePath("a/demo.txdb");
+        dbB = home->filePath("b/demo.txdb");
+        for (const QString& db : {dbA, dbB}) {
+            QDir().mkpath(QFileInfo(db).path());
+            QVERIFY(QFile::copy(built.filePath("demo.txdb"), db));
+        }
+    }
+    void cleanup()
+    {
+        if (gFm)
+            stop();
+        zSvr::inst().D_Close();
+        yIni::setProgramFolder(QString());
+    }
+
+    // A saved page's copy lies in the folder named after the open database and
+    // is read back; the other database of the same name does not read it.
+    void savedCopyBelongsToItsDatabase()
+    {
+        start(dbA, true);
+        gFm->tree()->SetLeaf("1002");
+        type("\nAで保存した行");
+        gFm->keyBar()->keyControl()->press(8, 0);
+        QVERIFY(!gFm->editor()->bDcEdt());
+        QCOMPARE(WordCopy::Path(1002), gUsrFd + "Dbs/demo_doc/1002.docx");
+        QVERIFY(copyText(1002).contains("Aで保存した行"));
+        QString title;
+        QVERIFY(WordCopy::Usable(1002, title));
+        stop();
+
+        start(dbB, true);
+        gFm->tree()->SetLeaf("1002");
+        QVERIFY(!shown().contains("Aで保存した行"));
+        stop();
+
+        start(dbA, true);
+        gFm->tree()->SetLeaf("1002");
+        QVERIFY(shown().contains("Aで保存した行"));
+    }
+
+    // The editor writes the copy before the page reaches the database: when
+    // the save is refused, that copy must not pass for the page of any database.
+    void refusedSaveLeavesNoUsableCopy()
+    {
+        start(dbA, true);
+        gFm->tree()->SetLeaf("1002"); // copy stamped for A
+        stop();
+
+        start(dbB, false);
+        gFm->tree()->SetLeaf("1002");
+        type("\nBの保存されなかった行");
+        // Another window saved the page meanwhile; the user keeps that version.
+        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002",
+                                      {QDateTime::currentDateTime().addSecs(-5)}));
+        Prompt::Script::Answer(Prompt::No);
+        gFm->keyBar()->keyControl()->press(8, 0);
+        QVERIFY(gFm->editor()->bDcEdt());
+        QVERIFY(copyText(1002).contains("Bの保存されなかった行"));
+        QString title;
+        QVERIFY(!WordCopy::Usable(1002, title));
+        stop();
+
+        start(dbA, true);
+        gFm->tree()->SetLeaf("1002");
+        QVERIFY(!shown().contains("Bの保存されなかった行"));
+        QVERIFY(!shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestWordCopy)
+#include "test_wordcopy.moc"
