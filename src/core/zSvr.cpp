@@ -127,13 +127,14 @@ void zSvr::D_StDcDb(const QString& sFL, bool& bOk)
     }
     const QString file = udl ? lk.database : sFL;
     const bool opened = (udl && !lk.bSqlite) ? openServer(lk, QFileInfo(sFL).fileName())
-                                             : openSqlite(file, udl && lk.bReadOnly);
+                                             : openSqlite(file, (udl && lk.bReadOnly) || bOpenReadOnly);
     if (!opened) {
         const QString err = m_err;
         D_Close();
         m_err = err;
         return;
     }
+    m_ro = m_ro || bOpenReadOnly;
     m_path = sFL;
     sSvr = (udl && !lk.bSqlite) ? lk.dataSource() : QFileInfo(file).absoluteFilePath();
     if (!m_ro)
@@ -214,7 +215,7 @@ bool zSvr::openServer(const zDataLink& lk, const QString& shownName)
     m_eng = Postgres;
     QSqlQuery q(db);
     q.exec(QStringLiteral("SET client_min_messages = error"));
-    if (lk.bReadOnly)
+    if (lk.bReadOnly || bOpenReadOnly)
         q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
     m_ro = q.exec(QStringLiteral("SHOW transaction_read_only")) && q.next() && q.value(0).toString() == "on";
     return true;

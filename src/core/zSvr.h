@@ -101,6 +101,9 @@ public:
     // caller decides what the user sees. The shared instance also sets gDbNm,
     // IsJet and the user text formats.
     void D_StDcDb(const QString& sFL, bool& bOk);
+    // Set before D_StDcDb: the next database opens read-only (nothing is
+    // written into it, not even a schema upgrade), as the import reads its source.
+    bool bOpenReadOnly = false;
     bool D_StDcDb(const QString& sFL) { bool ok = false; D_StDcDb(sFL, ok); return ok; }
     void D_Close();
 

@@ -70,6 +70,10 @@ public:
     void CompactDb(bool bKeep, QString sMsg);
     void ClearDb();
     void ResetPubPc();
+    // The current page and below into a new database (DbExport.cpp); another
+    // database merged in at the selected page (DbImport.cpp).
+    void ExpDb();
+    void ImpDb();
     // The backup and cache options (sbSave); the Word-copy choice goes on to the editor.
     void SaveOptions();
 

@@ -361,6 +361,10 @@ void fmDoc::onDbMenu(const QString& arr, int idx)
             RegisterFileType();
         else
             yIni::inst().W_SendTo();
+    } else if (arr == QLatin1String("mnRet") && (idx == 5 || idx == 6)) {
+        // The import too asks first: it may replace the page in the editor.
+        if (m_road->ChkUdt())
+            idx == 5 ? ExpDb() : ImpDb();
     } else if (arr == QLatin1String("mnWeb") && idx == 12) {
         ResetPubPc();
     } else if (arr == QLatin1String("mnWeb") || arr == QLatin1String("mnRetWb")) {

@@ -293,6 +293,16 @@ private slots:
         QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), 1);
         // The engine itself refuses too, should a write get past the layer.
         QVERIFY(db().DbRead());
+        // A connection asked to read only (the source of an import) writes
+        // nothing either, whatever the file allows.
+        if (engine == "sqlite") {
+            zSvr src;
+            src.bOpenReadOnly = true;
+            QVERIFY(src.D_StDcDb(db().sSvr));
+            QVERIFY(src.bReadOnly());
+            QCOMPARE(src.R_Val("Select Count(*) From msDoc").toInt(), 1);
+            QVERIFY(!src.D_ExeSqB("Delete From msDoc Where noDoc=?", {1001}));
+        }
     }
 
     void openRules()
