@@ -480,7 +480,7 @@ static void readImage(SiteDesignText& t, const QString& sSiteFd, const QString& 
     if (path.startsWith("../cmn/"))
         path = QDir(sSiteFd).filePath("cmn/" + path.mid(7));
     old = path;
-    const QImage img(path);
+    const QImage img = path.isEmpty() ? QImage() : QImage(path);
     if (!path.isEmpty() && !img.isNull()) {
         wd = img.width();
         hi = img.height();
