@@ -146,7 +146,6 @@ public:
     void T_TxFrDt(qint16 iTf, const QByteArray& yDt);
     void T_TxFdTx(qint16 iFd, const QString& sTxt);
     void T_TxFdPc(qint16 iFd, const QString& sPcFL);
-    int currentFrameForTemplate() const { return m_tmplFrame; }
 
     // ---- menu states ---------------------------------------------------------------------
     void ChkJbMn0(bool& bExDoc, bool& bOvrw) const;
@@ -391,6 +390,7 @@ private:
 
     // files and frames brought in (uTxmInsert.cpp)
     void txOpnExt(const QString& sPath, bool bIns);
+    bool txLoadFrames(const QString& path, int fmt, bool bIns);
     void txInsFile(bool& ok);
     void insMarkedFrame(int back, const QString& mark, const QString& text);
     void txInsIfr(bool& ok);
@@ -485,7 +485,7 @@ private:
     bool m_snapFlag = false;
     QString m_expFd;
     QString m_curFile;
-    int m_curFrame = 0;
+    int m_curFrame = 0;  // text frame being edited or filled; 0 the main text, -1 after T_Start
     bool m_imeOn = false;
     int m_lastColor = 0;
     Sample m_sample;
@@ -500,5 +500,4 @@ private:
     // template state of T_Start: type-1 fields, text frames, (frame, table) pairs
     QList<int> m_tmplFields, m_tmplFrames;
     QList<QPair<int, int>> m_tmplTables;
-    int m_tmplFrame = -1;
 };

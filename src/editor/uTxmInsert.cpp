@@ -83,28 +83,65 @@ void uTxm::txOpnExt(const QString& sPath, bool bIns)
     if (path.isEmpty() || fmt == 0)
         return;
     Busy busy(*this);
-    if (m_curFrame > 0) {
-        bIns = false;
-        m_eng->activateFrame(m_curFrame);
-    } else if (!bIns) {
-        if (!txNewDoc(2))
-            return;  // the save the user asked for failed: the page stays
+    bool loaded = false;
+    if (m_curFrame == -1) {
+        loaded = txLoadFrames(path, fmt, bIns);
     } else {
-        const int s = m_eng->selStart();
-        m_eng->setSelText(QStringLiteral("\n\n"));
-        m_eng->setSelStart(s + 1);
+        if (m_curFrame > 0) {
+            bIns = false;
+            m_eng->activateFrame(m_curFrame);
+        } else if (!bIns) {
+            if (!txNewDoc(2))
+                return;  // the save the user asked for failed: the page stays
+        } else {
+            const int s = m_eng->selStart();
+            m_eng->setSelText(QStringLiteral("\n\n"));
+            m_eng->setSelStart(s + 1);
+        }
+        Frmt::WaitCur(true);
+        loaded = loadFileAlive(*m_eng, path, fmt, bIns);
+        Frmt::WaitCur(false);
+        if (loaded && bIns)
+            m_eng->setSelText(QStringLiteral("\n"));
     }
-    Frmt::WaitCur(true);
-    const bool loaded = loadFileAlive(*m_eng, path, fmt, bIns);
-    Frmt::WaitCur(false);
     if (!loaded) {
         Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ: ") + path + QStringLiteral(" を読み込めません｡"), Prompt::OkOnly);
         return;
     }
-    if (bIns)
-        m_eng->setSelText(QStringLiteral("\n"));
     m_curFile = path;
     bDcEdt(false);
+}
+
+// After a template was started, a file fills every text frame: it is loaded into
+// the first frame and copied from there into the others.
+bool uTxm::txLoadFrames(const QString& path, int fmt, bool bIns)
+{
+    ptext::TxEngine& e = *m_eng;
+    const int keep = m_curFrame;
+    if (!e.activateFrame(0))
+        return false;
+    QList<int> frames;
+    for (int f = e.nextObject(32, 0); f != 0; f = e.nextObject(32, f))
+        frames << f;
+    QByteArray copy;
+    bool ok = true;
+    Frmt::WaitCur(true);
+    for (int f : std::as_const(frames)) {
+        if (!e.activateFrame(f))
+            continue;
+        if (copy.isEmpty()) {
+            ok = loadFileAlive(e, path, fmt, bIns);
+            if (!ok)
+                break;
+            copy = e.save(ptext::FmtSnapshot);
+        } else {
+            e.load(copy, ptext::FmtSnapshot);
+        }
+    }
+    Frmt::WaitCur(false);
+    e.activateFrame(0);
+    m_curFrame = keep;
+    return ok;
 }
 
 void uTxm::txInsFile(bool& ok)

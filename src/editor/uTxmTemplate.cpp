@@ -100,7 +100,6 @@ void uTxm::T_Start(const QString& sBmp)
     m_tmplTables.clear();
     m_tmplFields.clear();
     m_tmplFrames.clear();
-    m_tmplFrame = -1;
     for (int id = e.nextField(0); id != 0; id = e.nextField(id))
         if (e.fieldType(id) == 1)
             m_tmplFields << id;
@@ -118,12 +117,15 @@ void uTxm::T_Start(const QString& sBmp)
     for (qsizetype i = 0; i < m_tmplFrames.size(); ++i)
         for (int t : frameTables.at(i))
             m_tmplTables.append({m_tmplFrames.at(i), t});
+    // Until a fill operation or T_End picks a part, a file opened into the page
+    // goes into every text frame.
+    m_curFrame = -1;
 }
 
 void uTxm::T_End()
 {
     m_eng->activateFrame(0);
-    m_tmplFrame = 0;
+    m_curFrame = 0;
     m_eng->setSelection(m_eng->textLength(), 0);
 }
 
@@ -132,9 +134,9 @@ bool uTxm::tmplTable(int iNo, int& table)
     if (iNo < 1 || iNo > m_tmplTables.size())
         return false;
     const auto [frame, id] = m_tmplTables.at(iNo - 1);
-    if (frame != m_tmplFrame) {
+    if (frame != m_curFrame) {
         m_eng->activateFrame(frame);
-        m_tmplFrame = frame;
+        m_curFrame = frame;
     }
     table = id;
     return true;
@@ -160,7 +162,7 @@ void uTxm::T_TxFrDt(qint16 iTf, const QByteArray& yDt)
     const int f = listEntry(m_tmplFrames, iTf);
     if (f == 0 || !m_eng->activateFrame(f))
         return;
-    m_tmplFrame = f;
+    m_curFrame = f;
     m_eng->load(yDt, ptext::FmtDoc);
 }
 

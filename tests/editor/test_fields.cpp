@@ -409,11 +409,11 @@ private slots:
             texts << e.fieldText(id);
         QCOMPARE(texts, QStringList({QStringLiteral("link"), QStringLiteral("one"), QStringLiteral("last")}));
         h->ed->TvCelVL(2, 1, 2, QStringLiteral("in frame"));
-        QCOMPARE(h->ed->currentFrameForTemplate(), fr);
+        QCOMPARE(h->ed->currentFrame(), fr);
         QCOMPARE(h->ed->TvCelVL(2, 1, 2), QStringLiteral("in frame"));
         h->ed->TvCelVL(1, 2, 1, QStringLiteral("main"));
         QCOMPARE(h->ed->TvCelVL(1, 2, 1), QStringLiteral("main"));
-        QCOMPARE(h->ed->currentFrameForTemplate(), 0);
+        QCOMPARE(h->ed->currentFrame(), 0);
         h->ed->TvCelVL(9, 1, 1, QStringLiteral("nowhere"));  // no such table: ignored
         const QString png = home->filePath(QStringLiteral("f.png"));
         QImage img(4, 4, QImage::Format_RGB32);

@@ -154,6 +154,31 @@ private slots:
         h->ed->rtActTL(9);  // no such code
         QCOMPARE(e.plainText().trimmed(), QStringLiteral("body"));
     }
+
+    // After a template was started, a file opened into the page fills every
+    // text frame; the main text stays.
+    void openedFileFillsEveryFrame()
+    {
+        auto h = hostWithPage(QStringLiteral("body"));
+        ptext::TxEngine& e = *h->ed->engine();
+        e.setSelection(e.textLength(), 0);
+        QList<int> ids;
+        for (int i = 0; i < 2; ++i) {
+            ids << e.insertFrame(-1, 1, 0, 0, 2000, 1000, 3, 100, 100, 100, 100);
+            e.activateFrame(ids.last());
+            e.setText(QStringLiteral("old"));
+            e.activateFrame(0);
+        }
+        h->ed->T_Start(QString());
+        QCOMPARE(h->ed->currentFrame(), -1);
+        const QString path = TestSupport::writeFile(home->filePath(QStringLiteral("in.txt")), "filled");
+        h->ed->rtAct(TxCmd::OpenByExt, path);
+        QCOMPARE(h->ed->currentFrame(), -1);
+        QVERIFY(!h->ed->bDcEdt());
+        for (int f : ids)
+            QCOMPARE(frameText(e, f).trimmed(), QStringLiteral("filled"));
+        QCOMPARE(e.plainText().trimmed(), QStringLiteral("body"));
+    }
 };
 
 QTEST_MAIN(TestFrames)
