@@ -32,6 +32,7 @@ QT_BASE = {
 PACKAGES = {
     "Magick++.h": "PkgConfig::MAGICKPP",
     "zip.h": "PkgConfig::LIBZIP",
+    "zlib.h": "PkgConfig::ZLIB",
     "sane/sane.h": "PkgConfig::SANE",
     "sane/saneopts.h": "PkgConfig::SANE",
 }

@@ -241,9 +241,11 @@ bool PageRoad::save(zSvr& db)
     const QString tags = PageText::TagList(*eng);
     bool bDoc = false;
     const QByteArray data = eng->save(ptext::FmtDoc, false, &bDoc);
+    const QString why = eng->lastError();  // the engine's reason, e.g. a page too large to read back
     m_host.edEndEngine();
     if (!bDoc || data.isEmpty())
-        return failSave(QStringLiteral("文書No:%1 の文書を保存用に書き出せませんでした").arg(nCurNo));
+        return failSave(QStringLiteral("文書No:%1 の文書を保存用に書き出せませんでした").arg(nCurNo) +
+                        (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
 
     QVariant oldTitle, rnd, udt, no;
     if (!db.R_PAryB(QStringLiteral("Select szDoc, wkRnd, dyUdt, noDoc From msDoc Where noDoc = ?"), {nCurNo}, oldTitle,

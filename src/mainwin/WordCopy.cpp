@@ -20,8 +20,12 @@ QString DbIdentity() { return zSvr::inst().sSvr; }
 
 void Stamp(qint32 nNo, double wkRnd)
 {
+    const QByteArray id = idText(wkRnd).toUtf8();
+    // Unchanged on every later save of the page: no rewrite, no flush to disk.
+    if (QFile f(idPath(nNo)); f.open(QIODevice::ReadOnly) && f.readAll() == id)
+        return;
     QDir().mkpath(Folder());
-    Codec::writeFileAtomic(idPath(nNo), idText(wkRnd).toUtf8());
+    Codec::writeFileAtomic(idPath(nNo), id);
 }
 
 QString PathToWrite(qint32 nNo)

@@ -5,7 +5,9 @@
 #include "platform/text/TxDocx.h"
 #include "platform/text/TxZip.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTextTable>
 #include <QTest>
 
@@ -81,6 +83,103 @@ private slots:
     }
     QCOMPARE(second.size(), first.size());
     QVERIFY(second == first);
+  }
+
+  // One save asks for the document data twice (Word copy, then row): an
+  // unchanged document is built once, and any change in between shows in the
+  // next data exactly as a fresh build would write it.
+  void saveBuildsOnceAndFollowsChanges_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* c : {"text", "bold", "page", "header", "picture", "picture size", "field data", "frame", "undo",
+                          "table cell"})
+      QTest::newRow(c) << QString::fromLatin1(c);
+  }
+  void saveBuildsOnceAndFollowsChanges() {
+    QFETCH(QString, change);
+    TxEngine e;
+    txfixture::buildFeatures(e, m_dir.path());
+    bool ok = false;
+    const QByteArray first = e.save(FmtDoc, false, &ok);
+    QVERIFY(ok);
+    const QByteArray again = e.save(FmtDocx, false, &ok);
+    QVERIFY(ok);
+    QCOMPARE(again.constData(), first.constData());  // the same bytes, not a second build
+    if (change == "text") {
+      e.setSelStart(3);
+      e.setSelText("z");
+    } else if (change == "bold") {
+      e.setSelection(0, 4);
+      e.setBold(!e.bold());
+    } else if (change == "page") {
+      TxPage pg = e.page();
+      pg.left += 100;
+      e.setPage(pg);
+    } else if (change == "header") {
+      e.activateHeaderFooter(1);
+      e.setSelText("new header");
+      e.activateHeaderFooter(0);
+    } else if (change == "picture") {
+      e.setSelStart(0);
+      e.insertPicture(txfixture::writePicture(m_dir.path(), "b.png", Qt::blue, "PNG"));
+    } else if (change == "picture size") {
+      TxPicture p = e.picture(e.pictureIds().first());
+      p.widthTw += 300;
+      e.setPicture(p.id, p);
+    } else if (change == "field data") {
+      e.setFieldData(e.fieldIds().first(), "TG_42");
+    } else if (change == "frame") {
+      TxFrame f = e.frame(e.frameIds().first());
+      f.widthTw += 200;
+      e.setFrame(f.id, f);
+    } else if (change == "undo") {
+      QVERIFY(e.canUndo());
+      e.undo();
+    } else if (change == "table cell") {
+      const int t = e.tableIds().first();
+      e.setCellText(t, 1, 1, "changed cell");
+    }
+    const QByteArray next = e.save(FmtDoc, false, &ok);
+    QVERIFY(ok);
+    QVERIFY(next != first);
+    QVERIFY(next == TxDocx::write(e, true));
+  }
+
+  // The package writer's output as any zip reader meets it: stored and deflated
+  // entries, an empty one, a UTF-8 name, and a name added twice.
+  void zipWriterPackages() {
+    QByteArray big;
+    for (int i = 0; i < 2000; ++i) big += "<w:p>line " + QByteArray::number(i) + "</w:p>";
+    TxZipWriter z;
+    z.add("mimetype", "application/epub+zip", false);
+    z.add("word/document.xml", big);
+    z.add("empty.xml", {});
+    z.add(QString::fromUtf8("media/写真.png"), QByteArray(300, '\x7f'));
+    z.add("word/document.xml", big + "<end/>");
+    bool ok = false;
+    const QByteArray pkg = z.finish(&ok);
+    QVERIFY(ok);
+    QVERIFY(pkg.size() < big.size() / 4);  // deflated
+    QCOMPARE(pkg.mid(30, 8), QByteArray("mimetype"));  // first and stored, as books need
+    QCOMPARE(pkg.mid(38, 20), QByteArray("application/epub+zip"));
+    QCOMPARE(z.finish(), pkg);
+    TxZipReader r(pkg);
+    QCOMPARE(r.names(), QStringList({"mimetype", "word/document.xml", "empty.xml", QString::fromUtf8("media/写真.png")}));
+    QByteArray b;
+    QVERIFY(r.read("word/document.xml", b));
+    QCOMPARE(b, big + "<end/>");
+    QVERIFY(r.read("empty.xml", b));
+    QVERIFY(b.isEmpty());
+    QVERIFY(r.read(QString::fromUtf8("media/写真.png"), b));
+    QCOMPARE(b, QByteArray(300, '\x7f'));
+    const QString path = m_dir.filePath("w.zip");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(pkg) == pkg.size());
+    f.close();
+    if (QStandardPaths::findExecutable("unzip").isEmpty()) QSKIP("unzip is not installed");
+    QProcess unzip;
+    unzip.start("unzip", {"-t", path});
+    QVERIFY(unzip.waitForFinished());
+    QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
   }
 
   // what other programs write: styles, relationships, simple and complex

@@ -383,6 +383,12 @@ private slots:
     QByteArray bytes = TestSupport::readFile(pdf);
     QVERIFY(bytes.startsWith("%PDF"));
     QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), qsizetype(e.pageCount()));
+    // With no view showing it, the pages still follow an edit (print and PDF
+    // draw from them).
+    const int before = e.pageCount();
+    e.setSelStart(e.textLength());
+    e.setSelText(QString(QChar(12)) + "one more page");
+    QCOMPARE(e.pageCount(), before + 1);
   }
 
   void failedLoadKeepsTheDocument() {

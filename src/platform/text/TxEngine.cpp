@@ -96,6 +96,7 @@ QTextCharFormat TxEngine::typingFormat(const QTextCursor& c) {
 }
 
 TxEngine::TxEngine(QObject* parent) : QObject(parent) {
+  connect(this, &TxEngine::changed, this, &TxEngine::touch);
   resetDocument();
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_clipboardHasContent = -1; });
@@ -129,8 +130,12 @@ void TxEngine::setupDocument(QTextDocument* d) {
 void TxEngine::attachDocument(QTextDocument* d) {
   if (m_doc && m_doc->parent() == this) m_doc->deleteLater();
   m_doc = d;
+  touch();
   d->setParent(this);
   connect(d, &QTextDocument::contentsChange, this, &TxEngine::onContentsChange);
+  // contentsChange comes only once the document has a layout (a view or a page
+  // count); contentsChanged comes always, so cached results follow every edit.
+  connect(d, &QTextDocument::contentsChanged, this, &TxEngine::dropDerived);
   m_cur = QTextCursor(d);
   m_activeFrame = 0;
   m_activeHf = 0;
@@ -162,9 +167,14 @@ void TxEngine::clear() {
 }
 
 void TxEngine::onContentsChange(int, int, int) {
+  dropDerived();
+  emit changed();
+}
+
+void TxEngine::dropDerived() {
+  touch();
   m_pageCountCache = -1;
   m_paged.reset();
-  emit changed();
 }
 
 bool TxEngine::isEmpty() const {
@@ -893,6 +903,7 @@ void TxEngine::registerImage(int id, const QByteArray& bytes) {
       if (!img.isNull()) break;
     }
   m_images.insert(id, bytes);
+  touch();
   if (img.isNull()) img = TxImage::decode(bytes);
   m_doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(id)), img);
   for (QTextDocument* d : std::as_const(m_hf))
@@ -1176,6 +1187,7 @@ int TxEngine::headerFooterKinds() const {
 }
 
 void TxEngine::setHeaderFooterDoc(int kind, QTextDocument* d) {
+  touch();
   if (QTextDocument* old = m_hf.take(kind)) {
     if (m_activeHf == kind) activateHeaderFooter(0);
     old->deleteLater();  // a view may still show it until it follows the change
@@ -1185,7 +1197,10 @@ void TxEngine::setHeaderFooterDoc(int kind, QTextDocument* d) {
   for (auto it = m_images.begin(); it != m_images.end(); ++it)
     d->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(it.key())),
                    m_doc->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(it.key()))));
-  connect(d, &QTextDocument::contentsChanged, this, &TxEngine::changed);
+  connect(d, &QTextDocument::contentsChanged, this, [this] {
+    touch();
+    emit changed();
+  });
   m_hf.insert(kind, d);
 }
 
@@ -1230,6 +1245,7 @@ void TxEngine::setGridLines(bool on) {
 
 void TxEngine::setPage(const TxPage& p) {
   m_page = p;
+  touch();
   m_pageCountCache = -1;
   m_paged.reset();
   emit displayChanged();

@@ -351,6 +351,7 @@ private:
   void attachDocument(QTextDocument* d);
   void dropHeaderFooters();
   void onContentsChange(int pos, int removed, int added);
+  void dropDerived();  // what was worked out from the document: data, pages
   QTextTable* currentTable() const;
 
   QTextDocument* m_doc = nullptr;
@@ -371,6 +372,13 @@ private:
   int m_drawMode = 0;
   QString m_error;
   mutable int m_pageCountCache = -1;
+  // The last document data built, kept while nothing it shows changes and
+  // until the event loop turns: one save asks for it twice (Word copy and row).
+  quint64 m_generation = 0;
+  mutable quint64 m_dataGeneration = 0;
+  mutable QByteArray m_dataCache;
+  void touch() { ++m_generation; }
+  QByteArray documentData(bool* ok);
   mutable int m_clipboardHasContent = -1;  // asked of the clipboard once per change of it
   mutable std::unique_ptr<QTextDocument> m_paged;  // the main text laid out in pages
   QTextDocument* pagedDocument() const;

@@ -237,8 +237,7 @@ QByteArray TxEngine::save(int format, bool selectionOnly, bool* ok) {
       return out;
     case FmtDoc:
     case FmtDocx:
-      out = TxDocx::write(*this, true, ok, &m_error);
-      return out;
+      return documentData(ok);
     case FmtText:
       out = Codec::toSjis(plainText());
       if (ok) *ok = true;
@@ -256,6 +255,25 @@ QByteArray TxEngine::save(int format, bool selectionOnly, bool* ok) {
       m_error = QStringLiteral("この形式には保存できません。");
       return {};
   }
+}
+
+// The page's save builds the data for the Word copy and again for the row with
+// nothing changed in between: the second asks get the first build's bytes.
+QByteArray TxEngine::documentData(bool* ok) {
+  if (!m_dataCache.isEmpty() && m_dataGeneration == m_generation) {
+    if (ok) *ok = true;
+    return m_dataCache;
+  }
+  bool built = false;
+  QByteArray out = TxDocx::write(*this, true, &built, &m_error);
+  if (ok) *ok = built;
+  if (built && QCoreApplication::instance()) {
+    if (m_dataCache.isEmpty())
+      QMetaObject::invokeMethod(this, [this] { m_dataCache.clear(); }, Qt::QueuedConnection);
+    m_dataCache = out;
+    m_dataGeneration = m_generation;
+  }
+  return out;
 }
 
 bool TxEngine::saveFile(const QString& path, int format) {

@@ -1,56 +1,115 @@
 #include "platform/text/TxZip.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 namespace ptext {
 
+// A name added again replaces the earlier entry in its place.
 void TxZipWriter::add(const QString& name, const QByteArray& data, bool compress) {
+  if (const auto it = m_index.constFind(name); it != m_index.cend()) {
+    m_entries[*it] = {name, data, compress};
+    return;
+  }
+  m_index.insert(name, int(m_entries.size()));
   m_entries.append({name, data, compress});
 }
 
+namespace {
+void put16(QByteArray& b, quint32 v) {
+  b.append(char(v & 0xff));
+  b.append(char((v >> 8) & 0xff));
+}
+void put32(QByteArray& b, quint32 v) {
+  put16(b, v & 0xffff);
+  put16(b, v >> 16);
+}
+
+// One deflate stream per thread, reset between entries: setting a stream up
+// costs far more than compressing the small parts of a page.
+class Deflater {
+public:
+  Deflater() { m_ready = deflateInit2(&m_z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+  ~Deflater() {
+    if (m_ready) deflateEnd(&m_z);
+  }
+  bool compress(const QByteArray& in, QByteArray& out) {
+    if (!m_ready || deflateReset(&m_z) != Z_OK) return false;
+    out.resize(qsizetype(deflateBound(&m_z, uLong(in.size()))));
+    m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    m_z.avail_in = uInt(in.size());
+    m_z.next_out = reinterpret_cast<Bytef*>(out.data());
+    m_z.avail_out = uInt(out.size());
+    if (deflate(&m_z, Z_FINISH) != Z_STREAM_END) return false;
+    out.resize(qsizetype(m_z.total_out));
+    return true;
+  }
+private:
+  z_stream m_z{};
+  bool m_ready = false;
+};
+
+constexpr quint32 kDosDate = (1 << 5) | 2;  // 2 January 1980: a fixed time, same content, same bytes
+constexpr quint32 kUtf8Names = 0x0800;
+}  // namespace
+
 QByteArray TxZipWriter::finish(bool* ok) const {
   if (ok) *ok = false;
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
-  if (!src) return {};
-  zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
-  if (!za) {
-    zip_source_free(src);
-    return {};
-  }
-  zip_source_keep(src);
-  bool good = true;
+  // The package format without its 64-bit extension: the writer's callers stay
+  // far below these sizes (see TxDocx.h).
+  if (m_entries.size() >= 0xffff) return {};
+  thread_local Deflater deflater;
+  QByteArray out, dir, packed;
   for (const Entry& e : m_entries) {
-    zip_source_t* s = zip_source_buffer(za, e.data.constData(), zip_uint64_t(e.data.size()), 0);
-    zip_int64_t idx = s ? zip_file_add(za, e.name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
-    if (idx < 0) {
-      if (s) zip_source_free(s);
-      good = false;
-      break;
+    const QByteArray name = e.name.toUtf8();
+    if (e.data.size() >= 0x7fffffff || name.size() >= 0xffff) return {};
+    const quint32 crc = quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(e.data.constData()),
+                                      uInt(e.data.size())));
+    bool deflated = false;
+    if (e.compress && !e.data.isEmpty()) {
+      if (!deflater.compress(e.data, packed)) return {};
+      deflated = packed.size() < e.data.size();
     }
-    zip_set_file_compression(za, zip_uint64_t(idx), e.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, e.compress ? 6 : 0);
-    zip_file_set_mtime(za, zip_uint64_t(idx), 315532800 + 86400, 0);  // a fixed time: same content, same bytes
+    const QByteArray& body = deflated ? packed : e.data;
+    const quint32 offset = quint32(out.size());
+    if (qint64(out.size()) + body.size() + name.size() + 30 >= 0xffffffffll) return {};
+    auto common = [&](QByteArray& b) {
+      put16(b, 20);  // version needed: 2.0
+      put16(b, kUtf8Names);
+      put16(b, deflated ? 8 : 0);
+      put16(b, 0);
+      put16(b, kDosDate);
+      put32(b, crc);
+      put32(b, quint32(body.size()));
+      put32(b, quint32(e.data.size()));
+      put16(b, quint32(name.size()));
+      put16(b, 0);  // no extra field
+    };
+    put32(out, 0x04034b50);
+    common(out);
+    out += name;
+    out += body;
+    put32(dir, 0x02014b50);
+    put16(dir, 20);  // made by: version 2.0
+    common(dir);
+    put16(dir, 0);   // comment
+    put16(dir, 0);   // disk
+    put16(dir, 0);   // internal attributes
+    put32(dir, 0);   // external attributes
+    put32(dir, offset);
+    dir += name;
   }
-  if (!good || zip_close(za) != 0) {
-    if (good) zip_discard(za);
-    zip_source_free(src);
-    return {};
-  }
-  QByteArray out;
-  if (zip_source_open(src) == 0) {
-    zip_source_seek(src, 0, SEEK_END);
-    zip_int64_t n = zip_source_tell(src);
-    zip_source_seek(src, 0, SEEK_SET);
-    if (n > 0) {
-      out.resize(n);
-      zip_int64_t got = zip_source_read(src, out.data(), zip_uint64_t(n));
-      if (got != n) out.clear();
-    }
-    zip_source_close(src);
-  }
-  zip_source_free(src);
-  if (ok) *ok = !out.isEmpty();
+  const quint32 dirOffset = quint32(out.size());
+  out += dir;
+  put32(out, 0x06054b50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, quint32(m_entries.size()));
+  put16(out, quint32(m_entries.size()));
+  put32(out, quint32(dir.size()));
+  put32(out, dirOffset);
+  put16(out, 0);
+  if (ok) *ok = true;
   return out;
 }
 

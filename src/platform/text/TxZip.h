@@ -1,7 +1,9 @@
 #pragma once
-// Zip packages in memory over libzip: a writer with fixed entry times (the same
-// content always gives the same bytes) and a bounded reader for hostile input.
+// Zip packages in memory: a writer of our own over zlib with fixed entry times
+// (the same content always gives the same bytes) and a bounded reader for
+// hostile input over libzip.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,7 @@ public:
 private:
   struct Entry { QString name; QByteArray data; bool compress; };
   QList<Entry> m_entries;
+  QHash<QString, int> m_index;
 };
 
 class TxZipReader {
