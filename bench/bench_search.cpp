@@ -1,10 +1,17 @@
 // Page-text search over generated databases of 10,000 and 100,000 pages (made
 // here through the database layer): the tree's query through the trigram index
-// beside the plain Like scan of the same rows.
+// beside the plain Like scan of the same rows, and the longest pause of the
+// window's event loop while the tree's search tab runs the search and shows
+// its hits (the status line repainted at once, as the main window does).
+#include "BenchUtil.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
+#include "tree/uTrX.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -33,8 +40,35 @@ static double search(zSvr& db, const QString& word, bool indexed, int& hits) {
   return t.nsecsElapsed() / 1e6;
 }
 
+// The search tab of a shown tree over the database at path.
+static void windowPauses(const QString& path, int pages) {
+  zSvr::inst().D_StDcDb(path);
+  QWidget host;
+  auto* tree = new uTrX(&host);
+  tree->setGeometry(0, 0, 320, 560);
+  auto* status = new QLabel(&host);
+  status->setGeometry(0, 570, 320, 24);
+  QObject::connect(tree, &uTrX::eFmMsg, status, [status](const QString& m) {
+    status->setText(m);
+    QCoreApplication::processEvents();
+  });
+  host.resize(320, 600);
+  host.show();
+  tree->SetFrame(2);
+  for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
+    const double pause = BenchUtil::longestPause({
+        [&] { tree->cmbFind->setEditText(QString::fromUtf8(w)); },
+        [&] { tree->cmFind->click(); },
+    });
+    std::printf("%-8d %-16s %38s %8.1f ms  (%s)\n", pages, w, "window pause", pause,
+                qPrintable(status->text()));
+  }
+  zSvr::inst().D_Close();
+}
+
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   QTemporaryDir dir;
   QRandomGenerator rng(7);
   const QByteArray docData(6000, 'x');  // the document value beside each text, as real pages have
@@ -56,6 +90,7 @@ int main(int argc, char** argv) {
       std::printf("%-8d %-16s %8d %12.1f %12.1f %7.2fx%s\n", pages, w, hi, ix, sc, ix / sc, hi == hs ? "" : "  HITS DIFFER");
     }
     db.D_Close();
+    windowPauses(path, pages);
   }
   return 0;
 }

@@ -140,7 +140,7 @@ uTrX::uTrX(QWidget* parent) : QWidget(parent)
     connect(cmbFind->lineEdit(), &QLineEdit::returnPressed, this, [this] { FindDoc(); });
     connect(cmbFind, &QComboBox::textActivated, this, [this] { FindDoc(); });
     connect(cmFind, &QPushButton::clicked, this, [this] { FindDoc(); });
-    connect(cmClrRsnt, &QPushButton::clicked, lsRsnt, &QListWidget::clear);
+    connect(cmClrRsnt, &QPushButton::clicked, lsRsnt, &uTrXList::clear);
     connect(stTab, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0)
             SetFrame(i + 1, false);

@@ -109,6 +109,16 @@ void uTrX::layoutFrame(int iTb)
     }
 }
 
+// The rows of a result: the page's title and number from the given columns.
+static QList<uTrXPageRows::Row> pageRows(const zAry& a, int titleCol, int noCol)
+{
+    QList<uTrXPageRows::Row> rows;
+    rows.reserve(a.rows.size());
+    for (const QVariantList& r : a.rows)
+        rows.append({r.value(titleCol).toString(), r.value(noCol).toInt()});
+    return rows;
+}
+
 void uTrX::FindDoc()
 {
     const QString t = cmbFind->currentText();
@@ -139,34 +149,26 @@ void uTrX::FindDoc()
         sq += " Where " + conds.join(QStringLiteral(" And "));
     sq += QStringLiteral(" Order By szDoc");
     const zAry a = zSvr::inst().R_Ary(sq, zBinds(binds));
-    // one line per hit: the list lays out its rows without measuring each one
-    lsFind->setUniformItemSizes(true);
-    lsFind->setUpdatesEnabled(false);
-    for (const QVariantList& r : a.rows) {
-        auto* it = new QListWidgetItem(r.value(1).toString());
-        it->setData(RNo, r.value(0).toInt());
-        lsFind->addItem(it);
-    }
-    lsFind->setUpdatesEnabled(true);
+    lsFind->rows()->setRows(pageRows(a, 1, 0));
     m_busy = was;
     emit eFmMsg(Vb::toFullDigits(QString::number(a.count())) + QStringLiteral(" 件候補がありました"));
 }
 
 void uTrX::openFound()
 {
-    const QListWidgetItem* it = lsFind->currentItem();
-    if (m_busy || !it || !it->isSelected())
+    const int row = lsFind->selectedRow();
+    if (m_busy || row < 0)
         return;
-    emit eSetDoc(QString(), QString::number(it->data(RNo).toInt()), it->text(), 2, false);
+    emit eSetDoc(QString(), QString::number(lsFind->pageNo(row)), lsFind->text(row), 2, false);
     emit eFndWd(m_fndWd);
 }
 
 void uTrX::openRecent()
 {
-    const QListWidgetItem* it = lsRsnt->currentItem();
-    if (m_busy || !it || !it->isSelected())
+    const int row = lsRsnt->selectedRow();
+    if (m_busy || row < 0)
         return;
-    emit eSetDoc(QString(), QString::number(it->data(RNo).toInt()), it->text(), 2, false);
+    emit eSetDoc(QString(), QString::number(lsRsnt->pageNo(row)), lsRsnt->text(row), 2, false);
 }
 
 void uTrX::SetRcnt(const QString& sNo, const QString& sTx)
@@ -175,13 +177,11 @@ void uTrX::SetRcnt(const QString& sNo, const QString& sTx)
     const bool was = m_busy;
     m_busy = true;
     for (int i = 0; i < lsRsnt->count(); ++i)
-        if (lsRsnt->item(i)->data(RNo).toInt() == n) {
-            delete lsRsnt->takeItem(i);
+        if (lsRsnt->pageNo(i) == n) {
+            lsRsnt->rows()->removeRow(i);
             break;
         }
-    auto* it = new QListWidgetItem(sTx);
-    it->setData(RNo, n);
-    lsRsnt->addItem(it);
+    lsRsnt->rows()->append({sTx, n});
     m_busy = was;
 }
 
@@ -195,11 +195,6 @@ void uTrX::SetRcntLst(const QString& sCp, const QString& sTp, const QString& sQ)
     const zAry a = zSvr::inst().R_Ary(sQ);
     const bool was = m_busy;
     m_busy = true;
-    lsRsnt->clear();
-    for (const QVariantList& r : a.rows) {
-        auto* it = new QListWidgetItem(r.value(0).toString());
-        it->setData(RNo, r.value(1).toInt());
-        lsRsnt->addItem(it);
-    }
+    lsRsnt->rows()->setRows(pageRows(a, 0, 1));
     m_busy = was;
 }

@@ -1,5 +1,7 @@
 #include "tree/uTrXViews.h"
 
+#include "tree/uTrXData.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -34,25 +36,103 @@ void uTrXView::keyPressEvent(QKeyEvent* e)
     QTreeWidget::keyPressEvent(e);
 }
 
-uTrXList::uTrXList(QWidget* parent) : QListWidget(parent)
+QVariant uTrXPageRows::data(const QModelIndex& index, int role) const
 {
-    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!selectedItems().isEmpty() && onPick)
+    if (!index.isValid() || index.row() >= m_shown)
+        return {};
+    const Row& r = m_rows[index.row()];
+    if (role == Qt::DisplayRole)
+        return r.title;
+    if (role == uTrXData::RNo)
+        return r.no;
+    return {};
+}
+
+bool uTrXPageRows::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_shown < m_rows.size();
+}
+
+void uTrXPageRows::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const int more = int(qMin<qsizetype>(kBatch, m_rows.size() - m_shown));
+    beginInsertRows({}, m_shown, m_shown + more - 1);
+    m_shown += more;
+    endInsertRows();
+}
+
+void uTrXPageRows::setRows(QList<Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_shown = int(qMin<qsizetype>(kBatch, m_rows.size()));
+    endResetModel();
+}
+
+void uTrXPageRows::append(const Row& r)
+{
+    if (m_shown < m_rows.size()) {
+        m_rows.append(r);  // the view meets it when it fetches that far
+        return;
+    }
+    beginInsertRows({}, m_shown, m_shown);
+    m_rows.append(r);
+    ++m_shown;
+    endInsertRows();
+}
+
+void uTrXPageRows::removeRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    if (row >= m_shown) {
+        m_rows.removeAt(row);
+        return;
+    }
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    --m_shown;
+    endRemoveRows();
+}
+
+uTrXList::uTrXList(QWidget* parent) : QListView(parent), m_rows(new uTrXPageRows(this))
+{
+    setModel(m_rows);
+    setUniformItemSizes(true);  // one line per page: rows are laid out without measuring each
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (selectedRow() >= 0 && onPick)
             onPick();
     });
+}
+
+void uTrXList::setCurrentRow(int row)
+{
+    while (row >= m_rows->rowCount() && m_rows->canFetchMore({}))
+        m_rows->fetchMore({});
+    setCurrentIndex(m_rows->index(row));
+}
+
+int uTrXList::selectedRow() const
+{
+    const QModelIndexList sel = selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? -1 : sel.first().row();
 }
 
 void uTrXList::mousePressEvent(QMouseEvent* e)
 {
     m_rowAtPress = currentRow();
-    QListWidget::mousePressEvent(e);
+    QListView::mousePressEvent(e);
 }
 
 void uTrXList::mouseReleaseEvent(QMouseEvent* e)
 {
-    QListWidget::mouseReleaseEvent(e);
-    const QListWidgetItem* it = itemAt(e->position().toPoint());
-    if (e->button() == Qt::LeftButton && it && row(it) == m_rowAtPress && onPick)
+    QListView::mouseReleaseEvent(e);
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && i.isValid() && i.row() == m_rowAtPress && onPick)
         onPick();
     m_rowAtPress = -1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The views inside the tree control. They only forward the user's gestures to
 // the control, which decides what they mean.
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <functional>
@@ -22,19 +23,57 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
+// The rows of the search and recent lists: a page's title and number each.
+// The view is handed the rows in batches as it scrolls, so a search with tens
+// of thousands of hits shows at once.
+class uTrXPageRows : public QAbstractListModel {
+    Q_OBJECT
+public:
+    static constexpr int kBatch = 200;
+    struct Row {
+        QString title;
+        qint32 no = 0;
+    };
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shown; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    void setRows(QList<Row> rows);
+    void append(const Row& r);
+    void removeRow(int row);
+    const QList<Row>& rows() const { return m_rows; }
+
+private:
+    QList<Row> m_rows;
+    int m_shown = 0;   // rows handed to the view so far
+};
+
 // The search and recent lists: a pick is a change of the selected entry (also
 // by the keys) or a click on the entry that was already selected.
-class uTrXList : public QListWidget {
+class uTrXList : public QListView {
     Q_OBJECT
 public:
     explicit uTrXList(QWidget* parent = nullptr);
     std::function<void()> onPick;
+
+    uTrXPageRows* rows() const { return m_rows; }
+    int count() const { return int(m_rows->rows().size()); }
+    QString text(int row) const { return m_rows->rows().value(row).title; }
+    qint32 pageNo(int row) const { return m_rows->rows().value(row).no; }
+    int currentRow() const { return currentIndex().row(); }
+    void setCurrentRow(int row);
+    // The selected row, or -1.
+    int selectedRow() const;
+    void clear() { m_rows->setRows({}); }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    uTrXPageRows* m_rows;
     int m_rowAtPress = -1;
 };
 

@@ -19,14 +19,14 @@ class TestTrFrame : public QObject {
     {
         QStringList l;
         for (int i = 0; i < h->tree->lsFind->count(); ++i)
-            l << h->tree->lsFind->item(i)->text();
+            l << h->tree->lsFind->text(i);
         return l;
     }
     QStringList recent() const
     {
         QStringList l;
         for (int i = 0; i < h->tree->lsRsnt->count(); ++i)
-            l << h->tree->lsRsnt->item(i)->text();
+            l << h->tree->lsRsnt->text(i);
         return l;
     }
     void search(const QString& t)
@@ -34,9 +34,9 @@ class TestTrFrame : public QObject {
         h->tree->cmbFind->setEditText(t);
         QTest::mouseClick(h->tree->cmFind, Qt::LeftButton);
     }
-    void clickRow(QListWidget* l, int row)
+    void clickRow(uTrXList* l, int row)
     {
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(row, 0)).center());
     }
 
 private slots:
@@ -183,7 +183,34 @@ private slots:
         QCOMPARE(t->stTab->tabToolTip(2), QString("最近更新したﾍﾟｰｼﾞ"));
         QVERIFY(t->cmClrRsnt->isHidden());
         QCOMPARE(recent(), QStringList({"総論", "第一章"}));
-        QCOMPARE(t->lsRsnt->item(1)->data(Qt::UserRole + 1).toInt(), 1002);
+        QCOMPARE(t->lsRsnt->pageNo(1), 1002);
+    }
+
+    // A long result reaches the view in batches: the first screen is laid out
+    // from one batch, the rest follows as the list scrolls or a row is chosen,
+    // and every row keeps its title and page number.
+    void longResultsArriveInBatches()
+    {
+        uTrXList* l = h->tree->lsFind;
+        const int n = 2 * uTrXPageRows::kBatch + 50;
+        QList<uTrXPageRows::Row> rows;
+        for (int i = 0; i < n; ++i)
+            rows.append({QStringLiteral("頁%1").arg(i), 5000 + i});
+        l->rows()->setRows(rows);
+        QCOMPARE(l->count(), n);
+        QCOMPARE(l->model()->rowCount(), uTrXPageRows::kBatch);
+        l->rows()->append({QStringLiteral("後"), 9});
+        QCOMPARE(l->model()->rowCount(), uTrXPageRows::kBatch);
+        l->rows()->removeRow(n - 1);
+        l->setCurrentRow(n - 1);  // the appended row, now last
+        QCOMPARE(l->model()->rowCount(), n);
+        QCOMPARE(l->currentIndex().data().toString(), QStringLiteral("後"));
+        QCOMPARE(l->model()->index(n - 2, 0).data(Qt::UserRole + 1).toInt(), 5000 + n - 2);
+        l->rows()->removeRow(0);
+        QCOMPARE(l->text(0), QStringLiteral("頁1"));
+        QCOMPARE(l->model()->rowCount(), n - 1);
+        l->clear();
+        QCOMPARE(l->model()->rowCount(), 0);
     }
 
 private:
