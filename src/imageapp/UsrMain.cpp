@@ -107,7 +107,7 @@ bool Main(const QStringList& args)
         QString none;
         float w = 0, h = 0;
         bool ok = false, gf = false;
-        fm->Act(0, none, w, h, false, false, ok, gf);
+        fm->Act(fmMain::cmAlone, none, w, h, false, false, ok, gf);
         return true;
     }
     case StartKind::EditFile:
@@ -136,7 +136,7 @@ void OpnArg(const QString& sArg)
     float w = 0, h = 0;
     bool ok = false, gf = false;
     if (fmMain* fm = MainWnd())
-        fm->Act(0, file, w, h, false, false, ok, gf);
+        fm->Act(fmMain::cmAlone, file, w, h, false, false, ok, gf);
 }
 
 namespace {
@@ -164,7 +164,7 @@ bool PrmFL(const QString& sPdat)
             fm.setPcDpi(rec.dpi());
         float w = rec.width(), h = rec.height();
         bool ok = false, gf = false;
-        fm.Act(1, file, w, h, rec.twips(), rec.open(), ok, gf);
+        fm.Act(fmMain::cmEditFile, file, w, h, rec.twips(), rec.open(), ok, gf);
         // The path goes back as read: it came from this field, so it fits.
         return rec.setPath(file) && ok;
     });
@@ -176,7 +176,7 @@ bool PrmCP(const QString& sPdat)
         QString none;
         float w = rec.width(), h = rec.height();
         bool ok = false, gf = false;
-        fm.Act(2, none, w, h, rec.twips(), false, ok, gf);
+        fm.Act(fmMain::cmEditClip, none, w, h, rec.twips(), false, ok, gf);
         return ok;
     });
 }

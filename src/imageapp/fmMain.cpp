@@ -250,7 +250,7 @@ bool fmMain::eventFilter(QObject* o, QEvent* e)
 
 void fmMain::StTool()
 {
-    lbCom[0]->setVisible(m_mode != 0);
+    lbCom[0]->setVisible(m_mode != cmAlone);
     cbVmd->blockSignals(true);
     cbMmd->blockSignals(true);
     cbVmd->clear();
@@ -287,7 +287,7 @@ void fmMain::wire()
         imBtn[5]->setEnabled(md == "編集");
     });
     connect(m_ed, &uPcE::ePopUp, this, [this] {
-        m_menu->prShwRetB(m_mode != 0);
+        m_menu->prShwRetB(m_mode != cmAlone);
         popMenu(ppPic::Edit);
     });
     connect(m_ed, &uPcE::eChgViewMode, this, [this](int md) {
@@ -333,7 +333,7 @@ void fmMain::ActHt(const QString& sPh, QString& sFL, float gWd, float gHI, bool&
     m_pattern = sFL;
     sFL.clear();
     m_callerFd = sPh;
-    Act(3, sFL, gWd, gHI, true, true, bOk, bGif);
+    Act(cmNewPicture, sFL, gWd, gHI, true, true, bOk, bGif);
 }
 
 bool fmMain::reaches(const QString& root, const QString& folder)
@@ -368,7 +368,7 @@ bool fmMain::clipHasPicture()
     return md && md->hasImage();
 }
 
-void fmMain::Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool bOpn, bool& bOk, bool& bGf)
+void fmMain::Act(CallMode iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool bOpn, bool& bOk, bool& bGf)
 {
     gRun = true;
     Usr::SetMainForm(this);
@@ -393,7 +393,7 @@ void fmMain::Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool 
     // A picture waiting on the clipboard becomes the picture to edit, unless the
     // caller named a file: that file is what the caller asked for.
     const bool clip = sFL.isEmpty() && clipHasPicture();
-    if (m_mode == 3 && !m_callerFd.isEmpty())
+    if (m_mode == cmNewPicture && !m_callerFd.isEmpty())
         QDir().mkpath(m_callerFd);
     QString root = gRootFd;
     m_userRoot.clear();
@@ -406,7 +406,7 @@ void fmMain::Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool 
     m_tr->cOn(root, gCurFd, false, QString());
     gRootFd = root;
     m_ed->cOn(this, gUsrFd + "Wrk/");
-    if (m_mode == 1 && !sFL.isEmpty())
+    if (m_mode == cmEditFile && !sFL.isEmpty())
         m_callerFd = m_tr->Path();
     if (clip) {
         m_ed->pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
@@ -416,7 +416,7 @@ void fmMain::Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool 
         QString f = sFL;
         m_ed->pcOpen(0, f);
     }
-    m_menu->prFileEnd(m_mode == 0);
+    m_menu->prFileEnd(m_mode == cmAlone);
     gBusy = false;
     // The file to choose is chosen once the set-up no longer holds events back.
     if (!sFL.isEmpty() && m_ed->prFile() != sFL)
@@ -425,7 +425,7 @@ void fmMain::Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool 
     GifFlag = false;
     show();
     Usr::FrmFront(this);
-    if (m_mode == 0)
+    if (m_mode == cmAlone)
         return;
 
     QEventLoop loop;
@@ -433,7 +433,7 @@ void fmMain::Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool 
     if (isVisible())
         loop.exec();
     m_loop = nullptr;
-    if (m_mode == 3) {
+    if (m_mode == cmNewPicture) {
         sFL = m_result;
         bGf = GifFlag;
     }
@@ -477,7 +477,7 @@ void fmMain::retPicture(const QString& sChoice)
 {
     const bool rng = sChoice == "範囲";
     bool bRct = rng;
-    if (m_mode == 1) {
+    if (m_mode == cmEditFile) {
         if (m_dpi > 0)
             m_ed->SetDpi(m_dpi);
         if (sChoice == "選択256")
@@ -487,14 +487,14 @@ void fmMain::retPicture(const QString& sChoice)
         OkFlag = m_ed->pcSaveAs(f, bRct);
         return;
     }
-    if (m_mode == 2) {
+    if (m_mode == cmEditClip) {
         if (sChoice == "選択256")
             m_ed->pcAct("色数", "256色(8bit)");
         m_ed->pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ");
         OkFlag = m_ed->LastResult();
         return;
     }
-    // Mode 3.
+    // cmNewPicture.
     QString folder = m_callerFd;
     if (folder.size() > 1 && folder.endsWith('/'))
         folder.chop(1);
@@ -552,7 +552,7 @@ void fmMain::RetCaller(const QString& sChoice)
 {
     if (OkFlag)
         retPicture(sChoice);
-    if (!OkFlag && m_mode == 3)
+    if (!OkFlag && m_mode == cmNewPicture)
         m_result.clear();
     SetIni(true);
     UnldSub();
@@ -762,7 +762,7 @@ void fmMain::closeEvent(QCloseEvent* e)
     }
     m_ended = true;
     // The caller's modal run reports after the window is gone; alone, everything ends.
-    PicEnd(m_mode != 0);
+    PicEnd(m_mode != cmAlone);
     e->accept();
 }
 

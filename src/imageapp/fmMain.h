@@ -1,8 +1,8 @@
 #pragma once
 // Fotrel's main window: the folder browser on the left, the image editor on the
-// right, a tool row above them. It runs stand-alone (mode 0, modeless) or for a
-// caller (modes 1 edit a named file, 2 edit the clipboard's picture, 3 make a new
-// picture in the caller's folder), shown until the user returns a picture.
+// right, a tool row above them. It runs stand-alone (CallMode cmAlone, modeless)
+// or for a caller (cmEditFile, cmEditClip, cmNewPicture), shown until the user
+// returns a picture.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -25,13 +25,21 @@ public:
     explicit fmMain(QWidget* parent = nullptr);
     ~fmMain() override;
 
-    // Mode 3: sPh the caller's folder, sFL the file-name pattern on entry and the
+    // How the window was called; the values are those of the parameter files.
+    enum CallMode {
+        cmAlone = 0,      // stand-alone, modeless
+        cmEditFile = 1,   // edit the file the caller named
+        cmEditClip = 2,   // edit the clipboard's picture
+        cmNewPicture = 3, // make a new picture in the caller's folder
+    };
+
+    // cmNewPicture: sPh the caller's folder, sFL the file-name pattern on entry and the
     // picture's path on return; gWd, gHI the wanted size in twips.
     void ActHt(const QString& sPh, QString& sFL, float gWd, float gHI, bool& bGif, bool& bOk);
-    // Every mode. In modes 1-3 it returns after the user's choice, with the
-    // settings written and every window gone; in mode 0 it shows and returns.
+    // Every mode. Called by a caller, it returns after the user's choice, with
+    // the settings written and every window gone; cmAlone shows and returns.
     // A preset size (both non-zero) comes back converted to pixels.
-    void Act(int iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool bOpn, bool& bOk, bool& bGf);
+    void Act(CallMode iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, bool bOpn, bool& bOk, bool& bGf);
     void setPcDpi(int nDpi) { m_dpi = nDpi; }
     int pcDpi() const { return m_dpi; }
     void CnvPic(const QString& sFL1, const QString& sFL2, int& iJpgQ);
@@ -86,7 +94,7 @@ public:
     uPcE* Editor() const { return m_ed; }
     uTrP* Browser() const { return m_tr; }
     ppPic* Menus() const { return m_menu; }
-    int Mode() const { return m_mode; }
+    CallMode Mode() const { return m_mode; }
     // The window runs for a caller and waits for the user's choice.
     bool Waiting() const { return m_loop != nullptr; }
     QString ResultFile() const { return m_result; }
@@ -140,8 +148,8 @@ private:
     QWidget* pcFnc = nullptr;
     QLabel* lbFnc[7] = {};
 
-    int m_mode = 0;
-    QString m_result;       // mode 1 the caller's file, mode 3 the picture made
+    CallMode m_mode = cmAlone;
+    QString m_result;       // cmEditFile the caller's file, cmNewPicture the picture made
     QString m_callerFd;
     QString m_pattern;
     int m_dpi = 0;

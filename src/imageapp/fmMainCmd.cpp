@@ -32,7 +32,7 @@ void fmMain::onLabel(int i)
         yIni::inst().W_Help("fotrel.htm");
         return;
     }
-    if (i == 3 || m_mode == 0)
+    if (i == 3 || m_mode == cmAlone)
         m_menu->prShwRetB(false);
     popMenu(i);
 }
@@ -123,7 +123,7 @@ void fmMain::macroCmd(const QString& sCap)
 void fmMain::DoCmd(const QString& sGrp, const QString& sCap)
 {
     if (sGrp == "取込") {
-        if (m_mode == 0)
+        if (m_mode == cmAlone)
             return;
         OkFlag = sCap != "非選択";
         RetCaller(sCap);
@@ -137,7 +137,7 @@ void fmMain::DoCmd(const QString& sGrp, const QString& sCap)
         if (ImgCmd::DetailSave())
             ImgCmd::DetailSave()(this, m_ed, m_tr->Path());
     } else if (sGrp == "ﾌｧｲﾙ" && sCap == "終了") {
-        if (m_mode != 0) {
+        if (m_mode != cmAlone) {
             RetCaller(QString());
         } else if (m_ed->vCheckSave() != Prompt::Cancel) {
             PicEnd(false);

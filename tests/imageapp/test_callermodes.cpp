@@ -164,7 +164,7 @@ private slots:
         fmMain* fm = window();
         Usr::OpnArg(pic);
         QCOMPARE(gCurFd, dir + "/pics");
-        QCOMPARE(fm->Mode(), 0);
+        QCOMPARE(fm->Mode(), fmMain::cmAlone);
         QVERIFY(!fm->Waiting());
         QCOMPARE(fm->Browser()->Path(), dir + "/pics");
         QCOMPARE(fm->Editor()->prFile(), pic);

@@ -59,7 +59,7 @@ class TestCommands : public QObject {
         QString f = file;
         float w = 0, h = 0;
         bool ok = false, gf = false;
-        fm->Act(0, f, w, h, false, true, ok, gf);
+        fm->Act(fmMain::cmAlone, f, w, h, false, true, ok, gf);
         if (!file.isEmpty()) {
             QString p = file;
             fm->Editor()->pcOpen(0, p);
