@@ -1,7 +1,12 @@
 #pragma once
-// What the image benchmarks share: a large generated picture and a timer.
+// What the benchmarks share: a large generated picture, a timer and the
+// longest pause of the event loop.
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
+#include <QList>
+#include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace BenchUtil {
@@ -24,5 +29,40 @@ inline double timed(const std::function<void()>& f)
     t.start();
     f();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The longest time in milliseconds the event loop did not turn while the steps
+// ran, each called from the loop in turn. A zero-interval timer notes every
+// turn; the loop runs on for settleMs after the last step, so that the layout
+// and painting the work left behind count too.
+inline double longestPause(const QList<std::function<void()>>& steps, int settleMs = 200)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    qsizetype next = 0;
+    QTimer stepper;
+    stepper.setSingleShot(true);
+    stepper.setInterval(0);
+    QObject::connect(&stepper, &QTimer::timeout, [&] {
+        if (next < steps.size()) {
+            steps[next++]();
+            stepper.start();
+        } else {
+            QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
+        }
+    });
+    tick.start();
+    stepper.start();
+    loop.exec();
+    return double(longest) / 1e6;
 }
 }
