@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QScrollBar>
 #include <QTreeWidgetItemIterator>
 #include <functional>
 
@@ -48,18 +49,16 @@ QList<QTreeWidgetItem*> childrenOf(const QTreeWidgetItem* it)
 
 } // namespace uTrXData
 
-namespace {
-
 // Goes down the nodes of a level in display order; the children of a node are
 // visited only where enter(node) says so.
-void walkDown(const QList<QTreeWidgetItem*>& level, const std::function<bool(QTreeWidgetItem*)>& enter)
+void uTrX::walkDown(const QList<QTreeWidgetItem*>& level, const std::function<bool(QTreeWidgetItem*)>& enter) const
 {
     for (QTreeWidgetItem* it : level)
-        if (enter(it))
+        if (enter(it)) {
+            fillChildren(it);
             walkDown(childrenOf(it), enter);
+        }
 }
-
-} // namespace
 
 uTrX::uTrX(QWidget* parent) : QWidget(parent)
 {
@@ -128,6 +127,8 @@ uTrX::uTrX(QWidget* parent) : QWidget(parent)
         SetNdImg(it, 2);
     });
     connect(trView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* it) { SetNdImg(it, 1); });
+    connect(trView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { growVisible(); });
+    connect(trView, &QTreeWidget::itemExpanded, this, [this] { growVisible(); });
 
     lsCod->onRelease = [this](Qt::MouseButton b) {
         if (b == Qt::RightButton)
@@ -189,11 +190,14 @@ QString uTrX::MakeKy(const QString& kind, const QString& page)
 
 QTreeWidgetItem* uTrX::node(const QString& key) const
 {
+    if (!m_ky.contains(key))
+        fillAllNodes();
     return m_ky.value(key);
 }
 
 QTreeWidgetItem* uTrX::addNd(QTreeWidgetItem* parent, int index, const QString& key, const QString& caption)
 {
+    fillChildren(parent);
     auto* it = new QTreeWidgetItem(QStringList{caption});
     it->setData(0, RKey, key);
     it->setData(0, RCh, -1);
@@ -218,6 +222,7 @@ void uTrX::rmNd(QTreeWidgetItem* it)
             m_ky.remove(k);
         if (x == m_newNd)
             m_newNd = nullptr;
+        m_rest.remove(x);
         for (int i = 0; i < x->childCount(); ++i)
             todo << x->child(i);
     }
@@ -251,6 +256,12 @@ void uTrX::select(QTreeWidgetItem* it)
 
 QList<QTreeWidgetItem*> uTrX::allNodes() const
 {
+    fillAllNodes();
+    return madeNodes();
+}
+
+QList<QTreeWidgetItem*> uTrX::madeNodes() const
+{
     QList<QTreeWidgetItem*> l;
     for (QTreeWidgetItemIterator i(trView); *i; ++i)
         l << *i;
@@ -262,6 +273,7 @@ QList<QTreeWidgetItem*> uTrX::siblings(const QTreeWidgetItem* it) const
     QList<QTreeWidgetItem*> l;
     if (!it)
         return l;
+    fillChildren(it->parent());
     if (QTreeWidgetItem* p = it->parent())
         return childrenOf(p);
     for (int i = 0; i < trView->topLevelItemCount(); ++i)
@@ -286,6 +298,7 @@ QString uTrX::GetNdId(const QTreeWidgetItem* it) const
 
 QTreeWidgetItem* uTrX::byNodeId(const QString& id) const
 {
+    fillAllNodes();
     for (QTreeWidgetItemIterator i(trView); *i; ++i)
         if (GetNdId(*i) == id)
             return *i;
@@ -373,7 +386,21 @@ void uTrX::SetNodes(const QString& sKy, bool bShwRt)
     } else {
         m_kyCnt = 0;
     }
-    const QList<TreeDb::Child> rows = TreeDb::Children(pn);
+    m_rest[parent] += TreeDb::Children(pn);
+    makeNodes(parent, kNodeBatch);
+    if (bShwRt)
+        parent->setExpanded(true);
+}
+
+void uTrX::makeNodes(QTreeWidgetItem* parent, qsizetype count)
+{
+    const auto rest = m_rest.find(parent);
+    if (rest == m_rest.end())
+        return;
+    const QList<TreeDb::Child> rows = rest->mid(0, count);
+    rest->remove(0, rows.size());
+    if (rest->isEmpty())
+        m_rest.erase(rest);
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
     for (const TreeDb::Child& c : rows) {
@@ -392,8 +419,40 @@ void uTrX::SetNodes(const QString& sKy, bool bShwRt)
         parent->addChildren(items);
     else
         trView->addTopLevelItems(items);
-    if (bShwRt)
-        parent->setExpanded(true);
+}
+
+// Making the waiting nodes changes what the view holds, not what it shows of
+// the tree: the const walks may ask for it.
+void uTrX::fillChildren(const QTreeWidgetItem* parent) const
+{
+    auto* p = const_cast<QTreeWidgetItem*>(parent);
+    if (m_rest.contains(p))
+        const_cast<uTrX*>(this)->makeNodes(p, m_rest.value(p).size());
+}
+
+void uTrX::fillAllNodes() const
+{
+    while (!m_rest.isEmpty())
+        fillChildren(m_rest.constBegin().key());
+}
+
+// The next batch of every wide folder whose last node made so far is on the
+// screen or near it.
+void uTrX::growVisible()
+{
+    const int reach = trView->viewport()->height() * 2;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (QTreeWidgetItem* p : m_rest.keys()) {
+            const int n = p ? p->childCount() : trView->topLevelItemCount();
+            QTreeWidgetItem* last = n == 0 ? nullptr : p ? p->child(n - 1) : trView->topLevelItem(n - 1);
+            const QRect r = last ? trView->visualItemRect(last) : QRect();
+            if (r.isValid() && r.top() < reach) {
+                makeNodes(p, kNodeBatch);
+                grew = true;
+            }
+        }
+    }
 }
 
 void uTrX::loadChildren(QTreeWidgetItem* it)
@@ -550,14 +609,26 @@ void uTrX::UdtNdTr(const QString& sSz, const QString& sSzB, qint32 nNo)
     if (!m_newNd) {
         if (sSz == sSzB)
             return;
-        for (QTreeWidgetItem* it : allNodes()) {
+        for (QTreeWidgetItem* it : madeNodes()) {
             qint32 c = 0, p = 0;
             if (!isPageNo(KyToNo(keyOf(it)), c) || c != nNo || it->text(0) != sSzB)
                 continue;
             it->setText(0, sSz);
             isPageNo(parentNo(it), p);
             if (!TreeDb::SetCaption(p, nNo, sSz))
-                break;
+                return;
+        }
+        // The rows of wide folders not made into nodes yet take the title too.
+        for (auto rest = m_rest.begin(); rest != m_rest.end(); ++rest) {
+            qint32 p = 0;
+            if (rest.key())
+                isPageNo(KyToNo(keyOf(rest.key())), p);
+            for (TreeDb::Child& c : *rest)
+                if (c.no == nNo && c.sz == sSzB) {
+                    c.sz = sSz;
+                    if (!TreeDb::SetCaption(p, nNo, sSz))
+                        return;
+                }
         }
         return;
     }
@@ -590,6 +661,7 @@ void uTrX::TagTree(const QString& sSz, const QString& sNo)
         loadChildren(s);
         s->setExpanded(true);
     }
+    fillChildren(s);
     for (int i = 0; i < s->childCount(); ++i) {
         QTreeWidgetItem* ch = s->child(i);
         if (ch->text(0) != sSz)
@@ -626,6 +698,7 @@ void uTrX::ClearItem(bool bNsrt)
     const bool was = m_busy;
     m_busy = true;
     m_ky.clear();
+    m_rest.clear();
     m_newNd = nullptr;
     trView->clear();
     lsFind->clear();
@@ -661,12 +734,14 @@ void uTrX::RefreshTree()
     const bool newSel = sel && sel == m_newNd;
     trSort();
     m_ky.clear();
+    m_rest.clear();
     m_newNd = nullptr;
     trView->clear();
     SetNodes(QStringLiteral("0"), false);
     SetExpIds(exp);
     if (newAt >= 0) {
         QTreeWidgetItem* par = newPar.isEmpty() ? nullptr : byNodeId(newPar);
+        fillChildren(par);
         const int n = par ? par->childCount() : trView->topLevelItemCount();
         m_newNd = addNd(par, qMin(newAt, n), kNewNode, newCap);
         setKind(m_newNd, false, false, 0);

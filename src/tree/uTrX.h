@@ -24,11 +24,13 @@
 //
 // The link, dated-list, protected, hidden and cut state of a node is item data;
 // its image and colours follow from it.
+#include "tree/TreeDb.h"
 #include "tree/uTrXClip.h"
 
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -168,6 +170,7 @@ private:
     QTreeWidgetItem* selNd() const;
     void select(QTreeWidgetItem* it);
     QList<QTreeWidgetItem*> allNodes() const;
+    QList<QTreeWidgetItem*> madeNodes() const;   // without the rows still waiting
     QList<QTreeWidgetItem*> siblings(const QTreeWidgetItem* it) const;
     QTreeWidgetItem* firstNode() const;
     QTreeWidgetItem* byNodeId(const QString& id) const;
@@ -206,6 +209,17 @@ private:
     void SetCodLst(const QString& key);
     void lsCodClick();
     void UdtNdCd(const QString& sSz, const QString& sSzB, qint32 nNo);
+
+    // Wide folders: nodes are made in batches as the view reaches them. The
+    // rows of a parent not yet made into nodes (nullptr: the top level) wait
+    // here; anything that walks or changes a parent's children makes them first.
+    static constexpr int kNodeBatch = 500;
+    void makeNodes(QTreeWidgetItem* parent, qsizetype count);
+    void fillChildren(const QTreeWidgetItem* parent) const;
+    void fillAllNodes() const;
+    void growVisible();
+    void walkDown(const QList<QTreeWidgetItem*>& level, const std::function<bool(QTreeWidgetItem*)>& enter) const;
+    QHash<QTreeWidgetItem*, QList<TreeDb::Child>> m_rest;
 
     QHash<QString, QTreeWidgetItem*> m_ky;   // key -> node
     QTreeWidgetItem* m_newNd = nullptr;     // pending new page

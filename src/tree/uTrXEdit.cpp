@@ -327,6 +327,7 @@ void uTrX::GetNodeText(QString& sSz) const
 
 void uTrX::DelChNd(QTreeWidgetItem* it)
 {
+    m_rest.remove(it);
     while (it && it->childCount() > 0)
         rmNd(it->child(0));
 }

@@ -61,6 +61,7 @@ void uTrX::trSort()
             const QString pk = KyToNo(keyOf(par));
             if (!par || (pk != QLatin1String("0") && !isPageNo(pk, p)))
                 continue;
+            fillChildren(par);
             sibs = childrenOf(par);
         }
         for (int j = 0; ok && j < sibs.size(); ++j) {

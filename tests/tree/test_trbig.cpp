@@ -49,14 +49,45 @@ private slots:
     {
         TreeHost h;
         h.fill();
-        QCOMPARE(h.tree->trView->topLevelItemCount(), m_big.topPages);
-        QCOMPARE(loaded(h.tree->trView), m_big.topPages);
+        // A thousand top pages: the first batch of them is made, nothing below.
+        const int top = h.tree->trView->topLevelItemCount();
+        QVERIFY(top > 50 && top < m_big.topPages);
+        QCOMPARE(loaded(h.tree->trView), top);
         QCOMPARE(h.tree->imgKey(h.tree->trView->topLevelItem(0)), QString("ndcls"));
         QCOMPARE(h.tree->imgKey(h.tree->trView->topLevelItem(1)), QString("ndcls"));
         QCOMPARE(h.tree->imgKey(h.tree->trView->topLevelItem(2)), QString("ndlef"));
         h.open(m_big.wideTop);
-        QCOMPARE(h.item(m_big.wideTop)->childCount(), m_big.wideChildren);
+        // The wide level shows its first batch of nodes; the rest waits.
+        const int made = h.item(m_big.wideTop)->childCount();
+        QVERIFY(made > 50 && made < m_big.wideChildren);
         QCOMPARE(h.docs(), QStringList({"doc:0/1001/T1001/0/0"}));
+    }
+
+    // Scrolling down a wide level makes the next batches; whatever walks the
+    // tree (here a renamed page among the children not made yet) meets every
+    // child, in its stored order.
+    void wideLevelGrowsAsItScrolls()
+    {
+        TreeHost h;
+        h.fill();
+        h.open(m_big.wideTop);
+        QTreeWidgetItem* wide = h.item(m_big.wideTop);
+        wide->setExpanded(true);
+        const int first = wide->childCount();
+        h.tree->trView->scrollToBottom();
+        QVERIFY(wide->childCount() > first);
+        QVERIFY(wide->childCount() < m_big.wideChildren);
+        const qint32 firstWide = 1001 + m_big.topPages;  // the wide pages follow the top ones
+        const qint32 last = firstWide + m_big.wideChildren - 1;
+        QString title = QStringLiteral("renamed");
+        h.tree->UdtNd(title, QStringLiteral("W%1").arg(last), last);
+        QVERIFY(wide->childCount() < m_big.wideChildren);  // renamed where it waits
+        QString exp, act;
+        h.tree->GetExPndNds(exp, act);  // a walk of the open levels makes their nodes
+        QCOMPARE(wide->childCount(), m_big.wideChildren);
+        QCOMPARE(wide->child(m_big.wideChildren - 1)->text(0), title);
+        QCOMPARE(wide->child(1)->text(0), QStringLiteral("W%1").arg(firstWide + 1));
+        QCOMPARE(db().R_Val("Select szDoc From tbTree Where noLfC=?", 0, {last}).toString(), title);
     }
 
     void opensDownToADeepPage()
