@@ -119,7 +119,7 @@ const QList<MenuEntry>& MainMenuTable()
         {"mnWeb", 1, "mnRetWb", 3, "現在のノード以降全て", R::Db},
         {"mnWeb", 1, "mnRetWb", 4, "指定日以降の変更分の更新", R::Db},
         {"mnDcDb", 3, "mnWeb", 2, "ｻｲﾄの同期", R::Db},
-        {"mnDcDb", 3, "mnWeb", 6, "ﾃﾝﾌﾟﾚｰﾄを編集", R::Unbuilt},
+        {"mnDcDb", 3, "mnWeb", 6, "ﾃﾝﾌﾟﾚｰﾄを編集", R::Db},
         {"mnDcDb", 3, "mnWeb", 7, "ｻｲﾄﾏｯﾌﾟを作成", R::Db},
         {"mnDcDb", 3, "mnWeb", 12, "ｻｲﾄ出力PCの初期化"},
         {"mnDcDb", 3, "mnWeb", 13, "FTP同期", R::Db},

@@ -11,6 +11,7 @@
 #include "publish/SiteBuild.h"
 #include "publish/SiteUpload.h"
 #include "publish/yHtm.h"
+#include "sitetools/sbCss.h"
 #include "sitetools/sbFtp.h"
 #include "tree/uTrX.h"
 
@@ -57,6 +58,9 @@ void fmDoc::WebMenu(const QString& arr, int idx)
         } else if (idx == 2) {
             iSiteMd = -1;
             SiteUdt(false);
+        } else if (idx == 6) {
+            qint64 nDno = m_road->nCurNo;
+            sbCss::Act(nDno, {[this] { fnCssVw(); }});
         } else if (idx == 7) {
             SiteMap();
         } else if (idx == 13) {

@@ -1056,6 +1056,21 @@ private slots:
         QCOMPARE(Prompt::Script::Last().text, QString("更新しました"));
         QCOMPARE(zSvr::inst().DbColumns("msDoc").size(), before);
     }
+
+    // The site menu opens the template designer for the page shown, or says
+    // that no template is named.
+    void templateDesigner()
+    {
+        start({db, "1004"});
+        Prompt::Script::Clear();
+        gFm->trigger("mnWeb", 6);
+        QCOMPARE(Prompt::Script::Last().text, QString("ﾃﾝﾌﾟﾚｰﾄが指定されていません　Web出力時の指定を行って下さい"));
+        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbHtm (noDoc, saTpl) Values (1001, 'tpl-fx.htm')", {}));
+        Prompt::Script::Clear();
+        gFm->trigger("mnWeb", 6);
+        QCOMPARE(Prompt::Script::Last().kind, QString("dialog"));
+        QCOMPARE(Prompt::Script::Last().text, QString("sbCss"));
+    }
 };
 
 QTEST_MAIN(TestMainWin)
