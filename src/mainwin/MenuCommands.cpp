@@ -1,5 +1,6 @@
 #include "mainwin/MenuCommands.h"
 
+#include "editor/uFky.h"
 #include "editordlg/TxCmd.h"
 #include "mainwin/MainMenus.h"
 
@@ -60,5 +61,13 @@ int EditorCommand(const QString& arr, int idx)
 }
 
 QString Word(const QString& arr, int idx) { return kWords.value(arr).value(idx); }
+
+void BindKeys(uFky& fky, QWidget* host, std::span<const FKey> keys)
+{
+    fky.cOn(host, false);
+    for (const FKey& k : keys)
+        fky.cKey(QString::fromLatin1(k.key), k.group, qint16(k.index), QString::fromUtf8(k.caption),
+                 QString::fromUtf8(k.tip));
+}
 
 } // namespace MenuCommands

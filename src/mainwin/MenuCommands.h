@@ -3,6 +3,10 @@
 // array, the numbered editor command of an item, and the word argument of the
 // paste and table items.
 #include <QString>
+#include <span>
+
+class QWidget;
+class uFky;
 
 namespace MenuCommands {
 // The dispatcher group (MenuGroup) of an array whose clicks go to fnMenu; 0 none.
@@ -14,4 +18,15 @@ int EditorCommand(const QString& arr, int idx);
 // The argument of the paste-as items ("OBJ", "PIC", "TXT") and of the table
 // submenus ("表", "行", "左", ...); empty where the index has none.
 QString Word(const QString& arr, int idx);
+
+// One function key of a page window: the key ("F2", "C3"), the dispatcher
+// group and index it runs, its caption and tooltip.
+struct FKey {
+    const char* key;
+    int group, index;
+    const char* caption;
+    const char* tip;
+};
+// Binds a window's keys to its key bar, in order.
+void BindKeys(uFky& fky, QWidget* host, std::span<const FKey> keys);
 }

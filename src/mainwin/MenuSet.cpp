@@ -117,6 +117,24 @@ QList<MenuEntry> MenuSet::Branch(const QList<MenuEntry>& table, const char* arr,
     return out;
 }
 
+void MenuSet::MarkHeaderFooter(uTxm& txm)
+{
+    bool hdP = false, hdF = false, ftP = false, ftF = false;
+    txm.HeadFtMn(hdP, hdF, ftP, ftF);
+    act("mnHeader", 0)->setChecked(hdP);
+    act("mnHeader", 1)->setChecked(hdF);
+    act("mnFooter", 0)->setChecked(ftP);
+    act("mnFooter", 1)->setChecked(ftF);
+}
+
+void MenuSet::HeaderFooter(uTxm& txm, const QString& arr, int idx)
+{
+    // 1 and 2 the header of every page and of the first, 4 and 8 the footer's;
+    // negative switches it off.
+    const int v = (arr == QLatin1String("mnFooter") ? 4 : 1) << idx;
+    txm.rtAct(TxCmd::HeaderFooter, act(arr, idx)->isChecked() ? v : -v);
+}
+
 void MenuSet::EditorState(uTxm& txm, MenuState& s)
 {
     int iRet = 0;

@@ -43,6 +43,11 @@ public:
     // editor commands (fnCommand) without a handler.
     void DisableUnbuilt(const std::function<int(const QString&, int)>& fnCommand);
 
+    // The header and footer items' check marks, as the editor reports them.
+    void MarkHeaderFooter(uTxm& txm);
+    // A header or footer item clicked: its mark has turned already, and the
+    // editor switches that header or footer on or off to match.
+    void HeaderFooter(uTxm& txm, const QString& arr, int idx);
     // Fills the editor's part of a menu state (its ChkJbMn0/1/5).
     static void EditorState(uTxm& txm, MenuState& s);
     // The entry (arr, idx) of a table with everything beneath it, in table order.

@@ -8,6 +8,34 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kFkyHeight = 30; // pixels: one row of keys with the status panel beside them
+}
+
+QWidget* PagePanes::MakePanes(QSplitter*& split)
+{
+    m_tree = new uTrX;
+    m_tree->setObjectName(QStringLiteral("uTrX"));
+    m_txm = new uTxm;
+    m_txm->setObjectName(QStringLiteral("uTxm"));
+    m_fky = new uFky;
+    m_fky->setObjectName(QStringLiteral("uFky"));
+    split = new QSplitter(Qt::Horizontal);
+    split->addWidget(m_tree);
+    split->addWidget(m_txm);
+    split->setStretchFactor(1, 1);
+    m_fky->setFixedHeight(kFkyHeight);
+    auto* body = new QWidget;
+    auto* lay = new QVBoxLayout(body);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    lay->addWidget(split, 1);
+    lay->addWidget(m_fky);
+    return body;
+}
 
 void PagePanes::edAct(int iJb, const QVariant& vArg) { m_txm->rtAct(qint32(iJb), vArg); }
 void PagePanes::edChkUdt(bool& bCancel) { m_txm->ChkUdt(bCancel); }
@@ -74,12 +102,6 @@ bool PagePanes::PickPage(const QString& sCaption, QString& sNo, QString& sTitle)
     sTitle.clear();
     sbTrX::Picker().Act(sCaption, sNo, sTitle, false);
     return sNo.toInt() != 0;
-}
-
-void PagePanes::PageSaved()
-{
-    if (onSaved)
-        onSaved();
 }
 
 bool PagePanes::SaveEnabled() const

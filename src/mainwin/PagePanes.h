@@ -1,21 +1,26 @@
 #pragma once
 // The page road's host over the panes of a page window: its page tree, its
-// editor and its key bar's status panel. The independent page-edit window
-// answers the road with it; what differs between windows is passed in.
+// editor and its key bar's status panel. Both page windows are one: each
+// makes its panes here and answers for what differs (PageSaved).
 #include "mainwin/PageHost.h"
 
-#include <functional>
-
+class QSplitter;
+class QWidget;
 class uFky;
 class uTrX;
 class uTxm;
 
 class PagePanes : public PageHost {
 public:
+    PagePanes() = default;
     PagePanes(uTrX* tree, uTxm* txm, uFky* fky) : m_tree(tree), m_txm(txm), m_fky(fky) {}
+    // Makes a window's tree, editor and key bar and lays them out: tree and
+    // editor side by side in a splitter, the key bar below. Returns the body.
+    QWidget* MakePanes(QSplitter*& split);
 
-    // Called after every page save that wrote the row.
-    std::function<void()> onSaved;
+    uTrX* tree() const { return m_tree; }
+    uTxm* editor() const { return m_txm; }
+    uFky* keyBar() const { return m_fky; }
 
     void edAct(int iJb, const QVariant& vArg = QVariant()) override;
     void edChkUdt(bool& bCancel) override;
@@ -45,11 +50,10 @@ public:
     void trDropNew() override;
     void ShowMsg(const QString& sText, int iKind) override;
     bool PickPage(const QString& sCaption, QString& sNo, QString& sTitle) override;
-    void PageSaved() override;
     bool SaveEnabled() const override;
 
-private:
-    uTrX* m_tree;
-    uTxm* m_txm;
-    uFky* m_fky;
+protected:
+    uTrX* m_tree = nullptr;
+    uTxm* m_txm = nullptr;
+    uFky* m_fky = nullptr;
 };

@@ -27,10 +27,6 @@
 #include <QScreen>
 #include <QSplitter>
 
-namespace {
-constexpr int kFkyHeight = 30; // pixels
-}
-
 fmDoc::fmDoc(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fmDoc"));
@@ -45,29 +41,9 @@ fmDoc::~fmDoc() = default;
 
 void fmDoc::buildPanes()
 {
-    m_tree = new uTrX;
+    setCentralWidget(MakePanes(m_split));
     sbTrX::MainTree = m_tree;
-    m_tree->setObjectName(QStringLiteral("uTrX"));
-    m_txm = new uTxm;
-    m_txm->setObjectName(QStringLiteral("uTxm"));
     m_txm->WordCopyPath = [](qint32 n) { return n > 0 ? WordCopy::PathToWrite(n) : gWkFd + "temp.docx"; };
-
-    m_fky = new uFky;
-    m_fky->setObjectName(QStringLiteral("uFky"));
-
-    m_split = new QSplitter(Qt::Horizontal);
-    m_split->addWidget(m_tree);
-    m_split->addWidget(m_txm);
-    m_split->setStretchFactor(1, 1);
-    // The key bar keeps one row of keys with the status panel beside them.
-    m_fky->setFixedHeight(kFkyHeight);
-    auto* body = new QWidget;
-    auto* lay = new QVBoxLayout(body);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(2);
-    lay->addWidget(m_split, 1);
-    lay->addWidget(m_fky);
-    setCentralWidget(body);
     wireTree();
     wireEditor();
 }
@@ -145,11 +121,6 @@ void fmDoc::FormLoad()
     m_tree->SetFrame(1);
     m_fky->StSize();
     gBusy = false;
-}
-
-void fmDoc::ShowMsg(const QString& sText, int iKind)
-{
-    m_fky->PanelTx(sText, iKind);
 }
 
 void fmDoc::setCaption() { setWindowTitle(sDbPath); }
@@ -421,73 +392,7 @@ void fmDoc::AddRcnt()
     Frmt::WaitCur(false);
 }
 
-// --- PageHost over the tree and the editor -----------------------------------------------
-
-void fmDoc::edAct(int iJb, const QVariant& vArg) { m_txm->rtAct(qint32(iJb), vArg); }
-void fmDoc::edChkUdt(bool& bCancel) { m_txm->ChkUdt(bCancel); }
-bool fmDoc::edSetData(const QByteArray& yDt)
-{
-    bool ok = false;
-    m_txm->SetData(yDt, ok, true);
-    return ok;
-}
-bool fmDoc::edSetFile(const QString& sFL)
-{
-    bool ok = false;
-    m_txm->SetDcFL(sFL, ok, true);
-    return ok;
-}
-bool fmDoc::edInsData(const QByteArray& yDt)
-{
-    bool ok = false;
-    m_txm->InsData(yDt, ok);
-    return ok;
-}
-bool fmDoc::edSaveAs(const QString& sFL)
-{
-    ptext::TxEngine* e = edEngine();
-    const bool ok = e && QFileInfo(sFL).dir().mkpath(QStringLiteral(".")) && e->saveFile(sFL, ptext::FmtDocx);
-    edEndEngine();
-    return ok;
-}
-QString fmDoc::edTitle() const { return m_txm->Title(); }
-void fmDoc::edSetTitle(const QString& s) { m_txm->Title(s); }
-bool fmDoc::edChanged() const { return m_txm->bDcEdt(); }
-void fmDoc::edSetChanged(bool b) { m_txm->bDcEdt(b); }
-void fmDoc::edSetPageNo(qint32 n) { m_txm->nTmpNo = n; }
-ptext::TxEngine* fmDoc::edEngine()
-{
-    ptext::TxEngine* e = nullptr;
-    m_txm->GetObj(e);
-    return e;
-}
-void fmDoc::edEndEngine() { m_txm->EndObj(); }
-void fmDoc::edFindWord(const QString& s) { m_txm->FndWd(s); }
-void fmDoc::trSetTmpKy() { m_tree->SetTmpKy(); }
-void fmDoc::trSetRcnt(const QString& sNo, const QString& sSz) { m_tree->SetRcnt(sNo, sSz); }
-void fmDoc::trFocus() { m_tree->setFocus(); }
-void fmDoc::trUdtNd(QString& sSz, const QString& sSzB, qint32 nNo) { m_tree->UdtNd(sSz, sSzB, nNo); }
-void fmDoc::trTagTree(const QString& sSz, const QString& sNo) { m_tree->TagTree(sSz, sNo); }
-QString fmDoc::trSlctdKy() const { return m_tree->SlctdKy(); }
-QString fmDoc::trNodeText() const
-{
-    QString s;
-    m_tree->GetNodeText(s);
-    return s;
-}
-void fmDoc::trNew(int iPos) { m_tree->trNew(iPos); }
-void fmDoc::trNdDL(const QString& sMsg) { m_tree->trNdDL(QString(), sMsg); }
-void fmDoc::trRefresh() { m_tree->RefreshTree(); }
-void fmDoc::trCdNew() { m_tree->cdNew(); }
-void fmDoc::trDropNew() { m_tree->DropNew(); }
-
-bool fmDoc::PickPage(const QString& sCaption, QString& sNo, QString& sTitle)
-{
-    sNo.clear();
-    sTitle.clear();
-    sbTrX::Picker().Act(sCaption, sNo, sTitle, false);
-    return sNo.toInt() != 0;
-}
+// --- PageHost: a first page saved switches the menus to "with pages" ---------------------
 
 void fmDoc::PageSaved()
 {
@@ -495,12 +400,4 @@ void fmDoc::PageSaved()
         SetTrMenu(true);
         SetDbMenu(true);
     }
-}
-
-bool fmDoc::SaveEnabled() const
-{
-    // What the save item shows when the edit menu opens.
-    bool bExDoc = false, bOvrw = false;
-    m_txm->ChkJbMn0(bExDoc, bOvrw);
-    return bOvrw;
 }

@@ -7,7 +7,8 @@
 // carries that pair as its data, and act(array, index) finds it.
 #include "mainwin/MainMenus.h"
 #include "mainwin/MainSettings.h"
-#include "mainwin/PageHost.h"
+#include "mainwin/MenuSet.h"
+#include "mainwin/PagePanes.h"
 #include "editor/uFky.h"
 
 #include <QDateTime>
@@ -26,7 +27,7 @@ class uTrX;
 class uTrXClipMenu;
 class uTxm;
 
-class fmDoc : public QMainWindow, public PageHost, public uFkyHost {
+class fmDoc : public QMainWindow, public PagePanes, public uFkyHost {
     Q_OBJECT
 public:
     explicit fmDoc(QWidget* parent = nullptr);
@@ -40,7 +41,6 @@ public:
     // the window (settings, database, editor, tree, start page).
     void SetDBNo(const QString& sDb, qint32 nNo);
     void SetCurNo(qint32 n);
-    void ShowMsg(const QString& sText, int iKind) override;
     void OpenDb(QString& sPath);
     void OpenDb(const QString& sPath) { QString s = sPath; OpenDb(s); }
     void ChkDocDb(bool& bOk);
@@ -103,48 +103,17 @@ public:
     // The start page as start-up handed it over.
     QString startPage() const { return m_sNoGiven; }
     qint32 curNo() const;
-    uTrX* tree() const { return m_tree; }
-    uTxm* editor() const { return m_txm; }
-    uFky* keyBar() const { return m_fky; }
     QSplitter* splitter() const { return m_split; }
     // The menu item of an array and index (null when it does not exist).
-    QAction* act(const QString& arr, int idx) const;
-    QMenu* topMenu(const QString& arr, int idx) const;
+    QAction* act(const QString& arr, int idx) const { return m_menus.act(arr, idx); }
+    QMenu* topMenu(const QString& arr, int idx) const { return m_menus.top(arr, idx); }
     // A menu item clicked, as a user does (tests).
     void trigger(const QString& arr, int idx);
     MainSettings& settings() { return m_set; }
     bool bFkyShow = true;
 
-    // --- PageHost ---
-    void edAct(int iJb, const QVariant& vArg = QVariant()) override;
-    void edChkUdt(bool& bCancel) override;
-    bool edSetData(const QByteArray& yDt) override;
-    bool edSetFile(const QString& sFL) override;
-    bool edInsData(const QByteArray& yDt) override;
-    bool edSaveAs(const QString& sFL) override;
-    QString edTitle() const override;
-    void edSetTitle(const QString& s) override;
-    bool edChanged() const override;
-    void edSetChanged(bool b) override;
-    void edSetPageNo(qint32 n) override;
-    ptext::TxEngine* edEngine() override;
-    void edEndEngine() override;
-    void edFindWord(const QString& s) override;
-    void trSetTmpKy() override;
-    void trSetRcnt(const QString& sNo, const QString& sSz) override;
-    void trFocus() override;
-    void trUdtNd(QString& sSz, const QString& sSzB, qint32 nNo) override;
-    void trTagTree(const QString& sSz, const QString& sNo) override;
-    QString trSlctdKy() const override;
-    QString trNodeText() const override;
-    void trNew(int iPos) override;
-    void trNdDL(const QString& sMsg) override;
-    void trRefresh() override;
-    void trCdNew() override;
-    void trDropNew() override;
-    bool PickPage(const QString& sCaption, QString& sNo, QString& sTitle) override;
+    // --- PageHost: what differs from the panes ---
     void PageSaved() override;
-    bool SaveEnabled() const override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -155,9 +124,6 @@ private:
     void FormLoad();
     void buildPanes();
     void buildMenus();
-    QMenu* addMenu(QWidget* in, const QString& arr, int idx, const QString& caption);
-    QAction* addItem(QMenu* m, const QString& arr, int idx, const QString& caption,
-                     const QKeySequence& key = QKeySequence(), const QString& keyText = QString());
     void onMenu(const QString& arr, int idx);
     void ShowProp();
     void RegisterFileType();
@@ -168,7 +134,6 @@ private:
     MenuState menuState(bool bEditor) const;
     // Applies the rules of the items under a top-level menu as it opens.
     void menuStates(const QMenu* top);
-    void headerFooter(bool bFooter, int idx);
     void TagReport();
     void WebMenu(const QString& arr, int idx);
     // Disables every menu item whose editor command has no handler yet.
@@ -183,9 +148,6 @@ private:
     void twipsGeometry(bool bWrite);
     bool dbOpenFailed(const QString& sPath);
 
-    uTrX* m_tree = nullptr;
-    uTxm* m_txm = nullptr;
-    uFky* m_fky = nullptr;
     QSplitter* m_split = nullptr;
     uTrXClipMenu* m_clipMenu = nullptr;
     std::unique_ptr<PageRoad> m_road;
@@ -199,14 +161,7 @@ private:
     bool m_loaded = false;
     bool m_ended = false;
     bool m_keysWired = false;  // the shutdown ran: the close goes through
-    QHash<QString, QMap<int, QAction*>> m_act;
-    QHash<QString, QMap<int, QMenu*>> m_top;
+    MenuSet m_menus;
     QList<QAction*> m_recentActs;
-    struct Ruled {
-        QAction* a;
-        MenuRule rule;
-        const QMenu* top;  // the top-level menu the item sits under
-    };
-    QList<Ruled> m_ruled;
     bool m_bDb = false;    // the database menus were last set for an open database
 };

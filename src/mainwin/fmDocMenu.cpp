@@ -9,6 +9,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
 #include "editor/uTxm.h"
+#include "mainwin/MenuCommands.h"
 #include "mainwin/PageRoad.h"
 #include "mainwin/sbDoc.h"
 #include "mainwin/sbRev.h"
@@ -24,16 +25,7 @@
 
 namespace {
 
-// The dispatcher's menu group of each array that forwards to it.
-const QHash<QString, int> kGroup = {
-    {"mnFile", mgFile}, {"mnEdit", mgEdit}, {"mnSelc", mgSelc}, {"mnLocal", mgLocal}, {"mnTree", mgTree}};
-
-struct FKey {
-    const char* key;
-    int group, index;
-    const char* caption;
-    const char* tip;
-};
+using MenuCommands::FKey;
 const FKey kFKeys[] = {
     {"F2", mgSelc, 0, "見出1", "指定範囲の書式を見出1(文書表題)のｽﾀｲﾙにします"},
     {"F3", mgSelc, 1, "見出2", "指定範囲の書式を見出2(見出し大)のｽﾀｲﾙにします"},
@@ -54,46 +46,7 @@ const FKey kFKeys[] = {
     {"C9", mgSelc, 9, "ﾌｫﾝﾄ", "指定範囲のﾌｫﾝﾄ･ｻｲｽﾞ･文字色を設定します"},
 };
 
-// Editor commands of the dispatcher by group and index.
-const QHash<int, QHash<int, int>> kCommands = {
-    {mgFile, {{0, TxCmd::ViewHtml}, {2, TxCmd::PageView}, {6, TxCmd::Export}}},
-    {mgEdit, {{0, TxCmd::Undo}, {1, TxCmd::Redo}, {3, TxCmd::Cut}, {4, TxCmd::Copy}, {9, TxCmd::Clear}, {10, TxCmd::SelectAll}, {12, TxCmd::Find}, {13, TxCmd::Replace}, {15, TxCmd::ViewOtherPage}, {16, TxCmd::Reformat}, {18, TxCmd::Save}}},
-    {mgSelc, {{9, TxCmd::Font}, {10, TxCmd::Paragraph}, {11, TxCmd::List}, {14, TxCmd::FmtCopy}, {15, TxCmd::FmtPaste}}},
-    {mgLocal, {{1, TxCmd::InsTextFile}, {3, TxCmd::InsPicture}, {4, TxCmd::InsPictureSized}, {5, TxCmd::InsMetafile}, {8, TxCmd::TextFrame}, {9, TxCmd::OleObject}, {11, TxCmd::Hyperlink}, {12, TxCmd::Tag}, {14, TxCmd::Tooltip}, {18, TxCmd::PageBreak}, {20, TxCmd::InlineFrame}, {21, TxCmd::ScriptFrame}}},
-};
-
-// Editor commands of the table submenus and the settings menu.
-const QHash<QString, int> kTableCommands = {{"mnTins", TxCmd::TableInsert}, {"mnTsp", TxCmd::TableSplit},
-                                            {"mnTdel", TxCmd::TableDelete}, {"mnTslc", TxCmd::TableSelect},
-                                            {"mnProp", TxCmd::TableProps}};
-const QHash<int, int> kUserCommands = {{0, TxCmd::PageSetup}, {1, TxCmd::Display}, {2, TxCmd::UserStyles},
-                                       {3, TxCmd::PicLayout}, {4, TxCmd::StartOptions}, {6, TxCmd::DefaultPrinter}};
-
-// The editor command a menu item sends, 0 for an item that is no editor command.
-int editorCommand(const QString& arr, int idx)
-{
-    if (arr == QLatin1String("mnPast"))
-        return TxCmd::PasteAs;
-    if (arr == QLatin1String("mnUser"))
-        return kUserCommands.value(idx);
-    if (arr == QLatin1String("mnInsDc") && idx == 0)
-        return TxCmd::InsDocFile;
-    if (arr == QLatin1String("mnHeader") || arr == QLatin1String("mnFooter"))
-        return TxCmd::HeaderFooter;
-    if (arr == QLatin1String("mnChart"))
-        return idx == 0 ? TxCmd::Chart : TxCmd::ChartData;
-    if (kTableCommands.contains(arr))
-        return kTableCommands.value(arr);
-    if (kGroup.contains(arr))
-        return kCommands.value(kGroup.value(arr)).value(idx);
-    return 0;
-}
-
-
 } // namespace
-
-QAction* fmDoc::act(const QString& arr, int idx) const { return m_act.value(arr).value(idx); }
-QMenu* fmDoc::topMenu(const QString& arr, int idx) const { return m_top.value(arr).value(idx); }
 
 void fmDoc::trigger(const QString& arr, int idx)
 {
@@ -101,68 +54,12 @@ void fmDoc::trigger(const QString& arr, int idx)
         a->trigger();
 }
 
-QMenu* fmDoc::addMenu(QWidget* in, const QString& arr, int idx, const QString& caption)
-{
-    auto* m = new QMenu(caption, this);
-    if (auto* bar = qobject_cast<QMenuBar*>(in))
-        bar->addMenu(m);
-    else
-        static_cast<QMenu*>(in)->addMenu(m);
-    m_top[arr][idx] = m;
-    m_act[arr][idx] = m->menuAction();
-    return m;
-}
-
-QAction* fmDoc::addItem(QMenu* m, const QString& arr, int idx, const QString& caption, const QKeySequence& key,
-                        const QString& keyText)
-{
-    QAction* a = m->addAction(keyText.isEmpty() ? caption : caption + '\t' + keyText);
-    a->setData(QVariant::fromValue(QPair<QString, int>(arr, idx)));
-    a->setObjectName(arr + '_' + QString::number(idx));
-    if (!key.isEmpty())
-        a->setShortcut(key);
-    m_act[arr][idx] = a;
-    connect(a, &QAction::triggered, this, [this, arr, idx] { onMenu(arr, idx); });
-    return a;
-}
-
 void fmDoc::buildMenus()
 {
     using Place = QPair<QString, int>;
-    const QList<MenuEntry>& table = MainMenuTable();
-    QSet<Place> parents;
-    for (const MenuEntry& e : table)
-        parents.insert({QString::fromLatin1(e.in), e.inIdx});
-    parents.insert({"mnDb", 4});  // the recent list fills its submenu itself
-    QHash<QWidget*, Place> last;          // the entry placed last in each menu
-    QHash<Place, const QMenu*> topOf;     // the top-level menu above each submenu
-    for (const MenuEntry& e : table) {
-        const QString in = QString::fromLatin1(e.in), arr = QString::fromLatin1(e.arr);
-        const QString caption = QString::fromUtf8(e.caption);
-        QWidget* box = in.isEmpty() ? static_cast<QWidget*>(menuBar()) : topMenu(in, e.inIdx);
-        auto* menu = qobject_cast<QMenu*>(box);
-        // A gap in the indexes of one array is a separator line.
-        const Place prev = last.value(box, {QString(), -1});
-        if (menu && prev.first == arr && e.idx > prev.second + 1)
-            menu->addSeparator();
-        last[box] = {arr, e.idx};
-        QAction* a = nullptr;
-        if (caption == QLatin1String("-")) {
-            a = m_act[arr][e.idx] = menu->addSeparator();
-        } else if (parents.contains({arr, e.idx})) {
-            QMenu* sub = addMenu(box, arr, e.idx, caption);
-            topOf[{arr, e.idx}] = menu ? topOf.value({in, e.inIdx}) : sub;
-            a = sub->menuAction();
-        } else {
-            const QString key = QString::fromLatin1(e.key);
-            a = MenuKeyIsShortcut(e.key) ? addItem(menu, arr, e.idx, caption, QKeySequence(key))
-                                         : addItem(menu, arr, e.idx, caption, {}, key);
-        }
-        if (e.hidden)
-            a->setVisible(false);
-        if (e.rule != MenuRule::Keep)
-            m_ruled.append({a, e.rule, menu ? topOf.value({in, e.inIdx}) : topMenu(arr, e.idx)});
-    }
+    // The recent list fills its submenu itself.
+    m_menus.Build(menuBar(), this, MainMenuTable(), [this](const QString& arr, int idx) { onMenu(arr, idx); },
+                  {Place{"mnDb", 4}});
     for (const auto& [arr, idx] : {Place{"mnJb", 0}, {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}, {"mnDcDb", 1}}) {
         const QMenu* top = topMenu(arr, idx);
         connect(top, &QMenu::aboutToShow, this, [this, top] { menuStates(top); });
@@ -178,7 +75,7 @@ void fmDoc::buildMenus()
             act(arr, i)->setCheckable(true);
 
     QAction* help = menuBar()->addAction("ﾍﾙﾌﾟ(&H)");
-    m_act["mnHelp"][0] = help;
+    m_menus.put("mnHelp", 0, help);
     connect(help, &QAction::triggered, this, [] { yIni::inst().W_Help(QStringLiteral("mivory.htm")); });
     DisableUnbuilt();
 }
@@ -187,12 +84,12 @@ void fmDoc::rebuildRecentMenu()
 {
     QMenu* m = topMenu("mnDb", 4);
     m->clear();
-    m_act["mnDbs"].clear();
+    m_menus.clear("mnDbs");
     const QStringList& paths = m_set.recent;
     // With no recent database the item "1." stands alone and opens the file dialog.
     const int n = paths.isEmpty() ? 1 : int(paths.size());
     for (int k = 0; k < n; ++k) {
-        QAction* a = addItem(m, "mnDbs", k, QString::number(k + 1) + '.' + paths.value(k));
+        QAction* a = m_menus.addItem(m, "mnDbs", k, QString::number(k + 1) + '.' + paths.value(k));
         a->setData(paths.value(k));
     }
     act("mnExit", 0)->setVisible(!paths.isEmpty());
@@ -215,8 +112,8 @@ void fmDoc::openRecent(int idx)
 
 void fmDoc::onMenu(const QString& arr, int idx)
 {
-    if (kGroup.contains(arr) && arr != QLatin1String("mnTree")) {
-        fnMenu(kGroup[arr], idx);
+    if (const int g = MenuCommands::Group(arr); g && g != mgTree) {
+        fnMenu(g, idx);
     } else if (arr == QLatin1String("mnTree") || arr == QLatin1String("mnCpT") || arr == QLatin1String("mnCod")
                || arr == QLatin1String("mnTrRet")
                || arr == QLatin1String("mnInsDc")) {
@@ -239,27 +136,21 @@ void fmDoc::onMenu(const QString& arr, int idx)
             m_road->InsOtherPage();
         }
     } else if (arr == QLatin1String("mnHeader") || arr == QLatin1String("mnFooter")) {
-        headerFooter(arr == QLatin1String("mnFooter"), idx);
+        m_menus.HeaderFooter(*m_txm, arr, idx);
     } else if (arr == QLatin1String("mnChart")) {
-        m_txm->rtAct(editorCommand(arr, idx));
+        m_txm->rtAct(MenuCommands::EditorCommand(arr, idx));
     } else if (arr == QLatin1String("mnPast")) {
-        static const QStringList words = {"OBJ", "", "PIC", "TXT"};
         if (editorHasFocus())
-            m_txm->rtAct(TxCmd::PasteAs, words.value(idx));
+            m_txm->rtAct(TxCmd::PasteAs, MenuCommands::Word(arr, idx));
     } else if (arr == QLatin1String("mnDisp")) {
         if (idx == 0)
             ShowFky(!bFkyShow);
         else
             m_road->RefreshPage();
     } else if (arr.startsWith(QLatin1String("mnT")) || arr == QLatin1String("mnProp")) {
-        static const QHash<QString, QStringList> words = {{"mnTins", {"表", "", "左", "右", "", "上", "下"}},
-                                                          {"mnTsp", {"上", "下"}},
-                                                          {"mnTdel", {"表", "列", "行"}},
-                                                          {"mnTslc", {"表", "行", "ｾﾙ"}},
-                                                          {"mnProp", {"表", "行", "ｾﾙ"}}};
-        const QString w = words.value(arr).value(idx);
+        const QString w = MenuCommands::Word(arr, idx);
         if (!w.isEmpty())
-            m_txm->rtAct(kTableCommands.value(arr), w);
+            m_txm->rtAct(MenuCommands::EditorCommand(arr, idx), w);
     } else if (arr == QLatin1String("mnUser") && idx == 9) {
         SaveOptions();
     } else if (arr == QLatin1String("mnUser") && idx == 11) {
@@ -269,7 +160,7 @@ void fmDoc::onMenu(const QString& arr, int idx)
     } else if (arr == QLatin1String("mnIeSize")) {
         IeSize(idx);
     } else if (arr == QLatin1String("mnUser")) {
-        m_txm->rtAct(kUserCommands.value(idx));
+        m_txm->rtAct(MenuCommands::EditorCommand(arr, idx));
     } else {
         onDbMenu(arr, idx);
     }
@@ -424,7 +315,7 @@ void fmDoc::fnMenu(qint32 iMenu, qint32 iNdx, const QString&)
         break;
     }
     if (cmd == 0)
-        cmd = kCommands.value(iMenu).value(iNdx);
+        cmd = MenuCommands::GroupCommand(iMenu, iNdx);
     if (cmd == 0)
         return;
     if ((cmd == TxCmd::Undo || cmd == TxCmd::Redo || cmd == TxCmd::Cut || cmd == TxCmd::SelectAll) && !editorHasFocus())
@@ -436,10 +327,7 @@ void fmDoc::fnMenu(qint32 iMenu, qint32 iNdx, const QString&)
 
 void fmDoc::SetFKeys()
 {
-    m_fky->cOn(this, false);
-    for (const FKey& k : kFKeys)
-        m_fky->cKey(QString::fromLatin1(k.key), k.group, qint16(k.index), QString::fromUtf8(k.caption),
-                    QString::fromUtf8(k.tip));
+    MenuCommands::BindKeys(*m_fky, this, kFKeys);
 }
 
 // --- menu states -----------------------------------------------------------------------------
@@ -451,42 +339,18 @@ MenuState fmDoc::menuState(bool bEditor) const
     s.saveAs = zSvr::inst().bMnSaveAs;
     s.pages = HavePage();
     m_tree->trChkDcm(s.newDc, s.canUp, s.canDown, s.cord);
-    if (!bEditor)
-        return s;
-    int iRet = 0;
-    m_txm->ChkJbMn1(s.undo, s.redo, s.copy, s.paste, s.exDoc, s.ovrw, s.tx, s.pc, s.mt, s.lk, iRet);
-    m_txm->ChkJbMn0(s.exDoc, s.ovrw);
-    QString field;
-    bool grid = false;
-    m_txm->ChkJbMn5(grid, s.insTb, s.insCL, s.insRw, s.delCL, s.delRw, s.slcTb, s.splTb, s.inHd, s.inTf, &field);
-    s.inField = !field.isEmpty();
+    if (bEditor)
+        MenuSet::EditorState(*m_txm, s);
     return s;
 }
 
 void fmDoc::menuStates(const QMenu* top)
 {
     const QMenu* tree = topMenu("mnDcDb", 1);
-    const MenuState s = menuState(top != tree);
-    for (const Ruled& r : std::as_const(m_ruled))
-        if (r.top == top || (top == tree && r.rule == MenuRule::Cord))
-            r.a->setEnabled(MenuEnabled(r.rule, s));
-    if (top == topMenu("mnJb", 3)) {
-        bool hdP = false, hdF = false, ftP = false, ftF = false;
-        m_txm->HeadFtMn(hdP, hdF, ftP, ftF);
-        act("mnHeader", 0)->setChecked(hdP);
-        act("mnHeader", 1)->setChecked(hdF);
-        act("mnFooter", 0)->setChecked(ftP);
-        act("mnFooter", 1)->setChecked(ftF);
-    }
+    m_menus.Apply(top, menuState(top != tree), top == tree);
+    if (top == topMenu("mnJb", 3))
+        m_menus.MarkHeaderFooter(*m_txm);
     DisableUnbuilt();
-}
-
-void fmDoc::headerFooter(bool bFooter, int idx)
-{
-    // The action's check mark has already turned: a cleared mark switches it off.
-    const QAction* a = act(bFooter ? "mnFooter" : "mnHeader", idx);
-    const int v = (bFooter ? 4 : 1) << idx;
-    m_txm->rtAct(TxCmd::HeaderFooter, a->isChecked() ? v : -v);
 }
 
 void fmDoc::TagReport()
@@ -500,18 +364,7 @@ void fmDoc::TagReport()
                                   : msg + QStringLiteral("\tからタグ参照されています"));
 }
 
-void fmDoc::DisableUnbuilt()
-{
-    for (const Ruled& r : std::as_const(m_ruled))
-        if (r.rule == MenuRule::Unbuilt)
-            r.a->setEnabled(false);
-    for (auto g = m_act.cbegin(); g != m_act.cend(); ++g)
-        for (auto it = g.value().cbegin(); it != g.value().cend(); ++it) {
-            const int cmd = editorCommand(g.key(), it.key());
-            if (cmd && it.value() && !uTxm::JobBuilt(cmd))
-                it.value()->setEnabled(false);
-        }
-}
+void fmDoc::DisableUnbuilt() { m_menus.DisableUnbuilt(MenuCommands::EditorCommand); }
 
 void fmDoc::SetTrMenu(bool bHave)
 {
@@ -529,9 +382,6 @@ bool fmDoc::HavePage() const { return !sDbPath.isEmpty() && iTrMenu == 2; }
 void fmDoc::SetDbMenu(bool bDb)
 {
     m_bDb = bDb;
-    const MenuState s = menuState(false);
-    for (const Ruled& r : std::as_const(m_ruled))
-        if (MenuRuleOfDb(r.rule))
-            r.a->setEnabled(MenuEnabled(r.rule, s));
+    m_menus.ApplyDb(menuState(false));
     DisableUnbuilt();
 }

@@ -5,7 +5,6 @@
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
 #include "editor/uTxm.h"
-#include "mainwin/PagePanes.h"
 #include "mainwin/PageRoad.h"
 #include "tree/uTrX.h"
 
@@ -13,10 +12,8 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSplitter>
-#include <QVBoxLayout>
 
 namespace {
-constexpr int kFkyHeight = 30;     // pixels, as the main window's key bar
 constexpr qint32 kTreeWidth = 3600; // twips: the tree pane before anything was stored
 const char* const kGroup = "位置SUB";
 } // namespace
@@ -49,7 +46,7 @@ void sbDoc::EndSession(bool bKeep)
         return;
     if (bKeep)
         w->m_road->KeepUnsaved();
-    w->m_panes->edSetChanged(false);
+    w->edSetChanged(false);
     w->CloseWin();
     w->close();
 }
@@ -60,16 +57,14 @@ sbDoc::sbDoc() : QMainWindow(nullptr)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Mivory"));
     resize(900, 680);
-    buildPanes();
-    m_panes = std::make_unique<PagePanes>(m_tree, m_txm, m_fky);
-    m_panes->onSaved = [this] { SetTrMenu(true); };
+    setCentralWidget(MakePanes(m_split));
     // No Word copies, no auto-save and no head data: those are the main window's.
     PagePolicy policy;
     policy.bAutoSave = false;
     policy.bHeadData = false;
     policy.bRowFirst = true;
     policy.bTitleFocus = false;
-    m_road = std::make_unique<PageRoad>(*m_panes, policy);
+    m_road = std::make_unique<PageRoad>(static_cast<PageHost&>(*this), policy);
     m_road->bSaveDoc = false;
     m_road->bDocCash = false;
     buildMenus();
@@ -82,35 +77,13 @@ sbDoc::~sbDoc()
         m_txm->cOff();
 }
 
-void sbDoc::buildPanes()
-{
-    m_tree = new uTrX;
-    m_tree->setObjectName(QStringLiteral("uTrX"));
-    m_txm = new uTxm;
-    m_txm->setObjectName(QStringLiteral("uTxm"));
-    m_fky = new uFky;
-    m_fky->setObjectName(QStringLiteral("uFky"));
-    m_split = new QSplitter(Qt::Horizontal);
-    m_split->addWidget(m_tree);
-    m_split->addWidget(m_txm);
-    m_split->setStretchFactor(1, 1);
-    m_fky->setFixedHeight(kFkyHeight);
-    auto* body = new QWidget;
-    auto* lay = new QVBoxLayout(body);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(2);
-    lay->addWidget(m_split, 1);
-    lay->addWidget(m_fky);
-    setCentralWidget(body);
-}
-
 void sbDoc::wire()
 {
     connect(m_tree, &uTrX::eSetDoc, this, [this](const QString&, const QString& sNo, const QString& sSz, int iJb, bool bHg) {
         SetDoc(sNo, sSz, iJb, bHg);
     });
     connect(m_tree, &uTrX::eChkMove, this, [this](bool& bCancel) { m_road->ChkMove(bCancel); });
-    connect(m_tree, &uTrX::eFmMsg, this, [this](const QString& s) { m_panes->ShowMsg(s, 0); });
+    connect(m_tree, &uTrX::eFmMsg, this, [this](const QString& s) { ShowMsg(s, 0); });
     connect(m_tree, &uTrX::eFndWd, this, [this](const QString& s) { m_txm->FndWd(s); });
     // The lists below the tree have no menu here.
     connect(m_tree, &uTrX::eRightClick, this, [this](bool bTrv) {

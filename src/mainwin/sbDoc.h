@@ -7,19 +7,17 @@
 #include "editor/uFky.h"
 #include "mainwin/MainMenus.h"
 #include "mainwin/MenuSet.h"
+#include "mainwin/PagePanes.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
 
-class PagePanes;
 class PageRoad;
 class QSplitter;
-class uTrX;
 class uTrXClipMenu;
-class uTxm;
 
-class sbDoc : public QMainWindow, public uFkyHost {
+class sbDoc : public QMainWindow, public PagePanes, public uFkyHost {
     Q_OBJECT
 public:
     // Opens the window (or re-opens the open one) on the main tree's expanded
@@ -56,10 +54,9 @@ public:
     void trigger(const QString& arr, int idx);
     PageRoad& road() const { return *m_road; }
     qint32 curNo() const;
-    uTrX* tree() const { return m_tree; }
-    uTxm* editor() const { return m_txm; }
-    uFky* keyBar() const { return m_fky; }
     QSplitter* splitter() const { return m_split; }
+    // A saved page: the context menu has pages.
+    void PageSaved() override { SetTrMenu(true); }
     bool bFkyShow = true;
 
 protected:
@@ -69,7 +66,6 @@ protected:
 private:
     sbDoc();
     void open(const QString& sExp, const QString& sAct);
-    void buildPanes();
     void buildMenus();
     void wire();
     void ClearView();
@@ -85,12 +81,8 @@ private:
 
     static inline QPointer<sbDoc> s_win;
 
-    uTrX* m_tree = nullptr;
-    uTxm* m_txm = nullptr;
-    uFky* m_fky = nullptr;
     QSplitter* m_split = nullptr;
     uTrXClipMenu* m_clipMenu = nullptr;
-    std::unique_ptr<PagePanes> m_panes;
     std::unique_ptr<PageRoad> m_road;
     MenuSet m_menus;
     int iTrMenu = 0;        // 2 pages; 0 not yet set

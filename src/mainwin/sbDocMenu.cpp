@@ -6,7 +6,6 @@
 #include "core/zSvr.h"
 #include "editor/uTxm.h"
 #include "mainwin/MenuCommands.h"
-#include "mainwin/PagePanes.h"
 #include "mainwin/PageRoad.h"
 #include "platform/base/Prompt.h"
 #include "tree/sbTrRet.h"
@@ -20,12 +19,7 @@ namespace {
 
 using R = MenuRule;
 
-struct FKey {
-    const char* key;
-    int group, index;
-    const char* caption;
-    const char* tip;
-};
+using MenuCommands::FKey;
 // No new page after the current one (F9), no preview (C1) and no page view (C2):
 // those belong to the main window. C3 views another page and C4 reformats.
 const FKey kFKeys[] = {
@@ -130,10 +124,7 @@ void sbDoc::trigger(const QString& arr, int idx)
 
 void sbDoc::SetFKeys()
 {
-    m_fky->cOn(this, false);
-    for (const FKey& k : kFKeys)
-        m_fky->cKey(QString::fromLatin1(k.key), k.group, qint16(k.index), QString::fromUtf8(k.caption),
-                    QString::fromUtf8(k.tip));
+    MenuCommands::BindKeys(*m_fky, this, kFKeys);
 }
 
 // --- dispatch --------------------------------------------------------------------------
@@ -146,7 +137,7 @@ void sbDoc::onMenu(const QString& arr, int idx)
         onPageMenu(idx);
     } else if (is(arr, "mnCpT")) {
         QString no, title;
-        if (m_panes->PickPage(QStringLiteral("既存ﾍﾟｰｼﾞを参照"), no, title) && !title.trimmed().isEmpty())
+        if (PickPage(QStringLiteral("既存ﾍﾟｰｼﾞを参照"), no, title) && !title.trimmed().isEmpty())
             m_tree->trIns(-1, title, no);
     } else if (is(arr, "mnTrRet")) {
         sbTrRet& d = sbTrRet::inst();
@@ -171,9 +162,7 @@ void sbDoc::onMenu(const QString& arr, int idx)
         else
             m_road->RefreshPage();
     } else if (is(arr, "mnHeader") || is(arr, "mnFooter")) {
-        // The action's check mark has already turned: a cleared mark switches it off.
-        const int v = (is(arr, "mnFooter") ? 4 : 1) << idx;
-        m_txm->rtAct(TxCmd::HeaderFooter, act(arr, idx)->isChecked() ? v : -v);
+        m_menus.HeaderFooter(*m_txm, arr, idx);
     } else if (const int cmd = MenuCommands::EditorCommand(arr, idx)) {
         // Paste-as, chart and the table submenus; an index without its word does nothing.
         const QString w = MenuCommands::Word(arr, idx);
@@ -266,14 +255,8 @@ void sbDoc::menuStates(const QMenu* top)
     m_menus.Apply(top, s);
     if (top == topMenu("mnJb", 5) && s.inTf)
         act("mnTbl", 0)->setEnabled(false);  // no table inside a text frame here
-    if (top == topMenu("mnJb", 3)) {
-        bool hdP = false, hdF = false, ftP = false, ftF = false;
-        m_txm->HeadFtMn(hdP, hdF, ftP, ftF);
-        act("mnHeader", 0)->setChecked(hdP);
-        act("mnHeader", 1)->setChecked(hdF);
-        act("mnFooter", 0)->setChecked(ftP);
-        act("mnFooter", 1)->setChecked(ftF);
-    }
+    if (top == topMenu("mnJb", 3))
+        m_menus.MarkHeaderFooter(*m_txm);
     DisableUnbuilt();
 }
 

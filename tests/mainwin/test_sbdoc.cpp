@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -113,6 +114,14 @@ private slots:
         w->tree()->SetLeaf("1003");
         QCOMPARE(w->curNo(), 1003);
         QCOMPARE(gFm->curNo(), 1005);
+        // A page chosen in a list below the tree loads, and the context menu is
+        // for tree nodes only; a protected placement is told.
+        emit w->tree()->eSetDoc("", "1004", "画像", 2, true);
+        QCOMPARE(w->curNo(), 1004);
+        QVERIFY(!w->act("mnDcDb", 1)->isEnabled());
+        QCOMPARE(w->keyBar()->panel()->text().trimmed(), QString("文書No:1004"));
+        emit w->tree()->eSetDoc("", "1002", "使い方", 0, false);
+        QVERIFY(w->act("mnDcDb", 1)->isEnabled());
         QVERIFY(!w->menuBar()->actions().isEmpty());
         QVERIFY(!w->act("mnDb", 0));       // no database menu
         QVERIFY(!w->act("mnTree", 24));    // nor the main window's own context items
