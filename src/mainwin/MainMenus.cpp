@@ -99,16 +99,16 @@ const QList<MenuEntry>& MainMenuTable()
 
         // 一括: the output procedures.
         {"", 0, "mnDcDb", 2, "一括(&R)", R::Db},
-        {"mnDcDb", 2, "mnRet", 0, "HTM 出力", R::Unbuilt},
-        {"mnDcDb", 2, "mnRet", 2, "文書(txt,doc)に出力", R::Unbuilt},
-        {"mnDcDb", 2, "mnRet", 3, "ePub出力", R::Unbuilt},
+        {"mnDcDb", 2, "mnRet", 0, "HTM 出力", R::Db},
+        {"mnDcDb", 2, "mnRet", 2, "文書(txt,doc)に出力", R::Db},
+        {"mnDcDb", 2, "mnRet", 3, "ePub出力", R::Db},
         {"mnDcDb", 2, "mnRet", 5, "文書ﾃﾞｰﾀｰﾍﾞｰｽへｴｸｽﾎﾟｰﾄ", R::Page},
         {"mnDcDb", 2, "mnRet", 6, "文書ﾃﾞｰﾀｰﾍﾞｰｽからｲﾝﾎﾟｰﾄ", R::Db},
-        {"mnDcDb", 2, "mnRet", 8, "ﾍﾟｰｼﾞ全体に目を通す", R::Unbuilt},
-        {"mnRet", 8, "mnRetView", 0, "全てのﾍﾟｰｼﾞ", R::Unbuilt},
-        {"mnRet", 8, "mnRetView", 1, "現在のノード", R::Unbuilt},
-        {"mnRet", 8, "mnRetView", 2, "現在のノード以降全て", R::Unbuilt},
-        {"mnDcDb", 2, "mnRet", 10, "ﾜｰﾄﾞ文書にﾊﾞｯｸｱｯﾌﾟ", R::Unbuilt},
+        {"mnDcDb", 2, "mnRet", 8, "ﾍﾟｰｼﾞ全体に目を通す", R::Db},
+        {"mnRet", 8, "mnRetView", 0, "全てのﾍﾟｰｼﾞ", R::Db},
+        {"mnRet", 8, "mnRetView", 1, "現在のノード", R::Db},
+        {"mnRet", 8, "mnRetView", 2, "現在のノード以降全て", R::Db},
+        {"mnDcDb", 2, "mnRet", 10, "ﾜｰﾄﾞ文書にﾊﾞｯｸｱｯﾌﾟ", R::Db},
 
         // ｻｲﾄ
         {"", 0, "mnDcDb", 3, "ｻｲﾄ(&S)", R::Page},

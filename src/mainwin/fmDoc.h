@@ -26,6 +26,7 @@ class PageRoad;
 class uTrX;
 class uTrXClipMenu;
 class uTxm;
+namespace PageList { struct Lists; }
 
 class fmDoc : public QMainWindow, public PagePanes, public uFkyHost {
     Q_OBJECT
@@ -93,6 +94,20 @@ public:
     void UdtDbStruct();
     qint16 iSiteMd = 0;
     QDateTime dySince;
+
+    // --- outputs of the batch menu (fmDocOut.cpp) ---
+    void RetMenu(const QString& arr, int idx);
+    void HtmOut();
+    void EpubOut();
+    // The document export: options, then the text view or a Word document
+    // (iMode 1 sections with headers, 2 outline with contents, 3 no pictures).
+    void ExpDoc();
+    void TextOut();
+    void WordOut(int iMode);
+    void DmpView(int iScope);
+    void WordBkup();
+    // The page lists of the scope iSiteMd; false when there is nothing to list.
+    bool PageLists(PageList::Lists& l);
 
     // --- pages (the road) ---
     PageRoad& road() const { return *m_road; }

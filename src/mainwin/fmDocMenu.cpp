@@ -260,6 +260,8 @@ void fmDoc::onDbMenu(const QString& arr, int idx)
         ResetPubPc();
     } else if (arr == QLatin1String("mnWeb") || arr == QLatin1String("mnRetWb")) {
         WebMenu(arr, idx);
+    } else if (arr == QLatin1String("mnRet") || arr == QLatin1String("mnRetView")) {
+        RetMenu(arr, idx);
     }
 }
 

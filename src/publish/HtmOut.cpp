@@ -176,8 +176,8 @@ bool HtmOut::Run(const HtmOpts& o)
     sTopCap = top.value(1).toString();
     if (o.iRet != 3) {
         if (o.bDel && QFileInfo::exists(sFd + "/" + ListFile()) &&
-            Prompt::MsgBox(sFd + " にある前回のHTM出力のﾌｧｲﾙを削除してから書き込みます｡よろしいですか",
-                           Prompt::YesNo | Prompt::Question) == Prompt::Yes)
+            (o.bAsked || Prompt::MsgBox(sFd + " にある前回のHTM出力のﾌｧｲﾙを削除してから書き込みます｡よろしいですか",
+                           Prompt::YesNo | Prompt::Question) == Prompt::Yes))
             DelPrevious();
         m_bIcon = QFileInfo::exists(sFd + "/favicon.ico");
         gHtmLst.clear();

@@ -17,6 +17,7 @@ struct HtmOpts {
     int iRet = 0;      // 0 nothing, 1 tree-menu pages, 2 frame set, 3 only upload and show
     QString sTpNm;     // file name of the first page; empty: numbered names
     bool bDel = true;  // remove the previous export's files first
+    bool bAsked = false; // the user already agreed to that removal
     int iFtp = 0;      // upload afterwards: 0 none, 1 synchronise, 2 mirror upload
     QString sSync;     // upload setting name
     int iLout = 0;     // tree-menu layout: 0 fixed and centred, 1 variable, 2 liquid

@@ -1,0 +1,67 @@
+#pragma once
+// One Word document (.docx) assembled from the document data of many pages:
+// each page's body goes in as it was written, its pictures and links carried
+// over, with a bookmark where the page begins. The pages are separated either
+// by sections, each with a header line of its own, or by page breaks under
+// heading paragraphs with a table of contents in front. Every page is numbered
+// in the footer. Links to a page of the document ("TG_" tags) land on its
+// bookmark.
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class DocxBook {
+public:
+    // bSections: a section per page with its header line; else page breaks,
+    // heading paragraphs and a table of contents.
+    explicit DocxBook(bool bSections) : m_bSections(bSections) {}
+
+    // A heading paragraph (outline level 1-3) before the next page; with an empty
+    // text an empty paragraph. iPage estimates the page it lands on, for the
+    // contents' page numbers (the word processor updates them).
+    void AddHeading(const QString& sText, int iLevel, int iPage);
+    // A page's document data. sBookmark marks where it begins (given once per
+    // name); sHeader is its section's header line. False when the data is no
+    // readable document; nothing of it is added then.
+    bool AddPage(const QByteArray& yDocx, const QString& sBookmark, const QString& sHeader);
+    // A page break after the page added last (heading layout only).
+    void AddBreak();
+    int Pages() const { return int(m_sections.size()); }
+
+    // The whole document; empty when no page was added.
+    QByteArray Finish() const;
+
+private:
+    struct Section {
+        QString sHeader;
+        QString sPage;  // the page's own size and margins (pgSz, pgMar)
+    };
+    struct TocEntry {
+        QString sText, sMark;
+        int iLevel, iPage;
+    };
+    QString SectPr(int iIdx) const;
+    QString TocXml() const;
+    QByteArray StylesXml() const;
+    QByteArray ContentTypes() const;
+    QByteArray DocumentRels() const;
+    int TextWidth() const;
+
+    bool m_bSections;
+    QString m_sBody;                       // body elements in order
+    QList<Section> m_sections;
+    QList<TocEntry> m_toc;
+    QSet<QString> m_marks;                 // bookmark names given
+    int m_nMark = 0, m_nDrawing = 0;
+    bool m_bBreak = false;                 // the next heading starts a new page
+    struct Rel {
+        QString sId, sType, sTarget;
+        bool bExternal;
+    };
+    QList<Rel> m_rels;                     // the pages' pictures and links
+    QMap<QString, QByteArray> m_media;     // part name below "word/" -> bytes
+    QByteArray m_styles, m_numbering;      // of the first page
+};
