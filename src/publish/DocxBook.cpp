@@ -90,9 +90,10 @@ void DocxBook::AddHeading(const QString& sText, int iLevel, int iPage)
     }
     const QString sMark = "_Toc" + QString::number(m_toc.size() + 1);
     m_toc.append({sText, sMark, iLevel, iPage});
+    const int id = ++m_nMark;
     m_sBody += QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Heading%1\"/>").arg(iLevel) + pPr + "</w:pPr>" +
-               QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/>").arg(++m_nMark).arg(sMark) + run(sText) +
-               QStringLiteral("<w:bookmarkEnd w:id=\"%1\"/>").arg(m_nMark) + "</w:p>";
+               QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/>").arg(id).arg(sMark) + run(sText) +
+               QStringLiteral("<w:bookmarkEnd w:id=\"%1\"/>").arg(id) + "</w:p>";
 }
 
 void DocxBook::AddBreak() { m_bBreak = true; }

@@ -17,7 +17,7 @@ class DocxBook {
 public:
     // bSections: a section per page with its header line; else page breaks,
     // heading paragraphs and a table of contents.
-    explicit DocxBook(bool bSections) : m_bSections(bSections) {}
+    explicit DocxBook(bool bSections) : m_bSections(bSections), m_bBreak(!bSections) {}
 
     // A heading paragraph (outline level 1-3) before the next page; with an empty
     // text an empty paragraph. iPage estimates the page it lands on, for the
@@ -56,7 +56,7 @@ private:
     QList<TocEntry> m_toc;
     QSet<QString> m_marks;                 // bookmark names given
     int m_nMark = 0, m_nDrawing = 0;
-    bool m_bBreak = false;                 // the next heading starts a new page
+    bool m_bBreak;                         // the next heading starts a new page (the first: after the contents)
     struct Rel {
         QString sId, sType, sTarget;
         bool bExternal;

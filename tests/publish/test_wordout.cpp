@@ -187,6 +187,7 @@ private slots:
         const QString contents = text[2].section('\f', 0, 0);
         for (const char* head : {"使い方", "１ ページの編集", "１－１ 共通の説明", "３－１ 行なし", "３－４ 再掲"})
             QVERIFY2(contents.contains(QString::fromUtf8(head)), head);
+        QVERIFY(!contents.contains(kBodies[0].second));  // the contents have their page
         QVERIFY(pages[2] > pages[1] - 2);
         // Page numbers in the footer of every page.
         for (int mode : {1, 2})
