@@ -390,6 +390,10 @@ private:
 
     // files and frames brought in (uTxmInsert.cpp)
     void txOpnExt(const QString& sPath, bool bIns);
+    void txOpnFile(bool bOpen, bool bIns);
+    void jbOpenFile(const QVariant&, bool&);
+    void jbTakeWordCopy(const QVariant&, bool&);
+    void jbInsDocFile(const QVariant&, bool&);
     bool txLoadFrames(const QString& path, int fmt, bool bIns);
     void txInsFile(bool& ok);
     void insMarkedFrame(int back, const QString& mark, const QString& text);

@@ -35,7 +35,7 @@ using J = uTxm;
 const uTxm::Job* uTxm::findJob(int iJb)
 {
     static const Job table[] = {
-        {TxCmd::OpenFile, false, Prep::None, After::None, nullptr},               // open a document file (dialog)
+        {TxCmd::OpenFile, false, Prep::None, After::None, &J::jbOpenFile},               // open a document file (dialog)
         {TxCmd::New, false, Prep::None, After::UdtFld, &J::jbNew},           // new document
         {TxCmd::OpenByExt, false, Prep::None, After::None, &J::jbOpnExt},           // open a file by its extension
         {TxCmd::Save, false, Prep::None, After::UdtFld, &J::jbSave},          // save the page (eSaveDB)
@@ -44,7 +44,7 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {TxCmd::PageView, false, Prep::None, After::None, &J::jbPageView},        // page view
         {TxCmd::ViewHtml, false, Prep::None, After::None, &J::jbViewHtm},               // view as HTML
         {TxCmd::TitleFocus, false, Prep::None, After::None, &J::jbTitleFocus},      // focus to the title box
-        {TxCmd::TakeWordCopy, true, Prep::None, After::Edited, nullptr},             // take back the Word work copy
+        {TxCmd::TakeWordCopy, true, Prep::None, After::Edited, &J::jbTakeWordCopy},             // take back the Word work copy
         {TxCmd::Undo, false, Prep::None, After::None, &J::jbUndo},           // undo
         {TxCmd::Redo, false, Prep::None, After::None, &J::jbRedo},           // redo
         {TxCmd::Cut, false, Prep::Focus, After::None, &J::jbCut},           // cut
@@ -59,7 +59,7 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {TxCmd::ViewOtherPage, false, Prep::None, After::None, nullptr},              // view another page (page browser)
         {TxCmd::Display, false, Prep::None, After::Redraw, &J::jbDisplay},      // display settings
         {TxCmd::Bars, false, Prep::None, After::None, &J::jbBars},           // display toggles
-        {TxCmd::InsDocFile, true, Prep::None, After::Edited, nullptr},             // insert a document file
+        {TxCmd::InsDocFile, true, Prep::None, After::Edited, &J::jbInsDocFile},             // insert a document file
         {TxCmd::InsTextFile, true, Prep::None, After::EditedOnOk, &J::jbInsFile},    // insert a text file
         {TxCmd::InsPicture, true, Prep::None, After::EditedOnOk, &J::jbInsPic},     // insert a picture
         {TxCmd::InsPictureSized, false, Prep::None, After::None, &J::jbPicFrm},          // picture with a given size

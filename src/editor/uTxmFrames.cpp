@@ -34,11 +34,14 @@ void uTxm::rtActTL(qint16 iJb)
         break;
     case 4:
     case 5:
+    case 6:
         if (m_curFrame > 0 && m_eng->activateFrame(m_curFrame)) {
             m_eng->setText(QString());
             if (iJb == 5) {
                 QString none;
                 txSaveAs(none, false);
+            } else if (iJb == 6) {
+                txOpnFile(false, false);
             }
         }
         break;
@@ -53,9 +56,17 @@ void uTxm::rtActTL(qint16 iJb)
             m_eng->activateFrame(0);
         }
         break;
+    case 8: {
+        // A document file into every text frame, then back to where the caret was.
+        const int pos = m_eng->selStart(), frame = m_curFrame;
+        m_curFrame = -1;
+        txOpnFile(false, false);
+        m_curFrame = frame;
+        m_eng->activateFrame(std::max(frame, 0));
+        m_eng->setSelection(pos, 0);
+        break;
+    }
     default:
-        // 6 and 8 open a document file into a frame, which waits for the editor's
-        // document-open command; other codes mean nothing.
         break;
     }
 }

@@ -9,6 +9,8 @@
 #include "platform/base/Prompt.h"
 #include "editordlg/sbScrpt.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +71,15 @@ constexpr int kScriptBack = 0xFEFAFE;  // RGB(254, 250, 254)
 }  // namespace
 
 void uTxm::jbOpnExt(const QVariant& vArg, bool&) { txOpnExt(vArg.toString(), false); }
+void uTxm::jbOpenFile(const QVariant&, bool&) { txOpnFile(true, false); }
+// Taking back the Word work file replaces the page without the save question;
+// the page counts as edited afterwards.
+void uTxm::jbTakeWordCopy(const QVariant&, bool&)
+{
+    bDcEdt(false);
+    txOpnFile(false, false);
+}
+void uTxm::jbInsDocFile(const QVariant&, bool&) { txOpnFile(false, true); }
 void uTxm::jbInsFile(const QVariant&, bool& ok) { txInsFile(ok); }
 void uTxm::jbInsTf(const QVariant&, bool&) { m_eng->insertFrame(-1, 1, 0, 0, 2000, 1000, 3, 100, 100, 100, 100); }
 void uTxm::jbInsIfr(const QVariant&, bool& ok) { txInsIfr(ok); }
@@ -109,6 +120,33 @@ void uTxm::txOpnExt(const QString& sPath, bool bIns)
         return;
     }
     m_curFile = path;
+    bDcEdt(false);
+}
+
+// The open dialog of a document file. Without bOpen it proposes the Word work
+// file when it was changed this month (the page was opened in a word processor).
+void uTxm::txOpnFile(bool bOpen, bool bIns)
+{
+    txIME(false);
+    QString start = m_curFile.isEmpty() ? gWkFd : m_curFile;
+    if (!bOpen) {
+        const QFileInfo work(defaultWordCopyPath(0));
+        if (work.isFile() && work.lastModified().toString(QStringLiteral("yyyy/MM")) ==
+                                 QDate::currentDate().toString(QStringLiteral("yyyy/MM")))
+            start = work.absoluteFilePath();
+    }
+    QStringList filters{QStringLiteral("ﾜｰﾄﾞ文書 97-2003(*.doc)"), QStringLiteral("ﾜｰﾄﾞ文書 (*.docx)"),
+                        QStringLiteral("ﾘｯﾁﾃｷｽﾄ (*.rtf)"), QStringLiteral("ﾃｽｷﾄﾌｧｲﾙ (*.txt)"),
+                        QStringLiteral("HTML Document(*.htm *.html)")};
+    // The filter of the proposed file's kind is the one the dialog starts with.
+    const int first = QStringList{QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("rtf"),
+                                  QStringLiteral("txt")}.indexOf(QFileInfo(start).suffix().toLower());
+    if (first > 0)
+        filters.move(first, 0);
+    const QString file = Prompt::OpenFile(QStringLiteral("文書の読み込み"), start, filters.join(QStringLiteral(";;")));
+    if (file.isEmpty())
+        return;
+    txOpnExt(file, bIns);
     bDcEdt(false);
 }
 

@@ -179,6 +179,65 @@ private slots:
             QCOMPARE(frameText(e, f).trimmed(), QStringLiteral("filled"));
         QCOMPARE(e.plainText().trimmed(), QStringLiteral("body"));
     }
+
+    // Code 6 opens a document into the frame the user is in, code 8 into every
+    // frame; the dialog proposes this month's Word work file, filter first.
+    void documentIntoFrames()
+    {
+        auto h = hostWithPage(QStringLiteral("body"));
+        ptext::TxEngine& e = *h->ed->engine();
+        ptext::TxEngine word;
+        word.setText(QStringLiteral("from word"));
+        const QString work = gWkFd + QStringLiteral("temp.docx");
+        QVERIFY(word.saveFile(work, ptext::FmtDocx));
+        e.setSelection(e.textLength(), 0);
+        QList<int> ids;
+        for (int i = 0; i < 2; ++i) {
+            ids << e.insertFrame(-1, 1, 0, 0, 2000, 1000, 3, 100, 100, 100, 100);
+            e.activateFrame(ids.last());
+            e.setText(QStringLiteral("old"));
+            e.activateFrame(0);
+        }
+        e.activateFrame(ids.at(1));
+        Prompt::Script::Text(work);
+        h->ed->rtActTL(6);
+        const Prompt::Asked asked = Prompt::Script::Last();
+        QCOMPARE(asked.title, QStringLiteral("文書の読み込み"));
+        QVERIFY2(asked.extra.startsWith(work + QStringLiteral("|ﾜｰﾄﾞ文書 (*.docx)")), qPrintable(asked.extra));
+        QCOMPARE(frameText(e, ids.at(0)), QStringLiteral("old"));
+        QCOMPARE(frameText(e, ids.at(1)).trimmed(), QStringLiteral("from word"));
+        e.setSelection(2, 0);
+        Prompt::Script::Text(work);
+        h->ed->rtActTL(8);
+        QCOMPARE(e.selStart(), 2);
+        for (int f : ids)
+            QCOMPARE(frameText(e, f).trimmed(), QStringLiteral("from word"));
+        QCOMPARE(e.plainText().trimmed(), QStringLiteral("body"));
+    }
+
+    // Command 30 inserts a document file at the caret and marks the page edited;
+    // command 1 replaces the page and leaves it unchanged.
+    void openAndInsertDocument()
+    {
+        auto h = hostWithPage(QStringLiteral("ab"));
+        ptext::TxEngine& e = *h->ed->engine();
+        ptext::TxEngine doc;
+        doc.setText(QStringLiteral("inserted"));
+        const QString path = home->filePath(QStringLiteral("d.docx"));
+        QVERIFY(doc.saveFile(path, ptext::FmtDocx));
+        e.setSelection(1, 0);
+        Prompt::Script::Text(path);
+        h->ed->rtAct(TxCmd::InsDocFile);
+        QVERIFY2(e.plainText().contains(QStringLiteral("a\ninserted")), qPrintable(e.plainText()));
+        QVERIFY(h->ed->bDcEdt());
+        Prompt::Script::Text(path);
+        h->ed->rtAct(TxCmd::OpenFile);
+        QCOMPARE(e.plainText().trimmed(), QStringLiteral("inserted"));
+        QVERIFY(!h->ed->bDcEdt());
+        Prompt::Script::Text(QString());  // cancelled: nothing changes
+        h->ed->rtAct(TxCmd::OpenFile);
+        QCOMPARE(e.plainText().trimmed(), QStringLiteral("inserted"));
+    }
 };
 
 QTEST_MAIN(TestFrames)
