@@ -56,7 +56,7 @@ sbRev::sbRev(QWidget* parent) : QDialog(parent)
         }
         mnFile[i] = file->addAction(QString::fromUtf8(captions[i]));
         mnFile[i]->setShortcut(QKeySequence(QString::fromLatin1(keys[i])));
-        connect(mnFile[i], &QAction::triggered, this, [this, i] { fnMenu(2, i); });
+        connect(mnFile[i], &QAction::triggered, this, [this, i] { fnMenu(grFile, i); });
     }
     Splitter = new QSplitter(Qt::Horizontal, this);
     trg = new uTrg;
@@ -137,16 +137,16 @@ void sbRev::fnMenu(int iMenu, int iNdx)
 {
     if (gBusy)
         return;
-    if (iMenu == 2 && iNdx == 4) {
+    if (iMenu == grFile && iNdx == fiClose) {
         done(Rejected);
         return;
     }
     BusyScope busy;
-    if (iMenu == 2) {
+    if (iMenu == grFile) {
         static const int codes[] = {TxCmd::PageSetup, TxCmd::PageView, TxCmd::Print};
-        if (iNdx >= 0 && iNdx < 3)
+        if (iNdx >= fiPageSetup && iNdx <= fiPrint)
             txm->rtAct(codes[iNdx]);
-    } else if (iMenu == 7 && iNdx == 0) {
+    } else if (iMenu == grPlace && iNdx == 0) {
         RevPos(1);
     }
 }

@@ -20,6 +20,10 @@ public:
     // Opens the window modally and returns when it has been closed.
     static void Act();
 
+    // Menu groups and the file menu's items, as fnMenu receives them.
+    enum Group : int { grFile = 2, grPlace = 7 };
+    enum FileItem : int { fiPageSetup = 0, fiPreview = 1, fiPrint = 2, fiClose = 4 };
+
     void fnMenu(int iMenu, int iNdx);
     void ShwPg(const QString& sNo, const QString& sWd);
     void ClckLink(const QString& sTyp, const QString& sCpt, const QString& sLnk);

@@ -150,7 +150,7 @@ private slots:
             // While another action runs, the menu does nothing (not even close).
             w.show();
             gBusy = true;
-            w.fnMenu(2, 4);
+            w.fnMenu(sbRev::grFile, sbRev::fiClose);
             gBusy = false;
             if (w.isHidden())
                 return 0;
