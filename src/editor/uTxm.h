@@ -77,6 +77,17 @@ public:
     // ---- commands -------------------------------------------------------------------
     void rtAct(qint32& iJb, const QVariant& vArg = QVariant());
     void rtAct(const qint32& iJb, const QVariant& vArg = QVariant());
+    // The text-frame commands of rtActTL (other values do nothing).
+    enum FrameCmd : qint16 {
+        tfNumbers = 0,      // numbering preview of marks, frames and cells
+        tfTwoFrames = 1,    // a new page laid out as two frames
+        tfThreeFrames = 2,  // ... as three frames
+        tfEmpty = 4,        // empty the current frame
+        tfEmptySave = 5,    // empty it, then export it
+        tfEmptyOpen = 6,    // empty it, then open a document into it
+        tfEmptyAll = 7,     // empty every frame
+        tfOpenAll = 8,      // open a document into every frame
+    };
     void rtActTL(qint16 iJb);
     // Whether a code is in the command table, and whether its command is built.
     static bool JobKnown(int iJb);

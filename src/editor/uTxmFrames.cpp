@@ -25,27 +25,27 @@ void uTxm::rtActTL(qint16 iJb)
 {
     Busy busy(*this);
     switch (iJb) {
-    case 0:
+    case tfNumbers:
         txShwFdTf();
         break;
-    case 1:
-    case 2:
-        txInitTF(iJb + 1);
+    case tfTwoFrames:
+    case tfThreeFrames:
+        txInitTF(iJb == tfTwoFrames ? 2 : 3);
         break;
-    case 4:
-    case 5:
-    case 6:
+    case tfEmpty:
+    case tfEmptySave:
+    case tfEmptyOpen:
         if (m_curFrame > 0 && m_eng->activateFrame(m_curFrame)) {
             m_eng->setText(QString());
-            if (iJb == 5) {
+            if (iJb == tfEmptySave) {
                 QString none;
                 txSaveAs(none, false);
-            } else if (iJb == 6) {
+            } else if (iJb == tfEmptyOpen) {
                 txOpnFile(false, false);
             }
         }
         break;
-    case 7:
+    case tfEmptyAll:
         if (m_eng->activateFrame(0)) {
             QList<int> frames;
             for (int f = m_eng->nextObject(32, 0); f != 0; f = m_eng->nextObject(32, f))
@@ -56,7 +56,7 @@ void uTxm::rtActTL(qint16 iJb)
             m_eng->activateFrame(0);
         }
         break;
-    case 8: {
+    case tfOpenAll: {
         // A document file into every text frame, then back to where the caret was.
         const int pos = m_eng->selStart(), frame = m_curFrame;
         m_curFrame = -1;

@@ -35,7 +35,7 @@ private slots:
         Prompt::Script::Clear();
     }
 
-    // Codes 1 and 2 lay out a half page or a third and two thirds of the text
+    // The two layouts give a half page or a third and two thirds of the text
     // area; a page with text asks first, and Cancel keeps it.
     void layoutFrames_data()
     {
@@ -43,10 +43,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QList<int>>("heights");
-        QTest::newRow("half, empty page") << 1 << QString() << 0 << QList<int>{2250};
-        QTest::newRow("thirds, page with text") << 2 << QStringLiteral("old") << int(Prompt::Ok)
+        QTest::newRow("half, empty page") << int(uTxm::tfTwoFrames) << QString() << 0 << QList<int>{2250};
+        QTest::newRow("thirds, page with text") << int(uTxm::tfThreeFrames) << QStringLiteral("old") << int(Prompt::Ok)
                                                 << QList<int>{750, 3750};
-        QTest::newRow("cancelled") << 1 << QStringLiteral("old") << int(Prompt::Cancel) << QList<int>{};
+        QTest::newRow("cancelled") << int(uTxm::tfTwoFrames) << QStringLiteral("old") << int(Prompt::Cancel) << QList<int>{};
     }
     void layoutFrames()
     {
@@ -121,7 +121,7 @@ private slots:
             c->activateFrame(0);
             return int(QDialog::Rejected);
         });
-        h->ed->rtActTL(0);
+        h->ed->rtActTL(uTxm::tfNumbers);
         QCOMPARE(fields, (QStringList{QStringLiteral("FD:1"), QStringLiteral("FD:2")}));
         QCOMPARE(cells, (QStringList{QStringLiteral("kept"), QStringLiteral("1,1,2"), QStringLiteral("2,1,1")}));
         QCOMPARE(labelColour, 0x808040);
@@ -145,10 +145,10 @@ private slots:
         }
         e.activateFrame(ids.at(1));
         QCOMPARE(h->ed->currentFrame(), ids.at(1));
-        h->ed->rtActTL(4);
+        h->ed->rtActTL(uTxm::tfEmpty);
         QCOMPARE(frameText(e, ids.at(0)), QStringLiteral("text 0"));
         QCOMPARE(frameText(e, ids.at(1)), QString());
-        h->ed->rtActTL(7);
+        h->ed->rtActTL(uTxm::tfEmptyAll);
         QCOMPARE(frameText(e, ids.at(0)), QString());
         QCOMPARE(e.plainText().trimmed(), QStringLiteral("body"));
         h->ed->rtActTL(9);  // no such code
@@ -200,7 +200,7 @@ private slots:
         }
         e.activateFrame(ids.at(1));
         Prompt::Script::Text(work);
-        h->ed->rtActTL(6);
+        h->ed->rtActTL(uTxm::tfEmptyOpen);
         const Prompt::Asked asked = Prompt::Script::Last();
         QCOMPARE(asked.title, QStringLiteral("文書の読み込み"));
         QVERIFY2(asked.extra.startsWith(work + QStringLiteral("|ﾜｰﾄﾞ文書 (*.docx)")), qPrintable(asked.extra));
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(frameText(e, ids.at(1)).trimmed(), QStringLiteral("from word"));
         e.setSelection(2, 0);
         Prompt::Script::Text(work);
-        h->ed->rtActTL(8);
+        h->ed->rtActTL(uTxm::tfOpenAll);
         QCOMPARE(e.selStart(), 2);
         for (int f : ids)
             QCOMPARE(frameText(e, f).trimmed(), QStringLiteral("from word"));

@@ -353,7 +353,7 @@ private slots:
         // "初期化" with Cancel leaves the page as it is.
         const QString before = gFm->editor()->engine()->plainText();
         Prompt::Script::Answer(Prompt::Cancel);
-        gFm->fnMenu(3, 8);
+        gFm->fnMenu(mgEdit, 8);
         QCOMPARE(gFm->editor()->engine()->plainText(), before);
         // Groups the window does not handle do nothing.
         gFm->fnMenu(12, 0);
