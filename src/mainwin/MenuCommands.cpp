@@ -3,6 +3,8 @@
 #include "editor/uFky.h"
 #include "editordlg/TxCmd.h"
 #include "mainwin/MainMenus.h"
+#include "mainwin/PageRoad.h"
+#include "tree/uTrX.h"
 
 #include <QHash>
 #include <QStringList>
@@ -68,6 +70,23 @@ void BindKeys(uFky& fky, QWidget* host, std::span<const FKey> keys)
     for (const FKey& k : keys)
         fky.cKey(QString::fromLatin1(k.key), k.group, qint16(k.index), QString::fromUtf8(k.caption),
                  QString::fromUtf8(k.tip));
+}
+
+bool PageItem(int idx, PageRoad& road, uTrX& tree)
+{
+    switch (idx) {
+    case 0: case 1: case 2: road.NewPage(idx); return true;
+    case 4: tree.trMove(false); return true;
+    case 5: tree.trMove(true); return true;
+    case 7: tree.trCopy(true); return true;
+    case 8: tree.trCopy(false); return true;
+    case 11: road.DupPage(); return true;
+    case 14: road.CopyFromPage(); return true;
+    case 15: road.ReadDocFile(); return true;
+    case 17: road.DelPage(); return true;
+    case 18: tree.StratEdt(); return true;
+    default: return false;
+    }
 }
 
 } // namespace MenuCommands

@@ -5,8 +5,10 @@
 #include <QString>
 #include <span>
 
+class PageRoad;
 class QWidget;
 class uFky;
+class uTrX;
 
 namespace MenuCommands {
 // The dispatcher group (MenuGroup) of an array whose clicks go to fnMenu; 0 none.
@@ -18,6 +20,11 @@ int EditorCommand(const QString& arr, int idx);
 // The argument of the paste-as items ("OBJ", "PIC", "TXT") and of the table
 // submenus ("表", "行", "左", ...); empty where the index has none.
 QString Word(const QString& arr, int idx);
+
+// Runs the page items of the "文脈" menu that both page windows share (new,
+// move, cut and copy, duplicate, copy from a page, read a file, delete,
+// rename); false for an index that is not one of them.
+bool PageItem(int idx, PageRoad& road, uTrX& tree);
 
 // One function key of a page window: the key ("F2", "C3"), the dispatcher
 // group and index it runs, its caption and tooltip.

@@ -168,17 +168,9 @@ void fmDoc::onMenu(const QString& arr, int idx)
 
 void fmDoc::onPageMenu(int idx)
 {
+    if (MenuCommands::PageItem(idx, *m_road, *m_tree))
+        return;
     switch (idx) {
-    case 0: case 1: case 2: m_road->NewPage(idx); break;
-    case 4: m_tree->trMove(false); break;
-    case 5: m_tree->trMove(true); break;
-    case 7: m_tree->trCopy(true); break;
-    case 8: m_tree->trCopy(false); break;
-    case 11: m_road->DupPage(); break;
-    case 14: m_road->CopyFromPage(); break;
-    case 15: m_road->ReadDocFile(); break;
-    case 17: m_road->DelPage(); break;
-    case 18: m_tree->StratEdt(); break;
     case 20: ShowProp(); break;
     case 21: TagReport(); break;
     case 22: sbRev::Act(); break;
