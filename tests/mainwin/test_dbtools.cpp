@@ -1,6 +1,7 @@
 // Exchange of pages between document databases through the main window's
 // menu: a sub-tree exported into a new database, and a database merged into
 // the open one, with the prompts answered by the tests.
+#include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
@@ -143,17 +144,9 @@ private slots:
     void initTestCase() { QCoreApplication::setApplicationName("Mivory"); }
     void init()
     {
-        home = TestSupport::freshHome();
-        yIni::release();
-        yIni::setProgramFolder(home->filePath("prog"));
-        QDir().mkpath(home->filePath("prog"));
-        QDir().mkpath(home->filePath("data"));
+        home = fixture::programHome();
         db = home->filePath("data/demo.txdb");
-        static QTemporaryDir built;
-        QString err;
-        if (!QFile::exists(built.filePath("demo.txdb")))
-            QVERIFY2(DemoDb::Build(built.filePath("demo.txdb"), QString(), err), qPrintable(err));
-        QVERIFY(QFile::copy(built.filePath("demo.txdb"), db));
+        QVERIFY(fixture::copyDemo(db));
         DbFiles::failAt = nullptr;
         start(db, "1001");
         Prompt::Script::Clear();

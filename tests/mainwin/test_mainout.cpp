@@ -1,6 +1,7 @@
 // The main window's batch outputs run from their menu items on the demo
 // database, the dialogs answered through the prompt seam: what each writes, and
 // the page in the editor afterwards. The writers' own checks live beside them.
+#include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
@@ -73,17 +74,9 @@ private slots:
     void initTestCase() { QCoreApplication::setApplicationName("Mivory"); }
     void init()
     {
-        home = TestSupport::freshHome();
-        yIni::release();
-        yIni::setProgramFolder(home->filePath("prog"));
-        QDir().mkpath(home->filePath("prog"));
+        home = fixture::programHome();
         db = home->filePath("data/demo.txdb");
-        QDir().mkpath(home->filePath("data"));
-        QString err;
-        static QTemporaryDir built;
-        if (!QFile::exists(built.filePath("demo.txdb")))
-            QVERIFY2(DemoDb::Build(built.filePath("demo.txdb"), QString(), err), qPrintable(err));
-        QVERIFY(QFile::copy(built.filePath("demo.txdb"), db));
+        QVERIFY(fixture::copyDemo(db));
         opened = home->filePath("opened.txt");
         const QString script = TestSupport::writeFile(home->filePath("open.sh"),
                                                       "#!/bin/sh\necho \"$1\" >> '" + opened.toUtf8() + "'\n");

@@ -1,6 +1,7 @@
 // The main window driven through its own menus and keys, with the prompt seam
 // answering: the road of one page, restart, page commands, database files and
 // the settings that survive a restart.
+#include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/zSvr.h"
 #include "platform/base/Codec.h"
@@ -101,17 +102,9 @@ private slots:
     }
     void init()
     {
-        home = TestSupport::freshHome();
-        yIni::release();
-        yIni::setProgramFolder(home->filePath("prog"));
-        QDir().mkpath(home->filePath("prog"));
+        home = fixture::programHome();
         db = home->filePath("data/demo.txdb");
-        QDir().mkpath(home->filePath("data"));
-        QString err;
-        static QTemporaryDir built;
-        if (!QFile::exists(built.filePath("demo.txdb")))
-            QVERIFY2(DemoDb::Build(built.filePath("demo.txdb"), QString(), err), qPrintable(err));
-        QVERIFY(QFile::copy(built.filePath("demo.txdb"), db));
+        QVERIFY(fixture::copyDemo(db));
         DbFiles::failAt = nullptr;
     }
     void cleanup()

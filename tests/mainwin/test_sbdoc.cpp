@@ -1,6 +1,7 @@
 // The independent page-edit window beside the main window: opening where the
 // main tree stands, its own page road over the shared database, its menus and
 // keys, and letting go before the main window changes database or ends.
+#include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
@@ -64,17 +65,9 @@ private slots:
     void initTestCase() { QCoreApplication::setApplicationName("Mivory"); }
     void init()
     {
-        home = TestSupport::freshHome();
-        yIni::release();
-        yIni::setProgramFolder(home->filePath("prog"));
-        QDir().mkpath(home->filePath("prog"));
-        QDir().mkpath(home->filePath("data"));
+        home = fixture::programHome();
         db = home->filePath("data/demo.txdb");
-        QString err;
-        static QTemporaryDir built;
-        if (!QFile::exists(built.filePath("demo.txdb")))
-            QVERIFY2(DemoDb::Build(built.filePath("demo.txdb"), QString(), err), qPrintable(err));
-        QVERIFY(QFile::copy(built.filePath("demo.txdb"), db));
+        QVERIFY(fixture::copyDemo(db));
     }
     void cleanup()
     {

@@ -1,6 +1,7 @@
 // The page's Word copy as the main window writes and reads it: a copy belongs
 // to one database and page, so neither another database of the same name nor
 // a save that did not happen can put its text into a page.
+#include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
@@ -63,20 +64,11 @@ private slots:
     void initTestCase() { QCoreApplication::setApplicationName("Mivory"); }
     void init()
     {
-        home = TestSupport::freshHome();
-        yIni::release();
-        yIni::setProgramFolder(home->filePath("prog"));
-        QDir().mkpath(home->filePath("prog"));
-        static QTemporaryDir built;
-        QString err;
-        if (!QFile::exists(built.filePath("demo.txdb")))
-            QVERIFY2(DemoDb::Build(built.filePath("demo.txdb"), QString(), err), qPrintable(err));
+        home = fixture::programHome();
         dbA = home->filePath("a/demo.txdb");
         dbB = home->filePath("b/demo.txdb");
-        for (const QString& db : {dbA, dbB}) {
-            QDir().mkpath(QFileInfo(db).path());
-            QVERIFY(QFile::copy(built.filePath("demo.txdb"), db));
-        }
+        QVERIFY(fixture::copyDemo(dbA));
+        QVERIFY(fixture::copyDemo(dbB));
     }
     void cleanup()
     {
