@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <QFile>
 #include <zip.h>
 
 using namespace ptext;
@@ -93,10 +94,14 @@ int main(int argc, char** argv) {
   if (!zDbSchema::CreateFile(db) || !sv.D_StDcDb(db)) return 1;
   sv.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (1, 'p', '', ?)"), {pkg});
   const QString copy = dir.filePath(QStringLiteral("1.docx")), id = dir.filePath(QStringLiteral("1.id"));
+  const QString pending = copy + QStringLiteral(".new");
   const double full = perRun(50, [&] {
     e.setSelText(QStringLiteral("x"));
     bool ok = false;
-    Codec::writeFileAtomic(copy, e.save(FmtDoc, false, &ok));
+    // The editor writes the pending copy; the saved row puts it in place and
+    // finds the stamp unchanged.
+    Codec::writeFileAtomic(pending, e.save(FmtDoc, false, &ok));
+    std::rename(QFile::encodeName(pending).constData(), QFile::encodeName(copy).constData());
     if (QFile f(id); !f.open(QIODevice::ReadOnly) || f.readAll() != "db\n1") Codec::writeFileAtomic(id, "db\n1");
     sv.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
                 {e.plainText(), e.save(FmtDoc), QDateTime::currentDateTime()});

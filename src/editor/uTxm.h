@@ -433,7 +433,11 @@ private:
 
     // document data (uTxmData.cpp)
     Prompted askSave(bool withCancel);
-    bool loadPage(const std::function<bool()>& load, bool& bOk, bool bCpyNw);
+    bool loadPage(const std::function<bool()>& load, bool& bOk, bool bCpyNw, bool bLarge);
+    // Pages this large show the wait window while they load or save.
+    static bool largeData(const QByteArray& yDt);
+    bool largeText() const;
+    static QString waitText();
     void SetHdFt(int vArg);
     void StHdFtFmt(bool bHead, int iMd);
 

@@ -5,11 +5,14 @@
 
 #include "core/UserTextFormat.h"
 #include "core/shared/Globals.h"
+#include "core/shared/sbWait.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
 #include "editordlg/sbTxm.h"
 #include "publish/yHtm.h"
+#include "platform/text/TxZip.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <memory>
 
@@ -49,10 +52,26 @@ void uTxm::bDcEdt(bool bEd)
     m_edited = bEd;
 }
 
+namespace {
+// About 7,000 paragraphs of a line each: loading takes a noticeable part of a second.
+constexpr qint64 kLargeXml = 1 << 20;
+constexpr int kLargeText = 500000;
+}
+
+bool uTxm::largeData(const QByteArray& yDt)
+{
+    return ptext::TxZipReader(yDt).unpackedSize(QStringLiteral("word/document.xml")) > kLargeXml;
+}
+
+bool uTxm::largeText() const { return m_eng->textLength() > kLargeText; }
+
+QString uTxm::waitText() { return QStringLiteral("しばらくお待ち下さい"); }
+
 // The common frame of SetData and SetDcFL.
-bool uTxm::loadPage(const std::function<bool()>& load, bool& bOk, bool bCpyNw)
+bool uTxm::loadPage(const std::function<bool()>& load, bool& bOk, bool bCpyNw, bool bLarge)
 {
     Busy busy(*this);
+    sbWait::Scoped wait(waitText(), bLarge);
     if (bCpyNw) {
         bDcEdt(false);
     } else if (m_edited) {
@@ -81,12 +100,14 @@ void uTxm::SetData(const QByteArray& yDt, bool& bOk, bool bCpyNw)
             }
             return m_eng->load(yDt, ptext::FmtDoc);
         },
-        bOk, bCpyNw);
+        bOk, bCpyNw, largeData(yDt));
 }
 
 void uTxm::SetDcFL(const QString& sFL, bool& bOk, bool bCpyNw)
 {
-    loadPage([&] { return m_eng->loadFile(sFL, ptext::FmtDoc); }, bOk, bCpyNw);
+    QFile f(sFL);
+    const bool large = f.size() > 0 && f.open(QIODevice::ReadOnly) && largeData(f.readAll());
+    loadPage([&] { return m_eng->loadFile(sFL, ptext::FmtDoc); }, bOk, bCpyNw, large);
 }
 
 void uTxm::InsData(const QByteArray& yDt, bool& bOk)

@@ -4,6 +4,7 @@
 
 #include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
+#include "core/shared/sbWait.h"
 #include "core/shared/yIni.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 bool uTxm::txSavePg()
 {
     Busy busy(*this);
+    sbWait::Scoped wait(waitText(), largeText());
     QString ph = m_expFd;
     emit eAskSavePh(ph);
     m_expFd = ph.isEmpty() ? yIni::inst().FsGtSpFld(5) : ph;

@@ -222,7 +222,10 @@ bool PageRoad::SaveDB()
     if (db.DbRead())
         return false;
     m_saving = true;
+    const qint32 nWritten = nCurNo; // the editor wrote its copy under this number
     const bool ok = save(db);
+    if (!ok)
+        WordCopy::Discard(nWritten);
     m_saving = false;
     m_saveOk = ok;
     return ok;
@@ -233,6 +236,7 @@ bool PageRoad::save(zSvr& db)
     ptext::TxEngine* eng = m_host.edEngine();
     if (!eng)
         return false;
+    const qint32 nWritten = nCurNo;
     QString title = PageText::CleanTitle(m_host.edTitle());
     m_host.edSetTitle(title);
     const QString text = eng->plainText();
@@ -276,7 +280,7 @@ bool PageRoad::save(zSvr& db)
         return failSave(QStringLiteral("文書No:%1 を保存できませんでした").arg(nCurNo));
     m_new = false;
     rememberRow();
-    stampCopy(when, wkRnd);
+    stampCopy(nWritten, when, wkRnd);
     // A pending placement belongs only to the new page it was begun for.
     if (m_pendNo != nCurNo)
         m_host.trDropNew();
@@ -333,17 +337,14 @@ bool PageRoad::writeRow(zSvr& db, const QString& sTitle, const QString& sText, c
     return false;
 }
 
-// The copy the editor wrote before the save event belongs to this database and
-// page, and is as new as the row.
-void PageRoad::stampCopy(const QDateTime& when, double wkRnd)
+// The copy the editor wrote before the save event becomes the page's copy,
+// as new as the row.
+void PageRoad::stampCopy(qint32 nWritten, const QDateTime& when, double wkRnd)
 {
-    const QString path = WordCopy::Path(nCurNo);
-    if (!bSaveDoc || !QFileInfo(path).isFile())
-        return;
-    QFile f(path);
-    if (f.open(QIODevice::ReadWrite))
-        f.setFileTime(when, QFileDevice::FileModificationTime);
-    WordCopy::Stamp(nCurNo, wkRnd);
+    if (bSaveDoc)
+        WordCopy::Commit(nCurNo, nWritten, when, wkRnd);
+    else
+        WordCopy::Discard(nWritten);
 }
 
 bool PageRoad::takeNextNo()

@@ -113,7 +113,7 @@ private:
     bool failSave(const QString& sMsg);
     bool writeRow(zSvr& db, const QString& sTitle, const QString& sText, const QByteArray& yDt, const QString& sTags,
                   const QDateTime& when, bool bRow, double& wkRnd);
-    void stampCopy(const QDateTime& when, double wkRnd);
+    void stampCopy(qint32 nWritten, const QDateTime& when, double wkRnd);
     bool takeNextNo();
     bool maxDocNo(qint32& n);
     bool rowExists(qint32 n) const;

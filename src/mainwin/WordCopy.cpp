@@ -8,31 +8,57 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace WordCopy {
 namespace {
 QString idText(double wkRnd) { return DbIdentity() + '\n' + QString::number(wkRnd, 'f', 0); }
 QString idPath(qint32 nNo) { return Folder() + QString::number(nNo) + ".id"; }
+QString pendingPath(qint32 nNo) { return Folder() + QString::number(nNo) + ".docx.new"; }
 }
 
 QString Folder() { return gUsrFd + "Dbs/" + gDbNm + "_doc/"; }
 QString Path(qint32 nNo) { return Folder() + QString::number(nNo) + ".docx"; }
 QString DbIdentity() { return zSvr::inst().sSvr; }
 
+bool stampIs(qint32 nNo, const QByteArray& id)
+{
+    QFile f(idPath(nNo));
+    return f.open(QIODevice::ReadOnly) && f.readAll() == id;
+}
+
 void Stamp(qint32 nNo, double wkRnd)
 {
     const QByteArray id = idText(wkRnd).toUtf8();
     // Unchanged on every later save of the page: no rewrite, no flush to disk.
-    if (QFile f(idPath(nNo)); f.open(QIODevice::ReadOnly) && f.readAll() == id)
+    if (stampIs(nNo, id))
         return;
     QDir().mkpath(Folder());
     Codec::writeFileAtomic(idPath(nNo), id);
 }
 
-QString PathToWrite(qint32 nNo)
+QString PathToWrite(qint32 nNo) { return pendingPath(nNo); }
+
+bool Commit(qint32 nNo, qint32 nWrittenAs, const QDateTime& when, double wkRnd)
 {
-    QFile::remove(idPath(nNo));
-    return Path(nNo);
+    const QString pending = pendingPath(nWrittenAs);
+    if (!QFileInfo(pending).isFile())
+        return false;
+    // A stamp of another database or page goes before the copy changes hands,
+    // so no moment pairs it with this text.
+    if (!stampIs(nNo, idText(wkRnd).toUtf8()))
+        QFile::remove(idPath(nNo));
+    if (std::rename(QFile::encodeName(pending).constData(), QFile::encodeName(Path(nNo)).constData()) != 0) {
+        QFile::remove(pending);
+        return false;
+    }
+    if (QFile f(Path(nNo)); f.open(QIODevice::ReadWrite))
+        f.setFileTime(when, QFileDevice::FileModificationTime);
+    Stamp(nNo, wkRnd);
+    return true;
 }
+
+void Discard(qint32 nWrittenAs) { QFile::remove(pendingPath(nWrittenAs)); }
 
 bool Usable(qint32 nNo, QString& sTitle)
 {

@@ -5,6 +5,7 @@
 // "<n>.id" naming the database (its path, or server and database) and the
 // page's identity (msDoc.wkRnd); a copy whose companion does not match is never
 // read.
+#include <QDateTime>
 #include <QString>
 
 namespace WordCopy {
@@ -14,11 +15,17 @@ QString Path(qint32 nNo);
 QString DbIdentity();
 // Records that the copy of page nNo belongs to this database and page identity.
 void Stamp(qint32 nNo, double wkRnd);
-// The path for a copy about to be written ahead of the page's save: the
-// companion goes first, so the copy counts only once the save stamps it again
-// (a cancelled or failed save, or another database of the same name, leaves an
-// unstamped copy that is never read).
+// The path for a copy about to be written ahead of the page's save: a pending
+// file beside the copy, which only a successful save puts in the copy's place
+// (a cancelled or failed save, or another database of the same name, never
+// leaves its text where the copy is read).
 QString PathToWrite(qint32 nNo);
+// After the save of page nNo: the pending copy written for page nWrittenAs
+// (the number the save began with) becomes the copy of nNo, dated like the
+// row and stamped. False when no copy was written.
+bool Commit(qint32 nNo, qint32 nWrittenAs, const QDateTime& when, double wkRnd);
+// After a save that did not happen: the pending copy goes.
+void Discard(qint32 nWrittenAs);
 // True, with the stored title, when the copy exists, belongs to the open
 // database and to this page, the row has a title and the copy is not older
 // than the row's last save.

@@ -4,6 +4,7 @@
 #include "EditorHost.h"
 #include "TestSupport.h"
 #include "platform/base/Prompt.h"
+#include "core/shared/sbWait.h"
 #include "editordlg/sbTxm.h"
 #include "platform/ui/ColorCombo.h"
 #include "platform/ui/CoolBar.h"
@@ -831,6 +832,43 @@ private slots:
         const QRect before = h.ed->view()->geometry();
         h.ed->resize(5, 5);  // under 100 twips: no layout
         QCOMPARE(h.ed->view()->geometry(), before);
+    }
+
+    // A large page shows the wait window while it loads and saves; a window
+    // that already shows (start-up) keeps its text and stays.
+    void largePageShowsWaitWindow()
+    {
+        EditorHost h;
+        h.ed->cOn(&h, 2);
+        ptext::TxEngine big;
+        big.setText(QString(QString(200, QChar('x')) + '\n').repeated(6000));
+        const QByteArray data = big.save(ptext::FmtDoc);
+        bool ok = false;
+        bool shownAtLoad = false;
+        QTimer::singleShot(0, [&] { shownAtLoad = sbWait::window() != nullptr; });
+        h.ed->SetData(data, ok);
+        QVERIFY(ok);
+        QVERIFY(shownAtLoad);
+        QVERIFY(!sbWait::window());
+        bool shownAtSave = false;
+        connect(h.ed, &uTxm::eSaveDB, this, [&](bool&) { shownAtSave = sbWait::window() != nullptr; });
+        h.type(QStringLiteral("!"));
+        h.ed->rtAct(TxCmd::Save);
+        QVERIFY(shownAtSave);
+        QVERIFY(!sbWait::window());
+
+        sbWait::cMsg(QStringLiteral("起動中"));
+        h.ed->SetData(data, ok, true);
+        QVERIFY(sbWait::window());
+        QCOMPARE(sbWait::text(), QStringLiteral("起動中"));
+        sbWait::cEnd();
+
+        // A small page shows nothing.
+        shownAtLoad = false;
+        QTimer::singleShot(0, [&] { shownAtLoad = sbWait::window() != nullptr; });
+        h.ed->SetData(pageData(QStringLiteral("small")), ok);
+        QTest::qWait(1);
+        QVERIFY(!shownAtLoad);
     }
 };
 

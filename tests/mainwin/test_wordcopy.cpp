@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestWordCopy : public QObject {
     Q_OBJECT
@@ -48,6 +49,11 @@ class TestWordCopy : public QObject {
         e->setSelection(e->textLength(), 0);
         e->setSelText(text);
         gFm->editor()->bDcEdt(true);
+    }
+    static ino_t inode(const QString& path)
+    {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
     }
     static QString shown() { return gFm->editor()->engine()->plainText(); }
     static QString copyText(qint32 n)
@@ -91,6 +97,13 @@ private slots:
         QVERIFY(copyText(1002).contains("Aで保存した行"));
         QString title;
         QVERIFY(WordCopy::Usable(1002, title));
+        // A later save of the page keeps its stamp file as it is.
+        const ino_t stamp = inode(WordCopy::Folder() + "1002.id");
+        type("\n二度目の保存");
+        gFm->keyBar()->keyControl()->press(8, 0);
+        QVERIFY(copyText(1002).contains("二度目の保存"));
+        QVERIFY(WordCopy::Usable(1002, title));
+        QCOMPARE(inode(WordCopy::Folder() + "1002.id"), stamp);
         stop();
 
         start(dbB, true);
@@ -120,7 +133,8 @@ private slots:
         Prompt::Script::Answer(Prompt::No);
         gFm->keyBar()->keyControl()->press(8, 0);
         QVERIFY(gFm->editor()->bDcEdt());
-        QVERIFY(copyText(1002).contains("Bの保存されなかった行"));
+        QVERIFY(!copyText(1002).contains("Bの保存されなかった行"));
+        QVERIFY(!QFile::exists(WordCopy::PathToWrite(1002)));
         QString title;
         QVERIFY(!WordCopy::Usable(1002, title));
         stop();

@@ -84,3 +84,17 @@ void sbWait::cEnd()
 
 QWidget* sbWait::window() { return win(); }
 QString sbWait::text() { return label() ? label()->text() : QString(); }
+
+sbWait::Scoped::Scoped(const QString& sMsg, bool bShow)
+{
+    if (!bShow || win())
+        return;
+    cMsg(sMsg);
+    m_own = true;
+}
+
+sbWait::Scoped::~Scoped()
+{
+    if (m_own)
+        cEnd();
+}

@@ -16,4 +16,17 @@ public:
     // The window while it is shown (null otherwise); for tests.
     static QWidget* window();
     static QString text();
+
+    // Shows the window for the life of a scope when bShow; a window that
+    // already shows (start-up, a longer task around this one) keeps its text
+    // and stays after the scope.
+    class Scoped {
+    public:
+        explicit Scoped(const QString& sMsg, bool bShow = true);
+        ~Scoped();
+        Scoped(const Scoped&) = delete;
+        Scoped& operator=(const Scoped&) = delete;
+    private:
+        bool m_own = false;
+    };
 };

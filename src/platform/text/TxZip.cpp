@@ -143,6 +143,14 @@ bool TxZipReader::contains(const QString& name) const {
   return m_zip && zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
+qint64 TxZipReader::unpackedSize(const QString& name) const {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (!m_zip || zip_stat(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    return -1;
+  return qint64(st.size);
+}
+
 QStringList TxZipReader::names() const {
   QStringList out;
   if (!m_zip) return out;

@@ -33,6 +33,8 @@ public:
   // false when missing, damaged or over a cap; the error says which.
   bool read(const QString& name, QByteArray& out);
   QStringList names() const;
+  // The unpacked size the package declares for an entry; -1 when missing.
+  qint64 unpackedSize(const QString& name) const;
   QString error() const { return m_error; }
 private:
   QByteArray m_data;
