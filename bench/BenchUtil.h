@@ -34,8 +34,10 @@ inline double timed(const std::function<void()>& f)
 // The longest time in milliseconds the event loop did not turn while the steps
 // ran, each called from the loop in turn. A zero-interval timer notes every
 // turn; the loop runs on for settleMs after the last step, so that the layout
-// and painting the work left behind count too.
-inline double longestPause(const QList<std::function<void()>>& steps, int settleMs = 200)
+// and painting the work left behind count too. With until, the loop also waits
+// for until() to hold before it settles (work that goes on after the steps).
+inline double longestPause(const QList<std::function<void()>>& steps, int settleMs = 200,
+                           const std::function<bool()>& until = {})
 {
     QEventLoop loop;
     QElapsedTimer clock;
@@ -55,6 +57,8 @@ inline double longestPause(const QList<std::function<void()>>& steps, int settle
     QObject::connect(&stepper, &QTimer::timeout, [&] {
         if (next < steps.size()) {
             steps[next++]();
+            stepper.start();
+        } else if (until && !until()) {
             stepper.start();
         } else {
             QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);

@@ -2,11 +2,15 @@
 // here through the database layer): the tree's query through the trigram index
 // beside the plain Like scan of the same rows, and the longest pause of the
 // window's event loop while the tree's search tab runs the search and shows
-// its hits (the status line repainted at once, as the main window does).
+// its hits (the status line repainted at once, as the main window does), beside
+// the query alone on the window's connection and the time until the last hit
+// is in the list.
 #include "BenchUtil.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
+#include "tree/TreeSearch.h"
 #include "tree/uTrX.h"
+#include "tree/uTrXViews.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,13 +59,30 @@ static void windowPauses(const QString& path, int pages) {
   host.resize(320, 600);
   host.show();
   tree->SetFrame(2);
+  std::printf("%-8s %-16s %8s %14s %14s %14s %8s\n", "pages", "word", "hits", "window pause", "query alone",
+              "all hits in", "ratio");
   for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
-    const double pause = BenchUtil::longestPause({
-        [&] { tree->cmbFind->setEditText(QString::fromUtf8(w)); },
-        [&] { tree->cmFind->click(); },
-    });
-    std::printf("%-8d %-16s %38s %8.1f ms  (%s)\n", pages, w, "window pause", pause,
-                qPrintable(status->text()));
+    const QString word = QString::fromUtf8(w);
+    QVariantList binds;
+    const QString sql = TreeSearch::Statement(word, binds);
+    const double alone = BenchUtil::timed([&] { zSvr::inst().R_Ary(sql, zBinds(binds)); });
+    QElapsedTimer all;
+    double allIn = 0;
+    const double pause = BenchUtil::longestPause(
+        {
+            [&] { tree->cmbFind->setEditText(word); },
+            [&] {
+              all.start();
+              tree->cmFind->click();
+            },
+        },
+        200, [&] {
+          if (tree->bSearching()) return false;
+          if (allIn == 0) allIn = all.nsecsElapsed() / 1e6;
+          return true;
+        });
+    std::printf("%-8d %-16s %8d %11.1f ms %11.1f ms %11.1f ms %7.2fx  (%s)\n", pages, w, tree->lsFind->count(), pause,
+                alone, allIn, pause / alone, qPrintable(status->text()));
   }
   zSvr::inst().D_Close();
 }

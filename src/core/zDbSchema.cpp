@@ -53,10 +53,13 @@ const QList<Table>& tables()
     return t;
 }
 
-// Secondary indexes: the parents of a page, and the page identity of the import.
+// Secondary indexes: the parents of a page, the page identity of the import,
+// and a folder's children in their order (the tree reads a wide folder in
+// ranges of it).
 const char* const kIndexes[] = {
     "CREATE INDEX ixTreeC ON tbTree (noLfC)",
     "CREATE INDEX ixDocRnd ON msDoc (wkRnd)",
+    "CREATE INDEX ixTreeSrt ON tbTree (noLfP, inSrt, noLfC)",
 };
 
 QString colDef(const Col& c, zSqlDialect::Engine e, bool isKey)

@@ -11,6 +11,7 @@
 #include "core/shared/TextFill.h"
 
 #include <QFileInfo>
+#include <atomic>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -75,7 +76,7 @@ zSvr& zSvr::inst()
 
 zSvr::zSvr()
 {
-    static int counter = 0;
+    static std::atomic<int> counter = 0;
     m_conn = QStringLiteral("mivory_db_%1").arg(++counter);
 }
 
@@ -221,6 +222,44 @@ bool zSvr::openServer(const zDataLink& lk, const QString& shownName)
     return true;
 }
 
+bool zSvr::D_OpenReader(const ReaderSource& src)
+{
+    D_Close();
+    m_quiet = true;
+    if (!(src.eng != None))
+        return fail(QStringLiteral("no database is open"));
+    QString err;
+    bool opened = false;
+    {
+        // The window's connection settings, without its password
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(src.conn, m_conn);
+        if (src.eng == SQLite)
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000")
+                                 + (src.ro ? ";QSQLITE_OPEN_READONLY" : ""));
+        opened = db.open();
+        if (opened) {
+            QSqlQuery q(db);
+            if (src.eng == SQLite) {
+                q.exec(QStringLiteral("PRAGMA query_only = 1"));
+            } else {
+                q.exec(QStringLiteral("SET client_min_messages = error"));
+                q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+            }
+        } else {
+            err = db.lastError().text();
+        }
+    }
+    if (!opened) {
+        D_Close();
+        return fail(err);
+    }
+    m_eng = src.eng;
+    m_ro = true;
+    sSvr = src.svr;
+    m_path = src.path;
+    return true;
+}
+
 bool zSvr::DbRead()
 {
     if (m_damaged)
@@ -279,6 +318,8 @@ bool zSvr::exec1(QSqlQuery& q, const QString& sQ, const zBinds& b)
 void zSvr::noteFailure(const QSqlError& e)
 {
     fail(e.text());
+    if (m_quiet)
+        return;
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
     const bool damaged = m_eng == SQLite && ok && (code == 10 || code == 11 || code == 26);  // I/O error, corrupt, not a database

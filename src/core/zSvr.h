@@ -106,6 +106,19 @@ public:
     bool bOpenReadOnly = false;
     bool D_StDcDb(const QString& sFL) { bool ok = false; D_StDcDb(sFL, ok); return ok; }
     void D_Close();
+    // A second connection to the database src has open, for reading on the
+    // thread that calls this (a long search beside the window's connection).
+    // It reads only, asks the user nothing and shows no message; false when it
+    // cannot open, e.g. a server that wants the password only the window's
+    // connection was given.
+    struct ReaderSource {
+        QString conn;
+        Engine eng = None;
+        bool ro = false;
+        QString svr, path;
+    };
+    ReaderSource readerSource() const { return {m_conn, m_eng, m_ro, sSvr, m_path}; } // on the window's thread
+    bool D_OpenReader(const ReaderSource& src);
 
     bool bOpen() const;
     Engine engine() const { return m_eng; }
@@ -234,6 +247,7 @@ private:
     bool m_lostTold = false;
     bool m_tran = false;
     bool m_shared = false;
+    bool m_quiet = false;  // a reader of another thread: failures are only noted
     QString m_path;
     QString m_err;
 };

@@ -41,18 +41,56 @@ bool originToOldest(qint32 c, qint32 except)
 
 QList<Child> Children(qint32 p)
 {
-    // Whether a child has children of its own comes with the same read, so a
-    // level costs one query however wide it is.
-    const zAry a = db().R_Ary(
+    return ChildReader(p).next(0);
+}
+
+// Null order values come first on SQLite and last on PostgreSQL, as an
+// Order By of the column gives them; each phase reads one of the two groups.
+QList<Child> ChildReader::readPhase(int n)
+{
+    // Whether a child has children of its own comes with the same read.
+    QString sq = QStringLiteral(
         "Select T.noLfC, T.szDoc, T.boLnk, D.boCod, T.boHogo, T.boHide,"
-        " Case When Exists (Select 1 From tbTree C Where C.noLfP = T.noLfC) Then 1 Else 0 End"
-        " From tbTree T, msDoc D Where T.noLfC = D.noDoc And T.noLfP = ? Order By T.inSrt",
-        {p});
+        " Case When Exists (Select 1 From tbTree C Where C.noLfP = T.noLfC) Then 1 Else 0 End, T.inSrt"
+        " From tbTree T, msDoc D Where T.noLfC = D.noDoc And T.noLfP = ?");
+    QVariantList binds{m_p};
+    const bool nulls = (m_phase == 0) == (db().engine() == zSvr::SQLite);
+    if (nulls) {
+        sq += QStringLiteral(" And T.inSrt Is Null");
+        if (m_started) {
+            sq += QStringLiteral(" And T.noLfC > ?");
+            binds << m_c;
+        }
+        sq += QStringLiteral(" Order By T.noLfC");
+    } else {
+        if (m_started) {
+            sq += QStringLiteral(" And (T.inSrt, T.noLfC) > (?, ?)");
+            binds << m_srt << m_c;
+        } else {
+            sq += QStringLiteral(" And T.inSrt Is Not Null");
+        }
+        sq += QStringLiteral(" Order By T.inSrt, T.noLfC");
+    }
+    if (n > 0)
+        sq += QStringLiteral(" Limit ") + QString::number(n);
+    const zAry a = db().R_Ary(sq, zBinds(binds));
+    if (!a.isEmpty()) {
+        m_started = true;
+        m_c = a.rows.last().value(0).toInt();
+        m_srt = a.rows.last().value(7).toLongLong();
+    }
+    if (n <= 0 || a.count() < n) {
+        ++m_phase;
+        m_started = false;
+    }
     QList<Child> l;
     l.reserve(a.count());
     for (const QVariantList& r : a.rows) {
         Child c;
         c.no = r.value(0).toInt();
+        if (m_seen.contains(c.no))
+            continue;
+        m_seen.insert(c.no);
         c.sz = r.value(1).toString();
         c.lnk = r.value(2).toInt() == 1;
         c.cod = r.value(3).toInt() == 1;
@@ -61,6 +99,14 @@ QList<Child> Children(qint32 p)
         c.hasCh = r.value(6).toInt() != 0;
         l << c;
     }
+    return l;
+}
+
+QList<Child> ChildReader::next(int n)
+{
+    QList<Child> l;
+    while (!done() && (n <= 0 || l.size() < n))
+        l += readPhase(n <= 0 ? 0 : n - int(l.size()));
     return l;
 }
 
@@ -79,6 +125,11 @@ QList<Dated> DatedChildren(qint32 p)
     for (const QVariantList& r : a.rows)
         l << Dated{r.value(0).toInt(), r.value(1).toString(), zSvr::vDate(r.value(2))};
     return l;
+}
+
+QString Caption(qint32 p, qint32 c)
+{
+    return db().R_Val("Select szDoc From tbTree Where noLfP = ? And noLfC = ?", {}, {p, c}).toString();
 }
 
 bool SetCaption(qint32 p, qint32 c, const QString& sz)

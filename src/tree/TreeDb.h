@@ -9,6 +9,7 @@
 // database); each write returns its success.
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace TreeDb {
@@ -23,9 +24,34 @@ struct Child {
     bool hide = false;  // boHide 1 (2 is the site tools' mark, not shown)
     bool hasCh = false; // the page has placements below it
 };
-// The children of page p in their order; placements whose page is missing
-// from msDoc are left out.
+// The children of page p in their order (inSrt, then page number); placements
+// whose page is missing from msDoc are left out.
 QList<Child> Children(qint32 p);
+
+// The children of page p read a batch at a time, in the order of Children:
+// each batch is one range of the folder's index, so the first screen of a
+// folder of any width costs one small read. A child whose placement moved
+// while the folder was being read comes once, where it was first met.
+class ChildReader {
+public:
+    explicit ChildReader(qint32 p = 0) : m_p(p) {}
+    qint32 parent() const { return m_p; }
+    bool done() const { return m_phase >= 2; }
+    // Up to n more children; n <= 0: all the rest.
+    QList<Child> next(int n);
+    // Child c of the folder was read already.
+    bool seen(qint32 c) const { return m_seen.contains(c); }
+
+private:
+    QList<Child> readPhase(int n);
+
+    qint32 m_p;
+    int m_phase = 0;       // 0 and 1: the rows with an order value and those without, in the engine's order
+    bool m_started = false;
+    qint64 m_srt = 0;      // the last row read: its order value and page
+    qint32 m_c = 0;
+    QSet<qint32> m_seen;
+};
 bool HasChildren(qint32 p);
 
 // A child of a dated-list page with the date of its page's last save.
@@ -37,6 +63,8 @@ struct Dated {
 // Newest save first; a page never saved comes last.
 QList<Dated> DatedChildren(qint32 p);
 
+// The caption of placement (p, c); null when there is no such placement.
+QString Caption(qint32 p, qint32 c);
 bool SetCaption(qint32 p, qint32 c, const QString& sz);
 bool SetOrder(qint32 p, qint32 c, int srt);
 // A new placement (boHide and boHogo 0).

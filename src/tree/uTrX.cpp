@@ -1,6 +1,7 @@
 #include "tree/uTrX.h"
 
 #include "tree/TreeDb.h"
+#include "tree/TreeSearch.h"
 #include "tree/uTrXData.h"
 #include "tree/uTrXImg.h"
 #include "tree/uTrXViews.h"
@@ -8,6 +9,7 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/Usr.h"
+#include "core/shared/Vb.h"
 #include "core/TitleText.h"
 
 #include <QApplication>
@@ -141,6 +143,11 @@ uTrX::uTrX(QWidget* parent) : QWidget(parent)
     connect(cmbFind->lineEdit(), &QLineEdit::returnPressed, this, [this] { FindDoc(); });
     connect(cmbFind, &QComboBox::textActivated, this, [this] { FindDoc(); });
     connect(cmFind, &QPushButton::clicked, this, [this] { FindDoc(); });
+    m_search = new TreeSearch(this);
+    connect(m_search, &TreeSearch::rows, lsFind->rows(), &uTrXPageRows::appendRows);
+    connect(m_search, &TreeSearch::finished, this, [this](int n) {
+        emit eFmMsg(Vb::toFullDigits(QString::number(n)) + QStringLiteral(" 件候補がありました"));
+    });
     connect(cmClrRsnt, &QPushButton::clicked, lsRsnt, &uTrXList::clear);
     connect(stTab, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0)
@@ -386,7 +393,9 @@ void uTrX::SetNodes(const QString& sKy, bool bShwRt)
     } else {
         m_kyCnt = 0;
     }
-    m_rest[parent] += TreeDb::Children(pn);
+    // A level read again follows the rows still waiting from the first read.
+    fillChildren(parent);
+    m_rest[parent].more = TreeDb::ChildReader(pn);
     makeNodes(parent, kNodeBatch);
     if (bShwRt)
         parent->setExpanded(true);
@@ -397,9 +406,11 @@ void uTrX::makeNodes(QTreeWidgetItem* parent, qsizetype count)
     const auto rest = m_rest.find(parent);
     if (rest == m_rest.end())
         return;
-    const QList<TreeDb::Child> rows = rest->mid(0, count);
-    rest->remove(0, rows.size());
-    if (rest->isEmpty())
+    if (count < 0 || rest->rows.size() < count)
+        rest->rows += rest->more.next(count < 0 ? 0 : int(count - rest->rows.size()));
+    const QList<TreeDb::Child> rows = rest->rows.mid(0, count);
+    rest->rows.remove(0, rows.size());
+    if (rest->rows.isEmpty() && rest->more.done())
         m_rest.erase(rest);
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
@@ -427,7 +438,7 @@ void uTrX::fillChildren(const QTreeWidgetItem* parent) const
 {
     auto* p = const_cast<QTreeWidgetItem*>(parent);
     if (m_rest.contains(p))
-        const_cast<uTrX*>(this)->makeNodes(p, m_rest.value(p).size());
+        const_cast<uTrX*>(this)->makeNodes(p, -1);
 }
 
 void uTrX::fillAllNodes() const
@@ -623,12 +634,16 @@ void uTrX::UdtNdTr(const QString& sSz, const QString& sSzB, qint32 nNo)
             qint32 p = 0;
             if (rest.key())
                 isPageNo(KyToNo(keyOf(rest.key())), p);
-            for (TreeDb::Child& c : *rest)
+            for (TreeDb::Child& c : rest->rows)
                 if (c.no == nNo && c.sz == sSzB) {
                     c.sz = sSz;
                     if (!TreeDb::SetCaption(p, nNo, sSz))
                         return;
                 }
+            // and the placement not read yet, which will be read with its new caption
+            if (!rest->more.done() && !rest->more.seen(nNo) && TreeDb::Caption(p, nNo) == sSzB
+                && !TreeDb::SetCaption(p, nNo, sSz))
+                return;
         }
         return;
     }
@@ -701,6 +716,7 @@ void uTrX::ClearItem(bool bNsrt)
     m_rest.clear();
     m_newNd = nullptr;
     trView->clear();
+    m_search->cancel();
     lsFind->clear();
     lsRsnt->clear();
     // The dated list belongs to the tree that goes: a click on it must not

@@ -37,6 +37,7 @@ class QComboBox;
 class QPushButton;
 class QTabBar;
 class QTreeWidgetItem;
+class TreeSearch;
 class uTrXList;
 class uTrXView;
 
@@ -136,6 +137,8 @@ public:
     void DropNew();
     QStringList cutList() const { return m_cut; }
     int keyCounter() const { return m_kyCnt; }
+    // A search is still finding its hits (its rows keep arriving).
+    bool bSearching() const;
 
     // The controls.
     QTabBar* stTab = nullptr;
@@ -214,12 +217,19 @@ private:
     // rows of a parent not yet made into nodes (nullptr: the top level) wait
     // here; anything that walks or changes a parent's children makes them first.
     static constexpr int kNodeBatch = 500;
+    // count < 0: every waiting row.
     void makeNodes(QTreeWidgetItem* parent, qsizetype count);
     void fillChildren(const QTreeWidgetItem* parent) const;
     void fillAllNodes() const;
     void growVisible();
     void walkDown(const QList<QTreeWidgetItem*>& level, const std::function<bool(QTreeWidgetItem*)>& enter) const;
-    QHash<QTreeWidgetItem*, QList<TreeDb::Child>> m_rest;
+    // The database is read a batch at a time too: the rows read and not made
+    // yet wait in rows, the rest of the folder in more.
+    struct Waiting {
+        QList<TreeDb::Child> rows;
+        TreeDb::ChildReader more;
+    };
+    QHash<QTreeWidgetItem*, Waiting> m_rest;
 
     QHash<QString, QTreeWidgetItem*> m_ky;   // key -> node
     QTreeWidgetItem* m_newNd = nullptr;     // pending new page
@@ -228,6 +238,7 @@ private:
     QString m_curCdKy;
     QStringList m_hist;                     // search texts already in the box's list
     QString m_fndWd;
+    TreeSearch* m_search = nullptr;
     // Keys of the parents to renumber ("-1" the top): a key names one node even
     // when its placement is shown twice under two open parents.
     QStringList m_srt;

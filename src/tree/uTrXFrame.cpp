@@ -1,12 +1,13 @@
 // The control's tabs: layout, the full-text search and the recent pages.
 #include "tree/uTrX.h"
 
+#include "tree/TreeSearch.h"
+
 #include "tree/uTrXData.h"
 #include "tree/uTrXViews.h"
 
 #include "core/shared/Usr.h"
 #include "core/shared/Vb.h"
-#include "core/zDbSchema.h"
 #include "core/zSvr.h"
 
 #include <QComboBox>
@@ -128,36 +129,20 @@ void uTrX::FindDoc()
         cmbFind->setEditText(t);
         m_hist << t;
     }
-    const bool was = m_busy;
-    m_busy = true;
     lsFind->clear();
     m_fndWd = t;
-    QStringList conds;
-    QVariantList binds;
-    for (const QString& w : t.trimmed().split(' ', Qt::SkipEmptyParts)) {
-        QVariant indexed;
-        const QString narrow = zDbSchema::SearchCondition(zSvr::inst(), w, indexed);
-        if (!narrow.isEmpty()) {
-            conds << narrow;
-            binds << indexed;
-        }
-        conds << QStringLiteral("txDoc Like ? Escape '\\'");
-        binds << QString('%' + zSvr::T_LikeEsc(w) + '%');
-    }
-    QString sq = QStringLiteral("Select noDoc, szDoc From msDoc");
-    if (!conds.isEmpty())
-        sq += " Where " + conds.join(QStringLiteral(" And "));
-    sq += QStringLiteral(" Order By szDoc");
-    const zAry a = zSvr::inst().R_Ary(sq, zBinds(binds));
-    lsFind->rows()->setRows(pageRows(a, 1, 0));
-    m_busy = was;
-    emit eFmMsg(Vb::toFullDigits(QString::number(a.count())) + QStringLiteral(" 件候補がありました"));
+    // The hits arrive while the window stays live; the list ignores clicks
+    // until the last of them is in.
+    if (m_search->start(t))
+        emit eFmMsg(QStringLiteral("文書を検索しています・・・"));
 }
+
+bool uTrX::bSearching() const { return m_search->running(); }
 
 void uTrX::openFound()
 {
     const int row = lsFind->selectedRow();
-    if (m_busy || row < 0)
+    if (m_busy || bSearching() || row < 0)
         return;
     emit eSetDoc(QString(), QString::number(lsFind->pageNo(row)), lsFind->text(row), 2, false);
     emit eFndWd(m_fndWd);

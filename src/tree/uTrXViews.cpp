@@ -83,6 +83,17 @@ void uTrXPageRows::append(const Row& r)
     endInsertRows();
 }
 
+void uTrXPageRows::appendRows(const QList<Row>& rows)
+{
+    m_rows.append(rows);
+    const int shown = int(qMin<qsizetype>(m_rows.size(), qMax(m_shown, kBatch)));
+    if (shown <= m_shown)
+        return;  // the view fetches them as it scrolls
+    beginInsertRows({}, m_shown, shown - 1);
+    m_shown = shown;
+    endInsertRows();
+}
+
 void uTrXPageRows::removeRow(int row)
 {
     if (row < 0 || row >= m_rows.size())

@@ -42,6 +42,8 @@ public:
 
     void setRows(QList<Row> rows);
     void append(const Row& r);
+    // More rows at the end; the view is handed them as with setRows.
+    void appendRows(const QList<Row>& rows);
     void removeRow(int row);
     const QList<Row>& rows() const { return m_rows; }
 

@@ -7,6 +7,7 @@
 
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "tree/TreeDb.h"
 
 #include <QtTest>
 
@@ -88,6 +89,89 @@ private slots:
         QCOMPARE(wide->child(m_big.wideChildren - 1)->text(0), title);
         QCOMPARE(wide->child(1)->text(0), QStringLiteral("W%1").arg(firstWide + 1));
         QCOMPARE(db().R_Val("Select szDoc From tbTree Where noLfC=?", 0, {last}).toString(), title);
+    }
+
+    // A folder read a batch at a time gives the order of the whole read, the
+    // rows without an order value where the engine sorts them and ties by
+    // page number, at any batch size.
+    void batchesGiveTheOrderOfTheWholeRead()
+    {
+        QVERIFY(db().D_Tran(0));
+        const qint32 p = 1003;
+        const QList<QVariant> srts{5, QVariant(), 5, 1, QVariant(), 3, 1};
+        for (int i = 0; i < srts.size(); ++i)
+            QVERIFY(db().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo)"
+                                  " Values (?, ?, ?, 'x', 0, 0, 0)",
+                                  {p, 1010 + (i * 5) % 7, srts[i]}));
+        QList<qint32> whole;
+        for (const QVariantList& r :
+             db().R_Ary("Select noLfC From tbTree Where noLfP = ? Order By inSrt, noLfC", {p}).rows)
+            whole << r.value(0).toInt();
+        QCOMPARE(whole.size(), srts.size());
+        for (int n : {1, 2, 3, 7, 50}) {
+            TreeDb::ChildReader r(p);
+            QList<qint32> got;
+            while (!r.done())
+                for (const TreeDb::Child& c : r.next(n))
+                    got << c.no;
+            QCOMPARE(got, whole);
+        }
+        QVERIFY(db().D_Tran(2));
+    }
+
+    // Another window changes the folder between two batches: a child added
+    // after the place reached comes once at its place, a child already read
+    // and moved further down is not read twice, and a child renamed before it
+    // is read comes with its new caption.
+    void changesBetweenBatchesMeetEveryChildOnce()
+    {
+        QVERIFY(db().D_Tran(0));
+        const qint32 firstWide = 1001 + m_big.topPages;
+        TreeDb::ChildReader r(m_big.wideTop);
+        QList<qint32> got;
+        for (const TreeDb::Child& c : r.next(500))
+            got << c.no;
+        QCOMPARE(got.size(), 500);
+        QVERIFY(TreeDb::Insert(m_big.wideTop, 1002, 600, "added", false));
+        QVERIFY(TreeDb::SetOrder(m_big.wideTop, firstWide, 7000));
+        QVERIFY(TreeDb::SetCaption(m_big.wideTop, firstWide + 900, "renamed"));
+        QString caption;
+        for (const TreeDb::Child& c : r.next(0)) {
+            got << c.no;
+            if (c.no == firstWide + 900)
+                caption = c.sz;
+        }
+        QCOMPARE(caption, QStringLiteral("renamed"));
+        QCOMPARE(got.size(), m_big.wideChildren + 1);
+        QCOMPARE(QSet<qint32>(got.begin(), got.end()).size(), got.size());
+        QCOMPARE(got.first(), firstWide);
+        QCOMPARE(got.indexOf(1002), 600);  // after the orders 0 to 599, before the other 600 (lower page)
+        QVERIFY(db().D_Tran(2));
+    }
+
+    // In the control, a save that renames a child of a folder not read that
+    // far renames its placement, and the folder read to its end shows it.
+    void renameReachesChildrenNotReadYet()
+    {
+        TreeHost h;
+        h.fill();
+        h.open(m_big.wideTop);
+        QTreeWidgetItem* wide = h.item(m_big.wideTop);
+        wide->setExpanded(true);
+        const qint32 firstWide = 1001 + m_big.topPages;
+        const qint32 far = firstWide + m_big.wideChildren - 2;
+        QVERIFY(wide->childCount() < m_big.wideChildren);
+        QString title = QStringLiteral("far");
+        h.tree->UdtNd(title, QStringLiteral("W%1").arg(far), far);
+        QCOMPARE(TreeDb::Caption(m_big.wideTop, far), title);
+        QVERIFY(wide->childCount() < m_big.wideChildren);
+        QString exp, act;
+        h.tree->GetExPndNds(exp, act);
+        QCOMPARE(wide->childCount(), m_big.wideChildren);
+        QCOMPARE(wide->child(m_big.wideChildren - 2)->text(0), title);
+        QString back = QStringLiteral("W%1").arg(far);
+        h.tree->UdtNd(back, title, far);
+        QCOMPARE(TreeDb::Caption(m_big.wideTop, far), back);
     }
 
     void opensDownToADeepPage()

@@ -29,11 +29,32 @@ class TestTrFrame : public QObject {
             l << h->tree->lsRsnt->text(i);
         return l;
     }
-    void search(const QString& t)
+    // Starts a search as the user does; with wait, until its last hit is in.
+    void search(const QString& t, bool wait = true)
     {
         h->tree->cmbFind->setEditText(t);
         QTest::mouseClick(h->tree->cmFind, Qt::LeftButton);
+        if (wait)
+            QTRY_VERIFY(!h->tree->bSearching());
     }
+    // The pages of the plain scan of the page texts for one word.
+    static QList<qint32> scanned(const QString& word)
+    {
+        QList<qint32> l;
+        const zAry a = TreeFixture::db().R_Ary("Select noDoc From msDoc Where txDoc Like ? Escape '\\' Order By szDoc",
+                                               {QString('%' + zSvr::T_LikeEsc(word) + '%')});
+        for (const QVariantList& r : a.rows)
+            l << r.value(0).toInt();
+        return l;
+    }
+    QList<qint32> foundPages() const
+    {
+        QList<qint32> l;
+        for (int i = 0; i < h->tree->lsFind->count(); ++i)
+            l << h->tree->lsFind->pageNo(i);
+        return l;
+    }
+    static inline const QString kWait = QStringLiteral("msg:文書を検索しています・・・");
     void clickRow(uTrXList* l, int row)
     {
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(row, 0)).center());
@@ -112,8 +133,46 @@ private slots:
         h->take();
         search(text);
         QCOMPARE(found(), titles);
-        QCOMPARE(h->take(), QStringList({"msg:" + Vb_full(titles.size()) + " 件候補がありました"}));
+        QCOMPARE(h->take(), QStringList({kWait, "msg:" + Vb_full(titles.size()) + " 件候補がありました"}));
         QCOMPARE(h->tree->fndWd(), text);
+        if (!text.contains(' '))
+            QCOMPARE(foundPages(), scanned(text));
+    }
+
+    // A search started while another runs: only the second one's hits and
+    // count arrive, also when the first would have ended later.
+    void newSearchDropsTheRunningOne()
+    {
+        h->tree->SetFrame(2);
+        h->take();
+        search("   ", false);
+        QVERIFY(h->tree->bSearching());
+        search("beta");
+        QCOMPARE(foundPages(), scanned("beta"));
+        QCOMPARE(h->take(), QStringList({kWait, kWait, "msg:" + Vb_full(scanned("beta").size()) + " 件候補がありました"}));
+        // A cleared tree drops its search; a closed one leaves no thread behind.
+        search("alpha", false);
+        h->tree->ClearItem(true);
+        QVERIFY(!h->tree->bSearching());
+        QTest::qWait(50);
+        QVERIFY(found().isEmpty());
+        search("alpha", false);
+        h.reset();
+    }
+
+    // Inside a transaction of the window's connection the search sees the
+    // rows written in it: it runs there, at once.
+    void searchInsideTransactionSeesItsRows()
+    {
+        h->tree->SetFrame(2);
+        h->take();
+        QVERIFY(TreeFixture::db().D_Tran(0));
+        QVERIFY(TreeFixture::db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = 1001", {"gamma"}));
+        search("gamma", false);
+        QVERIFY(!h->tree->bSearching());
+        QCOMPARE(found(), QStringList({"総論"}));
+        QCOMPARE(h->take(), QStringList({"msg:１ 件候補がありました"}));
+        QVERIFY(TreeFixture::db().D_Tran(2));
     }
 
     void blankSearchListsAllPagesByTitle()
@@ -123,7 +182,7 @@ private slots:
         search("   ");
         QCOMPARE(found().size(), 13);
         QCOMPARE(found().mid(0, 3), QStringList({"1月1日", "1月2日", "1月3日"}));
-        QCOMPARE(h->take(), QStringList({"msg:１３ 件候補がありました"}));
+        QCOMPARE(h->take(), QStringList({kWait, "msg:１３ 件候補がありました"}));
     }
 
     void historyAndOpeningResults()

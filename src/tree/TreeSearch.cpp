@@ -1,0 +1,186 @@
+#include "tree/TreeSearch.h"
+
+#include "core/zDbSchema.h"
+#include "core/zSvr.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <atomic>
+#include <functional>
+
+Q_DECLARE_METATYPE(uTrXPageRows::Row)
+
+namespace {
+
+constexpr int kFirstBatch = uTrXPageRows::kBatch;
+constexpr int kMaxBatch = 8192;
+
+// Walks the search's rows into batches that grow as the rows keep coming.
+// False when the statement failed; count holds the rows read.
+bool readRows(zSvr& db, const QString& sql, const QVariantList& binds, const std::atomic<bool>& stop,
+              const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
+{
+    count = 0;
+    QSqlQuery q;
+    bool ok = false;
+    db.R_Rset(sql, q, ok, 0, zBinds(binds));
+    if (!ok)
+        return false;
+    QList<TreeSearch::Row> batch;
+    int size = kFirstBatch;
+    while (!stop && q.next()) {
+        batch.append({q.value(1).toString(), q.value(0).toInt()});
+        ++count;
+        if (batch.size() >= size) {
+            give(batch);
+            batch.clear();
+            size = qMin(size * 2, kMaxBatch);
+        }
+    }
+    if (!batch.isEmpty() && !stop)
+        give(batch);
+    return !q.lastError().isValid();
+}
+
+// Search threads still running; at exit each is stopped and waited for.
+QList<QPointer<QThread>>& threads()
+{
+    static QList<QPointer<QThread>> l;
+    return l;
+}
+
+} // namespace
+
+// One search on its own thread and connection. It lives on the window's
+// thread; its signals reach TreeSearch queued, tagged with the search's number.
+class TreeSearchJob : public QObject {
+    Q_OBJECT
+public:
+    std::atomic<bool> stop = false;
+
+    void run(const zSvr::ReaderSource& src, quint64 gen, const QString& sql, const QVariantList& binds)
+    {
+        zSvr db;
+        if (!db.D_OpenReader(src)) {
+            emit done(gen, 0, false);
+            return;
+        }
+        int count = 0;
+        readRows(db, sql, binds, stop, [&](const QList<TreeSearch::Row>& b) { emit batch(gen, b); }, count);
+        emit done(gen, count, true);
+    }
+
+signals:
+    void batch(quint64 gen, const QList<uTrXPageRows::Row>& rows);
+    void done(quint64 gen, int count, bool opened);
+};
+
+namespace {
+
+void stopAll()
+{
+    for (const QPointer<QThread>& t : threads())
+        if (t)
+            t->wait();
+    threads().clear();
+}
+
+} // namespace
+
+TreeSearch::TreeSearch(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<uTrXPageRows::Row>();
+    qRegisterMetaType<QList<uTrXPageRows::Row>>();
+    static const bool once = [] {
+        qAddPostRoutine(stopAll);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+TreeSearch::~TreeSearch() { cancel(); }
+
+QString TreeSearch::Statement(const QString& text, QVariantList& binds)
+{
+    QStringList conds;
+    for (const QString& w : text.trimmed().split(' ', Qt::SkipEmptyParts)) {
+        QVariant indexed;
+        const QString narrow = zDbSchema::SearchCondition(zSvr::inst(), w, indexed);
+        if (!narrow.isEmpty()) {
+            conds << narrow;
+            binds << indexed;
+        }
+        conds << QStringLiteral("txDoc Like ? Escape '\\'");
+        binds << QString('%' + zSvr::T_LikeEsc(w) + '%');
+    }
+    QString sq = QStringLiteral("Select noDoc, szDoc From msDoc");
+    if (!conds.isEmpty())
+        sq += " Where " + conds.join(QStringLiteral(" And "));
+    return sq + QStringLiteral(" Order By szDoc");
+}
+
+bool TreeSearch::start(const QString& text)
+{
+    cancel();
+    m_binds.clear();
+    m_sql = Statement(text, m_binds);
+    zSvr& src = zSvr::inst();
+    if (src.bInTran() || !src.bOpen()) {
+        runHere(m_sql, m_binds);
+        return false;
+    }
+    const quint64 gen = ++m_gen;
+    auto* job = new TreeSearchJob;
+    m_job = job;
+    connect(job, &TreeSearchJob::batch, this, &TreeSearch::onBatch);
+    connect(job, &TreeSearchJob::done, this, &TreeSearch::onDone);
+    QThread* t = QThread::create([job, from = src.readerSource(), gen, sql = m_sql, binds = m_binds] {
+        job->run(from, gen, sql, binds);
+    });
+    connect(t, &QThread::finished, job, &QObject::deleteLater);
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    threads().removeAll(nullptr);
+    threads() << t;
+    t->start();
+    return true;
+}
+
+void TreeSearch::cancel()
+{
+    if (!m_job)
+        return;
+    m_job->stop = true;
+    disconnect(m_job, nullptr, this, nullptr);
+    m_job = nullptr;
+    ++m_gen;
+}
+
+void TreeSearch::runHere(const QString& sql, const QVariantList& binds)
+{
+    const std::atomic<bool> never = false;
+    int count = 0;
+    readRows(zSvr::inst(), sql, binds, never, [this](const QList<Row>& b) { emit rows(b); }, count);
+    emit finished(count);
+}
+
+void TreeSearch::onBatch(quint64 gen, const QList<uTrXPageRows::Row>& batch)
+{
+    if (gen == m_gen && m_job)
+        emit rows(batch);
+}
+
+void TreeSearch::onDone(quint64 gen, int count, bool opened)
+{
+    if (gen != m_gen || !m_job)
+        return;
+    m_job = nullptr;
+    if (opened)
+        emit finished(count);
+    else
+        runHere(m_sql, m_binds);  // no second connection: the window's own
+}
+
+#include "TreeSearch.moc"
