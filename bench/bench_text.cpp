@@ -1,6 +1,9 @@
 // Speed of the word-processing engine on a 50-page document with pictures and
 // tables: document data load and save, HTML export and PDF export, beside
 // QTextDocument's own toHtml/fromHtml on the same document as the baseline.
+// Without --small also: large documents, PDF time per page as documents grow,
+// and the pages of long tables beside Qt's whole layout (--no-baseline skips
+// that baseline, which takes minutes at 20,000 rows).
 #include "../tests/text/TxFixture.h"
 #include "platform/text/TxHtml.h"
 #include "platform/text/TxZip.h"
@@ -10,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <cstdio>
+#include <memory>
 #include <functional>
 
 using namespace ptext;
@@ -78,6 +82,81 @@ static void largeDocuments() {
               pdf / count, pages, count);
 }
 
+// A package of one table of `rows` x `cols` short cells.
+static QByteArray longTable(int rows, int cols) {
+  QByteArray x = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:tbl>"
+                 "<w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr><w:tblGrid>";
+  for (int c = 0; c < cols; ++c) x += "<w:gridCol w:w=\"" + QByteArray::number(9000 / cols) + "\"/>";
+  x += "</w:tblGrid>";
+  for (int r = 0; r < rows; ++r) {
+    x += "<w:tr>";
+    for (int c = 0; c < cols; ++c)
+      x += "<w:tc><w:p><w:r><w:t>" + QByteArray::number(r) + "-" + QByteArray::number(c) + "</w:t></w:r></w:p></w:tc>";
+    x += "</w:tr>";
+  }
+  x += "</w:tbl><w:p/></w:body></w:document>";
+  TxZipWriter z;
+  z.add("word/document.xml", x);
+  return z.finish();
+}
+
+// Page count and PDF of long tables, beside Qt laying out the same document
+// whole (how the pages were made before long tables were laid out in pieces).
+static void longTables(bool withBaseline) {
+  QTemporaryDir dir;
+  std::printf("\n%-22s %8s %6s %12s %10s %14s\n", "long table", "cells", "pages", "page count", "PDF", "whole layout");
+  for (int cols : {3, 10})
+    for (int rows : {5000, 10000, 20000}) {
+      TxEngine e;
+      e.load(longTable(rows, cols), FmtDoc);
+      QElapsedTimer t;
+      t.start();
+      int pages = e.pageCount();
+      double count = t.nsecsElapsed() / 1e6;
+      t.restart();
+      e.exportPdf(dir.path() + "/table.pdf");
+      double pdf = t.nsecsElapsed() / 1e6;
+      double old = -1;
+      if (withBaseline) {
+        std::unique_ptr<QTextDocument> whole(e.document()->clone());
+        TxPage pg = e.page();
+        whole->setDocumentMargin(0);
+        whole->setPageSize(QSizeF(twToPx(pg.width - pg.left - pg.right), twToPx(pg.height - pg.top - pg.bottom)));
+        t.restart();
+        whole->pageCount();
+        old = t.nsecsElapsed() / 1e6;
+      }
+      std::printf("%5d rows x %2d cols    %8d %6d %9.0f ms %7.0f ms %11.0f ms%s\n", rows, cols, rows * cols, pages, count, pdf,
+                  old, old > 0 ? QByteArray(" (" + QByteArray::number(old / count, 'f', 1) + "x)").constData() : "");
+    }
+}
+
+// PDF time per page of documents of many short paragraphs and of one long
+// paragraph, at two sizes: drawing a page visits only that page's lines when
+// the time per page stays the same as the document grows.
+static void pdfPerPage() {
+  QTemporaryDir dir;
+  std::printf("\n%-34s %6s %10s %12s\n", "PDF", "pages", "ms", "ms per page");
+  auto measure = [&](const char* what, const QString& text) {
+    TxEngine e;
+    e.setSelText(text);
+    int pages = e.pageCount();  // the layout, outside the PDF time
+    QElapsedTimer t;
+    t.start();
+    e.exportPdf(dir.path() + "/p.pdf");
+    double ms = t.nsecsElapsed() / 1e6;
+    std::printf("%-34s %6d %10.0f %12.2f\n", what, pages, ms, ms / pages);
+    return ms / pages;
+  };
+  QString line = QString::fromUtf8("短い段落の文章 short paragraph\n");
+  QString word = QString::fromUtf8("長い段落の文章 long paragraph text ");
+  double s1 = measure("20,000 short paragraphs", line.repeated(20000));
+  double s2 = measure("80,000 short paragraphs", line.repeated(80000));
+  double l1 = measure("one paragraph of 1 MB", word.repeated(1024 * 1024 / 2 / word.size()));
+  double l2 = measure("one paragraph of 4 MB", word.repeated(4 * 1024 * 1024 / 2 / word.size()));
+  std::printf("time per page, 4x the pages: short paragraphs %.2fx, one paragraph %.2fx\n", s2 / s1, l2 / l1);
+}
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
@@ -106,6 +185,10 @@ int main(int argc, char** argv) {
   std::printf("%-28s %10.1f %14s\n", "PDF export", pdf, "-");
   std::printf("%-28s %10.1f %14s\n", "baseline QTextDocument::toHtml", qtTo, "1.00x");
   std::printf("%-28s %10.1f %14s\n", "baseline QTextDocument::setHtml", qtFrom, "1.00x");
-  if (!app.arguments().contains("--small")) largeDocuments();
+  if (!app.arguments().contains("--small")) {
+    largeDocuments();
+    pdfPerPage();
+    longTables(!app.arguments().contains("--no-baseline"));
+  }
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/text/TxEngine.h"
 
 #include "platform/text/TxImage.h"
+#include "platform/text/TxPaged.h"
 #include "platform/text/TxWalk.h"
 
 #include <QAbstractTextDocumentLayout>

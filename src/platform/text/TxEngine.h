@@ -110,6 +110,8 @@ class QTextTable;
 
 namespace ptext {
 
+class TxPaged;
+
 class TxEngine : public QObject {
   Q_OBJECT
 public:
@@ -380,8 +382,8 @@ private:
   void touch() { ++m_generation; }
   QByteArray documentData(bool* ok);
   mutable int m_clipboardHasContent = -1;  // asked of the clipboard once per change of it
-  mutable std::unique_ptr<QTextDocument> m_paged;  // the main text laid out in pages
-  QTextDocument* pagedDocument() const;
+  mutable std::unique_ptr<TxPaged> m_paged;  // the main text laid out in pages
+  const TxPaged& paged() const;
 };
 
 }  // namespace ptext

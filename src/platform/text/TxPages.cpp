@@ -1,6 +1,7 @@
 // Pages of the engine: pagination at the page setup, rendering of one page with
 // its header and footer, printing and PDF.
 #include "platform/text/TxEngine.h"
+#include "platform/text/TxPaged.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
@@ -15,42 +16,24 @@
 
 namespace ptext {
 
-namespace {
-// A copy of a document laid out in pages of the content size, at 96 dpi.
-std::unique_ptr<QTextDocument> paginated(const QTextDocument* src, const TxPage& pg, const QHash<int, QByteArray>& images) {
-  std::unique_ptr<QTextDocument> d(src->clone());
-  for (auto it = images.begin(); it != images.end(); ++it) {
-    QUrl u(QStringLiteral("pic:%1").arg(it.key()));
-    d->addResource(QTextDocument::ImageResource, u, src->resource(QTextDocument::ImageResource, u));
-  }
-  d->setDocumentMargin(0);
-  // Paragraph and blank marks belong to the editing view, never to a page.
-  QTextOption o = d->defaultTextOption();
-  o.setFlags(o.flags() & ~(QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators));
-  d->setDefaultTextOption(o);
-  d->setPageSize(QSizeF(twToPx(pg.width - pg.left - pg.right), twToPx(pg.height - pg.top - pg.bottom)));
-  // a paragraph longer than a page keeps its shaped text from one page to the
-  // next; otherwise every page would shape the whole paragraph again
-  for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
-    if (b.length() > 2000) b.layout()->setCacheEnabled(true);
-  return d;
-}
-}  // namespace
-
-QTextDocument* TxEngine::pagedDocument() const {
-  if (!m_paged) m_paged = paginated(m_doc, m_page, m_images);
-  return m_paged.get();
+const TxPaged& TxEngine::paged() const {
+  if (!m_paged)
+    m_paged = std::make_unique<TxPaged>(m_doc, QSizeF(twToPx(m_page.width - m_page.left - m_page.right),
+                                                      twToPx(m_page.height - m_page.top - m_page.bottom)),
+                                        m_images);
+  return *m_paged;
 }
 
 int TxEngine::pageCount() const {
-  if (m_pageCountCache < 0) m_pageCountCache = std::max(1, pagedDocument()->pageCount());
+  if (m_pageCountCache < 0) m_pageCountCache = std::max(1, paged().pageCount());
   return m_pageCountCache;
 }
 
 void TxEngine::renderPage(QPainter& p, int page, double zoomPercent, bool withPaper) const {
-  QTextDocument* d = pagedDocument();
   int n = pageCount();
   if (page < 1 || page > n) return;
+  int local = 1;
+  QTextDocument* d = paged().pageDocument(page, &local);
   double s = zoomPercent / 100.0;
   QSizeF content = d->pageSize();
   p.save();
@@ -58,7 +41,7 @@ void TxEngine::renderPage(QPainter& p, int page, double zoomPercent, bool withPa
   if (withPaper) p.fillRect(QRectF(0, 0, twToPx(m_page.width), twToPx(m_page.height)), Qt::white);
   p.save();
   p.translate(twToPx(m_page.left), twToPx(m_page.top));
-  QRectF clip(0, (page - 1) * content.height(), content.width(), content.height());
+  QRectF clip(0, (local - 1) * content.height(), content.width(), content.height());
   p.translate(0, -clip.top());
   QAbstractTextDocumentLayout::PaintContext ctx;
   // Half a pixel inside the page, so that a paragraph starting on the next page

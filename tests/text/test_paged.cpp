@@ -1,0 +1,138 @@
+// Pages of a document with long tables: the table is laid out in pieces, and the
+// pages must still hold every row once, in order, whole, with the text around
+// the tables; printing leaves the user's document as it was.
+#include "TestSupport.h"
+#include "platform/text/TxEngine.h"
+#include "platform/text/TxZip.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QImage>
+#include <QPainter>
+
+using namespace ptext;
+
+namespace {
+QByteArray para(const QByteArray& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+
+// A table of `rows` rows whose first cell says "<tag><row>"; every seventh row
+// has a second paragraph, and rows 100-101 share a cell in the last column.
+QByteArray table(const QByteArray& tag, int rows, int cols) {
+  QByteArray x = "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr><w:tblGrid>";
+  for (int c = 0; c < cols; ++c) x += "<w:gridCol w:w=\"2000\"/>";
+  x += "</w:tblGrid>";
+  for (int r = 0; r < rows; ++r) {
+    x += "<w:tr>";
+    for (int c = 0; c < cols; ++c) {
+      QByteArray pr;
+      if (c == cols - 1 && (r == 100 || r == 101)) pr = r == 100 ? "<w:vMerge w:val=\"restart\"/>" : "<w:vMerge/>";
+      x += "<w:tc><w:tcPr>" + pr + "</w:tcPr>";
+      if (c == 0) x += para(tag + QByteArray::number(r).rightJustified(3, '0'));
+      else x += para("c" + QByteArray::number(c));
+      if (c == 0 && r % 7 == 3) x += para("second line");
+      x += "</w:tc>";
+    }
+    x += "</w:tr>";
+  }
+  return x + "</w:tbl>";
+}
+
+QByteArray package() {
+  QByteArray body = para("BEFORE") + table("A", 450, 3) + para("BETWEEN") + table("B", 260, 2) + para("AFTER");
+  TxZipWriter z;
+  z.add("word/document.xml", "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                                 body + "</w:body></w:document>");
+  return z.finish();
+}
+
+QString run(const QString& prog, const QStringList& args) {
+  QProcess p;
+  p.start(prog, args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+}  // namespace
+
+class TestPaged : public QObject {
+  Q_OBJECT
+  QTemporaryDir m_dir;
+
+private slots:
+  void longTablesKeepEveryRowOnceInOrder() {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+      QSKIP("pdftotext (poppler-utils) could not be installed");
+    TxEngine e;
+    QVERIFY(e.load(package(), FmtDoc));
+    TxPage pg = e.page();
+    pg.height = 6000;  // small pages: about twenty rows each
+    e.setPage(pg);
+    const QByteArray before = e.save(FmtDoc);
+    const QString text = e.text();
+
+    // the same document laid out whole, in one piece: the pages drawn from the
+    // pieces are the very pages of the whole layout
+    std::unique_ptr<QTextDocument> whole(e.document()->clone());
+    whole->setDocumentMargin(0);
+    whole->setPageSize(QSizeF(twToPx(pg.width - pg.left - pg.right), twToPx(pg.height - pg.top - pg.bottom)));
+    QCOMPARE(e.pageCount(), whole->pageCount());
+    for (int n = 1; n <= e.pageCount(); ++n) {
+      QImage pieces(int(twToPx(pg.width)), int(twToPx(pg.height)), QImage::Format_RGB32);
+      QImage one = pieces;
+      one.fill(Qt::white);
+      QPainter p(&pieces);
+      e.renderPage(p, n, 100);
+      p.end();
+      p.begin(&one);
+      QRectF clip(0, (n - 1) * whole->pageSize().height(), whole->pageSize().width(), whole->pageSize().height());
+      p.translate(twToPx(pg.left), twToPx(pg.top) - clip.top());
+      p.setClipRect(clip);
+      QAbstractTextDocumentLayout::PaintContext ctx;
+      ctx.clip = clip.adjusted(0, 0.5, 0, -0.5);
+      ctx.palette.setColor(QPalette::Text, Qt::black);
+      whole->documentLayout()->draw(&p, ctx);
+      p.end();
+      QVERIFY2(pieces == one, qPrintable(QString("page %1 differs").arg(n)));
+    }
+
+    const QString pdf = m_dir.path() + "/long.pdf";
+    QVERIFY(e.saveFile(pdf, FmtPdf));
+    QStringList rows;  // "A000".. and "B000".. in page order
+    QString around;
+    int lastRowPage = 0;
+    for (int n = 1; n <= e.pageCount(); ++n) {
+      QString page = run("pdftotext", {"-f", QString::number(n), "-l", QString::number(n), "-layout", pdf, "-"});
+      for (const QString& line : page.split('\n')) {
+        QRegularExpressionMatch m = QRegularExpression("^\\s*([AB]\\d{3})\\b").match(line);
+        if (m.hasMatch()) {
+          rows << m.captured(1);
+          lastRowPage = n;
+          // a row's cells stay together: its first and second cells stand on
+          // one line (B101's second cell is joined to B100's)
+          if (m.captured(1) != "B101") QVERIFY2(line.contains("c1"), qPrintable(line));
+        }
+        for (const char* w : {"BEFORE", "BETWEEN", "AFTER"})
+          if (line.contains(w)) around += QString(w) + QString::number(n) + " ";
+      }
+    }
+    QStringList expected;
+    for (int r = 0; r < 450; ++r) expected << QString("A%1").arg(r, 3, 10, QChar('0'));
+    for (int r = 0; r < 260; ++r) expected << QString("B%1").arg(r, 3, 10, QChar('0'));
+    QCOMPARE(rows, expected);
+    QVERIFY2(around.startsWith("BEFORE1 BETWEEN"), qPrintable(around));
+    QVERIFY2(around.contains("AFTER" + QString::number(e.pageCount())), qPrintable(around));
+    QVERIFY(lastRowPage >= e.pageCount() - 1);
+
+    // printing and the PDF leave the user's document as it was
+    QCOMPARE(e.text(), text);
+    QCOMPARE(e.save(FmtDoc), before);
+  }
+};
+
+QTEST_MAIN(TestPaged)
+#include "test_paged.moc"
