@@ -1,9 +1,12 @@
 #include "mainwin/MenuCommands.h"
 
+#include "core/UsrDb.h"
+
 #include "editor/uFky.h"
 #include "editordlg/TxCmd.h"
 #include "mainwin/MainMenus.h"
 #include "mainwin/PageRoad.h"
+#include "tree/sbTrRet.h"
 #include "tree/uTrX.h"
 
 #include <QHash>
@@ -70,6 +73,19 @@ void BindKeys(uFky& fky, QWidget* host, std::span<const FKey> keys)
     for (const FKey& k : keys)
         fky.cKey(QString::fromLatin1(k.key), k.group, qint16(k.index), QString::fromUtf8(k.caption),
                  QString::fromUtf8(k.tip));
+}
+
+void TreeBatch(int idx, uTrX& tree)
+{
+    sbTrRet& d = sbTrRet::inst();
+    if (idx == 0)
+        d.ActG(&tree);
+    else if (idx == 1)
+        d.ActS(&tree);
+    else
+        d.ActD(&tree);
+    Usr::TrChkLnk(false);
+    tree.RefreshTree();
 }
 
 bool PageItem(int idx, PageRoad& road, uTrX& tree)

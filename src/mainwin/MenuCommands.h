@@ -25,6 +25,9 @@ QString Word(const QString& arr, int idx);
 // move, cut and copy, duplicate, copy from a page, read a file, delete,
 // rename); false for an index that is not one of them.
 bool PageItem(int idx, PageRoad& road, uTrX& tree);
+// Runs the tree's batch dialog (0 copy or move here, 1 from here, 2 delete),
+// then repairs the originals and rebuilds the tree, whatever the dialog did.
+void TreeBatch(int idx, uTrX& tree);
 
 // One function key of a page window: the key ("F2", "C3"), the dispatcher
 // group and index it runs, its caption and tooltip.

@@ -142,7 +142,6 @@ private:
     void onMenu(const QString& arr, int idx);
     void ShowProp();
     void RegisterFileType();
-    void Batch(int idx);
     void onPageMenu(int idx);
     void onDbMenu(const QString& arr, int idx);
     // The states the menu rules follow; the editor is asked only for its own menus.

@@ -15,7 +15,6 @@
 #include "mainwin/sbRev.h"
 #include "sitetools/SiteMenu.h"
 #include "tree/sbProp.h"
-#include "tree/sbTrRet.h"
 #include "tree/uTrX.h"
 #include "tree/uTrXClip.h"
 
@@ -124,7 +123,7 @@ void fmDoc::onMenu(const QString& arr, int idx)
             if (PickPage(QStringLiteral("既存ﾍﾟｰｼﾞを参照"), no, title) && !title.trimmed().isEmpty())
                 m_tree->trIns(-1, title, no);
         } else if (arr == QLatin1String("mnTrRet")) {
-            Batch(idx);
+            MenuCommands::TreeBatch(idx, *m_tree);
         } else if (arr == QLatin1String("mnCod")) {
             if (idx == 0)
                 m_road->NewDatedPage();
@@ -202,20 +201,6 @@ void fmDoc::ShowProp()
     bool lnk = false;
     m_tree->GetPrCdNo(p, c, lnk);
     sbProp::Act(p, c, nTop, m_tree);
-}
-
-void fmDoc::Batch(int idx)
-{
-    sbTrRet& d = sbTrRet::inst();
-    if (idx == 0)
-        d.ActG(m_tree);
-    else if (idx == 1)
-        d.ActS(m_tree);
-    else
-        d.ActD(m_tree);
-    // Whatever the dialog did, the originals are repaired and the tree rebuilt.
-    Usr::TrChkLnk(false);
-    m_tree->RefreshTree();
 }
 
 void fmDoc::onDbMenu(const QString& arr, int idx)

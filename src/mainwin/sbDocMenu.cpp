@@ -2,13 +2,11 @@
 // states. The insert, format and table menus are the main window's.
 #include "mainwin/sbDoc.h"
 
-#include "core/UsrDb.h"
 #include "core/zSvr.h"
 #include "editor/uTxm.h"
 #include "mainwin/MenuCommands.h"
 #include "mainwin/PageRoad.h"
 #include "platform/base/Prompt.h"
-#include "tree/sbTrRet.h"
 #include "tree/uTrX.h"
 #include "tree/uTrXClip.h"
 
@@ -140,15 +138,7 @@ void sbDoc::onMenu(const QString& arr, int idx)
         if (PickPage(QStringLiteral("既存ﾍﾟｰｼﾞを参照"), no, title) && !title.trimmed().isEmpty())
             m_tree->trIns(-1, title, no);
     } else if (is(arr, "mnTrRet")) {
-        sbTrRet& d = sbTrRet::inst();
-        if (idx == 0)
-            d.ActG(m_tree);
-        else if (idx == 1)
-            d.ActS(m_tree);
-        else
-            d.ActD(m_tree);
-        Usr::TrChkLnk(false);
-        m_tree->RefreshTree();
+        MenuCommands::TreeBatch(idx, *m_tree);
     } else if (is(arr, "mnInsDc")) {
         if (idx == 0)
             m_txm->rtAct(TxCmd::InsDocFile);

@@ -6,6 +6,7 @@
 #include "platform/base/Prompt.h"
 
 #include <QtTest>
+#include <functional>
 
 class TestFrames : public QObject {
     Q_OBJECT
@@ -19,6 +20,19 @@ class TestFrames : public QObject {
         return out;
     }
 
+    // Two text frames at the end of the page, holding text(i); the main text is current.
+    static QList<int> twoFrames(ptext::TxEngine& e, const std::function<QString(int)>& text)
+    {
+        e.setSelection(e.textLength(), 0);
+        QList<int> ids;
+        for (int i = 0; i < 2; ++i) {
+            ids << e.insertFrame(-1, 1, 0, 0, 2000, 1000, 3, 100, 100, 100, 100);
+            e.activateFrame(ids.last());
+            e.setText(text(i));
+            e.activateFrame(0);
+        }
+        return ids;
+    }
     static QString frameText(ptext::TxEngine& e, int f)
     {
         e.activateFrame(f);
@@ -135,14 +149,7 @@ private slots:
     {
         auto h = hostWithPage(QStringLiteral("body"));
         ptext::TxEngine& e = *h->ed->engine();
-        e.setSelection(e.textLength(), 0);
-        QList<int> ids;
-        for (int i = 0; i < 2; ++i) {
-            ids << e.insertFrame(-1, 1, 0, 0, 2000, 1000, 3, 100, 100, 100, 100);
-            e.activateFrame(ids.last());
-            e.setText(QStringLiteral("text %1").arg(i));
-            e.activateFrame(0);
-        }
+        const QList<int> ids = twoFrames(e, [](int i) { return QStringLiteral("text %1").arg(i); });
         e.activateFrame(ids.at(1));
         QCOMPARE(h->ed->currentFrame(), ids.at(1));
         h->ed->rtActTL(uTxm::tfEmpty);
@@ -161,14 +168,7 @@ private slots:
     {
         auto h = hostWithPage(QStringLiteral("body"));
         ptext::TxEngine& e = *h->ed->engine();
-        e.setSelection(e.textLength(), 0);
-        QList<int> ids;
-        for (int i = 0; i < 2; ++i) {
-            ids << e.insertFrame(-1, 1, 0, 0, 2000, 1000, 3, 100, 100, 100, 100);
-            e.activateFrame(ids.last());
-            e.setText(QStringLiteral("old"));
-            e.activateFrame(0);
-        }
+        const QList<int> ids = twoFrames(e, [](int) { return QStringLiteral("old"); });
         h->ed->T_Start(QString());
         QCOMPARE(h->ed->currentFrame(), -1);
         const QString path = TestSupport::writeFile(home->filePath(QStringLiteral("in.txt")), "filled");
@@ -190,14 +190,7 @@ private slots:
         word.setText(QStringLiteral("from word"));
         const QString work = gWkFd + QStringLiteral("temp.docx");
         QVERIFY(word.saveFile(work, ptext::FmtDocx));
-        e.setSelection(e.textLength(), 0);
-        QList<int> ids;
-        for (int i = 0; i < 2; ++i) {
-            ids << e.insertFrame(-1, 1, 0, 0, 2000, 1000, 3, 100, 100, 100, 100);
-            e.activateFrame(ids.last());
-            e.setText(QStringLiteral("old"));
-            e.activateFrame(0);
-        }
+        const QList<int> ids = twoFrames(e, [](int) { return QStringLiteral("old"); });
         e.activateFrame(ids.at(1));
         Prompt::Script::Text(work);
         h->ed->rtActTL(uTxm::tfEmptyOpen);

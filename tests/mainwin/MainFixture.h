@@ -3,7 +3,12 @@
 // folder holds the settings, and copies of the demo database.
 #include "TestSupport.h"
 #include "core/shared/yIni.h"
+#include "core/shared/Globals.h"
+#include "core/zSvr.h"
 #include "mainwin/DemoDb.h"
+#include "mainwin/UsrMain.h"
+#include "mainwin/fmDoc.h"
+#include "platform/base/Prompt.h"
 
 #include <QDebug>
 #include <QDir>
@@ -36,6 +41,23 @@ inline bool copyDemo(const QString& target)
     }
     QDir().mkpath(QFileInfo(target).path());
     return QFile::copy(master, target);
+}
+
+// Closes the main window a test left open, declining the save question, and
+// closes the database and the settings store.
+inline void closeMain()
+{
+    if (gFm) {
+        gBusy = false;
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::No);
+        gFm->close();
+        delete gFm;
+        gFm = nullptr;
+    }
+    yIni::release();
+    zSvr::inst().D_Close();
+    yIni::setProgramFolder(QString());
 }
 
 }

@@ -154,17 +154,7 @@ private slots:
     void cleanup()
     {
         DbFiles::failAt = nullptr;
-        if (gFm) {
-            gBusy = false;
-            Prompt::Script::Clear();
-            Prompt::Script::Answer(Prompt::No);
-            gFm->close();
-            delete gFm;
-            gFm = nullptr;
-        }
-        yIni::release();
-        zSvr::inst().D_Close();
-        yIni::setProgramFolder(QString());
+        fixture::closeMain();
     }
 
     // The whole tree exported from the top page: the new file holds every page

@@ -85,17 +85,7 @@ private slots:
     }
     void cleanup()
     {
-        if (gFm) {
-            gBusy = false;
-            Prompt::Script::Clear();
-            Prompt::Script::Answer(Prompt::No);
-            gFm->close();
-            delete gFm;
-            gFm = nullptr;
-        }
-        yIni::release();
-        zSvr::inst().D_Close();
-        yIni::setProgramFolder(QString());
+        fixture::closeMain();
     }
 
     // The built outputs are enabled with a database open and not without one.
