@@ -5,7 +5,9 @@
 // its hits (the status line repainted at once, as the main window does), beside
 // the query alone on the window's connection and the time until the last hit
 // is in the list.
+#include "../tests/core/PgTestServer.h"
 #include "BenchUtil.h"
+#include "core/shared/Globals.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "tree/TreeSearch.h"
@@ -87,23 +89,29 @@ static void windowPauses(const QString& path, int pages) {
   zSvr::inst().D_Close();
 }
 
+// Fills the open database with generated pages.
+static void generate(zSvr& db, int pages, QRandomGenerator& rng) {
+  const QByteArray docData(6000, 'x');  // the document value beside each text, as real pages have
+  db.D_Tran(0);
+  for (int i = 1; i <= pages; ++i)
+    db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, ?, ?, ?)"),
+                {i, QStringLiteral("page %1").arg(i), pageText(rng), docData});
+  db.D_Tran(1);
+}
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dir;
+  gUsrFd = dir.path() + "/";
   QRandomGenerator rng(7);
-  const QByteArray docData(6000, 'x');  // the document value beside each text, as real pages have
-  std::printf("%-8s %-16s %8s %12s %12s %8s\n", "pages", "word", "hits", "index ms", "scan ms", "ratio");
+  std::printf("SQLite\n%-8s %-16s %8s %12s %12s %8s\n", "pages", "word", "hits", "index ms", "scan ms", "ratio");
   for (int pages : {10000, 100000}) {
     const QString path = dir.filePath(QStringLiteral("s%1.txdb").arg(pages));
     if (!zDbSchema::CreateFile(path)) return 1;
     zSvr db;
     if (!db.D_StDcDb(path)) return 1;
-    db.D_Tran(0);
-    for (int i = 1; i <= pages; ++i)
-      db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, ?, ?, ?)"),
-                  {i, QStringLiteral("page %1").arg(i), pageText(rng), docData});
-    db.D_Tran(1);
+    generate(db, pages, rng);
     for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
       int hi = 0, hs = 0;
       const QString word = QString::fromUtf8(w);
@@ -113,5 +121,20 @@ int main(int argc, char** argv) {
     db.D_Close();
     windowPauses(path, pages);
   }
+  // The same window on a PostgreSQL server of 100,000 pages, where one can start.
+  PgTestServer pg;
+  if (pg.start() != PgTestServer::Up || !pg.admin("CREATE DATABASE bench")) {
+    std::printf("PostgreSQL: no server could start, left out\n");
+    return 0;
+  }
+  const QString udl = pg.writeUdl(dir.filePath("bench.udl"), "bench");
+  {
+    zSvr db;
+    if (!db.D_StDcDb(udl)) return 1;
+    generate(db, 100000, rng);
+    db.D_ExeSq("ANALYZE");
+  }
+  std::printf("PostgreSQL\n");
+  windowPauses(udl, 100000);
   return 0;
 }

@@ -1,10 +1,13 @@
-// Opening a folder of 5,000 and of 50,000 children in the shown tree, until
-// its first screen is painted: the longest pause of the event loop, beside a
-// plain SELECT of the same rows through the database layer (the baseline).
+// Opening a folder of 5,000, 50,000 and 200,000 children in the shown tree,
+// until its first screen is painted: the longest pause of the event loop,
+// beside a plain SELECT of the whole level through the database layer (the
+// baseline, what one read of the level cost), the tree's first batch read
+// alone, and a walk that makes every node (what a whole read still costs).
 #include "../tests/tree/TreeFixture.h"
 #include "BenchUtil.h"
 
 #include "core/shared/Globals.h"
+#include "tree/TreeDb.h"
 #include "tree/uTrX.h"
 #include "tree/uTrXViews.h"
 
@@ -44,8 +47,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     gUsrFd = dir.path() + "/";
-    std::printf("%-10s %14s %14s %8s %10s\n", "children", "pause ms", "SELECT ms", "ratio", "nodes made");
-    for (int width : {5000, 50000}) {
+    std::printf("%-10s %12s %12s %8s %12s %10s %12s\n", "children", "pause ms", "SELECT ms", "ratio", "batch ms",
+                "nodes made", "walk all ms");
+    for (int width : {5000, 50000, 200000}) {
         db().D_Close();
         if (!Open(dir.filePath(QString("wide%1.txdb").arg(width))) || !build(width))
             return 1;
@@ -59,8 +63,13 @@ int main(int argc, char** argv)
         tree->SetFrame(1);
         QTreeWidgetItem* wide = tree->trView->topLevelItem(0);
         const double pause = BenchUtil::longestPause({[&] { wide->setExpanded(true); }});
+        const int made = wide->childCount();
         const double plain = BenchUtil::timed([&] { db().R_Ary(kLevel, {1}); });
-        std::printf("%-10d %14.1f %14.1f %7.2fx %10d\n", width, pause, plain, pause / plain, wide->childCount());
+        const double batch = BenchUtil::timed([&] { TreeDb::ChildReader(1).next(500); });
+        QString exp, act;
+        const double walk = BenchUtil::timed([&] { tree->GetExPndNds(exp, act); });
+        std::printf("%-10d %12.1f %12.1f %7.2fx %12.1f %10d %12.1f\n", width, pause, plain, pause / plain, batch, made,
+                    walk);
     }
     db().D_Close();
     return 0;

@@ -777,7 +777,9 @@ QString uTrX::GetExpIds() const
 {
     QString out;
     walkDown(siblings(firstNode()), [&](QTreeWidgetItem* it) {
-        if (!it->isExpanded())
+        // A node without children restores no differently expanded or not,
+        // and asking the view costs a search of the level for each new node.
+        if (it->childCount() == 0 || !it->isExpanded())
             return false;
         out += GetNdId(it) + ',';
         return true;

@@ -1,0 +1,123 @@
+// The tree's reads on a PostgreSQL server: the search on its own thread and
+// connection, and a folder read a batch at a time (rows without an order
+// value come last there).
+#include "../core/PgTestServer.h"
+#include "TestSupport.h"
+#include "TreeFixture.h"
+
+#include "core/shared/Globals.h"
+#include "core/zSvr.h"
+#include "tree/TreeDb.h"
+#include "tree/TreeSearch.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+using namespace TreeFixture;
+
+class TestTrServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    PgTestServer m_pg;
+
+private slots:
+    void initTestCase()
+    {
+        m_home = TestSupport::freshHome();
+        gUsrFd = m_home->path() + "/";
+        m_pg.start();
+        QVERIFY2(m_pg.state() != PgTestServer::Failed, qPrintable(m_pg.log()));
+        if (!m_pg.up())
+            QSKIP("PostgreSQL is not installed");
+        QVERIFY2(m_pg.admin("CREATE DATABASE mvt"), qPrintable(m_pg.log()));
+        QVERIFY2(db().D_StDcDb(m_pg.writeUdl(m_home->filePath("main.udl"), "mvt")), qPrintable(db().sErr()));
+        QVERIFY(db().D_Tran(0));
+        const QList<QVariant> srts{5, QVariant(), 5, 1, QVariant(), 3, 1};
+        for (int i = 0; i < srts.size(); ++i) {
+            const int no = 1010 + (i * 5) % 7;
+            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                  {no, QString("頁%1").arg(7 - i), i % 2 ? "東京の夜景" : "it's 京都 100%"}));
+            QVERIFY(db().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo)"
+                                  " Values (1, ?, ?, 'x', 0, 0, 0)",
+                                  {no, srts[i]}));
+        }
+        QVERIFY(db().D_Tran(1));
+    }
+    void cleanupTestCase()
+    {
+        db().D_Close();
+        m_pg.stop();
+    }
+
+    void searchOnItsOwnConnection_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* t : {"東京", "京", "it's", "100%", "夜景 東京", "zzz", " "})
+            QTest::newRow(t) << QString::fromUtf8(t);
+    }
+    void searchOnItsOwnConnection()
+    {
+        TreeSearch s;
+        QList<qint32> got;
+        connect(&s, &TreeSearch::rows, this, [&](const QList<uTrXPageRows::Row>& b) {
+            for (const uTrXPageRows::Row& r : b)
+                got << r.no;
+        });
+        QSignalSpy done(&s, &TreeSearch::finished);
+        QFETCH(QString, text);
+        QVERIFY(s.start(text));
+        QTRY_COMPARE(done.size(), 1);
+        QVariantList binds;
+        const QString sql = TreeSearch::Statement(text, binds);
+        QList<qint32> scan;
+        for (const QVariantList& r : db().R_Ary(sql, zBinds(binds)).rows)
+            scan << r.value(0).toInt();
+        QCOMPARE(got, scan);
+        QCOMPARE(done.first().first().toInt(), scan.size());
+    }
+
+    // The second connection reads what the window's has committed and
+    // refuses to write.
+    void readerReadsOnly()
+    {
+        const zSvr::ReaderSource src = db().readerSource();
+        int pages = -1;
+        bool wrote = true;
+        QThread* t = QThread::create([&] {
+            zSvr r;
+            if (!r.D_OpenReader(src))
+                return;
+            pages = r.R_Val("Select Count(*) From msDoc", -1).toInt();
+            wrote = r.D_ExeSq("Delete From msDoc");
+        });
+        t->start();
+        QVERIFY(t->wait(30000));
+        delete t;
+        QCOMPARE(pages, 7);
+        QVERIFY(!wrote);
+        QCOMPARE(db().R_Val("Select Count(*) From msDoc", -1).toInt(), 7);
+    }
+
+    void batchesGiveTheOrderOfTheWholeRead()
+    {
+        QList<qint32> whole;
+        for (const QVariantList& r :
+             db().R_Ary("Select noLfC From tbTree Where noLfP = 1 Order By inSrt, noLfC").rows)
+            whole << r.value(0).toInt();
+        QCOMPARE(whole.size(), 7);
+        QCOMPARE(whole.mid(5), QList<qint32>({1015, 1016}));  // no order value: last on the server
+        for (int n : {1, 2, 3, 50}) {
+            TreeDb::ChildReader r(1);
+            QList<qint32> got;
+            while (!r.done())
+                for (const TreeDb::Child& c : r.next(n))
+                    got << c.no;
+            QCOMPARE(got, whole);
+        }
+    }
+};
+
+QTEST_MAIN(TestTrServer)
+#include "test_trserver.moc"
