@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <cstdio>
@@ -132,29 +134,41 @@ static void longTables(bool withBaseline) {
 }
 
 // PDF time per page of documents of many short paragraphs and of one long
-// paragraph, at two sizes: drawing a page visits only that page's lines when
-// the time per page stays the same as the document grows.
+// paragraph, at two sizes, and the time to draw every page into a picture:
+// drawing a page visits only that page's lines when the time per page stays
+// the same as the document grows.
 static void pdfPerPage() {
   QTemporaryDir dir;
-  std::printf("\n%-34s %6s %10s %12s\n", "PDF", "pages", "ms", "ms per page");
+  std::printf("\n%-28s %6s %9s %13s %13s\n", "PDF", "pages", "PDF ms", "PDF per page", "draw per page");
+  struct PerPage {
+    double pdf, draw;
+  };
   auto measure = [&](const char* what, const QString& text) {
     TxEngine e;
     e.setSelText(text);
-    int pages = e.pageCount();  // the layout, outside the PDF time
+    int pages = e.pageCount();  // the layout, outside the times
     QElapsedTimer t;
     t.start();
     e.exportPdf(dir.path() + "/p.pdf");
-    double ms = t.nsecsElapsed() / 1e6;
-    std::printf("%-34s %6d %10.0f %12.2f\n", what, pages, ms, ms / pages);
-    return ms / pages;
+    double pdf = t.nsecsElapsed() / 1e6;
+    QImage img(int(twToPx(e.page().width)), int(twToPx(e.page().height)), QImage::Format_RGB32);
+    t.restart();
+    for (int n = 1; n <= pages; ++n) {
+      QPainter p(&img);
+      e.renderPage(p, n, 100);
+    }
+    double draw = t.nsecsElapsed() / 1e6;
+    std::printf("%-28s %6d %9.0f %10.2f ms %10.2f ms\n", what, pages, pdf, pdf / pages, draw / pages);
+    return PerPage{pdf / pages, draw / pages};
   };
   QString line = QString::fromUtf8("短い段落の文章 short paragraph\n");
   QString word = QString::fromUtf8("長い段落の文章 long paragraph text ");
-  double s1 = measure("20,000 short paragraphs", line.repeated(20000));
-  double s2 = measure("80,000 short paragraphs", line.repeated(80000));
-  double l1 = measure("one paragraph of 1 MB", word.repeated(1024 * 1024 / 2 / word.size()));
-  double l2 = measure("one paragraph of 4 MB", word.repeated(4 * 1024 * 1024 / 2 / word.size()));
-  std::printf("time per page, 4x the pages: short paragraphs %.2fx, one paragraph %.2fx\n", s2 / s1, l2 / l1);
+  PerPage s1 = measure("20,000 short paragraphs", line.repeated(20000));
+  PerPage s2 = measure("80,000 short paragraphs", line.repeated(80000));
+  PerPage l1 = measure("one paragraph of 1 MB", word.repeated(1024 * 1024 / 2 / word.size()));
+  PerPage l2 = measure("one paragraph of 4 MB", word.repeated(4 * 1024 * 1024 / 2 / word.size()));
+  std::printf("per page at 4x the pages: short paragraphs PDF %.2fx, draw %.2fx; one paragraph PDF %.2fx, draw %.2fx\n",
+              s2.pdf / s1.pdf, s2.draw / s1.draw, l2.pdf / l1.pdf, l2.draw / l1.draw);
 }
 
 int main(int argc, char** argv) {

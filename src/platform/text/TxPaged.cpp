@@ -49,34 +49,30 @@ TxPaged::TxPaged(const QTextDocument* src, const QSizeF& pageSize, const QHash<i
   int startRow = 0;  // and its first row, when it is a long table
   int page = 1;
   // Qt's time for a table grows faster than its rows, so a piece holds a little
-  // more than a page: the rows of the page kept before, and a quarter more.
+  // more than a page: the rows of the page kept before, and an eighth more.
   int want = kPieceRows;
-  int grow = 1;      // pieces grow while a piece holds no row that starts a page
-  bool whole = false;
+  int grow = 1;  // pieces grow while a piece holds no row that starts a page
+  std::vector<bool> whole(all.size());  // tables whose end holds no such row
   for (;;) {
     std::unique_ptr<QTextDocument> d = newDocument();
-    size_t i = next;
-    const Piece* last = nullptr;
+    size_t last = all.size();  // the long table whose piece ends the part
     int lastFrom = 0;
-    for (; i < all.size(); ++i) {
+    for (size_t i = next; i < all.size() && last == all.size(); ++i) {
       Piece p = all[i];
       if (p.table) {
         p.row = i == next ? startRow : 0;
         int rows = p.table->rows();
-        p.rowEnd = whole ? rows : std::min(rows, p.row + want * grow);
+        p.rowEnd = whole[i] ? rows : std::min(rows, p.row + want * grow);
         while (p.rowEnd < rows && spanCrosses(p.table, p.rowEnd)) ++p.rowEnd;
-        append(d.get(), p);
-        if (!whole) {
-          last = &all[i];
+        if (!whole[i]) {
+          last = i;
           lastFrom = p.row;
-          break;
         }
-      } else {
-        append(d.get(), p);
       }
+      append(d.get(), p);
     }
     prepare(d.get());
-    if (!last) {
+    if (last == all.size()) {
       int n = std::max(1, d->pageCount());
       m_parts.push_back({std::move(d), page, n});
       m_pages = page + n - 1;
@@ -89,16 +85,17 @@ TxPaged::TxPaged(const QTextDocument* src, const QSizeF& pageSize, const QHash<i
     int k = piece ? cutRow(d.get(), piece, &kept) : 0;
     if (k <= 0) {
       // no row of this piece starts a page: take more rows, or, at the end of
-      // the table, the rest of the document in one layout
-      if (lastFrom + want * grow >= last->table->rows()) whole = true;
+      // the table, the rest of the table and what follows it up to the next
+      // long table
+      if (lastFrom + want * grow >= all[last].table->rows()) whole[last] = true;
       else grow *= 2;
       continue;
     }
     m_parts.push_back({std::move(d), page, kept});
     page += kept;
-    next = size_t(last - all.data());
+    next = last;
     startRow = lastFrom + k;
-    want = std::max(8, k / kept + k / kept / 4 + 2);
+    want = std::max(8, k / kept + k / kept / 8 + 2);
     grow = 1;
   }
 }
