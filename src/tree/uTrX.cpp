@@ -641,8 +641,8 @@ void uTrX::UdtNdTr(const QString& sSz, const QString& sSzB, qint32 nNo)
                         return;
                 }
             // and the placement not read yet, which will be read with its new caption
-            if (!rest->more.done() && !rest->more.seen(nNo) && TreeDb::Caption(p, nNo) == sSzB
-                && !TreeDb::SetCaption(p, nNo, sSz))
+            if (!rest->more.done() && !rest->more.seen(nNo) && TreeDb::Placements(p, nNo) > 0
+                && TreeDb::Caption(p, nNo) == sSzB && !TreeDb::SetCaption(p, nNo, sSz))
                 return;
         }
         return;

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -485,6 +486,19 @@ private slots:
         QVERIFY2(db().D_StDcDb(udl), qPrintable(db().sErr()));
         QVERIFY(db().D_ExeSqB("Insert Into msDic (skDic, szDic) Values (?, ?)", {"a", "b"}));
         QVERIFY(!db().sErr().contains(pwd.trimmed()));
+        // A second connection (a search's, on its own thread) is not given the
+        // password: it fails without asking, and the search stays on this one.
+        Prompt::Script::Clear();
+        bool opened = true;
+        QThread* t = QThread::create([&opened, src = db().readerSource()] {
+            zSvr r;
+            opened = r.D_OpenReader(src);
+        });
+        t->start();
+        QVERIFY(t->wait(30000));
+        delete t;
+        QVERIFY(!opened);
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
         db().D_Close();
         // Nowhere in the user's files or the data link.
         QDirIterator it(m_home->path(), QDir::Files, QDirIterator::Subdirectories);
