@@ -22,8 +22,8 @@ namespace {
 QByteArray para(const QByteArray& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
 
 // A table of `rows` rows whose first cell says "<tag><row>"; every seventh row
-// has a second paragraph, and rows 100-101 share a cell in the last column.
-QByteArray table(const QByteArray& tag, int rows, int cols) {
+// has `more` paragraphs more, and rows 100-101 share a cell in the last column.
+QByteArray table(const QByteArray& tag, int rows, int cols, int more = 1) {
   QByteArray x = "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr><w:tblGrid>";
   for (int c = 0; c < cols; ++c) x += "<w:gridCol w:w=\"2000\"/>";
   x += "</w:tblGrid>";
@@ -35,7 +35,7 @@ QByteArray table(const QByteArray& tag, int rows, int cols) {
       x += "<w:tc><w:tcPr>" + pr + "</w:tcPr>";
       if (c == 0) x += para(tag + QByteArray::number(r).rightJustified(3, '0'));
       else x += para("c" + QByteArray::number(c));
-      if (c == 0 && r % 7 == 3) x += para("second line");
+      for (int i = 0; c == 0 && r % 7 == 3 && i < more; ++i) x += para("more");
       x += "</w:tc>";
     }
     x += "</w:tr>";
@@ -43,8 +43,7 @@ QByteArray table(const QByteArray& tag, int rows, int cols) {
   return x + "</w:tbl>";
 }
 
-QByteArray package() {
-  QByteArray body = para("BEFORE") + table("A", 450, 3) + para("BETWEEN") + table("B", 260, 2) + para("AFTER");
+QByteArray package(const QByteArray& body) {
   TxZipWriter z;
   z.add("word/document.xml", "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
                                  body + "</w:body></w:document>");
@@ -64,11 +63,25 @@ class TestPaged : public QObject {
   QTemporaryDir m_dir;
 
 private slots:
+  void longTablesKeepEveryRowOnceInOrder_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("rowsA");
+    QTest::addColumn<int>("rowsB");
+    QTest::newRow("text around the tables")
+        << para("BEFORE") + table("A", 450, 3) + para("BETWEEN") + table("B", 260, 2) + para("AFTER") << 450 << 260;
+    QTest::newRow("tables first and last") << table("A", 450, 3) + table("B", 260, 2) << 450 << 260;
+    // some rows longer than a page: pieces must grow past them
+    QTest::newRow("rows taller than a page") << para("BEFORE") + table("A", 240, 2, 30) + para("AFTER") << 240 << 0;
+  }
+
   void longTablesKeepEveryRowOnceInOrder() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, rowsA);
+    QFETCH(int, rowsB);
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
       QSKIP("pdftotext (poppler-utils) could not be installed");
     TxEngine e;
-    QVERIFY(e.load(package(), FmtDoc));
+    QVERIFY(e.load(package(body), FmtDoc));
     TxPage pg = e.page();
     pg.height = 6000;  // small pages: about twenty rows each
     e.setPage(pg);
@@ -105,27 +118,32 @@ private slots:
     QStringList rows;  // "A000".. and "B000".. in page order
     QString around;
     int lastRowPage = 0;
+    // pdftotext ends every page with a form feed
+    const QStringList pages = run("pdftotext", {"-layout", pdf, "-"}).split(QChar(12));
+    QCOMPARE(pages.size(), e.pageCount() + 1);
     for (int n = 1; n <= e.pageCount(); ++n) {
-      QString page = run("pdftotext", {"-f", QString::number(n), "-l", QString::number(n), "-layout", pdf, "-"});
-      for (const QString& line : page.split('\n')) {
+      for (const QString& line : pages[n - 1].split('\n')) {
         QRegularExpressionMatch m = QRegularExpression("^\\s*([AB]\\d{3})\\b").match(line);
         if (m.hasMatch()) {
           rows << m.captured(1);
           lastRowPage = n;
           // a row's cells stay together: its first and second cells stand on
-          // one line (B101's second cell is joined to B100's)
-          if (m.captured(1) != "B101") QVERIFY2(line.contains("c1"), qPrintable(line));
+          // one line (in two columns, row 101's second cell is joined to 100's)
+          if (!m.captured(1).endsWith("101")) QVERIFY2(line.contains("c1"), qPrintable(line));
         }
         for (const char* w : {"BEFORE", "BETWEEN", "AFTER"})
           if (line.contains(w)) around += QString(w) + QString::number(n) + " ";
       }
     }
     QStringList expected;
-    for (int r = 0; r < 450; ++r) expected << QString("A%1").arg(r, 3, 10, QChar('0'));
-    for (int r = 0; r < 260; ++r) expected << QString("B%1").arg(r, 3, 10, QChar('0'));
+    for (int r = 0; r < rowsA; ++r) expected << QString("A%1").arg(r, 3, 10, QChar('0'));
+    for (int r = 0; r < rowsB; ++r) expected << QString("B%1").arg(r, 3, 10, QChar('0'));
     QCOMPARE(rows, expected);
-    QVERIFY2(around.startsWith("BEFORE1 BETWEEN"), qPrintable(around));
-    QVERIFY2(around.contains("AFTER" + QString::number(e.pageCount())), qPrintable(around));
+    if (body.contains("BEFORE")) {
+      QVERIFY2(around.startsWith("BEFORE1 "), qPrintable(around));
+      QVERIFY2(around.contains("AFTER" + QString::number(e.pageCount())), qPrintable(around));
+    }
+    if (body.contains("BETWEEN")) QVERIFY2(around.contains("BETWEEN"), qPrintable(around));
     QVERIFY(lastRowPage >= e.pageCount() - 1);
 
     // printing and the PDF leave the user's document as it was
