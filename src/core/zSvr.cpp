@@ -105,6 +105,7 @@ void zSvr::D_Close()
         }
         QSqlDatabase::removeDatabase(m_conn);
     }
+    ++m_opening;
     m_eng = None;
     m_ro = false;
     m_damaged = false;

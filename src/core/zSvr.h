@@ -116,8 +116,9 @@ public:
         Engine eng = None;
         bool ro = false;
         QString svr, path;
+        quint64 opening = 0;   // which opening of the connection: a reader of an earlier one is stale
     };
-    ReaderSource readerSource() const { return {m_conn, m_eng, m_ro, sSvr, m_path}; } // on the window's thread
+    ReaderSource readerSource() const { return {m_conn, m_eng, m_ro, sSvr, m_path, m_opening}; } // on the window's thread
     bool D_OpenReader(const ReaderSource& src);
 
     bool bOpen() const;
@@ -248,6 +249,7 @@ private:
     bool m_tran = false;
     bool m_shared = false;
     bool m_quiet = false;  // a reader of another thread: failures are only noted
+    quint64 m_opening = 0; // counts the closings, so each opening has its own number
     QString m_path;
     QString m_err;
 };

@@ -8,8 +8,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 Q_DECLARE_METATYPE(uTrXPageRows::Row)
 
@@ -61,13 +63,17 @@ class TreeSearchJob : public QObject {
 public:
     std::atomic<bool> stop = false;
 
-    void run(const zSvr::ReaderSource& src, quint64 gen, const QString& sql, const QVariantList& binds)
+    // On a connection of its own for this search.
+    void runFresh(const zSvr::ReaderSource& src, quint64 gen, const QString& sql, const QVariantList& binds)
     {
         zSvr db;
-        if (!db.D_OpenReader(src)) {
+        if (db.D_OpenReader(src))
+            run(db, gen, sql, binds);
+        else
             emit done(gen, 0, false);
-            return;
-        }
+    }
+    void run(zSvr& db, quint64 gen, const QString& sql, const QVariantList& binds)
+    {
         int count = 0;
         readRows(db, sql, binds, stop, [&](const QList<TreeSearch::Row>& b) { emit batch(gen, b); }, count);
         emit done(gen, count, true);
@@ -80,12 +86,89 @@ signals:
 
 namespace {
 
+// The kept reader: one thread whose connection stays open between searches
+// while the window's database stays the one it opened (its page cache stays
+// warm and a server connection is not set up again for each search). It runs
+// one search at a time; a search that finds it busy gets a thread and a
+// connection of its own. The connection closes after a minute without searches.
+class KeptReader : public QObject {
+public:
+    static KeptReader& get()
+    {
+        static KeptReader* r = [] {
+            auto* k = new KeptReader;
+            k->moveToThread(&k->m_thread);
+            k->m_thread.start();
+            return k;
+        }();
+        return *r;
+    }
+
+    // False when it is busy with another search.
+    bool take(TreeSearchJob* job, const zSvr::ReaderSource& src, quint64 gen, const QString& sql,
+              const QVariantList& binds)
+    {
+        if (m_busy.exchange(true))
+            return false;
+        QMetaObject::invokeMethod(this, [=, this] {
+            if (open(src))
+                job->run(*m_db, gen, sql, binds);
+            else
+                emit job->done(gen, 0, false);
+            job->deleteLater();
+            m_idle.start();
+            m_busy = false;
+        });
+        return true;
+    }
+
+    // At exit: the connection closes on its own thread, and the thread ends.
+    void stop()
+    {
+        QMetaObject::invokeMethod(this, [this] { m_db.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+private:
+    KeptReader()
+    {
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(60000);
+        m_idle.moveToThread(&m_thread);
+        connect(&m_idle, &QTimer::timeout, this, [this] { m_db.reset(); });
+    }
+
+    bool open(const zSvr::ReaderSource& src)
+    {
+        m_idle.stop();
+        if (m_db && m_src.conn == src.conn && m_src.opening == src.opening)
+            return true;
+        m_db = std::make_unique<zSvr>();
+        m_src = src;
+        if (m_db->D_OpenReader(src))
+            return true;
+        m_db.reset();
+        return false;
+    }
+
+    QThread m_thread;
+    QTimer m_idle;
+    std::atomic<bool> m_busy = false;
+    std::unique_ptr<zSvr> m_db;   // on the reader's thread only
+    zSvr::ReaderSource m_src;
+};
+
+bool keptStarted = false;
+
 void stopAll()
 {
     for (const QPointer<QThread>& t : threads())
         if (t)
             t->wait();
     threads().clear();
+    if (keptStarted)
+        KeptReader::get().stop();
 }
 
 } // namespace
@@ -137,9 +220,11 @@ bool TreeSearch::start(const QString& text)
     m_job = job;
     connect(job, &TreeSearchJob::batch, this, &TreeSearch::onBatch);
     connect(job, &TreeSearchJob::done, this, &TreeSearch::onDone);
-    QThread* t = QThread::create([job, from = src.readerSource(), gen, sql = m_sql, binds = m_binds] {
-        job->run(from, gen, sql, binds);
-    });
+    const zSvr::ReaderSource from = src.readerSource();
+    keptStarted = true;
+    if (KeptReader::get().take(job, from, gen, m_sql, m_binds))
+        return true;
+    QThread* t = QThread::create([job, from, gen, sql = m_sql, binds = m_binds] { job->runFresh(from, gen, sql, binds); });
     connect(t, &QThread::finished, job, &QObject::deleteLater);
     connect(t, &QThread::finished, t, &QObject::deleteLater);
     threads().removeAll(nullptr);

@@ -160,6 +160,20 @@ private slots:
         h.reset();
     }
 
+    // The second connection, kept between searches, follows the window's:
+    // after another database is opened a search reads the new one.
+    void searchFollowsTheOpenedDatabase()
+    {
+        h->tree->SetFrame(2);
+        search("alpha");
+        QCOMPARE(found().size(), 3);
+        QVERIFY(m_db.fresh(h));
+        QVERIFY(TreeFixture::db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = 1001", {"omega"}));
+        h->tree->SetFrame(2);
+        search("omega");
+        QCOMPARE(found(), QStringList({"総論"}));
+    }
+
     // Inside a transaction of the window's connection the search sees the
     // rows written in it: it runs there, at once.
     void searchInsideTransactionSeesItsRows()
