@@ -67,16 +67,16 @@ public:
     void runFresh(const zSvr::ReaderSource& src, quint64 gen, const QString& sql, const QVariantList& binds)
     {
         zSvr db;
-        if (db.D_OpenReader(src))
-            run(db, gen, sql, binds);
-        else
-            emit done(gen, 0, false);
+        const bool opened = db.D_OpenReader(src);
+        const int count = opened ? read(db, gen, sql, binds) : 0;
+        emit done(gen, count, opened);
     }
-    void run(zSvr& db, quint64 gen, const QString& sql, const QVariantList& binds)
+    // Hands the rows on in batches; the number of rows read.
+    int read(zSvr& db, quint64 gen, const QString& sql, const QVariantList& binds)
     {
         int count = 0;
         readRows(db, sql, binds, stop, [&](const QList<TreeSearch::Row>& b) { emit batch(gen, b); }, count);
-        emit done(gen, count, true);
+        return count;
     }
 
 signals:
@@ -111,13 +111,13 @@ public:
         if (m_busy.exchange(true))
             return false;
         QMetaObject::invokeMethod(this, [=, this] {
-            if (open(src))
-                job->run(*m_db, gen, sql, binds);
-            else
-                emit job->done(gen, 0, false);
-            job->deleteLater();
+            const bool opened = open(src);
+            const int count = opened ? job->read(*m_db, gen, sql, binds) : 0;
             m_idle.start();
+            // free before the owner hears of the end, so that its next search finds it so
             m_busy = false;
+            emit job->done(gen, count, opened);
+            job->deleteLater();
         });
         return true;
     }
