@@ -1,6 +1,6 @@
 // Pages of a document with long tables: the table is laid out in pieces, and the
-// pages must still hold every row once, in order, whole, with the text around
-// the tables; printing leaves the user's document as it was.
+// pages must still hold every row and picture once, in order, whole, with the
+// text around the tables; printing leaves the user's document as it was.
 #include "TestSupport.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxZip.h"
@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -85,6 +86,22 @@ private slots:
     TxPage pg = e.page();
     pg.height = 6000;  // small pages: about twenty rows each
     e.setPage(pg);
+    // red pictures after the text of some rows' last cells: each is drawn once
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    red.save(&buf, "PNG");
+    const int table = e.tableIds().value(0), last = e.columnCount(table);
+    int pictures = 0;
+    QStringList tallRows;  // a picture lifts its row's line above the other cells' text
+    for (int r : {5, 150, 300, 301, 420})
+      if (r <= rowsA) {
+        QVERIFY(e.insertPictureData(png, e.cellStart(table, r, last) - 1 + e.cellTextLength(table, r, last)) > 0);
+        ++pictures;
+        tallRows << QString("A%1").arg(r - 1, 3, 10, QChar('0'));
+      }
     const QByteArray before = e.save(FmtDoc);
     const QString text = e.text();
 
@@ -94,6 +111,7 @@ private slots:
     whole->setDocumentMargin(0);
     whole->setPageSize(QSizeF(twToPx(pg.width - pg.left - pg.right), twToPx(pg.height - pg.top - pg.bottom)));
     QCOMPARE(e.pageCount(), whole->pageCount());
+    qsizetype redPixels = 0;
     for (int n = 1; n <= e.pageCount(); ++n) {
       QImage pieces(int(twToPx(pg.width)), int(twToPx(pg.height)), QImage::Format_RGB32);
       QImage one = pieces;
@@ -111,7 +129,12 @@ private slots:
       whole->documentLayout()->draw(&p, ctx);
       p.end();
       QVERIFY2(pieces == one, qPrintable(QString("page %1 differs").arg(n)));
+      for (int y = 0; y < pieces.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(pieces.constScanLine(y));
+        redPixels += std::count(line, line + pieces.width(), qRgb(255, 0, 0));
+      }
     }
+    QCOMPARE(redPixels, qsizetype(pictures) * 40 * 30);
 
     const QString pdf = m_dir.path() + "/long.pdf";
     QVERIFY(e.saveFile(pdf, FmtPdf));
@@ -129,7 +152,8 @@ private slots:
           lastRowPage = n;
           // a row's cells stay together: its first and second cells stand on
           // one line (in two columns, row 101's second cell is joined to 100's)
-          if (!m.captured(1).endsWith("101")) QVERIFY2(line.contains("c1"), qPrintable(line));
+          if (!m.captured(1).endsWith("101") && !tallRows.contains(m.captured(1)))
+            QVERIFY2(line.contains("c1"), qPrintable(line));
         }
         for (const char* w : {"BEFORE", "BETWEEN", "AFTER"})
           if (line.contains(w)) around += QString(w) + QString::number(n) + " ";
