@@ -186,19 +186,21 @@ TreeSearch::TreeSearch(QObject* parent) : QObject(parent)
 
 TreeSearch::~TreeSearch() { cancel(); }
 
+QString TreeSearch::Contains(const QString& word, QVariantList& binds)
+{
+    QVariant indexed;
+    const QString narrow = zDbSchema::SearchCondition(zSvr::inst(), word, indexed);
+    if (!narrow.isEmpty())
+        binds << indexed;
+    binds << QString('%' + zSvr::T_LikeEsc(word) + '%');
+    return (narrow.isEmpty() ? QString() : narrow + QStringLiteral(" And ")) + QStringLiteral("txDoc Like ? Escape '\\'");
+}
+
 QString TreeSearch::Statement(const QString& text, QVariantList& binds)
 {
     QStringList conds;
-    for (const QString& w : text.trimmed().split(' ', Qt::SkipEmptyParts)) {
-        QVariant indexed;
-        const QString narrow = zDbSchema::SearchCondition(zSvr::inst(), w, indexed);
-        if (!narrow.isEmpty()) {
-            conds << narrow;
-            binds << indexed;
-        }
-        conds << QStringLiteral("txDoc Like ? Escape '\\'");
-        binds << QString('%' + zSvr::T_LikeEsc(w) + '%');
-    }
+    for (const QString& w : text.trimmed().split(' ', Qt::SkipEmptyParts))
+        conds << Contains(w, binds);
     QString sq = QStringLiteral("Select noDoc, szDoc From msDoc");
     if (!conds.isEmpty())
         sq += " Where " + conds.join(QStringLiteral(" And "));

@@ -28,6 +28,9 @@ public:
     // The statement of a search for text: the pages whose plain text holds
     // every blank-separated word, ordered by title (all pages without words).
     static QString Statement(const QString& text, QVariantList& binds);
+    // The condition "the page text holds word" (the index narrows where it
+    // can, the Like decides), its values appended to binds.
+    static QString Contains(const QString& word, QVariantList& binds);
 
     // Starts a search for text, dropping the one running. True when it runs
     // on its own thread: rows() and finished() follow from the event loop;

@@ -1,5 +1,7 @@
 #include "tree/uTrg.h"
 
+#include "tree/TreeSearch.h"
+
 #include "core/zSvr.h"
 #include "tree/WinPlace.h"
 #include "tree/uTrXImg.h"
@@ -125,9 +127,9 @@ void uTrg::FindTxt()
         m_hist += w + '.';
     }
     // The whole text is one pattern; its own wildcards match themselves.
-    const zAry a = zSvr::inst().R_Ary(QStringLiteral("Select noDoc, szDoc From msDoc Where txDoc Like ? Escape '\\'"
-                                                     " Order By szDoc"),
-                                      {QString('%' + zSvr::T_LikeEsc(w) + '%')});
+    QVariantList binds;
+    const QString cond = TreeSearch::Contains(w, binds);
+    const zAry a = zSvr::inst().R_Ary("Select noDoc, szDoc From msDoc Where " + cond + " Order By szDoc", zBinds(binds));
     trView->clear();
     for (const QVariantList& r : a.rows) {
         const qint32 no = r.value(0).toInt();

@@ -164,7 +164,9 @@ private slots:
                 out << r.value(0).toInt();
             return out;
         };
-        const QStringList words = {"東京タワー", "東京", "hello", "world", "100%", "_te", "Kyoto", "京都と", "r\"q", "😀😀😀", "tower", "nothing"};
+        const QStringList words = {"東京タワー", "東京", "hello", "world", "100%", "_te", "Kyoto", "京都と", "r\"q", "😀😀😀", "tower", "nothing",
+                                   // whole texts with blanks, as the reverse-lookup window searches
+                                   "Tokyo tower", "o t", "100% 純", "ello  w"};
         for (const QString& w : words) {
             QVariant b;
             QCOMPARE(zDbSchema::SearchCondition(db(), w, b).isEmpty(), w.toUcs4().size() < 3);
