@@ -129,12 +129,14 @@ void uTrg::FindTxt()
     // The whole text is one pattern; its own wildcards match themselves.
     QVariantList binds;
     const QString cond = TreeSearch::Contains(w, binds);
-    const zAry a = zSvr::inst().R_Ary("Select noDoc, szDoc From msDoc Where " + cond + " Order By szDoc", zBinds(binds));
+    // Whether each page has a parent to climb to comes with the same read.
+    const zAry a = zSvr::inst().R_Ary(
+        "Select noDoc, szDoc, Case When Exists (Select 1 From tbTree T Where T.noLfP <> 0 And T.noLfC = msDoc.noDoc)"
+        " Then 7 Else 3 End From msDoc Where " + cond + " Order By szDoc",
+        zBinds(binds));
     trView->clear();
-    for (const QVariantList& r : a.rows) {
-        const qint32 no = r.value(0).toInt();
-        addNode(nullptr, MakeTgKy(no, 'N'), r.value(1).toString(), GetPrImg(no));
-    }
+    for (const QVariantList& r : a.rows)
+        addNode(nullptr, MakeTgKy(r.value(0).toInt(), 'N'), r.value(1).toString(), r.value(2).toInt());
     cbFind->setCurrentText(w);
 }
 
