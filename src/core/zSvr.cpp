@@ -227,7 +227,7 @@ bool zSvr::D_OpenReader(const ReaderSource& src)
 {
     D_Close();
     m_quiet = true;
-    if (!(src.eng != None))
+    if (src.eng == None)
         return fail(QStringLiteral("no database is open"));
     QString err;
     bool opened = false;

@@ -110,12 +110,17 @@ QTreeWidgetItem* uTrg::addNode(QTreeWidgetItem* parent, const QString& key, cons
     return it;
 }
 
+namespace {
+// A page's picture: one with a parent to climb to, or one without.
+int parentImage(bool hasParent) { return hasParent ? 7 : 3; }
+}
+
 int uTrg::GetPrImg(qint32 page) const
 {
     const int n = zSvr::inst()
                       .R_Val(QStringLiteral("Select Count(*) From tbTree Where noLfP <> 0 And noLfC = ?"), 0, {page})
                       .toInt();
-    return n > 0 ? 7 : 3;
+    return parentImage(n > 0);
 }
 
 void uTrg::FindTxt()
@@ -132,11 +137,11 @@ void uTrg::FindTxt()
     // Whether each page has a parent to climb to comes with the same read.
     const zAry a = zSvr::inst().R_Ary(
         "Select noDoc, szDoc, Case When Exists (Select 1 From tbTree T Where T.noLfP <> 0 And T.noLfC = msDoc.noDoc)"
-        " Then 7 Else 3 End From msDoc Where " + cond + " Order By szDoc",
+        " Then 1 Else 0 End From msDoc Where " + cond + " Order By szDoc",
         zBinds(binds));
     trView->clear();
     for (const QVariantList& r : a.rows)
-        addNode(nullptr, MakeTgKy(r.value(0).toInt(), 'N'), r.value(1).toString(), r.value(2).toInt());
+        addNode(nullptr, MakeTgKy(r.value(0).toInt(), 'N'), r.value(1).toString(), parentImage(r.value(2).toInt() == 1));
     cbFind->setCurrentText(w);
 }
 
