@@ -33,6 +33,7 @@ PACKAGES = {
     "Magick++.h": "PkgConfig::MAGICKPP",
     "zip.h": "PkgConfig::LIBZIP",
     "zlib.h": "PkgConfig::ZLIB",
+    "openssl/evp.h": "PkgConfig::LIBCRYPTO",
     "sane/sane.h": "PkgConfig::SANE",
     "sane/saneopts.h": "PkgConfig::SANE",
 }

@@ -25,6 +25,17 @@ QByteArray r(const QByteArray& text) { return "<w:r><w:t>" + text + "</w:t></w:r
 QByteArray p(const QByteArray& inner) { return "<w:p>" + inner + "</w:p>"; }
 QByteArray cell(const QByteArray& inner) { return "<w:tc>" + p(inner) + "</w:tc>"; }
 QByteArray sdt(const QByteArray& inner) { return "<w:sdt><w:sdtPr/><w:sdtContent>" + inner + "</w:sdtContent></w:sdt>"; }
+// Furigana as Word writes it: the ruby inside a run, its reading in smaller type.
+QByteArray rubyRun(const QByteArray& base, const QByteArray& reading) {
+  return "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"distributeSpace\"/><w:hps w:val=\"10\"/><w:hpsRaise w:val=\"18\"/>"
+         "<w:hpsBaseText w:val=\"21\"/><w:lid w:val=\"ja-JP\"/></w:rubyPr><w:rt><w:r><w:rPr><w:sz w:val=\"10\"/></w:rPr>"
+         "<w:t>" + reading + "</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>" + base + "</w:t></w:r></w:rubyBase></w:ruby></w:r>";
+}
+QByteArray complexLink(const QByteArray& target, const QByteArray& result) {
+  return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \"" + target +
+         "\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + result +
+         "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
 
 // A package around a body, with optional foot- and endnote parts.
 QByteArray package(const QByteArray& body, const QByteArray& wNs = kW, const QByteArray& footnotes = {}) {
@@ -86,53 +97,68 @@ private slots:
   void keepsText_data() {
     QTest::addColumn<QByteArray>("pkg");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("linked");  // text that must stand inside a typed field
     const QByteArray grid = "<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>";
     QTest::newRow("content control around a row")
         << package("<w:tbl>" + grid + sdt("<w:tr>" + cell(r("RowA")) + cell(r("RowB")) + "</w:tr>") + "</w:tbl>" + p(r("after")))
-        << QStringList{"RowA", "RowB", "after"};
+        << QStringList{"RowA", "RowB", "after"} << QString();
     QTest::newRow("content control around a cell")
         << package("<w:tbl>" + grid + "<w:tr>" + sdt(cell(r("CellA"))) + cell(r("CellB")) + "</w:tr></w:tbl>")
-        << QStringList{"CellA", "CellB"};
+        << QStringList{"CellA", "CellB"} << QString();
     QTest::newRow("emoji in markup alternatives")
         << package(p("<w:r><w:t>smile </w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires=\"w16se\">"
                      "<w16se:symEx w16se:font=\"Segoe UI Emoji\" w16se:char=\"1F600\"/></mc:Choice>"
                      "<mc:Fallback><w:t>\xF0\x9F\x98\x80</w:t></mc:Fallback></mc:AlternateContent></w:r>"))
-        << QStringList{QString::fromUtf8("smile 😀")};
+        << QStringList{QString::fromUtf8("smile 😀")} << QString();
     QTest::newRow("ruby over a word")
         << package(p(r("in ") + "<w:ruby><w:rubyPr/><w:rt>" + r("とうきょう") + "</w:rt><w:rubyBase>" + r("東京") +
                      "</w:rubyBase></w:ruby>" + r(" now")))
-        << QStringList{QString::fromUtf8("東京"), QString::fromUtf8("とうきょう"), " now"};
+        << QStringList{QString::fromUtf8("東京"), QString::fromUtf8("とうきょう"), " now"} << QString();
+    const QString tokyo = QString::fromUtf8("東京"), reading = QString::fromUtf8("とうきょう");
+    QTest::newRow("ruby in a run, as Word writes it")
+        << package(p(r("in ") + rubyRun("東京", "とうきょう") + r(" now")))
+        << QStringList{"in " + tokyo + QString::fromUtf8("（") + reading + QString::fromUtf8("）") + " now"} << QString();
+    QTest::newRow("ruby in a hyperlink")
+        << package(p(r("go ") + "<w:hyperlink w:anchor=\"top\">" + rubyRun("東京", "とうきょう") + "</w:hyperlink>"))
+        << QStringList{tokyo, reading} << tokyo;
+    QTest::newRow("ruby in a field result")
+        << package(p(r("see ") + complexLink("http://a.example/", rubyRun("東京", "とうきょう")) + r(" end")))
+        << QStringList{tokyo, reading, " end"} << tokyo;
+    QTest::newRow("hyperlink field result over two paragraphs")
+        << package(p(r("a ") + complexLink("http://a.example/", r("one") + "</w:p><w:p>" + r("two")) + r(" b")))
+        << QStringList{"a one", "two b"} << "two";
     QTest::newRow("VML text box")
         << package(p(r("anchor") + "<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + p(r("inside the box")) +
                      "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>"))
-        << QStringList{"anchor", "inside the box"};
+        << QStringList{"anchor", "inside the box"} << QString();
     QTest::newRow("DrawingML text box with a VML fallback, read once")
         << package(p("<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><a:graphic><a:graphicData>"
                      "<wps:wsp><wps:txbx><w:txbxContent>" + p(r("boxed once")) + "</w:txbxContent></wps:txbx></wps:wsp>"
                      "</a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox>"
                      "<w:txbxContent>" + p(r("boxed once")) + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback>"
                      "</mc:AlternateContent></w:r>"))
-        << QStringList{"boxed once"};
+        << QStringList{"boxed once"} << QString();
     QTest::newRow("footnote")
         << package(p(r("claim") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" + r(" goes on")), kW,
                    "<w:footnote w:id=\"1\">" + p("<w:r><w:footnoteRef/></w:r>" + r("the source")) + "</w:footnote>")
-        << QStringList{"claim[1] goes on", "[1] the source"};
+        << QStringList{"claim[1] goes on", "[1] the source"} << QString();
     QTest::newRow("symbol and soft hyphen")
         << package(p(r("tick") + "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/></w:r>" + r("hy") +
                      "<w:r><w:softHyphen/></w:r>" + r("phen")))
-        << QStringList{QString("tick") + QChar(0xFC), QString("hy") + QChar(0xAD) + "phen"};
-    QTest::newRow("ISO Strict namespaces") << package(p(r("strict text")), kStrictW) << QStringList{"strict text"};
+        << QStringList{QString("tick") + QChar(0xFC), QString("hy") + QChar(0xAD) + "phen"} << QString();
+    QTest::newRow("ISO Strict namespaces") << package(p(r("strict text")), kStrictW) << QStringList{"strict text"} << QString();
     QByteArray nested = r("deepest");
     for (int i = 0; i < 20; ++i) nested = "<w:tbl><w:tblGrid><w:gridCol w:w=\"500\"/></w:tblGrid><w:tr><w:tc>" + p(r(QByteArray::number(i))) + (i ? nested : p(nested)) + "</w:tc></w:tr></w:tbl>";
-    QTest::newRow("tables nested 20 deep") << package(nested + p({})) << QStringList{"deepest", "0", "19"};
+    QTest::newRow("tables nested 20 deep") << package(nested + p({})) << QStringList{"deepest", "0", "19"} << QString();
     QByteArray wide = "<w:tbl><w:tr>";
     for (int c = 0; c < 70; ++c) wide += cell("<w:r><w:t>c" + QByteArray::number(c) + "</w:t></w:r>");
-    QTest::newRow("table 70 columns wide") << package(wide + "</w:tr></w:tbl>") << QStringList{"c0", "c42", "c69"};
+    QTest::newRow("table 70 columns wide") << package(wide + "</w:tr></w:tbl>") << QStringList{"c0", "c42", "c69"} << QString();
   }
 
   void keepsText() {
     QFETCH(QByteArray, pkg);
     QFETCH(QStringList, expected);
+    QFETCH(QString, linked);
     TxEngine e;
     QVERIFY2(e.load(pkg, FmtDocx), qPrintable(e.lastError()));
     const QString text = e.text();
@@ -140,10 +166,18 @@ private slots:
     QVERIFY(!text.contains("SEPARATOR"));
     if (QTest::currentDataTag() == QByteArray("DrawingML text box with a VML fallback, read once"))
       QCOMPARE(text.count("boxed once"), 1);
-    // what was kept survives the engine's own round trip
+    if (!linked.isEmpty()) {
+      QStringList fields;
+      for (int id : e.fieldIds()) fields << e.fieldText(id);
+      QVERIFY2(fields.join('|').contains(linked), qPrintable(fields.join('|')));
+    }
+    // what was kept survives the engine's own round trip, and saving the
+    // document read back gives the same bytes as the first save
+    const QByteArray first = e.save(FmtDocx);
     TxEngine back;
-    QVERIFY(back.load(e.save(FmtDocx), FmtDocx));
+    QVERIFY(back.load(first, FmtDocx));
     QCOMPARE(back.text(), text);
+    QVERIFY(back.save(FmtDocx) == first);
   }
 
   // font names and link targets from a foreign file cannot add attributes,
@@ -230,6 +264,62 @@ private slots:
     QVERIFY2(back.load(pkg, FmtDocx), qPrintable(back.lastError()));
     QCOMPARE(back.document()->blockCount(), e.document()->blockCount());
     QCOMPARE(back.text(), e.text());
+  }
+
+  // the longest and widest table the reader holds, all its cells empty, saves
+  // within the reader's limits and reads back whole
+  void longestTableReadsBack() {
+    QByteArray row = "<w:tr>" + QByteArray("<w:tc><w:p/></w:tc>").repeated(63) + "</w:tr>";
+    QByteArray grid = "<w:tblGrid>" + QByteArray("<w:gridCol w:w=\"150\"/>").repeated(63) + "</w:tblGrid>";
+    TxEngine e;
+    QVERIFY2(e.load(package("<w:tbl>" + grid + row.repeated(20000) + "</w:tbl>" + p({})), FmtDocx), qPrintable(e.lastError()));
+    bool ok = false;
+    QByteArray pkg = e.save(FmtDocx, false, &ok);
+    QVERIFY2(ok, qPrintable(e.lastError()));
+    TxEngine back;
+    QVERIFY2(back.load(pkg, FmtDocx), qPrintable(back.lastError()));
+    QCOMPARE(back.tableIds().size(), 1);
+    const int id = back.tableIds().first();
+    QCOMPARE(back.rowCount(id), 20000);
+    QCOMPARE(back.columnCount(id), 63);
+  }
+
+  // a small package whose XML expands past the reader's element limit is
+  // still refused, and the document stays as it was
+  void elementBombRefused() {
+    QByteArray body = "<w:p/>";
+    body = body.repeated(TxDocx::kMaxElements + 10);
+    TxEngine e;
+    e.setSelText("previous");
+    QVERIFY(!e.load(package(body), FmtDocx));
+    QVERIFY(!e.lastError().isEmpty());
+    QCOMPARE(e.text(), QString("previous"));
+  }
+
+  // encrypted packages made by tests/text/data/make_encrypted.py: the one
+  // encrypted without a password of its own opens as office programs open it,
+  // the one with a password is refused at once with the password message
+  void encryptedPackages_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("encrypted without a password of its own") << "encrypted_default.docx" << true;
+    QTest::newRow("encrypted with a password") << "encrypted_password.docx" << false;
+  }
+
+  void encryptedPackages() {
+    QFETCH(QString, file);
+    QFETCH(bool, opens);
+    const QByteArray data = TestSupport::readFile(TestSupport::sourceDir() + "/tests/text/data/" + file);
+    QVERIFY(!data.isEmpty());
+    TxEngine e;
+    e.setSelText("previous");
+    QCOMPARE(e.load(data, FmtDocx), opens);
+    if (opens) {
+      QCOMPARE(e.text(), QString::fromUtf8("暗号の中の本文 encrypted body"));
+    } else {
+      QVERIFY2(e.lastError().contains(QString::fromUtf8("パスワード")), qPrintable(e.lastError()));
+      QCOMPARE(e.text(), QString("previous"));
+    }
   }
 
   // a password-protected document is refused at once, with its reason

@@ -47,6 +47,19 @@ private slots:
     QCOMPARE(r.fieldData(r.fieldIds().value(0)), QString("http://example.com/"));
   }
 
+  // the encrypted fixture the engine opens without a password is one that
+  // LibreOffice opens without a password too, with the same text; the one
+  // with a password of its own it cannot open either
+  void encryptedFixturesAsLibreOfficeOpensThem() {
+    const QString data = TestSupport::sourceDir() + "/tests/text/data/";
+    QByteArray text;
+    QString err;
+    QVERIFY2(TxOffice::convert(TestSupport::readFile(data + "encrypted_default.docx"), "docx", "txt", text, &err),
+             qPrintable(err));
+    QVERIFY2(QString::fromUtf8(text).contains(QString::fromUtf8("暗号の中の本文 encrypted body")), text.constData());
+    QVERIFY(!TxOffice::convert(TestSupport::readFile(data + "encrypted_password.docx"), "docx", "txt", text, &err));
+  }
+
   void rtfSave() {
     TxEngine e;
     e.setSelText("Rich text");

@@ -275,6 +275,7 @@ private:
   void paragraph(XNode* p, bool topLevel);
   void runs(XNode* parent, const QTextCharFormat* field);
   void run(XNode* r, const QTextCharFormat* field);
+  void ruby(XNode* ruby, const QTextCharFormat* field);
   void picture(XNode* drawing, const QTextCharFormat& base);
   bool mediaPart(const QString& path, Media::Part& out);
   void noteReference(XNode* ref, Notes* notes, const QTextCharFormat& f);
@@ -528,6 +529,9 @@ void Reader::paragraph(XNode* p, bool topLevel) {
     if (p->has(name)) bf.setProperty(prop, toInt(p->attr(name)));
   QTextCharFormat mark = styledRun(pPr ? pPr->child("w:rPr") : nullptr);
   newBlockIfNeeded(bf, mark);
+  // the engine's fields end with their paragraph: a field result that runs on
+  // is a field of its own here, as it is when the saved page is read again
+  if (m_fldActive) m_fldFormat.setProperty(TxProp::FieldId, uniqueId(0));
   if (XNode* numPr = pPr ? pPr->child("w:numPr") : nullptr) {
     QString numId = numPr->child("w:numId") ? numPr->child("w:numId")->attr("w:val") : QString();
     int lvl = numPr->child("w:ilvl") ? toInt(numPr->child("w:ilvl")->attr("w:val")) : 0;
@@ -578,13 +582,18 @@ void Reader::runs(XNode* parent, const QTextCharFormat* field) {
     } else if (k->tag == "w:hyperlink" || k->tag == "w:fldSimple") {
       runs(k, field);
     } else if (k->tag == "w:ruby") {
-      // furigana: the base text, then its reading in brackets (no ruby on screen)
-      if (XNode* base = k->child("w:rubyBase")) runs(base, field);
-      XNode* rt = k->child("w:rt");
-      QString reading = rt ? textOf(rt).trimmed() : QString();
-      if (!reading.isEmpty()) insertText(QString::fromUtf8("（") + reading + QString::fromUtf8("）"), m_cur.charFormat());
+      ruby(k, field);
     }
   });
+}
+
+// Furigana, wherever it stands (Word writes it inside a run): the base text,
+// then its reading in brackets, since the engine shows no ruby.
+void Reader::ruby(XNode* ruby, const QTextCharFormat* field) {
+  if (XNode* base = ruby->child("w:rubyBase")) runs(base, field);
+  XNode* rt = ruby->child("w:rt");
+  QString reading = rt ? textOf(rt).trimmed() : QString();
+  if (!reading.isEmpty()) insertText(QString::fromUtf8("（") + reading + QString::fromUtf8("）"), m_cur.charFormat());
 }
 
 void Reader::run(XNode* r, const QTextCharFormat* field) {
@@ -633,6 +642,8 @@ void Reader::run(XNode* r, const QTextCharFormat* field) {
       collectTextBoxes(k, m_boxes);
     } else if (t == "w:pict" || t == "w:object") {
       collectTextBoxes(k, m_boxes);
+    } else if (t == "w:ruby") {
+      ruby(k, field);
     } else if (t == "w:softHyphen") {
       insertText(QString(QChar(0x00AD)), f);
     } else if (t == "w:sym") {

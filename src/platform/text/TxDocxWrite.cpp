@@ -67,6 +67,7 @@ private:
   void textRun(const QTextCharFormat& f, const QString& text);
   void picture(const QTextImageFormat& f);
   void table(QTextTable* t, const QTextFrame* inFrame);
+  void cellProps(const QTextTableCell& cell, int row, int span);
   void sectPr();
   QString relFor(const QString& type, const QString& target, bool external);
 
@@ -367,6 +368,55 @@ void Writer::paragraph(const QTextBlock& b, const QTextFrame* inFrame) {
   w.writeEndElement();
 }
 
+// A cell's properties, only those that say something: the widths stand in the
+// table's grid, so a long table of plain cells stays within the reader's limits.
+void Writer::cellProps(const QTextTableCell& cell, int row, int span) {
+  W& w = *m_w;
+  Props tcPr(w, "w:tcPr");
+  const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+  if (span > 1) {
+    tcPr().writeEmptyElement("w:gridSpan");
+    w.writeAttribute("w:val", QString::number(span));
+  }
+  bool covered = cell.row() != row;
+  if (cell.rowSpan() > 1) {
+    tcPr().writeEmptyElement("w:vMerge");
+    if (!covered) w.writeAttribute("w:val", "restart");
+  }
+  if (cf.hasProperty(TxProp::CellBorderTw)) {
+    int bw = cf.intProperty(TxProp::CellBorderTw);
+    tcPr().writeStartElement("w:tcBorders");
+    w.writeAttribute(kMvQ "cb", "1");  // the cell's own border width, set by the user
+    for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) {
+      w.writeEmptyElement(side);
+      w.writeAttribute("w:val", bw > 0 ? "single" : "nil");
+      if (bw > 0) w.writeAttribute("w:sz", QString::number(std::max(2, bw * 8 / 20)));
+    }
+    w.writeEndElement();
+  }
+  if (!covered && cf.hasProperty(QTextFormat::BackgroundBrush)) {
+    tcPr().writeEmptyElement("w:shd");
+    w.writeAttribute("w:val", "clear");
+    w.writeAttribute("w:color", "auto");
+    w.writeAttribute("w:fill", hex6(cf.background().color()));
+  }
+  if (cf.hasProperty(TxProp::CellPaddingTw)) {
+    int pd = cf.intProperty(TxProp::CellPaddingTw);
+    tcPr().writeStartElement("w:tcMar");
+    for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) {
+      w.writeEmptyElement(side);
+      w.writeAttribute("w:w", QString::number(pd));
+      w.writeAttribute("w:type", "dxa");
+    }
+    w.writeEndElement();
+  }
+  if (cf.hasProperty(TxProp::CellVAlign)) {
+    int va = cf.intProperty(TxProp::CellVAlign);
+    tcPr().writeEmptyElement("w:vAlign");
+    w.writeAttribute("w:val", va == 1 ? "center" : va == 2 ? "bottom" : "top");
+  }
+}
+
 void Writer::table(QTextTable* t, const QTextFrame* inFrame) {
   W& w = *m_w;
   QTextTableFormat tf = t->format();
@@ -404,57 +454,9 @@ void Writer::table(QTextTable* t, const QTextFrame* inFrame) {
     for (int c = 0; c < t->columns();) {
       QTextTableCell cell = t->cellAt(r, c);
       int span = std::max(1, cell.columnSpan());
-      int wsum = 0;
-      for (int k = c; k < c + span && k < widths.size(); ++k) wsum += widths[k];
-      QTextTableCellFormat cf = cell.format().toTableCellFormat();
       w.writeStartElement("w:tc");
-      w.writeStartElement("w:tcPr");
-      w.writeEmptyElement("w:tcW");
-      w.writeAttribute("w:w", QString::number(wsum));
-      w.writeAttribute("w:type", "dxa");
-      if (span > 1) {
-        w.writeEmptyElement("w:gridSpan");
-        w.writeAttribute("w:val", QString::number(span));
-      }
-      bool covered = cell.row() != r;
-      if (cell.rowSpan() > 1) {
-        w.writeEmptyElement("w:vMerge");
-        if (!covered) w.writeAttribute("w:val", "restart");
-      }
-      if (cf.hasProperty(TxProp::CellBorderTw)) {
-        int bw = cf.intProperty(TxProp::CellBorderTw);
-        w.writeStartElement("w:tcBorders");
-        w.writeAttribute(kMvQ "cb", "1");  // the cell's own border width, set by the user
-        for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) {
-          w.writeEmptyElement(side);
-          w.writeAttribute("w:val", bw > 0 ? "single" : "nil");
-          if (bw > 0) w.writeAttribute("w:sz", QString::number(std::max(2, bw * 8 / 20)));
-        }
-        w.writeEndElement();
-      }
-      if (!covered && cf.hasProperty(QTextFormat::BackgroundBrush)) {
-        w.writeEmptyElement("w:shd");
-        w.writeAttribute("w:val", "clear");
-        w.writeAttribute("w:color", "auto");
-        w.writeAttribute("w:fill", hex6(cf.background().color()));
-      }
-      if (cf.hasProperty(TxProp::CellPaddingTw)) {
-        int pd = cf.intProperty(TxProp::CellPaddingTw);
-        w.writeStartElement("w:tcMar");
-        for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) {
-          w.writeEmptyElement(side);
-          w.writeAttribute("w:w", QString::number(pd));
-          w.writeAttribute("w:type", "dxa");
-        }
-        w.writeEndElement();
-      }
-      if (cf.hasProperty(TxProp::CellVAlign)) {
-        int va = cf.intProperty(TxProp::CellVAlign);
-        w.writeEmptyElement("w:vAlign");
-        w.writeAttribute("w:val", va == 1 ? "center" : va == 2 ? "bottom" : "top");
-      }
-      w.writeEndElement();  // tcPr
-      if (covered) {
+      cellProps(cell, r, span);
+      if (cell.row() != r) {  // covered by a cell merged from above
         w.writeEmptyElement("w:p");
       } else {
         bool lastWasTable = false;

@@ -2,6 +2,7 @@
 // clipboard of the engine.
 #include "platform/base/Codec.h"
 #include "platform/text/TxDocx.h"
+#include "platform/text/TxDocxCrypt.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxHtml.h"
 #include "platform/text/TxImage.h"
@@ -34,13 +35,6 @@ Sniff sniff(const QByteArray& b) {
   QByteArray head = b.left(2048).toLower();
   if (head.contains("<html") || head.contains("<!doctype html") || head.contains("<body")) return Sniff::Html;
   return Sniff::Text;
-}
-
-// A password-protected Word document is a compound file holding an
-// "EncryptionInfo" stream beside the encrypted package: nothing can read it.
-bool isEncryptedPackage(const QByteArray& b) {
-  static const QByteArray name = QByteArray("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
-  return b.contains(name);
 }
 
 QString decodeText(const QByteArray& b) {
@@ -159,8 +153,12 @@ bool TxEngine::load(const QByteArray& data, int format, bool atSelection) {
     case FmtRtf:
       if (kind == Sniff::Zip) {
         ok = TxDocx::read(data, tmp, &m_error);
-      } else if (kind == Sniff::Ole && isEncryptedPackage(data)) {
-        m_error = QStringLiteral("パスワードで保護された文書は読み込めません。");
+      } else if (kind == Sniff::Ole && TxDocxCrypt::isEncrypted(data)) {
+        // opened as office programs open it without asking; one that needs a
+        // password is refused at once
+        const QByteArray package = TxDocxCrypt::openWithoutPassword(data);
+        if (sniff(package) == Sniff::Zip) ok = TxDocx::read(package, tmp, &m_error);
+        else m_error = QStringLiteral("パスワードで保護された文書は読み込めません。");
       } else if (kind == Sniff::Ole || kind == Sniff::Rtf || kind == Sniff::Odt) {
         QByteArray docx;
         ok = TxOffice::convert(data, kind == Sniff::Ole ? "doc" : kind == Sniff::Rtf ? "rtf" : "odt", "docx", docx, &m_error) &&
