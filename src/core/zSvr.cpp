@@ -6,6 +6,7 @@
 #include "core/zDataLink.h"
 #include "core/zDbSchema.h"
 #include "core/zSqlDialect.h"
+#include "core/zSvrCheck.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/TextFill.h"
@@ -98,6 +99,7 @@ bool zSvr::fail(const QString& err)
 
 void zSvr::D_Close()
 {
+    m_check.reset();
     if (QSqlDatabase::contains(m_conn)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_conn, false);
@@ -171,13 +173,24 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         return fail(q.lastError().text());
-    // A file with damaged pages would read as empty tables and take new pages
-    // into its broken structure: it is refused before anything reads it.
-    if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next()
-        || q.value(0).toString() != QLatin1String("ok"))
-        return fail(QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙが破損しています (") + q.value(0).toString()
-                    + q.lastError().text() + ')');
     q.finish();
+    // The damage check reads every page: beside the window on a connection of
+    // its own, writes waiting for it. A source opened only to be read (an
+    // import) is checked before anything reads it.
+    if (bOpenReadOnly) {
+        const QString verdict = zSvrCheck::check(fi.absoluteFilePath());
+        if (!verdict.isEmpty())
+            return fail(verdict);
+    } else {
+        // the user hears of damage as soon as it is found, not only at a write
+        const quint64 opening = m_opening;
+        m_check = std::make_unique<zSvrCheck>(fi.absoluteFilePath(), [this, opening] {
+            QMetaObject::invokeMethod(this, [this, opening] {
+                if (opening == m_opening)
+                    awaitCheck();
+            }, Qt::QueuedConnection);
+        });
+    }
     m_eng = SQLite;
     m_ro = ro;
     return true;
@@ -261,8 +274,25 @@ bool zSvr::D_OpenReader(const ReaderSource& src)
     return true;
 }
 
+// A write waits for the damage check of the opening; a damaged file is told
+// once and written to no more.
+void zSvr::awaitCheck()
+{
+    if (!m_check)
+        return;
+    const QString verdict = m_check->verdict();
+    m_check.reset();
+    if (verdict.isEmpty() || m_damaged)
+        return;
+    fail(verdict);
+    m_damaged = true;
+    if (!m_quiet)
+        Prompt::MsgBox(kDamagedMsg + verdict, Prompt::Critical);
+}
+
 bool zSvr::DbRead()
 {
+    awaitCheck();
     if (m_damaged)
         return true;  // already told when the damage showed
     if (!m_ro)

@@ -49,6 +49,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <initializer_list>
+#include <memory>
 #include <type_traits>
 
 struct zDataLink;
@@ -79,6 +80,7 @@ struct zBinds {
 };
 
 class QSqlError;
+class zSvrCheck;
 
 class zSvr : public QObject {
     Q_OBJECT
@@ -228,6 +230,7 @@ private:
     void setSaveAs(bool on);
     bool fail(const QString& err);
     void noteFailure(const QSqlError& e);
+    void awaitCheck();
 
     template <class T>
     static void assignField(T& var, const QVariantList& row, int n, int i, bool ok)
@@ -252,4 +255,5 @@ private:
     quint64 m_opening = 0; // counts the closings, so each opening has its own number
     QString m_path;
     QString m_err;
+    std::unique_ptr<zSvrCheck> m_check;  // the damage check of this opening, until a write has its verdict
 };

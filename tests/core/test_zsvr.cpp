@@ -336,8 +336,9 @@ private slots:
         QVERIFY(!db().D_StDcDb(m_home->filePath("bad.udl")));
         QVERIFY(!db().bMnSaveAs);
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
-        // A file whose pages are damaged is refused when it opens, rather than
-        // read as empty tables and written into.
+        // A file whose pages are damaged opens at once (its check runs beside
+        // the window) but is never written into: a write waits for the check,
+        // which tells the damage once and refuses it.
         const QString dmg = m_home->filePath("damaged.txdb");
         QVERIFY(QFile::copy(m_tpl, dmg));
         QVERIFY(db().D_StDcDb(dmg));
@@ -345,9 +346,23 @@ private slots:
             addPage(5000 + i, QString(300, QChar(0x3042 + i % 50)), 0, i);
         db().D_Close();
         QVERIFY(damagePages(dmg));
-        QVERIFY(!db().D_StDcDb(dmg));
+        const QByteArray damaged = TestSupport::readFile(dmg);
+        QVERIFY(db().D_StDcDb(dmg));
+        QVERIFY(!db().D_ExeSq("Delete From msDoc"));
+        QVERIFY(!db().D_PutRow("msDoc", {{"noDoc", 9999}}, {{"szDoc", "new"}}));
+        QVERIFY(db().bDamaged());
         QVERIFY2(db().sErr().startsWith("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙが破損しています"), qPrintable(db().sErr()));
-        QVERIFY(!db().bOpen());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QVERIFY(Prompt::Script::Last().text.startsWith("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙを読み書きできません"));
+        db().D_Close();
+        QCOMPARE(TestSupport::readFile(dmg), damaged);
+        // Without a write, the damage is told as soon as the check finds it.
+        Prompt::Script::Clear();
+        QVERIFY(db().D_StDcDb(dmg));
+        QTRY_VERIFY(db().bDamaged());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        db().D_Close();
+        QCOMPARE(TestSupport::readFile(dmg), damaged);
         // Reads and writes on a closed database fail quietly.
         QCOMPARE(db().R_Val("Select 1", 5).toInt(), 5);
         QVERIFY(!db().D_ExeSq("Delete From msDoc"));
