@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -125,6 +126,28 @@ void insertTable(ptext::TxEngine& eng, const QList<QStringList>& rows)
     eng.setSelection(eng.textLength(), 0);
 }
 
+// Site output settings (site.txt): lines "page key: value", key title or template.
+bool insertSiteSettings(zSvr& db, const QString& text)
+{
+    QMap<int, QPair<QString, QString>> rows; // page: title, template
+    for (const QString& raw : text.split('\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const int page = line.section(' ', 0, 0).toInt();
+        const QString rest = line.section(' ', 1);
+        const QString key = rest.section(':', 0, 0).trimmed(), val = rest.section(':', 1).trimmed();
+        if (page <= 0 || (key != QLatin1String("title") && key != QLatin1String("template")))
+            return false;
+        (key == QLatin1String("title") ? rows[page].first : rows[page].second) = val;
+    }
+    bool ok = true;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        ok = ok && db.D_ExeSqB(QStringLiteral("Insert Into tbHtm (noDoc, szTtl, saTpl) Values (?, ?, ?)"),
+                               {it.key(), it.value().first, it.value().second});
+    return ok;
+}
+
 bool fail(QString& sErr, const QString& text)
 {
     sErr = text;
@@ -237,6 +260,7 @@ bool DemoDb::Build(const QString& sPath, const QString& sSrc, QString& sErr)
                            {parent, child, ++order[parent], titles[child], flags.contains('L') ? 1 : 0,
                             flags.contains('H') ? 1 : 0, flags.contains('P') ? 1 : 0, QDateTime::currentDateTime()});
     }
+    ok = ok && insertSiteSettings(db, readUtf8(src + "/site.txt"));
     ok = ok && db.D_Tran(ok ? 1 : 2);
     if (!ok)
         db.D_Tran(2);

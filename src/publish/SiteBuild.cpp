@@ -131,7 +131,8 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
         SiteFolders::AddHtmCol();
     if (m_host.GetPrCdNo)
         m_host.GetPrCdNo(sNoP, sNoC);
-    SiteFolders::SetSiteFld();
+    if (!SiteFolders::SetSiteFld())
+        return false;
     if (iSiteMd >= 0)
         db.D_ExeSq("Update msDoc Set dyHtm = Null");
 

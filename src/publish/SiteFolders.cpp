@@ -2,6 +2,7 @@
 
 #include "core/shared/Globals.h"
 #include "core/zSvr.h"
+#include "platform/base/Prompt.h"
 #include "publish/yHtm.h"
 
 #include <QCoreApplication>
@@ -29,9 +30,11 @@ QString ShippedSite() { return Shipped("site/Moto"); }
 
 QString ShippedHtm() { return Shipped("htm/Moto"); }
 
+// An empty folder is seeded like a missing one: an earlier set-up may have made
+// it from a missing source, and there is nothing of the user's in it to keep.
 bool CpyFld(const QString& sSrc, const QString& sDst)
 {
-    if (QFileInfo(sDst).isDir())
+    if (QFileInfo(sDst).isDir() && !QDir(sDst).isEmpty())
         return true;
     if (!QDir().mkpath(sDst))
         return false;
@@ -55,12 +58,29 @@ bool SeedMoto()
     return ok;
 }
 
+bool HasTemplate(const QString& sSite)
+{
+    return !QDir(sSite + "/Template").entryList(QDir::Files).isEmpty();
+}
+
 bool SetSiteFld()
 {
     const QString sSrc = gUsrFd + "Site/Moto", sDst = yHtm::SiteFd();
+    // A database that was opened, not made in the program, meets no template site yet.
+    if (!HasTemplate(sSrc))
+        SeedMoto();
+    if (!HasTemplate(sSrc)) {
+        Prompt::MsgBox(QStringLiteral("ｻｲﾄのﾃﾝﾌﾟﾚｰﾄが見つからないため、ｻｲﾄのﾌｫﾙﾀﾞを用意できませんでした") + '\n' +
+                           sSrc + "/Template/\n" + ShippedSite() + "/Template/",
+                       Prompt::Exclamation);
+        return false;
+    }
     bool ok = CpyFld(sSrc, sDst);
     for (const char* d : {"cmn", "pub", "Template"})
         ok = CpyFld(sSrc + "/" + d, sDst + "/" + d) && ok;
+    if (!ok)
+        Prompt::MsgBox(QStringLiteral("ｻｲﾄのﾌｫﾙﾀﾞ(") + sDst + QStringLiteral(")にﾃﾝﾌﾟﾚｰﾄを複写できませんでした"),
+                       Prompt::Exclamation);
     return ok;
 }
 

@@ -13,10 +13,15 @@ QString Shipped(const QString& sSub);
 // Puts the shipped template site into the user-data folder as "Site/Moto" when
 // that is missing; files already there are the user's and stay.
 bool SeedMoto();
-// Seeds one folder: nothing when sDst exists; else creates it and copies the
-// files (not the sub-folders) of sSrc, which may be missing.
+// Seeds one folder: nothing when sDst exists and holds anything; else creates
+// it and copies the files (not the sub-folders) of sSrc, which may be missing.
 bool CpyFld(const QString& sSrc, const QString& sDst);
-// The site folder and its "cmn", "pub" and "Template" folders, in that order.
+// True when the site folder sSite has a template file in its "Template" folder.
+bool HasTemplate(const QString& sSite);
+// The site folder and its "cmn", "pub" and "Template" folders, in that order,
+// from "Site/Moto", which is first seeded from the shipped template when it
+// has no template. False, after a message, when no template can be found or
+// a copy failed.
 bool SetSiteFld();
 // Adds the publishing columns that an older database lacks.
 void AddHtmCol();

@@ -155,8 +155,10 @@ int ReHead(const QList<qint64>& aPg, const PageRow& v)
             if (hd != before)
                 db.D_ExeSqB(QStringLiteral("Update msDoc Set txHd=? Where noDoc=?"), {hd, p});
         }
+        // Every shown placement, as the site build writes them: the work mark
+        // boUse is set by the file scan only and cleared by the link check.
         const zAry a = zSvr::inst().R_Ary(
-            QStringLiteral("Select noLfP, boLnk From tbTree Where noLfC=? And boUse=1 And boHide=0"), {p});
+            QStringLiteral("Select noLfP, boLnk From tbTree Where noLfC=? And COALESCE(boHide, 0)=0"), {p});
         for (const QVariantList& r : a.rows) {
             int lnk = r.value(1).toInt() != 0 ? 1 : 0;
             const QString file = QDir::cleanPath(site + yHtm::HsFName2(r.value(0).toString(), QString::number(p), lnk));

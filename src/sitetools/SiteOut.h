@@ -26,8 +26,8 @@ QList<qint64> HeadSet(qint64 nNo, qint64 nTop);
 // The same for the picture format: children without a row or with inPng 0.
 QList<qint64> PngSet(qint64 nNo, qint64 nTop);
 
-// Puts the head values into the written files of the pages: every shown,
-// published placement's file inside the site folder. Values are escaped for
+// Puts the head values into the written files of the pages: the file of every
+// shown placement, inside the site folder. Values are escaped for
 // the page; a tag the file lacks is not added. The head the site build keeps
 // for each page (msDoc.txHd) gets the same values. Returns the files rewritten.
 int ReHead(const QList<qint64>& aPg, const PageRow& v);

@@ -4,6 +4,7 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "publish/SiteFolders.h"
 #include "publish/yHtm.h"
 #include "sitetools/SiteText.h"
 #include "tree/uTrX.h"
@@ -215,6 +216,8 @@ void sbHhd::setRootChecked(bool on) { vSpr->item(4, 5)->setCheckState(on ? Qt::C
 
 void sbHhd::Act(qint64 nNo)
 {
+    // The template chooser starts in the site's template folder, so it must be there.
+    SiteFolders::SetSiteFld();
     sbHhd d(gFmWnd);
     d.Load(nNo);
     d.resize(1000, 720);
@@ -374,8 +377,9 @@ void sbHhd::SvPage()
         return;
     const SiteOut::PageRow& b = m_base;
     QList<qint64> set = SiteOut::HeadSet(m_no, m_top);
+    int nFiles = 0;
     if (r.szTtl != b.szTtl || r.szCpy != b.szCpy || r.szKwd != b.szKwd || r.szDsc != b.szDsc || r.boNnx != b.boNnx)
-        SiteOut::ReHead(set, r);
+        nFiles = SiteOut::ReHead(set, r);
     if (r.saTpl != b.saTpl || r.saSbP != b.saSbP || r.saFnm != b.saFnm || r.boRoot != b.boRoot || r.boTbF != b.boTbF
         || r.inPng != b.inPng) {
         if (r.inPng != b.inPng)
@@ -390,7 +394,9 @@ void sbHhd::SvPage()
                            + QStringLiteral("以上が再出力が必要です　ｻｲﾄの同期を実行して下さい"),
                        Prompt::OkOnly);
     } else {
-        Prompt::MsgBox(QStringLiteral("このﾍﾟｰｼﾞの設定を更新しました") + QStringLiteral("出力済みのHtmのﾍｯﾀﾞ部も変更しました"),
+        // The head sentence only for files really rewritten, with their number.
+        Prompt::MsgBox(QStringLiteral("このﾍﾟｰｼﾞの設定を更新しました")
+                           + (nFiles > 0 ? QStringLiteral("出力済みのHtmのﾍｯﾀﾞ部も変更しました(%1ﾌｧｲﾙ)").arg(nFiles) : QString()),
                        Prompt::OkOnly);
     }
     m_base = r;

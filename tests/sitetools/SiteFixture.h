@@ -1,14 +1,20 @@
 #pragma once
-// A fresh user-data folder with a copy of the template database opened, and
-// short ways to fill its tables.
+// What a user has: a fresh user-data folder without "Site/Moto", a database
+// opened there (not made by the program, so nothing seeded its site), and
+// short ways to fill its tables the way the tree writes them.
 #include "TestSupport.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
+#include "editor/uTxm.h"
+#include "mainwin/DemoDb.h"
 #include "platform/base/Prompt.h"
 #include "platform/text/TxEngine.h"
+#include "publish/SiteBuild.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 struct SiteFixture {
@@ -23,7 +29,20 @@ struct SiteFixture {
         if (!zDbSchema::ChkMoto() || !QFile::copy(zDbSchema::MotoPath(), db))
             return false;
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        return zSvr::inst().D_StDcDb(db);
+        return zSvr::inst().D_StDcDb(db) && !QFileInfo::exists(gUsrFd + "Site/Moto");
+    }
+    // The demo database, built as the demo program builds it, then opened.
+    bool openDemo()
+    {
+        home = TestSupport::freshHome();
+        gUsrFd = home->path() + "/";
+        db = gUsrFd + "Dbs/demo.txdb";
+        QString err;
+        if (!QDir().mkpath(gUsrFd + "Dbs") || !DemoDb::Build(db, QString(), err)) {
+            qWarning() << err;
+            return false;
+        }
+        return zSvr::inst().D_StDcDb(db) && !QFileInfo::exists(gUsrFd + "Site/Moto");
     }
     // Reopens the database read-only, through a data link that asks for it.
     bool reopenReadOnly()
@@ -46,11 +65,12 @@ struct SiteFixture {
         for (const char* t : {"tbTree", "msDoc", "tbHtm"})
             QVERIFY(exec(QString("Delete From ") + t));
     }
-    // A placement of page c under p (the publish mark boUse as given).
-    static void place(qint64 p, qint64 c, int srt, int lnk = 0, int hide = 0, int use = 1)
+    // A placement of page c under p, as the tree writes it: the work mark boUse
+    // stays Null.
+    static void place(qint64 p, qint64 c, int srt, int lnk = 0, int hide = 0)
     {
-        QVERIFY(exec("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boUse) Values (?, ?, ?, ?, ?, ?, ?)",
-                     {p, c, srt, QString::number(c), lnk, hide, use}));
+        QVERIFY(exec("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide) Values (?, ?, ?, ?, ?, ?)",
+                     {p, c, srt, QString::number(c), lnk, hide}));
     }
     // Document data with a line of text and the fields (visible text, target).
     static QByteArray doc(const QList<QPair<QString, QString>>& fields)
@@ -63,6 +83,22 @@ struct SiteFixture {
             e.setSelText(" ");
         }
         return e.save(9);
+    }
+    // Runs the site build in mode iMd as the main window does, the pages
+    // converted by the editor ed; cur is the main window's current page.
+    static bool buildSite(uTxm& ed, int iMd, qint32& cur)
+    {
+        SiteBuild::Host h;
+        h.GetHtm = [&ed](const QByteArray& d, const QString& f, QString& hd, QString& bd) {
+            bool ok = false;
+            ed.GetHtm(d, f, hd, bd, ok);
+            return ok;
+        };
+        h.CurNo = [&cur] { return cur; };
+        h.SetCurNo = [&cur](qint32 n) { cur = n; };
+        SiteBuild b(h);
+        b.iSiteMd = iMd;
+        return b.SiteUdt(iMd == -3);
     }
     // Messages shown since the last Clear, texts only.
     static QStringList messages()

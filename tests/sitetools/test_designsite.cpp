@@ -2,6 +2,7 @@
 // database: the written pages link the new pair and show its colours, menus
 // and images in a real browser. Screenshots of the designer and of the pages
 // go to MIVORY_SHOT_DIR (the build folder's "shots" when unset).
+#include "SiteFixture.h"
 #include "TestSupport.h"
 #include "core/Frmt.h"
 #include "core/zSvr.h"
@@ -32,20 +33,7 @@ class TestDesignSite : public QObject {
     uTxm* m_ed = nullptr;
     qint32 m_cur = 1001;
 
-    bool build(int iMd)
-    {
-        SiteBuild::Host h;
-        h.GetHtm = [this](const QByteArray& d, const QString& f, QString& hd, QString& bd) {
-            bool ok = false;
-            m_ed->GetHtm(d, f, hd, bd, ok);
-            return ok;
-        };
-        h.CurNo = [this] { return m_cur; };
-        h.SetCurNo = [this](qint32 n) { m_cur = n; };
-        SiteBuild b(h);
-        b.iSiteMd = iMd;
-        return b.SiteUdt(iMd == -3);
-    }
+    bool build(int iMd) { return SiteFixture::buildSite(*m_ed, iMd, m_cur); }
 
 private slots:
     void initTestCase()
@@ -61,8 +49,8 @@ private slots:
         QString err;
         QVERIFY2(DemoDb::Build(gUsrFd + "Dbs/demo.txdb", QString(), err), qPrintable(err));
         QVERIFY(zSvr::inst().D_StDcDb(gUsrFd + "Dbs/demo.txdb"));
-        QVERIFY(SiteFolders::SeedMoto());
-        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbHtm (noDoc, szTtl, saTpl) Values (1001, '見本のサイト', 'tpl-fx.htm')", {}));
+        // As a user has it: the demo's own site settings and no "Site/Moto" yet.
+        QVERIFY(!QFileInfo::exists(gUsrFd + "Site/Moto"));
         QVERIFY(SiteFolders::SetSiteFld());
         m_site = yHtm::SiteFd() + "/";
         Shell::setOpener("true");

@@ -173,7 +173,7 @@ private slots:
         d.setCell(2, 4, "d1  d2");
         d.chRobots->setChecked(true);
         d.cmRet_Click(1);
-        QCOMPARE(SiteFixture::messages().last(), QString("このﾍﾟｰｼﾞの設定を更新しました出力済みのHtmのﾍｯﾀﾞ部も変更しました"));
+        QCOMPARE(SiteFixture::messages().last(), QString("このﾍﾟｰｼﾞの設定を更新しました出力済みのHtmのﾍｯﾀﾞ部も変更しました(3ﾌｧｲﾙ)"));
         QCOMPARE(SiteFixture::row("Select szTtl, szCpy, szKwd, szDsc, boNnx From tbHtm Where noDoc=1002"),
                  (QVariantList{"It's \"new\" <b>&", "(c) me", ",a,b,c", "d1 d2", 1}));
         QVERIFY(d.cmRet[2]->isEnabled());
@@ -195,6 +195,12 @@ private slots:
         d.setCell(2, 4, "d1 d2 ");
         d.cmRet_Click(1);
         QCOMPARE(SiteFixture::messages().last(), QString("更新の必要はありません"));
+        // A page never written: no file is said to be rewritten.
+        d.LdPage(1005);
+        d.setCell(2, 1, "Five");
+        d.cmRet_Click(1);
+        QCOMPARE(SiteFixture::messages().last(), QString("このﾍﾟｰｼﾞの設定を更新しました"));
+        QVERIFY(SiteFixture::exec("Delete From tbHtm Where noDoc=1005"));
     }
 
     // Body settings mark the pages for the next synchronisation; the picture
