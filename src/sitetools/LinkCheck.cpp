@@ -126,9 +126,10 @@ bool LinkCheck::ChkAll()
         checkPage(p.value(0).toLongLong(), p.value(1).toString(), bWrite);
         ++m_done;
     }
-    const QStringList zoom = ZoomOrphans(m_used);
     bZoomDir = QFileInfo(yHtm::SiteFd() + "/pc_zoom").isDir();
-    aZoom = zoom;
+    // Pages left unchecked may use any picture: a cancelled run lists none.
+    if (!bCancelled)
+        aZoom = ZoomOrphans(m_used);
     if (sMissing.endsWith(','))
         sMissing.chop(1);
     if (sUnpub.endsWith(','))

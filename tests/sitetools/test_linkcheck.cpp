@@ -208,6 +208,10 @@ private slots:
         QVERIFY(!c.ChkAll());
         QVERIFY(c.bCancelled);
         QCOMPARE(c.aRows.size(), 1);  // the link under way when cancelled is not shown
+        // The pictures of pages not yet checked are not offered for deletion.
+        QVERIFY(c.aZoom.isEmpty());
+        QCOMPARE(c.DelZoom(), QStringList());
+        QVERIFY(QFile::exists(site() + "/pc_zoom/a.jpg") && QFile::exists(site() + "/pc_zoom/B.PNG"));
     }
 
     // The window: rows and boxes; deletion takes only the run's own list, to the trash.
