@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringConverter>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -41,13 +42,19 @@ QString fill(const QString& pieces, const QStringList& values)
     return expand(out);
 }
 
-// The numeric value at the start of a box text ("800px" gives 800), rounded.
-int boxNum(QString s)
+// The numeric value at the start of a box text ("800px" gives 800); 0 when none.
+double boxValue(QString s)
 {
     s.remove(QStringLiteral("px"), Qt::CaseInsensitive);
     static const QRegularExpression num(QStringLiteral("^\\s*[-+]?\\d*\\.?\\d+"));
     const auto m = num.match(s);
-    return m.hasMatch() ? qRound(m.captured(0).toDouble()) : 0;
+    return m.hasMatch() ? m.captured(0).toDouble() : 0;
+}
+
+// The same rounded; callers check the ranges first (bChkWidth), so it fits.
+int boxNum(const QString& s)
+{
+    return int(qBound(-1.0e9, std::round(boxValue(s)), 1.0e9));
 }
 
 QString n(int v) { return QString::number(v); }
@@ -184,6 +191,25 @@ void Widths(const SiteDesign& d, int& total, int& left)
 
 bool bChkWidth(const SiteDesign& d, QString& sErr)
 {
+    // Each box within a range a page can use, told at once with its value.
+    struct Box {
+        const QString& text;
+        const char* name;
+        int max;
+        bool used;
+    };
+    const Box boxes[] = {{d.txWide, "全体巾", 4000, true},
+                         {d.txLogo, "左の列の巾", 2000, true},
+                         {d.txTitle, "ﾀｲﾄﾙの高さ", 1000, true},
+                         {d.txTpW, "ﾄﾞﾛｯﾌﾟﾀﾞｳﾝﾒﾆｭｰの巾", 1000, d.bDrop}};
+    for (const Box& b : boxes) {
+        const double v = boxValue(b.text);
+        if (b.used && (v < 0 || v > b.max)) {
+            sErr = QString::fromUtf8(b.name) + "(" + b.text.trimmed()
+                 + QStringLiteral(")は 0 から %1 までの数で指定して下さい").arg(b.max);
+            return false;
+        }
+    }
     int total = 0, left = 0;
     Widths(d, total, left);
     if (total > left && left > 0)
@@ -259,26 +285,67 @@ QString sTplText(const SiteDesign& d, const QString& logoName, const QString& ti
          + expand("<!-- / vBase --></div>|") + foot;
 }
 
-// Copies through a temporary file, so a failed copy never costs the old image.
-static bool copyOver(const QString& from, const QString& to)
+// One image of the pair: where it is, where it goes in "cmn" (empty when it
+// stays where it is) and the file name the template gives it.
+struct ImgPlan {
+    QString src, dst, name;
+};
+
+static QString imgWhat(bool title) { return title ? QStringLiteral("ﾀｲﾄﾙ") : QStringLiteral("ﾛｺﾞ"); }
+static QString imgBase(bool title) { return title ? QStringLiteral("title") : QStringLiteral("logo"); }
+
+// A work image of the logo and title editor ("logo_wrk.png") and the pair's
+// name it is published under ("cmn/logo_id.png").
+static bool isWorkImage(const QString& path, bool title)
 {
-    const QString tmp = to + ".tmp";
-    QFile::remove(tmp);
-    if (!QFile::copy(from, tmp))
-        return false;
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) != 0) {
-        QFile::remove(tmp);
-        return false;
+    return QFileInfo(path).fileName().startsWith(imgBase(title) + "_wrk.");
+}
+static QString workTarget(const QString& sSiteFd, const SiteDesign& d, const QString& path, bool title)
+{
+    const QString file = QFileInfo(path).fileName();
+    const qsizetype dot = file.lastIndexOf('.');
+    return QDir(sSiteFd).filePath("cmn/" + imgBase(title) + d.sTpId + (dot < 0 ? QString() : file.mid(dot)));
+}
+
+// Both images of a creation must exist.
+static bool bImagesThere(const SiteDesign& d, QString& sErr)
+{
+    for (const bool title : {false, true}) {
+        const QString& fl = title ? d.sTitleFL : d.sLogoFL;
+        if (!QFileInfo(fl).isFile()) {
+            sErr = imgWhat(title) + "の画像(" + fl + ")が存在しません\r" + imgWhat(title) + "の画像を作成又は、指定し直して下さい";
+            return false;
+        }
     }
     return true;
 }
 
-// Puts an image into the site's "cmn" folder (copied there through a temporary
-// file when it lies elsewhere) and gives its file name there.
-static bool placeImage(const QString& sSiteFd, QString& path, bool title, QString& name, QString& sErr,
-                       const std::function<bool(const QString&)>& askOverwrite)
+// A work image that would replace the image the opened template used asks
+// first, once for both; an old image that is gone is forgotten.
+static bool bAskWork(const QString& sSiteFd, SiteDesign& d, const std::function<bool(const QString&)>& ask)
 {
-    const QString what = title ? QStringLiteral("ﾀｲﾄﾙ") : QStringLiteral("ﾛｺﾞ");
+    QString question;
+    for (const bool title : {false, true}) {
+        const QString& fl = title ? d.sTitleFL : d.sLogoFL;
+        QString& old = title ? d.sTitleOld : d.sLogoOld;
+        if (old != fl && !QFileInfo(old).isFile())
+            old.clear();
+        if (isWorkImage(fl, title) && !old.isEmpty() && QFileInfo(workTarget(sSiteFd, d, fl, title)) == QFileInfo(old)) {
+            if (!question.isEmpty())
+                question += "\r";
+            question += "既存の" + imgWhat(title) + "画像ﾌｧｲﾙ( " + old + " )を作成直後の画像で上書きして良いですか";
+        }
+    }
+    return question.isEmpty() || (ask && ask(question));
+}
+
+// Decides where an image goes, copying nothing yet: a work image of a creation
+// to its pair name, an image from elsewhere to its own name in "cmn".
+static bool planImage(const QString& sSiteFd, const SiteDesign& d, bool title, bool creation, ImgPlan& plan, QString& sErr,
+                      const std::function<bool(const QString&)>& askOverwrite)
+{
+    const QString what = imgWhat(title);
+    const QString path = title ? d.sTitleFL : d.sLogoFL;
     if (path.isEmpty()) {
         sErr = what + QStringLiteral("の画像が指定されていません");
         return false;
@@ -288,25 +355,26 @@ static bool placeImage(const QString& sSiteFd, QString& path, bool title, QStrin
         sErr = path + QStringLiteral(" がありません");
         return false;
     }
-    name = fi.fileName();
+    plan = {path, QString(), fi.fileName()};
     if (!QStringList{"jpg", "jpeg", "gif", "png"}.contains(fi.suffix().toLower())) {
-        sErr = what + QStringLiteral("の画像(") + name + QStringLiteral(")はjpg, gif, pngのいずれかにして下さい");
+        sErr = what + QStringLiteral("の画像(") + plan.name + QStringLiteral(")はjpg, gif, pngのいずれかにして下さい");
         return false;
+    }
+    if (creation && isWorkImage(path, title)) {
+        plan.dst = workTarget(sSiteFd, d, path, title);
+        plan.name = QFileInfo(plan.dst).fileName();
+        return true;
     }
     const QString cmn = QDir(sSiteFd).filePath("cmn");
     if (QDir(fi.absolutePath()) == QDir(cmn))
         return true;
-    const QString target = QDir(cmn).filePath(name);
+    const QString target = QDir(cmn).filePath(plan.name);
     if (QFile::exists(target)
-        && !(askOverwrite && askOverwrite(what + "部の画像として指定されたﾌｧｲﾙ(" + name + ")が\r既定のパス(" + cmn + ") ではなく、\r既定のパスに同名のﾌｧｲﾙ(" + name + ") が複写存在しますが\r上書き複写して良いですか"))) {
+        && !(askOverwrite && askOverwrite(what + "部の画像として指定されたﾌｧｲﾙ(" + plan.name + ")が\r既定のパス(" + cmn + ") ではなく、\r既定のパスに同名のﾌｧｲﾙ(" + plan.name + ") が複写存在しますが\r上書き複写して良いですか"))) {
         sErr.clear();
         return false;
     }
-    if (!copyOver(path, target)) {
-        sErr = name + QStringLiteral(" を ") + cmn + QStringLiteral(" に複写できませんでした");
-        return false;
-    }
-    path = target;
+    plan.dst = target;
     return true;
 }
 
@@ -369,20 +437,29 @@ private:
     QList<File> m_files;
 };
 
-// Checks the widths and both images (bringing them into "cmn"), then writes the
-// style sheet, its stripe and the template as one set.
+// Checks everything first (images, widths), asks its questions, then writes
+// the style sheet, its stripe, the template and the images it brings into
+// "cmn" as one set: all of them or none.
 static bool writeSet(const QString& sSiteFd, SiteDesign& d, bool preview, QString& sErr,
-                     const std::function<bool(const QString&)>& askOverwrite)
+                     const std::function<bool(const QString&)>& askOverwrite,
+                     const std::function<bool(const QString&)>& askWork)
 {
     const auto fail = [&](const QString& why) {
         sErr = why.isEmpty() ? kFail : kFail + "\r" + why;
         return false;
     };
-    QString logoName, titleName, why;
+    QString why;
+    if (!preview && !bImagesThere(d, sErr))
+        return false;
     if (!bChkWidth(d, why))
         return fail(why);
-    if (!placeImage(sSiteFd, d.sTitleFL, true, titleName, why, askOverwrite)
-        || !placeImage(sSiteFd, d.sLogoFL, false, logoName, why, askOverwrite))
+    if (!preview && !bAskWork(sSiteFd, d, askWork)) {
+        sErr.clear();
+        return false;
+    }
+    ImgPlan title, logo;
+    if (!planImage(sSiteFd, d, true, !preview, title, why, askOverwrite)
+        || !planImage(sSiteFd, d, false, !preview, logo, why, askOverwrite))
         return fail(why);
     int total = 0, left = 0;
     Widths(d, total, left);
@@ -392,16 +469,29 @@ static bool writeSet(const QString& sSiteFd, SiteDesign& d, bool preview, QStrin
     set.add(preview ? cmn + "navi_wrk.css" : sCssPath(sSiteFd, d),
             utfBytes(sCssText(d, sCssTail(sReadUtf(sCssPath(sSiteFd, d))), preview)));
     set.add(preview ? cmn + "back_wrk.gif" : sBackPath(sSiteFd, d), stripe);
-    set.add(preview ? tplFd + "tpl_wrk.htm" : sTplPath(sSiteFd, d), utfBytes(sTplText(d, logoName, titleName)));
+    set.add(preview ? tplFd + "tpl_wrk.htm" : sTplPath(sSiteFd, d), utfBytes(sTplText(d, logo.name, title.name)));
+    for (const ImgPlan* p : {&title, &logo}) {
+        if (p->dst.isEmpty())
+            continue;
+        QFile in(p->src);
+        if (!in.open(QIODevice::ReadOnly))
+            return fail(p->src + QStringLiteral(" を読めませんでした"));
+        set.add(p->dst, in.readAll());
+    }
     if (stripe.isEmpty() || !set.commit(why))
         return fail(why);
+    if (!title.dst.isEmpty())
+        d.sTitleFL = title.dst;
+    if (!logo.dst.isEmpty())
+        d.sLogoFL = logo.dst;
     sErr.clear();
     return true;
 }
 
-bool bWritePair(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& askOverwrite)
+bool bWritePair(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& askOverwrite,
+                const std::function<bool(const QString&)>& askWork)
 {
-    if (!writeSet(sSiteFd, d, false, sErr, askOverwrite))
+    if (!writeSet(sSiteFd, d, false, sErr, askOverwrite, askWork))
         return false;
     d.sLogoOld = d.sLogoFL;
     d.sTitleOld = d.sTitleFL;
@@ -410,52 +500,7 @@ bool bWritePair(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std:
 
 bool bWritePreview(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& askOverwrite)
 {
-    return writeSet(sSiteFd, d, true, sErr, askOverwrite);
-}
-
-bool bCpyWrkImg(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& ask)
-{
-    sErr.clear();
-    struct Img {
-        QString& fl;
-        QString& old;
-        QString what, base;
-    };
-    Img imgs[] = {{d.sLogoFL, d.sLogoOld, QStringLiteral("ﾛｺﾞ"), QStringLiteral("logo")},
-                  {d.sTitleFL, d.sTitleOld, QStringLiteral("ﾀｲﾄﾙ"), QStringLiteral("title")}};
-    for (const Img& i : imgs)
-        if (!QFileInfo(i.fl).isFile()) {
-            sErr = i.what + "の画像(" + i.fl + ")が存在しません\r" + i.what + "の画像を作成又は、指定し直して下さい";
-            return false;
-        }
-    QString question;
-    QString targets[2];
-    for (int k = 0; k < 2; ++k) {
-        Img& i = imgs[k];
-        if (i.old != i.fl && !QFileInfo(i.old).isFile())
-            i.old.clear();
-        const QString file = QFileInfo(i.fl).fileName();
-        const qsizetype dot = file.lastIndexOf('.');
-        targets[k] = QDir(sSiteFd).filePath("cmn/" + i.base + d.sTpId + (dot < 0 ? QString() : file.mid(dot)));
-        if (file.startsWith(i.base + "_wrk.") && QFileInfo(targets[k]) == QFileInfo(i.old) && !i.old.isEmpty()) {
-            if (!question.isEmpty())
-                question += "\r";
-            question += "既存の" + i.what + "画像ﾌｧｲﾙ( " + i.old + " )を作成直後の画像で上書きして良いですか";
-        }
-    }
-    if (!question.isEmpty() && !ask(question))
-        return false;
-    for (int k = 0; k < 2; ++k) {
-        Img& i = imgs[k];
-        if (!QFileInfo(i.fl).fileName().startsWith(i.base + "_wrk."))
-            continue;
-        if (!copyOver(i.fl, targets[k])) {
-            sErr = i.fl + QStringLiteral(" を ") + targets[k] + QStringLiteral(" に複写できませんでした");
-            return false;
-        }
-        i.fl = targets[k];
-    }
-    return true;
+    return writeSet(sSiteFd, d, true, sErr, askOverwrite, {});
 }
 
 // Applies a label's lookups: a value sets its target only when present.
@@ -487,20 +532,21 @@ static void readImage(SiteDesignText& t, const QString& sSiteFd, const QString& 
     }
 }
 
-bool bReadPair(const QString& sSiteFd, SiteDesign& d, QString& sErr)
+bool bReadPair(const QString& sSiteFd, SiteDesign& d0, QString& sErr)
 {
-    if (!d.sTpId.isEmpty() && !d.sTpId.startsWith('_'))
-        d.sTpId = "_" + d.sTpId;
+    sErr.clear();
+    if (!d0.sTpId.isEmpty() && !d0.sTpId.startsWith('_'))
+        d0.sTpId = "_" + d0.sTpId;
     QString cleaned;
-    if (!bTpId(d.sTpId.mid(1), cleaned)) {
-        sErr = QStringLiteral("ﾃﾝﾌﾟﾚｰﾄの名前(") + d.sTpId + QStringLiteral(")は使えません");
+    if (!bTpId(d0.sTpId.mid(1), cleaned)) {
+        sErr = QStringLiteral("ﾃﾝﾌﾟﾚｰﾄの名前(") + d0.sTpId + QStringLiteral(")は使えません");
         return false;
     }
+    // Read into a copy: a style sheet that cannot be read leaves the design as it was.
+    SiteDesign d = d0;
     SiteDesignText t(sReadUtf(sCssPath(sSiteFd, d)));
-    if (t.sStyle.isEmpty()) {
-        sErr = sCssPath(sSiteFd, d) + QStringLiteral(" がありません");
-        return false;
-    }
+    if (t.sStyle.isEmpty())
+        return true;
     while (t.sStyle.contains("  {") || t.sStyle.contains(" :"))
         t.sStyle.replace("  {", " {").replace(" :", ":");
     d.bDrop = t.bHasTx("ul.sub");
@@ -508,6 +554,11 @@ bool bReadPair(const QString& sSiteFd, SiteDesign& d, QString& sErr)
         const QString w = t.sCssVL("w", "div#vBase");
         if (!w.isEmpty())
             d.txWide = w;
+    } else {
+        // The elastic sheet has no total width; the pair's stripe is that wide.
+        const QImage back(sBackPath(sSiteFd, d));
+        if (!back.isNull())
+            d.txWide = QString::number(back.width());
     }
     const auto colour = [&](const char* key, const QString& sel, QColor& target) {
         const QString v = t.sCssVL(key, sel);
@@ -538,15 +589,20 @@ bool bReadPair(const QString& sSiteFd, SiteDesign& d, QString& sErr)
     readLabel(t, "ul#uLeft li a", d.lbLeft, true, false, false);
     readLabel(t, "ul#uLeft li a:hover", d.lbLeft_h, true, true, true);
     readLabel(t, "ul#uLeft li.lp_now a {", d.lbLeft_n, true, false, true);
+    if (!t.sBadRule.isEmpty()) {
+        sErr = QStringLiteral("ｽﾀｲﾙｼｰﾄ(") + sCssPath(sSiteFd, d) + QStringLiteral(")の ") + t.sBadRule
+             + QStringLiteral(" の指定が読めません(\"{\" がありません)\rﾃﾝﾌﾟﾚｰﾄとｽﾀｲﾙｼｰﾄは変更していません");
+        return false;
+    }
 
     t.sStyle = sReadUtf(sTplPath(sSiteFd, d));
-    sErr.clear();
-    if (t.sStyle.isEmpty())
-        return true;
-    d.bTopMenu = t.sStyle.contains("uTop", Qt::CaseInsensitive);
-    d.bCrumbs = t.bHasTx("</a> &gt;");
-    readImage(t, sSiteFd, "img id='iTitle'", d.sTitleFL, d.sTitleOld, d.nTitleWd, d.nTitleHi);
-    readImage(t, sSiteFd, "img id='iLogo'", d.sLogoFL, d.sLogoOld, d.nLogoWd, d.nLogoHi);
+    if (!t.sStyle.isEmpty()) {
+        d.bTopMenu = t.sStyle.contains("uTop", Qt::CaseInsensitive);
+        d.bCrumbs = t.bHasTx("</a> &gt;");
+        readImage(t, sSiteFd, "img id='iTitle'", d.sTitleFL, d.sTitleOld, d.nTitleWd, d.nTitleHi);
+        readImage(t, sSiteFd, "img id='iLogo'", d.sLogoFL, d.sLogoOld, d.nLogoWd, d.nLogoHi);
+    }
+    d0 = d;
     return true;
 }
 
@@ -604,6 +660,13 @@ QString SiteDesignText::sCssVL(const QString& key, const QString& selector)
     // a missing "color" never reads the "background-color" of this or a later rule.
     const qsizetype open = sStyle.indexOf('{', at);
     const qsizetype close = open < 0 ? -1 : sStyle.indexOf('}', open);
+    const qsizetype end = sStyle.indexOf('}', at);
+    // A rule without its "{" would lend this one the next rule's values.
+    if (open < 0 || (end >= 0 && end < open)) {
+        if (sBadRule.isEmpty())
+            sBadRule = sel;
+        return {};
+    }
     if (close < 0)
         return {};
     const QString body = sStyle.mid(open + 1, close - open - 1);

@@ -20,9 +20,9 @@ struct SiteDesign {
     QString sLout = QStringLiteral("-fx"); // "-fx" fixed width, "-el" elastic
     QString sTpId;                         // empty or "_" + the ID
     QString txWide = QStringLiteral("900"); // total width (fixed layout), box text
-    QString txLogo = QStringLiteral("150"); // left column width
-    QString txTitle = QStringLiteral("30"); // title area height
-    QString txTpW = QStringLiteral("100");  // top-menu item width (drop-down)
+    QString txLogo = QStringLiteral("170"); // left column width
+    QString txTitle = QStringLiteral("40"); // title area height
+    QString txTpW = QStringLiteral("120");  // top-menu item width (drop-down)
     bool bTopMenu = true;
     bool bCrumbs = true;
     bool bDrop = false;
@@ -58,34 +58,38 @@ QString sCssTail(const QString& css);
 // Total width (0 or empty gives 900) and left column width (at least 150) in
 // pixels, as the writers take them from the boxes.
 void Widths(const SiteDesign& d, int& total, int& left);
-// The total width must leave the main column some room: false with the message.
+// Each box must hold a value in its range and the total width must leave the
+// main column some room: false with the message naming the value.
 bool bChkWidth(const SiteDesign& d, QString& sErr);
 // The background stripe: left pixels in the left colour, the rest of the total
 // width in the main colour, 5 rows, a two-colour palette image.
 QImage MakeBack(int left, int main, const QColor& leftC, const QColor& mainC);
 QString sBackPath(const QString& sSiteFd, const SiteDesign& d); // ".../cmn/back_id.gif"
 
-// Freshly edited work images ("logo_wrk.*", "title_wrk.*" of the image editor)
-// are copied to the pair's names "cmn/logo_id.*" and "cmn/title_id.*" and the
-// design then names those. Missing images fail with their message; replacing
-// the image the opened template used asks `ask` first (false = stop, no message).
-bool bCpyWrkImg(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& ask);
-
 // The preview pair "Template/tpl_wrk.htm", "cmn/navi_wrk.css" and its stripe
 // "cmn/back_wrk.gif": the pair's own files and stripe stay untouched.
 bool bWritePreview(const QString& sSiteFd, SiteDesign& d, QString& sErr,
                    const std::function<bool(const QString&)>& askOverwrite = {});
 
-// Writes the pair: checks (and if need be copies into "cmn") both images first,
-// then writes both files to temporary names and renames them into place
-// together, so a failure leaves the old pair whole. A missing style sheet is
-// created. `askOverwrite` decides whether an image of the same name in "cmn"
-// may be replaced by one chosen elsewhere. On failure sErr holds the message.
+// Writes the pair. Everything is checked first: both images exist and can be
+// used, the widths are in range. Then the questions: `askWork` whether freshly
+// edited work images ("logo_wrk.*", "title_wrk.*" of the image editor) may
+// replace the image the opened template used (they go to the pair's names
+// "cmn/logo_id.*", "cmn/title_id.*"), `askOverwrite` whether an image chosen
+// elsewhere may replace one of the same name in "cmn" (no function: no). Only
+// then are the style sheet, its stripe, the template and the images written
+// together (temporary names renamed into place), so a failure or a No leaves
+// the old pair and its images whole. A missing style sheet is created. The
+// design then names the images in "cmn". On failure sErr holds the message
+// (empty after a No).
 bool bWritePair(const QString& sSiteFd, SiteDesign& d, QString& sErr,
-                const std::function<bool(const QString&)>& askOverwrite = {});
+                const std::function<bool(const QString&)>& askOverwrite = {},
+                const std::function<bool(const QString&)>& askWork = {});
 
 // Reads the pair named by d.sLout and d.sTpId into d; settings the files do not
-// carry keep their values. Returns false when the style sheet is missing.
+// carry keep their values, and so do all when the style sheet is missing. False
+// (d unchanged, sErr the message) when the name is unusable or a rule of the
+// style sheet cannot be read as written.
 bool bReadPair(const QString& sSiteFd, SiteDesign& d, QString& sErr);
 
 // The template of page nDno, or of its nearest ancestor along the original
@@ -114,6 +118,8 @@ public:
     static QColor nClrVL(const QString& value);
     static QString sPxVL(const QString& value);
     QString sStyle;
+    // The first selector whose rule has no "{" of its own, empty when none.
+    QString sBadRule;
 
 private:
     QString sLastSel;

@@ -93,7 +93,9 @@ bool sbCss::Load(qint64& nDno)
         return false;
     }
     SetLout();
-    ReadTpl();
+    // A pair that cannot be read is not opened, so nothing can overwrite it.
+    if (!ReadTpl())
+        return false;
     bChg = false;
     return true;
 }
@@ -190,8 +192,7 @@ void sbCss::MakeTpl(bool& bOk, QString& sMsg)
         return;
     QString sErr;
     const auto okCancel = [](const QString& q) { return Prompt::MsgBox(q, Prompt::OkCancel) == Prompt::Ok; };
-    if (!SiteDesignFiles::bCpyWrkImg(sSiteFd, m, sErr, okCancel)
-        || !SiteDesignFiles::bWritePair(sSiteFd, m, sErr, askYesNo)) {
+    if (!SiteDesignFiles::bWritePair(sSiteFd, m, sErr, askYesNo, okCancel)) {
         if (!sErr.isEmpty())
             Prompt::MsgBox(sErr);
         return;
@@ -218,6 +219,7 @@ void sbCss::ViewTpl()
 
 void sbCss::OpenTpl(bool bAsk)
 {
+    const SiteDesign before = m;
     QString path;
     if (bAsk) {
         path = Prompt::OpenFile(QStringLiteral("既存のﾃﾝﾌﾟﾚｰﾄを開く"), sSiteFd + "Template", QStringLiteral("htmﾃﾝﾌﾟﾚｰﾄ (*.htm)"));
@@ -246,17 +248,26 @@ void sbCss::OpenTpl(bool bAsk)
         m.sTpId = us < 0 ? name.left(dot) : name.mid(us + 1, dot - us - 1);
     }
     lbTpl->setText(fi.fileName());
-    ReadTpl();
+    if (!ReadTpl()) {
+        // The design shown stays the one of the pair it came from.
+        m = before;
+        SetLout();
+        showDesign();
+        lbTpl->setText("tpl" + m.sLout + m.sTpId);
+        return;
+    }
     bChg = true; // reading touched every control
 }
 
-void sbCss::ReadTpl()
+bool sbCss::ReadTpl()
 {
     if (!m.sTpId.isEmpty() && !m.sTpId.startsWith('_'))
         m.sTpId = "_" + m.sTpId;
     QString sErr;
-    if (!SiteDesignFiles::bReadPair(sSiteFd, m, sErr) && sErr.contains(QStringLiteral("使えません")))
+    if (!SiteDesignFiles::bReadPair(sSiteFd, m, sErr)) {
         Prompt::MsgBox(sErr);
+        return false;
+    }
     // A template without its logo or title image tells so, as the reader finds it.
     if (QFileInfo(SiteDesignFiles::sTplPath(sSiteFd, m)).isFile()) {
         const QString tpl = SiteDesignFiles::sReadUtf(SiteDesignFiles::sTplPath(sSiteFd, m));
@@ -267,6 +278,7 @@ void sbCss::ReadTpl()
     cbKyC->setCurrentIndex(-1);
     showDesign();
     lbTpl->setText("tpl" + m.sLout + m.sTpId);
+    return true;
 }
 
 void sbCss::SetLout()

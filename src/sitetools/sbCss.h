@@ -54,7 +54,8 @@ public:
     void MakeTpl(bool& bOk, QString& sMsg);
     void ViewTpl();
     void OpenTpl(bool bAsk);
-    void ReadTpl();
+    // False (after its message) when the pair cannot be read; the design stays.
+    bool ReadTpl();
     void SetLout();
 
     // Key colours.

@@ -332,6 +332,55 @@ private slots:
         QVERIFY(w->bChg);
     }
 
+    // An update that a check refuses writes nothing: a fresh work image is not
+    // yet copied to the pair's logo, and the pair stays as it was.
+    void refusedUpdateWritesNothing()
+    {
+        auto w = open();
+        const QByteArray css = TestSupport::readFile(site + "cmn/navi-el_shop.css");
+        const QByteArray tpl = TestSupport::readFile(site + "Template/tpl-el_shop.htm");
+        QVERIFY(solid(20, 20, Qt::green).save(site + "cmn/logo_wrk.png"));
+        w->SetImg(true, site + "cmn/logo_wrk.png");
+        w->txWide->setText("100");
+        bool ok = true;
+        QString msg;
+        w->MakeTpl(ok, msg);
+        QVERIFY(!ok);
+        QVERIFY(Prompt::Script::Last().text.contains("全体巾(100px)は左の列の巾(170px)より大きくして下さい"));
+        QVERIFY(!QFile::exists(site + "cmn/logo_shop.png"));
+        QCOMPARE(TestSupport::readFile(site + "cmn/navi-el_shop.css"), css);
+        QCOMPARE(TestSupport::readFile(site + "Template/tpl-el_shop.htm"), tpl);
+        QFile::remove(site + "cmn/logo_wrk.png");
+    }
+
+    // A pair whose style sheet cannot be read as written is named and not
+    // opened, so no update can overwrite it; from the menu, the design stays.
+    void unreadablePairIsNotOpened()
+    {
+        const QString path = site + "cmn/navi-el_shop.css";
+        const QByteArray css = TestSupport::readFile(path);
+        TestSupport::writeFile(path, QByteArray(css).replace("div#dTitle {", "div#dTitle"));
+        sbCss none;
+        qint64 no = 2;
+        Prompt::Script::Clear();
+        QVERIFY(!none.Load(no));
+        QVERIFY(Prompt::Script::Last().text.contains("の div#dTitle の指定が読めません"));
+        TestSupport::writeFile(path, css);
+
+        auto w = open();
+        const QString news = site + "cmn/navi-el_news.css";
+        const QByteArray newsCss = TestSupport::readFile(news);
+        TestSupport::writeFile(news, QByteArray(newsCss).replace("div#vLeft {", "div#vLeft"));
+        Prompt::Script::Text(site + "Template/tpl-el_news.htm");
+        w->OpenTpl(true);
+        QVERIFY(Prompt::Script::Last().text.contains("の div#vLeft の指定が読めません"));
+        QCOMPARE(w->m.sTpId, QString("_shop"));
+        QCOMPARE(w->txID->text(), QString("shop"));
+        QCOMPARE(w->lbTpl->text(), QString("tpl-el_shop"));
+        QCOMPARE(TestSupport::readFile(news), QByteArray(newsCss).replace("div#vLeft {", "div#vLeft"));
+        TestSupport::writeFile(news, newsCss);
+    }
+
     // ---- the logo editor ----
 
     void depths_data()

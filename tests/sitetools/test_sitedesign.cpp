@@ -311,7 +311,8 @@ private slots:
     }
 
     // Work images of the image editor go to the pair's names; replacing the
-    // image the template used asks first.
+    // image the template used asks first. Nothing is copied before every
+    // check passed and every question was answered.
     void workImages()
     {
         auto site = newSite();
@@ -321,7 +322,7 @@ private slots:
             return [&asked, answer](const QString& q) { asked = q; return answer; };
         };
         d.sLogoFL = site->filePath("cmn/none.png");
-        QVERIFY(!bCpyWrkImg(site->path(), d, err, ask(true)));
+        QVERIFY(!bWritePair(site->path(), d, err, {}, ask(true)));
         QCOMPARE(err, "ﾛｺﾞの画像(" + d.sLogoFL + ")が存在しません\rﾛｺﾞの画像を作成又は、指定し直して下さい");
 
         QImage wrk(9, 9, QImage::Format_RGB32);
@@ -329,22 +330,116 @@ private slots:
         QVERIFY(wrk.save(site->filePath("cmn/logo_wrk.png")));
         d.sLogoFL = site->filePath("cmn/logo_wrk.png");
         d.sLogoOld = site->filePath("cmn/gone.png"); // missing: forgotten, nothing asked
-        QVERIFY(bCpyWrkImg(site->path(), d, err, ask(true)));
-        QVERIFY(asked.isEmpty() && d.sLogoOld.isEmpty());
+        QVERIFY2(bWritePair(site->path(), d, err, {}, ask(true)), qPrintable(err));
+        QVERIFY(asked.isEmpty());
         QCOMPARE(d.sLogoFL, site->filePath("cmn/logo_a.png"));
+        QCOMPARE(d.sLogoOld, d.sLogoFL);
         QCOMPARE(d.sTitleFL, site->filePath("cmn/title.png")); // not a work image
         QCOMPARE(QImage(d.sLogoFL).width(), 9);
+        QVERIFY(bytes(sTplPath(site->path(), d)).contains("src=\"../cmn/logo_a.png\""));
 
         // The template names logo_a.png; a new work image replaces it only on OK.
-        d.sLogoOld = d.sLogoFL;
+        const QByteArray tpl = bytes(sTplPath(site->path(), d)), css = bytes(sCssPath(site->path(), d));
         wrk.fill(Qt::blue);
         wrk.scaled(5, 5).save(site->filePath("cmn/logo_wrk.png"));
         d.sLogoFL = site->filePath("cmn/logo_wrk.png");
-        QVERIFY(!bCpyWrkImg(site->path(), d, err, ask(false)));
+        d.lbTop.fg = Qt::red;
+        QVERIFY(!bWritePair(site->path(), d, err, {}, ask(false)));
         QCOMPARE(asked, "既存のﾛｺﾞ画像ﾌｧｲﾙ( " + d.sLogoOld + " )を作成直後の画像で上書きして良いですか");
         QCOMPARE(QImage(site->filePath("cmn/logo_a.png")).width(), 9);
-        QVERIFY(bCpyWrkImg(site->path(), d, err, ask(true)));
+        QCOMPARE(bytes(sCssPath(site->path(), d)), css);
+        // A refused width: neither the pair nor the published logo changes.
+        d.txWide = "100";
+        asked.clear();
+        QVERIFY(!bWritePair(site->path(), d, err, {}, ask(true)));
+        QVERIFY(err.contains("全体巾(100px)は左の列の巾(180px)より大きくして下さい"));
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(QImage(site->filePath("cmn/logo_a.png")).width(), 9);
+        QCOMPARE(bytes(sTplPath(site->path(), d)), tpl);
+        QCOMPARE(bytes(sCssPath(site->path(), d)), css);
+        d.txWide = "800";
+        QVERIFY(bWritePair(site->path(), d, err, {}, ask(true)));
         QCOMPARE(QImage(site->filePath("cmn/logo_a.png")).width(), 5);
+        QCOMPARE(QDir(site->filePath("cmn")).entryList({"*.tmp"}), QStringList());
+    }
+
+    // A box out of its range is refused at once, naming its value and the range.
+    void widthsOutOfRange_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("huge total") << "wide" << "50000000" << "全体巾(50000000)は 0 から 4000 までの数で指定して下さい";
+        QTest::newRow("overflowing total") << "wide" << "99999999999px" << "全体巾(99999999999px)は 0 から 4000 までの数で指定して下さい";
+        QTest::newRow("negative total") << "wide" << "-5" << "全体巾(-5)は 0 から 4000 までの数で指定して下さい";
+        QTest::newRow("left column") << "logo" << "3000" << "左の列の巾(3000)は 0 から 2000 までの数で指定して下さい";
+        QTest::newRow("title height") << "title" << "-1" << "ﾀｲﾄﾙの高さ(-1)は 0 から 1000 までの数で指定して下さい";
+        QTest::newRow("item width") << "item" << "2000" << "ﾄﾞﾛｯﾌﾟﾀﾞｳﾝﾒﾆｭｰの巾(2000)は 0 から 1000 までの数で指定して下さい";
+    }
+    void widthsOutOfRange()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        auto site = newSite();
+        SiteDesign d = design("-fx", true, "r", site->path());
+        (box == "wide" ? d.txWide : box == "logo" ? d.txLogo : box == "title" ? d.txTitle : d.txTpW) = value;
+        QString err;
+        QVERIFY(!bWritePair(site->path(), d, err));
+        QCOMPARE(err, "ﾃﾝﾌﾟﾚｰﾄﾞﾌｧｲﾙは作成されませんでした\r" + message);
+        QVERIFY(!bWritePreview(site->path(), d, err));
+        QVERIFY(!QFile::exists(sCssPath(site->path(), d)) && !QFile::exists(sBackPath(site->path(), d)));
+    }
+
+    // The elastic sheet carries no total width: reopening takes it from the
+    // stripe, so an update keeps the stripe as wide as it was.
+    void elasticWidthSurvivesReopening()
+    {
+        auto site = newSite();
+        SiteDesign d = design("-el", false, "e", site->path());
+        d.txWide = "960";
+        QString err;
+        QVERIFY(bWritePair(site->path(), d, err));
+        QCOMPARE(QImage(sBackPath(site->path(), d)).width(), 960);
+        SiteDesign r;
+        r.sLout = "-el";
+        r.sTpId = "_e";
+        QVERIFY2(bReadPair(site->path(), r, err), qPrintable(err));
+        QCOMPARE(r.txWide, QString("960"));
+        QVERIFY(bWritePair(site->path(), r, err));
+        QCOMPARE(QImage(sBackPath(site->path(), d)).width(), 960);
+    }
+
+    // A rule written without its "{" is named, and the design read so far is
+    // not taken: the title area never gets the next rule's values.
+    void unreadableRuleIsNamed_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("title area") << "div#dTitle";
+        QTest::newRow("top menu bar") << "div#dTop";
+        QTest::newRow("left column") << "div#vLeft";
+    }
+    void unreadableRuleIsNamed()
+    {
+        QFETCH(QString, rule);
+        auto site = newSite();
+        SiteDesign d = design("-fx", false, "b", site->path());
+        QString err;
+        QVERIFY(bWritePair(site->path(), d, err));
+        QByteArray css = bytes(sCssPath(site->path(), d));
+        QVERIFY(css.contains((rule + " {").toUtf8()));
+        css.replace((rule + " {").toUtf8(), rule.toUtf8());
+        TestSupport::writeFile(sCssPath(site->path(), d), css);
+        SiteDesign r;
+        r.sTpId = "_b";
+        r.txTitle = "unchanged";
+        const SiteDesign before = r;
+        QVERIFY(!bReadPair(site->path(), r, err));
+        QVERIFY2(err.contains(")の " + rule + " の指定が読めません"), qPrintable(err));
+        QCOMPARE(r.txTitle, before.txTitle);
+        QCOMPARE(r.frTitle, before.frTitle);
+        QCOMPARE(r.sLogoFL, before.sLogoFL);
+        QCOMPARE(bytes(sCssPath(site->path(), d)), css);
     }
 
     void ids_data()
@@ -377,14 +472,16 @@ private slots:
     {
         QTest::addColumn<QString>("logo");
         QTest::addColumn<QString>("title");
-        QTest::newRow("missing logo") << "cmn/none.png" << "cmn/title.png";
-        QTest::newRow("bmp logo") << "cmn/logo.bmp" << "cmn/title.png";
-        QTest::newRow("empty title") << "cmn/logo.png" << "";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing logo") << "cmn/none.png" << "cmn/title.png" << "ﾛｺﾞの画像(";
+        QTest::newRow("bmp logo") << "cmn/logo.bmp" << "cmn/title.png" << "ﾃﾝﾌﾟﾚｰﾄﾞﾌｧｲﾙは作成されませんでした";
+        QTest::newRow("empty title") << "cmn/logo.png" << "" << "ﾀｲﾄﾙの画像()が存在しません";
     }
     void imageFailureWritesNoHalfPair()
     {
         QFETCH(QString, logo);
         QFETCH(QString, title);
+        QFETCH(QString, message);
         auto site = newSite();
         QImage(4, 4, QImage::Format_RGB32).save(site->filePath("cmn/logo.bmp"));
         SiteDesign d = design("-fx", false, "x", site->path());
@@ -395,7 +492,7 @@ private slots:
         d.sLogoFL = site->filePath(logo);
         d.sTitleFL = title.isEmpty() ? QString() : site->filePath(title);
         QVERIFY(!bWritePair(site->path(), d, err));
-        QVERIFY(err.startsWith("ﾃﾝﾌﾟﾚｰﾄﾞﾌｧｲﾙは作成されませんでした"));
+        QVERIFY2(err.startsWith(message), qPrintable(err));
         QCOMPARE(bytes(sCssPath(site->path(), d)), css);
         QCOMPARE(bytes(sTplPath(site->path(), d)), tpl);
         QCOMPARE(QDir(site->filePath("cmn")).entryList({"*.tmp"}), QStringList());

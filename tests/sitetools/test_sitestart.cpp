@@ -7,7 +7,10 @@
 #include "publish/SiteFolders.h"
 #include "publish/yHtm.h"
 #include "platform/sys/Shell.h"
+#include "sitetools/sbCss.h"
 #include "sitetools/sbHhd.h"
+
+#include <QLineEdit>
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +95,8 @@ private slots:
         qputenv("MIVORY_SOURCE_DIR", src);
         QVERIFY(!ok);
         QCOMPARE(SiteFixture::messages().size(), 1);
-        QVERIFY(SiteFixture::messages().first().startsWith("ｻｲﾄのﾃﾝﾌﾟﾚｰﾄが見つからないため"));
+        QVERIFY2(SiteFixture::messages().first().startsWith("ｻｲﾄのﾃﾝﾌﾟﾚｰﾄが見つからないため"),
+                 qPrintable(SiteFixture::messages().first()));
         QVERIFY(!QFileInfo::exists(fx.site()));
         QVERIFY(!QFileInfo::exists(gUsrFd + "Site/Moto/Template"));
     }
@@ -110,7 +114,7 @@ private slots:
             Prompt::Script::Text(w->tplFolder() + "tpl-el.htm");
             w->ButtonCell(3, 5);
             chosen = w->cell(2, 5);
-            folder = Prompt::Script::Last().extra;
+            folder = Prompt::Script::Last().extra.section('|', 0, 0);
             return int(QDialog::Rejected);
         });
         sbHhd::Act(1001);
@@ -128,6 +132,23 @@ private slots:
         QVERIFY(!r.value(0).toString().isEmpty());
         QCOMPARE(r.value(1).toString(), QString("tpl-fx.htm"));
         QVERIFY(QFileInfo(SiteFolders::ShippedSite() + "/Template/" + r.value(1).toString()).isFile());
+    }
+
+    // The designer on the shipped pair, which does not carry the box values:
+    // they open at the design's defaults, and nothing is reported.
+    void designerOnTheShippedPair()
+    {
+        SiteFixture fx;
+        QVERIFY(fx.openDemo());
+        QVERIFY(SiteFolders::SetSiteFld());
+        sbCss w;
+        qint64 no = 1004;
+        QVERIFY(w.Load(no));
+        QCOMPARE(no, qint64(1001));
+        QVERIFY2(SiteFixture::messages().isEmpty(), qPrintable(SiteFixture::messages().join(" / ")));
+        QCOMPARE(w.txLogo->text(), QString("170"));
+        QCOMPARE(w.txTitle->text(), QString("40"));
+        QCOMPARE(w.txTpW->text(), QString("120"));
     }
 
     // The README's road: the demo database, opened, builds its whole site with
