@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <functional>
 
@@ -174,6 +175,31 @@ int ReHead(const QList<qint64>& aPg, const PageRow& v)
         }
     }
     return n;
+}
+
+qint64 FileTaken(qint64 nNo, const QString& sFnm, int boRoot)
+{
+    const bool ext = sFnm.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive)
+                     || sFnm.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+    const QString path = (boRoot == 1 ? "/" : "/pub/") + sFnm + (ext ? "" : ".htm");
+    zSvr& db = zSvr::inst();
+    // Other pages' own names, and the numbered names of the page the name reads as.
+    static const QRegularExpression numbered(QStringLiteral("^/pub/(\\d+)(?:_(\\d+))?\\.htm$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QList<QVariantList> rows = db.R_Ary(QStringLiteral("Select 0, noDoc, 0 From tbHtm Where noDoc<>? And saFnm<>''"), {nNo}).rows;
+    const QRegularExpressionMatch m = numbered.match(path);
+    if (m.hasMatch()) {
+        const qint64 c = (m.captured(2).isEmpty() ? m.captured(1) : m.captured(2)).toLongLong();
+        if (c != nNo)
+            rows += db.R_Ary(QStringLiteral("Select noLfP, noLfC, boLnk From tbTree Where noLfC=?"), {c}).rows;
+    }
+    for (const QVariantList& r : rows) {
+        int lnk = r.value(2).toInt() != 0 ? 1 : 0;
+        const QString other = yHtm::HsFName2(r.value(0).toString(), r.value(1).toString(), lnk);
+        if (other.compare(path, Qt::CaseInsensitive) == 0)
+            return r.value(1).toLongLong();
+    }
+    return 0;
 }
 
 bool MarkOut(const QList<qint64>& aPg)

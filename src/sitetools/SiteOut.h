@@ -36,6 +36,12 @@ int ReHead(const QList<qint64>& aPg, const PageRow& v);
 // False when the tag is not there.
 bool RpHead(QString& sHtm, const QString& sTag, const QString& sVal);
 
+// The page whose file the site would share with page nNo if nNo were named
+// sFnm (its own name as typed) and placed at the root (boRoot 1) or in "pub":
+// another page's own name or numbered name, compared ignoring case. 0 when
+// the name is free.
+qint64 FileTaken(qint64 nNo, const QString& sFnm, int boRoot);
+
 // Marks the pages as changed so that the next site synchronisation writes them.
 bool MarkOut(const QList<qint64>& aPg);
 

@@ -129,6 +129,15 @@ sbHhd::sbHhd(QWidget* parent) : QDialog(parent)
         vSpr->setSpan(r - 1, 1, 1, 6);
     vSpr->setSpan(5, 1, 1, 5);
     connect(vSpr, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { LabelHint(c + 1, r + 1); });
+    // As tall as its six rows, its value columns taking the width left: every
+    // cell shows without scrolling, whatever the window's size.
+    QHeaderView* cols = vSpr->horizontalHeader();
+    cols->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cols->setSectionResizeMode(1, QHeaderView::Stretch);
+    cols->setSectionResizeMode(4, QHeaderView::Stretch);
+    vSpr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vSpr->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vSpr->setFixedHeight(vSpr->verticalHeader()->length() + 2 * vSpr->frameWidth());
 
     auto* site = new QGridLayout;
     site->addWidget(new QLabel(QStringLiteral("Home")), 0, 0);
@@ -220,7 +229,7 @@ void sbHhd::Act(qint64 nNo)
     SiteFolders::SetSiteFld();
     sbHhd d(gFmWnd);
     d.Load(nNo);
-    d.resize(1000, 720);
+    d.resize(d.sizeHint().expandedTo(QSize(1000, 720)));
     SiteText::CentreOver(&d);
     Prompt::Exec(&d);
 }
@@ -356,6 +365,8 @@ void sbHhd::SvPage()
         Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ名の指定が不正です　ﾌｫﾙﾀﾞを含まない名前を指定して下さい"), Prompt::OkOnly);
         return;
     }
+    if (!bFileNameFree(r))
+        return;
     if (r == m_base) {
         Prompt::MsgBox(QStringLiteral("更新の必要はありません"), Prompt::OkOnly);
         return;
@@ -404,6 +415,26 @@ void sbHhd::SvPage()
         setCell(5, 5, r.saFnm);
     lbMsg->setText(QStringLiteral("文書No ") + QString::number(m_no));
     cmRet[2]->setEnabled(m_no != m_top);
+}
+
+// A page's own name must stay one address of its own: characters that end or
+// escape a path in a link are refused, and so is another page's file.
+bool sbHhd::bFileNameFree(const SiteOut::PageRow& r) const
+{
+    if (r.saFnm.isEmpty())
+        return true;
+    if (r.saFnm.contains('#') || r.saFnm.contains('?') || r.saFnm.contains('%')) {
+        Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ名に # ? % は使えません　別の名前を指定して下さい"), Prompt::OkOnly);
+        return false;
+    }
+    const qint64 other = SiteOut::FileTaken(m_no, r.saFnm, r.boRoot);
+    if (other != 0) {
+        Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ名 ") + r.saFnm + QStringLiteral(" は文書No ") + QString::number(other)
+                           + QStringLiteral(" のﾌｧｲﾙと同じです　別の名前を指定して下さい"),
+                       Prompt::OkOnly);
+        return false;
+    }
+    return true;
 }
 
 void sbHhd::DelPage()

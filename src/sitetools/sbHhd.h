@@ -67,6 +67,7 @@ private:
     void DelPage();
     bool ClsChk();
     SiteOut::PageRow fromControls() const;
+    bool bFileNameFree(const SiteOut::PageRow& r) const;
 
     bool m_loading = false;
     qint64 m_no = 0, m_top = 0;

@@ -252,6 +252,26 @@ private slots:
             d.cmRet_Click(1);
             QCOMPARE(SiteFixture::messages().last(), QString("ﾌｧｲﾙ名の指定が不正です　ﾌｫﾙﾀﾞを含まない名前を指定して下さい"));
         }
+        // Names that break links, and names of another page's file.
+        QVERIFY(SiteFixture::exec("Update tbHtm Set saFnm='own.htm' Where noDoc=1003"));
+        const QString chars = "ﾌｧｲﾙ名に # ? % は使えません　別の名前を指定して下さい";
+        const QList<QPair<QString, QString>> taken = {
+            {"a#1.htm", chars},
+            {"q?.htm", chars},
+            {"%41.htm", chars},
+            {"1002", "ﾌｧｲﾙ名 1002 は文書No 1002 のﾌｧｲﾙと同じです　別の名前を指定して下さい"},
+            {"1003_1004.htm", "ﾌｧｲﾙ名 1003_1004.htm は文書No 1004 のﾌｧｲﾙと同じです　別の名前を指定して下さい"},
+            {"OWN.htm", "ﾌｧｲﾙ名 OWN.htm は文書No 1003 のﾌｧｲﾙと同じです　別の名前を指定して下さい"},
+        };
+        for (const auto& [bad, msg] : taken) {
+            d.setCell(5, 5, bad);
+            d.cmRet_Click(1);
+            QCOMPARE(SiteFixture::messages().last(), msg);
+        }
+        QVERIFY(SiteFixture::exec("Update tbHtm Set saFnm='' Where noDoc=1003"));
+        d.setCell(5, 5, "1003.htm");
+        d.cmRet_Click(1);
+        QCOMPARE(SiteFixture::messages().last(), QString("ﾌｧｲﾙ名 1003.htm は文書No 1003 のﾌｧｲﾙと同じです　別の名前を指定して下さい"));
         d.setCell(5, 5, "");
         for (const QString& bad : {QString("../../x.htm"), QString("TPL-FX.htm"), QString("none.htm")}) {
             d.setCell(2, 5, bad);

@@ -2,6 +2,7 @@
 // over the main window), the recent list's column widths, and what the list
 // copies put on the clipboard.
 #include "sitetools/sbChkLnk.h"
+#include "sitetools/sbHhd.h"
 #include "sitetools/sbNoUse.h"
 #include "sitetools/sbRcnt.h"
 
@@ -85,6 +86,30 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(),
                  QString(" × \t1001\tTop\tt\tPage No:1009 文書がありません\r\n該当がない、内部文書\r\n1009 ()\r\n公開されていない、文書\r\n"));
         QCOMPARE(SiteFixture::messages(), QStringList{"表のﾃﾞ-ﾀ-をｸﾘｯﾌﾟﾎﾞ-ﾄﾞに貼り付けました"});
+    }
+
+    // The site settings open large enough for their page grid: all six rows
+    // and every column show without scrolling.
+    void settingsGridShowsEveryCell()
+    {
+        QString seen = "not shown";
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto* w = static_cast<sbHhd*>(d);
+            w->show();
+            if (!QTest::qWaitForWindowExposed(w))
+                return int(QDialog::Rejected);
+            const QTableWidget* g = w->vSpr;
+            const int bottom = g->rowViewportPosition(5) + g->rowHeight(5);
+            const int right = g->columnViewportPosition(6) + g->columnWidth(6);
+            seen = QString("%1/%2 %3/%4").arg(bottom).arg(g->viewport()->height()).arg(right).arg(g->viewport()->width());
+            if (g->rowViewportPosition(0) == 0 && bottom <= g->viewport()->height() && g->columnViewportPosition(0) == 0
+                && right <= g->viewport()->width())
+                seen.clear();
+            w->hide();
+            return int(QDialog::Rejected);
+        });
+        sbHhd::Act(1001);
+        QVERIFY2(seen.isEmpty(), qPrintable(seen));
     }
 };
 
