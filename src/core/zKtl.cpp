@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -221,7 +222,8 @@ bool zKtl::refuseBusy()
     return true;
 }
 
-bool zKtl::ExeWait(const QString& sName, const QString& program, const QStringList& args, const QString& workDir)
+bool zKtl::ExeWait(const QString& sName, const QString& program, const QStringList& args, const QString& workDir,
+                   const QStringList& extraEnv)
 {
     if (refuseBusy())
         return false;
@@ -234,6 +236,12 @@ bool zKtl::ExeWait(const QString& sName, const QString& program, const QStringLi
     // The child's output goes where ours goes, so no pipe fills while we wait.
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
+    if (!extraEnv.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& kv : extraEnv)
+            env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        p.setProcessEnvironment(env);
+    }
     p.start();
     if (!p.waitForStarted(-1)) {
         Prompt::MsgBox(sName + " を起動できませんでした\n" + program, Prompt::Exclamation);
@@ -315,7 +323,7 @@ bool zKtl::ActSync(const QString& sSync)
     return ExeWait("Harrowin", m_path[Harrowin], {"SyncUp", "/b|" + sSync}) && endedWell("Harrowin");
 }
 
-bool zKtl::ActFFFTP(const QString& sSync, const QString& sLocal)
+bool zKtl::ActFFFTP(const QString& sSync, const QString& sLocal, const QString& sPwd, const QStringList& aSkip)
 {
     if (refuseBusy())
         return false;
@@ -344,10 +352,29 @@ bool zKtl::ActFFFTP(const QString& sSync, const QString& sLocal)
         Prompt::MsgBox(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞするﾌｫﾙﾀﾞがありません\n") + sLocal, Prompt::Exclamation);
         return false;
     }
-    const QString cmds = QStringLiteral("set cmd:fail-exit yes; set net:max-retries 2; set net:persist-retries 0; "
-                                        "set net:reconnect-interval-base 1; set net:reconnect-interval-max 2; "
-                                        "set net:timeout 30; mirror --reverse --only-newer --no-perms; exit");
-    return ExeWait("lftp", path, {"-e", cmds, "--", sSync}, sLocal) && endedWell("lftp");
+    QString cmds = QStringLiteral("set cmd:fail-exit yes; set net:max-retries 2; set net:persist-retries 0; "
+                                  "set net:reconnect-interval-base 1; set net:reconnect-interval-max 2; "
+                                  "set net:timeout 30; mirror --reverse --only-newer --no-perms");
+    for (const QString& rx : aSkip)
+        cmds += " -x '" + rx + "'";
+    cmds += QStringLiteral("; exit");
+    // Every local user sees a command line: the password goes by the environment.
+    QString site = sSync, pwd = sPwd;
+    QUrl url(sSync);
+    if (url.isValid() && !url.password().isEmpty()) {
+        if (pwd.isEmpty())
+            pwd = url.password();
+        url.setPassword(QString());
+        site = url.toString();
+    }
+    QStringList args{"-e", cmds};
+    QStringList env;
+    if (!pwd.isEmpty()) {
+        args << "--env-password";
+        env << "LFTP_PASSWORD=" + pwd;
+    }
+    args << "--" << site;
+    return ExeWait("lftp", path, args, sLocal, env) && endedWell("lftp");
 }
 
 void zKtl::ActFtp(const QString& sJb, const QStringList& Ary)

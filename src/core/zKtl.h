@@ -29,10 +29,14 @@ public:
     bool ActSync(const QString& sSync);
     // Runs the FTP program in mirror-upload mode for a host setting and waits.
     // The FTP program: lftp (the default) mirrors the folder sLocal up to the
-    // site sSync (an lftp bookmark or an ftp:// address); another chosen
-    // program gets the classic "-s <setting> -m". True when it ended without
-    // an error code; a failure is reported.
-    bool ActFFFTP(const QString& sSync, const QString& sLocal = QString());
+    // site sSync (an lftp bookmark or an ftp:// address), leaving out the paths
+    // that match the regular expressions aSkip (fixed patterns of the caller)
+    // and deleting nothing on the server; another chosen program gets the
+    // classic "-s <setting> -m". A password (sPwd, or one written in the
+    // address) reaches lftp through its environment, never its command line.
+    // True when it ended without an error code; a failure is reported.
+    bool ActFFFTP(const QString& sSync, const QString& sLocal = QString(), const QString& sPwd = QString(),
+                  const QStringList& aSkip = {});
     // Starts the upload tool with a job and its values, without waiting.
     void ActFtp(const QString& sJb, const QStringList& Ary);
 
@@ -64,7 +68,7 @@ private:
     // Starts the program and waits, letting window messages run every 100 ms.
     // False when another run is awaited or the program could not start.
     bool ExeWait(const QString& sName, const QString& program, const QStringList& args,
-                 const QString& workDir = QString());
+                 const QString& workDir = QString(), const QStringList& extraEnv = {});
     // Reports a tool that ended with an error code; true when it ended well.
     bool endedWell(const QString& sName);
     bool refuseBusy();

@@ -64,7 +64,7 @@ void fmDoc::WebMenu(const QString& arr, int idx)
         } else if (idx == 7) {
             SiteMap();
         } else if (idx == 13) {
-            SiteUpload::FtpSync(&sbFtp::Act);
+            SiteUpload::FtpSync([](int& iFtp, QString& sSync, bool& bOk, QString& sPwd) { sbFtp::Act(iFtp, sSync, bOk, &sPwd); });
         }
         return;
     }
@@ -121,6 +121,11 @@ void fmDoc::SiteMap()
                             .R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where boHide=0 And noLfP = 0 Order By inSrt"), 0)
                             .toInt();
     const qint32 nCur = m_road->nCurNo;
+    // Without a current page there is nothing to map below.
+    if (nCur == 0) {
+        Prompt::MsgBox(QStringLiteral("ﾍﾟｰｼﾞが指定されていません"));
+        return;
+    }
     QString file = yHtm::SiteFd() + "/Template/sitemap.htm";
     if (nTop != nCur) {
         if (Prompt::MsgBox(QStringLiteral("トップページが指定されていないので、現在のページ以下のマップとなりますが、良いですか"),

@@ -4,6 +4,7 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "publish/SiteUpload.h"
 #include "sitetools/SiteText.h"
 
 #include <QButtonGroup>
@@ -20,7 +21,10 @@
 namespace {
 const char* kHelp =
     "<b>FTP転送</b><br>転送ﾂｰﾙを起動して、ｻｲﾄのﾌｫﾙﾀﾞとｻｰﾊﾞｰを同期(ﾐﾗｰﾘﾝｸﾞ転送)します。<br><br>"
-    "<b>FFFTP</b><br>ﾎｽﾄの設定名を指定します。その設定にﾛｰｶﾙとﾎｽﾄの初期ﾌｫﾙﾀﾞを設定しておいて下さい。<br><br>"
+    "<b>FFFTP</b><br>ﾎｽﾄの設定名を指定します。その設定にﾛｰｶﾙとﾎｽﾄの初期ﾌｫﾙﾀﾞを設定しておいて下さい。<br>"
+    "lftp では、ﾌﾞｯｸﾏｰｸ名か ftp:// のｱﾄﾞﾚｽを指定します。ﾊﾟｽﾜｰﾄﾞは保存しません: ~/.netrc 又は lftp のﾌﾞｯｸﾏｰｸに"
+    "設定するか、転送の度に入力して下さい。<br>"
+    "転送するのはｻｲﾄとして公開するﾌｧｲﾙだけで(Template ﾌｫﾙﾀﾞは転送しません)、ｻｰﾊﾞｰのﾌｧｲﾙは削除しません。<br><br>"
     "<b>Harrowin</b><br>同期ﾊﾟﾀｰﾝの名前を指定します。";
 }
 
@@ -99,7 +103,7 @@ void sbFtp::cmRet_Click(int index)
         reject();
 }
 
-void sbFtp::Act(int& iFtp, QString& sSync, bool& bOk)
+void sbFtp::Act(int& iFtp, QString& sSync, bool& bOk, QString* pPwd)
 {
     QString home, sync;
     int mode = 0, ftp = 0;
@@ -123,7 +127,7 @@ void sbFtp::Act(int& iFtp, QString& sSync, bool& bOk)
         d.txFtp[0]->setText(sSync);
     } else {
         d.opFtp[1]->setChecked(iFtp == 2);
-        d.txFtp[1]->setText(sSync);
+        d.txFtp[1]->setText(SiteUpload::WithoutPassword(sSync, &d.m_pwd));
     }
     d.SetOkEnb();
     d.adjustSize();
@@ -135,7 +139,9 @@ void sbFtp::Act(int& iFtp, QString& sSync, bool& bOk)
         return;
     home = SiteText::WithSlash(d.txHome->text());
     const int ftp1 = d.opFtp[0]->isChecked() ? 1 : 2;
-    const QString sync1 = d.txFtp[ftp1 - 1]->text();
+    QString pwd = d.m_pwd;
+    // The settings keep the address only; its password serves this upload.
+    const QString sync1 = ftp1 == 2 ? SiteUpload::WithoutPassword(d.txFtp[1]->text(), &pwd) : d.txFtp[0]->text();
     if (gHmMd != 1)
         gHmMd = d.chWeb->isChecked() ? 2 : 0;
     QVariantMap vals{{"HsHome2", home}, {"HiFtp2", ftp1}, {"HsSync2", sync1}};
@@ -149,4 +155,6 @@ void sbFtp::Act(int& iFtp, QString& sSync, bool& bOk)
     }
     iFtp = ftp1;
     sSync = sync1;
+    if (pPwd && ftp1 == 2)
+        *pPwd = pwd;
 }

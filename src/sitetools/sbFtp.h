@@ -18,7 +18,9 @@ public:
     // bOk is true only when the user confirmed and the settings were stored;
     // then iFtp is 1 (Harrowin) or 2 (FFFTP) and sSync the name as typed (one
     // argument for the tool). Otherwise iFtp and sSync hold the stored values.
-    static void Act(int& iFtp, QString& sSync, bool& bOk);
+    // A password in an FTP address is neither stored nor shown again: it is
+    // taken out of the address and handed to this one upload through *pPwd.
+    static void Act(int& iFtp, QString& sSync, bool& bOk, QString* pPwd = nullptr);
 
     explicit sbFtp(QWidget* parent = nullptr);
     void cmRet_Click(int index);   // 0 OK, 1 Cancel
@@ -35,4 +37,5 @@ public:
 private:
     void SetOkEnb();
     bool m_ok = false;
+    QString m_pwd; // a password an older stored address held
 };

@@ -1001,6 +1001,13 @@ private slots:
         Prompt::Script::Answer(Prompt::Ok);
         gFm->trigger("mnWeb", 7);
         QVERIFY(QFileInfo(tpl + "sitemap_1005.htm").size() > 0);
+        // No current page: said so, nothing asked, nothing written.
+        gFm->SetCurNo(0);
+        Prompt::Script::Clear();
+        gFm->trigger("mnWeb", 7);
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QCOMPARE(Prompt::Script::Last().text, QString("ﾍﾟｰｼﾞが指定されていません"));
+        QVERIFY(!QFile::exists(tpl + "sitemap_0.htm"));
         Shell::setOpener(opener);
     }
 
@@ -1055,6 +1062,7 @@ private slots:
     void templateDesigner()
     {
         start({db, "1004"});
+        QVERIFY(zSvr::inst().D_ExeSqB("Delete From tbHtm Where noDoc = 1001", {})); // the demo names one
         Prompt::Script::Clear();
         gFm->trigger("mnWeb", 6);
         QCOMPARE(Prompt::Script::Last().text, QString("ﾃﾝﾌﾟﾚｰﾄが指定されていません　Web出力時の指定を行って下さい"));

@@ -219,7 +219,7 @@ private slots:
     // as typed.
     void optionsDialog()
     {
-        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbHtm (noDoc, szTtl) Values (1001, 'サイト題')", {}));
+        QVERIFY(zSvr::inst().D_ExeSqB("Update tbHtm Set szTtl = 'サイト題' Where noDoc = 1001", {}));
         EpubOpts o;
         int shown = 0;
         Prompt::Script::Dialog([&](QDialog* d) {

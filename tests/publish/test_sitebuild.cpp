@@ -123,7 +123,7 @@ private slots:
         exe("Update tbTree Set dyUdt = ?", {QDateTime(QDate(2025, 1, 1), QTime(9, 0))});
         for (int n : {1007, 1008, 1009})
             exe("Update tbTree Set dyUdt = ? Where noLfC = ?", {QDateTime(QDate(2025, 2, n - 1006), QTime(9, 0)), n});
-        exe("Insert Into tbHtm (noDoc, szTtl, saTpl) Values (1001, '見本のサイト', 'tpl-fx.htm')");
+        exe("Update tbHtm Set szTtl = '見本のサイト', saTpl = 'tpl-fx.htm' Where noDoc = 1001");
         exe("Insert Into tbHtm (noDoc, saFnm, boRoot) Values (1002, 'guide.htm', 1)");
         exe("Insert Into tbHtm (noDoc, saTpl, saSbP) Values (1006, 'tpl-el.htm', ' extra.htm , ../../evil.htm,')");
         QVERIFY(SiteFolders::SetSiteFld());
@@ -278,8 +278,8 @@ private slots:
         QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         Shell::setOpener(opener);
         auto ask = [](const QString& sync) {
-            return [sync](int& iFtp, QString& sSync, bool& bOk) {
-                gHmUrl = "https://site.example";
+            return [sync](int& iFtp, QString& sSync, bool& bOk, QString&) {
+                zSvr::inst().D_ExeSqB("Update kaUsr Set HsHome2 = 'https://site.example'", {});
                 iFtp = 2;
                 sSync = sync;
                 bOk = true;
@@ -295,7 +295,7 @@ private slots:
         QVERIFY(!SiteUpload::FtpSync(ask("ftp://site:wrong@127.0.0.1:" + port + "/")));
         QVERIFY2(Prompt::Script::Last().text.startsWith("lftp が正常に終了しませんでした"),
                  qPrintable(Prompt::Script::Last().text));
-        QVERIFY(!SiteUpload::FtpSync([](int&, QString&, bool& bOk) { bOk = false; }));
+        QVERIFY(!SiteUpload::FtpSync([](int&, QString&, bool& bOk, QString&) { bOk = false; }));
         QCOMPARE(text(opened), QString("https://site.example/pub/1001.htm\n"));
     }
 
