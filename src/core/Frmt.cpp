@@ -43,8 +43,7 @@ void AppEnd()
     for (QWidget* w : tops)
         if (w->isVisible() && w != gFmWnd)
             w->close();
-    bool ok = false;
-    yIni::inst().SetTxt(ok);
+    yIni::inst().SetTxt();
     yIni::release();
     // Registered services (launcher, database) close in their order.
     for (auto& [order, step] : steps())

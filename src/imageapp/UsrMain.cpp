@@ -199,12 +199,8 @@ bool PrmHT(const QString& sPdat)
 
 void UnldAll(bool bKeepMain)
 {
-    bool ok = false;
-    yIni& ini = yIni::inst();
-    ini.SetTxt(ok);
-    // The settings are written once, here: a failure must not pass unnoticed.
-    if (!ok && !ini.filePath().isEmpty())
-        Prompt::MsgBox("設定ﾌｧｲﾙに書き込めませんでした\n" + ini.filePath(), Prompt::Exclamation);
+    // The settings are written once, here: a failure is told, not dropped.
+    yIni::inst().SetTxt();
     yIni::release();
     QWidget* main = MainForm();
     const auto tops = QApplication::topLevelWidgets();

@@ -1,7 +1,8 @@
 #include "sitetools/SiteGif.h"
 
+#include "platform/base/Codec.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <unordered_map>
 
 namespace {
@@ -155,8 +156,7 @@ bool Save(const QImage& indexed, const QString& path, int transparent)
     const QByteArray b = Encode(indexed, transparent);
     if (b.isEmpty())
         return false;
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size() && f.commit();
+    return Codec::writeFileAtomic(path, b);
 }
 
 } // namespace SiteGif

@@ -1,7 +1,9 @@
 // Text codecs and the number/text rules that stored data relies on.
+#include "FileSizeLimit.h"
 #include "platform/base/Codec.h"
 #include "core/shared/Vb.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +48,66 @@ private slots:
         QCOMPARE(back, QString::fromUtf8("一\r\n二"));
         QVERIFY(!Codec::readSjisFile(d.filePath("missing"), back));
         QVERIFY(back.isEmpty());
+    }
+    // A full disk: the write fails, says so, and the file it was to replace stays
+    // whole, with no temporary file left beside it.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("size");
+        QTest::newRow("nothing fits, small file") << 0 << 100;
+        QTest::newRow("cut short, small file") << 10 << 100;
+        QTest::newRow("cut short, large file") << 100 << 40000;
+        QTest::newRow("cut at the buffer size") << 16384 << 40000;
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, size);
+        QTemporaryDir d;
+        const QString f = d.filePath("User.xml");
+        const QByteArray old("<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<old/>");
+        QVERIFY(Codec::writeFileAtomic(f, old));
+        bool written = true;
+        Codec::WriteResult res = Codec::WriteResult::Written;
+        {
+            TestSupport::FileSizeLimit full(rlim_t(limit));
+            QVERIFY(full.ok());
+            written = Codec::writeFileAtomic(f, QByteArray(size, 'x'));
+            res = Codec::writeFileChecked(f, QByteArray(size, 'y'));
+        }
+        QVERIFY(!written);
+        QCOMPARE(int(res), int(Codec::WriteResult::CannotWrite));
+        QFile in(f);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), old);
+        QCOMPARE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"User.xml"});
+    }
+    void appendOnAFullDiskFails()
+    {
+        QTemporaryDir d;
+        const QString f = d.filePath("log.txt");
+        QVERIFY(Codec::writeSjisFile(f, "start"));
+        bool ok = true;
+        {
+            TestSupport::FileSizeLimit full(8);
+            ok = Codec::writeSjisFile(f, "more text", true);
+        }
+        QVERIFY(!ok);
+    }
+    void writeKeepsModeAndFollowsLinks()
+    {
+        QTemporaryDir d;
+        const QString f = d.filePath("a.txt");
+        QVERIFY(Codec::writeFileAtomic(f, "1"));
+        QVERIFY(QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(QFile::link(f, d.filePath("link.txt")));
+        QVERIFY(Codec::writeFileAtomic(d.filePath("link.txt"), "2"));
+        QVERIFY(QFileInfo(d.filePath("link.txt")).isSymLink());
+        QCOMPARE(QFile::permissions(f), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QFile in(f);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), QByteArray("2"));
     }
     void roundEven_data()
     {

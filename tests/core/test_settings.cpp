@@ -1,10 +1,12 @@
 // The settings file "User.xml" and the user-data folder.
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/ToolPaths.h"
 #include "core/shared/yIni.h"
+#include "core/Frmt.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -212,6 +214,40 @@ private slots:
         const QString t = Codec::fromSjis(TestSupport::readFile(file));
         QVERIFY(t.contains("<k>theirs</k>"));
         QVERIFY(t.contains("<k>mine</k>"));
+    }
+
+    // A full disk at the write: the file keeps its last good text, the failure
+    // is told, and the settings stay in memory for the next write.
+    void fullDiskKeepsTheFileAndTells()
+    {
+        load();
+        yIni& ini = yIni::inst();
+        ini.GetGtx("DB");
+        ini.SetVal("Last", "/home/me/Dbs/notes.txdb");
+        ini.SetGtx();
+        ini.SetTxt();
+        const QByteArray good = TestSupport::readFile(file);
+        ini.GetGtx("DB");
+        ini.SetVal("Last", "/home/me/Dbs/other.txdb");
+        ini.SetGtx();
+        bool ok = true;
+        {
+            TestSupport::FileSizeLimit full(0);
+            ini.SetTxt(ok);
+        }
+        QVERIFY(!ok);
+        QCOMPARE(TestSupport::readFile(file), good);
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        {
+            // The shutdown's write tells the user.
+            TestSupport::FileSizeLimit full(0);
+            Frmt::AppEnd();
+        }
+        QCOMPARE(Prompt::Script::Last().text, QString::fromUtf8("設定ﾌｧｲﾙに書き込めませんでした\n") + file);
+        QCOMPARE(TestSupport::readFile(file), good);
+        load();
+        yIni::inst().GetGtx("DB");
+        QCOMPARE(yIni::inst().vGtVal("Last", QString()), QString("/home/me/Dbs/notes.txdb"));
     }
 
     void releasedStoreWritesNothing()

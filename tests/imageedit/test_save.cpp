@@ -6,6 +6,7 @@
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "ImgTestUtil.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -202,6 +203,26 @@ private slots:
         }
         QCOMPARE(TestSupport::readFile(keep), old);
         QCOMPARE(QDir(dir + "/ro").entryList(QDir::Files), QStringList{"keep.bmp"});
+    }
+
+    // A full disk: the save says so and the picture on the disk stays whole.
+    void fullDiskKeepsTheOldPicture()
+    {
+        open(24, 8, 8);
+        QString f = dir + "/small.png";
+        bool rct = false;
+        ed->pcSaveAs(f, rct, false);
+        const QByteArray old = TestSupport::readFile(f);
+        QVERIFY(old.startsWith("\x89PNG"));
+        ed->pcAct("明度", "明るく");
+        {
+            TestSupport::FileSizeLimit full(0);
+            ed->pcAct("ﾌｧｲﾙ", "上書き保存");
+        }
+        QCOMPARE(Prompt::Script::Last().text, QString("ﾌｧｲﾙが書き込みできません"));
+        QCOMPARE(ed->EdtMode(), QString("編集"));
+        QCOMPARE(TestSupport::readFile(f), old);
+        QCOMPARE(QDir(dir).entryList({"small.png*"}, QDir::Files | QDir::Hidden), QStringList{"small.png"});
     }
 
     void numberedCopies()

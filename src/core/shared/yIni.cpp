@@ -446,6 +446,14 @@ void yIni::SetGtx()
     m_changed.insert(m_group);
 }
 
+void yIni::SetTxt()
+{
+    bool ok = false;
+    SetTxt(ok);
+    if (!ok && !m_path.isEmpty())
+        Prompt::MsgBox("設定ﾌｧｲﾙに書き込めませんでした\n" + m_path, Prompt::Exclamation);
+}
+
 void yIni::SetTxt(bool& bOk)
 {
     if (m_path.isEmpty())

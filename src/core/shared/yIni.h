@@ -47,7 +47,9 @@ public:
     double vGtVal(const QString& sKy, float vDef) { return vGtVal(sKy, double(vDef)); }
     QDateTime vGtVal(const QString& sKy, const QDateTime& vDef);
     void SetTxt(bool& bOk);
-    void SetTxt() { bool ok = false; SetTxt(ok); }
+    // Writes the file and tells the user when it cannot be written; the settings
+    // stay in memory for the next try.
+    void SetTxt();
     void SetGtx();
     void SetVal(const QString& sKy, const QString& vVL);
     void SetVal(const QString& sKy, const char* vVL) { SetVal(sKy, QString::fromUtf8(vVL)); }

@@ -1,9 +1,13 @@
 #include "platform/base/Codec.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,16 +108,77 @@ bool readUtf8File(const QString& path, QString& out)
     return true;
 }
 
+namespace {
+
+// A new file beside the target; O_EXCL so that no other file is ever reused, and
+// the usual creation mode so that the umask decides as for any new file.
+int createBeside(const QByteArray& target, QByteArray& tmp)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        tmp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 16) + ".tmp";
+        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The rename itself reaches the disk only with its folder.
+void syncFolder(const QByteArray& target)
+{
+    const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+WriteResult writeFileChecked(const QString& path, const QByteArray& bytes)
+{
+    // A link is followed, so that the file it names is replaced and the link stays.
+    const QFileInfo fi(path);
+    const QByteArray target = QFile::encodeName(fi.isSymLink() ? fi.symLinkTarget() : path);
+    if (QFileInfo(QFile::decodeName(target)).isDir())
+        return WriteResult::CannotCreate;
+    QByteArray tmp;
+    const int fd = createBeside(target, tmp);
+    if (fd < 0)
+        return WriteResult::CannotCreate;
+    struct stat st;
+    if (::stat(target.constData(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmp.constData(), target.constData()) != 0) {
+        ::unlink(tmp.constData());
+        return WriteResult::CannotWrite;
+    }
+    syncFolder(target);
+    return WriteResult::Written;
+}
+
 bool writeFileAtomic(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return writeFileChecked(path, bytes) == WriteResult::Written;
 }
 
 bool writeSjisFile(const QString& path, const QString& text, bool append)
@@ -124,7 +189,8 @@ bool writeSjisFile(const QString& path, const QString& text, bool append)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     QByteArray b = toSjis(text);
-    return f.write(b) == b.size();
+    // The buffered bytes meet a full disk only at the flush.
+    return f.write(b) == b.size() && f.flush();
 }
 
 bool writeUtf8File(const QString& path, const QString& text, bool bom)

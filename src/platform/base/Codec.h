@@ -23,6 +23,10 @@ bool writeSjisFile(const QString& path, const QString& text, bool append = false
 bool readUtf8File(const QString& path, QString& out);
 bool writeUtf8File(const QString& path, const QString& text, bool bom = true);
 // Writes to a temporary file beside the target and renames it over the target,
-// so that a failed write never leaves a half-written file.
+// so that a failed write never leaves a half-written file. Every step is checked
+// (each write, the flush to the disk, the close): on a full disk the temporary
+// file goes and the old file stays as it was.
+enum class WriteResult { Written, CannotCreate, CannotWrite };
+WriteResult writeFileChecked(const QString& path, const QByteArray& bytes);
 bool writeFileAtomic(const QString& path, const QByteArray& bytes);
 }

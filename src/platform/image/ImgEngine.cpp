@@ -1,5 +1,6 @@
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgOps.h"
+#include "platform/base/Codec.h"
 
 #include <Magick++.h>
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QMutex>
 #include <QSet>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgRenderer>
 #include <atomic>
 #include <cmath>
@@ -796,10 +796,10 @@ bool ImgEngine::Save(int format, int h)
     }
     // The old file stays whole until the new one is complete.
     if (!code) {
-        QSaveFile f(FileName);
-        if (!f.open(QIODevice::WriteOnly))
+        const Codec::WriteResult w = Codec::writeFileChecked(FileName, bytes);
+        if (w == Codec::WriteResult::CannotCreate)
             code = ImgErr::CannotCreate;
-        else if (f.write(bytes) != bytes.size() || !f.commit())
+        else if (w == Codec::WriteResult::CannotWrite)
             code = ImgErr::CannotWrite;
     }
     EndLong();
