@@ -2,6 +2,7 @@
 
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
+#include "platform/base/Prompt.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -207,9 +208,21 @@ QString TreeSearch::Statement(const QString& text, QVariantList& binds)
     return sq + QStringLiteral(" Order By szDoc");
 }
 
+bool TreeSearch::bWordsOk(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control) {
+            Prompt::MsgBox(QStringLiteral("検索する文字に制御文字は使えません"), Prompt::Exclamation);
+            return false;
+        }
+    return true;
+}
+
 bool TreeSearch::start(const QString& text)
 {
     cancel();
+    if (!bWordsOk(text))
+        return false;
     m_binds.clear();
     m_sql = Statement(text, m_binds);
     zSvr& src = zSvr::inst();

@@ -32,7 +32,12 @@ public:
     // can, the Like decides), its values appended to binds.
     static QString Contains(const QString& word, QVariantList& binds);
 
-    // Starts a search for text, dropping the one running. True when it runs
+    // False, after telling the user, when the search text holds a control
+    // character: a NUL would cut the text short on its way to the database.
+    static bool bWordsOk(const QString& text);
+
+    // Starts a search for text, dropping the one running; refused text
+    // (bWordsOk) starts none. True when it runs
     // on its own thread: rows() and finished() follow from the event loop;
     // false when it ran at once on the window's connection.
     bool start(const QString& text);

@@ -126,6 +126,8 @@ int uTrg::GetPrImg(qint32 page) const
 void uTrg::FindTxt()
 {
     const QString w = cbFind->currentText().trimmed();
+    if (!TreeSearch::bWordsOk(w))
+        return;
     m_wd = w;
     if (!m_hist.contains('.' + w + '.')) {
         cbFind->addItem(w);

@@ -139,6 +139,31 @@ private slots:
             QCOMPARE(foundPages(), scanned(text));
     }
 
+    // A control character in the search text is refused with a message: a NUL
+    // would cut the text short on its way to the database and match every page.
+    void controlCharactersAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("NUL first") << QString(QChar(0)) + "zzz";
+        QTest::newRow("NUL inside a word") << "alpha" + QString(QChar(0)) + "zzz";
+        QTest::newRow("escape") << "alpha\x1B";
+        QTest::newRow("tab between words") << "alpha\tbeta";
+        QTest::newRow("delete") << "alpha\x7F";
+        QTest::newRow("C1 control") << "alpha" + QString(QChar(0x85));
+    }
+    void controlCharactersAreRefused()
+    {
+        QFETCH(QString, text);
+        h->tree->SetFrame(2);
+        search("alpha");
+        h->take();
+        Prompt::Script::Clear();
+        search(text);
+        QVERIFY(found().isEmpty());
+        QVERIFY(h->take().isEmpty());
+        QCOMPARE(Prompt::Script::Last().text, QString("検索する文字に制御文字は使えません"));
+    }
+
     // A search started while another runs: only the second one's hits and
     // count arrive, also when the first would have ended later.
     void newSearchDropsTheRunningOne()
