@@ -20,6 +20,19 @@ bool insert(qint32 p, const Row& r, int srt, int lnk, int hide, int hogo, const 
     return db().D_ExeSqB(QLatin1String(kInsert), {p, r.no, srt, r.sz, lnk, now, now, hide, hogo});
 }
 
+// Takes the lock under which order numbers are read and written, as the first
+// step of the transaction: another program placing children meanwhile waits
+// here, before it reads the numbers, and reads them again after our commit.
+// SQLite: a write takes the file's write lock now (and waits for it while
+// holding nothing, instead of failing at the first insert). PostgreSQL: a table
+// lock one writer holds at a time, which also waits for any writer of the
+// placements still inside its transaction.
+bool lockOrder()
+{
+    return db().bJet() ? db().D_ExeSqB(QStringLiteral("Update tbTree Set inSrt = inSrt Where 1 = 0"), {})
+                       : db().D_ExeSqB(QStringLiteral("Lock Table tbTree In Share Row Exclusive Mode"), {});
+}
+
 // The order number after the last child of p.
 int nextSrt(qint32 p)
 {
@@ -119,6 +132,8 @@ Outcome Place(Kind kind, qint32 src, qint32 target, const QList<qint32>& pages, 
     }
 
     TreeDb::Tran t;
+    if (!lockOrder())
+        return out;
     const QDateTime now = QDateTime::currentDateTime();
     int n = nextSrt(target);
     for (const Row& r : rows) {

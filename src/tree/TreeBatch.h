@@ -33,7 +33,9 @@ QList<Row> Ticked(qint32 p, const QList<qint32>& pages);
 // hands its role to the page's oldest remaining placement.
 bool Delete(qint32 src, const QList<qint32>& pages);
 
-// Places the ticked children of `src` under `target`, after its last child.
+// Places the ticked children of `src` under `target`, after its last child. The
+// order numbers are taken inside the transaction under the database's lock, so
+// two programs placing children under one page never share a number.
 // With `childLinks`, each new page of Kind::New gets links to the children of
 // the page it was copied from.
 Outcome Place(Kind kind, qint32 src, qint32 target, const QList<qint32>& pages, bool childLinks);

@@ -2,6 +2,7 @@
 // driven through its buttons on the fixture database. After every case, done or
 // refused or failed, each placed page keeps one original and no page stands
 // under itself.
+#include "OtherWriter.h"
 #include "TreeHost.h"
 
 #include "core/UsrDb.h"
@@ -254,6 +255,27 @@ private slots:
         QCOMPARE(Rows(), before);
         QCOMPARE(Prompt::Script::Last().text,
                  QString("指定されたﾍﾟｰｼﾞはﾘﾝｸです　ﾘﾝｸ先も含めて変更になりますが続けますか"));
+    }
+
+    // Another program places pages under the same page meanwhile: every copy is
+    // placed (waiting for the other's transaction instead of failing), and no two
+    // children of the page share an order number.
+    void orderNumbersStayUniqueUnderAnotherWriter()
+    {
+        const QString file = db().sSvr;
+        OtherWriter other("QSQLITE",
+                          [file](QSqlDatabase& c) {
+                              c.setDatabaseName(file);
+                              c.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+                              return c.open();
+                          },
+                          Appx, 5000);
+        QTRY_VERIFY(other.done() > 0);
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(TreeBatch::Place(TreeBatch::Kind::New, Ch1, Appx, {SecA, SecB}, false).ok);
+        QVERIFY(other.stop() > 0);
+        QVERIFY(db().R_Ary("Select inSrt From tbTree Where noLfP = ? Group By inSrt Having Count(*) > 1", {Appx}).isEmpty());
+        QCOMPARE(db().R_Val("Select Count(*) From tbTree Where noLfP = ? And szDoc <> 'other'", 0, {Appx}).toInt(), 21);
     }
 
     void newNumbersAreNeverShared()

@@ -2,11 +2,13 @@
 // connection, and a folder read a batch at a time (rows without an order
 // value come last there).
 #include "../core/PgTestServer.h"
+#include "OtherWriter.h"
 #include "TestSupport.h"
 #include "TreeFixture.h"
 
 #include "core/shared/Globals.h"
 #include "core/zSvr.h"
+#include "tree/TreeBatch.h"
 #include "tree/TreeDb.h"
 #include "tree/TreeSearch.h"
 
@@ -116,6 +118,29 @@ private slots:
                     got << c.no;
             QCOMPARE(got, whole);
         }
+    }
+
+    // Two programs place pages under one page at once: no two children of the
+    // page share an order number.
+    void orderNumbersStayUniqueUnderAnotherWriter()
+    {
+        const int port = m_pg.port();
+        OtherWriter other("QPSQL",
+                          [port](QSqlDatabase& c) {
+                              c.setHostName("127.0.0.1");
+                              c.setPort(port);
+                              c.setUserName("postgres");
+                              c.setDatabaseName("mvt");
+                              return c.open();
+                          },
+                          1012, 5000);
+        QTRY_VERIFY(other.done() > 0);
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(TreeBatch::Place(TreeBatch::Kind::New, 1, 1012, {1010, 1011}, false).ok);
+        QVERIFY(other.stop() > 0);
+        QVERIFY(db().R_Ary("Select inSrt From tbTree Where noLfP = ? Group By inSrt Having Count(*) > 1", {1012}).isEmpty());
+        QCOMPARE(db().R_Val("Select Count(*) From tbTree Where noLfP = ? And szDoc <> 'other'", 0, {1012}).toInt(), 20);
+        QVERIFY(db().D_ExeSq("Delete From tbTree Where noLfP = 1012"));
     }
 };
 
