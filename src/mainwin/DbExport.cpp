@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUuid>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -184,7 +183,9 @@ bool ExpCopy(uTxm& txm, const QString& sNode, const QString& sFile, const QList<
     if (pages.isEmpty())
         return false;
     const PartialSet set(pages);
-    const QString tmp = sFile + '.' + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
+    // A killed earlier run left its temporary database and journal behind.
+    DbFiles::RemoveLeftovers(QFileInfo(sFile).absolutePath());
+    const QString tmp = DbFiles::TempBeside(sFile);
     bool ok = QFile::copy(DbFiles::MotoDb(), tmp);
     {
         zSvr dst;

@@ -15,7 +15,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QRegularExpression>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace DbFiles {
 
@@ -51,9 +54,19 @@ bool replaceFile(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-QString tempBeside(const QString& path)
+// True when another program holds a lock on the file (SQLite locks the
+// database file it has open while it reads or writes).
+bool lockedElsewhere(const QString& path)
 {
-    return path + '.' + QUuid::createUuid().toString(QUuid::Id128).left(8) + ".tmp";
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
 }
 
 // The document data of each page about to be purged, written to its Word copy.
@@ -114,9 +127,26 @@ QString BackupPath(const QString& sDbPath)
     return sDbPath.left(dot) + "$$$" + sDbPath.mid(dot);
 }
 
+QString TempBeside(const QString& sPath)
+{
+    return sPath + '.' + QUuid::createUuid().toString(QUuid::Id128).left(8) + ".tmp";
+}
+
+void RemoveLeftovers(const QString& sFolder)
+{
+    static const QRegularExpression temp(QStringLiteral("\\.txdb\\.[0-9a-f]{8}\\.tmp$"));
+    const QDir dir(sFolder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (!temp.match(name).hasMatch() || lockedElsewhere(dir.filePath(name)))
+            continue;
+        QFile::remove(dir.filePath(name));
+        QFile::remove(dir.filePath(name + QStringLiteral("-journal")));
+    }
+}
+
 bool CopyDbFile(const QString& sFrom, const QString& sTo)
 {
-    const QString tmp = tempBeside(sTo);
+    const QString tmp = TempBeside(sTo);
     if (injected(QStringLiteral("copy")) || !QFile::copy(sFrom, tmp))
         return false;
     if (!replaceFile(tmp, sTo)) {
@@ -197,7 +227,7 @@ bool CompactDb(const QString& sDbPath, bool bKeep, QString& sErr)
 {
     zSvr& db = zSvr::inst();
     db.D_Close();
-    const QString compacted = tempBeside(sDbPath);
+    const QString compacted = TempBeside(sDbPath);
     const QString backup = BackupPath(sDbPath);
     bool ok = !injected(QStringLiteral("compact-vacuum")) && vacuumInto(sDbPath, compacted);
     if (ok && bKeep) {

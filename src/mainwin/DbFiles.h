@@ -26,6 +26,12 @@ bool CopyTemplateDb(const QString& sPath);
 bool MakeSiteFolder(const QString& sDbPath);
 // Copies a database file atomically (the target is replaced only when whole).
 bool CopyDbFile(const QString& sFrom, const QString& sTo);
+// The temporary database beside a target ("<file>.<id>.tmp"), whole copies and
+// exports are written into before they take the target's place.
+QString TempBeside(const QString& sPath);
+// Removes what a killed copy or export left in sFolder: its temporary
+// databases and their journals. One still in use by a running program stays.
+void RemoveLeftovers(const QString& sFolder);
 
 // Marks the placements reachable from page nParent (boUse 1); a page reached
 // again through links is not walked twice. False on a failed statement.

@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -273,6 +274,32 @@ private slots:
         }
         QCOMPARE(dump(zSvr::inst()), before);
     }
+    // A killed export leaves its temporary database and journal; the next
+    // export removes them, but not one a running program still holds, nor a
+    // file of another kind.
+    void exportRemovesLeftoversOfAKilledRun()
+    {
+        const QString data = home->filePath("data/");
+        for (const QString n : {"part.txdb.1a2b3c4d.tmp", "part.txdb.1a2b3c4d.tmp-journal", "held.txdb.0f0f0f0f.tmp",
+                                "notes.12345678.tmp"})
+            TestSupport::writeFile(data + n, "left over");
+        // Another program holds a lock on its temporary database, as SQLite does.
+        QProcess holder;
+        holder.start("python3", {"-c", "import fcntl,sys\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
+                                       "print('locked',flush=True)\nsys.stdin.read()",
+                                 data + "held.txdb.0f0f0f0f.tmp"});
+        if (!holder.waitForStarted(10000))
+            QSKIP("python3 could not start: the lock of a running program cannot be shown");
+        QVERIFY(holder.waitForReadyRead(10000));
+        exportPage(1002, 2, data + "part.txdb");
+        QCOMPARE(lastMessage(), data + "part.txdbへｴｸｽﾎﾟｰﾄしました");
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QDir d(data);
+        d.setSorting(QDir::Name);
+        QCOMPARE(d.entryList({"*.tmp*"}, QDir::Files), QStringList({"held.txdb.0f0f0f0f.tmp", "notes.12345678.tmp"}));
+    }
+
     // The export merged back where it came from: every page and placement
     // exists with the same date, so nothing changes, the second time neither;
     // the source file is only read.
