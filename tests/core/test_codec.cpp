@@ -71,7 +71,7 @@ private slots:
         bool written = true;
         Codec::WriteResult res = Codec::WriteResult::Written;
         {
-            TestSupport::FileSizeLimit full(rlim_t(limit));
+            TestSupport::FileSizeLimit full{rlim_t(limit)};
             QVERIFY(full.ok());
             written = Codec::writeFileAtomic(f, QByteArray(size, 'x'));
             res = Codec::writeFileChecked(f, QByteArray(size, 'y'));
