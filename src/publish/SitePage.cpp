@@ -5,6 +5,7 @@
 
 #include "core/zSvr.h"
 #include "platform/base/Codec.h"
+#include "publish/OutSteps.h"
 #include "publish/yHtm.h"
 
 #include <QDir>
@@ -185,8 +186,11 @@ bool SiteBuild::Write(const QString& sPath, const QString& sTx)
         return false;
     }
     QDir().mkpath(QFileInfo(sFile).absolutePath());
-    QFile::remove(sFile);
-    if (!Codec::writeUtf8File(sFile, sTx, true)) {
+    // The old page stays until the new one is whole in its place; a link in its
+    // place is replaced, never followed out of the site folder.
+    if (QFileInfo(sFile).isSymLink())
+        QFile::remove(sFile);
+    if (OutSteps::failed(QStringLiteral("site-page")) || !Codec::writeUtf8File(sFile, sTx, true)) {
         Fail(sFile + " に書き込めませんでした");
         return false;
     }

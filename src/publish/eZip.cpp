@@ -1,4 +1,5 @@
 #include "publish/eZip.h"
+#include "publish/OutSteps.h"
 
 #include "platform/base/Codec.h"
 #include "platform/text/TxZip.h"
@@ -28,7 +29,6 @@ void ZipFld(QString& sFd, const QString& sZip, bool& bOk)
     bOk = false;
     if (sFd.endsWith('/'))
         sFd.chop(1);
-    QFile::remove(sZip);
     const QDir dir(sFd);
     if (sFd.isEmpty() || !dir.exists())
         return;
@@ -59,7 +59,8 @@ void ZipFld(QString& sFd, const QString& sZip, bool& bOk)
         return;
     bool ok = false;
     const QByteArray bytes = z.finish(&ok);
-    bOk = ok && Codec::writeFileAtomic(sZip, bytes);
+    // The earlier zip stays until the new one is whole in its place.
+    bOk = ok && !OutSteps::failed(QStringLiteral("book-write")) && Codec::writeFileAtomic(sZip, bytes);
 }
 
 } // namespace eZip

@@ -7,6 +7,6 @@
 namespace eZip {
 // sFd may end with "/" (removed from the caller's text). bOk is false when the
 // folder is missing or empty, or the zip file could not be written; an existing
-// zip file of that name is replaced, never added to.
+// zip file of that name is replaced, never added to, and only by a whole one.
 void ZipFld(QString& sFd, const QString& sZip, bool& bOk);
 }

@@ -1,5 +1,6 @@
 // EPUB books of the demo database checked the way readers check them
 // (epubcheck), the zip container's first entry, and the options dialog.
+#include "publish/OutSteps.h"
 #include "publish/eZip.h"
 #include "publish/sbEpub.h"
 #include "publish/yEpub.h"
@@ -148,6 +149,29 @@ private slots:
             QSKIP("epubcheck could not be installed: the book cannot be checked");
         const QString err = epubcheck(book);
         QVERIFY2(err.isEmpty(), qPrintable(err));
+    }
+
+    // A book that cannot be written (a kill or a full disk at the end) leaves
+    // the earlier book whole in its place, and nothing beside it.
+    void failedBookKeepsTheOldOne()
+    {
+        const QString book = gUsrFd + "ePub/book.epub";
+        {
+            yEpub w(host());
+            QVERIFY(w.Write(opts(3), 1002));
+        }
+        const QByteArray old = TestSupport::readFile(book);
+        QVERIFY(old.startsWith("PK"));
+        OutSteps::failAt = [](const QString& s) { return s == "book-write"; };
+        bool ok = true;
+        {
+            yEpub w(host());
+            ok = w.Write(opts(2), 1002);
+        }
+        OutSteps::failAt = nullptr;
+        QVERIFY(!ok);
+        QCOMPARE(TestSupport::readFile(book), old);
+        QCOMPARE(QDir(gUsrFd + "ePub").entryList({"book.epub*"}, QDir::Files | QDir::Hidden), QStringList{"book.epub"});
     }
 
     // With several top pages the links of the book stay inside it; the home

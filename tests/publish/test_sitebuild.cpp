@@ -1,6 +1,7 @@
 // The site build on the demo database: the whole site, updates that write only
 // what changed, the partial modes, a failing page, cycles, protected and hidden
 // placements, dated lists, root and extra pages, and the parts of one page.
+#include "publish/OutSteps.h"
 #include "publish/SiteBuild.h"
 #include "publish/SiteFolders.h"
 #include "publish/SiteUpload.h"
@@ -369,6 +370,22 @@ private slots:
         QVERIFY(got.contains("pub/1004_1001.htm") && got.contains("pub/1012_1009.htm"));
         exe("Delete From tbTree Where noLfP In (1004, 1012)");
         exe("Update msDoc Set obDoc = ? Where noDoc = 1005", {DemoDb::PageData("# 戻した")});
+    }
+
+    // A page that cannot be rewritten (a kill or a full disk at its write)
+    // keeps its old file, as the message says.
+    void failedWriteKeepsTheOldPage()
+    {
+        QCOMPARE(run(0).size(), 12);
+        const QByteArray old = TestSupport::readFile(m_site + "/pub/1005.htm");
+        QVERIFY(!old.isEmpty());
+        OutSteps::failAt = [](const QString& s) { return s == "site-page"; };
+        run(0, false);
+        OutSteps::failAt = nullptr;
+        QVERIFY2(Prompt::Script::Last().text.startsWith("サイトの更新で次のページを出力できませんでした（前のファイルはそのままです）"),
+                 qPrintable(Prompt::Script::Last().text));
+        QCOMPARE(TestSupport::readFile(m_site + "/pub/1005.htm"), old);
+        QVERIFY(QDir(m_site + "/pub").entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
     void stops_data()
