@@ -9,14 +9,46 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
+#include "publish/OutSteps.h"
 #include "publish/SiteFolders.h"
 #include "publish/yHtm.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
+// Marks a folder as a build of ours, which a later run may clear.
+const QString kStageMark = QStringLiteral(".mivory-staging");
+
+// Every file of from appears in to as a hard link (a copy where the file system
+// has none). Each file of a run replaces its name with a new file, so the old
+// export never changes through the links.
+bool cloneTree(const QString& from, const QString& to)
+{
+    const QDir src(from);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        const QString rel = src.relativeFilePath(f);
+        if (rel == kStageMark)
+            continue;
+        const QString t = to + '/' + rel;
+        const QFileInfo& fi = it.fileInfo();
+        const bool ok = fi.isDir() && !fi.isSymLink()
+            ? QDir().mkpath(t)
+            : ::link(QFile::encodeName(f).constData(), QFile::encodeName(t).constData()) == 0 || QFile::copy(f, t);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 const QStringList kCmn = {"page-fx.css", "page-el.css", "minus.gif", "plus.gif", "none.gif", "back.gif", "menu.js"};
 
 QString txt(const QVariant& v)
@@ -119,7 +151,7 @@ bool HtmOut::HtmCmn()
 bool HtmOut::WriteFile(const QString& sRel, const QString& sText)
 {
     aWritten << sRel;
-    return Codec::writeUtf8File(sFd + "/" + sRel, sText, true);
+    return !OutSteps::failed(QStringLiteral("htm-page")) && Codec::writeUtf8File(sFd + "/" + sRel, sText, true);
 }
 
 // Only what an earlier export wrote goes: files the user keeps in the folder
@@ -143,6 +175,47 @@ void HtmOut::DelPrevious()
     }
     root.rmdir("cmn");
     QFile::remove(sFd + "/" + ListFile());
+}
+
+// A build left by a killed run goes; a folder of that name without our mark
+// (another database's export) is never touched.
+bool HtmOut::Stage(const QString& sLive)
+{
+    const QString st = StageFolder(sLive);
+    if (QFileInfo::exists(st)) {
+        if (!QFileInfo::exists(st + "/" + kStageMark))
+            return false;
+        QDir(st).removeRecursively();
+    }
+    return QDir().mkpath(st) && Codec::writeFileAtomic(st + "/" + kStageMark, {}) && cloneTree(sLive, st);
+}
+
+// The whole new set takes the export folder's place in one step; the old one
+// is marked first, so that a kill before it is removed leaves a folder the next
+// run clears.
+bool HtmOut::Swap(const QString& sLive)
+{
+    const QString st = StageFolder(sLive);
+    if (OutSteps::failed(QStringLiteral("htm-swap")) || !Codec::writeFileAtomic(sLive + "/" + kStageMark, {}))
+        return false;
+    const QByteArray live = QFile::encodeName(sLive), stage = QFile::encodeName(st);
+    if (::renameat2(AT_FDCWD, stage.constData(), AT_FDCWD, live.constData(), RENAME_EXCHANGE) != 0) {
+        // A file system without the exchange: the old set steps aside first.
+        const QString sOld = sLive + QStringLiteral(".old~");
+        if (QFileInfo::exists(sOld) && !(QFileInfo::exists(sOld + "/" + kStageMark) && QDir(sOld).removeRecursively()))
+            return false;
+        const QByteArray old = QFile::encodeName(sOld);
+        if (::rename(live.constData(), old.constData()) != 0)
+            return false;
+        if (::rename(stage.constData(), live.constData()) != 0) {
+            ::rename(old.constData(), live.constData());
+            return false;
+        }
+        QDir(sOld).removeRecursively();
+    }
+    QFile::remove(sLive + "/" + kStageMark);
+    QDir(st).removeRecursively();
+    return true;
 }
 
 void HtmOut::SaveList() const
@@ -175,9 +248,16 @@ bool HtmOut::Run(const HtmOpts& o)
     nTop = top.value(0).toInt();
     sTopCap = top.value(1).toString();
     if (o.iRet != 3) {
-        if (o.bDel && QFileInfo::exists(sFd + "/" + ListFile()) &&
+        const bool bDel = o.bDel && QFileInfo::exists(sFd + "/" + ListFile()) &&
             (o.bAsked || Prompt::MsgBox(sFd + " にある前回のHTM出力のﾌｧｲﾙを削除してから書き込みます｡よろしいですか",
-                           Prompt::YesNo | Prompt::Question) == Prompt::Yes))
+                           Prompt::YesNo | Prompt::Question) == Prompt::Yes);
+        // The run builds beside the export: an interrupted or failed run leaves
+        // the previous export whole.
+        const QString sLive = sFd;
+        if (!Stage(sLive))
+            return Fail(StageFolder(sLive) + " を作成できません｡");
+        sFd = StageFolder(sLive);
+        if (bDel)
             DelPrevious();
         m_bIcon = QFileInfo::exists(sFd + "/favicon.ico");
         gHtmLst.clear();
@@ -192,8 +272,13 @@ bool HtmOut::Run(const HtmOpts& o)
             ok = o.iRet == 1 ? HtmTree(m_bIcon, o.iLout == 0) : HtmFrame(m_bIcon);
         }
         SaveList();
-        if (!ok)
+        if (ok && !Swap(sLive))
+            ok = Fail(sLive + " を置き換えられません｡");
+        sFd = sLive;
+        if (!ok) {
+            QDir(StageFolder(sLive)).removeRecursively();
             return false;
+        }
         if (o.iFtp == 0 && o.bOpen)
             yIni::inst().W_ExpFd(sFd + "/" + (o.iRet == 2 ? (sTpNm.isEmpty() ? "frame.htm" : sTpNm)
                                               : (sTpNm.isEmpty() ? FileOf(0, nTop, 0) : sTpNm)),

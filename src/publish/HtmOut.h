@@ -65,6 +65,9 @@ public:
     // Files and folders of the export folder written by the last run (relative),
     // kept in the export folder so that the next run removes only these.
     static QString ListFile() { return QStringLiteral(".mivory-export"); }
+    // The folder a run builds its export in, beside the export folder sLive; it
+    // takes the export folder's place only when the whole set is written.
+    static QString StageFolder(const QString& sLive) { return sLive + QStringLiteral(".new~"); }
     QStringList aWritten;
 
     QString sFd;            // export folder
@@ -90,6 +93,8 @@ private:
     bool WriteFile(const QString& sRel, const QString& sText);
     void DelPrevious();
     void SaveList() const;
+    static bool Stage(const QString& sLive);
+    static bool Swap(const QString& sLive);
     void Show() const;
 
     // Tree-menu pages.

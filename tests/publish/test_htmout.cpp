@@ -4,6 +4,7 @@
 // come out as typed. Also the menu ids, the removal of an earlier export and a
 // page placed below itself.
 #include "publish/HtmOut.h"
+#include "publish/OutSteps.h"
 #include "publish/yHtm.h"
 
 #include "HtmFixture.h"
@@ -25,6 +26,18 @@
 
 namespace {
 QString fileText(const QString& f) { return QString::fromUtf8(TestSupport::readFile(f)); }
+
+// Every file below a folder with its bytes, by relative path.
+QMap<QString, QByteArray> snapshot(const QString& d)
+{
+    QMap<QString, QByteArray> m;
+    QDirIterator it(d, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        m.insert(QDir(d).relativeFilePath(f), TestSupport::readFile(f));
+    }
+    return m;
+}
 
 // Local href and src targets of every page that do not exist.
 QStringList brokenLinks(const QString& sFd)
@@ -320,6 +333,73 @@ private slots:
         QVERIFY(!QFileInfo::exists(sFd + "/cmn"));
         QVERIFY(fileText(sFd + "/frame.htm").contains("href=\"favicon.ico\""));
         QVERIFY(zSvr::inst().D_ExeSq("Update tbTree Set boHide = 0 Where noLfC = 2001"));
+    }
+
+    // A run interrupted at a page (a kill, a full disk) leaves the previous
+    // export exactly as it was, whether it was to be emptied first or written
+    // over, and nothing beside it; the next run works.
+    void interruptedRunKeepsThePreviousExport_data()
+    {
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("first page, emptying first") << 1 << true;
+        QTest::newRow("later page, emptying first") << 6 << true;
+        QTest::newRow("later page, writing over") << 6 << false;
+    }
+    void interruptedRunKeepsThePreviousExport()
+    {
+        QFETCH(int, failAt);
+        QFETCH(bool, empty);
+        HtmOut o(host());
+        const QString sFd = HtmOut::Folder();
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(opts(2)));
+        TestSupport::writeFile(sFd + "/notes.txt", "mine");
+        const auto before = snapshot(sFd);
+        QVERIFY(before.contains("frame.htm") && before.contains("navi.htm"));
+        int n = 0;
+        OutSteps::failAt = [&n, failAt](const QString& s) { return s == "htm-page" && ++n == failAt; };
+        HtmOpts again = opts(1, "index.htm");
+        again.bDel = empty;
+        Prompt::Script::Answer(Prompt::Yes);
+        const bool ok = o.Run(again);
+        OutSteps::failAt = nullptr;
+        QVERIFY(!ok);
+        QVERIFY(Prompt::Script::Last().text.startsWith("HTM出力できませんでした｡"));
+        QCOMPARE(snapshot(sFd), before);
+        QVERIFY(!QFileInfo::exists(HtmOut::StageFolder(sFd)));
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(again));
+        QVERIFY(QFileInfo::exists(sFd + "/index.htm"));
+        QCOMPARE(QFileInfo::exists(sFd + "/frame.htm"), !empty);
+        QCOMPARE(fileText(sFd + "/notes.txt"), QString("mine"));
+    }
+
+    // What a killed run left beside the export goes at the next run; a folder
+    // of that name that is not such a build is never touched.
+    void leftoverOfAKilledRun()
+    {
+        HtmOut o(host());
+        const QString sFd = HtmOut::Folder();
+        const QString st = HtmOut::StageFolder(sFd);
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(opts(1)));
+        QVERIFY(!QFileInfo::exists(sFd + "/.mivory-staging"));
+        QDir().mkpath(st + "/sub");
+        TestSupport::writeFile(st + "/.mivory-staging", "");
+        TestSupport::writeFile(st + "/sub/half.htm", "half");
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(opts(1)));
+        QVERIFY(!QFileInfo::exists(st));
+        QDir().mkpath(st);
+        TestSupport::writeFile(st + "/1001.htm", "another database's export");
+        const auto before = snapshot(sFd);
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(!o.Run(opts(1)));
+        QCOMPARE(Prompt::Script::Last().text, "HTM出力できませんでした｡\n" + st + " を作成できません｡");
+        QCOMPARE(fileText(st + "/1001.htm"), QString("another database's export"));
+        QCOMPARE(snapshot(sFd), before);
+        QDir(st).removeRecursively();
     }
 
     // A page placed below its own descendant: both forms end, the menu lists the
