@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 
 namespace ptext {
@@ -23,6 +24,10 @@ TxView::TxView(TxEngine* engine, QWidget* parent) : QTextEdit(parent), m_engine(
   connect(engine, &TxEngine::frameDeactivated, this, &TxView::attach);
   connect(this, &QTextEdit::cursorPositionChanged, this, &TxView::pullCursor);
   connect(this, &QTextEdit::selectionChanged, this, &TxView::pullCursor);
+  // The edit control sets the bars' ranges at 100 %; at another zoom they are
+  // corrected at once, before the bars decide whether to show.
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TxView::fitRanges);
+  connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &TxView::fitRanges);
 }
 
 void TxView::attach() {
@@ -48,26 +53,44 @@ void TxView::applyDisplay() {
   fl.setFlag(QTextOption::ShowLineAndParagraphSeparators, m_engine->controlChars());
   opt.setFlags(fl);
   document()->setDefaultTextOption(opt);
+  fitRanges();
   viewport()->update();
 }
 
 // The text wraps at the page's text width in page view, else at the window's
-// width; both measured at 100 %, the painting scales them by the zoom.
+// width; both measured at 100 %, the painting scales them by the zoom. The
+// window's width always leaves room for the vertical bar, so that showing or
+// hiding it never re-wraps the text (which could show or hide it again).
 void TxView::fitWidth() {
   TxPage pg = m_engine->page();
-  int width = m_engine->viewMode() == 2 ? int(twToPx(pg.width - pg.left - pg.right))
-                                        : int(viewport()->width() / scale()) - 2;
   if (m_engine->viewMode() != 2 && scale() == 1.0) {
     setLineWrapMode(QTextEdit::WidgetWidth);
-  } else {
-    setLineWrapMode(QTextEdit::FixedPixelWidth);
-    setLineWrapColumnOrWidth(std::max(50, width));
+    return;
   }
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+  const int width = m_engine->viewMode() == 2 ? int(twToPx(pg.width - pg.left - pg.right))
+                                              : int((contentsRect().width() - bar) / scale()) - 2;
+  const int wrap = std::max(50, width);
+  if (lineWrapMode() != QTextEdit::FixedPixelWidth || lineWrapColumnOrWidth() != wrap) {
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    setLineWrapColumnOrWidth(wrap);
+  }
+}
+
+// At a zoom other than 100 % the bars count in zoomed pixels of the document.
+void TxView::fitRanges() {
+  if (scale() == 1.0 || m_fittingRanges) return;
+  m_fittingRanges = true;
+  const QSizeF doc = document()->documentLayout()->documentSize();
+  verticalScrollBar()->setRange(0, std::max(0, int(doc.height() * scale()) - viewport()->height()));
+  horizontalScrollBar()->setRange(0, std::max(0, int(doc.width() * scale()) - viewport()->width()));
+  m_fittingRanges = false;
 }
 
 void TxView::resizeEvent(QResizeEvent* e) {
   QTextEdit::resizeEvent(e);
   if (scale() != 1.0) fitWidth();
+  fitRanges();
 }
 
 QPoint TxView::unzoom(const QPoint& p) const {
@@ -101,19 +124,6 @@ void TxView::paintEvent(QPaintEvent* e) {
   }
   p.setClipRect(clip);
   document()->documentLayout()->draw(&p, ctx);
-}
-
-bool TxView::viewportEvent(QEvent* e) {
-  if (scale() != 1.0) {
-    if (e->type() == QEvent::Resize || e->type() == QEvent::Paint) {
-      bool r = QTextEdit::viewportEvent(e);
-      QSizeF doc = document()->documentLayout()->documentSize();
-      verticalScrollBar()->setRange(0, std::max(0, int(doc.height() * scale()) - viewport()->height()));
-      horizontalScrollBar()->setRange(0, std::max(0, int(doc.width() * scale()) - viewport()->width()));
-      return r;
-    }
-  }
-  return QTextEdit::viewportEvent(e);
 }
 
 void TxView::pullCursor() {

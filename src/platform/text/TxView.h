@@ -41,7 +41,6 @@ signals:
 
 protected:
   void paintEvent(QPaintEvent* e) override;
-  bool viewportEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
@@ -66,10 +65,12 @@ private:
   double scale() const { return m_engine->zoom() / 100.0; }
   QPoint unzoom(const QPoint& p) const;
   void fitWidth();
+  void fitRanges();
   QMouseEvent zoomed(QMouseEvent* e) const;
 
   TxEngine* m_engine;
   bool m_syncing = false;
+  bool m_fittingRanges = false;
   QTextDocument* m_shown = nullptr;
 };
 
