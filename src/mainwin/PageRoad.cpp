@@ -6,6 +6,7 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "platform/sys/SessionEnd.h"
 #include "core/shared/yIni.h"
 #include "editordlg/TxCmd.h"
 #include "mainwin/PageHost.h"
@@ -219,7 +220,7 @@ bool PageRoad::SaveDB()
     if (m_saving || nCurNo == 0)
         return false;
     zSvr& db = zSvr::inst();
-    if (db.DbRead())
+    if (m_quiet ? db.bReadOnly() || db.bDamaged() : db.DbRead())
         return false;
     m_saving = true;
     const qint32 nWritten = nCurNo; // the editor wrote its copy under this number
@@ -268,7 +269,7 @@ bool PageRoad::save(zSvr& db)
     const QString prev = bRow ? oldTitle.toString() : QString();
     if (title.isEmpty())
         title = prev;
-    if (title.isEmpty())
+    if (title.isEmpty() && !m_quiet)
         title = PageText::CleanTitle(Prompt::InputBox(QStringLiteral("ﾀｲﾄﾙを入力して下さい"), QStringLiteral("Title")));
     if (title.isEmpty()) {
         m_host.ShowMsg(QStringLiteral("ﾀｲﾄﾙがないため保存しませんでした"), 4);
@@ -295,6 +296,8 @@ bool PageRoad::save(zSvr& db)
 // be lost without a word, so the user decides.
 bool PageRoad::askOverwriteNewer(zSvr&, bool)
 {
+    if (m_quiet)
+        return false;
     const int a = Prompt::MsgBox(QStringLiteral("文書No:%1 は読み込んだ後に他の画面かPCで更新されています\n"
                                                 "上書きして良いですか").arg(nCurNo),
                                  Prompt::YesNo | Prompt::Exclamation | Prompt::DefaultButton2);
@@ -306,7 +309,8 @@ bool PageRoad::askOverwriteNewer(zSvr&, bool)
 
 bool PageRoad::failSave(const QString& sMsg)
 {
-    Prompt::MsgBox(sMsg, Prompt::OkOnly | Prompt::Exclamation);
+    if (!m_quiet)
+        Prompt::MsgBox(sMsg, Prompt::OkOnly | Prompt::Exclamation);
     return false;
 }
 
@@ -368,7 +372,8 @@ bool PageRoad::maxDocNo(qint32& n)
 {
     const QVariantList row = zSvr::inst().R_Row(QStringLiteral("Select Max(noDoc) From msDoc"));
     if (row.isEmpty()) {
-        Prompt::MsgBox(QStringLiteral("新しいﾍﾟｰｼﾞの番号を決められませんでした"), Prompt::OkOnly | Prompt::Exclamation);
+        if (!m_quiet)
+            Prompt::MsgBox(QStringLiteral("新しいﾍﾟｰｼﾞの番号を決められませんでした"), Prompt::OkOnly | Prompt::Exclamation);
         return false;
     }
     n = row[0].isValid() ? qint32(row[0].toLongLong()) : 1000;
@@ -659,54 +664,79 @@ void PageRoad::RefreshPage()
 
 // --- kept work ---------------------------------------------------------------------
 
-QString PageRoad::UnsavedDoc() { return gWkFd + "Unsaved.docx"; }
-QString PageRoad::UnsavedInfo() { return gWkFd + "Unsaved.txt"; }
+QString PageRoad::UnsavedDoc(const QString& sSlot) { return gWkFd + "Unsaved" + sSlot + ".docx"; }
+QString PageRoad::UnsavedInfo(const QString& sSlot) { return gWkFd + "Unsaved" + sSlot + ".txt"; }
 
 bool PageRoad::KeepUnsaved()
 {
     if (nCurNo == 0 || !m_host.edChanged())
         return false;
-    if (iAutoSave > 0 && m_host.SaveEnabled() && SavePage())
-        return true;
+    if (iAutoSave > 0 && m_host.SaveEnabled()) {
+        // Nobody is left to answer: a save that would ask keeps the copy instead.
+        m_quiet = true;
+        const bool saved = SavePage();
+        m_quiet = false;
+        if (saved)
+            return true;
+    }
     // The engine's own document data, and what it belongs to, one item a line.
     const QString info = zSvr::inst().sSvr + '\n' + QString::number(nCurNo) + '\n' + (m_new ? "1" : "0") + '\n'
         + PageText::CleanTitle(m_host.edTitle()) + '\n';
     QDir().mkpath(gWkFd);
-    if (!m_host.edSaveAs(UnsavedDoc()) || !Codec::writeUtf8File(UnsavedInfo(), info, false))
+    if (!m_host.edSaveAs(UnsavedDoc(m_policy.sSlot)) || !Codec::writeUtf8File(UnsavedInfo(m_policy.sSlot), info, false))
         return false;
     m_host.edSetChanged(false);
     return true;
 }
 
-void PageRoad::OfferUnsaved()
+bool PageRoad::ReadKept(const QString& sSlot, Kept& k)
 {
     QString info;
-    if (!QFileInfo(UnsavedDoc()).isFile() || !Codec::readUtf8File(UnsavedInfo(), info))
-        return;
+    if (!QFileInfo(UnsavedDoc(sSlot)).isFile() || !Codec::readUtf8File(UnsavedInfo(sSlot), info))
+        return false;
     const QStringList l = info.split('\n');
-    const qint32 n = pageNo(l.value(1));
-    const bool isNew = l.value(2) == QLatin1String("1");
-    const QString title = l.value(3);
+    k.no = pageNo(l.value(1));
+    k.bNew = l.value(2) == QLatin1String("1");
+    k.title = l.value(3);
     // A copy of another database waits until that one is open.
-    if (l.value(0) != zSvr::inst().sSvr || n == 0)
-        return;
+    return l.value(0) == zSvr::inst().sSvr && k.no != 0;
+}
+
+int PageRoad::AskKept(const Kept& k)
+{
     const int a = Prompt::MsgBox(QStringLiteral("前回の終了時に保存されていなかった編集内容があります\n"
                                                 "文書No:%1 %2\n読み込みますか")
-                                     .arg(n)
-                                     .arg(title),
+                                     .arg(k.no)
+                                     .arg(k.title),
                                  Prompt::YesNo | Prompt::Question);
-    if (a == Prompt::Yes) {
-        // A new page begins anew (its number may be taken since); a page that
-        // exists opens and takes the kept text as an unsaved edit.
-        if (isNew)
-            NewPage(1);
-        else
-            LoadPage(QString::number(n), title, 0, true);
-        if ((isNew ? m_new : nCurNo == n) && m_host.edSetFile(UnsavedDoc())) {
-            m_host.edSetTitle(title);
-            m_host.edSetChanged(true);
-        }
+    // A question closed by the end of the program was never answered.
+    return SessionEnd::Requested() ? int(Prompt::Cancel) : a;
+}
+
+void PageRoad::TakeKept(const Kept& k)
+{
+    // A new page begins anew (its number may be taken since); a page that
+    // exists opens and takes the kept text as an unsaved edit.
+    if (k.bNew)
+        NewPage(1);
+    else
+        LoadPage(QString::number(k.no), k.title, 0, true);
+    if ((k.bNew ? m_new : nCurNo == k.no) && m_host.edSetFile(UnsavedDoc(m_policy.sSlot))) {
+        m_host.edSetTitle(k.title);
+        m_host.edSetChanged(true);
     }
-    QFile::remove(UnsavedDoc());
-    QFile::remove(UnsavedInfo());
+}
+
+void PageRoad::OfferKept(const QString& sSlot, const std::function<PageRoad*()>& road)
+{
+    Kept k;
+    if (!ReadKept(sSlot, k))
+        return;
+    const int a = AskKept(k);
+    if (a == Prompt::Cancel)
+        return;
+    if (a == Prompt::Yes)
+        road()->TakeKept(k);
+    QFile::remove(UnsavedDoc(sSlot));
+    QFile::remove(UnsavedInfo(sSlot));
 }

@@ -19,6 +19,7 @@ struct PagePolicy {
     bool bHeadData = true;  // answers the converter's head-data request
     bool bRowFirst = false; // a page without a row leaves the editor and the current page as they are
     bool bTitleFocus = true; // a new page puts the caret in the title box
+    QString sSlot;           // the window's kept-work files: "Unsaved" + this + ".docx" / ".txt"
 };
 
 class PageRoad : public QObject {
@@ -82,13 +83,19 @@ public:
     void RefreshPage();
 
     // --- the program is ended from outside (logout, SIGTERM) ---
-    // Keeps the edited page without a question: saved when auto-save is on,
-    // otherwise as a copy in the work folder. True when something was kept.
+    // Keeps the edited page without a question: saved when auto-save is on and
+    // the save needs no question, otherwise as a copy in the window's own
+    // kept-work slot. True when something was kept.
     bool KeepUnsaved();
-    // At start: offers back a copy kept for the open database, then removes it.
-    void OfferUnsaved();
-    static QString UnsavedDoc();   // the kept document data
-    static QString UnsavedInfo();  // database, page number, new flag, title
+    // At start: offers back a copy kept in this window's slot for the open
+    // database, then removes it. An end of the program while the question is
+    // open leaves the copy for the next start.
+    void OfferUnsaved() { OfferKept(m_policy.sSlot, [this] { return this; }); }
+    // The same for slot sSlot; `road` gives the page road of the window that
+    // takes the work back, once the user said yes.
+    static void OfferKept(const QString& sSlot, const std::function<PageRoad*()>& road);
+    static QString UnsavedDoc(const QString& sSlot = QString());   // the kept document data
+    static QString UnsavedInfo(const QString& sSlot = QString());  // database, page number, new flag, title
 
     // The head data found for the current page (for tests and the page-edit window).
     struct Head {
@@ -106,6 +113,16 @@ public:
     std::function<QDateTime()> fnNow;
 
 private:
+    // A window's kept work, as its slot holds it.
+    struct Kept {
+        qint32 no = 0;
+        bool bNew = false;
+        QString title;
+    };
+    static bool ReadKept(const QString& sSlot, Kept& k);   // false: nothing kept for the open database
+    // The offer's question: Yes, No, or Cancel when the program ends meanwhile.
+    static int AskKept(const Kept& k);
+    void TakeKept(const Kept& k);                          // into this window, as an unsaved edit
     bool loadFromCopy(qint32 n, int iMode);
     void loadFromRow(qint32 n, int iMode);
     void loaded(qint32 n, int iMode);
@@ -127,6 +144,7 @@ private:
     bool m_saveOk = false;
     bool m_saving = false;
     bool m_saveTried = false;
+    bool m_quiet = false;   // a save at the end of the program: it asks nothing
     bool m_loadOk = false;  // the last LoadPage put a document in the editor
     // The page number the tree's pending new page was begun for (0 none): only
     // that page's save may store the pending placement.

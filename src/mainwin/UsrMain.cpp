@@ -10,7 +10,8 @@
 #include "mainwin/fmDoc.h"
 #include "platform/sys/SessionEnd.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -50,13 +51,46 @@ void SplitCmd(const QString& cmd, QString& sPath, QString& sPage)
 
 qint32 PageNo(const QString& sPage) { return Vb::toInt32(Vb::val(sPage)); }
 
-void Main(const QStringList& args)
+namespace {
+
+bool g_starting = false;
+
+// A question on the screen while the program starts is closed by an end from
+// outside; start-up then stops at its next step and shuts down itself.
+void closeQuestions()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+            d->reject();
+}
+
+// Start-up ends here when an end was asked meanwhile: the ordinary shutdown,
+// without questions, since the event loop that would run it never starts.
+bool endedWhileStarting()
+{
+    if (!SessionEnd::Requested())
+        return false;
+    g_starting = false;
+    SessionEnd::Finished();
+    if (gFm)
+        gFm->EndSession();
+    sbWait::cEnd();
+    return true;
+}
+
+} // namespace
+
+bool Main(const QStringList& args)
 {
     // From the first moment, the desktop's end (SIGTERM, logout) runs the
-    // ordinary shutdown once the event loop turns.
+    // ordinary shutdown once the event loop turns; during start-up it closes
+    // the question on the screen and start-up ends itself.
+    g_starting = true;
     SessionEnd::Install([] {
-        if (!gFm || !gFm->isVisible())
+        if (g_starting || !gFm || !gFm->isVisible()) {
+            closeQuestions();
             return false;
+        }
         gFm->EndSession();
         return true;
     });
@@ -91,10 +125,16 @@ void Main(const QStringList& args)
     if (!path.isEmpty())
         path = QFileInfo(path).absoluteFilePath();
     fm->SetDBNo(path, PageNo(page));
+    if (endedWhileStarting())
+        return false;
     fm->show();
     sbWait::cEnd();
     // Work kept when the desktop ended the last session comes back first.
-    fm->road().OfferUnsaved();
+    fm->OfferUnsaved();
+    if (endedWhileStarting())
+        return false;
+    g_starting = false;
+    return true;
 }
 
 } // namespace Usr

@@ -13,7 +13,9 @@ extern fmDoc* gFm;
 namespace Usr {
 // The process entry after the application object exists: fills the globals,
 // loads the settings, splits the command line and shows the main window.
-void Main(const QStringList& args);
+// False when the program was ended (SIGTERM, logout) while it started: it has
+// shut down in order, and no event loop is to run.
+bool Main(const QStringList& args);
 // The command-line text the program was given, as one text: a single argument is
 // that text; several are joined with blanks, each one holding a blank quoted.
 QString CmdText(const QStringList& args);

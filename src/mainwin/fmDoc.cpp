@@ -13,6 +13,7 @@
 #include "mainwin/PageRoad.h"
 #include "mainwin/WordCopy.h"
 #include "mainwin/sbDoc.h"
+#include "platform/sys/SessionEnd.h"
 #include "tree/sbTrX.h"
 #include "tree/uTrX.h"
 
@@ -242,15 +243,26 @@ void fmDoc::EndSession()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
             d->reject();
-    // The page is saved or kept; nothing is left to ask about (the session is
-    // ending and no one would answer).
-    sbDoc::EndSession(!m_road->KeepUnsaved());
+    // Each window's page is saved or kept in its own slot; nothing is left to
+    // ask about (the session is ending and no one would answer).
+    m_road->KeepUnsaved();
+    sbDoc::EndSession();
     edSetChanged(false);
     gBusy = false;
     bool bCancel = false;
     AppClose(bCancel);
     close();
     QCoreApplication::quit();
+}
+
+void fmDoc::OfferUnsaved()
+{
+    m_road->OfferUnsaved();
+    if (SessionEnd::Requested())
+        return;
+    QString exp, cur;
+    m_tree->GetExPndNds(exp, cur);
+    sbDoc::OfferUnsaved(exp, cur);
 }
 
 void fmDoc::exitMenu()

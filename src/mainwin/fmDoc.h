@@ -36,6 +36,9 @@ public:
     // The desktop ends the program (logout, SIGTERM): the ordinary shutdown
     // without questions; an edited page is kept (PageRoad::KeepUnsaved).
     void EndSession();
+    // At start: offers back the work each page window kept when the desktop
+    // ended the last session, each in its own window.
+    void OfferUnsaved();
 
     // --- start-up, database, shutdown ---
     // Entry from start-up: keeps the database path and the start page, then loads

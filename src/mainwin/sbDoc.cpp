@@ -39,16 +39,22 @@ bool sbDoc::LeaveDb()
     return true;
 }
 
-void sbDoc::EndSession(bool bKeep)
+const char* const sbDoc::kSlot = "_SUB";
+
+void sbDoc::EndSession()
 {
     sbDoc* w = Open();
     if (!w)
         return;
-    if (bKeep)
-        w->m_road->KeepUnsaved();
+    w->m_road->KeepUnsaved();
     w->edSetChanged(false);
     w->CloseWin();
     w->close();
+}
+
+void sbDoc::OfferUnsaved(const QString& sExp, const QString& sAct)
+{
+    PageRoad::OfferKept(QString::fromLatin1(kSlot), [&] { return Act(sExp, sAct)->m_road.get(); });
 }
 
 sbDoc::sbDoc() : QMainWindow(nullptr)
@@ -64,6 +70,7 @@ sbDoc::sbDoc() : QMainWindow(nullptr)
     policy.bHeadData = false;
     policy.bRowFirst = true;
     policy.bTitleFocus = false;
+    policy.sSlot = QString::fromLatin1(kSlot);
     m_road = std::make_unique<PageRoad>(static_cast<PageHost&>(*this), policy);
     m_road->bSaveDoc = false;
     m_road->bDocCash = false;

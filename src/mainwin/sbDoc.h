@@ -28,9 +28,13 @@ public:
     // Before the main window's database changes or the program ends: the open
     // window asks about its unsaved page and closes. False when the user cancelled.
     static bool LeaveDb();
-    // The desktop ends the session: no question; an edited page is kept when
-    // bKeep (PageRoad::KeepUnsaved), else dropped.
-    static void EndSession(bool bKeep);
+    // The desktop ends the session: no question; an edited page is kept in
+    // this window's own kept-work slot (PageRoad::KeepUnsaved).
+    static void EndSession();
+    // At start: offers back the work this window kept, in a page-edit window
+    // opened on the main tree's nodes (sExp, sAct as for Act).
+    static void OfferUnsaved(const QString& sExp, const QString& sAct);
+    static const char* const kSlot;   // this window's kept-work slot
 
     // The menu bar of the window, in order.
     static const QList<MenuEntry>& MenuTable();

@@ -17,6 +17,9 @@
 #include "mainwin/DemoDb.h"
 #include "mainwin/MainMenus.h"
 #include "mainwin/PageRoad.h"
+#include "core/shared/sbWait.h"
+#include "platform/sys/SessionEnd.h"
+#include "mainwin/sbDoc.h"
 #include "mainwin/UsrMain.h"
 #include "mainwin/WordCopy.h"
 #include "mainwin/fmDoc.h"
@@ -29,6 +32,7 @@
 #include <QComboBox>
 #include <QClipboard>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -159,22 +163,32 @@ private slots:
     }
 
     // SIGTERM with an edited page: the ordinary shutdown runs without a
-    // question; with auto-save the page is saved, otherwise a copy is kept and
-    // the next start offers it back.
+    // question; with auto-save the page is saved when that needs no question,
+    // otherwise a copy is kept and the next start offers it back.
     void sigtermKeepsTheEditedPage_data()
     {
         QTest::addColumn<int>("autoSave");
-        QTest::newRow("auto-save off") << 0;
-        QTest::newRow("auto-save on") << 5;
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("auto-save off") << 0 << "page";
+        QTest::newRow("auto-save on") << 5 << "page";
+        QTest::newRow("auto-save on, new page without a title") << 5 << "new";
+        QTest::newRow("auto-save on, page saved meanwhile elsewhere") << 5 << "meanwhile";
     }
     void sigtermKeepsTheEditedPage()
     {
         QFETCH(int, autoSave);
+        QFETCH(QString, situation);
         start({db});
         gFm->tree()->SetLeaf("1002");
         gFm->road().iAutoSave = autoSave;
         gFm->setGeometry(60, 70, 800, 500);
-        type("\n終了時の行");
+        if (situation == "new")
+            key(9);
+        type(situation == "new" ? "終了時の行" : "\n終了時の行");
+        if (situation == "meanwhile")
+            QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002", {QDateTime(QDate(2030, 1, 2), QTime(3, 4))}));
+        const qint32 page = gFm->curNo();
+        const bool saved = autoSave > 0 && situation == "page";
         Prompt::Script::Clear();
         ::raise(SIGTERM);
         QTRY_VERIFY(!gFm->isVisible());
@@ -182,23 +196,108 @@ private slots:
         const QString xml = Codec::fromSjis(TestSupport::readFile(gUsrFd + "User.xml"));
         QVERIFY(xml.contains("<位置>"));
         QVERIFY(zSvr::inst().D_StDcDb(db));
-        QCOMPARE(stored(1002).contains("終了時の行"), autoSave > 0);
+        QCOMPARE(stored(page).contains("終了時の行"), saved);
         zSvr::inst().D_Close();
-        QCOMPARE(QFile::exists(PageRoad::UnsavedDoc()), autoSave == 0);
+        QCOMPARE(QFile::exists(PageRoad::UnsavedDoc()), !saved);
         delete gFm;
         gFm = nullptr;
         yIni::release();
 
         Prompt::Script::Answer(Prompt::Yes);
         start({});
-        if (autoSave > 0)
+        if (saved)
             gFm->tree()->SetLeaf("1002");
-        QCOMPARE(gFm->curNo(), 1002);
+        QCOMPARE(gFm->curNo(), page);
         QVERIFY(gFm->editor()->engine()->plainText().contains("終了時の行"));
-        QCOMPARE(gFm->editor()->bDcEdt(), autoSave == 0);
+        QCOMPARE(gFm->editor()->bDcEdt(), !saved);
         QVERIFY(!QFile::exists(PageRoad::UnsavedDoc()));
-        if (autoSave == 0)
-            QVERIFY(Prompt::Script::Last().text.startsWith("前回の終了時に保存されていなかった編集内容があります\n文書No:1002"));
+        if (!saved)
+            QVERIFY(Prompt::Script::Last().text.startsWith(
+                QString("前回の終了時に保存されていなかった編集内容があります\n文書No:%1").arg(page)));
+    }
+
+    // Edits in both page windows at SIGTERM: each is kept in its own slot and
+    // comes back in its own window, for its own page.
+    void sigtermKeepsBothWindowsWork()
+    {
+        start({db, "1002"});
+        type("\n主画面の行");
+        gFm->trigger("mnTree", 24);
+        sbDoc* w = sbDoc::Open();
+        QVERIFY(w);
+        w->tree()->SetLeaf("1003");
+        QCOMPARE(w->curNo(), 1003);
+        ptext::TxEngine* e = w->editor()->engine();
+        e->setSelection(e->textLength(), 0);
+        e->setSelText("\n別画面の行");
+        w->editor()->bDcEdt(true);
+        Prompt::Script::Clear();
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!gFm->isVisible());
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        QVERIFY(QFile::exists(PageRoad::UnsavedDoc()));
+        QVERIFY(QFile::exists(PageRoad::UnsavedDoc(QString::fromLatin1(sbDoc::kSlot))));
+        delete gFm;
+        gFm = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        yIni::release();
+
+        Prompt::Script::Answer(Prompt::Yes);
+        Prompt::Script::Answer(Prompt::Yes);
+        start({});
+        QCOMPARE(Prompt::Script::AskedAll().size(), 2);
+        QCOMPARE(gFm->curNo(), 1002);
+        QVERIFY(gFm->editor()->engine()->plainText().contains("主画面の行"));
+        w = sbDoc::Open();
+        QVERIFY(w);
+        QCOMPARE(w->curNo(), 1003);
+        QVERIFY(w->editor()->engine()->plainText().contains("別画面の行"));
+        QVERIFY(w->editor()->bDcEdt());
+        QVERIFY(!QFile::exists(PageRoad::UnsavedDoc(QString::fromLatin1(sbDoc::kSlot))));
+        Prompt::Script::Answer(Prompt::No);
+        w->close();
+    }
+
+    // SIGTERM while the start-up offers kept work back: the question was never
+    // answered, so the work stays for the next start, and the program ends in
+    // order at once instead of staying alive without a window.
+    void sigtermDuringTheStartQuestion()
+    {
+        start({db, "1002"});
+        type("\n残す行");
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!gFm->isVisible());
+        delete gFm;
+        gFm = nullptr;
+        yIni::release();
+        QVERIFY(QFile::exists(PageRoad::UnsavedDoc()));
+
+        // The wait window stays up, so that start-up reuses it and its own
+        // hook does not replace this one.
+        QString wait = QStringLiteral("待機");
+        sbWait::cMsg(wait);
+        Prompt::SetBeforeMessage([] {
+            ::raise(SIGTERM);
+            for (int i = 0; i < 200 && !SessionEnd::Requested(); ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        });
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::No);   // what the closed box reports
+        const bool running = Usr::Main({});
+        Prompt::SetBeforeMessage(nullptr);
+        QVERIFY(!running);
+        QVERIFY(gFm && !gFm->isVisible());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QVERIFY(QFile::exists(PageRoad::UnsavedDoc()));
+        QVERIFY(QFile::exists(PageRoad::UnsavedInfo()));
+        delete gFm;
+        gFm = nullptr;
+        yIni::release();
+
+        Prompt::Script::Answer(Prompt::Yes);
+        start({});
+        QCOMPARE(gFm->curNo(), 1002);
+        QVERIFY(gFm->editor()->engine()->plainText().contains("残す行"));
     }
 
     void unsavedChangesOnClose()
@@ -241,16 +340,29 @@ private slots:
     void pendingNewPageGoesWhenAnotherPageOpens()
     {
         start({db, "1002"});
+        const QString shown = gFm->tree()->SlctdKy();
         key(9);
         QCOMPARE(gFm->tree()->SlctdKy(), QString("NewNode"));
         gFm->road().SetDoc("1001", "ようこそ", 2, false); // a pick in the search list
         QCOMPARE(gFm->curNo(), 1001);
         QVERIFY(!gFm->tree()->bNewPending());
         QVERIFY(!gFm->tree()->node("NewNode"));
+        // The tree stands where it stood before the new page was begun.
+        QCOMPARE(gFm->tree()->SlctdKy(), shown);
         type("追記");
         key(8);
         QCOMPARE(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfP=1001 And noLfC=1001", -1).toInt(), 0);
         QCOMPARE(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfC=1001 And boLnk=0", -1).toInt(), 1);
+        // The next F9 places the new page right after that node again.
+        key(9);
+        QTreeWidgetItem* n = gFm->tree()->node("NewNode");
+        QTreeWidgetItem* s = gFm->tree()->node(shown);
+        QVERIFY(n && s);
+        QCOMPARE(n->parent(), s->parent());
+        const auto index = [](QTreeWidgetItem* it) {
+            return it->parent() ? it->parent()->indexOfChild(it) : it->treeWidget()->indexOfTopLevelItem(it);
+        };
+        QCOMPARE(index(n), index(s) + 1);
     }
 
     // "最新の状態に更新" while a new page has text: nothing is lost; the page
@@ -384,7 +496,7 @@ private slots:
         const Item items[] = {
             {"mnPast", 0, true}, {"mnPast", 2, false}, {"mnPast", 3, true},   // paste by kind is built; no picture to paste
             {"mnFile", 0, true}, {"mnFile", 6, true}, {"mnFile", 2, true},      // browser view, export and page view are built
-            {"mnEdit", 15, false}, {"mnLocal", 4, true}, {"mnLocal", 5, true}, {"mnLocal", 11, true}, {"mnUser", 6, true},
+            {"mnEdit", 15, true}, {"mnLocal", 4, true}, {"mnLocal", 5, true}, {"mnLocal", 11, true}, {"mnUser", 6, true},
             {"mnEdit", 4, true}, {"mnEdit", 10, true}, {"mnEdit", 18, true}, {"mnSelc", 9, true},
             {"mnLocal", 3, true}, {"mnLocal", 18, true}, {"mnTins", 0, true}, {"mnUser", 0, true},
         };

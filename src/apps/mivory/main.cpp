@@ -8,6 +8,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Mivory"));
     QApplication::setOrganizationName(QStringLiteral("Ambrooksoft"));
     QApplication::setQuitOnLastWindowClosed(true);
-    Usr::Main(app.arguments().mid(1));
+    // Ended (SIGTERM, logout) while it started: already shut down.
+    if (!Usr::Main(app.arguments().mid(1)))
+        return 0;
     return app.exec();
 }

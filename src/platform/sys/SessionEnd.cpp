@@ -20,6 +20,9 @@ std::function<bool()>& callback()
     return f;
 }
 bool g_done = false;
+bool g_asked = false;
+bool g_waiting = false;   // a later try is due: further signals add nothing
+int g_gen = 0;            // one per Install: a try due from before it is dropped
 
 void onSignal(int sig)
 {
@@ -28,10 +31,12 @@ void onSignal(int sig)
     [[maybe_unused]] const ssize_t n = ::write(g_fd[0], &b, 1);
 }
 
-void runOnce()
+void runOnce(bool retry = false)
 {
-    if (g_done || !callback())
+    if (g_done || !callback() || (g_waiting && !retry))
         return;
+    g_waiting = false;
+    g_asked = true;
     g_done = true;
     static int waits = 0;
     if (!callback()()) {
@@ -42,7 +47,12 @@ void runOnce()
             ::raise(SIGTERM);
         }
         g_done = false;
-        QTimer::singleShot(200, qApp, [] { runOnce(); });
+        g_waiting = true;
+        const int gen = g_gen;
+        QTimer::singleShot(200, qApp, [gen] {
+            if (gen == g_gen)
+                runOnce(true);
+        });
     }
 }
 
@@ -52,6 +62,9 @@ void Install(std::function<bool()> onEnd)
 {
     callback() = std::move(onEnd);
     g_done = false;
+    g_asked = false;
+    g_waiting = false;
+    ++g_gen;
     if (g_fd[0] >= 0)
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_fd) != 0)
@@ -78,6 +91,8 @@ void Install(std::function<bool()> onEnd)
     }
 }
 
-bool Requested() { return g_done; }
+bool Requested() { return g_asked; }
+
+void Finished() { g_done = true; }
 
 } // namespace SessionEnd

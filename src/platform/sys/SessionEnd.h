@@ -7,10 +7,14 @@
 #include <functional>
 
 namespace SessionEnd {
-// Installs the handlers once per process; later calls replace the callback.
+// Installs the handlers once per process; later calls replace the callback
+// and forget an earlier request.
 // The callback answers false while the program is still starting: it is then
 // called again a moment later. Once it answered true it is not called again.
 void Install(std::function<bool()> onEnd);
-// The callback ran (or is running).
+// An end was asked for (from the first signal on, also while the callback
+// still waits for the program to finish starting).
 bool Requested();
+// The program ended itself because of the request: the callback is not called again.
+void Finished();
 }
