@@ -45,6 +45,7 @@ class TxButtonBar;
 class TxRuler;
 class TxStatusBar;
 }
+class sbTrX;
 
 class uTxm : public QWidget {
     Q_OBJECT
@@ -317,6 +318,7 @@ private:
     void jbDelete(const QVariant&, bool&);
     void jbSelectAll(const QVariant&, bool&);
     void jbFind(const QVariant&, bool&);
+    void jbViewOther(const QVariant&, bool&);
     void jbReplace(const QVariant&, bool&);
     void jbDisplay(const QVariant&, bool&);
     void jbBars(const QVariant&, bool&);
@@ -464,6 +466,7 @@ private:
     ptext::TxEngine* m_eng = nullptr;
     ptext::TxView* m_view = nullptr;
     QPointer<sbTxm> m_sb;
+    QPointer<sbTrX> m_browser;   // this editor's own page browser, made on first use
     pui::CoolBar* m_clBar = nullptr;
     QToolBar* m_tlBar = nullptr;
     QFrame* m_frFmt = nullptr;

@@ -7,6 +7,7 @@
 #include "editordlg/sbTvw.h"
 #include "editordlg/sbTxm.h"
 #include "platform/ui/CoolBar.h"
+#include "tree/sbTrX.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,7 +57,7 @@ const uTxm::Job* uTxm::findJob(int iJb)
         {TxCmd::Find, false, Prep::None, After::None, &J::jbFind},           // find dialog
         {TxCmd::Replace, true, Prep::None, After::Edited, &J::jbReplace},       // replace dialog
         {TxCmd::Reformat, true, Prep::None, After::Edited, &J::jbReformat},      // reformat
-        {TxCmd::ViewOtherPage, false, Prep::None, After::None, nullptr},              // view another page (page browser)
+        {TxCmd::ViewOtherPage, false, Prep::None, After::None, &J::jbViewOther},           // view another page (page browser)
         {TxCmd::Display, false, Prep::None, After::Redraw, &J::jbDisplay},      // display settings
         {TxCmd::Bars, false, Prep::None, After::None, &J::jbBars},           // display toggles
         {TxCmd::InsDocFile, true, Prep::None, After::Edited, &J::jbInsDocFile},             // insert a document file
@@ -236,6 +237,13 @@ void uTxm::jbSelectAll(const QVariant&, bool&)
 void uTxm::jbFind(const QVariant&, bool&) { dlgAct(TxDlg::Find); }
 
 void uTxm::jbReplace(const QVariant&, bool&) { dlgAct(TxDlg::Replace); }
+
+void uTxm::jbViewOther(const QVariant&, bool&)
+{
+    if (!m_browser)
+        m_browser = new sbTrX(window());
+    m_browser->ActS();
+}
 
 void uTxm::jbDisplay(const QVariant&, bool&) { dlgAct(TxDlg::Display); }
 

@@ -91,12 +91,19 @@ void sbRev::dropEdits()
     txm->bDcEdt(false);
 }
 
+// An empty viewer shows no page: opening any page again loads it.
+void sbRev::clearViewer()
+{
+    dropEdits();
+    txm->rtAct(TxCmd::New);
+    m_shown = 0;
+}
+
 void sbRev::ShwPg(const QString& sNo, const QString& sWd)
 {
     const qint32 n = sNo.toInt();
     if (n == 0) {
-        dropEdits();
-        txm->rtAct(TxCmd::New);
+        clearViewer();
         return;
     }
     if (n == m_shown && m_shown > 0) {
@@ -107,8 +114,7 @@ void sbRev::ShwPg(const QString& sNo, const QString& sWd)
     const QVariantList r = zSvr::inst().R_Row(QStringLiteral("Select obDoc, szDoc From msDoc Where noDoc = ?"), {n});
     if (r.isEmpty())
         return;
-    dropEdits();
-    txm->rtAct(TxCmd::New);
+    clearViewer();
     if (!r[0].isNull()) {
         bool ok = false;
         txm->SetData(r[0].toByteArray(), ok, false);

@@ -43,6 +43,7 @@ private:
     void SetMnSt(int s);
     void RevPos(int m);
     void dropEdits();
+    void clearViewer();
 
     qint32 m_shown = 0;
     int m_mnSt = -1;

@@ -119,8 +119,10 @@ Outcome Place(Kind kind, qint32 src, qint32 target, const QList<qint32>& pages, 
     QList<Row> rows = Ticked(src, pages);
     if (kind == Kind::Move)
         rows.removeIf([target](const Row& r) { return r.no == target; });
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
+        out.nothing = true;
         return out;
+    }
 
     // Refuse before anything is written.
     for (const Row& r : rows) {

@@ -16,6 +16,7 @@ enum class Kind { Link, New, Move };
 struct Outcome {
     bool ok = false;
     bool cycle = false;        // refused: a page would stand under itself
+    bool nothing = false;      // no ticked page is left to place (nothing was written)
     QList<qint32> skipped;     // pages already under the target, left out
     QList<qint32> created;     // copy as new: the new page numbers, in list order
 };

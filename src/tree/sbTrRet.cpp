@@ -205,7 +205,9 @@ void sbTrRet::cmRet_Click(int index)
         Prompt::MsgBox(TreeDb::kMsgCycle, Prompt::Exclamation);
         return;
     }
-    if (!o.ok && !TreeDb::ReadOnly())
+    if (o.nothing)
+        Prompt::MsgBox(QStringLiteral("複写・移動するﾍﾟｰｼﾞがありません"));
+    else if (!o.ok && !TreeDb::ReadOnly())
         Prompt::MsgBox(QStringLiteral("ﾍﾟｰｼﾞを一括で複写・移動できませんでした"), Prompt::Exclamation);
     else if (o.ok && !o.skipped.isEmpty())
         Prompt::MsgBox(QStringLiteral("指定ﾍﾟｰｼﾞの下に既にあるﾍﾟｰｼﾞ (%1 件) は除きました").arg(o.skipped.size()));

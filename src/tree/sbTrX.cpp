@@ -197,6 +197,9 @@ void sbTrX::mnJb_Click(int index)
 {
     if (index > 1)
         return;
+    // Only a shown page can be confirmed: the pop-up's item follows the bar's.
+    if (index == 0 && m_mode == 1 && !mnJb[0]->isEnabled())
+        return;
     if (index == 0 && m_mode == 1) {
         bool hide = false;
         uTrx->ChkHideNode(hide);

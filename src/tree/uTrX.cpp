@@ -536,7 +536,7 @@ void uTrX::ShowNd(QTreeWidgetItem* it)
     emit eSetDoc(sNoP, sNo, sSz, iJb, bHg);
 }
 
-void uTrX::DelNewNd(QTreeWidgetItem* it, bool bShow)
+void uTrX::DelNewNd(QTreeWidgetItem* it, bool bShow, QTreeWidgetItem* backTo)
 {
     if (!it)
         return;
@@ -545,13 +545,15 @@ void uTrX::DelNewNd(QTreeWidgetItem* it, bool bShow)
         SetNdImg(par, 0);
     AddSrtPr(it);
     // When the selection goes with the node, the next sibling takes it, else
-    // the previous one, else the parent.
+    // the previous one, else the parent; or the node named by the caller.
     QTreeWidgetItem* sel = selNd();
     bool gone = false;
     for (QTreeWidgetItem* x = sel; x; x = x->parent())
         gone = gone || x == it;
     QTreeWidgetItem* next = sel;
-    if (gone) {
+    if (gone && backTo && backTo != it) {
+        next = backTo;
+    } else if (gone) {
         const QList<QTreeWidgetItem*> sibs = siblings(it);
         const int i = int(sibs.indexOf(it));
         next = i + 1 < sibs.size() ? sibs[i + 1] : i > 0 ? sibs[i - 1] : par;

@@ -188,7 +188,7 @@ private:
     // opening and showing
     void SlctNd(QTreeWidgetItem* it);
     void ShowNd(QTreeWidgetItem* it);
-    void DelNewNd(QTreeWidgetItem* it, bool bShow = true);
+    void DelNewNd(QTreeWidgetItem* it, bool bShow = true, QTreeWidgetItem* backTo = nullptr);
     void AddSrtPr(const QTreeWidgetItem* it);
     void loadChildren(QTreeWidgetItem* it);
     void afterLabelEdit(QTreeWidgetItem* it, const QString& text);
@@ -233,6 +233,7 @@ private:
 
     QHash<QString, QTreeWidgetItem*> m_ky;   // key -> node
     QTreeWidgetItem* m_newNd = nullptr;     // pending new page
+    QString m_keyBeforeNew;                 // the node selected when the pending page was begun
     bool m_newEnt = false;                  // pending "NEW" entry of the dated list
     QString m_curKy;
     QString m_curCdKy;

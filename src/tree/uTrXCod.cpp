@@ -99,8 +99,10 @@ void uTrX::cdNew()
 
 void uTrX::DropNew()
 {
+    // A dropped pending page gives the selection back to the node it was
+    // begun from, so the tree stands where it stood before.
     if (m_newNd)
-        DelNewNd(m_newNd, false);
+        DelNewNd(m_newNd, false, m_keyBeforeNew.isEmpty() ? nullptr : node(m_keyBeforeNew));
     m_newNd = nullptr;
     if (m_newEnt)
         delete entryByKey(lsCod, kNewEnt);

@@ -18,10 +18,12 @@ void uTrX::trNew(int iJb, QString& sSz)
     if (m_newNd || iJb < 0 || iJb > 2)
         return;
     QTreeWidgetItem* it = nullptr;
+    m_keyBeforeNew.clear();
     if (trView->topLevelItemCount() > 0) {
         QTreeWidgetItem* s = selNd();
         if (!s)
             return;
+        m_keyBeforeNew = keyOf(s);
         if (iJb == 2) {
             // The new page goes after the siblings it will have in the database.
             if (!isCod(s))

@@ -37,7 +37,7 @@ private slots:
         QTest::addColumn<QString>("situation");
         // "array index state": state 1/0 enabled or not, v1/v0 shown or hidden.
         QTest::addColumn<QStringList>("expected");
-        const QStringList unbuilt = {"mnEdit 15 0", "mnChart 0 0", "mnChart 1 0", "mnLocal 9 0",
+        const QStringList unbuilt = {"mnEdit 15 1", "mnChart 0 0", "mnChart 1 0", "mnLocal 9 0",
                                      "mnInsDc 1 1", "mnUser 7 1"};
         QTest::newRow("empty page") << "empty"
                                     << unbuilt + QStringList{"mnLocal 5 1", "mnLocal 27 1", "mnEdit 3 0", "mnEdit 8 0", "mnEdit 12 0", "mnLocal 1 1",

@@ -189,6 +189,36 @@ private slots:
         yIni::inst().GetGtx("REV_位置");
         QVERIFY(yIni::inst().vGtVal("nTrgWd", 0) > 0);
     }
+
+    // A cleared viewer shows no page: after a page without a document (or no
+    // page at all) the earlier page loads again instead of being only highlighted.
+    void clearedViewerForgetsThePage_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("page without document") << QString::number(Top);
+        QTest::newRow("no page") << QString("0");
+    }
+    void clearedViewerForgetsThePage()
+    {
+        QFETCH(QString, between);
+        QString shown;
+        qint32 remembered = -1;
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto& w = *qobject_cast<sbRev*>(d);
+            w.ShwPg(QString::number(SecA), QString());
+            w.ShwPg(between, QString());
+            remembered = w.shownPage();
+            w.ShwPg(QString::number(SecA), QString("本文"));
+            ptext::TxEngine* e = nullptr;
+            w.txm->GetObj(e);
+            shown = e->plainText();
+            w.txm->EndObj();
+            return 1;
+        });
+        sbRev::Act();
+        QCOMPARE(remembered, 0);
+        QVERIFY2(shown.contains("節Aの本文です"), qPrintable(shown));
+    }
 };
 
 QTEST_MAIN(TestRev)

@@ -16,6 +16,7 @@
 #include "mainwin/sbDoc.h"
 #include "platform/base/Prompt.h"
 #include "platform/ui/FKeyBar.h"
+#include "tree/sbTrX.h"
 #include "tree/uTrX.h"
 
 #include <QAction>
@@ -255,6 +256,34 @@ private slots:
         typeInto(w->editor(), "\nF8");
         w->keyBar()->keyControl()->press(8, 0);
         QVERIFY(stored(1002).contains("F8"));
+    }
+
+    // "他のﾍﾟｰｼﾞを参照" opens the editor's own page browser: Ctrl+F4 in the main
+    // window, Ctrl+F3 in this window; its menu item is enabled in both.
+    void keyOpensThePageBrowser_data()
+    {
+        QTest::addColumn<bool>("sub");
+        QTest::addColumn<int>("key");
+        QTest::newRow("main window, Ctrl+F4") << false << 4;
+        QTest::newRow("page-edit window, Ctrl+F3") << true << 3;
+    }
+    void keyOpensThePageBrowser()
+    {
+        QFETCH(bool, sub);
+        QFETCH(int, key);
+        sbDoc* w = open("1002");
+        QVERIFY(w);
+        QWidget* win = sub ? static_cast<QWidget*>(w) : static_cast<QWidget*>(gFm);
+        uFky* keys = sub ? w->keyBar() : gFm->keyBar();
+        keys->keyControl()->press(key, 2);
+        sbTrX* b = nullptr;
+        for (sbTrX* x : win->findChildren<sbTrX*>())
+            if (x->isVisible())
+                b = x;
+        QVERIFY(b);
+        QCOMPARE(b->mode(), 2);
+        QVERIFY(b->windowTitle().startsWith(QString("他ﾍﾟｰｼﾞを参照")));
+        b->close();
     }
 
     // New, duplicate and delete work on this window's own tree and page.

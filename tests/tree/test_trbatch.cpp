@@ -55,7 +55,8 @@ class TestTrBatch : public QObject {
     }
     // Opens the dialog in a mode; inside it opens `path` down from the top (0 the
     // root, empty nothing), leaves `untick` unticked and presses button `button`.
-    void run(int mode, QList<qint32> path, int button, QList<qint32> untick = {}, bool links = false)
+    void run(int mode, QList<qint32> path, int button, QList<qint32> untick = {}, bool links = false,
+             std::function<void()> meanwhile = {})
     {
         Prompt::Script::Dialog([=, this](QDialog*) {
             d.show();
@@ -73,6 +74,8 @@ class TestTrBatch : public QObject {
                     it->setCheckState(0, Qt::Unchecked);
             }
             d.chLnk->setChecked(links);
+            if (meanwhile)
+                meanwhile();
             d.cmRet[button]->click();
             return int(d.result());
         });
@@ -185,6 +188,30 @@ private slots:
         QCOMPARE(Rows(), before);
         QVERIFY(Prompt::Script::AskedAll().size() >= 1);
         QCOMPARE(Prompt::Script::AskedAll().last().text, TreeDb::kMsgCycle);
+    }
+
+    // Nothing left to place is said as such, not as a failure.
+    void nothingToPlace_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("movedAway");
+        QTest::newRow("move of the target page alone") << 2 << false;
+        QTest::newRow("move: ticked pages moved away meanwhile") << 2 << true;
+        QTest::newRow("links: ticked pages moved away meanwhile") << 0 << true;
+    }
+    void nothingToPlace()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, movedAway);
+        select(Top);
+        const QList<qint32> others = {Ch2, Diary, Ghost};
+        run(0, {Top, Ch1}, button, movedAway ? QList<qint32>() : others, false, [movedAway] {
+            if (movedAway)
+                QVERIFY(db().D_ExeSqB("Update tbTree Set noLfP=0 Where noLfP=?", {qint32(Top)}));
+        });
+        QCOMPARE(under(Ch1), QStringList({"1005:0:0:00", "1006:0:1:00"}));
+        QVERIFY(!Prompt::Script::AskedAll().isEmpty());
+        QCOMPARE(Prompt::Script::AskedAll().last().text, QString("複写・移動するﾍﾟｰｼﾞがありません"));
     }
 
     void failureChangesNothing_data()

@@ -151,6 +151,38 @@ private slots:
         QCOMPARE(got, QStringList({"", ""}));
     }
 
+    // A page that cannot be shown (no document, or its row deleted meanwhile)
+    // cannot be confirmed from any control, even after a page that could.
+    void unshownPageCannotBeConfirmed_data()
+    {
+        QTest::addColumn<qint32>("page");
+        QTest::addColumn<qint32>("parent");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("popup");
+        QTest::newRow("no document, pop-up") << qint32(SecB) << qint32(Ch1) << false << true;
+        QTest::newRow("no document, menu bar") << qint32(SecB) << qint32(Ch1) << false << false;
+        QTest::newRow("row deleted meanwhile, pop-up") << qint32(Index) << qint32(Appx) << true << true;
+    }
+    void unshownPageCannotBeConfirmed()
+    {
+        QFETCH(qint32, page);
+        QFETCH(qint32, parent);
+        QFETCH(bool, deleted);
+        QFETCH(bool, popup);
+        bool stayed = false;
+        const QStringList got = pick("", false, "", [&](sbTrX& x) {
+            select(x, SecA, Ch1);
+            if (deleted)
+                QVERIFY(db().D_ExeSqB("Delete From msDoc Where noDoc=?", {page}));
+            select(x, page, parent);
+            (popup ? x.mnPop->actions()[0] : x.mnJb[0])->trigger();
+            stayed = x.isVisible() && x.result() != QDialog::Accepted;
+            x.mnJb[1]->trigger();
+        });
+        QVERIFY(stayed);
+        QCOMPARE(got, QStringList({"", ""}));
+    }
+
     void confirmWithoutShownPage()
     {
         // The main tree's current node comes over and is shown; the shown page is
