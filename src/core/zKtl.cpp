@@ -49,11 +49,6 @@ bool trusted(const QString& p)
     const QFileInfo fi(QFileInfo(p).canonicalFilePath());
     return safeEntry(fi) && safeEntry(QFileInfo(fi.path()));
 }
-
-QStringList subFolders(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
-}
 } // namespace
 
 zKtl& zKtl::inst()
@@ -126,45 +121,6 @@ void zKtl::GetAppNm(int iNdx, QString& sExe) const
     sExe = iNdx >= 0 && iNdx < ToolCount ? m_path[size_t(iNdx)] : QString();
 }
 
-void zKtl::GetExePh(QString& sPhP, const QString& sNm, const QString& sExe, QString& sAp)
-{
-    sAp.clear();
-    const QString prog = QDir::cleanPath(yIni::programFolder());
-    const QString parent = QFileInfo(prog).path();
-    sPhP = parent;
-    const QString want = sNm.toLower();
-    auto match = [&](const QString& dir) {
-        for (const QString& s : subFolders(dir))
-            if (s.toLower() == want) {
-                sAp = QDir(dir).filePath(s) + "/" + sExe;
-                return true;
-            }
-        return false;
-    };
-    if (match(parent))
-        return;
-    if (parent == "/" || parent.isEmpty())
-        return;
-    const QString grand = QFileInfo(parent).path();
-    const QDir g(grand);
-    for (const QString& s : subFolders(grand)) {
-        const QString sPath = QDir::cleanPath(g.filePath(s));
-        if (sPath == parent)
-            continue;
-        if (s.toLower() == want) {
-            sAp = sPath + "/" + sExe;
-            return;
-        }
-        for (const QString& t : subFolders(sPath)) {
-            const QString tPath = QDir::cleanPath(QDir(sPath).filePath(t));
-            if (tPath != parent && t.toLower() == want) {
-                sAp = tPath + "/" + sExe;
-                return;
-            }
-        }
-    }
-}
-
 bool zKtl::bChkApp(int iNdx)
 {
     if (iNdx < 0 || iNdx >= ToolCount)
@@ -176,21 +132,12 @@ bool zKtl::bChkApp(int iNdx)
     GtAppInf(iNdx, base, disp);
     const QString exe = ExeFile(base);
 
-    // Beside our own program, then on PATH, then in the folders around the
-    // program, but never up to "/" nor in a folder another user could fill; a
-    // program found so is stored only when the user agrees.
+    // Beside our own program, then on PATH; no folder reached by climbing
+    // from the program, nor one another user could fill. A program found so
+    // is stored only when the user agrees.
     QString found = QDir(yIni::programFolder()).filePath(exe);
     if (!trusted(found))
         found = QStandardPaths::findExecutable(exe);
-    if (!trusted(found)) {
-        const QString prog = QDir::cleanPath(yIni::programFolder());
-        const QString parent = QFileInfo(prog).path();
-        found.clear();
-        if (parent != QLatin1String("/") && QFileInfo(parent).path() != QLatin1String("/")) {
-            QString p;
-            GetExePh(p, base, exe, found);
-        }
-    }
     if (trusted(found)
         && Prompt::MsgBox(disp + QStringLiteral(" の実行ﾌｧｲﾙとして\n") + found + QStringLiteral("\nを使用しますか"),
                           Prompt::YesNo | Prompt::Question)

@@ -41,13 +41,9 @@ public:
     void ActFtp(const QString& sJb, const QStringList& Ary);
 
     // Makes sure the program of tool iNdx is known: its stored path, then beside
-    // Mivory's program and in the folders around it, then on PATH, then the user
-    // picks it. Found or chosen paths are stored for the next time.
+    // Mivory's program, then on PATH, then the user picks it. A found program is
+    // stored when the user agrees, a chosen one at once.
     bool bChkApp(int iNdx);
-    // Looks for a folder named sNm around the program folder (its parent's
-    // sub-folders, then the grandparent's sub-folders and theirs); sAp becomes that
-    // folder's sExe, or empty. sPhP receives the program folder's parent.
-    void GetExePh(QString& sPhP, const QString& sNm, const QString& sExe, QString& sAp);
     // The known program path of tool iNdx ("" when unknown).
     void GetAppNm(int iNdx, QString& sExe) const;
 

@@ -91,20 +91,31 @@ private slots:
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
     }
 
+    // Only the program's own folder and PATH are searched: folders reached by
+    // climbing from the program are never used (the file dialog comes instead).
     void searchOrder_data()
     {
         QTest::addColumn<QString>("place");
-        QTest::newRow("beside the program") << "apps/Mivory/fotrel";
-        QTest::newRow("sibling folder") << "apps/Fotrel/fotrel";
-        QTest::newRow("grandparent's sub-folder") << "fotrel/fotrel";
-        QTest::newRow("one level further") << "x/FOTREL/fotrel";
-        QTest::newRow("on PATH") << "bin/fotrel";
+        QTest::addColumn<bool>("found");
+        QTest::newRow("beside the program") << "apps/Mivory/fotrel" << true;
+        QTest::newRow("sibling folder") << "apps/Fotrel/fotrel" << false;
+        QTest::newRow("grandparent's sub-folder") << "fotrel/fotrel" << false;
+        QTest::newRow("one level further") << "x/FOTREL/fotrel" << false;
+        QTest::newRow("on PATH") << "bin/fotrel" << true;
     }
     void searchOrder()
     {
         QFETCH(QString, place);
+        QFETCH(bool, found);
         const QString tool = makeTool(dir + "/" + place);
         qputenv("PATH", (dir + "/bin:/usr/bin:/bin").toUtf8());
+        if (!found) {
+            Prompt::Script::Text("");
+            QVERIFY(!zKtl::inst().bChkApp(zKtl::Fotrel));
+            QCOMPARE(Prompt::Script::AskedAll().first().kind, QString("open"));
+            QVERIFY(ToolPaths::get("Fotrel").isEmpty());
+            return;
+        }
         Prompt::Script::Answer(Prompt::Yes);
         QVERIFY(zKtl::inst().bChkApp(zKtl::Fotrel));
         QString p;
@@ -128,7 +139,9 @@ private slots:
         QCOMPARE(Prompt::Script::AskedAll().first().kind, QString("open"));
         QVERIFY(ToolPaths::get("Fotrel").isEmpty());
 
-        QFile::setPermissions(dir + "/apps/Fotrel", QFile::Permissions(0x7755));
+        // A program found on PATH that the user refuses: the file dialog comes.
+        makeTool(dir + "/bin/fotrel");
+        qputenv("PATH", (dir + "/bin").toUtf8());
         Prompt::Script::Clear();
         Prompt::Script::Answer(Prompt::No);
         Prompt::Script::Text("");
@@ -139,6 +152,7 @@ private slots:
         if (!QFileInfo::exists("/tmp/fotrel")) {
             makeTool("/tmp/fotrel/fotrel");
             yIni::setProgramFolder("/usr/bin");
+            qputenv("PATH", "");
             Prompt::Script::Clear();
             Prompt::Script::Answer(Prompt::Yes);
             Prompt::Script::Text("");
@@ -264,7 +278,7 @@ private slots:
 
     void uploadTools()
     {
-        const QString h = makeTool(dir + "/apps/Harrowin/harrowin");
+        const QString h = makeTool(dir + "/apps/Mivory/harrowin");
         zKtl::inst().ActSync("site1");
         QCOMPARE(argsOf(h), (QStringList{"SyncUp", "/b|site1"}));
 
