@@ -1,5 +1,6 @@
 #include "mainwin/DbFiles.h"
 
+#include "core/UsrShell.h"
 #include "core/zSvr.h"
 #include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
@@ -8,7 +9,6 @@
 #include "publish/SiteFolders.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -31,21 +31,6 @@ bool injected(const QString& step) { return failAt && failAt(step); }
 bool exec(zSvr& db, const QString& step, const QString& sQ, const zBinds& b = {})
 {
     return !injected(step) && db.D_ExeSqB(sQ, b);
-}
-
-bool copyTree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + '/' + QDir(from).relativeFilePath(src);
-        const bool ok = it.fileInfo().isDir() ? QDir().mkpath(dst) : QFile::copy(src, dst);
-        if (!ok)
-            return false;
-    }
-    return true;
 }
 
 // rename(2) replaces the target in one step.
@@ -163,7 +148,8 @@ bool MakeSiteFolder(const QString& sDbPath)
     if (!bUsableName(sDbPath))
         return false;
     const QString site = SiteFolder(sDbPath);
-    if (QFileInfo(site).isDir() && !QFile::moveToTrash(site) && !QDir(site).removeRecursively())
+    if (QFileInfo(site).isDir() && !Usr::F_ShOp(QStringLiteral("削除"), site, QString(), true, false)
+        && !QDir(site).removeRecursively())
         return false;
     if (injected(QStringLiteral("site-copy")))
         return false;
@@ -171,7 +157,8 @@ bool MakeSiteFolder(const QString& sDbPath)
     // the program the first time; a user's own template is kept. Without either
     // the database starts with an empty site folder.
     SiteFolders::SeedMoto();
-    return QFileInfo(MotoSite()).isDir() ? copyTree(MotoSite(), site) : QDir().mkpath(site);
+    return QFileInfo(MotoSite()).isDir() ? Usr::F_ShOp(QStringLiteral("複写"), MotoSite(), site, true, false)
+                                         : QDir().mkpath(site);
 }
 
 bool MarkTree(qint32 nParent, QSet<qint32>& visited)

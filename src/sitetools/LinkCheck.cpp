@@ -2,6 +2,7 @@
 
 #include "core/Frmt.h"
 #include "core/TagList.h"
+#include "core/UsrShell.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/text/TxEngine.h"
@@ -298,7 +299,7 @@ QStringList LinkCheck::DelZoom()
     for (const QString& n : aZoom) {
         const QString f = dir + QFileInfo(n).fileName();
         // The real name, never a pattern: a "*" in a file name names only that file.
-        if (QFileInfo::exists(f) && !QFile::moveToTrash(f))
+        if (QFileInfo::exists(f) && !Usr::F_DelRcy(f))
             failed << n;
     }
     aZoom = failed;

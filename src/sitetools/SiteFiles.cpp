@@ -2,6 +2,7 @@
 
 #include "core/Frmt.h"
 #include "core/TagList.h"
+#include "core/UsrShell.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/text/TxEngine.h"
@@ -181,7 +182,7 @@ QStringList SiteFiles::Recycle(const QString& sRel) const
     QString folder;
     const QStringList rel = RelFiles(sRel, &folder);
     auto trash = [&](const QString& r) {
-        if (QFileInfo::exists(sRoot + r) && !QFile::moveToTrash(sRoot + r))
+        if (QFileInfo::exists(sRoot + r) && !Usr::F_DelRcy(sRoot + r))
             failed << r;
     };
     trash(sRel);

@@ -85,6 +85,12 @@ private slots:
         // Nothing to delete is not reported as done.
         QVERIFY(!Usr::F_DelRcy(root + "/missing.htm"));
         QVERIFY(!Usr::F_DelRcy(root + "/a/*.gif"));
+        // A file whose own name holds "*" names that file only, never its neighbours.
+        TestSupport::writeFile(root + "/b/p*.jpg", "x");
+        TestSupport::writeFile(root + "/b/pa.jpg", "x");
+        QVERIFY(Usr::F_DelRcy(root + "/b/p*.jpg"));
+        QVERIFY(!QFileInfo::exists(root + "/b/p*.jpg"));
+        QVERIFY(QFileInfo::exists(root + "/b/pa.jpg"));
     }
 
     void registersTheFileType()
@@ -111,6 +117,32 @@ private slots:
         q.start("xdg-mime", {"query", "default", "application/x-txdb"});
         QVERIFY(q.waitForFinished(30000));
         QCOMPARE(QString::fromUtf8(q.readAllStandardOutput()).trimmed(), QString("mivory.desktop"));
+    }
+
+    // The program's path in the Exec line: quoted, with the escapes inside the
+    // quotes, the string escape of the value over them, and "%" as "%%".
+    void execLineEscapes_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("blank") << "my programs" << "my programs";
+        QTest::newRow("percent") << "100%" << "100%%";
+        QTest::newRow("backslash") << "a\\b" << "a\\\\\\\\b";
+        QTest::newRow("double quote") << "a\"b" << "a\\\\\"b";
+        QTest::newRow("dollar and backquote") << "$x`y" << "\\\\$x\\\\`y";
+    }
+    void execLineEscapes()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, written);
+        const QString exe = TestSupport::writeFile(m_dir + "/" + folder + "/mivory", "#!/bin/sh\n");
+        bool ok = false;
+        Usr::RegExt("txdbfile", exe, "txdb", ok);
+        QVERIFY(ok);
+        const QString desk = QString::fromUtf8(
+            TestSupport::readFile(m_home->path() + "/.local/share/applications/mivory.desktop"));
+        const QString line = "Exec=\"" + m_dir + "/" + written + "/mivory\" %f\n";
+        QVERIFY2(desk.contains(line), qPrintable(desk));
     }
 };
 

@@ -13,13 +13,16 @@
 namespace FileOps {
 namespace {
 
-// The files and folders a pattern names; a plain path names itself.
+// The files and folders a pattern names; a plain path, or one that exists as
+// it is written (a "*" in a file's own name), names itself.
 QStringList expand(const QString& path)
 {
     const QFileInfo fi(path);
     const QString name = fi.fileName();
+    if (fi.exists() || fi.isSymLink())
+        return {path};
     if (!name.contains('*') && !name.contains('?'))
-        return fi.exists() || fi.isSymLink() ? QStringList{path} : QStringList{};
+        return {};
     QStringList l;
     const QDir dir = fi.dir();
     for (const QString& n : dir.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
@@ -84,12 +87,16 @@ bool writeText(const QString& path, const QByteArray& text)
 }
 
 // A value of a .desktop Exec line: quoted, with the characters that the
-// desktop-entry format reserves inside quotes escaped.
+// desktop-entry format reserves inside quotes escaped; then the value's own
+// string escape (every backslash doubled again), and "%" written as "%%" so
+// that it is not read as a field code.
 QString execArg(const QString& s)
 {
     QString e = s;
     for (const char* c : {"\\", "\"", "`", "$"})
         e.replace(QLatin1String(c), QLatin1String("\\") + QLatin1String(c));
+    e.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    e.replace(QLatin1String("%"), QLatin1String("%%"));
     return '"' + e + '"';
 }
 
