@@ -1,6 +1,7 @@
 // Page save: the document data of a typical page built for the Word copy and
 // for the database row, the zip writer beside libzip writing the same entries
-// directly, and the whole save (Word copy file, its companion and the row).
+// directly, and the whole save (Word copy file, its companion and the row)
+// with its CPU time and the syncs it asks of the disk.
 #include "../tests/text/TxFixture.h"
 #include "BenchUtil.h"
 #include "core/zDbSchema.h"
@@ -14,8 +15,39 @@
 #include <cstdio>
 #include <QFile>
 #include <zip.h>
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <dlfcn.h>
 
 using namespace ptext;
+
+// Every sync the process asks of the disk, counted on its way to the C library
+// (the benchmark exports these two, so SQLite's calls come here as well).
+static std::atomic<int> gSyncs{0};
+template <class F>
+static int forward(const char* name, int fd) {
+  ++gSyncs;
+  static F real = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+  return real(fd);
+}
+extern "C" int fsync(int fd) { return forward<int (*)(int)>("fsync", fd); }
+extern "C" int fdatasync(int fd) { return forward<int (*)(int)>("fdatasync", fd); }
+
+static double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// CPU milliseconds and syncs of one call of fn, over runs calls.
+struct Cost { double cpu, syncs; };
+static Cost costOf(int runs, const std::function<void()>& fn) {
+  const int s0 = gSyncs;
+  const double c0 = cpuMs();
+  for (int i = 0; i < runs; ++i) fn();
+  return {(cpuMs() - c0) / runs, double(gSyncs - s0) / runs};
+}
 
 static double perRun(int runs, const std::function<void()>& fn) {
   fn();  // warm-up
@@ -95,7 +127,7 @@ int main(int argc, char** argv) {
   sv.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (1, 'p', '', ?)"), {pkg});
   const QString copy = dir.filePath(QStringLiteral("1.docx")), id = dir.filePath(QStringLiteral("1.id"));
   const QString pending = copy + QStringLiteral(".new");
-  const double full = perRun(50, [&] {
+  const auto save = [&] {
     e.setSelText(QStringLiteral("x"));
     bool ok = false;
     // The editor writes the pending copy; the saved row puts it in place and
@@ -105,13 +137,20 @@ int main(int argc, char** argv) {
     if (QFile f(id); !f.open(QIODevice::ReadOnly) || f.readAll() != "db\n1") Codec::writeFileAtomic(id, "db\n1");
     sv.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
                 {e.plainText(), e.save(FmtDoc), QDateTime::currentDateTime()});
-  });
-  const double rowOnly = perRun(50, [&] {
+  };
+  const auto rowUpdate = [&] {
     sv.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
                 {e.plainText(), pkg, QDateTime::currentDateTime()});
-  });
+  };
+  const double full = perRun(50, save);
+  const double rowOnly = perRun(50, rowUpdate);
+  const Cost saveCost = costOf(50, save), rowCost = costOf(50, rowUpdate);
   std::printf("%-34s %9.3f %8.2fx  (baseline: the row update alone, %.3f ms; goal under 5 ms)\n",
               "page save (copy + row)", full, full / rowOnly, rowOnly);
   std::printf("%-34s %9.3f ms     (the save runs in one event-loop turn)\n", "longest event-loop pause", full);
+  std::printf("%-34s %9.3f %8.2fx  (baseline: the row update alone, %.3f ms CPU; goal under 5 ms)\n",
+              "page save CPU", saveCost.cpu, saveCost.cpu / rowCost.cpu, rowCost.cpu);
+  std::printf("%-34s %9.1f %8.2fx  (baseline: the row update alone, %.1f; goal one)\n", "page save syncs",
+              saveCost.syncs, saveCost.syncs / std::max(rowCost.syncs, 1.0), rowCost.syncs);
   return 0;
 }

@@ -68,21 +68,20 @@ public:
     void runFresh(const zSvr::ReaderSource& src, quint64 gen, const QString& sql, const QVariantList& binds)
     {
         zSvr db;
-        const bool opened = db.D_OpenReader(src);
-        const int count = opened ? read(db, gen, sql, binds) : 0;
-        emit done(gen, count, opened);
-    }
-    // Hands the rows on in batches; the number of rows read.
-    int read(zSvr& db, quint64 gen, const QString& sql, const QVariantList& binds)
-    {
         int count = 0;
-        readRows(db, sql, binds, stop, [&](const QList<TreeSearch::Row>& b) { emit batch(gen, b); }, count);
-        return count;
+        const bool read = db.D_OpenReader(src) && this->read(db, gen, sql, binds, count);
+        emit done(gen, count, read);
+    }
+    // Hands the rows on in batches; false when the statement failed (a file
+    // locked past the wait, a connection lost), count the rows read.
+    bool read(zSvr& db, quint64 gen, const QString& sql, const QVariantList& binds, int& count)
+    {
+        return readRows(db, sql, binds, stop, [&](const QList<TreeSearch::Row>& b) { emit batch(gen, b); }, count);
     }
 
 signals:
     void batch(quint64 gen, const QList<uTrXPageRows::Row>& rows);
-    void done(quint64 gen, int count, bool opened);
+    void done(quint64 gen, int count, bool read);
 };
 
 namespace {
@@ -112,12 +111,14 @@ public:
         if (m_busy.exchange(true))
             return false;
         QMetaObject::invokeMethod(this, [=, this] {
-            const bool opened = open(src);
-            const int count = opened ? job->read(*m_db, gen, sql, binds) : 0;
+            int count = 0;
+            const bool read = open(src) && job->read(*m_db, gen, sql, binds, count);
+            if (!read)
+                m_db.reset();  // the next search opens afresh
             m_idle.start();
             // free before the owner hears of the end, so that its next search finds it so
             m_busy = false;
-            emit job->done(gen, count, opened);
+            emit job->done(gen, count, read);
             job->deleteLater();
         });
         return true;
@@ -231,6 +232,7 @@ bool TreeSearch::start(const QString& text)
         return false;
     }
     const quint64 gen = ++m_gen;
+    m_given = 0;
     auto* job = new TreeSearchJob;
     m_job = job;
     connect(job, &TreeSearchJob::batch, this, &TreeSearch::onBatch);
@@ -258,29 +260,40 @@ void TreeSearch::cancel()
     ++m_gen;
 }
 
-void TreeSearch::runHere(const QString& sql, const QVariantList& binds)
+// skip: rows the list already holds from a second connection that failed
+// after them (the order is the statement's, so they come first here too).
+void TreeSearch::runHere(const QString& sql, const QVariantList& binds, int skip)
 {
     const std::atomic<bool> never = false;
     int count = 0;
-    readRows(zSvr::inst(), sql, binds, never, [this](const QList<Row>& b) { emit rows(b); }, count);
+    readRows(zSvr::inst(), sql, binds, never, [this, &skip](const QList<Row>& b) {
+        const int drop = int(qMin<qsizetype>(skip, b.size()));
+        skip -= drop;
+        if (drop < b.size())
+            emit rows(b.mid(drop));
+    }, count);
     emit finished(count);
 }
 
 void TreeSearch::onBatch(quint64 gen, const QList<uTrXPageRows::Row>& batch)
 {
-    if (gen == m_gen && m_job)
+    if (gen == m_gen && m_job) {
+        m_given += int(batch.size());
         emit rows(batch);
+    }
 }
 
-void TreeSearch::onDone(quint64 gen, int count, bool opened)
+void TreeSearch::onDone(quint64 gen, int count, bool read)
 {
     if (gen != m_gen || !m_job)
         return;
     m_job = nullptr;
-    if (opened)
+    // A second connection that could not open or read ends no search with its
+    // rows so far: the window's own connection reads them.
+    if (read)
         emit finished(count);
     else
-        runHere(m_sql, m_binds);  // no second connection: the window's own
+        runHere(m_sql, m_binds, m_given);
 }
 
 #include "TreeSearch.moc"

@@ -7,8 +7,9 @@
 // that the first screen fills at once. A new search, cancel() or the end of
 // the owner drops the one running: none of its rows reach the owner after
 // that. The search runs on the window's own connection instead when a second
-// one cannot open (a server that asked the window for a password) or when the
-// window's connection is inside a transaction (a reader would not see its rows).
+// one cannot open (a server that asked the window for a password) or read (a
+// file locked past the wait), or when the window's connection is inside a
+// transaction (a reader would not see its rows).
 #include "tree/uTrXViews.h"
 
 #include <QList>
@@ -50,12 +51,13 @@ signals:
     void finished(int count);
 
 private:
-    void runHere(const QString& sql, const QVariantList& binds);
+    void runHere(const QString& sql, const QVariantList& binds, int skip = 0);
     void onBatch(quint64 gen, const QList<uTrXPageRows::Row>& batch);
-    void onDone(quint64 gen, int count, bool opened);
+    void onDone(quint64 gen, int count, bool read);
 
     TreeSearchJob* m_job = nullptr;
     quint64 m_gen = 0;
     QString m_sql;             // the running search, for a rerun on the window's connection
     QVariantList m_binds;
+    int m_given = 0;           // rows of the running search handed to the list
 };

@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <cstdio>
 #include <QTabBar>
 #include <QtTest>
 
@@ -212,6 +215,45 @@ private slots:
         QCOMPARE(found(), QStringList({"総論"}));
         QCOMPARE(h->take(), QStringList({"msg:１ 件候補がありました"}));
         QVERIFY(TreeFixture::db().D_Tran(2));
+    }
+
+    // Searches one after another and between page saves: each search that
+    // ends lists exactly the plain scan's hits of that moment.
+    void searchesBackToBackAndBetweenSaves()
+    {
+        h->tree->SetFrame(2);
+        for (int round = 0; round < 30; ++round) {
+            search("alpha", false);
+            search("beta", false);  // back to back: the second drops the first
+            QVERIFY(TreeFixture::db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = 1001",
+                                               {round % 2 ? "alpha beta" : "omega"}));
+            const QString word = round % 3 ? "alpha" : "beta";
+            search(word);
+            QCOMPARE(foundPages(), scanned(word));
+            QVERIFY(!foundPages().isEmpty());
+        }
+    }
+
+    // A second connection whose read fails (here the file was replaced by one
+    // without the pages, while the window's connection still reads the file
+    // it opened) does not end the search with an empty list: the window's own
+    // connection reads the hits.
+    void failedReadFallsBackToTheWindowsConnection()
+    {
+        h->tree->SetFrame(2);
+        const QString path = TreeFixture::db().sSvr, other = path + ".other";
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "other");
+            d.setDatabaseName(other);
+            QVERIFY(d.open());
+            QVERIFY(QSqlQuery(d).exec("Create Table x (a)"));
+        }
+        QSqlDatabase::removeDatabase("other");
+        QVERIFY(std::rename(qPrintable(other), qPrintable(path)) == 0);
+        h->take();
+        search("alpha");
+        QCOMPARE(foundPages(), scanned("alpha"));
+        QCOMPARE(h->take(), QStringList({kWait, "msg:３ 件候補がありました"}));
     }
 
     void blankSearchListsAllPagesByTitle()
