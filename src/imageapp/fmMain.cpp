@@ -109,6 +109,7 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
         row->addWidget(lbCom[i]);
         connect(lbCom[i], &QToolButton::clicked, this, [this, i] { onLabel(i); });
     }
+    yIni::inst().HelpItem(lbCom[6]);
     auto* ssPnl = new QFrame(top);
     ssPnl->setFrameShape(QFrame::VLine);
     row->addSpacing(5);

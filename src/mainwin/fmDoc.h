@@ -177,8 +177,6 @@ private:
     int iTrMenu = 0;       // 1 no page, 2 pages, 0 not yet set
     bool m_loaded = false;
     bool m_ended = false;
-    bool m_keysWired = false;  // the shutdown ran: the close goes through
     MenuSet m_menus;
-    QList<QAction*> m_recentActs;
     bool m_bDb = false;    // the database menus were last set for an open database
 };

@@ -77,6 +77,7 @@ void fmDoc::buildMenus()
     m_menus.put("mnHelp", 0, help);
     connect(help, &QAction::triggered, this, [] { yIni::inst().W_Help(QStringLiteral("mivory.htm")); });
     DisableUnbuilt();
+    yIni::inst().HelpItem(help);
 }
 
 void fmDoc::rebuildRecentMenu()

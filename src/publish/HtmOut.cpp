@@ -80,19 +80,6 @@ HtmOut::HtmOut(Host host) : m_host(std::move(host)) {}
 
 QString HtmOut::Folder() { return gUsrFd + "Htm/" + gDbNm; }
 
-HtmOpts HtmOut::StoredOpts()
-{
-    HtmOpts o;
-    const QVariantList r = zSvr::inst().R_Row("Select HsTopNm, HiLout, HiFtp1, HsSync1 From kaUsr");
-    if (r.size() == 4) {
-        o.sTpNm = txt(r[0]);
-        o.iLout = r[1].toInt();
-        o.iFtp = r[2].toInt();
-        o.sSync = txt(r[3]);
-    }
-    return o;
-}
-
 bool HtmOut::TopNameOk(const QString& sNm)
 {
     return sNm.isEmpty() || (QFileInfo(sNm).fileName() == sNm && !sNm.contains('\\') && sNm != "." &&

@@ -42,7 +42,6 @@ public:
     // The export folder of the open database (no trailing "/").
     static QString Folder();
     // The stored choices of the settings dialog (first page, layout, upload).
-    static HtmOpts StoredOpts();
     // A first-page name is a plain file name in the export folder.
     static bool TopNameOk(const QString& sNm);
 

@@ -658,8 +658,9 @@ void sbCss::build()
     tool->addSeparator();
     item(tool, QStringLiteral("ﾌﾞﾗｳｻﾞでﾌﾟﾚﾋﾞｭｰ"), [this] { mnTool_Click(3); });
     item(tool, QStringLiteral("現在の配色をRGB形式で表示"), [this] { mnTool_Click(4); });
-    connect(bar->addAction(QStringLiteral("ﾍﾙﾌﾟ(&H)")), &QAction::triggered, this,
-            [] { yIni::inst().W_Help(QStringLiteral("pub/qztmplate.htm")); });
+    QAction* help = bar->addAction(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    connect(help, &QAction::triggered, this, [] { yIni::inst().W_Help(QStringLiteral("pub/qztmplate.htm")); });
+    yIni::inst().HelpItem(help);
     lay->setMenuBar(bar);
     resize(980, 640);
     showDesign();

@@ -7,6 +7,7 @@
 #include "core/shared/Vb.h"
 #include "platform/sys/Shell.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -210,17 +211,42 @@ void yIni::W_UserData(QWidget* owner)
         F_CreateFld(gUsrFd);
 }
 
-void yIni::W_Help(const QString& sJob)
+QString yIni::HelpBase()
 {
-    QString page = sJob.toLower();
-    if (!page.contains('.'))
-        page += ".htm";
     const QString keep = m_group;
     const QString keepText = m_groupText;
     GetGtx("HELP");
     const QString base = vGtVal("Url", QString());
     m_group = keep;
     m_groupText = keepText;
+    return base;
+}
+
+namespace {
+const char* const kNoHelp = "ﾍﾙﾌﾟのｱﾄﾞﾚｽが設定されていません (User.xml の HELP/Url)";
+}
+
+void yIni::HelpItem(QWidget* w)
+{
+    const bool ok = !HelpBase().isEmpty();
+    w->setEnabled(ok);
+    w->setToolTip(ok ? QString() : QString::fromUtf8(kNoHelp));
+}
+
+void yIni::HelpItem(QAction* a)
+{
+    const bool ok = !HelpBase().isEmpty();
+    a->setEnabled(ok);
+    a->setToolTip(ok ? QString() : QString::fromUtf8(kNoHelp));
+    a->setStatusTip(a->toolTip());
+}
+
+void yIni::W_Help(const QString& sJob)
+{
+    QString page = sJob.toLower();
+    if (!page.contains('.'))
+        page += ".htm";
+    const QString base = HelpBase();
     if (base.isEmpty())
         return;
     Shell::open(withSlash(base) + page);

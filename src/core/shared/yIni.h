@@ -19,6 +19,9 @@
 
 class QWidget;
 
+class QAction;
+class QWidget;
+
 class yIni {
 public:
     static yIni& inst();   // the shared instance, created on first use
@@ -28,6 +31,11 @@ public:
     // the other programs, sets gUsrFd and gApFd.
     void W_UserData(QWidget* owner = nullptr);
     void W_Help(const QString& sJob);
+    // The help pages lie below the address in setting HELP/Url, which nothing
+    // ships: without it a help item is disabled and its tip says why.
+    QString HelpBase();
+    void HelpItem(QWidget* w);
+    void HelpItem(QAction* a);
     void W_HtmView(const QString& sURL);
     void W_SendTo();
     void W_ExpFd(const QString& sFld, bool bOpn);
