@@ -51,12 +51,6 @@ bool cloneTree(const QString& from, const QString& to)
 
 const QStringList kCmn = {"page-fx.css", "page-el.css", "minus.gif", "plus.gif", "none.gif", "back.gif", "menu.js"};
 
-QString txt(const QVariant& v)
-{
-    const QString s = v.toString().trimmed();
-    return s == QLatin1String("0") ? QString() : s;
-}
-
 // The converter writes page links into the export folder with the plain page
 // document type; its site values come back when the run ends.
 struct ConverterForRun {
