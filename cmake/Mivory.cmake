@@ -48,26 +48,44 @@ function(mv_program name)
   mv_warnings(${name})
 endfunction()
 
-# mv_add_tests(DEPS <targets...>)
-# One test program per test_*.cpp in the calling folder, run by ctest on the
-# offscreen platform with every prompt answered by the test's own script.
+# mv_add_tests(DEPS <targets...> [WINDOWS] [WINDOW_TESTS <test_x...>] [OFFSCREEN_TESTS <test_y...>]
+#              [LABELS <labels...>] [TIMEOUT <s>])
+# One test program per test_*.cpp in the calling folder, with every prompt answered
+# by the test's own script. Tests that show nothing run on the offscreen platform.
+# Tests that show windows (every test of the folder with WINDOWS, or those named in
+# WINDOW_TESTS, minus OFFSCREEN_TESTS) carry the label "windows" and run on Qt's
+# xcb platform when an X display answers (scripts/with-display.sh gives a private
+# one), offscreen otherwise.
 function(mv_add_tests)
-  cmake_parse_arguments(A "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "WINDOWS" "TIMEOUT" "DEPS;LABELS;WINDOW_TESTS;OFFSCREEN_TESTS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(env "QTEST_DISABLE_STACK_DUMP=1;MIVORY_PROMPT_SCRIPTED=1;MIVORY_SOURCE_DIR=${PROJECT_SOURCE_DIR};MIVORY_BINARY_DIR=${PROJECT_BINARY_DIR}")
   foreach(src IN LISTS tests)
     get_filename_component(base ${src} NAME_WE)
     set(exe "${folder}_${base}")
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${A_DEPS} mv_testsupport Qt6::Test)
     mv_warnings(${exe})
-    add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES
-      TIMEOUT ${A_TIMEOUT}
-      LABELS "${folder};${A_LABELS}"
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;MIVORY_PROMPT_SCRIPTED=1;MIVORY_SOURCE_DIR=${PROJECT_SOURCE_DIR};MIVORY_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    set(windows OFF)
+    if((A_WINDOWS OR base IN_LIST A_WINDOW_TESTS) AND NOT base IN_LIST A_OFFSCREEN_TESTS)
+      set(windows ON)
+    endif()
+    if(windows)
+      add_test(NAME ${exe} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/on-display.sh $<TARGET_FILE:${exe}>)
+      set_tests_properties(${exe} PROPERTIES
+        TIMEOUT ${A_TIMEOUT}
+        LABELS "${folder};windows;${A_LABELS}"
+        ENVIRONMENT "${env}")
+    else()
+      add_test(NAME ${exe} COMMAND ${exe})
+      set_tests_properties(${exe} PROPERTIES
+        TIMEOUT ${A_TIMEOUT}
+        LABELS "${folder};${A_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}")
+    endif()
   endforeach()
 endfunction()

@@ -4,12 +4,13 @@
 set -euo pipefail
 PKGS=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql
       qt6-image-formats-plugins fonts-ipafont-gothic fonts-ipafont-mincho libmagick++-6.q16-dev imagemagick
-      libzip-dev libssl-dev libsane-dev sane-utils postgresql xdg-utils xvfb xauth poppler-utils unzip libxml2-utils
+      libzip-dev libssl-dev libsane-dev sane-utils postgresql xdg-utils xvfb xauth openbox xdotool x11-utils poppler-utils unzip
+      libxml2-utils
       libicu-dev)
 # The tools the tests check output with (LibreOffice, epubcheck, a headless browser, an FTP
 # server and client) come with the test command (MIVORY_FULL_DEPS=1) and are optional otherwise.
 if [ "${MIVORY_FULL_DEPS:-0}" = 1 ]; then
-  PKGS+=(libreoffice-writer-nogui libreoffice-draw-nogui epubcheck tidy w3c-sgml-lib
+  PKGS+=(libreoffice-writer-nogui libreoffice-draw-nogui epubcheck tidy w3c-sgml-lib opensp
          chromium-headless-shell python3-pyftpdlib python3-websocket lftp)
 fi
 missing=()

@@ -1,0 +1,226 @@
+#include "WindowCheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace TestSupport {
+
+QString windowName(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("(no window)");
+    const QWidget* top = w->window();
+    QString name = w->objectName().isEmpty() ? QString() : w->objectName() + ' ';
+    name += QString("(%1)").arg(QString::fromLatin1(w->metaObject()->className()));
+    if (!top->windowTitle().isEmpty())
+        name += QString(" \"%1\"").arg(top->windowTitle());
+    return name;
+}
+
+namespace {
+
+// Counts the events that make up a window's layout settling; paints, timers and
+// the caret's blinking are left out, since they go on in a settled window too.
+class ChurnCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (o->isWidgetType())
+                ++count;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+}
+
+bool drainEvents(int boundMs)
+{
+    ChurnCounter counter;
+    qApp->installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    int quietRounds = 0;
+    bool settled = false;
+    while (clock.elapsed() < boundMs) {
+        counter.count = 0;
+        QTest::qWait(25);
+        quietRounds = counter.count == 0 ? quietRounds + 1 : 0;
+        if (quietRounds >= 4) {
+            settled = true;
+            break;
+        }
+    }
+    qApp->removeEventFilter(&counter);
+    return settled;
+}
+
+struct Watchdog::State {
+    std::mutex m;
+    std::condition_variable cv;
+    std::chrono::steady_clock::time_point deadline;
+    std::string what;
+    int seconds = 0;
+    bool stop = false;
+    std::thread thread;
+};
+
+Watchdog::Watchdog(const QString& what, int seconds) : s(std::make_shared<State>())
+{
+    s->seconds = seconds;
+    s->what = what.toStdString();
+    s->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto st = s;
+    s->thread = std::thread([st] {
+        std::unique_lock<std::mutex> lock(st->m);
+        while (!st->stop) {
+            if (st->cv.wait_until(lock, st->deadline) == std::cv_status::timeout && !st->stop
+                && std::chrono::steady_clock::now() >= st->deadline) {
+                std::fprintf(stderr, "FAIL!  : window %s did not answer within %d s (the event loop hangs)\n",
+                             st->what.c_str(), st->seconds);
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        }
+    });
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(s->m);
+        s->stop = true;
+    }
+    s->cv.notify_all();
+    s->thread.join();
+}
+
+void Watchdog::rearm(const QString& what)
+{
+    {
+        std::lock_guard<std::mutex> lock(s->m);
+        s->what = what.toStdString();
+        s->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(s->seconds);
+    }
+    s->cv.notify_all();
+}
+
+namespace {
+
+// Controls whose size the user needs to read or hit them; containers and views
+// may legally be smaller than their hint and scroll.
+bool isControl(const QWidget* w)
+{
+    if (qobject_cast<const QScrollBar*>(w))
+        return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QTabBar*>(w)
+        || (qobject_cast<const QLabel*>(w) && !static_cast<const QLabel*>(w)->text().isEmpty());
+}
+
+// Content that lives in a scroll area's viewport may reach outside the window.
+bool isScrolledContent(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (auto area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()))
+            if (area->viewport() == p)
+                return true;
+    }
+    return false;
+}
+
+// A label shows "&" literally when it has no buddy to give the mnemonic to.
+bool showsLiteralAmpersand(const QLabel* l)
+{
+    if (l->buddy() || l->textFormat() == Qt::RichText || l->textFormat() == Qt::MarkdownText)
+        return false;
+    const QString t = l->text();
+    if (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(t))
+        return false;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t[i] != '&')
+            continue;
+        if (i + 1 < t.size() && t[i + 1] == '&') {
+            ++i; // "&&" is a literal "&" on purpose
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+QString controlName(const QWidget* w)
+{
+    QString text;
+    if (auto b = qobject_cast<const QAbstractButton*>(w))
+        text = b->text();
+    else if (auto l = qobject_cast<const QLabel*>(w))
+        text = l->text();
+    QString name = w->objectName().isEmpty() ? QString() : w->objectName() + ' ';
+    name += QString("(%1)").arg(QString::fromLatin1(w->metaObject()->className()));
+    if (!text.isEmpty())
+        name += QString(" \"%1\"").arg(text.left(40));
+    return name;
+}
+
+}
+
+QStringList layoutFaults(QWidget* window)
+{
+    QStringList faults;
+    const QString where = windowName(window);
+    const QRect frame = window->rect();
+    const auto children = window->findChildren<QWidget*>();
+    for (QWidget* w : children) {
+        if (w->window() != window || !w->isVisible() || !isControl(w))
+            continue;
+        const QSize hint = w->minimumSizeHint();
+        const QSize size = w->size();
+        if (hint.isValid() && (size.width() < hint.width() || size.height() < hint.height()))
+            faults << QString("%1: %2 is %3x%4, smaller than its minimum %5x%6")
+                          .arg(where, controlName(w)).arg(size.width()).arg(size.height())
+                          .arg(hint.width()).arg(hint.height());
+        const QRect r(w->mapTo(window, QPoint(0, 0)), size);
+        if (!frame.contains(r) && !isScrolledContent(w, window))
+            faults << QString("%1: %2 at %3,%4 %5x%6 reaches outside the window (%7x%8)")
+                          .arg(where, controlName(w)).arg(r.x()).arg(r.y()).arg(r.width())
+                          .arg(r.height()).arg(frame.width()).arg(frame.height());
+        if (auto l = qobject_cast<QLabel*>(w); l && showsLiteralAmpersand(l))
+            faults << QString("%1: %2 shows a literal \"&\" (a mnemonic without a buddy)")
+                          .arg(where, controlName(w));
+    }
+    return faults;
+}
+
+}

@@ -1,0 +1,119 @@
+// The window checks see squeezed controls, controls outside their window, literal
+// "&" captions and windows that never settle, and a hang fails with the window's name.
+#include "WindowCheck.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTest>
+#include <QThread>
+#include <QVBoxLayout>
+
+using namespace TestSupport;
+
+namespace {
+
+// Grows and shrinks by a pixel after every resize, as a view that re-wraps its text
+// and toggles its scroll bar does.
+class Restless : public QWidget {
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        const int w = e->size().width() == 300 ? 301 : 300;
+        QMetaObject::invokeMethod(this, [this, w] { resize(w, 200); }, Qt::QueuedConnection);
+    }
+};
+
+}
+
+class TestWindowCheck : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layoutFaults_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fault"); // part of the expected fault; empty: none
+        QTest::newRow("laid out") << "layout" << QString();
+        QTest::newRow("squeezed button") << "squeezed" << "smaller than its minimum";
+        QTest::newRow("outside") << "outside" << "reaches outside the window";
+        QTest::newRow("mnemonic without buddy") << "amp" << "shows a literal \"&\"";
+        QTest::newRow("mnemonic with buddy") << "buddy" << QString();
+        QTest::newRow("doubled ampersand") << "double" << QString();
+    }
+
+    void layoutFaults()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, fault);
+        QDialog dlg;
+        dlg.setObjectName("dlgTest");
+        dlg.setWindowTitle("検査");
+        if (kind == "squeezed" || kind == "outside") {
+            dlg.resize(200, 100);
+            auto b = new QPushButton("置換", &dlg);
+            b->setGeometry(kind == "squeezed" ? QRect(10, 10, 80, 5) : QRect(150, 10, 120, 30));
+        } else {
+            auto lay = new QVBoxLayout(&dlg);
+            auto label = new QLabel(kind == "amp" || kind == "buddy" ? "名前(&N)" : kind == "double" ? "A && B" : "名前");
+            auto edit = new QLineEdit;
+            if (kind == "buddy")
+                label->setBuddy(edit);
+            lay->addWidget(label);
+            lay->addWidget(edit);
+            lay->addWidget(new QPushButton("OK"));
+        }
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(drainEvents());
+        const QStringList faults = TestSupport::layoutFaults(&dlg);
+        if (fault.isEmpty()) {
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        } else {
+            QVERIFY2(faults.size() == 1 && faults[0].contains(fault), qPrintable(faults.join('\n')));
+            QVERIFY2(faults[0].startsWith("dlgTest (QDialog) \"検査\""), qPrintable(faults[0]));
+        }
+    }
+
+    void drainSeesAWindowThatNeverSettles()
+    {
+        QWidget calm;
+        calm.resize(300, 200);
+        calm.show();
+        QVERIFY(drainEvents());
+        Restless restless;
+        restless.resize(300, 200);
+        restless.show();
+        QVERIFY(!drainEvents(1000));
+    }
+
+    // A step stuck inside one event ends the program with the window's name.
+    void watchdogNamesTheHungWindow()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MV_WATCHDOG_CHILD", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"hangForTheWatchdog"});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.exitCode() != 0);
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(err.contains("window 置換ﾀﾞｲｱﾛｸﾞ did not answer within 1 s"), qPrintable(err));
+    }
+
+    // Run only as the child of the test above.
+    void hangForTheWatchdog()
+    {
+        if (qEnvironmentVariable("MV_WATCHDOG_CHILD") != "1")
+            return;
+        Watchdog dog("置換ﾀﾞｲｱﾛｸﾞ", 1);
+        for (;;)
+            QThread::msleep(50);
+    }
+};
+
+QTEST_MAIN(TestWindowCheck)
+#include "test_windowcheck.moc"
