@@ -53,10 +53,13 @@ private slots:
         QMainWindow main;
         main.setGeometry(40, 60, 800, 600);
         main.show();
+        // On a desktop the window manager frames the main window before anything waits.
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
         gFmWnd = &main;
         gExeNm = "Mivory";
         sbWait::cMsg(QString("x"));
-        const QRect w = sbWait::window()->geometry();
+        QVERIFY(QTest::qWaitForWindowExposed(sbWait::window()));
+        const QRect w = sbWait::window()->frameGeometry();
         const QRect m = main.frameGeometry();
         QVERIFY(qAbs(w.center().x() - m.center().x()) <= 1);
         QVERIFY(qAbs(w.center().y() - m.center().y()) <= 1);

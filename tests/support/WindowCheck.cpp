@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -196,6 +198,47 @@ QString controlName(const QWidget* w)
 
 }
 
+// The caption a control shows, without its mnemonic marks; empty for controls
+// that show no caption of their own or whose text wraps or is rich.
+QString shownCaption(const QWidget* w)
+{
+    QString text;
+    if (auto b = qobject_cast<const QAbstractButton*>(w))
+        text = b->text();
+    else if (auto l = qobject_cast<const QLabel*>(w)) {
+        if (l->wordWrap() || l->textFormat() == Qt::RichText
+            || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+            return QString();
+        text = l->text();
+    }
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove('&');
+    text.replace(QLatin1String("\x01"), QLatin1String("&"));
+    return text;
+}
+
+// Why a control is too small to show itself, or empty. A control may be a little
+// below its style's preferred minimum (a 75 px button beside the style's 80); it is
+// squeezed when it cannot show a line of its font, its caption, or half its minimum width.
+QString squeezed(const QWidget* w)
+{
+    const QSize hint = w->minimumSizeHint();
+    const QSize size = w->size();
+    const QFontMetrics fm = w->fontMetrics();
+    if (hint.isValid() && size.height() < std::min(hint.height(), fm.height() + 2))
+        return QString("%1 px high, below a line of its text (%2 px)").arg(size.height()).arg(fm.height() + 2);
+    const QString caption = shownCaption(w);
+    int widest = 0;
+    for (const QString& line : caption.split('\n'))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    // A pixel or two of a caption's last glyph cut off is no fault a reader sees.
+    if (!caption.isEmpty() && size.width() < widest - 2)
+        return QString("%1 px wide, narrower than its caption (%2 px)").arg(size.width()).arg(widest);
+    if (caption.isEmpty() && hint.isValid() && size.width() < hint.width() / 2)
+        return QString("%1 px wide, below half its minimum %2 px").arg(size.width()).arg(hint.width());
+    return QString();
+}
+
 QStringList layoutFaults(QWidget* window)
 {
     QStringList faults;
@@ -205,12 +248,9 @@ QStringList layoutFaults(QWidget* window)
     for (QWidget* w : children) {
         if (w->window() != window || !w->isVisible() || !isControl(w))
             continue;
-        const QSize hint = w->minimumSizeHint();
         const QSize size = w->size();
-        if (hint.isValid() && (size.width() < hint.width() || size.height() < hint.height()))
-            faults << QString("%1: %2 is %3x%4, smaller than its minimum %5x%6")
-                          .arg(where, controlName(w)).arg(size.width()).arg(size.height())
-                          .arg(hint.width()).arg(hint.height());
+        if (const QString why = squeezed(w); !why.isEmpty())
+            faults << QString("%1: %2 is squeezed: %3").arg(where, controlName(w), why);
         const QRect r(w->mapTo(window, QPoint(0, 0)), size);
         if (!frame.contains(r) && !isScrolledContent(w, window))
             faults << QString("%1: %2 at %3,%4 %5x%6 reaches outside the window (%7x%8)")

@@ -41,7 +41,8 @@ private:
 };
 
 // Faults of a shown window as a user sees them, one readable line each:
-// a visible control smaller than its minimum size hint, a visible control that
+// a visible control squeezed below what it needs to show itself (a line of its
+// font high, as wide as its caption, half its minimum size hint), a visible control that
 // reaches outside its window (scrolled content excepted), and a label that shows
 // a literal "&" (a mnemonic without a buddy).
 QStringList layoutFaults(QWidget* window);

@@ -22,6 +22,7 @@ namespace {
 
 QString plainCaption(QString s)
 {
+    s = s.section('\t', 0, 0); // the shortcut shown beside the caption
     static const QRegularExpression mnemonic(R"re(\(&.\)|&(?=.))re");
     return s.remove(mnemonic).trimmed();
 }
@@ -98,7 +99,7 @@ void WindowSweep::inspect(QWidget* w, int zoom)
 {
     const QString name = windowName(w);
     m_seen << name;
-    Watchdog dog(name, 120);
+    Watchdog dog(name, m_bound);
     w->show();
     if (!QTest::qWaitForWindowExposed(w, 10000))
         m_faults << name + ": never shown on the screen";
@@ -164,12 +165,18 @@ QStringList WindowSweep::runCommand(const QString& name, const std::function<voi
             return d->result();
         });
     const QList<QWidget*> before = shownWindows();
-    Watchdog dog(name, 120);
+    Watchdog dog(name, m_bound);
     command();
     drainEvents(8000);
     for (QWidget* w : shownWindows())
         if (!before.contains(w))
             inspect(w, zoom);
+    if (m_seen.isEmpty()) {
+        QStringList asked;
+        for (const Prompt::Asked& q : Prompt::Script::AskedAll())
+            asked << q.kind + " \"" + q.text.simplified() + "\"";
+        m_faults << name + ": no window opened" + (asked.isEmpty() ? QString() : "; asked: " + asked.join(", "));
+    }
     Prompt::Script::Clear();
     return m_seen;
 }

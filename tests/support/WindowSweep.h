@@ -35,7 +35,8 @@ public:
     // Message boxes take the prompt seam's scripted answers.
     QStringList run(const QStringList& path, int zoom);
 
-    // Runs a command (named in failures) and inspects every window it opens.
+    // Runs a command (named in failures) and inspects every window it opens; a
+    // command that opens none is a fault that tells what was asked instead.
     QStringList runCommand(const QString& name, const std::function<void()>& command, int zoom);
 
     // Shows, checks and closes one window (used by run, and by callers that open
@@ -43,6 +44,8 @@ public:
     void inspect(QWidget* w, int zoom);
 
     QStringList faults() const { return m_faults; }
+    // The bound on one command or window, past which the program fails naming it.
+    void setBound(int seconds) { m_bound = seconds; }
     // Whether the main window still answers: the loop drains, it is shown and
     // enabled, and no modal window is left.
     QString mainAnswers() const;
@@ -52,6 +55,7 @@ private:
     QList<QAction*> m_roots;
     QStringList m_faults;
     QStringList m_seen;
+    int m_bound = 60;
 };
 
 }

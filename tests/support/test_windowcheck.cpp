@@ -38,7 +38,9 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("fault"); // part of the expected fault; empty: none
         QTest::newRow("laid out") << "layout" << QString();
-        QTest::newRow("squeezed button") << "squeezed" << "smaller than its minimum";
+        QTest::newRow("squeezed button") << "squeezed" << "is squeezed: 5 px high";
+        QTest::newRow("narrowed button") << "narrow" << "narrower than its caption";
+        QTest::newRow("a little below the style's minimum") << "slight" << QString();
         QTest::newRow("outside") << "outside" << "reaches outside the window";
         QTest::newRow("mnemonic without buddy") << "amp" << "shows a literal \"&\"";
         QTest::newRow("mnemonic with buddy") << "buddy" << QString();
@@ -52,10 +54,12 @@ private slots:
         QDialog dlg;
         dlg.setObjectName("dlgTest");
         dlg.setWindowTitle("検査");
-        if (kind == "squeezed" || kind == "outside") {
+        if (kind == "squeezed" || kind == "outside" || kind == "narrow" || kind == "slight") {
             dlg.resize(200, 100);
-            auto b = new QPushButton("置換", &dlg);
-            b->setGeometry(kind == "squeezed" ? QRect(10, 10, 80, 5) : QRect(150, 10, 120, 30));
+            auto b = new QPushButton(kind == "narrow" ? "全て置換する" : "置換", &dlg);
+            const QHash<QString, QRect> place = {{"squeezed", {10, 10, 100, 5}}, {"outside", {150, 10, 120, 30}},
+                                                 {"narrow", {10, 10, 30, 25}}, {"slight", {10, 10, 75, 20}}};
+            b->setGeometry(place.value(kind));
         } else {
             auto lay = new QVBoxLayout(&dlg);
             auto label = new QLabel(kind == "amp" || kind == "buddy" ? "名前(&N)" : kind == "double" ? "A && B" : "名前");

@@ -1,0 +1,211 @@
+// Every window and dialog of Mivory that its menus reach, opened as a user opens it
+// on the X display, at each zoom a user can set where the window has one: it
+// settles, its controls are laid out, no caption shows a literal "&", Escape or the
+// close box closes it, and the main window answers afterwards.
+#include "MainFixture.h"
+#include "WindowCheck.h"
+#include "WindowSweep.h"
+
+#include <QMenuBar>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct Row {
+    const char* path;      // menu captions, " > " between them
+    bool zoomed = false;   // the window shows a page at a zoom of its own or the editor's
+};
+
+// The windows the menus reach. Items that open only a file dialog or a question
+// are left out: those are the desktop's windows.
+// The page picker is reached four ways; one of them takes it through every zoom.
+const Row kRows[] = {
+    {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", true},
+    {"文脈 > 一括(複写・移動・削除) > 複写・移動 (指定ノードから、このノードの下位へ)", true},
+    {"文脈 > 既存のﾍﾟｰｼﾞの文書を複写"},
+    {"文脈 > ﾌﾟﾛﾊﾟﾃｨ"},
+    {"文脈 > 逆引き", true},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く", true},
+    {"一括 > HTM 出力"},
+    {"一括 > 文書(txt,doc)に出力"},
+    {"一括 > ePub出力"},
+    {"一括 > 文書ﾃﾞｰﾀｰﾍﾞｰｽへｴｸｽﾎﾟｰﾄ"},
+    {"一括 > ﾍﾟｰｼﾞ全体に目を通す > 全てのﾍﾟｰｼﾞ", true},
+    {"ｻｲﾄ > ﾃﾝﾌﾟﾚｰﾄを編集"},
+    {"ｻｲﾄ > ｻｲﾄ出力の設定"},
+    {"ｻｲﾄ > 最近更新したﾍﾟｰｼﾞを確認"},
+    {"ｻｲﾄ > ﾘﾝｸ先の確認"},
+    {"ｻｲﾄ > 不要ﾍﾟｰｼﾞと画像の一覧"},
+    {"ｻｲﾄ > FTP同期"},
+    {"ﾍﾟｰｼﾞ > ﾍﾟｰｼﾞﾋﾞｭ-・印刷", true},
+    {"編集 > 検索"},
+    {"編集 > 置換"},
+    {"編集 > 他のﾍﾟｰｼﾞを参照", true},
+    {"挿入 > 文書 > 他ﾍﾟｰｼﾞの文書"},
+    {"挿入 > ﾊｲﾊﾟｰﾘﾝｸ"},
+    {"挿入 > ﾀｸﾞ"},
+    {"挿入 > ﾂｰﾙﾁｯﾌﾟ"},
+    {"挿入 > ｲﾝﾗｲﾝﾌﾚｰﾑ"},
+    {"挿入 > javascript"},
+    {"書式 > ﾌｫﾝﾄ"},
+    {"書式 > 段落"},
+    {"書式 > ﾘｽﾄ"},
+    {"表 > 挿入 > 表"},
+    {"設定 > 文書ﾍﾟｰｼﾞ"},
+    {"設定 > ﾍﾟｰｼﾞ表示"},
+    {"設定 > ﾕｰｻﾞｰｽﾀｲﾙ"},
+    {"設定 > 画像ﾚｲｱｳﾄの既定値"},
+    {"設定 > 初期頁・IME･更新確認"},
+    {"設定 > 既定のﾌﾞﾘﾝﾀ設定"},
+    {"設定 > ﾊﾞｯｸｱｯﾌﾟとｷｬｯｼｭ"},
+};
+
+// Faults seen on the X display in windows whose mend is under way elsewhere. Each
+// such row is expected to fail; once its window is mended the row passes, Qt Test
+// calls that "unexpectedly passed", and the mark goes. A row that hangs runs in a
+// child process of its own, so that its hang fails the row and not the sweep.
+struct Known {
+    const char* path;
+    int zoom;          // 0: at every zoom
+    bool hangs;
+    const char* fault;
+};
+const char* const kPickerFault = "The page picker's text view at a zoom other than 100 re-lays itself out for ever "
+                                 "and freezes at the first click (the shutdown engineer mends the view)";
+const char* const kFindFault = "The find and replace tabs squeeze their rows (the editor engineer mends them)";
+const char* const kNoTemplate = "An opened database has no template site, so the site tools cannot be reached "
+                                "(the site engineer mends the folder set-up)";
+const Known kKnown[] = {
+    {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 100, false, kPickerFault},
+    {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 80, true, kPickerFault},
+    {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 60, true, kPickerFault},
+    {"文脈 > 既存のﾍﾟｰｼﾞの文書を複写", 100, false, kPickerFault},
+    {"挿入 > 文書 > 他ﾍﾟｰｼﾞの文書", 100, false, kPickerFault},
+    {"挿入 > ﾀｸﾞ", 100, false, kPickerFault},
+    {"編集 > 他のﾍﾟｰｼﾞを参照", 0, false,
+     "The page browser command has no handler, so its item stays disabled (the shutdown engineer builds it)"},
+    {"編集 > 検索", 0, false, kFindFault},
+    {"編集 > 置換", 0, false, kFindFault},
+    {"設定 > 文書ﾍﾟｰｼﾞ", 0, false,
+     "The page setup page shows literal \"&\" in its labels (the editor engineer mends the settings pages)"},
+    {"ｻｲﾄ > ﾃﾝﾌﾟﾚｰﾄを編集", 0, false, kNoTemplate},
+    {"ｻｲﾄ > 不要ﾍﾟｰｼﾞと画像の一覧", 0, false, kNoTemplate},
+};
+
+const Known* knownFault(const QString& path, int zoom)
+{
+    for (const Known& k : kKnown)
+        if (!path.isEmpty() && path == QString::fromUtf8(k.path) && (k.zoom == 0 || k.zoom == zoom))
+            return &k;
+    return nullptr;
+}
+
+} // namespace
+
+class TestSweep : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+    QString db;
+    int m_zoom = 0; // the editor's zoom the running main window started with
+
+    // Starts Mivory on the demo database with the editor's zoom set as the
+    // display settings store it.
+    void start(int zoom)
+    {
+        fixture::closeMain();
+        yIni::setProgramFolder(home->filePath("prog"));
+        yIni& ini = yIni::inst();
+        ini.GetGtx(QStringLiteral("TX_DISP"));
+        ini.SetVal(QStringLiteral("ZOOM"), zoom);
+        ini.SetGtx();
+        Usr::Main({db, "1002"});
+        m_zoom = zoom;
+    }
+
+    // Runs the current row alone in a child process; its failures, or why it ended.
+    static QStringList inChild()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MV_SWEEP_ROW", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString("sweep:%1").arg(QString::fromUtf8(QTest::currentDataTag()))});
+        if (!child.waitForFinished(180000)) {
+            child.kill();
+            child.waitForFinished();
+            return {"the row did not end within 180 s"};
+        }
+        QStringList faults;
+        for (const QString& l : QString::fromUtf8(child.readAll()).split('\n'))
+            if (l.startsWith("FAIL!") || l.startsWith("XFAIL"))
+                faults << l;
+        if (child.exitCode() != 0 && faults.isEmpty())
+            faults << QString("the row ended with status %1").arg(child.exitCode());
+        return faults;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName("Mivory");
+        home = fixture::programHome();
+        db = home->filePath("data/demo.txdb");
+        QVERIFY(fixture::copyDemo(db));
+    }
+    void cleanupTestCase() { fixture::closeMain(); }
+
+    void sweep_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("zoom");
+        for (int zoom : {100, 80, 60}) {
+            QTest::addRow("main window at %d", zoom) << QString() << zoom;
+            for (const Row& r : kRows)
+                if (zoom == 100 || r.zoomed)
+                    QTest::addRow("%s at %d", r.path, zoom) << QString::fromUtf8(r.path) << zoom;
+        }
+    }
+
+    void sweep()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, zoom);
+        if (!gFm || m_zoom != zoom) {
+            TestSupport::Watchdog dog(QString("main window starting at zoom %1").arg(zoom), 120);
+            start(zoom);
+            QVERIFY(gFm);
+            QVERIFY(QTest::qWaitForWindowExposed(gFm, 10000));
+        }
+        const Known* known = knownFault(path, zoom);
+        QStringList faults;
+        if (known && known->hangs && !qEnvironmentVariableIsSet("MV_SWEEP_ROW")) {
+            faults << inChild();
+            QEXPECT_FAIL("", known->fault, Continue);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+            return;
+        }
+        TestSupport::WindowSweep sweep(gFm);
+        if (known && known->hangs)
+            sweep.setBound(10);
+        if (path.isEmpty()) {
+            TestSupport::Watchdog dog(TestSupport::windowName(gFm), 120);
+            if (!TestSupport::drainEvents(8000))
+                faults << TestSupport::windowName(gFm) + ": does not settle at zoom " + QString::number(zoom);
+            faults << TestSupport::layoutFaults(gFm);
+        } else {
+            sweep.run(path.split(" > "), zoom);
+            faults << sweep.faults();
+        }
+        if (const QString answer = sweep.mainAnswers(); !answer.isEmpty())
+            faults << answer;
+        if (known)
+            QEXPECT_FAIL("", known->fault, Continue);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestSweep)
+#include "test_sweep.moc"
