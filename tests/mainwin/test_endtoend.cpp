@@ -153,14 +153,15 @@ private slots:
         QStringList said;
         for (const Prompt::Asked& a : Prompt::Script::AskedAll())
             said << a.kind + ": " + a.text;
-        const QStringList pages = TestSupport::pagesUnder(site());
+        // The template folder holds the designer's work, not published pages.
+        const QStringList pages = TestSupport::pagesUnder(site()).filter(QRegularExpression("^(?!.*/Site/demo/Template/)"));
         QStringList faults;
         if (pages.filter(QRegularExpression("/pub/|index")).isEmpty())
             faults << "no site pages were written; the program said: " + said.join(" | ");
         faults << TestSupport::checkPages(pages, TestSupport::PageAll);
         if (!faults.isEmpty())
             qInfo().noquote() << faults.join('\n');
-        QEXPECT_FAIL("", "The site build of an opened database finds no template (issue of the site tools' set-up)",
+        QEXPECT_FAIL("", "Site pages link to the protected page, whose file the build never writes (publishing mends)",
                      Continue);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }

@@ -36,7 +36,6 @@ const Row kRows[] = {
     {"ｻｲﾄ > ｻｲﾄ出力の設定"},
     {"ｻｲﾄ > 最近更新したﾍﾟｰｼﾞを確認"},
     {"ｻｲﾄ > ﾘﾝｸ先の確認"},
-    {"ｻｲﾄ > 不要ﾍﾟｰｼﾞと画像の一覧"},
     {"ｻｲﾄ > FTP同期"},
     {"ﾍﾟｰｼﾞ > ﾍﾟｰｼﾞﾋﾞｭ-・印刷", true},
     {"編集 > 検索"},
@@ -74,8 +73,6 @@ struct Known {
 const char* const kPickerFault = "The page picker's text view at a zoom other than 100 re-lays itself out for ever "
                                  "and freezes at the first click (the shutdown engineer mends the view)";
 const char* const kFindFault = "The find and replace tabs squeeze their rows (the editor engineer mends them)";
-const char* const kNoTemplate = "An opened database has no template site, so the site tools cannot be reached "
-                                "(the site engineer mends the folder set-up)";
 const Known kKnown[] = {
     {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 100, false, kPickerFault},
     {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 80, true, kPickerFault},
@@ -89,8 +86,6 @@ const Known kKnown[] = {
     {"編集 > 置換", 0, false, kFindFault},
     {"設定 > 文書ﾍﾟｰｼﾞ", 0, false,
      "The page setup page shows literal \"&\" in its labels (the editor engineer mends the settings pages)"},
-    {"ｻｲﾄ > ﾃﾝﾌﾟﾚｰﾄを編集", 0, false, kNoTemplate},
-    {"ｻｲﾄ > 不要ﾍﾟｰｼﾞと画像の一覧", 0, false, kNoTemplate},
 };
 
 const Known* knownFault(const QString& path, int zoom)

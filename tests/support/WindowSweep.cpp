@@ -95,8 +95,10 @@ QAction* WindowSweep::item(const QStringList& path) const
     return found;
 }
 
-void WindowSweep::inspect(QWidget* w, int zoom)
+void WindowSweep::inspect(QWidget* window, int zoom)
 {
+    // A window that deletes itself on close is gone once closed.
+    QPointer<QWidget> w(window);
     const QString name = windowName(w);
     m_seen << name;
     Watchdog dog(name, m_bound);
@@ -125,16 +127,16 @@ void WindowSweep::inspect(QWidget* w, int zoom)
                     m_faults << f + " (tab \"" + tabs->tabText(i) + "\")";
         }
     }
-    if (!w->isVisible())
+    if (!w || !w->isVisible())
         return;
     w->activateWindow();
     QTest::keyClick(w, Qt::Key_Escape);
     drainEvents(3000);
-    if (w->isVisible()) {
+    if (w && w->isVisible()) {
         w->close(); // the close box sends the same close request
         drainEvents(3000);
     }
-    if (w->isVisible())
+    if (w && w->isVisible())
         m_faults << name + ": neither Escape nor the close box closes it";
 }
 
@@ -168,8 +170,12 @@ QStringList WindowSweep::runCommand(const QString& name, const std::function<voi
     Watchdog dog(name, m_bound);
     command();
     drainEvents(8000);
+    QList<QPointer<QWidget>> opened;
     for (QWidget* w : shownWindows())
         if (!before.contains(w))
+            opened << w;
+    for (const QPointer<QWidget>& w : opened)
+        if (w)
             inspect(w, zoom);
     if (m_seen.isEmpty()) {
         QStringList asked;
