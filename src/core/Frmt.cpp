@@ -50,12 +50,6 @@ void AppEnd()
         step();
 }
 
-bool InStrOk(const QString& sTx, const QString& vWd, int& vPos)
-{
-    vPos = int(sTx.indexOf(vWd, 0, Qt::CaseInsensitive)) + 1;
-    return !vWd.isEmpty() && vPos > 0;
-}
-
 QString FsOpnDlg(const QString& sTitle, const QString& sFL, const QString& sFilter, const QString& sInitDir)
 {
     QString start = sFL;

@@ -1,6 +1,8 @@
 #pragma once
 // Module procedures of Mivory: busy cursor, shutdown, word search, the open-file
 // dialog and the split of a link key.
+#include "core/shared/Vb.h"
+
 #include <QString>
 
 namespace Frmt {
@@ -8,9 +10,8 @@ void WaitCur(bool bOn);
 // Shutdown: windows first (they save their places), then the settings file, then
 // the shared services and the database.
 void AppEnd();
-// vPos = 1-based position of vWd in sTx, case ignored (0 when absent); true when
-// vWd is not empty and was found.
-bool InStrOk(const QString& sTx, const QString& vWd, int& vPos);
+// The word search lives where both programs reach it.
+using Vb::InStrOk;
 inline bool InStrOk(const QString& sTx, const QString& vWd) { int p = 0; return InStrOk(sTx, vWd, p); }
 // The chosen path, or the empty text when cancelled. A file name that holds a
 // folder brings its own folder; otherwise sInitDir is the start folder.

@@ -5,6 +5,8 @@
 // Every export works on a copy of the document, so the page in the editor, its
 // edited flag and its undo snapshot stay as they were whatever the export does.
 #include "editor/uTxm.h"
+#include "core/shared/SiteFd.h"
+#include "platform/base/Esc.h"
 
 #include "core/HomeSettings.h"
 #include "core/UserTextFormat.h"
@@ -32,15 +34,6 @@ void withConverter(F run)
     QPointer<QObject> before = h.xTx;
     run(h);
     h.xTx = before;
-}
-
-// An address with a scheme of its own (https:, mailto:, ftp: ...) is not a file
-// of this computer; "file:" addresses are.
-bool hasScheme(const QString& s)
-{
-    static const QRegularExpression re(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
-    const auto m = re.match(s);
-    return m.hasMatch() && m.captured(1).compare(QLatin1String("file"), Qt::CaseInsensitive) != 0;
 }
 
 QString pad3(const QString& n) { return n.size() < 3 ? QString(3 - n.size(), QLatin1Char('0')) + n : n; }
@@ -201,7 +194,7 @@ void uTxm::txCnvLnk(ptext::TxEngine& e, bool bDelFr, QString* vTgs)
             } else {
                 unlink << id;
             }
-        } else if (p == QLatin1String("LK_") || vTgs || hasScheme(data) || data.startsWith('#')) {
+        } else if (p == QLatin1String("LK_") || vTgs || Esc::hasScheme(data) || data.startsWith('#')) {
             // Page links stay, and so do addresses on the web and in-page anchors.
         } else if (!fileLink(e, id, data)) {
             unlink << id;
@@ -239,16 +232,16 @@ bool uTxm::fileLink(ptext::TxEngine& e, int id, const QString& data)
     const QString path = data.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(data).toLocalFile() : data;
     if (gHmMd == 0 || path.isEmpty() || !QFileInfo::exists(path))
         return false;
-    const QString base = gUsrFd + (gHmMd == 1 ? QStringLiteral("Htm/") : QStringLiteral("Site/")) + gDbNm;
+    const QString base = gHmMd == 1 ? gUsrFd + QStringLiteral("Htm/") + gDbNm : SiteFd();
     const QString abs = QFileInfo(path).absoluteFilePath();
     QString target;
     if (abs.startsWith(base + QLatin1Char('/'))) {
-        target = gHmUrl + abs.mid(base.size() + 1);
+        target = gHmUrl + Esc::urlPath(abs.mid(base.size() + 1));
     } else {
         const QString name = QFileInfo(abs).fileName();
         if (!QFileInfo::exists(base + QStringLiteral("/lnk/") + name))
             return false;
-        target = gHmUrl + QStringLiteral("lnk/") + name;
+        target = gHmUrl + QStringLiteral("lnk/") + Esc::urlSegment(name);
     }
     e.setFieldType(id, 1);
     e.setFieldData(id, target);

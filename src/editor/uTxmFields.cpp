@@ -2,6 +2,7 @@
 // the "[FD]" fill-in marks, inserted, changed and removed with the look every
 // reader of a page expects (body font, underline, one colour per kind).
 #include "editor/uTxm.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/Frmt.h"
 #include "core/HomeSettings.h"
@@ -309,7 +310,7 @@ QString uTxm::ZoomFolder()
     int mode = 0;
     zSvr::inst().R_PAry(QStringLiteral("Select HiHome From kaUsr"), mode);
     gHmMd = mode;
-    return gUsrFd + (mode == 2 ? QStringLiteral("Site/") : QStringLiteral("Htm/")) + gDbNm + QStringLiteral("/pc_zoom");
+    return (mode == 2 ? SiteFd() : gUsrFd + QStringLiteral("Htm/") + gDbNm) + QStringLiteral("/pc_zoom");
 }
 
 bool uTxm::txZoomLnk(int& vMd, bool bNew)

@@ -1,6 +1,7 @@
 // Reformat (paragraphs of one look joined by line breaks, trailing blanks and
 // breaks tidied) and the left indent by characters.
 #include "editor/uTxm.h"
+#include "platform/base/Esc.h"
 
 #include "core/UserTextFormat.h"
 #include "platform/base/Prompt.h"
@@ -163,7 +164,7 @@ void uTxm::txIndent(const QVariant& vArg, bool& ok)
             return;
         // Only a number whose indent fits the paragraph format is applied.
         bool isNum = false;
-        const double chars = Vb::toNarrow(s.trimmed()).toDouble(&isNum);
+        const double chars = Esc::narrow(s.trimmed()).toDouble(&isNum);
         indent = std::round(chars * one);
         if (!isNum || !std::isfinite(indent) || std::abs(indent) > 32767) {
             Prompt::MsgBox(QStringLiteral("字下げの文字数には数値を指定して下さい"), Prompt::OkOnly);

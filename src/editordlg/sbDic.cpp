@@ -1,6 +1,6 @@
 #include "editordlg/sbDic.h"
 
-#include "core/shared/StrConv.h"
+#include "platform/base/StrConv.h"
 #include "core/shared/Usr.h"
 #include "core/zSvr.h"
 #include "platform/base/Prompt.h"

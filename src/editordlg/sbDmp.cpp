@@ -1,4 +1,5 @@
 #include "editordlg/sbDmp.h"
+#include "platform/base/Esc.h"
 
 #include "core/Frmt.h"
 #include "core/zSvr.h"
@@ -128,7 +129,7 @@ QString sbDmp::Heading(const QString& label, const QString& caption)
     QString cap = caption;
     if (!cap.endsWith(kLine))
         cap += kLine;
-    return QStringLiteral("■ ") + Vb::toWide(label) + QLatin1Char(' ') + cap;
+    return QStringLiteral("■ ") + Esc::wide(label) + QLatin1Char(' ') + cap;
 }
 
 QString sbDmp::Body(const QString& text)

@@ -1,7 +1,7 @@
 #include "editordlg/sbTxmFind.h"
 
 #include "core/UserTextFormat.h"
-#include "core/shared/StrConv.h"
+#include "platform/base/StrConv.h"
 #include "platform/text/TxDialogs.h"
 #include "platform/text/TxView.h"
 

@@ -2,6 +2,7 @@
 // of a hyperlink and, on text, its caption; a file picker, a picker of saved
 // browser links, and the browser's search page as aids.
 #include "editordlg/sbTxmPageKit.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/UsrDb.h"
 #include "core/shared/Globals.h"
@@ -135,7 +136,7 @@ private:
 
     bool pickFile()
     {
-        const QString start = m_folder.isEmpty() ? gUsrFd + QStringLiteral("Site/") + gDbNm : m_folder;
+        const QString start = m_folder.isEmpty() ? SiteFd() : m_folder;
         const QString path = Prompt::OpenFile(QStringLiteral("ﾘﾝｸ先のﾄﾞｷｭﾒﾝﾄ"), start, QStringLiteral("全てのﾌｧｲﾙ (*)"));
         if (path.isEmpty())
             return false;

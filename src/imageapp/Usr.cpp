@@ -282,12 +282,6 @@ void SpltAt(const QString& s, QString& sSep, QString& sL, QString& sR)
     }
 }
 
-bool InStrOk(const QString& s, const QString& sKey, int& iPos)
-{
-    iPos = int(s.indexOf(sKey, 0, Qt::CaseInsensitive)) + 1;
-    return !sKey.isEmpty() && iPos > 0;
-}
-
 QString GtItem(const QString& s, const QString& sKey, const QString& sEnd)
 {
     QString t = s;
@@ -296,7 +290,7 @@ QString GtItem(const QString& s, const QString& sKey, const QString& sEnd)
     int start = 0;
     if (!sKey.isEmpty()) {
         int p = 0;
-        if (!InStrOk(t, sKey, p))
+        if (!Vb::InStrOk(t, sKey, p))
             return QString();
         start = p - 1 + int(sKey.size());
     }

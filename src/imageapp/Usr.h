@@ -74,7 +74,6 @@ void AddEnd(QString& s, QString& sEnd);
 inline void AddEnd(QString& s) { QString e = "/"; AddEnd(s, e); }
 void SpltAt(const QString& s, QString& sSep, QString& sL, QString& sR);
 QString GtItem(const QString& s, const QString& sKey, const QString& sEnd);
-bool InStrOk(const QString& s, const QString& sKey, int& iPos);
 
 // ---- splitter panes of the main window ----
 // A pane key is the pane's object name followed by "/W" (width) or "/H" (height).

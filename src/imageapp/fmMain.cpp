@@ -1,4 +1,5 @@
 #include "imageapp/fmMain.h"
+#include "platform/base/Esc.h"
 
 #include "core/shared/Globals.h"
 #include "core/shared/PicRecord.h"
@@ -318,7 +319,7 @@ void fmMain::wire()
     connect(m_ed, &uPcE::eAskPcPh, this, [this](QString& ph) { ph = m_tr->Path(); });
     connect(cbVmd, &QComboBox::activated, this, [this] {
         if (!gBusy)
-            m_ed->pcAct("表示", Vb::toNarrow(cbVmd->currentText()));
+            m_ed->pcAct("表示", Esc::narrow(cbVmd->currentText()));
     });
     connect(cbMmd, &QComboBox::activated, this, [this] {
         if (!gBusy)

@@ -24,6 +24,7 @@
 #include "tree/uTrX.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -177,11 +178,20 @@ void fmDoc::WordOut(int iMode)
     if (!PageLists(l))
         return;
     // The document is a file the user names; .doc and .odt go through LibreOffice.
-    QString sFL = Prompt::SaveFile(QStringLiteral("文書の出力先"),
-                                   yIni::inst().FsGtSpFld(5) + '/' + gDbNm + QStringLiteral(".docx"),
+    // The dialog starts where this export last wrote, else in the documents folder
+    // (home without one): a folder that does not exist would send it to whatever
+    // folder a file dialog saw last.
+    static QString sLastFd;
+    QString sFd = sLastFd;
+    if (!QFileInfo(sFd).isDir())
+        sFd = yIni::inst().FsGtSpFld(5);
+    if (!QFileInfo(sFd).isDir())
+        sFd = QDir::homePath();
+    QString sFL = Prompt::SaveFile(QStringLiteral("文書の出力先"), sFd + '/' + gDbNm + QStringLiteral(".docx"),
                                    QStringLiteral("Word 文書 (*.docx);;Word 97-2003 文書 (*.doc);;OpenDocument 文書 (*.odt)"));
     if (sFL.isEmpty())
         return;
+    sLastFd = QFileInfo(sFL).absolutePath();
     QString ext = QFileInfo(sFL).suffix().toLower();
     if (ext != QLatin1String("doc") && ext != QLatin1String("odt") && ext != QLatin1String("docx")) {
         sFL += QStringLiteral(".docx");

@@ -1,6 +1,7 @@
 // The main window's site commands: each is a thin call into the site build,
 // which answers for the editor, the tree and the page road through its host.
 #include "mainwin/fmDoc.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/UsrDb.h"
 #include "core/zClt.h"
@@ -126,13 +127,13 @@ void fmDoc::SiteMap()
         Prompt::MsgBox(QStringLiteral("ﾍﾟｰｼﾞが指定されていません"));
         return;
     }
-    QString file = yHtm::SiteFd() + "/Template/sitemap.htm";
+    QString file = SiteFd() + "/Template/sitemap.htm";
     if (nTop != nCur) {
         if (Prompt::MsgBox(QStringLiteral("トップページが指定されていないので、現在のページ以下のマップとなりますが、良いですか"),
                            Prompt::OkCancel)
             != Prompt::Ok)
             return;
-        file = yHtm::SiteFd() + "/Template/sitemap_" + QString::number(nCur) + ".htm";
+        file = SiteFd() + "/Template/sitemap_" + QString::number(nCur) + ".htm";
     }
     bool ok = QDir().mkpath(QFileInfo(file).absolutePath());
     if (ok)

@@ -1,4 +1,5 @@
 #include "publish/DocxBook.h"
+#include "platform/base/Esc.h"
 
 #include "platform/text/TxDocxNs.h"
 #include "platform/text/TxZip.h"
@@ -29,7 +30,7 @@ QString esc(const QString& s)
     for (QChar c : s)
         if (c.unicode() >= 0x20 || c == '\t')
             t += c;
-    return t.toHtmlEscaped();
+    return Esc::text(t);
 }
 
 // A run of text in the given size (half points; 0 the document's own).
@@ -355,7 +356,7 @@ QByteArray DocxBook::DocumentRels() const
     const QString base = QString::fromLatin1(ptext::kRelBase);
     QString s = kDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     auto rel = [&](const QString& id, const QString& type, const QString& target, bool ext) {
-        s += "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target.toHtmlEscaped() + "\"" +
+        s += "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + Esc::attr(target) + "\"" +
              (ext ? QStringLiteral(" TargetMode=\"External\"") : QString()) + "/>";
     };
     rel("rId1", base + "styles", "styles.xml", false);

@@ -1,6 +1,7 @@
 // Frame set of the static export: every page as a plain standalone file, a
 // navigation page of the whole visible tree, and the frame set holding both.
 #include "publish/HtmOut.h"
+#include "platform/base/Esc.h"
 
 #include "core/zSvr.h"
 #include "publish/yHtm.h"
@@ -49,9 +50,9 @@ bool HtmOut::HtmFrame(bool bIcon)
                  "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF;
     if (bIcon)
         sF += "<link rel=\"shortcut icon\" href=\"favicon.ico\">" + CRLF;
-    sF += "<title>" + yHtm::EscHtm(sTopCap) + "</title>" + CRLF + "</head>" + CRLF;
+    sF += "<title>" + Esc::text(sTopCap) + "</title>" + CRLF + "</head>" + CRLF;
     sF += B2 + "<frameset cols=\"250,*\">" + CRLF + B2 + "<frame name=\"contents\" target=\"main\" src=\"navi.htm\">" + CRLF;
-    sF += B2 + "<frame name=\"main\" src=\"" + yHtm::EscHtm(FileOf(0, nStart, 0)) + "\">" + CRLF + B2 + "<noframes>" +
+    sF += B2 + "<frame name=\"main\" src=\"" + Esc::attr(Esc::urlPath(FileOf(0, nStart, 0))) + "\">" + CRLF + B2 + "<noframes>" +
           CRLF + B2 + "<body>" + CRLF;
     sF += B2 + "<p>このページにはフレームが使用されていますが、お使いのブラウザではサポートされていません。</p>" + CRLF;
     sF += B2 + "</body>" + CRLF + B2 + "</noframes>" + CRLF;
@@ -93,8 +94,8 @@ void HtmOut::FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, Q
     if (!rows.isEmpty() && iMax < iDep)
         iMax = iDep;
     for (const Row& r : rows) {
-        sTx += B2 + QString("<li class=\"li%1\"><a href=\"").arg(iDep) + yHtm::EscHtm(FileOf(0, r.nPg, 0)) +
-               "\" target=\"main\">" + yHtm::EscHtm(r.sCap) + "</a></li>" + CRLF;
+        sTx += B2 + QString("<li class=\"li%1\"><a href=\"").arg(iDep) + Esc::attr(Esc::urlPath(FileOf(0, r.nPg, 0))) +
+               "\" target=\"main\">" + Esc::text(r.sCap) + "</a></li>" + CRLF;
         if (r.iLnk != 0)
             links << r;
         FrmNavi(r.nPg, iDep, sTx, iMax, r.iCod, path, links);

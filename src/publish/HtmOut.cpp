@@ -222,6 +222,7 @@ bool HtmOut::Run(const HtmOpts& o)
     if (!HtmFld())
         return Fail(Folder() + " を作成できません｡");
     sTpNm = o.sTpNm;
+    bTopPage = o.iRet == 1;
     aWritten.clear();
     yHtm::inst().E_Opt(o.iLout == 2 ? 1 : 0, 0);
     const QVariantList top =
@@ -305,7 +306,7 @@ int HtmOut::VisibleChildren(qint32 nPg)
 // The converter's rule, so that a page link in a body leads to the file written.
 QString HtmOut::FileOf(qint32 nPar, qint32 nPg, int iLnk) const
 {
-    if (nPg == nTop && !sTpNm.isEmpty() && iLnk == 0)
+    if (bTopPage && nPg == nTop && !sTpNm.isEmpty() && iLnk == 0)
         return sTpNm;
     return yHtm::inst().HsFName(QString::number(nPar), QString::number(nPg), iLnk, true);
 }

@@ -71,6 +71,7 @@ public:
 
     QString sFd;            // export folder
     QString sTpNm;          // first-page name
+    bool bTopPage = false;  // the first-page name names the top page (tree-menu set), not the frame set
     qint32 nTop = 0;        // top page (first visible top-level placement)
     QString sTopCap;        // its caption
     QString sMenu;          // the run's menu, one line per entry

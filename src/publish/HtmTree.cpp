@@ -1,6 +1,7 @@
 // Tree-menu pages of the static export: one menu of the visible tree per run,
 // and per placement a page with a copy of the menu opened down to it.
 #include "publish/HtmOut.h"
+#include "platform/base/Esc.h"
 
 #include "platform/base/Prompt.h"
 #include "publish/yHtm.h"
@@ -39,7 +40,7 @@ void HtmOut::NxtMnId(QString& id, int kind)
 
 void HtmOut::TrMnItem(int iLv, qint32 nPar, const Row& r, const QString& sId, bool bChild, QSet<qint32>& path)
 {
-    const QString sA = "<a href=\"" + yHtm::EscHtm(FileOf(nPar, r.nPg, r.iLnk)) + "\">" + yHtm::EscHtm(r.sCap) + "</a>";
+    const QString sA = "<a href=\"" + Esc::attr(Esc::urlPath(FileOf(nPar, r.nPg, r.iLnk))) + "\">" + Esc::text(r.sCap) + "</a>";
     // A page below itself (a link placement under its own descendant) lists no
     // children there: the walk would never end.
     if (bChild && !path.contains(r.nPg)) {
@@ -99,7 +100,8 @@ QString HtmOut::TrMnOpen(const QString& sId) const
 
 QString HtmOut::PageFrame(bool bIcon, bool bFix) const
 {
-    QString s = "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">" + CRLF;
+    // Transitional: the converted page bodies carry img border and iframe elements.
+    QString s = "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">" + CRLF;
     s += "<html>" + CRLF + "<head>" + CRLF + "<meta http-equiv=\"Content-Language\" content=\"ja\">" + CRLF;
     s += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">" + CRLF;
     if (bIcon)
@@ -172,7 +174,7 @@ bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, QSet<qint32
         Msg(r.sCap + " : HTM出力できませんでした");
         return true;
     }
-    QString sTx = fillFrame(sFrame, {{"TITLE", yHtm::EscHtm(sTitle)}, {"STYLE", sCss}, {"DOC", sBd}, {"MENU", sMn}});
+    QString sTx = fillFrame(sFrame, {{"TITLE", Esc::text(sTitle)}, {"STYLE", sCss}, {"DOC", sBd}, {"MENU", sMn}});
     while (sTx.contains(CRLF + CRLF))
         sTx.replace(CRLF + CRLF, CRLF);
     if (!WriteFile(sFile, sTx))

@@ -5,22 +5,31 @@
 
 namespace PageList {
 
-void AddNdLst(const QString& sPg, bool bDeep, Lists& l, const QString& sPre, QSet<QString>& path)
+namespace {
+// The page numbers of a set text (".12.15.").
+QSet<QString> setOf(const QString& sSet)
+{
+    const QStringList l = sSet.split('.', Qt::SkipEmptyParts);
+    return QSet<QString>(l.begin(), l.end());
+}
+}
+
+void AddNdLst(const QString& sPg, bool bDeep, Lists& l, const QString& sPre)
 {
     const zAry a = zSvr::inst().R_Ary("Select noLfC From tbTree Where noLfP = ? Order By inSrt", {sPg.toLongLong()});
-    path.insert(sPg);
     int i = 0;
     for (const QVariantList& r : a.rows) {
         const QString sC = r.value(0).toString();
-        l.sPairs += sPg + "-" + sC + ",";
-        if (!l.sSet.contains("." + sC + "."))
-            l.sSet += sC + ".";
         const QString sOut = (sPre.isEmpty() ? QString() : sPre + "-") + QString::number(++i);
+        if (l.aSeen.contains(sC))
+            continue;
+        l.aSeen.insert(sC);
+        l.sPairs += sPg + "-" + sC + ",";
+        l.sSet += sC + ".";
         l.sOutl += sOut + ",";
-        if (bDeep && !path.contains(sC))
-            AddNdLst(sC, bDeep, l, sOut, path);
+        if (bDeep)
+            AddNdLst(sC, bDeep, l, sOut);
     }
-    path.remove(sPg);
 }
 
 bool GetNdLst(int iScope, const QString& sKey, const QString& sPar, Lists& l)
@@ -34,8 +43,20 @@ bool GetNdLst(int iScope, const QString& sKey, const QString& sPar, Lists& l)
         }
         sSt = sKey.mid(sKey.lastIndexOf('-') + 1);
     }
-    QSet<QString> path;
-    AddNdLst(sSt, iScope != 1, l, QString(), path);
+    // Pages the caller's set already holds are listed, but not added to the set again.
+    const QSet<QString> given = setOf(l.sSet);
+    l.aSeen.clear();
+    if (iScope != 0)
+        l.aSeen.insert(sSt);
+    const int nSet = int(l.sSet.size());
+    AddNdLst(sSt, iScope != 1, l, QString());
+    if (!given.isEmpty()) {
+        QString sNew;
+        for (const QString& p : l.sSet.mid(nSet).split('.', Qt::SkipEmptyParts))
+            if (!given.contains(p))
+                sNew += p + ".";
+        l.sSet = l.sSet.left(nSet) + sNew;
+    }
     if (l.sPairs.endsWith(','))
         l.sPairs.chop(1);
     if (l.sOutl.endsWith(','))

@@ -10,13 +10,15 @@ struct Lists {
     QString sPairs;  // "parent-page" per placement, joined by ","
     QString sOutl;   // outline number per pair ("1", "1-2"; empty for the selected page), joined by ","
     QString sSet;    // the caller's start text, then each page number once followed by "."
+    QSet<QString> aSeen; // pages listed so far: the first placement of a page decides
 };
 // iScope: 0 the whole tree, 1 the selected page and its children, 2 the selected
 // page and all below it. sKey is the selected node's key ("…-parent-page"), sPar
 // its parent page. False (after saying so) when a scope needs a selected node
 // and there is none.
 bool GetNdLst(int iScope, const QString& sKey, const QString& sPar, Lists& l);
-// The placements below one page, recursively. A page already on the path down
-// to it is listed but not entered again, so a placement cycle ends there.
-void AddNdLst(const QString& sPg, bool bDeep, Lists& l, const QString& sPre, QSet<QString>& path);
+// The placements below one page, recursively. Each page is listed once, at its
+// first placement, so pages under several parents and placement cycles keep the
+// lists as long as the number of pages.
+void AddNdLst(const QString& sPg, bool bDeep, Lists& l, const QString& sPre);
 }

@@ -1,6 +1,7 @@
 // The site build's driver: what a run prepares, the page walk, the change tests
 // and what the user sees at the end. Page assembly is in SitePage.cpp.
 #include "publish/SiteBuild.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/UsrDb.h"
 #include "core/zClt.h"
@@ -141,7 +142,7 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
     for (int r = 0; r < cod.count(); ++r)
         sCodLst += cod(0, r).toString() + ",";
 
-    const QString sSite = yHtm::SiteFd();
+    const QString sSite = SiteFd();
     sTplPh = sSite + "/Template/";
     sTplLst = CR;
     const zAry tpl = db.R_Ary("Select noDoc, saTpl From tbHtm Where saTpl <> '' Order By noDoc");
@@ -243,6 +244,20 @@ void SiteBuild::Show(bool bView, const QString& sNoP, const QString& sNoC)
         SiteView::ShowSitePg(sNoC, sNoP);
 }
 
+// Whether the build mode writes this placement of an unprotected page.
+bool SiteBuild::WriteInMode(qint64 nP, qint64 nC) const
+{
+    switch (iSiteMd) {
+    case 0: return true;
+    case 1:
+    case 2: return sUdtLst.contains("," + QString::number(nC) + ",");
+    case -1: return ChkSync(nP, nC);
+    case -2: return ChkSince(nP, nC);
+    case -3: return nC == m_nSelNo;
+    default: return false;
+    }
+}
+
 void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, const QString& sCrumb)
 {
     // The children of a dated-list page are written with it.
@@ -270,17 +285,11 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
         if (iSiteMd != -3)
             GetTplNm(sC, sOwn);
         const QString sRowTpl = sOwn.isEmpty() ? sTpl : sOwn;
-        if (a(3, r).toInt() == 0) {
-            bool bWrite = false;
-            switch (iSiteMd) {
-            case 0: bWrite = true; break;
-            case 1:
-            case 2: bWrite = sUdtLst.contains("," + sC + ","); break;
-            case -1: bWrite = ChkSync(nP, nC); break;
-            case -2: bWrite = ChkSince(nP, nC); break;
-            case -3: bWrite = nC == m_nSelNo; break;
-            default: break;
-            }
+        // A protected page keeps the file the user put there; one without a file yet is
+        // written, since menus and neighbours lead to it.
+        const bool bProt = a(3, r).toInt() != 0;
+        if (!bProt || (iSiteMd != -3 && !QFileInfo::exists(sPubPh + sFile))) {
+            const bool bWrite = bProt || WriteInMode(nP, nC);
             if (bWrite) {
                 const QString sSide = nav.MkLeftMn(nP, nC);
                 const bool bOk = PutPage(iLv, qint32(nC), sPubPh + sFile, iLnk, sTplPh + sRowTpl, sCr, sSide);

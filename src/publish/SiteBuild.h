@@ -69,6 +69,7 @@ public:
     void SetUdtLst(qint32 nNo);
     bool ChkSync(qint64 nP, qint64 nC) const;
     bool ChkSince(qint64 nP, qint64 nC) const;
+    bool WriteInMode(qint64 nP, qint64 nC) const;
     static void SetDyUdtP();
     void SiteTree(int iLv, const QString& sNoP, const QString& sTpl, const QString& sCrumb);
 

@@ -1,4 +1,5 @@
 #include "publish/SiteFolders.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/shared/Globals.h"
 #include "core/zSvr.h"
@@ -65,7 +66,7 @@ bool HasTemplate(const QString& sSite)
 
 bool SetSiteFld()
 {
-    const QString sSrc = gUsrFd + "Site/Moto", sDst = yHtm::SiteFd();
+    const QString sSrc = gUsrFd + "Site/Moto", sDst = SiteFd();
     // A database that was opened, not made in the program, meets no template site yet.
     if (!HasTemplate(sSrc))
         SeedMoto();

@@ -1,4 +1,5 @@
 #include "publish/SiteNav.h"
+#include "platform/base/Esc.h"
 
 #include "core/zSvr.h"
 #include "publish/yHtm.h"
@@ -10,7 +11,7 @@ QString caption(const QString& s)
 {
     QString c = s;
     yHtm::T_HtmMoji(c);
-    return yHtm::EscHtm(c);
+    return Esc::text(c);
 }
 
 QString fileOf(qint64 nP, const QVariant& vC, int iLnk)
@@ -64,7 +65,7 @@ QString SiteNav::SubMenu(qint64 nPg)
         return QString();
     QString s = QString(20, ' ') + "<ul class='sub'>" + CR;
     for (int r = 0; r < a.count(); ++r)
-        s += QString(22, ' ') + "<li><a href='" + yHtm::EscHtm(fileOf(nPg, a(0, r), a(2, r).toInt())) + "'>" +
+        s += QString(22, ' ') + "<li><a href='" + Esc::attr(Esc::urlPath(fileOf(nPg, a(0, r), a(2, r).toInt()))) + "'>" +
              caption(a(1, r).toString()) + "</a></li>" + CR;
     return s + QString(20, ' ') + "</ul>" + CR;
 }
@@ -76,7 +77,7 @@ QString SiteNav::TopMenu(int iRow, bool bDD)
     QString s;
     for (int r = 0; r < a.count(); ++r) {
         s += QString(16, ' ') + "<li" + (r == iRow ? " class='now'" : "") + "><a href='" +
-             yHtm::EscHtm(fileOf(0, a(0, r), a(1, r).toInt())) + "'>" + caption(a(2, r).toString()) + "</a>";
+             Esc::attr(Esc::urlPath(fileOf(0, a(0, r), a(1, r).toInt()))) + "'>" + caption(a(2, r).toString()) + "</a>";
         if (bDD)
             s += CR + SubMenu(a(0, r).toLongLong()) + CR + QString(16, ' ') + "</li>" + CR;
         else
@@ -91,14 +92,14 @@ QString SiteNav::Crumb(const QString& sParent, const QString& sFile, const QStri
     QString s = sParent;
     if (!s.isEmpty())
         s += QString(" &gt;") + CR;
-    return s + QString(11, ' ') + "<a href=\"" + yHtm::EscHtm(sFile) + "\">" + caption(sCaption) + "</a>";
+    return s + QString(11, ' ') + "<a href=\"" + Esc::attr(Esc::urlPath(sFile)) + "\">" + caption(sCaption) + "</a>";
 }
 
 QString SiteNav::MnItem(const QString& sKnd, const Node& n)
 {
     const QString k = sKnd.toUpper();
     const QString c = k == "CN" ? "lc_now" : k == "C" ? "lc" : k == "PN" ? "lp_now" : k == "P" ? "lp" : k == "PX" ? "lp_nxt" : sKnd;
-    return dq(QString(16, ' ') + "<li class='" + c + "'><a href='" + yHtm::EscHtm(n.sFile) + "'>" + n.sCap +
+    return dq(QString(16, ' ') + "<li class='" + c + "'><a href='" + Esc::attr(Esc::urlPath(n.sFile)) + "'>" + n.sCap +
               "</a></li>\r\n");
 }
 
@@ -216,10 +217,10 @@ void SiteNav::SetPrvNxt(QString& sPage, const QString& sOwnFile) const
     const QString sIdSp(5, QChar(0x3000));
     QString sLnk;
     if (!sPrv.isEmpty())
-        sLnk += "<a href=\"" + yHtm::EscHtm(sPrv) + "#aTopPage\">前のページへ</a>" + sIdSp;
+        sLnk += "<a href=\"" + Esc::attr(Esc::urlPath(sPrv)) + "#aTopPage\">前のページへ</a>" + sIdSp;
     sLnk += "<a href=\"#aTopPage\">このページの先頭へ</a>";
     if (!sNxt.isEmpty())
-        sLnk += sIdSp + "<a href=\"" + yHtm::EscHtm(sNxt) + "#aTopPage\">次のページへ</a>";
+        sLnk += sIdSp + "<a href=\"" + Esc::attr(Esc::urlPath(sNxt)) + "#aTopPage\">次のページへ</a>";
     const QString sBlk = QString(8, ' ') + "<div style=\"text-align:center\">" + CR + QString(8, ' ') + "<br>" + sLnk +
                          CR + QString(8, ' ') + "</div>";
     const int v = int(sPage.indexOf("<div id=\"vBack\">", 0, Qt::CaseInsensitive));

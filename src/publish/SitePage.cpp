@@ -2,6 +2,8 @@
 // head and body, the menus and breadcrumb put into the template's elements,
 // the dated list and the extra pages written along with it.
 #include "publish/SiteBuild.h"
+#include "core/shared/SiteFd.h"
+#include "platform/base/Esc.h"
 
 #include "core/zSvr.h"
 #include "platform/base/Codec.h"
@@ -135,8 +137,8 @@ bool SiteBuild::CodTable(qint32 nNo, QString& sBd)
         QString sTx = a(2, r).toString();
         if (sTx.size() > 255)
             sTx.truncate(sTx.at(254).isHighSurrogate() ? 254 : 255);
-        sTab += "<tr>\r\n  <td><a href=\"" + yHtm::EscHtm(h.HsFName("", a(0, r).toString(), 0, false)) + "\">" +
-                yHtm::EscHtm(a(1, r).toString()) + "</a></td>\r\n  <td>" + yHtm::EscHtm(sTx) + "</td>\r\n</tr>\r\n";
+        sTab += "<tr>\r\n  <td><a href=\"" + Esc::attr(Esc::urlPath(h.HsFName("", a(0, r).toString(), 0, false))) + "\">" +
+                Esc::text(a(1, r).toString()) + "</a></td>\r\n  <td>" + Esc::text(sTx) + "</td>\r\n</tr>\r\n";
     }
     sTab += "</table>\r\n";
     sBd.insert(b, sTab);
@@ -179,7 +181,7 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
 
 bool SiteBuild::Write(const QString& sPath, const QString& sTx)
 {
-    const QString sSite = QDir::cleanPath(yHtm::SiteFd()) + "/";
+    const QString sSite = QDir::cleanPath(SiteFd()) + "/";
     const QString sFile = QDir::cleanPath(sPath);
     if (!sFile.startsWith(sSite)) {
         Fail(sPath + " はサイトのフォルダの外にあるため書き込みませんでした");

@@ -1,4 +1,5 @@
 #include "publish/SiteUpload.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/sbPwd.h"
 #include "core/shared/yIni.h"
@@ -76,7 +77,7 @@ bool FtpSync(const Ask& ask)
     if (iFtp == 1)
         bDone = zKtl::inst().ActSync(sSync);
     else if (iFtp == 2 && passwordFound(sSync, sPwd))
-        bDone = zKtl::inst().ActFFFTP(sSync, yHtm::SiteFd(), sPwd, Unpublished());
+        bDone = zKtl::inst().ActFFFTP(sSync, SiteFd(), sPwd, Unpublished());
     if (!bDone)
         return false;
     // The address the dialog has just stored, whatever the alternate-address mode.

@@ -1,4 +1,5 @@
 #include "publish/SiteView.h"
+#include "core/shared/SiteFd.h"
 
 #include "platform/base/Prompt.h"
 #include "core/zClt.h"
@@ -22,7 +23,7 @@ QString PagePath(const QString& sNo, const QString& sNoP)
     } else {
         sNm = h.HsFName("", sNo, 0, false);
     }
-    return QString(yHtm::SiteFd() + "/pub/" + sNm).replace("pub/../", "");
+    return QString(SiteFd() + "/pub/" + sNm).replace("pub/../", "");
 }
 
 bool ShowSitePg(const QString& sNo, const QString& sNoP)

@@ -8,21 +8,25 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 namespace WordBkup {
 
 int Run(const std::function<QString(qint32)>& pathOf, QStringList& aFail)
 {
     aFail.clear();
-    bool ok = false;
-    const zAry a = zSvr::inst().R_Ary("Select noDoc From msDoc Where obDoc Is Not Null Order By noDoc");
-    for (const QVariantList& r : a.rows) {
-        const qint32 nNo = r.value(0).toInt();
-        const QByteArray yDt =
-            zSvr::inst().R_Val("Select obDoc From msDoc Where noDoc = ?", {}, {nNo}).toByteArray();
+    // One forward query gives every page with its document, one page in memory at a time.
+    QSqlQuery q;
+    bool bRead = false;
+    zSvr::inst().R_Rset("Select noDoc, obDoc From msDoc Where obDoc Is Not Null Order By noDoc", q, bRead);
+    int nRows = 0;
+    while (bRead && q.next()) {
+        ++nRows;
+        const qint32 nNo = q.value(0).toInt();
+        const QByteArray yDt = q.value(1).toByteArray();
         ptext::TxEngine eng;
         const QString sFL = pathOf(nNo);
-        ok = !yDt.isEmpty() && eng.load(yDt, ptext::FmtDoc) && QDir().mkpath(QFileInfo(sFL).path());
+        bool ok = !yDt.isEmpty() && eng.load(yDt, ptext::FmtDoc) && QDir().mkpath(QFileInfo(sFL).path());
         QByteArray out;
         if (ok)
             out = eng.save(ptext::FmtDocx, false, &ok);
@@ -30,7 +34,7 @@ int Run(const std::function<QString(qint32)>& pathOf, QStringList& aFail)
             aFail << QString::number(nNo);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    return int(a.rows.size());
+    return nRows;
 }
 
 void Act(const QString& sFolder, const std::function<QString(qint32)>& pathOf)

@@ -1,4 +1,5 @@
 #include "publish/WordOut.h"
+#include "platform/base/Esc.h"
 
 #include "core/HomeSettings.h"
 #include "core/shared/Globals.h"
@@ -35,7 +36,7 @@ QString WordOut::Heading(int i, const QString& sOutl, const QString& sCap)
 {
     if (sCap.isEmpty())
         return {};
-    return i == 0 ? sCap : Vb::toWide(sOutl) + ' ' + sCap;
+    return i == 0 ? sCap : Esc::wide(sOutl) + ' ' + sCap;
 }
 
 QByteArray WordOut::Write(int iMode, int iScope, const PageList::Lists& l)

@@ -1,4 +1,5 @@
 #include "publish/yEpub.h"
+#include "platform/base/Esc.h"
 
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
@@ -20,7 +21,6 @@
 namespace {
 const QString NL = "\r\n";
 
-QString esc(const QString& s) { return yHtm::EscHtm(s); }
 
 QString pad3(qint32 n) { return QString::number(n).rightJustified(3, '0'); }
 
@@ -138,6 +138,7 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
         NavPnt(nRoot, bDeep, sNav, iPlay, 0, path);
     } else {
         gHmMd = 0;
+        gPrtNds.clear(); // the whole tree is the book
         NavPnt(0, bDeep, sNav, iPlay, 0, path);
     }
     bool ok = m_bOk && PutOpf(o) && PutNcx(o, sNav);
@@ -202,8 +203,8 @@ QString yEpub::NavOpen(int iLv, int& iPlay, const QString& sCap, const QString& 
     const QString n = QString::number(m_play.value(sFile));
     const QString id = QString::number(++m_nPoint);
     return at(k + 2) + "<navPoint id=\"p" + id + "\" playOrder=\"" + n + "\">" + NL + at(k + 3) + "<navLabel>" + NL +
-           at(k + 4) + "<text>" + esc(sCap) + "</text>" + NL + at(k + 3) + "</navLabel>" + NL + at(k + 3) +
-           "<content src=\"" + esc(sFile) + "\"/>" + NL;
+           at(k + 4) + "<text>" + Esc::text(sCap) + "</text>" + NL + at(k + 3) + "</navLabel>" + NL + at(k + 3) +
+           "<content src=\"" + Esc::attr(Esc::urlPath(sFile)) + "\"/>" + NL;
 }
 
 QString yEpub::NavClose(int iLv) { return QString(2 * (2 * iLv + 2), ' ') + "</navPoint>" + NL; }
@@ -252,7 +253,7 @@ void yEpub::PutPage(qint32 nNo, bool bDeep, const QString& sFile)
         ok = m_host.saveXHtm(sFL, sTtl, r.value(2).toInt() == 1);
     }
     // Every page listed in the book has its file, an empty one when its document is missing.
-    if (!ok && !Codec::writeUtf8File(sFL, QString(kEmptyPage).arg(esc(sTtl)), true))
+    if (!ok && !Codec::writeUtf8File(sFL, QString(kEmptyPage).arg(Esc::text(sTtl)), true))
         m_bOk = false;
 }
 
@@ -261,19 +262,19 @@ bool yEpub::PutOpf(const EpubOpts& o)
     QString s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + NL;
     s += "<package version=\"2.0\" xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookId\">" + NL;
     s += "  <metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">" + NL;
-    s += "    <dc:title>" + esc(o.sTtl) + "</dc:title>" + NL;
+    s += "    <dc:title>" + Esc::text(o.sTtl) + "</dc:title>" + NL;
     s += "    <dc:language>ja</dc:language>" + NL;
-    s += "    <dc:identifier id=\"BookId\">" + esc(o.sUid) + "</dc:identifier>" + NL;
+    s += "    <dc:identifier id=\"BookId\">" + Esc::attr(o.sUid) + "</dc:identifier>" + NL;
     if (!o.sCre.isEmpty())
-        s += "    <dc:creator opf:role=\"aut\">" + esc(o.sCre) + "</dc:creator>" + NL;
+        s += "    <dc:creator opf:role=\"aut\">" + Esc::text(o.sCre) + "</dc:creator>" + NL;
     if (!o.sPub.isEmpty())
-        s += "    <dc:publisher>" + esc(o.sPub) + "</dc:publisher>" + NL;
+        s += "    <dc:publisher>" + Esc::text(o.sPub) + "</dc:publisher>" + NL;
     s += "  </metadata>" + NL + "  <manifest>" + NL;
     s += "    <item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\" />" + NL;
     QString sSpine;
     for (const QString& f : aFiles) {
         const QString id = xmlId("pg", f);
-        s += "    <item id=\"" + id + "\" href=\"" + esc(f) + "\" media-type=\"application/xhtml+xml\" />" + NL;
+        s += "    <item id=\"" + id + "\" href=\"" + Esc::attr(Esc::urlPath(f)) + "\" media-type=\"application/xhtml+xml\" />" + NL;
         sSpine += "    <itemref idref=\"" + id + "\" />" + NL;
     }
     QSet<QString> ids;
@@ -287,7 +288,7 @@ bool yEpub::PutOpf(const EpubOpts& o)
         for (int n = 2; ids.contains(id); ++n)
             id = xmlId("img", f) + "_" + QString::number(n);
         ids.insert(id);
-        s += "    <item id=\"" + id + "\" href=\"Images/" + esc(f) + "\" media-type=\"image/" + ext + "\" />" + NL;
+        s += "    <item id=\"" + id + "\" href=\"Images/" + Esc::attr(Esc::urlPath(f)) + "\" media-type=\"image/" + ext + "\" />" + NL;
     }
     s += "  </manifest>" + NL + "  <spine toc=\"ncx\">" + NL + sSpine + "  </spine>" + NL + "</package>";
     return Codec::writeUtf8File(sWk + "/OEBPS/content.opf", s, true);
@@ -299,12 +300,12 @@ bool yEpub::PutNcx(const EpubOpts& o, const QString& sNav)
     s += "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">" + NL;
     s += "  <head>" + NL;
     // One identifier for the book: readers match the table of contents to the package by it.
-    s += "    <meta name=\"dtb:uid\" content=\"" + esc(o.sUid) + "\"/>" + NL;
+    s += "    <meta name=\"dtb:uid\" content=\"" + Esc::attr(o.sUid) + "\"/>" + NL;
     s += "    <meta name=\"dtb:depth\" content=\"" + QString::number(iMaxLv) + "\"/>" + NL;
     s += "    <meta name=\"dtb:totalPageCount\" content=\"0\"/>" + NL;
     s += "    <meta name=\"dtb:maxPageNumber\" content=\"0\"/>" + NL;
     s += "  </head>" + NL;
-    s += "  <docTitle>" + NL + "    <text>" + esc(o.sTtl) + "</text>" + NL + "  </docTitle>" + NL;
+    s += "  <docTitle>" + NL + "    <text>" + Esc::text(o.sTtl) + "</text>" + NL + "  </docTitle>" + NL;
     s += "  <navMap>" + NL + sNav + "  </navMap>" + NL + "</ncx>";
     return Codec::writeUtf8File(sWk + "/OEBPS/toc.ncx", s, true);
 }

@@ -1,4 +1,5 @@
 #include "publish/yHtm.h"
+#include "platform/base/Esc.h"
 
 #include "platform/base/Codec.h"
 #include "core/HomeSettings.h"
@@ -54,11 +55,11 @@ void yHtm::E_Opt(int yTf, int yNtOpt)
 void yHtm::HtmHd(const QString& sTitle, const QString& sDsc, const QString& sKwd, const QString& sCpy,
                  bool bPng, int yNoIdx, int yFit)
 {
-    auto clean = [](QString s) { return s.replace('"', ' '); };
-    sTT = clean(sTitle);
-    sDs = clean(sDsc);
-    sKw = clean(sKwd);
-    sCp = clean(sCpy);
+    // Kept as typed: the head writer escapes each value where it goes.
+    sTT = sTitle;
+    sDs = sDsc;
+    sKw = sKwd;
+    sCp = sCpy;
     bPg = bPng;
     yNn = yNoIdx;
     yTb = yFit;
@@ -192,7 +193,8 @@ bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp)
 }
 
 // --- Program-wide inputs --------------------------------------------------------
-QString yHtm::UsFont(int i) { return i >= 0 && i < 8 ? gUsFmt[size_t(i)].font : QString(); }
+// A plain family name: the user's font name goes into style blocks and attributes.
+QString yHtm::UsFont(int i) { return i >= 0 && i < 8 ? Esc::fontFamily(gUsFmt[size_t(i)].font) : QString(); }
 
 int yHtm::UsSize(int i) { return i >= 0 && i < 8 ? gUsFmt[size_t(i)].size : 0; }
 

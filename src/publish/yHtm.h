@@ -92,8 +92,6 @@ public:
     static QString HsFName2(const QString& sNoP, const QString& sNoC, int& iLnk);
 
     // --- Site settings and finished pages ---------------------------------------
-    // The site folder of the open database: user-data folder + "Site/" + name.
-    static QString SiteFd();
     // Loads the site settings; with bSite also the site folders, the icon flag and
     // the page-file list (and creates the "lnk" folder).
     void SetKaHtm(bool bSite);
@@ -124,8 +122,7 @@ public:
     // --- Text helpers -----------------------------------------------------------------
     // Entity references of the export back to plain text.
     static void T_Ent(QString& s);
-    // Plain text for an HTML text or a double-quoted attribute.
-    static QString EscHtm(const QString& s);
+    static void ToStrict(QString& sHtm);
 
     // --- Building blocks of the passes (declaration lists and colours) ----------
     static void AddCss(QString& sCss, const QString& sAdd);

@@ -2,6 +2,7 @@
 // frame in the editor) becomes the real embed on site pages; book pages allow no
 // embeds, so a map frame becomes a plain link there and every other one goes.
 #include "publish/yHtm.h"
+#include "platform/base/Esc.h"
 
 #include "core/shared/Vb.h"
 #include "core/zClt.h"
@@ -36,17 +37,8 @@ QString floatStyle(const QString& sLn)
 bool isLocalPath(const QString& s) { return s.startsWith('/') || s.startsWith("file:", CI); }
 }
 
-void yHtm::T_Ent(QString& s)
-{
-    s.replace("&quot;", "\"");
-    s.replace("&amp;", "&");
-    s.replace("&lt;", "<");
-    s.replace("&gt;", ">");
-    s.replace("&nbsp;", " ");
-    s.replace("&#x0027;", "'");
-}
-
-QString yHtm::EscHtm(const QString& s) { return s.toHtmlEscaped(); }
+// One pass, so a reference the user typed as text ("&amp;lt;") stays that text.
+void yHtm::T_Ent(QString& s) { s = Esc::decode(s); }
 
 void yHtm::CnvFrm(QString& sBdX, const QString& sFL)
 {
@@ -109,7 +101,9 @@ QString yHtm::FrmInline(const QString& sCt, const QString& sW, const QString& sH
         const QString sFd = sFL.left(sFL.lastIndexOf('/'));
         RelPath(sFd, sAdr);
     }
-    return "<iframe src=\"" + EscHtm(sAdr) + "\" style=\"width: " + sW + "pt; height: " + sH +
+    if (isLocalPath(sCt.trimmed()) && !sAdr.startsWith("file:", CI))
+        sAdr = Esc::urlPath(sAdr);
+    return "<iframe src=\"" + Esc::attr(sAdr) + "\" style=\"width: " + sW + "pt; height: " + sH +
            "pt; padding:5pt\">"
            "お使いのブラウザはインライン フレームをサポートしていないか、またはインライン フレームを表示しないように設定されています。"
            "</iframe>";
@@ -161,8 +155,9 @@ void yHtm::CnvFrmX(QString& s)
                 QString sAdr = lt < 0 ? b.mid(m) : b.mid(m, lt - m);
                 sAdr.remove(CR);
                 sAdr.remove('\n');
-                sRep = CRLF + "<small><a href=\"" + EscHtm(sAdr) +
-                       "\" style=\"color:#0000FF;text-align:left\">MAP</a></small>" + CRLF;
+                // In a paragraph: XHTML 1.1 allows no inline element directly in the body.
+                sRep = CRLF + "<p><small><a href=\"" + Esc::attr(sAdr) +
+                       "\" style=\"color:#0000FF;text-align:left\">MAP</a></small></p>" + CRLF;
             }
             s = s.left(d) + sRep + s.mid(c);
             from = d + int(sRep.size());

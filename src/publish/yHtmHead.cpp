@@ -1,5 +1,6 @@
 // Classes for every styled element, the page's style block and the page head.
 #include "publish/yHtm.h"
+#include "platform/base/Esc.h"
 
 namespace {
 // The head templates write a double quote as ' and a line break as ~.
@@ -31,7 +32,7 @@ void yHtm::SiteHead(QString& sBdX, QString& sHd, const QString& sStyle)
 {
     const QChar cPh(0x2177), cIdSp(0x3000);
     sBdX.replace(cPh, cIdSp);
-    const QString sTitle = EscHtm(QString(sTT).replace(cPh, cIdSp));
+    const QString sTitle = Esc::text(QString(sTT).replace(cPh, cIdSp));
 
     // The page's own values go in escaped after the template's quotes and line
     // breaks are made, so an apostrophe, "~", "<" or "&" stays what the user typed.
@@ -40,7 +41,7 @@ void yHtm::SiteHead(QString& sBdX, QString& sHd, const QString& sStyle)
     sHd += tpl("<html>~<head>~<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>~");
     auto meta = [&sHd](const char* sNm, const QString& sVal) {
         if (!sVal.isEmpty())
-            sHd += tpl(QString("<meta name='%1' content='").arg(sNm)) + EscHtm(sVal) + tpl("'>~");
+            sHd += tpl(QString("<meta name='%1' content='").arg(sNm)) + Esc::text(sVal) + tpl("'>~");
     };
     meta("description", sDs);
     meta("Keywords", sKw);

@@ -2,6 +2,7 @@
 // pages, local files are copied into the site's "lnk" folder and linked relatively,
 // and every path is made relative to the folder of the page being written.
 #include "publish/yHtm.h"
+#include "platform/base/Esc.h"
 
 #include "core/HomeSettings.h"
 #include "core/shared/Globals.h"
@@ -17,15 +18,10 @@ namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QChar DQ('"');
 
-// An address with a scheme of its own (https:, mailto:, ftp: ...) is the user's
-// link as it stands; only file addresses are paths of ours.
-bool hasScheme(const QString& s)
-{
-    static const QRegularExpression re("^[A-Za-z][A-Za-z0-9+.-]*:");
-    return re.match(s).hasMatch() && !s.startsWith("file:", CI);
-}
-
 QString folderOf(const QString& sFL) { return sFL.left(sFL.lastIndexOf('/') + 1); }
+
+// The last folder name of a path ("/home/u/Site" gives "Site").
+QString lastFolder(const QString& s) { return s.mid(s.lastIndexOf('/') + 1); }
 
 bool sameFile(const QString& a, const QString& b)
 {
@@ -47,7 +43,7 @@ void yHtm::CnvHref(const QString& sFL, const QString& sBase, QString& sAtr)
     const int e = int(sAtr.indexOf(DQ, v));
     QString sTg = e < 0 ? sAtr.mid(v) : sAtr.mid(v, e - v);
     T_Ent(sTg);
-    if (sTg.contains("http://", CI) || hasScheme(sTg) || (sTg.startsWith('#') && !sTg.startsWith("#TG_")))
+    if (sTg.contains("http://", CI) || Esc::hasScheme(sTg) || (sTg.startsWith('#') && !sTg.startsWith("#TG_")))
         return; // web and mail addresses, anchors: all their attributes stay
 
     QString sNew;
@@ -59,18 +55,21 @@ void yHtm::CnvHref(const QString& sFL, const QString& sBase, QString& sAtr)
         if (iDtd != 4) {
             const QString sNm = !sP.isEmpty() && iDtd != 5 ? HsFName(sP, sC, 1, false) : HsFName("", sC, 0, false);
             sNew = sPgFd + sNm;
-        } else if (gHmMd < 1 || gPrtNds.contains("." + sC.trimmed() + ".")) {
+        } else if (gPrtNds.isEmpty() || gPrtNds == "." || gPrtNds.contains("." + sC.trimmed() + ".")) {
             sNew = HsFName("", sC, 0, false);
-        } else {
+        } else if (gHmMd >= 1) {
             sNew = HsFNameX(sP, sC);
-        }
+        } // else a page outside a partial book without a web address: its text stays, unlinked
     } else if (iDtd != 4) {
         sNew = sTg;
         AbsLink(sBase, sNew);
     }
     if (iDtd != 4 && !sNew.isEmpty())
         RelPath(folderOf(sFL), sNew);
-    sAtr = sNew.isEmpty() ? QString() : "href=\"" + EscHtm(sNew) + "\"";
+    // A path becomes an address segment by segment, so "#", "?" and "%" stay in the name.
+    if (!Esc::hasScheme(sNew))
+        sNew = Esc::urlPath(sNew);
+    sAtr = sNew.isEmpty() ? QString() : "href=\"" + Esc::attr(sNew) + "\"";
 }
 
 void yHtm::AbsLink(const QString& sBase, QString& sLnk)
@@ -106,7 +105,7 @@ QString yHtm::DecPath(const QString& sPath)
             break;
         s.replace(p, 8, QChar(c));
     }
-    return s.replace("%20", " ");
+    return Esc::fromUrlPath(s);
 }
 
 // A copy in a "lnk" folder gets its own name; a different file that already took
@@ -170,30 +169,34 @@ void yHtm::RelPath(const QString& sFd, QString& sP)
     F.remove("file://");
     if (!F.endsWith('/'))
         F += '/';
+    // Paths are compared and copied as plain, resolved file names ("a/../b" is "b");
+    // the caller encodes the result.
+    sP = DecPath(sP);
+    if (sP.startsWith('/'))
+        sP = QDir::cleanPath(sP);
     const QString K = "/" + gDbNm + "/";
     const int a = gDbNm.isEmpty() ? -1 : int(F.indexOf(K));
     const int b = gDbNm.isEmpty() ? -1 : int(sP.indexOf(K));
-    if (a >= 0 && b >= 0) {
-        if (F.left(a) != sP.left(b)) {
-            // Another copy of this database's site: the file comes over to this one.
-            const QString sSrc = DecPath(sP);
-            const QString sTgt = DecPath(F.left(a) + sP.mid(b));
-            if (QFileInfo::exists(sSrc) && LnkAllowed(sSrc)) {
-                QDir().mkpath(QFileInfo(sTgt).absolutePath());
-                QFile::remove(sTgt);
-                if (!QFile::copy(sSrc, sTgt))
-                    throw Fail{};
-            }
+    // Only a site tree of the same kind ("Site/<name>", "Htm/<name>") is another copy
+    // of this one; any other folder that happens to carry the name is a user's folder.
+    if (a >= 0 && b >= 0 && lastFolder(F.left(a)).compare(lastFolder(sP.left(b)), CI) == 0) {
+        // The file comes over to this copy, but never over a file already there: that
+        // may be one the export wrote itself.
+        const QString sTgt = F.left(a) + sP.mid(b);
+        if (F.left(a) != sP.left(b) && QFileInfo(sP).isFile() && !QFileInfo::exists(sTgt) && LnkAllowed(sP)) {
+            QDir().mkpath(QFileInfo(sTgt).absolutePath());
+            if (!QFile::copy(sP, sTgt))
+                throw Fail{};
         }
         F = F.mid(a + int(K.size()) - 1);
         sP = sP.mid(b + int(K.size()) - 1);
     } else if (sP.contains('/') && !sP.startsWith(F) && QFileInfo(F).isDir()) {
         // A file below the page's own folder is linked where it is.
-        const QString S = DecPath(sP);
+        const QString S = sP;
         if (QFileInfo(S).isFile() && LnkAllowed(S)) {
             const bool bSite = F.contains("/site/", CI);
             const QString sNm = LnkCopy(S, bSite ? sLnFd : F + "lnk");
-            sP = (bSite && F.contains("pub/", CI) ? "../lnk/" : "lnk/") + QString(sNm).replace(' ', "%20");
+            sP = (bSite && F.contains("pub/", CI) ? "../lnk/" : "lnk/") + sNm;
             return;
         }
     }

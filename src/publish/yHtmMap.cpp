@@ -1,6 +1,7 @@
 // The site map: one page listing the visible placements of the tree, or of one
 // subtree, as a table of links into the page folder.
 #include "publish/yHtm.h"
+#include "platform/base/Esc.h"
 
 #include "core/HomeSettings.h"
 #include "platform/base/Codec.h"
@@ -25,7 +26,7 @@ QString mk(QString s)
 
 QString link(const QString& sCls, const QString& sSpan, const QString& sHref, const QString& sCapHtm)
 {
-    return mk("@@<td" + sSpan + " class='" + sCls + "'><a href='") + yHtm::EscHtm(sHref) + "\">" + sCapHtm +
+    return mk("@@<td" + sSpan + " class='" + sCls + "'><a href='") + Esc::attr(Esc::urlPath(sHref)) + "\">" + sCapHtm +
            "</a></td>\r\n";
 }
 }
@@ -97,7 +98,7 @@ void yHtm::MapRows(qint64 nNd, int iLv, const QString& sPrHtm, MapState& m)
     auto href = [&](int i) {
         return "../pub/" + HsFName(sP, c(0, i).toString(), c(1, i).toInt(), false);
     };
-    auto cap = [&](int i) { return EscHtm(QString(c(2, i).toString()).remove(kCnt)); };
+    auto cap = [&](int i) { return Esc::text(QString(c(2, i).toString()).remove(kCnt)); };
 
     if (nGc == 0) {
         if (c.count() > 0)

@@ -2,6 +2,7 @@
 // the page's picture folder under names made from the page file, and the body's
 // references follow them.
 #include "publish/yHtm.h"
+#include "platform/base/Esc.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,8 +106,8 @@ void yHtm::MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int i
             sOld = sOld.mid(sB.size());
         // The picture folder lies in the page's folder.
         QString sNew = sTgt.mid(sFdL.size());
-        sOld.replace(' ', "%20");
-        sNew.replace(' ', "%20");
+        sOld = Esc::urlPath(sOld);
+        sNew = Esc::urlPath(sNew);
         sBdX.replace("file:///" + sOld, sNew, CI);
         sBdX.replace(sOld, sNew, CI);
     }

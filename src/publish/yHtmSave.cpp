@@ -2,6 +2,7 @@
 // HTML, the page shown as HTML, book pages in XHTML 1.1), and the style element
 // and body that the static export places into its own page frame.
 #include "publish/yHtm.h"
+#include "platform/base/Esc.h"
 
 #include "platform/base/Codec.h"
 #include "core/UserTextFormat.h"
@@ -247,7 +248,7 @@ void yHtm::MakeHead(QString& sBdX, QString& sHd, const QString& sStyle, const QS
     sHd = "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN' 'http://www.w3.org/TR/html4/loose.dtd'>" +
           CRLF + "<html>" + CRLF + "<head>" + CRLF +
           "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF + sStyle + "<title>" +
-          EscHtm(QString(sTL).replace(cPh, cIdSp)) + "</title>" + CRLF + "</head>";
+          Esc::text(QString(sTL).replace(cPh, cIdSp)) + "</title>" + CRLF + "</head>";
 }
 
 QString yHtm::PicFolderName(const QString& sFL)
@@ -260,7 +261,7 @@ void yHtm::RefPics(QString& sBdX, const QString& sFL) const
     const QString sNm = PicFolderName(sFL);
     if (!QFileInfo(QFileInfo(sFL).absolutePath() + "/" + sNm).isDir())
         return;
-    const QString sEnc = QString(sNm).replace(' ', "%20");
+    const QString sEnc = Esc::urlSegment(sNm);
     relinkFolder(sBdX, sEnc, sEnc);
 }
 
@@ -284,7 +285,7 @@ void yHtm::BookPics(const QString& sFL, QString& sBdX)
         if (!src.removeRecursively())
             throw Fail{};
     }
-    relinkFolder(sBdX, QString(sNm).replace(' ', "%20"), "Images");
+    relinkFolder(sBdX, Esc::urlSegment(sNm), "Images");
 }
 
 // XHTML 1.1 has no border attribute on pictures; the style sheet's img rule

@@ -1,11 +1,13 @@
 // Site settings of the open database, the site's folders, the document type
 // declaration and empty-element forms of a finished page.
 #include "publish/yHtm.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/HomeSettings.h"
 #include "core/shared/Globals.h"
 #include "core/zSvr.h"
 
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,8 +29,6 @@ QString safeFolderName(const QString& s)
     return s;
 }
 }
-
-QString yHtm::SiteFd() { return gUsrFd + "Site/" + gDbNm; }
 
 void yHtm::SetKaHtm(bool bSite)
 {
@@ -81,10 +81,24 @@ void yHtm::SetDTD(QString& sHtm) const
     }
     const bool bX = iDtd >= 2;
     T_EmpTag(sHtm, bX, {"meta", "link", "img", "col ", "area"});
-    if (bX)
-        sHtm.replace("<br>", "<br />");
-    else
-        sHtm.replace("<br />", "<br>");
+    // Any spelling of the break element ("<BR>", "<br/>") takes the form of the type.
+    static const QRegularExpression br("<br\\s*/?>", QRegularExpression::CaseInsensitiveOption);
+    sHtm.replace(br, bX ? "<br />" : "<br>");
+    if (iDtd == 1 || iDtd == 3)
+        ToStrict(sHtm);
+}
+
+// The Strict types have no img border and no iframe: the style sheet's img rule
+// keeps pictures borderless, and an embedded page becomes an object element.
+void yHtm::ToStrict(QString& sHtm)
+{
+    static const QRegularExpression border("(<img\\b[^>]*?)\\s+border\\s*=\\s*(?:\"[^\"]*\"|'[^']*'|[^\\s>/]+)",
+                                           QRegularExpression::CaseInsensitiveOption);
+    sHtm.replace(border, "\\1");
+    static const QRegularExpression frame("<iframe\\b([^>]*?)\\ssrc=(\"[^\"]*\"|'[^']*')([^>]*)>(.*?)</iframe>",
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    sHtm.replace(frame, "<object data=\\2 type=\"text/html\"\\1\\3>\\4</object>");
 }
 
 void yHtm::T_EmpTag(QString& sHtm, bool bX, const QStringList& aNm)

@@ -1,6 +1,7 @@
 // Tooltip links become titled spans; list items absorb the paragraph and single
 // span the export wraps around their text, and drop what their list declares.
 #include "publish/yHtm.h"
+#include "platform/base/Esc.h"
 
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
@@ -50,7 +51,7 @@ void yHtm::CnvTip(const QString& sTipCss, const QString& sTp)
         }
         rA.sTag = "span";
         rA.sTxt = "<span>";
-        rA.sAtr = "title=\"" + EscHtm(sLink + " : " + sTip) + "\"";
+        rA.sAtr = "title=\"" + Esc::attr(sLink + " : " + sTip) + "\"";
         rA.sCss = sTipCss;
         a = v;
         FndTag(a, "/a");

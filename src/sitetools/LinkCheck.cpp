@@ -1,4 +1,5 @@
 #include "sitetools/LinkCheck.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/Frmt.h"
 #include "core/TagList.h"
@@ -127,7 +128,7 @@ bool LinkCheck::ChkAll()
         checkPage(p.value(0).toLongLong(), p.value(1).toString(), bWrite);
         ++m_done;
     }
-    bZoomDir = QFileInfo(yHtm::SiteFd() + "/pc_zoom").isDir();
+    bZoomDir = QFileInfo(SiteFd() + "/pc_zoom").isDir();
     // Pages left unchecked may use any picture: a cancelled run lists none.
     if (!bCancelled)
         aZoom = ZoomOrphans(m_used);
@@ -275,7 +276,7 @@ bool LinkCheck::bWebAlive(const QString& sUrl)
 
 QStringList LinkCheck::ZoomOrphans(const QStringList& aUsed)
 {
-    const QDir dir(yHtm::SiteFd() + "/pc_zoom");
+    const QDir dir(SiteFd() + "/pc_zoom");
     if (!dir.exists())
         return {};
     QSet<QString> used;
@@ -294,7 +295,7 @@ QStringList LinkCheck::ZoomOrphans(const QStringList& aUsed)
 
 QStringList LinkCheck::DelZoom()
 {
-    const QString dir = yHtm::SiteFd() + "/pc_zoom/";
+    const QString dir = SiteFd() + "/pc_zoom/";
     QStringList failed;
     for (const QString& n : aZoom) {
         const QString f = dir + QFileInfo(n).fileName();

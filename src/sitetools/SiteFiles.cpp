@@ -1,4 +1,5 @@
 #include "sitetools/SiteFiles.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/Frmt.h"
 #include "core/TagList.h"
@@ -59,7 +60,7 @@ void SiteFiles::AddNeed(const QString& sRel)
 
 bool SiteFiles::Build()
 {
-    sRoot = yHtm::SiteFd();
+    sRoot = SiteFd();
     aList.clear();
     aFailed.clear();
     m_need.clear();

@@ -1,4 +1,5 @@
 #include "sitetools/SiteMenu.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/UsrDb.h"
 #include "core/shared/Globals.h"
@@ -23,7 +24,7 @@ void Add(QMenu* web, const Host& h)
     };
     web->addSeparator();
     item(QStringLiteral("ｻｲﾄ出力の設定"), [h] { sbHhd::Act(h.shownPage()); });
-    item(QStringLiteral("最近更新したﾍﾟｰｼﾞを確認"), [] { sbRcnt::Act(yHtm::SiteFd()); });
+    item(QStringLiteral("最近更新したﾍﾟｰｼﾞを確認"), [] { sbRcnt::Act(SiteFd()); });
     item(QStringLiteral("ﾘﾝｸ先の確認"), [h] {
         if (h.askSave())
             sbChkLnk::Act();

@@ -1,4 +1,6 @@
 #include "sitetools/SiteOut.h"
+#include "core/shared/SiteFd.h"
+#include "platform/base/Esc.h"
 
 #include "core/zClt.h"
 #include "core/zSvr.h"
@@ -77,7 +79,6 @@ bool hasRow(qint64 c)
 }
 
 // Escaped for a text or an attribute in either quotes.
-QString escAttr(const QString& s) { return yHtm::EscHtm(s).replace('\'', QLatin1String("&#39;")); }
 
 } // namespace
 
@@ -95,7 +96,7 @@ QList<qint64> PngSet(qint64 nNo, qint64 nTop)
 
 bool RpHead(QString& sHtm, const QString& sTag, const QString& sVal)
 {
-    const QString val = escAttr(sVal);
+    const QString val = Esc::attr(sVal);
     if (sTag.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0) {
         const int s = int(sHtm.indexOf(QLatin1String("<title>"), 0, Qt::CaseInsensitive));
         if (s < 0)
@@ -140,7 +141,7 @@ void putHead(QString& t, const PageRow& v)
 
 int ReHead(const QList<qint64>& aPg, const PageRow& v)
 {
-    const QString site = QDir::cleanPath(yHtm::SiteFd());
+    const QString site = QDir::cleanPath(SiteFd());
     zClt& c = zClt::inst();
     zSvr& db = zSvr::inst();
     int n = 0;

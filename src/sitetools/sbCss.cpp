@@ -1,4 +1,5 @@
 #include "sitetools/sbCss.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
@@ -82,7 +83,7 @@ sbCss::sbCss(QWidget* parent) : QDialog(parent)
 
 bool sbCss::Load(qint64& nDno)
 {
-    sSiteFd = yHtm::SiteFd() + "/";
+    sSiteFd = SiteFd() + "/";
     cbKyC->clear();
     cbKyC->addItems(KyCNames());
     cbKyC->setCurrentIndex(-1);

@@ -1,4 +1,5 @@
 #include "sitetools/sbHhd.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/HomeSettings.h"
 #include "core/zSvr.h"
@@ -211,7 +212,7 @@ void sbHhd::siteChanged()
         cmRet[0]->setEnabled(true);
 }
 
-QString sbHhd::tplFolder() const { return yHtm::SiteFd() + "/Template/"; }
+QString sbHhd::tplFolder() const { return SiteFd() + "/Template/"; }
 
 QString sbHhd::cell(int col, int row) const
 {

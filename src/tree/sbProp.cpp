@@ -1,4 +1,5 @@
 #include "tree/sbProp.h"
+#include "core/shared/SiteFd.h"
 
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
@@ -225,7 +226,7 @@ QString sbProp::PagePath() const
 {
     QString f = yHtm::inst().HsFName(QString::number(m_p), QString::number(m_c), m_lnk, false);
     f.replace('\\', '/');
-    const QString site = QDir::cleanPath(gUsrFd + QStringLiteral("Site/") + gDbNm);
+    const QString site = QDir::cleanPath(SiteFd());
     const QString path = QDir::cleanPath(f.startsWith(QLatin1String("../")) ? site + f.mid(2) : site + "/pub/" + f);
     // Only a file inside the site folder is opened.
     if (!path.startsWith(site + '/'))

@@ -1,6 +1,7 @@
 // Text codecs and the number/text rules that stored data relies on.
 #include "FileSizeLimit.h"
 #include "platform/base/Codec.h"
+#include "platform/base/Esc.h"
 #include "core/shared/Vb.h"
 
 #include <QDir>
@@ -150,8 +151,8 @@ private slots:
     {
         QCOMPARE(Vb::toHalfDigits(QString::fromUtf8("第１２３頁")), QString::fromUtf8("第123頁"));
         QCOMPARE(Vb::toFullDigits("p12"), QString::fromUtf8("p１２"));
-        QCOMPARE(Vb::toNarrow(QString::fromUtf8("ＡＢ　１")), QString("AB 1"));
-        QCOMPARE(Vb::toWide("A 1"), QString::fromUtf8("Ａ　１"));
+        QCOMPARE(Esc::narrow(QString::fromUtf8("ＡＢ　１")), QString("AB 1"));
+        QCOMPARE(Esc::wide("A 1"), QString::fromUtf8("Ａ　１"));
     }
     void numAndDateText()
     {

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "core/UserTextFormat.h"
 #include "platform/base/Prompt.h"
-#include "core/shared/StrConv.h"
+#include "platform/base/StrConv.h"
 #include "editordlg/sbScrpt.h"
 #include "editordlg/sbTxm.h"
 #include "editordlg/sbTxmFind.h"

@@ -235,6 +235,13 @@ private slots:
         QDir().mkpath(out);
         Prompt::Script::Text(out + name);
         gFm->trigger("mnRet", 2);
+        // The dialog starts in a folder that exists: the documents folder (or home),
+        // then the folder this export wrote to, never the site's Template folder.
+        QString start;
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            if (a.kind == "save")
+                start = QFileInfo(a.extra.section('|', 0, 0)).absolutePath();
+        QVERIFY2(QFileInfo(start).isDir() && !start.contains("Template"), qPrintable(start));
         if (written.endsWith(".doc") && !QFileInfo::exists(out + written)
             && Prompt::Script::Last().text.contains("LibreOffice"))
             QSKIP("LibreOffice could not be installed");

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -112,12 +113,16 @@ private slots:
         QTest::addColumn<int>("root");
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<int>("points");
-        QTest::newRow("all pages, one top page") << 1 << 0
-                                                 << QStringList{"1001.xhtml", "1002.xhtml", "007.xhtml", "1010.xhtml", "1012.xhtml"}
-                                                 << 13;
-        QTest::newRow("node") << 2 << 1002 << QStringList{"1002.xhtml", "1003.xhtml", "007.xhtml"} << 5;
-        QTest::newRow("node and below") << 3 << 1002
-                                        << QStringList{"1002.xhtml", "1003.xhtml", "1010.xhtml", "007.xhtml"} << 6;
+        QTest::addColumn<bool>("web");   // an alternate address is set
+        const QStringList all{"1001.xhtml", "1002.xhtml", "007.xhtml", "1010.xhtml", "1012.xhtml"};
+        const QStringList node{"1002.xhtml", "1003.xhtml", "007.xhtml"};
+        const QStringList below{"1002.xhtml", "1003.xhtml", "1010.xhtml", "007.xhtml"};
+        for (bool web : {true, false}) {
+            const char* tail = web ? ", web address" : ", no web address";
+            QTest::newRow(qPrintable(QString("all pages, one top page") + tail)) << 1 << 0 << all << 13 << web;
+            QTest::newRow(qPrintable(QString("node") + tail)) << 2 << 1002 << node << 5 << web;
+            QTest::newRow(qPrintable(QString("node and below") + tail)) << 3 << 1002 << below << 6 << web;
+        }
     }
     // Every scope gives a book that epubcheck accepts; a page placed twice has one
     // file and two points; a page without a document has an empty page.
@@ -127,17 +132,30 @@ private slots:
         QFETCH(int, root);
         QFETCH(QStringList, files);
         QFETCH(int, points);
+        QFETCH(bool, web);
+        if (!web) {
+            gHmMd = 0;
+            gHmUrl.clear();
+        }
         yEpub w(host());
         QVERIFY(w.Write(opts(scope), root));
-        QCOMPARE(gHmMd, 2);
+        QCOMPARE(gHmMd, web ? 2 : 0);
         QVERIFY(gPrtNds.isEmpty());
         const QString book = gUsrFd + "ePub/book.epub";
         QVERIFY(QFileInfo::exists(book));
         const QString opf = entry(book, "OEBPS/content.opf");
         const QString ncx = entry(book, "OEBPS/toc.ncx");
+        // Every page link leads to a page of the book or to the web site.
+        static const QRegularExpression link("href=\"([^\":#]+)[#\"]");
         for (const QString& f : files) {
             QCOMPARE(opf.count("href=\"" + f + "\""), 1);
-            QVERIFY2(!entry(book, "OEBPS/" + f).isEmpty(), qPrintable(f));
+            const QString page = entry(book, "OEBPS/" + f);
+            QVERIFY2(!page.isEmpty(), qPrintable(f));
+            for (auto it = link.globalMatch(page); it.hasNext();) {
+                const QString to = it.next().captured(1);
+                QVERIFY2(opf.contains("href=\"" + to + "\""), qPrintable(f + " -> " + to));
+            }
+            QVERIFY2(web || !page.contains("https://example.com"), qPrintable(f));
         }
         QCOMPARE(ncx.count("<navPoint"), points);
         QVERIFY(opf.contains("<dc:title>本 &amp; 'q' ?</dc:title>"));

@@ -94,13 +94,13 @@ private slots:
     {
         yHtm h;
         h.HtmHd("T\"1\"", "d", "k", "c", true, 1, 1);
-        QCOMPARE(h.sTT, QString("T 1 "));
+        QCOMPARE(h.sTT, QString("T\"1\""));
         QString hd, bd;
         bool ok = false;
         const QString exp = "<html><head></head><body><p>x</p></body></html>";
         convert(h, exp, hd, bd, ok);
         QVERIFY(ok);
-        QVERIFY(hd.contains("<title>T 1 </title>"));
+        QVERIFY(hd.contains("<title>T&quot;1&quot;</title>"));
         QVERIFY(hd.contains("<meta name=\"description\" content=\"d\">"));
         QVERIFY(hd.contains("noindex,nofollow"));
         convert(h, exp, hd, bd, ok);

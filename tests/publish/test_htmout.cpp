@@ -223,7 +223,7 @@ private slots:
 
         const QString p = fileText(sFd + "/2100.htm");
         QVERIFY(TestSupport::readFile(sFd + "/2100.htm").startsWith("\xEF\xBB\xBF"));
-        QVERIFY2(p.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\""), qPrintable(p.left(300)));
+        QVERIFY2(p.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\""), qPrintable(p.left(300)));
         QVERIFY2(p.contains("<li id=\"L1\" class=\"exp\" onclick=\"fnTree('1')\">"), qPrintable(p));
         QVERIFY(p.contains("<ul id=\"U1\" class=\"exp\" style=\"display:block\" onclick=\"fnTree()\">"));
         QVERIFY(p.contains("<li id=\"L1A\" class=\"exp\" onclick=\"fnTree('1A')\">"));
@@ -284,14 +284,28 @@ private slots:
     }
 
     // The frame set: pages without menus, the navigation page and the frame set,
-    // a page shown only through a link placement written too.
+    // a page shown only through a link placement written too. A first-page name
+    // names the frame set only; the start page keeps its own file.
+    void frameSet_data()
+    {
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("frameFile");
+        QTest::newRow("no first-page name") << "" << "frame.htm";
+        QTest::newRow("first-page name") << "index.htm" << "index.htm";
+    }
     void frameSet()
     {
+        QFETCH(QString, top);
+        QFETCH(QString, frameFile);
         HtmOut o(host());
-        QVERIFY(o.Run(opts(2)));
+        Prompt::Script::Answer(Prompt::Yes); // remove the earlier export's files, when asked
+        QVERIFY(o.Run(opts(2, top)));
+        Prompt::Script::Clear();
         const QString sFd = HtmOut::Folder();
-        for (const char* f : {"frame.htm", "navi.htm", "1001.htm", "1003.htm", "1010.htm", "2300.htm", "2200.htm"})
+        for (const char* f : {"navi.htm", "1001.htm", "1003.htm", "1010.htm", "2300.htm", "2200.htm"})
             QVERIFY2(QFileInfo::exists(sFd + "/" + f), f);
+        QVERIFY(fileText(sFd + "/" + frameFile).contains("<frameset"));
+        QVERIFY(!fileText(sFd + "/1001.htm").contains("<frameset"));
         QVERIFY(!QFileInfo::exists(sFd + "/1011.htm"));
         QCOMPARE(brokenLinks(sFd), QStringList());
         const QString nav = fileText(sFd + "/navi.htm");
@@ -299,7 +313,7 @@ private slots:
         QVERIFY(nav.contains("li.li2 {margin-left:15px}"));
         QVERIFY(nav.contains("<a href=\"2200.htm\" target=\"main\">A~B 'q' &lt;x&gt; &amp; y @|?</a>"));
         QVERIFY(nav.contains("<li class=\"li4\"><a href=\"1010.htm\" target=\"main\">"));
-        const QString fr = fileText(sFd + "/frame.htm");
+        const QString fr = fileText(sFd + "/" + frameFile);
         QVERIFY(fr.contains("<frame name=\"main\" src=\"1001.htm\">"));
         const QString pg = fileText(sFd + "/2200.htm");
         QVERIFY(!pg.contains("<!DOCTYPE"));

@@ -397,11 +397,21 @@ private slots:
                  qPrintable(t.join('|')));
     }
 
+    void entities_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("export references") << "&quot;&lt;&gt;&nbsp;&#x0027;&amp;" << "\"<> '&";
+        QTest::newRow("typed reference stays text") << "&amp;lt;b&amp;gt;" << "&lt;b&gt;";
+        QTest::newRow("typed ampersand quote") << "&amp;quot;" << "&quot;";
+    }
     void entities()
     {
-        QString s = "&quot;&amp;lt;&gt;&nbsp;&#x0027;";
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QString s = in;
         yHtm::T_Ent(s);
-        QCOMPARE(s, QString("\"<> '"));
+        QCOMPARE(s, out);
     }
 };
 

@@ -3,6 +3,7 @@
 // style sheet follows the user text formats, and a book page leaves the next
 // saved page alone.
 #include "publish/yHtm.h"
+#include "platform/base/Esc.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"
@@ -86,19 +87,55 @@ private slots:
     }
 
     // The standalone page keeps the pictures the export wrote beside it and
-    // refers to them relatively, blanks written as %20.
+    // refers to them relatively, its name encoded as an address segment, so names
+    // with blanks, "#", "?", "%" or non-ASCII letters still show their pictures.
+    void pictureFolderBesideThePage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("blank") << "My Report" << "My%20Report_Images";
+        QTest::newRow("hash question percent") << "a#1?b%" << "a%231%3Fb%25_Images";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("写真 カナ") << "%E5%86%99%E7%9C%9F%20%E3%82%AB%E3%83%8A_Images";
+    }
     void pictureFolderBesideThePage()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
         ptext::TxEngine eng;
         twoPictures(eng, m_home->path());
-        const QString sFL = m_out + "My Report.htm";
+        const QString sFL = m_out + name + ".htm";
         QVERIFY(save(eng, sFL, 0));
         const QString page = fileText(sFL);
-        const QStringList pics = QDir(m_out + "My Report_Images").entryList(QDir::Files);
+        const QStringList pics = QDir(m_out + name + "_Images").entryList(QDir::Files);
         QCOMPARE(pics.size(), 2);
-        for (const QString& p : pics)
-            QVERIFY2(page.contains("src=\"My%20Report_Images/" + p + "\""), qPrintable(page));
+        for (const QString& p : pics) {
+            QVERIFY2(page.contains("src=\"" + folder + "/" + p + "\""), qPrintable(page));
+            QVERIFY(QFile::exists(m_out + Esc::fromUrlPath(folder + "/" + p)));
+        }
         QVERIFY(!page.contains("file:"));
+    }
+
+    // A user font name cannot close the style block or a style value: every page
+    // kind gets the plain family name.
+    void hostileFontNames_data()
+    {
+        QTest::addColumn<int>("job");
+        QTest::newRow("page") << 0;
+        QTest::newRow("book page") << 2;
+    }
+    void hostileFontNames()
+    {
+        QFETCH(int, job);
+        for (int f = 0; f < 4; ++f)
+            gUsFmt[size_t(f)].font = "X';}</style><script>alert(1)</script><style>{";
+        ptext::TxEngine eng;
+        DemoDb::FillPage(eng, "# 見出し\n本文です。{tip:説明|見て}{link:https://example.com/|s}\n", QString());
+        const QString sFL = m_out + (job == 2 ? "OEBPS/font.xhtml" : "font.htm");
+        QVERIFY(save(eng, sFL, job));
+        const QString page = fileText(sFL);
+        QVERIFY2(!page.contains("<script") && page.count("<style") == 1, qPrintable(page));
+        QVERIFY2(page.contains("font-family:'X/stylescriptalert(1)/scriptstyle'"), qPrintable(page));
+        defaultFormats();
     }
 
     // A book page: XML prolog and XHTML 1.1, pictures moved into "Images", and

@@ -2,6 +2,7 @@
 // page, values reach the head escaped, links and pictures land in the site,
 // document types, page addresses and the site settings.
 #include "publish/yHtm.h"
+#include "core/shared/SiteFd.h"
 #include "publish/SiteView.h"
 #include "publish/SiteFolders.h"
 
@@ -11,6 +12,7 @@
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
+#include "platform/base/Esc.h"
 #include "platform/base/Prompt.h"
 #include "mainwin/DemoDb.h"
 #include "platform/text/TxEngine.h"
@@ -60,7 +62,7 @@ private slots:
         QVERIFY2(DemoDb::Build(db, QString(), err), qPrintable(err));
         QVERIFY(zSvr::inst().D_StDcDb(db));
         QCOMPARE(gDbNm, QString("demo"));
-        m_site = yHtm::SiteFd();
+        m_site = SiteFd();
         QDir().mkpath(m_site + "/pub");
         QDir().mkpath(m_site + "/cmn");
     }
@@ -116,13 +118,14 @@ private slots:
             QString page;
             QVERIFY2(convert(eng, sFL, page, QString()), qPrintable(f));
             QVERIFY2(!page.contains("TG_"), qPrintable(f));
-            for (int t : {0, 2}) {
+            // Every document type the settings offer; the XHTML ones against their DTD.
+            for (int t : {0, 1, 2, 3}) {
                 yHtm::inst().iDtd = t;
                 QString p = page;
                 yHtm::inst().SetDTD(p);
                 const QString out = gUsrFd + "check/" + f + QString::number(t) + ".htm";
                 TestSupport::writeFile(out, p.toUtf8());
-                const QString err = xmllintErrors(t == 0 ? QStringList{"--html"} : QStringList{"--valid"}, out);
+                const QString err = xmllintErrors(t < 2 ? QStringList{"--html"} : QStringList{"--valid"}, out);
                 QVERIFY2(err.isEmpty(), qPrintable(f + ": " + err + "\n" + p));
             }
             yHtm::inst().iDtd = 0;
@@ -139,7 +142,7 @@ private slots:
         yHtm::inst().HtmHd(odd, odd, odd, odd, false, 0, 0);
         QString page;
         QVERIFY(convert(eng, m_site + "/pub/2001.htm", page, "見て\t" + odd + "\r"));
-        const QString esc = "It's &lt;b&gt;&amp;amp; ~ @ ?  q ";
+        const QString esc = "It's &lt;b&gt;&amp;amp; ~ @ ? &quot;q&quot;";
         QVERIFY2(page.contains("<title>" + esc + "</title>"), qPrintable(page));
         QVERIFY2(page.contains("<meta name=\"description\" content=\"" + esc + "\">"), qPrintable(page));
         QVERIFY2(page.contains("title=\"見て : It's &lt;b&gt;&amp;amp; ~ @ ? &quot;q&quot;\""), qPrintable(page));
@@ -255,6 +258,52 @@ private slots:
         Prompt::Script::Clear();
     }
 
+    // A linked file is never removed or written over: a path that climbs out of a
+    // folder named like the database, a user's folder of that name, another copy
+    // of the site whose file this site already has.
+    void localFilesNeverOverwrite_data()
+    {
+        QTest::addColumn<QString>("source");   // below the user-data folder
+        QTest::addColumn<QString>("link");     // as the page links it
+        QTest::addColumn<QString>("target");   // in this site, written beforehand
+        QTest::addColumn<QString>("href");     // what the page links, "*" for a lnk copy
+        QTest::newRow("climbs out of the name") << "secret/mine.txt" << "other/demo/../../secret/mine.txt"
+                                                << "" << "*";
+        QTest::newRow("user's folder of the name") << "old/demo/index.htm" << "old/demo/index.htm" << "index.htm"
+                                                   << "*";
+        QTest::newRow("other copy, file there") << "copy/Site/demo/cmn/menu.js" << "copy/Site/demo/cmn/menu.js"
+                                                << "cmn/menu.js" << "../cmn/menu.js";
+        QTest::newRow("other copy, file missing") << "copy/Site/demo/pub/extra#1.txt" << "copy/Site/demo/pub/extra#1.txt"
+                                                  << "" << "extra%231.txt";
+    }
+    void localFilesNeverOverwrite()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, href);
+        // The climbing link resolves to the very file it names, seen from the site.
+        const QString src = TestSupport::writeFile(gUsrFd + source, "theirs");
+        if (!target.isEmpty())
+            TestSupport::writeFile(m_site + "/" + target, "ours");
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::Yes);
+        QString a = "href=\"file://" + gUsrFd + link + "\"";
+        yHtm::inst().CnvHref(m_site + "/pub/1001.htm", "", a);
+        Prompt::Script::Clear();
+        QCOMPARE(TestSupport::readFile(src), QByteArray("theirs"));
+        if (!target.isEmpty())
+            QCOMPARE(TestSupport::readFile(m_site + "/" + target), QByteArray("ours"));
+        if (href == "*") {
+            QVERIFY2(a.startsWith("href=\"../lnk/"), qPrintable(a));
+            const QString copy = m_site + "/lnk/" + Esc::fromUrlPath(a.mid(13, a.size() - 14));
+            QCOMPARE(TestSupport::readFile(copy), QByteArray("theirs"));
+        } else {
+            QCOMPARE(a, "href=\"" + href + "\"");
+            QVERIFY(QFile::exists(m_site + "/pub/" + Esc::fromUrlPath(href)));
+        }
+    }
+
     void paths()
     {
         QCOMPARE(yHtm::DecPath("/a/&#x0041;&#x00e9;%20x&#x41;&#x0042;"), QString("/a/Aé x&#x41;&#x0042;"));
@@ -279,16 +328,35 @@ private slots:
         const QString page = d0 + "\r\n<html>\r\n<head>\r\n<meta a=\"1\" />\r\n</head><IMG src=x /><br /><BR><col><colgroup>"
                                   "<col width='1'><img a><img b>";
         QTest::newRow("type 0") << 0 << page
-                                << d0 + "\r\n<html>\r\n<head>\r\n<meta a=\"1\" >\r\n</head><IMG src=x ><br><BR><col><colgroup>"
+                                << d0 + "\r\n<html>\r\n<head>\r\n<meta a=\"1\" >\r\n</head><IMG src=x ><br><br><col><colgroup>"
                                         "<col width='1'><img a><img b>";
         QTest::newRow("type 2") << 2 << page
                                 << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Transitional//EN' "
                                    "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd'>\r\n<html>\r\n<head>\r\n"
-                                   "<meta a=\"1\" />\r\n</head><IMG src=x /><br /><BR><col><colgroup><col width='1'/>"
+                                   "<meta a=\"1\" />\r\n</head><IMG src=x /><br /><br /><col><colgroup><col width='1'/>"
                                    "<img a/><img b/>";
         QTest::newRow("type 1 without a declaration")
             << 1 << "<html><br />" << "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' 'http://www.w3.org/TR/html4/strict.dtd'>\r\n<html><br>";
         QTest::newRow("type 5") << 5 << "<html><br>" << "\r\n<html><br />";
+        QTest::newRow("type 3 break forms") << 3 << "<html><br/><BR /><Br>"
+                                            << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Strict//EN' "
+                                               "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd'>\r\n<html><br /><br /><br />";
+        const QString embeds = "<html><img src=\"a.jpg\" border=\"0\" alt=\"\"><IMG border=0 src=b.jpg>"
+                               "<iframe src=\"x.htm\" style=\"w\">t</iframe>";
+        QTest::newRow("type 3 embeds") << 3 << embeds
+                                       << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Strict//EN' "
+                                          "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd'>\r\n<html><img src=\"a.jpg\" "
+                                          "alt=\"\"/><IMG src=b.jpg/><object data=\"x.htm\" type=\"text/html\" style=\"w\">t</object>";
+        QTest::newRow("type 1 embeds") << 1 << embeds
+                                       << "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' "
+                                          "'http://www.w3.org/TR/html4/strict.dtd'>\r\n<html><img src=\"a.jpg\" "
+                                          "alt=\"\"><IMG src=b.jpg><object data=\"x.htm\" type=\"text/html\" style=\"w\">t</object>";
+        QTest::newRow("type 2 keeps embeds") << 2 << "<html><iframe src=\"x.htm\">t</iframe>"
+                                             << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Transitional//EN' "
+                                                "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd'>\r\n<html><iframe src=\"x.htm\">t</iframe>";
+        QTest::newRow("type 1 break forms") << 1 << "<html><br/><BR /><Br>"
+                                            << "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' "
+                                               "'http://www.w3.org/TR/html4/strict.dtd'>\r\n<html><br><br><br>";
         QTest::newRow("type 4") << 4 << d0 + "\r\n<html>\r\n<head>x"
                                 << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML "
                                    "1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n<html "
@@ -418,7 +486,7 @@ private slots:
         QVERIFY(SiteFolders::SeedMoto());
         QVERIFY(QFileInfo(gUsrFd + "Site/Moto/Template/tpl-fx.htm").isFile());
         QVERIFY(QFileInfo(gUsrFd + "Site/Moto/pub").isDir());
-        const QString site = yHtm::SiteFd();
+        const QString site = SiteFd();
         QDir(site + "/Template").removeRecursively();
         TestSupport::writeFile(site + "/cmn/navi-fx.css", "mine");
         QVERIFY(SiteFolders::SetSiteFld());

@@ -46,12 +46,14 @@ private slots:
         QTest::addColumn<QString>("outlStart");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("lastOutline");
+        // Each page once, at its first placement: 1010's second placement and the
+        // chain's way back to 5000 are not listed.
         QTest::newRow("whole tree") << 0 << "" << "" << "0-1001,1001-1002,1002-1003,1003-1010" << "1,1-1,1-1-1,1-1-1-1"
-                                    << 13 + 151 << QString("1-5-1") + QString("-1").repeated(150);
+                                    << 12 + 150 << QString("1-5-1") + QString("-1").repeated(149);
         QTest::newRow("node") << 1 << "0-1001-1002" << "1001" << "1001-1002,1002-1003,1002-1004,1002-1005"
                               << ",1,2,3" << 4 << "3";
         QTest::newRow("node and below") << 2 << "1001-1012-5000" << "1012" << "1012-5000,5000-5001,5001-5002"
-                                        << ",1,1-1" << 151 << QString("1").repeated(1) + QString("-1").repeated(149);
+                                        << ",1,1-1" << 150 << QString("1").repeated(1) + QString("-1").repeated(148);
         QTest::newRow("leaf node") << 1 << "1001-1004" << "1002" << "1002-1004" << "" << 1 << "";
     }
     void scopes()
@@ -79,6 +81,27 @@ private slots:
         for (const QString& p : pairs)
             pages.insert(p.section('-', 1));
         QCOMPARE(l.sSet.count('.') - 1, pages.size());
+        QCOMPARE(pages.size(), pairs.size());
+    }
+
+    // A ladder of 18 levels of two pages, each under both pages above: the list
+    // names each of the 36 pages once instead of every path to it.
+    void pagesUnderTwoParents()
+    {
+        zSvr& s = zSvr::inst();
+        const QString ins = "Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values (?, ?, ?, 'l', ?, 0, 0)";
+        QVERIFY(s.D_ExeSqB(ins, {0, 6999, 99, 0}));
+        for (int k = 0; k < 18; ++k)
+            for (int j = 0; j < 2; ++j)
+                for (int p = 0; p < (k == 0 ? 1 : 2); ++p)
+                    QVERIFY(s.D_ExeSqB(ins, {k == 0 ? 6999 : 7000 + 2 * (k - 1) + p, 7000 + 2 * k + j, j + 1, p}));
+        PageList::Lists l;
+        l.sSet = ".";
+        QVERIFY(PageList::GetNdLst(2, "0-6999", "0", l));
+        QCOMPARE(l.sPairs.split(',').size(), 1 + 36);
+        QCOMPARE(l.sOutl.split(',').size(), 1 + 36);
+        QCOMPARE(l.sSet.count('.'), 1 + 37);
+        QVERIFY(s.D_ExeSq("Delete From tbTree Where noLfC >= 6999 And noLfC < 7036"));
     }
 
     void noSelectedNode()

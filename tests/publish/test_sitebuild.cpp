@@ -3,6 +3,7 @@
 // placements, dated lists, root and extra pages, and the parts of one page.
 #include "publish/OutSteps.h"
 #include "publish/SiteBuild.h"
+#include "core/shared/SiteFd.h"
 #include "publish/SiteFolders.h"
 #include "publish/SiteUpload.h"
 #include "publish/yHtm.h"
@@ -42,6 +43,31 @@ QMap<QString, QDateTime> filesUnder(const QString& dir, const QStringList& skip)
     return m;
 }
 
+// Relative links and pictures of every page below the site (Template left out)
+// that lead outside it or to no file, read as a browser reads them: up to a
+// fragment, percent-decoded.
+QStringList brokenLinks(const QString& site)
+{
+    static const QRegularExpression re("(?:href|src)=\"([^\"]*)\"");
+    QStringList bad;
+    QDirIterator it(site, {"*.htm"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.contains("/Template/"))
+            continue;
+        const QString t = text(f);
+        for (auto m = re.globalMatch(t); m.hasNext();) {
+            QString v = m.next().captured(1);
+            if (v.startsWith('#') || v.contains(':'))
+                continue;
+            v = QUrl::fromPercentEncoding(v.section('#', 0, 0).section('?', 0, 0).toUtf8());
+            const QString target = QDir::cleanPath(QFileInfo(f).absolutePath() + "/" + v);
+            if (!target.startsWith(site + "/") || !QFileInfo::exists(target))
+                bad << f + " -> " + v;
+        }
+    }
+    return bad;
+}
 }
 
 class TestSiteBuild : public QObject {
@@ -109,7 +135,7 @@ private slots:
         QVERIFY2(DemoDb::Build(gUsrFd + "Dbs/demo.txdb", QString(), err), qPrintable(err));
         QVERIFY(zSvr::inst().D_StDcDb(gUsrFd + "Dbs/demo.txdb"));
         QVERIFY(SiteFolders::SeedMoto());
-        m_site = yHtm::SiteFd();
+        m_site = SiteFd();
         // Nothing is opened for real: the browser is a program that does nothing.
         Shell::setOpener("true");
         m_ed = new uTxm;
@@ -171,27 +197,13 @@ private slots:
             qWarning("xmllint (libxml2-utils) could not be installed: pages were not validated");
 
         // Every relative link and picture of every page resolves inside the site.
-        static const QRegularExpression re("(?:href|src)=\"([^\"]*)\"");
-        QStringList pages;
         QDirIterator it(m_site, {"*.htm"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString f = it.next();
-            if (!f.contains("/Template/"))
-                pages << f;
-        }
-        for (const QString& f : pages) {
             const QString t = text(f);
-            QVERIFY2(!t.contains('\n') && !t.contains("\r\r"), qPrintable(f));
-            for (auto m = re.globalMatch(t); m.hasNext();) {
-                QString v = m.next().captured(1);
-                if (v.startsWith('#') || v.contains(':'))
-                    continue;
-                v = v.section('#', 0, 0);
-                const QString target = QDir::cleanPath(QFileInfo(f).absolutePath() + "/" + v);
-                QVERIFY2(target.startsWith(m_site + "/"), qPrintable(f + " -> " + v));
-                QVERIFY2(QFileInfo::exists(target), qPrintable(f + " -> " + v));
-            }
+            QVERIFY2(f.contains("/Template/") || (!t.contains('\n') && !t.contains("\r\r")), qPrintable(f));
         }
+        QCOMPARE(brokenLinks(m_site), QStringList());
         QCOMPARE(filesUnder(gUsrFd, skip), before);
         QCOMPARE(TestSupport::readFile(m_site + "/pub/1012.htm"), QByteArray("kept by hand"));
 
@@ -221,6 +233,36 @@ private slots:
         QVERIFY(d.value("1002_1003").isValid() && d.value("0_1001").isValid());
         QVERIFY(!d.value("1001_1012").isValid() && !d.value("1001_1011").isValid());
         exe("Update tbHtm Set saSbP = 'extra.htm' Where noDoc = 1006");
+    }
+
+    // A page's own file name that a browser would read as a fragment or a query
+    // ("#", "?"), a "%" and a blank: every link to it still leads to its file.
+    void ownNamesThatNeedEncoding()
+    {
+        exe("Update kaUsr Set HiType=?", {2});
+        exe("Insert Into tbHtm (noDoc, saFnm) Values (1005, 'a #1?%.htm')");
+        const QStringList got = run(0, false);
+        exe("Delete From tbHtm Where noDoc = 1005");
+        QVERIFY2(got.contains("pub/a #1?%.htm"), qPrintable(got.join(' ')));
+        QVERIFY(text(m_site + "/pub/1004.htm").contains("href=\"a%20%231%3F%25.htm"));
+        QCOMPARE(brokenLinks(m_site), QStringList());
+        QFile::remove(m_site + "/pub/a #1?%.htm");
+        run(0, false);
+    }
+
+    // A fresh site has no file of the protected page yet: it is written once, so
+    // that menus and neighbours lead somewhere, and kept from then on.
+    void protectedPageOfAFreshSite()
+    {
+        exe("Update kaUsr Set HiType=?", {2});
+        QFile::remove(m_site + "/pub/1012.htm");
+        QStringList got = run(0, false);
+        QVERIFY2(got.contains("pub/1012.htm"), qPrintable(got.join(' ')));
+        QVERIFY(text(m_site + "/pub/1012.htm").contains("</html>"));
+        TestSupport::writeFile(m_site + "/pub/1012.htm", "kept by hand");
+        got = run(0, false);
+        QVERIFY(!got.contains("pub/1012.htm"));
+        QCOMPARE(TestSupport::readFile(m_site + "/pub/1012.htm"), QByteArray("kept by hand"));
     }
 
     // The built site in a real browser: the top page and an inner page show

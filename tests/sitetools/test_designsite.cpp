@@ -4,6 +4,7 @@
 // go to MIVORY_SHOT_DIR (the build folder's "shots" when unset).
 #include "SiteFixture.h"
 #include "TestSupport.h"
+#include "core/shared/SiteFd.h"
 #include "core/Frmt.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
@@ -52,7 +53,7 @@ private slots:
         // As a user has it: the demo's own site settings and no "Site/Moto" yet.
         QVERIFY(!QFileInfo::exists(gUsrFd + "Site/Moto"));
         QVERIFY(SiteFolders::SetSiteFld());
-        m_site = yHtm::SiteFd() + "/";
+        m_site = SiteFd() + "/";
         Shell::setOpener("true");
         m_ed = new uTxm;
         connect(m_ed, &uTxm::eAskHtmHd, this, [] { yHtm::inst().HtmHd("見本", "", "", "", false, 0, 0); });

@@ -1,4 +1,5 @@
 #include "core/shared/Globals.h"
+#include "core/shared/SiteFd.h"
 
 QPointer<QWidget> gFmWnd;
 QString gDbNm;
@@ -12,6 +13,8 @@ bool gBusy = false;
 bool gRun = false;
 qint32 gWkLf = 0, gWkTp = 0, gWkWd = 0, gWkHi = 0;
 QString gPrtNds;
+
+QString SiteFd() { return gUsrFd + "Site/" + gDbNm; }
 
 void Globals::reset()
 {

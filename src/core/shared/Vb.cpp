@@ -98,28 +98,10 @@ QString toFullDigits(const QString& s)
     return r;
 }
 
-QString toNarrow(const QString& s)
+bool InStrOk(const QString& sTx, const QString& vWd, int& vPos)
 {
-    QString r = s;
-    for (QChar& c : r) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(c.unicode() - 0xFF01 + 0x21);
-        else if (c.unicode() == 0x3000)
-            c = QChar(' ');
-    }
-    return r;
-}
-
-QString toWide(const QString& s)
-{
-    QString r = s;
-    for (QChar& c : r) {
-        if (c.unicode() >= 0x21 && c.unicode() <= 0x7E)
-            c = QChar(c.unicode() - 0x21 + 0xFF01);
-        else if (c == ' ')
-            c = QChar(0x3000);
-    }
-    return r;
+    vPos = int(sTx.indexOf(vWd, 0, Qt::CaseInsensitive)) + 1;
+    return !vWd.isEmpty() && vPos > 0;
 }
 
 QString numText(double v)

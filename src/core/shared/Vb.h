@@ -16,12 +16,12 @@ double val(const QString& s);
 // Full-width digits (０-９) to ASCII digits, and back.
 QString toHalfDigits(const QString& s);
 QString toFullDigits(const QString& s);
-// Full-width ASCII forms (！-～ and the ideographic space) to ASCII, and back.
-QString toNarrow(const QString& s);
-QString toWide(const QString& s);
 // The text form of a number: whole numbers without a point, others with "." and
 // up to 15 significant digits.
 QString numText(double v);
+// vPos = 1-based position of vWd in sTx, case ignored (0 when absent); true when
+// vWd is not empty and was found.
+bool InStrOk(const QString& sTx, const QString& vWd, int& vPos);
 // The short date-and-time text of the programs ("yyyy/MM/dd HH:mm:ss"; the time is
 // left out at midnight), and its reading (also ISO and date-only forms).
 QString dateText(const QDateTime& d);

@@ -1,4 +1,5 @@
 #include "core/shared/yIni.h"
+#include "platform/base/Esc.h"
 
 #include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
@@ -44,72 +45,26 @@ bool inCp932(const QString& ch)
 
 QString escape(const QString& v)
 {
+    const QString t = Esc::text(v);
     QString out;
-    out.reserve(v.size());
-    for (int i = 0; i < v.size(); ++i) {
-        const QChar c = v.at(i);
-        if (c == '&')
-            out += QLatin1String("&amp;");
-        else if (c == '<')
-            out += QLatin1String("&lt;");
-        else if (c == '>')
-            out += QLatin1String("&gt;");
-        else if (c.unicode() < 0x80)
-            out += c;
-        else {
-            const bool pair = c.isHighSurrogate() && i + 1 < v.size() && v.at(i + 1).isLowSurrogate();
-            const QString ch = pair ? v.mid(i, 2) : QString(c);
-            if (pair)
-                ++i;
-            if (inCp932(ch))
-                out += ch;
-            else
-                out += "&#x" + QString::number(ch.toUcs4().value(0), 16).toUpper() + ';';
-        }
+    out.reserve(t.size());
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        const bool pair = c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate();
+        const QString ch = pair ? t.mid(i, 2) : QString(c);
+        if (pair)
+            ++i;
+        if (c.unicode() < 0x80 || inCp932(ch))
+            out += ch;
+        else
+            out += "&#x" + QString::number(ch.toUcs4().value(0), 16).toUpper() + ';';
     }
     return out;
 }
 
 // One pass from left to right, so "&amp;#xE9;" stays the text "&#xE9;"; an
 // "&" that starts no known reference is kept as it stands (older raw values).
-QString unescape(const QString& v)
-{
-    if (!v.contains('&'))
-        return v;
-    QString out;
-    out.reserve(v.size());
-    for (int i = 0; i < v.size(); ++i) {
-        if (v.at(i) != '&') {
-            out += v.at(i);
-            continue;
-        }
-        const int semi = v.indexOf(';', i + 1);
-        const QString ent = semi > i && semi - i <= 10 ? v.mid(i + 1, semi - i - 1) : QString();
-        QString rep;
-        if (ent == QLatin1String("amp"))
-            rep = QStringLiteral("&");
-        else if (ent == QLatin1String("lt"))
-            rep = QStringLiteral("<");
-        else if (ent == QLatin1String("gt"))
-            rep = QStringLiteral(">");
-        else if (ent.startsWith('#') && ent.size() > 1) {
-            bool ok = false;
-            const bool hex = ent.at(1) == 'x' || ent.at(1) == 'X';
-            const uint cp = hex ? ent.mid(2).toUInt(&ok, 16) : ent.mid(1).toUInt(&ok, 10);
-            if (ok && cp > 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-                const char32_t u = cp;
-                rep = QString::fromUcs4(&u, 1);
-            }
-        }
-        if (rep.isEmpty()) {
-            out += v.at(i);
-            continue;
-        }
-        out += rep;
-        i = semi;
-    }
-    return out;
-}
+QString unescape(const QString& v) { return Esc::decode(v); }
 
 QString withSlash(QString p)
 {

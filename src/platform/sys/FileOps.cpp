@@ -1,4 +1,5 @@
 #include "platform/sys/FileOps.h"
+#include "platform/base/Esc.h"
 
 #include <QApplication>
 #include <QDir>
@@ -171,7 +172,7 @@ bool Register(const FileType& t)
                                "    <glob pattern=\"*.%3\"/>\n"
                                "  </mime-type>\n"
                                "</mime-info>\n")
-                               .arg(t.mime(), (t.name + QStringLiteral(" document database")).toHtmlEscaped(), t.ext)
+                               .arg(t.mime(), Esc::text(t.name + QStringLiteral(" document database")), t.ext)
                                .toUtf8();
     const QByteArray desk = QStringLiteral("[Desktop Entry]\n"
                                            "Type=Application\n"

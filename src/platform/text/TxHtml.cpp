@@ -1,4 +1,5 @@
 #include "platform/text/TxHtml.h"
+#include "platform/base/Esc.h"
 
 #include "platform/base/Codec.h"
 #include "platform/text/TxEngine.h"
@@ -28,19 +29,8 @@ QString pt(double px) {  // layout pixels to points, without needless decimals
 QString ptTw(double tw) { return QString::number(std::round(tw / 20.0 * 100) / 100, 'g', 10) + "pt"; }
 QString hex(const QColor& c) { return c.name().toUpper(); }
 
-QString escAttr(const QString& s) {
-  QString o = s;
-  return o.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
-}
+QString escAttr(const QString& s) { return Esc::text(s); }
 
-// A font family as a plain name: a name read from a foreign file must not be
-// able to close the quoted style value it stands in.
-QString plainFamily(const QString& family) {
-  QString o;
-  for (QChar c : family)
-    if (c.unicode() >= 0x20 && !QStringLiteral("'\";<>\\{}&").contains(c)) o += c;
-  return o.trimmed();
-}
 
 // A link whose target would run script is written as its text only.
 bool scriptLink(const QString& href) {
@@ -58,10 +48,10 @@ QString esc(const QString& s) {
   QChar prev = ' ';
   for (QChar c : s) {
     switch (c.unicode()) {
-      case '&': o += "&amp;"; break;
-      case '<': o += "&lt;"; break;
-      case '>': o += "&gt;"; break;
-      case '"': o += "&quot;"; break;
+      case '&':
+      case '<':
+      case '>':
+      case '"': o += Esc::text(QString(c)); break;
       case '\t': o += "&nbsp;&nbsp;&nbsp;&nbsp;"; break;
       case ' ': o += prev == ' ' ? QStringLiteral("&nbsp;") : QStringLiteral(" "); break;
       default:
@@ -110,7 +100,7 @@ private:
 QString Exporter::spanStyle(const QTextCharFormat& f) const {
   QFont def = m_e.document()->defaultFont();
   QStringList fam = f.fontFamilies().toStringList();
-  QString s = "font-family:'" + plainFamily(fam.isEmpty() ? def.family() : fam.first()) + "';";
+  QString s = "font-family:'" + Esc::fontFamily(fam.isEmpty() ? def.family() : fam.first()) + "';";
   double size = f.fontPointSize() > 0 ? f.fontPointSize() : def.pointSizeF();
   s += "font-size:" + QString::number(size, 'g', 10) + "pt;";
   s += "color:" + (f.hasProperty(QTextFormat::ForegroundBrush) ? hex(f.foreground().color()) : QStringLiteral("#000000")) + ";";
@@ -176,7 +166,7 @@ QString Exporter::image(const QTextImageFormat& f) {
         error = QStringLiteral("画像ファイルを書き込めません: %1").arg(name);
     }
   }
-  QString src = QString(m_folder).replace(' ', "%20") + "/" + name;
+  QString src = Esc::urlPath(m_folder + "/" + name);
   QString tag = "<img src=\"" + escAttr(src) + "\" width=\"" + QString::number(std::lround(p.widthTw / 15.0)) +
                 "\" height=\"" + QString::number(std::lround(p.heightTw / 15.0)) + "\" border=\"0\" alt=\"\"";
   if (p.positionMode > 0) {
@@ -320,7 +310,7 @@ QString Exporter::run() {
           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">" + kNl;
   if (!m_dir.isEmpty()) m_out += "<base href=\"" + escAttr(QUrl::fromLocalFile(m_dir + "/").toString()) + "\">" + kNl;
   m_out += "<title></title>" + kNl + "</head>" + kNl;
-  m_out += "<body style=\"" + escAttr("font-family:'" + plainFamily(def.family()) + "';font-size:" + QString::number(def.pointSizeF(), 'g', 10) + "pt;") + "\">" + kNl;
+  m_out += "<body style=\"" + escAttr("font-family:'" + Esc::fontFamily(def.family()) + "';font-size:" + QString::number(def.pointSizeF(), 'g', 10) + "pt;") + "\">" + kNl;
   QTextFrame* root = const_cast<QTextDocument*>(m_e.document())->rootFrame();
   blocks(root->begin(), root->end(), 0);
   closeList(0);

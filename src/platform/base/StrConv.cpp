@@ -1,4 +1,4 @@
-#include "core/shared/StrConv.h"
+#include "platform/base/StrConv.h"
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
