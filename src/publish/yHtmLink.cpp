@@ -63,6 +63,7 @@ void yHtm::CnvHref(const QString& sFL, const QString& sBase, QString& sAtr)
     } else if (iDtd != 4) {
         sNew = sTg;
         AbsLink(sBase, sNew);
+        sNew = DecPath(sNew); // an address of the export, a plain path from here on
     }
     if (iDtd != 4 && !sNew.isEmpty())
         RelPath(folderOf(sFL), sNew);
@@ -171,7 +172,6 @@ void yHtm::RelPath(const QString& sFd, QString& sP)
         F += '/';
     // Paths are compared and copied as plain, resolved file names ("a/../b" is "b");
     // the caller encodes the result.
-    sP = DecPath(sP);
     if (sP.startsWith('/'))
         sP = QDir::cleanPath(sP);
     const QString K = "/" + gDbNm + "/";

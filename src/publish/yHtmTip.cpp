@@ -51,7 +51,7 @@ void yHtm::CnvTip(const QString& sTipCss, const QString& sTp)
         }
         rA.sTag = "span";
         rA.sTxt = "<span>";
-        rA.sAtr = "title=\"" + Esc::attr(sLink + " : " + sTip) + "\"";
+        rA.sAtr = "title=\"" + Esc::text(sLink + " : " + sTip) + "\"";
         rA.sCss = sTipCss;
         a = v;
         FndTag(a, "/a");

@@ -203,7 +203,8 @@ private slots:
             const QString t = text(f);
             QVERIFY2(f.contains("/Template/") || (!t.contains('\n') && !t.contains("\r\r")), qPrintable(f));
         }
-        QCOMPARE(brokenLinks(m_site), QStringList());
+        const QStringList bad = brokenLinks(m_site);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
         QCOMPARE(filesUnder(gUsrFd, skip), before);
         QCOMPARE(TestSupport::readFile(m_site + "/pub/1012.htm"), QByteArray("kept by hand"));
 
@@ -241,13 +242,14 @@ private slots:
     {
         exe("Update kaUsr Set HiType=?", {2});
         exe("Insert Into tbHtm (noDoc, saFnm) Values (1005, 'a #1?%.htm')");
-        const QStringList got = run(0, false);
+        const QStringList got = run(0);
         exe("Delete From tbHtm Where noDoc = 1005");
         QVERIFY2(got.contains("pub/a #1?%.htm"), qPrintable(got.join(' ')));
         QVERIFY(text(m_site + "/pub/1004.htm").contains("href=\"a%20%231%3F%25.htm"));
-        QCOMPARE(brokenLinks(m_site), QStringList());
+        const QStringList bad = brokenLinks(m_site);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
         QFile::remove(m_site + "/pub/a #1?%.htm");
-        run(0, false);
+        run(0);
     }
 
     // A fresh site has no file of the protected page yet: it is written once, so
@@ -256,11 +258,11 @@ private slots:
     {
         exe("Update kaUsr Set HiType=?", {2});
         QFile::remove(m_site + "/pub/1012.htm");
-        QStringList got = run(0, false);
+        QStringList got = run(0);
         QVERIFY2(got.contains("pub/1012.htm"), qPrintable(got.join(' ')));
         QVERIFY(text(m_site + "/pub/1012.htm").contains("</html>"));
         TestSupport::writeFile(m_site + "/pub/1012.htm", "kept by hand");
-        got = run(0, false);
+        got = run(0);
         QVERIFY(!got.contains("pub/1012.htm"));
         QCOMPARE(TestSupport::readFile(m_site + "/pub/1012.htm"), QByteArray("kept by hand"));
     }
