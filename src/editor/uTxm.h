@@ -425,6 +425,9 @@ private:
     void txClrFld(int nStart, int nLen);
     void txNrmBr(bool bHead, bool& bSplit);
     void txMkPara();
+    // Turns the user's break at pos into a paragraph end or a line break; the
+    // edges of tables and frames (and any other character) stay as they are.
+    static void SetBreak(ptext::TxEngine& e, int pos, ptext::TxBreak kind);
 
     // pictures (uTxmPic.cpp)
     void txPutPic(const QString& sFL);

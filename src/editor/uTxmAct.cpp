@@ -130,6 +130,7 @@ void uTxm::rtAct(qint32& iJb, const QVariant& vArg)
         if (j) {
             if (j->snap)
                 txSnap(false);
+            const int steps = m_eng->undoCount();
             if (j->prep == Prep::Focus)
                 m_view->setFocus();
             else if (j->prep == Prep::ImeOff)
@@ -140,6 +141,9 @@ void uTxm::rtAct(qint32& iJb, const QVariant& vArg)
             } catch (const std::exception&) {
                 ran = false;  // a failed command skips its follow-up; the editor stays usable
             }
+            // A command of many engine steps is undone at once: from its snapshot.
+            if (j->snap && m_eng->undoCount() > steps + 1)
+                m_snapFlag = true;
         }
         if (j && ran && !m_skipAfter) {
             switch (j->after) {

@@ -26,7 +26,8 @@
 #include <exception>
 
 namespace {
-constexpr ushort kPara = 10, kLine = 11;
+using ptext::TxChar::Line;
+using ptext::TxChar::Para;
 ushort charAfter(const QString& t, int p) { return p >= 0 && p < t.size() ? t[p].unicode() : 0; }
 constexpr double kMinShape = 15;  // the outline of a picture frame, twips
 }  // namespace
@@ -71,7 +72,7 @@ void uTxm::onKeyDown(int& key, int shift)
     if (key == 46) {
         // A selected range keeps the paragraph end that follows it.
         const QString sel = e.selText();
-        if (sel.size() >= 2 && sel.back().unicode() == kPara)
+        if (sel.size() >= 2 && sel.back().unicode() == Para)
             e.setSelLength(e.selLength() - 1);
         return;
     }
@@ -93,7 +94,7 @@ void uTxm::onKeyDown(int& key, int shift)
         key = 0;
         const int st = iStyAt();
         const QString t = e.text();
-        const bool atEnd = p == t.size() || charAfter(t, p) == kPara;
+        const bool atEnd = p == t.size() || charAfter(t, p) == Para;
         e.setSelLength(0);
         e.setSelText(st >= 3 && gUsEnt ? QStringLiteral("\v") : QStringLiteral("\n"));
         e.setSelStart(p + 1);
@@ -121,7 +122,7 @@ void uTxm::onKeyUp(int key, int)
         return;
     const int p = e.selStart();
     const ushort c = charAfter(e.text(), p);
-    if ((c != kPara && c != kLine) || p <= 0)
+    if ((c != Para && c != Line) || p <= 0)
         return;
     int st = 3;
     {
@@ -166,7 +167,7 @@ void uTxm::onTextClick()
         if (gUsDtp) {
             const QString t = e.text();
             const ushort c = charAfter(t, e.selStart());
-            if (c == kPara || c == kLine)
+            if (c == Para || c == Line)
                 return;
             e.inputPosition(page, line, col);
             if (page == 1 || col == 0) {
@@ -192,7 +193,7 @@ void uTxm::onTextClick()
 void uTxm::onFieldClick(int f)
 {
     QString caption = m_eng->fieldText(f);
-    caption.remove(QChar(1)).remove(QChar(kLine));
+    caption.remove(QChar(1)).remove(QChar(Line));
     caption = caption.trimmed();
     if (caption.isEmpty())
         return;

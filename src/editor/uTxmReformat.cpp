@@ -11,8 +11,29 @@
 #include <cmath>
 
 namespace {
-constexpr ushort kPara = 10, kLine = 11, kBlank = 32;
-bool isWhite(ushort c) { return c == kBlank || c == kPara || c == kLine; }
+using ptext::TxBreak;
+constexpr ushort kBlank = 32;
+
+// A blank, or a paragraph end or line break the user made (the edges of tables
+// and text frames read as paragraph ends but are neither).
+bool isWhite(const ptext::TxEngine& e, const QString& t, int i)
+{
+    if (t[i].unicode() == kBlank)
+        return true;
+    const TxBreak b = e.breakAt(i);
+    return b == TxBreak::Para || b == TxBreak::Line;
+}
+
+// The first break of the kind at or after from, skipping the edges of tables
+// and frames; -1 when there is none.
+int nextBreak(const ptext::TxEngine& e, const QString& t, TxBreak kind, int from)
+{
+    const QChar ch(kind == TxBreak::Para ? ptext::TxChar::Para : ptext::TxChar::Line);
+    for (int i = int(t.indexOf(ch, from)); i >= 0; i = int(t.indexOf(ch, i + 1)))
+        if (e.breakAt(i) == kind)
+            return i;
+    return -1;
+}
 
 // The paragraph members compared before two paragraphs are joined.
 std::array<int, 4> joinLook(const ptext::TxEngine& e)
@@ -40,7 +61,7 @@ void uTxm::txMrgPara()
         const QString t = e.text();
         const int n = int(t.size());
         for (int i = 0; i < n; ++i) {
-            if (t[i].unicode() != kPara)
+            if (e.breakAt(i) != TxBreak::Para)
                 continue;
             const int p = i + 1;  // 1-based position of the paragraph end
             if (n - p < 2)
@@ -50,17 +71,15 @@ void uTxm::txMrgPara()
             e.setSelStart(p - 1);
             const auto before = joinLook(e);
             e.setSelStart(p + 1);
-            if (joinLook(e) == before) {
-                e.setSelection(p - 1, 1);
-                e.setSelText(QStringLiteral("\v"));
-            }
+            if (joinLook(e) == before)
+                SetBreak(e, p - 1, TxBreak::Line);
         }
     } else {
         const int s = e.selStart(), l = e.selLength();
         const QString t = e.selText();
         e.setSelLength(0);
         for (int i = 0; i < t.size(); ++i) {
-            if (t[i].unicode() != kPara)
+            if (e.breakAt(s + i) != TxBreak::Para)
                 continue;
             const int p = i + 1;
             if (s + p < 3)
@@ -71,8 +90,7 @@ void uTxm::txMrgPara()
             e.setSelStart(s + p + 1);
             if (e.listSetting() != 1)
                 continue;
-            e.setSelection(s + p - 1, 1);
-            e.setSelText(QStringLiteral("\v"));
+            SetBreak(e, s + p - 1, TxBreak::Line);
         }
         e.setSelection(s, l);
     }
@@ -89,7 +107,7 @@ void uTxm::txTrimEnd()
     for (;;) {
         const QString t = e.text();
         const int n = int(t.size());
-        if (n < 2 || !isWhite(t[n - 1].unicode()) || !isWhite(t[n - 2].unicode()))
+        if (n < 2 || !isWhite(e, t, n - 1) || !isWhite(e, t, n - 2))
             break;
         e.setSelection(n - 2, 1);
         const int m78 = e.attr(SpaceBefore), m75 = e.attr(IndentLeft), m79 = e.attr(SpaceAfter);
@@ -107,11 +125,11 @@ void uTxm::txTrimEnd()
             e.setAttr(Kept48, m48);
     }
     // Blanks before paragraph ends, then before line breaks.
-    for (ushort br : {kPara, kLine}) {
+    for (TxBreak br : {TxBreak::Para, TxBreak::Line}) {
         int from = 0;
         for (;;) {
             const QString t = e.text();
-            const int i = int(t.indexOf(QChar(br), from));
+            const int i = nextBreak(e, t, br, from);
             if (i <= 0)
                 break;
             if (t[i - 1].unicode() == kBlank) {
@@ -142,11 +160,12 @@ void uTxm::txIndent(const QVariant& vArg, bool& ok)
         Prompt::MsgBox(QStringLiteral("範囲が指定されていません"), Prompt::OkOnly);
         return;
     }
-    if (sel.startsWith(QChar(kPara)))
+    const QChar para(ptext::TxChar::Para);
+    if (sel.startsWith(para))
         sel.remove(0, 1);
-    if (sel.endsWith(QChar(kPara)))
+    if (sel.endsWith(para))
         sel.chop(1);
-    if (sel.contains(QChar(kPara))) {
+    if (sel.contains(para)) {
         if (m_iTy >= 2) {
             Prompt::MsgBox(QStringLiteral("複数の段落にまたがっています"), Prompt::OkOnly);
             return;

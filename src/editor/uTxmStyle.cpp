@@ -11,9 +11,12 @@
 #include <exception>
 
 namespace {
-constexpr ushort kPara = 10, kLine = 11, kPage = 12;
-bool isBreak(ushort c) { return c == kPara || c == kLine; }
-ushort charAt(const QString& t, int i) { return i >= 0 && i < t.size() ? t[i].unicode() : 0; }
+using ptext::TxBreak;
+// A paragraph end or line break the user made, or the edge of a table or text
+// frame, which ends a paragraph as well but is never rewritten.
+bool endsLine(TxBreak b) { return b == TxBreak::Para || b == TxBreak::Line || b == TxBreak::Structure; }
+// Characters of text() that may stand for a break (a quick test before breakAt).
+bool mayBreak(QChar c) { return c.unicode() >= ptext::TxChar::Para && c.unicode() <= ptext::TxChar::Page; }
 // The look of a hyperlink, tag and tooltip field (style indices 6, 7, 8).
 constexpr int kFieldColour[3] = {0xFF8080, 0x808000, 0x404080};
 // User text format attributes 6 to 10 by their paragraph members.
@@ -29,11 +32,13 @@ void uTxm::jbStyle(const QVariant& vArg, bool&)
     txSetSty(qint16(std::abs(n)), std::nullopt, n < 0);
 }
 
-// Replaces the one character at pos by a break ("\n" paragraph, "\v" line).
-static void replaceAt(ptext::TxEngine& e, int pos, const char* br)
+void uTxm::SetBreak(ptext::TxEngine& e, int pos, TxBreak kind)
 {
+    const TxBreak now = e.breakAt(pos);
+    if (now == kind || (now != TxBreak::Para && now != TxBreak::Line))
+        return;
     e.setSelection(pos, 1);
-    e.setSelText(QString::fromLatin1(br));
+    e.setSelText(kind == TxBreak::Para ? QStringLiteral("\n") : QStringLiteral("\v"));
 }
 
 void uTxm::txSetSty(qint16 iSty, std::optional<int> vCol, bool bAuto)
@@ -62,7 +67,7 @@ void uTxm::txSetSty(qint16 iSty, std::optional<int> vCol, bool bAuto)
                 split = false;
             } else if (!split) {
                 const int s = e.selStart();
-                split = s < e.textLength() && !isBreak(charAt(e.text(), s));
+                split = s < e.textLength() && !endsLine(e.breakAt(s));
             }
             if (r < 3 && split)
                 txMkPara();
@@ -118,50 +123,48 @@ void uTxm::txSetSty(qint16 iSty, std::optional<int> vCol, bool bAuto)
 void uTxm::txNrmBr(bool bHead, bool& bSplit)
 {
     ptext::TxEngine& e = *m_eng;
-    if (e.textLength() == 0)
+    const int n = e.textLength();
+    if (n == 0)
         return;
     const int s = e.selStart(), l = e.selLength();
     if (bHead) {
-        const QString t = e.text();
-        const int n = int(t.size());
-        const ushort b = s == 0 ? kPara : charAt(t, s - 1);
-        const ushort last = l > 0 ? charAt(t, s + l - 1) : 0;
-        const ushort a = s + l >= n ? kLine : charAt(t, s + l);
-        if (b == kLine)
-            replaceAt(e, s - 1, "\n");
-        else if (b != kPara && b != kPage)
+        const TxBreak b = s == 0 ? TxBreak::Para : e.breakAt(s - 1);
+        const TxBreak last = l > 0 ? e.breakAt(s + l - 1) : TxBreak::None;
+        const TxBreak a = s + l >= n ? TxBreak::Line : e.breakAt(s + l);
+        if (b == TxBreak::Line)
+            SetBreak(e, s - 1, TxBreak::Para);
+        else if (!endsLine(b) && b != TxBreak::Page)
             bSplit = true;
         if (!bSplit) {
-            if (!isBreak(last) && !isBreak(a)) {
+            if (!endsLine(last) && !endsLine(a)) {
                 if (s == 0 && l == n) {
                     e.setSelection(n, 0);
                     e.setSelText(QStringLiteral("\n"));
                 }
-            } else if (!isBreak(last) && a == kLine) {
-                replaceAt(e, s + l, "\n");
-            } else if (last == kLine) {
-                replaceAt(e, s + l - 1, "\n");
+            } else if (!endsLine(last) && a == TxBreak::Line) {
+                SetBreak(e, s + l, TxBreak::Para);
+            } else if (last == TxBreak::Line) {
+                SetBreak(e, s + l - 1, TxBreak::Para);
             }
         }
         e.setSelection(s, l);
     }
     // The range becomes one paragraph; list paragraphs keep their breaks.
-    QString sel = e.text().mid(s, l);
-    if (sel.endsWith(QChar(kPara)))
-        sel.chop(1);
-    for (int i = 0; i < sel.size(); ++i) {
-        if (sel[i].unicode() != kPara)
+    const QString t = e.text();
+    const int end = s + l - (e.breakAt(s + l - 1) == TxBreak::Para ? 1 : 0);
+    for (int i = s; i < end; ++i) {
+        if (t[i].unicode() != ptext::TxChar::Para || e.breakAt(i) != TxBreak::Para)
             continue;
-        e.setSelection(s + i, 1);
+        e.setSelection(i, 1);
         if (e.listSetting() == 1)
-            e.setSelText(QStringLiteral("\v"));
+            SetBreak(e, i, TxBreak::Line);
     }
     e.setSelection(s, l);
 }
 
 // Makes the caret's line a paragraph of its own and selects its text. A page
-// break already ends a paragraph here, so a heading beside one needs no break of
-// its own on that side.
+// break, or the edge of a table or frame, already ends a paragraph here, so a
+// heading beside one needs no break of its own on that side.
 void uTxm::txMkPara()
 {
     ptext::TxEngine& e = *m_eng;
@@ -170,20 +173,20 @@ void uTxm::txMkPara()
     const int p = std::min(e.selStart(), n);
     int before = -1;
     for (int i = p - 1; i >= 0 && before < 0; --i)
-        if (isBreak(charAt(t, i)) || charAt(t, i) == kPage)
+        if (mayBreak(t[i]) && e.breakAt(i) != TxBreak::None)
             before = i;
-    if (before >= 0 && charAt(t, before) == kLine)
-        replaceAt(e, before, "\n");
+    if (before >= 0 && e.breakAt(before) == TxBreak::Line)
+        SetBreak(e, before, TxBreak::Para);
     int after = -1;
     for (int i = p; i < n && after < 0; ++i)
-        if (isBreak(charAt(t, i)) || charAt(t, i) == kPage)
+        if (mayBreak(t[i]) && e.breakAt(i) != TxBreak::None)
             after = i;
     if (after < 0) {
         e.setSelection(n, 0);
         e.setSelText(QStringLiteral("\n"));
         after = n;
-    } else if (charAt(t, after) == kLine) {
-        replaceAt(e, after, "\n");
+    } else if (e.breakAt(after) == TxBreak::Line) {
+        SetBreak(e, after, TxBreak::Para);
     }
     // The break itself stays out: selected, it would carry the next paragraph
     // into the paragraph formatting.

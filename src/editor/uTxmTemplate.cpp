@@ -18,17 +18,11 @@ QHash<QString, QString> conversionList(const QString& sCnv)
     }
     return map;
 }
-}  // namespace
 
-// Runs in a scratch engine, so the page in the editor stays as it is. A tag whose
-// page is not in the list keeps its caption as plain text; it is never pointed at
-// another page (a parent) in its place.
-void uTxm::T_CnvTG(QByteArray& yDt, const QString& sCnv)
+// Renumbers the tags of the active part of e; a tag whose page is not listed
+// keeps its caption as body text, unlinked.
+void cnvTagsOfPart(ptext::TxEngine& e, const QHash<QString, QString>& map)
 {
-    ptext::TxEngine e;
-    if (!e.load(yDt, ptext::FmtDoc))
-        return;
-    const QHash<QString, QString> map = conversionList(sCnv);
     QList<int> unlinked;
     for (int id = e.nextField(0); id != 0; id = e.nextField(id)) {
         const QString data = e.fieldData(id);
@@ -61,6 +55,27 @@ void uTxm::T_CnvTG(QByteArray& yDt, const QString& sCnv)
         e.setSelection(from, len);
         e.setUnderline(false);
         e.setTextColor(gUsFmt[3].colour);
+    }
+}
+}  // namespace
+
+// Runs in a scratch engine, so the page in the editor stays as it is. A tag whose
+// page is not in the list keeps its caption as plain text; it is never pointed at
+// another page (a parent) in its place.
+void uTxm::T_CnvTG(QByteArray& yDt, const QString& sCnv)
+{
+    ptext::TxEngine e;
+    if (!e.load(yDt, ptext::FmtDoc))
+        return;
+    const QHash<QString, QString> map = conversionList(sCnv);
+    // The body with its frames, then every header and footer: a tag pasted
+    // there points at a page as well.
+    cnvTagsOfPart(e, map);
+    for (int kind : {1, 2, 4, 8}) {
+        if (!(e.headerFooterKinds() & kind) || !e.activateHeaderFooter(kind))
+            continue;
+        cnvTagsOfPart(e, map);
+        e.activateHeaderFooter(0);
     }
     bool ok = false;
     const QByteArray out = e.save(ptext::FmtDoc, false, &ok);

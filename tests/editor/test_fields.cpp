@@ -334,41 +334,56 @@ private slots:
         }
     }
 
-    // Tag renumbering for a merge: whole entries only, two-part tags, and a tag
-    // whose page is missing keeps its caption unlinked.
+    // Tag renumbering for a merge: whole entries only, two-part tags, a tag
+    // whose page is missing keeps its caption unlinked, and tags in headers and
+    // footers are renumbered like those of the body.
     void renumberTags_data()
     {
         QTest::addColumn<QString>("data");
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("after");  // empty: unlinked
-        QTest::newRow("listed") << "TG_1001" << "1001=2001," << "TG_2001";
-        QTest::newRow("any case, any order") << "tg_1002" << "1001=2001,1002=2002," << "TG_2002";
-        QTest::newRow("whole entry only") << "TG_1001" << "11001=5," << "";
-        QTest::newRow("missing page") << "TG_1005" << "1001=2001," << "";
-        QTest::newRow("parent and page") << "TG_12_34" << "12=112,34=134," << "TG_112_134";
-        QTest::newRow("page only listed") << "TG_12_34" << "34=134," << "TG_134";
-        QTest::newRow("parent only listed") << "TG_12_34" << "12=112," << "";
-        QTest::newRow("not a tag") << "TP_12" << "12=13," << "TP_12";
+        QTest::addColumn<int>("part");       // 0 the body, else the header or footer kind
+        QTest::newRow("listed") << "TG_1001" << "1001=2001," << "TG_2001" << 0;
+        QTest::newRow("any case, any order") << "tg_1002" << "1001=2001,1002=2002," << "TG_2002" << 0;
+        QTest::newRow("whole entry only") << "TG_1001" << "11001=5," << "" << 0;
+        QTest::newRow("missing page") << "TG_1005" << "1001=2001," << "" << 0;
+        QTest::newRow("parent and page") << "TG_12_34" << "12=112,34=134," << "TG_112_134" << 0;
+        QTest::newRow("page only listed") << "TG_12_34" << "34=134," << "TG_134" << 0;
+        QTest::newRow("parent only listed") << "TG_12_34" << "12=112," << "" << 0;
+        QTest::newRow("not a tag") << "TP_12" << "12=13," << "TP_12" << 0;
+        QTest::newRow("in the header") << "TG_1001" << "1001=2001," << "TG_2001" << 1;
+        QTest::newRow("in the first page's header") << "TG_12_34" << "12=112,34=134," << "TG_112_134" << 2;
+        QTest::newRow("in the footer") << "TG_1002" << "1002=2002," << "TG_2002" << 4;
+        QTest::newRow("missing page in the footer") << "TG_1005" << "1001=2001," << "" << 4;
     }
     void renumberTags()
     {
         QFETCH(QString, data);
         QFETCH(QString, list);
         QFETCH(QString, after);
+        QFETCH(int, part);
         auto h = host(QStringLiteral("x "));
         ptext::TxEngine& e = *h->ed->engine();
         ptext::TxEngine src;
+        if (part != 0) {
+            src.setText(QStringLiteral("body"));
+            src.setHeaderFooterKinds(part);
+            QVERIFY(src.activateHeaderFooter(part));
+        }
         src.setSelText(QStringLiteral("see "));
         const int id = src.insertField(QStringLiteral("page"));
         src.setFieldType(id, 2);
         src.setFieldData(id, data);
         src.setSelection(0, 4);
         src.setSelText(QStringLiteral("go "));
+        src.activateHeaderFooter(0);
         QByteArray bytes = src.save(ptext::FmtDoc);
         uTxm::T_CnvTG(bytes, list);
         QCOMPARE(e.text(), QStringLiteral("x "));  // the page in the editor stays
         ptext::TxEngine back;
         QVERIFY(back.load(bytes, ptext::FmtDoc));
+        if (part != 0)
+            QVERIFY(back.activateHeaderFooter(part));
         QCOMPARE(back.text(), QStringLiteral("go page"));
         if (after.isEmpty()) {
             QVERIFY(back.fieldIds().isEmpty());

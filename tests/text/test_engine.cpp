@@ -50,6 +50,30 @@ private slots:
     QCOMPARE(e.selText(), QString("\ncd\nef\ngh"));
   }
 
+  // Every character 10 of text() is either a break the user made or the edge of
+  // a table, a cell or a text frame; breakAt tells which, and, from the main
+  // text, a frame's own breaks belong to the frame.
+  void breaksAreToldFromStructure() {
+    TxEngine e;
+    e.setSelText(QString("ab\ncd") + QChar(11) + "ef" + QChar(12) + "gh\n");
+    QVERIFY(e.insertTable(1, 2, 11));
+    e.setSelStart(e.textLength());
+    const int f = e.insertFrame(-1, 1, 0, 0, 2000, 1000, 3, 100, 100, 100, 100);
+    e.activateFrame(f);
+    e.setText("x\ny");
+    QCOMPARE(e.breakAt(1), TxBreak::Para);
+    e.activateFrame(0);
+    const QString t = e.text();
+    QString kinds;
+    for (int i = 0; i < t.size(); ++i) {
+      static const char k[] = {'.', 'P', 'L', 'G', 'S'};  // none, paragraph, line, page, structure
+      kinds += QLatin1Char(k[int(e.breakAt(i))]);
+    }
+    QCOMPARE(kinds, QString("..P..L..G..SSSPS.S.S"));
+    QCOMPARE(e.breakAt(-1), TxBreak::None);
+    QCOMPARE(e.breakAt(t.size()), TxBreak::None);
+  }
+
   void inputPositionGivesLineAndColumn() {
     TxEngine e;
     e.setSelText("first\nsecond line");

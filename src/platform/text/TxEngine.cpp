@@ -284,6 +284,21 @@ QString TxEngine::text() const {
   return out;
 }
 
+TxBreak TxEngine::breakAt(int pos) const {
+  if (pos < 0 || pos >= textLength()) return TxBreak::None;
+  QTextDocument* d = activeDocument();
+  const int p = partStart() + pos;
+  const QChar c = d->characterAt(p);
+  if (c == QChar(0xFDD0) || c == QChar(0xFDD1)) return TxBreak::Structure;  // each cell starts with one
+  if (c != QChar(0x2028) && c != QChar(0x2029)) return TxBreak::None;
+  // seen from the main text, the breaks of a text frame are the frame's own
+  if (m_activeFrame == 0 && !m_activeHf)
+    for (QTextFrame* f = d->frameAt(p); f && f != d->rootFrame(); f = f->parentFrame())
+      if (!qobject_cast<QTextTable*>(f)) return TxBreak::Structure;
+  if (c == QChar(0x2028)) return TxBreak::Line;
+  return d->findBlock(p + 1).blockFormat().boolProperty(TxProp::PageBreak) ? TxBreak::Page : TxBreak::Para;
+}
+
 int TxEngine::textLength() const { return std::max(0, partEnd() - partStart()); }
 
 QString TxEngine::plainText() const {

@@ -22,7 +22,9 @@
 //   so text() indices are selection positions. setText(), textLength(),
 //   selStart()/setSelStart(), selLength()/setSelLength(-1 = to the end),
 //   setSelection(), selText()/setSelText() (replacing the selection; "\n" makes a
-//   paragraph, "\v" a line break, "\f" a page break).
+//   paragraph, "\v" a line break, "\f" a page break). breakAt(pos) tells a
+//   paragraph end, line break or page break the user made from the edge of a
+//   table, cell or text frame, which text() also shows as character 10.
 // Input position: inputPosition(page, line, column) (1-based page and line,
 //   0-based column), caret movement through setSelStart().
 // Find: find(text, start, options): start 0 from the beginning, -1 from the
@@ -138,6 +140,7 @@ public:
 
   // ---- text and selection ----
   QString text() const;
+  TxBreak breakAt(int pos) const;
   void setText(const QString& text);
   int textLength() const;
   int selStart() const;

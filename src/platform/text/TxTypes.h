@@ -21,6 +21,17 @@ enum TxFormat {
   FmtDocx = 13      // .docx, the same bytes as the document data
 };
 
+// Characters of text(): a paragraph end, a line break, a page break, a picture.
+namespace TxChar {
+constexpr ushort Picture = 1, Para = 10, Line = 11, Page = 12;
+}
+
+// What stands at a position of text() (TxEngine::breakAt): a break the user
+// made, or structure that must never be rewritten: the edge of a table, a table
+// cell or a text frame (each reads as a paragraph end), or, seen from the main
+// text, any break inside a text frame.
+enum class TxBreak { None, Para, Line, Page, Structure };
+
 // Find options.
 enum TxFind { FindBackward = 1, FindCase = 4, FindDefault = 16 };
 
