@@ -118,6 +118,8 @@ void uTxm::buildBars()
     m_pnTip = new QLabel(this);
     m_pnTip->setObjectName(QStringLiteral("pnTip"));
     m_pnTip->setFrameShape(QFrame::Box);
+    // A tooltip's text comes from pages and databases of others: never markup.
+    m_pnTip->setTextFormat(Qt::PlainText);
     m_pnTip->hide();
     connect(m_title, &QLineEdit::textChanged, this, [this] { txChg(); });
 }

@@ -299,6 +299,7 @@ private:
 
     // dispatcher (uTxmAct.cpp)
     static const Job* findJob(int iJb);
+    static bool changesPage(const Job& j);
     void SetZoom(const QVariant& vArg);
     void RfrView();
     void jbNew(const QVariant&, bool&);
@@ -520,6 +521,7 @@ private:
     bool m_frameMode = false;  // the left button draws the frame of a new picture
     QRectF m_shape{0, 0, 15, 15};  // that frame, twips of the page at 100 %
     int m_tipCount = 0;        // mouse moves until the tooltip panel hides
+    bool m_followed = false;   // the mouse press followed a link (the host may show another page)
     qint16 m_curSty = 3;       // the style index the last style application used
     bool m_skipAfter = false;  // the command found its page missing: no follow-up
     // template state of T_Start: type-1 fields, text frames, (frame, table) pairs

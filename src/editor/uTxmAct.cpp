@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <algorithm>
 #include <exception>
 
 // Preparation before a command, and the follow-up after it.
@@ -104,6 +105,18 @@ const uTxm::Job* uTxm::findJob(int iJb)
     return nullptr;
 }
 
+// Commands that change the page: those with an undo snapshot or an edited
+// flag, and the few that change it without either.
+bool uTxm::changesPage(const Job& j)
+{
+    if (j.snap || j.after == After::Edited || j.after == After::EditedOnOk)
+        return true;
+    static const int more[] = {TxCmd::OpenFile,        TxCmd::OpenByExt,    TxCmd::Undo,      TxCmd::Redo,
+                               TxCmd::Cut,             TxCmd::Clear,        TxCmd::TableSplit, TxCmd::HeaderFooter,
+                               TxCmd::InsPictureSized, TxCmd::PageSetup};
+    return std::find(std::begin(more), std::end(more), j.code) != std::end(more);
+}
+
 bool uTxm::JobKnown(int iJb) { return findJob(iJb) != nullptr; }
 
 bool uTxm::JobBuilt(int iJb)
@@ -123,7 +136,8 @@ void uTxm::rtAct(qint32& iJb, const QVariant& vArg)
     {
         Busy busy(*this);
         const Job* j = findJob(iJb);
-        if (j && !j->run)
+        // A read-only page refuses every command that would change it.
+        if (j && (!j->run || (m_eng->editMode() != 0 && changesPage(*j))))
             j = nullptr;
         bool ok = false;
         bool ran = true;

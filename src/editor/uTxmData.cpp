@@ -178,7 +178,11 @@ void uTxm::FndWd(const QString& sWd)
     m_eng->find(blank >= 0 ? sWd.left(blank) : sWd, 0, ptext::FindDefault);
 }
 
-void uTxm::ReadOnly(bool bReadOnly) { m_eng->setEditMode(bReadOnly ? 1 : 0); }
+void uTxm::ReadOnly(bool bReadOnly)
+{
+    m_eng->setEditMode(bReadOnly ? 1 : 0);
+    m_title->setReadOnly(bReadOnly);
+}
 
 void uTxm::SetText(const QString& sTx)
 {

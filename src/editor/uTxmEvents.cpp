@@ -66,8 +66,8 @@ bool uTxm::eventFilter(QObject* o, QEvent* ev)
 
 void uTxm::onKeyDown(int& key, int shift)
 {
-    if (shift == 2)
-        return;  // Ctrl alone: the engine's own key
+    if (shift == 2 || m_eng->editMode() != 0)
+        return;  // Ctrl alone: the engine's own key; a read-only page takes no break
     ptext::TxEngine& e = *m_eng;
     if (key == 46) {
         // A selected range keeps the paragraph end that follows it.
@@ -153,6 +153,10 @@ void uTxm::onTitleEnter()
 
 void uTxm::onTextClick()
 {
+    // The press followed a link and the host may show another page now: the
+    // rest of this click belongs to the page it left.
+    if (m_followed)
+        return;
     try {
         ptext::TxEngine& e = *m_eng;
         if (e.selLength() >= 1)
@@ -199,8 +203,10 @@ void uTxm::onFieldClick(int f)
         return;
     QString kind, target;
     GtFldLnk(f, kind, target);
-    if (!target.isEmpty() && kind != QLatin1String("TP"))
+    if (!target.isEmpty() && kind != QLatin1String("TP")) {
+        m_followed = true;
         emit eClckLink(kind, caption, target);
+    }
 }
 
 void uTxm::onDoubleClick()
@@ -261,6 +267,7 @@ void uTxm::placeShape()
 
 void uTxm::onMouseDown(int b, int, double x, double y)
 {
+    m_followed = false;
     if (bBusy())
         return;
     if (b == 2) {

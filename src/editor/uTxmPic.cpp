@@ -104,15 +104,15 @@ int uTxm::textWidthTw() const
     return int(Vb::roundEven(p.width - p.right - p.left));
 }
 
-// A metafile (or SVG drawing) chosen by the user, sized in the picture sizing
-// window and placed as the work file "Wrk.bmp".
+// A metafile (Windows or enhanced) or SVG drawing chosen by the user, sized in
+// the picture sizing window and placed as the work file "Wrk.bmp".
 void uTxm::txInsWmf(bool& bOk)
 {
     bOk = false;
     txIME(false);
     const QString folder = QFileInfo(m_wmfFd).isDir() ? m_wmfFd : QString();
     const QString file = Prompt::OpenFile(QString(), folder,
-                                          QStringLiteral("ﾒﾀﾌｧｲﾙ (*.wmf *.WMF *.svg *.SVG);;全てのﾌｧｲﾙ (*)"));
+                                          QStringLiteral("ﾒﾀﾌｧｲﾙ (*.wmf *.WMF *.emf *.EMF *.svg *.SVG);;全てのﾌｧｲﾙ (*)"));
     if (file.isEmpty())
         return;
     m_wmfFd = QFileInfo(file).absolutePath();

@@ -62,6 +62,7 @@ sbTvw::sbTvw() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_canvas = new QWidget;
     m_scroll->setWidget(m_canvas);
+    m_scroll->viewport()->installEventFilter(this);
     lay->addWidget(m_scroll);
     m_box = new sbTvwBox(*this, m_canvas);
     for (QFrame*& s : m_shadow) {
@@ -244,11 +245,13 @@ void sbTvw::paintBox(QPainter& p)
         m_tx->renderPage(p, iPage, m_zoom, !m_bPic);
 }
 
-void sbTvw::resizeEvent(QResizeEvent* e)
+// The fit follows the visible area, whose size is known only once the window
+// is laid out and shown (not when the window itself is resized).
+bool sbTvw::eventFilter(QObject* o, QEvent* e)
 {
-    QDialog::resizeEvent(e);
-    if (!m_zoomed)
+    if (e->type() == QEvent::Resize && o == m_scroll->viewport() && !m_zoomed)
         fit();
+    return QDialog::eventFilter(o, e);
 }
 
 void sbTvw::SetPageMn()

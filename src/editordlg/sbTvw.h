@@ -63,7 +63,7 @@ public:
     void mnPage(int i);
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     sbTvw();

@@ -145,6 +145,7 @@ private:
     void buildObj();
     void buildTr();
     void buildDialog();
+    QSize fitPage(sbTxmPage* p);
     // click handlers
     void onItem(Arr a, int i);
     void onDisp(int i);

@@ -35,9 +35,10 @@ public:
         const QStringList caps = {QStringLiteral("150 %"), QStringLiteral("125 %"), QStringLiteral("100 %"),
                                   QStringLiteral(" 75 %"), QStringLiteral(" 50 %"), QStringLiteral("ﾍﾟ-ｼﾞ合せ"),
                                   QStringLiteral("巾合せ"), QStringLiteral("指定")};
+        // "指定" is followed on its line by the box for the typed zoom.
         for (int i = 0; i < 8; ++i)
             option(zoom, m_zoom, i, QStringLiteral("opZoom%1").arg(i), caps[i], i < 5 ? 120 : 1600,
-                   250 + (i < 5 ? i : i - 5) * 380, 1400, 300);
+                   250 + (i < 5 ? i : i - 5) * 380, i == 7 ? 850 : 1400, 300);
         m_typed = box(zoom, QStringLiteral("txZoom"), 2500, 1010, 600, 300);
         QObject::connect(m_typed, &QLineEdit::textEdited, this, [this] { checkId(m_zoom, 7); });
     }

@@ -75,7 +75,7 @@ void sbTxm::Act(QString& sJb, QString& sAns)
     m_cancel->setEnabled(true);
 
     // Centred on the program's main window, even when the editor sits elsewhere.
-    const QSize sz(px(7300), px(2700));
+    const QSize sz = fitPage(m_pages.value(m_mode));
     QRect host = gFmWnd ? gFmWnd->frameGeometry()
                         : (screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), sz));
     setFixedSize(sz);
@@ -101,6 +101,31 @@ void sbTxm::Act(QString& sJb, QString& sAns)
     Prompt::Exec(this);
     hide();
     sAns = m_answer;
+}
+
+// The frame's size in twips, grown where the page's controls need more room
+// than the twips give them (the fonts here are not the ones they were measured
+// with); OK and cancel stand right of the page, level with its foot.
+QSize sbTxm::fitPage(sbTxmPage* p)
+{
+    const bool find = m_mode == QLatin1String("FD");
+    QSize page(px(find ? 7100 : 6000), px(find ? 1800 : 2300));
+    if (p) {
+        // Laid-out pages know their minimum; placed ones reach as far as their controls.
+        page = page.expandedTo(p->minimumSizeHint());
+        if (!p->layout()) {
+            const QRect used = p->childrenRect();
+            page = page.expandedTo(QSize(used.right() + px(60), used.bottom() + px(60)));
+        }
+        p->resize(page);
+    }
+    const QSize button = QSize(px(1125), px(330)).expandedTo(m_ok->sizeHint()).expandedTo(m_cancel->sizeHint());
+    const int left = std::max(px(6075), page.width() + px(75));
+    const int gap = std::max(px(30), button.height() / 10);
+    m_cancel->setGeometry(left, page.height() - px(125) - button.height(), button.width(), button.height());
+    m_ok->setGeometry(left, m_cancel->y() - gap - button.height(), button.width(), button.height());
+    const int right = find ? page.width() : left + button.width();
+    return QSize(std::max(px(7300), right + px(100)), std::max(px(2700), page.height() + px(400)));
 }
 
 void sbTxm::onOk()

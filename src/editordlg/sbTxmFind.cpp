@@ -212,7 +212,9 @@ void sbTxmFind::onReplace(bool formatted, int i)
     if (i == 0) {
         if (m_lastFound.isEmpty())
             m_lastFound = e->selText();
-        if (F == m_lastFound && m_lastPos >= 0 && e->selText().compare(m_lastFound, Qt::CaseInsensitive) == 0)
+        // An empty find text matches nothing, so nothing is replaced at the caret.
+        if (!F.isEmpty() && F == m_lastFound && m_lastPos >= 0 &&
+            e->selText().compare(m_lastFound, Qt::CaseInsensitive) == 0)
             replaceSel();
         findNext();
     } else if (i == 1) {

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -46,23 +48,37 @@ public:
 
     PageSetupPage(sbTxm& dlg, QWidget* parent) : sbTxmPage(parent), m_dlg(dlg)
     {
-        QGroupBox* paper = group(this, QStringLiteral("Frame1_3"), QStringLiteral("用紙(&P)"), 60, 0, 2900, 1500);
+        // Laid out, not placed in twips: the captions and boxes take the room
+        // their font needs.
+        auto* paper = new QGroupBox(QStringLiteral("用紙(&P)"), this);
+        paper->setObjectName(QStringLiteral("Frame1_3"));
+        auto* pg = new QGridLayout(paper);
         m_paper = new QComboBox(paper);
         m_paper->setObjectName(QStringLiteral("cbPage"));
-        place(m_paper, 100, 250, 2700, 300);
+        pg->addWidget(m_paper, 0, 0, 1, 6);
         m_vh = new QButtonGroup(this);
-        option(paper, m_vh, 0, QStringLiteral("OpVH0"), QStringLiteral("縦"), 100, 600, 700, 250)->setChecked(true);
-        option(paper, m_vh, 1, QStringLiteral("OpVH1"), QStringLiteral("横"), 900, 600, 700, 250);
-        m_box[Wd] = lengthBox(paper, QStringLiteral("txPgWd"), QStringLiteral("幅(&W):"), 100, 900);
-        m_box[Hi] = lengthBox(paper, QStringLiteral("txPgHi"), QStringLiteral("高さ(&H):"), 1450, 900);
+        for (int i = 0; i < 2; ++i) {
+            auto* r = new QRadioButton(i == 0 ? QStringLiteral("縦") : QStringLiteral("横"), paper);
+            r->setObjectName(QStringLiteral("OpVH%1").arg(i));
+            m_vh->addButton(r, i);
+            pg->addWidget(r, 1, 3 * i, 1, 3);
+        }
+        m_vh->button(0)->setChecked(true);
+        m_box[Wd] = lengthBox(pg, QStringLiteral("txPgWd"), QStringLiteral("幅(&W):"), 2, 0);
+        m_box[Hi] = lengthBox(pg, QStringLiteral("txPgHi"), QStringLiteral("高さ(&H):"), 2, 3);
 
-        QGroupBox* margins = group(this, QStringLiteral("Frame1_4"), QStringLiteral("ﾍﾟｰｼﾞ余白"), 60, 1500, 2900, 800);
-        m_box[Lft] = lengthBox(margins, QStringLiteral("txLftMrg"), QStringLiteral("左"), 100, 230);
-        m_box[Rgh] = lengthBox(margins, QStringLiteral("txRghMrg"), QStringLiteral("右"), 1450, 230);
-        m_box[Top] = lengthBox(margins, QStringLiteral("txTopMrg"), QStringLiteral("上"), 100, 500);
-        m_box[Btm] = lengthBox(margins, QStringLiteral("txBtmMrg"), QStringLiteral("下"), 1450, 500);
+        auto* margins = new QGroupBox(QStringLiteral("ﾍﾟｰｼﾞ余白"), this);
+        margins->setObjectName(QStringLiteral("Frame1_4"));
+        auto* mg = new QGridLayout(margins);
+        m_box[Lft] = lengthBox(mg, QStringLiteral("txLftMrg"), QStringLiteral("左"), 0, 0);
+        m_box[Rgh] = lengthBox(mg, QStringLiteral("txRghMrg"), QStringLiteral("右"), 0, 3);
+        m_box[Top] = lengthBox(mg, QStringLiteral("txTopMrg"), QStringLiteral("上"), 1, 0);
+        m_box[Btm] = lengthBox(mg, QStringLiteral("txBtmMrg"), QStringLiteral("下"), 1, 3);
 
-        QGroupBox* preview = group(this, QStringLiteral("Frame1_0"), QString(), 3050, 0, 2900, 1500);
+        // The paper drawn to scale inside the preview, placed in twips.
+        auto* preview = new QGroupBox(this);
+        preview->setObjectName(QStringLiteral("Frame1_0"));
+        preview->setMinimumSize(px(2900), px(1500));
         m_shape = new QFrame(preview);
         m_shape->setObjectName(QStringLiteral("Shape1"));
         m_shape->setFrameShape(QFrame::Box);
@@ -71,7 +87,13 @@ public:
 
         m_default = new QPushButton(QStringLiteral("規定値として設定"), this);
         m_default->setObjectName(QStringLiteral("cmPage"));
-        place(m_default, 3300, 1700, 2400, 360);
+
+        auto* lay = new QGridLayout(this);
+        lay->setContentsMargins(px(60), 0, px(60), px(60));
+        lay->addWidget(paper, 0, 0);
+        lay->addWidget(margins, 1, 0);
+        lay->addWidget(preview, 0, 1);
+        lay->addWidget(m_default, 1, 1, Qt::AlignCenter);
 
         QObject::connect(m_paper, &QComboBox::activated, this, [this] { PgPaper(false); });
         QObject::connect(m_vh, &QButtonGroup::idClicked, this, [this] { orientationChanged(); });
@@ -137,11 +159,18 @@ protected:
     }
 
 private:
-    QLineEdit* lengthBox(QWidget* parent, const QString& name, const QString& caption, double l, double t)
+    // A caption, its box and "cm" in a row of the grid, from column col on.
+    QLineEdit* lengthBox(QGridLayout* g, const QString& name, const QString& caption, int row, int col)
     {
-        label(parent, caption, l, t + 30, 550, 250);
-        QLineEdit* b = box(parent, name, l + 550, t, 600, 270);
-        label(parent, QStringLiteral("cm"), l + 1180, t + 30, 250, 250);
+        QWidget* parent = g->parentWidget();
+        auto* b = new QLineEdit(parent);
+        b->setObjectName(name);
+        b->setMinimumWidth(px(600));
+        auto* lb = new QLabel(caption, parent);
+        lb->setBuddy(b);  // "&W" jumps to the box instead of showing an "&"
+        g->addWidget(lb, row, col);
+        g->addWidget(b, row, col + 1);
+        g->addWidget(new QLabel(QStringLiteral("cm"), parent), row, col + 2);
         b->installEventFilter(this);
         return b;
     }

@@ -6,6 +6,7 @@
 
 #include "core/shared/Usr.h"
 
+#include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -42,7 +43,12 @@ int px(double twips) { return int(twips / Usr::TwipsPerPixelX() + 0.5); }
 
 void place(QWidget* w, double left, double top, double width, double height)
 {
-    w->setGeometry(px(left), px(top), px(width), px(height));
+    // Never below the control's own minimum: the fonts and styles here are not
+    // the ones the twips were measured with. Views keep the size they are given.
+    QSize min(0, 0);
+    if (!qobject_cast<QAbstractScrollArea*>(w))
+        min = w->minimumSizeHint().expandedTo(QSize(0, 0));
+    w->setGeometry(px(left), px(top), std::max(px(width), min.width()), std::max(px(height), min.height()));
 }
 
 QLabel* label(QWidget* parent, const QString& text, double l, double t, double w, double h)

@@ -1,13 +1,11 @@
-// The picture sizing window and the pictures it can size: Windows metafiles
-// drawn by ImageMagick at the wanted density, SVG drawings by QtSvg, other
-// pictures by Qt's readers.
+// The picture sizing window: the picture shown stretched to the size the user
+// gives the window, drawn at exactly that size on OK.
 #include "editordlg/sbWmf.h"
 
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
-#include "platform/image/ImgEngine.h"
+#include "platform/image/ImgVector.h"
 
-#include <Magick++.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -16,116 +14,19 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <cmath>
 
 namespace {
-constexpr int kDpm96 = 3780;  // 96 dots per inch in dots per metre
 constexpr double kWideExtra = 500, kHighExtra = 920;  // window around the picture, twips
 
-bool isWmf(const QByteArray& b)
+// A picture that cannot be read ends the command; only a missing LibreOffice
+// Draw, which an enhanced metafile needs, is worth telling the user.
+void tellWhy(ImgVector::Fault fault)
 {
-    if (b.startsWith(QByteArray("\xD7\xCD\xC6\x9A", 4)))
-        return true;  // placeable metafile
-    return b.size() >= 18 && (b.startsWith(QByteArray("\x01\x00\x09\x00", 4)) ||
-                              b.startsWith(QByteArray("\x02\x00\x09\x00", 4)));
-}
-
-bool isSvg(const QByteArray& b)
-{
-    const QByteArray head = b.left(4096);
-    return head.contains("<svg");
-}
-
-// The picture on white, stretched to px, at 96 dpi.
-QImage onWhite(const QImage& img, const QSize& px)
-{
-    if (img.isNull() || px.isEmpty())
-        return {};
-    QImage out(px, QImage::Format_RGB32);
-    out.fill(Qt::white);
-    {
-        QPainter p(&out);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRect(QPoint(), px), img);
-    }
-    out.setDotsPerMeterX(kDpm96);
-    out.setDotsPerMeterY(kDpm96);
-    return out;
-}
-
-// A metafile drawn by ImageMagick (through libwmf) at the given density (whole
-// dots per inch; the caller stretches the rest).
-QImage wmfAt(const QByteArray& bytes, double dpiX, double dpiY)
-{
-    ImgEngine::Init();
-    try {
-        Magick::Image im;
-        im.density(Magick::Geometry(size_t(std::max(1L, std::lround(dpiX))), size_t(std::max(1L, std::lround(dpiY)))));
-        im.magick("WMF");
-        im.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
-        Magick::Blob png;
-        im.magick("PNG");
-        im.write(&png);
-        return QImage::fromData(static_cast<const uchar*>(png.data()), int(png.length()), "PNG");
-    } catch (const Magick::Exception&) {
-        return {};
-    }
+    if (fault == ImgVector::Fault::NoDraw)
+        Prompt::MsgBox(ImgVector::NoDrawText());
 }
 }  // namespace
-
-std::unique_ptr<SizedPicture> SizedPicture::FromBytes(const QByteArray& bytes)
-{
-    auto pic = std::unique_ptr<SizedPicture>(new SizedPicture);
-    if (isWmf(bytes)) {
-        const QImage natural = wmfAt(bytes, 96, 96);
-        if (natural.isNull())
-            return nullptr;
-        pic->m_px = natural.size();
-        pic->m_render = [bytes, natural](const QSize& px) {
-            if (px == natural.size())
-                return onWhite(natural, px);
-            // Drawn again at the density that gives the wanted size, so lines stay sharp.
-            return onWhite(wmfAt(bytes, 96.0 * px.width() / natural.width(), 96.0 * px.height() / natural.height()),
-                           px);
-        };
-        return pic;
-    }
-    if (isSvg(bytes)) {
-        auto svg = std::make_shared<QSvgRenderer>(bytes);
-        if (!svg->isValid() || svg->defaultSize().isEmpty())
-            return nullptr;
-        pic->m_px = svg->defaultSize();
-        pic->m_render = [svg](const QSize& px) {
-            if (px.isEmpty())
-                return QImage();
-            QImage out(px, QImage::Format_RGB32);
-            out.fill(Qt::white);
-            {
-                QPainter p(&out);
-                svg->render(&p, QRectF(QPointF(), QSizeF(px)));
-            }
-            out.setDotsPerMeterX(kDpm96);
-            out.setDotsPerMeterY(kDpm96);
-            return out;
-        };
-        return pic;
-    }
-    const QImage raster = QImage::fromData(bytes);
-    if (raster.isNull())
-        return nullptr;
-    pic->m_px = raster.size();
-    pic->m_render = [raster](const QSize& px) { return onWhite(raster, px); };
-    return pic;
-}
-
-std::unique_ptr<SizedPicture> SizedPicture::FromFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return nullptr;
-    return FromBytes(f.readAll());
-}
 
 // ---- the window --------------------------------------------------------------------------
 
@@ -155,12 +56,12 @@ double sbWmf::twipsPerPx()
     return 1440.0 / (dpi > 0 ? dpi : 96.0);
 }
 
-sbWmf::sbWmf(std::unique_ptr<SizedPicture> pic, const QString& sFp)
+sbWmf::sbWmf(std::unique_ptr<ImgVector> pic, const QString& sFp)
     : QDialog(gFmWnd), m_pic(std::move(pic)), m_out(sFp)
 {
     setWindowTitle(QStringLiteral("ﾌｫｰﾑのｻｲｽﾞで画像ｻｲｽﾞを指定して下さい"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    m_img = new PicBox(m_pic->render(m_pic->naturalPx()), this);
+    m_img = new PicBox(m_pic->Render(m_pic->NaturalPx()), this);
     m_img->setObjectName(QStringLiteral("Image1"));
     m_cmRet[0] = new QPushButton(QStringLiteral("Ok(&O)"), this);
     m_cmRet[1] = new QPushButton(QStringLiteral("Cancel(&C)"), this);
@@ -172,9 +73,14 @@ sbWmf::sbWmf(std::unique_ptr<SizedPicture> pic, const QString& sFp)
     m_cmRet[0]->setDefault(true);
 }
 
+sbWmf::~sbWmf() = default;
+
 void sbWmf::Act(const QString& sFw, const QString& sFp, qint32 nMaxWd, bool& bOk)
 {
-    run(SizedPicture::FromFile(sFw), sFp, nMaxWd, bOk);
+    ImgVector::Fault fault = ImgVector::Fault::None;
+    auto pic = ImgVector::FromFile(sFw, &fault);
+    tellWhy(fault);
+    run(std::move(pic), sFp, nMaxWd, bOk);
 }
 
 void sbWmf::ActCp(const QString& sFp, qint32 nMaxWd, bool& bOk)
@@ -182,16 +88,19 @@ void sbWmf::ActCp(const QString& sFp, qint32 nMaxWd, bool& bOk)
     const QMimeData* md = QApplication::clipboard()->mimeData();
     QByteArray bytes;
     if (md) {
-        for (const char* kind : {"image/x-wmf", "image/wmf", "image/svg+xml"})
+        for (const char* kind : {"image/x-emf", "image/emf", "image/x-wmf", "image/wmf", "image/svg+xml"})
             if (md->hasFormat(QString::fromLatin1(kind))) {
                 bytes = md->data(QString::fromLatin1(kind));
                 break;
             }
     }
-    run(SizedPicture::FromBytes(bytes), sFp, nMaxWd, bOk);
+    ImgVector::Fault fault = ImgVector::Fault::None;
+    auto pic = ImgVector::FromBytes(bytes, &fault);
+    tellWhy(fault);
+    run(std::move(pic), sFp, nMaxWd, bOk);
 }
 
-void sbWmf::run(std::unique_ptr<SizedPicture> pic, const QString& sFp, qint32 nMaxWd, bool& bOk)
+void sbWmf::run(std::unique_ptr<ImgVector> pic, const QString& sFp, qint32 nMaxWd, bool& bOk)
 {
     bOk = false;
     if (!pic)
@@ -210,8 +119,8 @@ void sbWmf::SetPic(qint32 nMaxWd)
 {
     m_starting = true;
     const double tpp = twipsPerPx();
-    double w = std::nearbyint(m_pic->naturalPx().width() * tpp);
-    double h = std::nearbyint(m_pic->naturalPx().height() * tpp);
+    double w = std::nearbyint(m_pic->NaturalPx().width() * tpp);
+    double h = std::nearbyint(m_pic->NaturalPx().height() * tpp);
     if (w > nMaxWd && nMaxWd >= 1) {
         h = std::nearbyint(nMaxWd / w * h);
         w = nMaxWd;
@@ -274,7 +183,7 @@ void sbWmf::cmRet_Click(int index)
     if (index == 0) {
         const double tpp = twipsPerPx();
         const QSize px(int(std::lround(m_picTw.width() / tpp)), int(std::lround(m_picTw.height() / tpp)));
-        const QImage img = m_pic->render(px);
+        const QImage img = m_pic->Render(px);
         if (img.isNull()) {
             // Nothing to draw (no size left, or the drawing failed): the window stays.
             m_ok = false;

@@ -1,33 +1,15 @@
 #pragma once
-// sbWmf: the picture sizing window. A vector picture (a Windows metafile, an
-// SVG drawing, or any picture file Qt reads) is shown stretched to the window;
-// the user sizes it by resizing the window, and OK draws it at exactly that
-// size into a 96-dpi bitmap file that the editor then inserts. Modal; one
-// window a use. Closing it by its close box is Cancel.
+// sbWmf: the picture sizing window. A vector picture (a Windows or enhanced
+// metafile, an SVG drawing, or any picture file Qt reads; see ImgVector) is
+// shown stretched to the window; the user sizes it by resizing the window, and
+// OK draws it at exactly that size into a 96-dpi bitmap file that the editor
+// then inserts. Modal; one window a use. Closing it by its close box is Cancel.
 #include <QDialog>
-#include <QImage>
 #include <QSize>
-#include <functional>
 #include <memory>
 
+class ImgVector;
 class QPushButton;
-
-// A picture that can be drawn at any size: its natural size in pixels at
-// 96 dpi, and a drawing of it at a given size.
-class SizedPicture {
-public:
-    // Reads a metafile (WMF), an SVG drawing or a raster picture; null when
-    // the bytes are none of them (an EMF has no reader here).
-    static std::unique_ptr<SizedPicture> FromBytes(const QByteArray& bytes);
-    static std::unique_ptr<SizedPicture> FromFile(const QString& path);
-    QSize naturalPx() const { return m_px; }
-    // The picture drawn on white at size px; a null image when it cannot be.
-    QImage render(const QSize& px) const { return m_render(px); }
-
-private:
-    QSize m_px;
-    std::function<QImage(const QSize&)> m_render;
-};
 
 class sbWmf : public QDialog {
     Q_OBJECT
@@ -50,14 +32,15 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    sbWmf(std::unique_ptr<SizedPicture> pic, const QString& sFp);
-    static void run(std::unique_ptr<SizedPicture> pic, const QString& sFp, qint32 nMaxWd, bool& bOk);
+    sbWmf(std::unique_ptr<ImgVector> pic, const QString& sFp);
+    ~sbWmf() override;
+    static void run(std::unique_ptr<ImgVector> pic, const QString& sFp, qint32 nMaxWd, bool& bOk);
     void SetPic(qint32 nMaxWd);
     void SetCtrl(bool bResize);
     void cmRet_Click(int index);
     static double twipsPerPx();
 
-    std::unique_ptr<SizedPicture> m_pic;
+    std::unique_ptr<ImgVector> m_pic;
     QString m_out;
     QWidget* m_img = nullptr;
     QPushButton* m_cmRet[2] = {nullptr, nullptr};

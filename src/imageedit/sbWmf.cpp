@@ -1,18 +1,14 @@
 #include "imageedit/sbWmf.h"
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
+#include "platform/image/ImgVector.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/Usr.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
 
 namespace {
 // Room for the frame, caption and menu around the picture, in twips.
@@ -20,6 +16,8 @@ constexpr int kFrameW = 500, kFrameH = 800;
 int pxX(int twips) { return int(twips / Usr::TwipsPerPixelX()); }
 int pxY(int twips) { return int(twips / Usr::TwipsPerPixelY()); }
 }
+
+namespace fotrel {
 
 sbWmf::sbWmf(QWidget* parent) : QDialog(parent)
 {
@@ -36,37 +34,13 @@ sbWmf::sbWmf(QWidget* parent) : QDialog(parent)
 
 bool sbWmf::Load(const QString& path)
 {
-    QString file = path;
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == "emf" || ext == "dxf") {
-        // LibreOffice turns these into SVG, which Qt draws.
-        QString office = QStandardPaths::findExecutable("soffice");
-        if (office.isEmpty())
-            office = QStandardPaths::findExecutable("libreoffice");
-        // Drawings need LibreOffice's Draw module beside the program.
-        const QString program = QFileInfo(QFileInfo(office).canonicalFilePath()).path();
-        if (office.isEmpty() || !QFileInfo::exists(program + "/libsdlo.so")) {
-            Prompt::MsgBox("LibreOffice Draw が見つからないため､この図形ファイルを開けません");
-            return false;
-        }
-        m_tmp = std::make_unique<QTemporaryDir>();
-        QProcess p;
-        p.start(office, {"--headless", "-env:UserInstallation=" + QUrl::fromLocalFile(m_tmp->path() + "/lo").toString(),
-                         "--convert-to", "svg", "--outdir", m_tmp->path(), path});
-        p.waitForFinished(120000);
-        file = m_tmp->path() + "/" + QFileInfo(path).completeBaseName() + ".svg";
-        if (!QFileInfo::exists(file)) {
-            Prompt::MsgBox(uPcE::IkErrMsg(ImgErr::BadFile));
-            return false;
-        }
-    }
-    QSize nat;
-    ImgEngine::RenderVector(file, QSize(), &nat);
-    if (nat.isEmpty()) {
-        Prompt::MsgBox(uPcE::IkErrMsg(ImgErr::BadFile));
+    ImgVector::Fault fault = ImgVector::Fault::None;
+    std::shared_ptr<ImgVector> pic = ImgVector::FromFile(path, &fault);
+    if (!pic) {
+        Prompt::MsgBox(fault == ImgVector::Fault::NoDraw ? ImgVector::NoDrawText() : uPcE::IkErrMsg(ImgErr::BadFile));
         return false;
     }
-    SetPicture([file](const QSize& s) { return ImgEngine::RenderVector(file, s); }, nat);
+    SetPicture([pic](const QSize& s) { return pic->Render(s); }, pic->NaturalPx());
     return true;
 }
 
@@ -129,3 +103,5 @@ void sbWmf::Act(int nLf, int nTp, int nWd, int nHi, QImage& xPc, bool& bOk)
     if (bOk)
         xPc = m_render(PictureSize());
 }
+
+}  // namespace fotrel

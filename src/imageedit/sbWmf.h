@@ -1,14 +1,15 @@
 #pragma once
-// The vector picture viewer: shows a vector picture (SVG, WMF, EMF, DXF) in a
-// window that the user sizes; on OK it returns the picture rasterised at the
-// shown size.
+// The vector picture viewer: shows a vector picture (SVG, WMF, EMF, DXF; read
+// through ImgVector) in a window that the user sizes; on OK it returns the
+// picture rasterised at the shown size. Fotrel's own window: Mivory's picture
+// sizing window of the same name lives outside this namespace.
 #include <QDialog>
 #include <QImage>
-#include <QTemporaryDir>
 #include <functional>
-#include <memory>
 
 class QLabel;
+
+namespace fotrel {
 
 class sbWmf : public QDialog {
     Q_OBJECT
@@ -34,6 +35,7 @@ private:
     QLabel* Image1 = nullptr;
     std::function<QImage(const QSize&)> m_render;
     QSize m_natural;
-    std::unique_ptr<QTemporaryDir> m_tmp;
     bool m_ready = false;
 };
+
+}  // namespace fotrel

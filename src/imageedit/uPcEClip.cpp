@@ -103,7 +103,7 @@ bool uPcE::clipDrawing(const QByteArray& svg, QImage& pic)
         wd /= ratio;
         hi /= ratio;
     }
-    sbWmf viewer(window());
+    fotrel::sbWmf viewer(window());
     viewer.SetPicture(
         [renderer](const QSize& s) {
             QImage img(s, QImage::Format_RGB32);

@@ -52,7 +52,7 @@ void uPcE::pcOpen(int iJb, QString& sFL, bool bNEvn)
 
 bool uPcE::openVector(const QString& path)
 {
-    sbWmf viewer(window());
+    fotrel::sbWmf viewer(window());
     if (!viewer.Load(path))
         return false;
     // Centred on the main window at the picture's own size (twips).

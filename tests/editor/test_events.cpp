@@ -202,6 +202,98 @@ private slots:
         QVERIFY(!tip->isVisibleTo(h.get()));
     }
 
+    // A click on a tag opens its page through the host; the same click must not
+    // go on into the page it opened (no automatic style, no change).
+    void followingATagKeepsThePageItOpens()
+    {
+        gUsDtp = true;
+        auto h = host(QStringLiteral("see "));
+        ptext::TxEngine& e = *h->ed->engine();
+        e.setSelection(4, 0);
+        const int tg = e.insertField(QStringLiteral("使い方"));
+        e.setFieldData(tg, QStringLiteral("TG_1002"));
+        e.setFieldType(tg, 2);
+        const QByteArray next = pageData(QStringLiteral("使い方\nページを選ぶ"));
+        QByteArray opened;
+        connect(h->ed, &uTxm::eClckLink, h.get(), [&] {
+            h->ed->rtAct(TxCmd::New);
+            bool ok = false;
+            h->ed->SetData(next, ok);
+            opened = e.save(ptext::FmtSnapshot);
+        });
+        h->resize(600, 400);
+        h->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.get()));
+        e.setSelection(e.fieldStart(tg), 0);
+        QApplication::processEvents();
+        QTest::mouseClick(h->ed->view()->viewport(), Qt::LeftButton, {}, h->ed->view()->cursorRect().center());
+        QVERIFY(!opened.isEmpty());
+        QVERIFY(e.save(ptext::FmtSnapshot) == opened);
+        QVERIFY(!h->ed->bDcEdt());
+    }
+
+    // A tooltip's text from an imported page or a shared database shows as it
+    // is written, markup and all, never drawn as rich text.
+    void tooltipShowsPlainText()
+    {
+        auto h = host(QStringLiteral("go "));
+        ptext::TxEngine& e = *h->ed->engine();
+        e.setSelection(3, 0);
+        const QString text = QStringLiteral("<b>big</b><img src=\"x.png\" width=400 height=300>");
+        const int tp = e.insertField(QStringLiteral("ヒント"));
+        e.setFieldData(tp, QStringLiteral("TP_") + text);
+        e.setFieldType(tp, 2);
+        QMetaObject::invokeMethod(h->ed->view(), "fieldHover", Q_ARG(int, tp));
+        auto* tip = h->ed->findChild<QLabel*>(QStringLiteral("pnTip"));
+        QCOMPARE(tip->text(), QLatin1Char(' ') + text + QLatin1Char(' '));
+        QCOMPARE(tip->textFormat(), Qt::PlainText);
+        QVERIFY2(tip->height() < 100, qPrintable(QString::number(tip->height())));
+    }
+
+    // A read-only editor keeps its page whatever key or command comes.
+    void readOnlyKeepsThePage_data()
+    {
+        QTest::addColumn<int>("key");  // 0: the command below
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<QString>("arg");
+        QTest::addColumn<int>("selLen");
+        QTest::addColumn<bool>("ent");  // gUsEnt
+        QTest::newRow("Enter after a heading") << int(Qt::Key_Return) << 0 << QString() << 0 << false;
+        QTest::newRow("Enter in body text, Enter=br") << int(Qt::Key_Return) << 0 << QString() << 0 << true;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << QString() << 4 << false;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << QString() << 0 << false;
+        QTest::newRow("style") << 0 << int(TxCmd::Style) << QStringLiteral("3") << 10 << false;
+        QTest::newRow("reformat") << 0 << int(TxCmd::Reformat) << QString() << 0 << false;
+        QTest::newRow("paste text") << 0 << int(TxCmd::PasteAs) << QStringLiteral("TXT") << 0 << false;
+        QTest::newRow("clear") << 0 << int(TxCmd::Clear) << QString() << 4 << false;
+        QTest::newRow("cut") << 0 << int(TxCmd::Cut) << QString() << 4 << false;
+        QTest::newRow("page break") << 0 << int(TxCmd::PageBreak) << QString() << 0 << false;
+        QTest::newRow("text frame") << 0 << int(TxCmd::TextFrame) << QString() << 0 << false;
+    }
+
+    void readOnlyKeepsThePage()
+    {
+        QFETCH(int, key);
+        QFETCH(int, cmd);
+        QFETCH(QString, arg);
+        QFETCH(int, selLen);
+        QFETCH(bool, ent);
+        gUsEnt = ent;
+        auto h = host(QStringLiteral("Title\nbody text"));
+        ptext::TxEngine& e = *h->ed->engine();
+        look(e, 0, 5, ent ? 3 : 0);
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        h->ed->ReadOnly(true);
+        e.setSelection(5, selLen);
+        h->ed->bDcEdt(false);
+        if (key != 0)
+            QTest::keyClick(h->ed->view(), Qt::Key(key));
+        else
+            h->ed->rtAct(cmd, arg);
+        QCOMPARE(e.text(), QStringLiteral("Title\nbody text"));
+        QVERIFY(!h->ed->bDcEdt());
+    }
+
     // ---- paste ---------------------------------------------------------------------------------
 
     void pasteByKind()

@@ -11,10 +11,33 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProcess>
+#include <QTabWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+namespace {
+// A key as the desktop sends it: through the X server when the window is on
+// one (xdotool), else to the focused control.
+void pressKey(QWidget* window, const QString& xName, Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !xdotool.isEmpty()) {
+        QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("--window"),
+                                    QString::number(window->winId()), xName});
+        return;
+    }
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    if (key == Qt::Key_F4 && mods == Qt::AltModifier)
+        window->close();  // no window manager here: its close request
+    else
+        QTest::keyClick(to, key, mods);
+}
+}  // namespace
 
 class TestFind : public QObject {
     Q_OBJECT
@@ -159,6 +182,85 @@ private slots:
         for (int n = 0; n < 20 && eng->text() != text && undo->isEnabled(); ++n)
             undo->click();
         QCOMPARE(eng->text(), text);
+    }
+
+    // An empty find box finds nothing to replace: the caret's place gets nothing.
+    void emptyFindReplacesNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("replace") << "ssRep0";
+        QTest::newRow("replace all") << "ssRep1";
+        QTest::newRow("replace with format") << "ssRpf0";
+        QTest::newRow("replace all with format") << "ssRpf1";
+    }
+    void emptyFindReplacesNothing()
+    {
+        QFETCH(QString, button);
+        open(QStringLiteral("abc def"), true, 3, 0);
+        setBox(1, QString());
+        setBox(2, QString());
+        setBox(3, QStringLiteral("XYZ"));
+        page->replacementPane()->setText(QStringLiteral("XYZ"));
+        click(button);
+        QCOMPARE(eng->text(), QStringLiteral("abc def"));
+    }
+
+    // Escape and the window manager's close key close the window as its close
+    // box does (the window really shows: no scripted answer).
+    void keysCloseTheWindow_data()
+    {
+        QTest::addColumn<QString>("xName");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::newRow("Escape") << "Escape" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("close key") << "alt+F4" << int(Qt::Key_F4) << int(Qt::AltModifier);
+    }
+    void keysCloseTheWindow()
+    {
+        QFETCH(QString, xName);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        for (int tab = 0; tab < 3; ++tab) {
+            bool pressed = false, stuck = false;
+            QTimer press;
+            press.setInterval(50);
+            connect(&press, &QTimer::timeout, this, [&] {
+                QWidget* w = QApplication::activeModalWidget();
+                if (pressed || !w)
+                    return;
+                // On a desktop the keys go to the active window: wait until the
+                // window manager has made it so.
+                if (QGuiApplication::platformName() == QLatin1String("xcb") && !w->isActiveWindow())
+                    return;
+                pressed = true;
+                pressKey(w, xName, Qt::Key(key), Qt::KeyboardModifiers(mods));
+            });
+            // Bounded: a window the keys cannot close fails the test, it never hangs it.
+            QTimer guard;
+            guard.setSingleShot(true);
+            connect(&guard, &QTimer::timeout, this, [&] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    stuck = true;
+                    w->hide();
+                }
+            });
+            QTimer pick;
+            pick.setSingleShot(true);
+            connect(&pick, &QTimer::timeout, this, [&] {
+                if (auto* t = dlg->findChild<QTabWidget*>(QStringLiteral("srTab")))
+                    t->setCurrentIndex(tab);
+            });
+            press.start();
+            guard.start(8000);
+            pick.start(0);
+            Prompt::Script::Enable(false);
+            QString sJb = QStringLiteral("FD"), sAns;
+            dlg->Act(sJb, sAns);
+            Prompt::Script::Enable(true);
+            QVERIFY2(pressed, "the window never became active");
+            QVERIFY2(!stuck, qPrintable(QStringLiteral("still open on tab %1").arg(tab)));
+            QVERIFY(!dlg->isVisible());
+        }
     }
 
     void formattedReplace()

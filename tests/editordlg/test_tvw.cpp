@@ -352,6 +352,41 @@ private slots:
         QCOMPARE(eng->viewMode(), 0);
     }
 
+    // Shown as it opens, without a later resize: the page fills 90 % of the
+    // visible area in one direction and sits in its middle, at once and again
+    // after "ﾍﾟｰｼﾞ全体".
+    void wholePageFillsTheView()
+    {
+        threePages();
+        QList<QRect> boxes;
+        QSize visible;
+        Prompt::Script::Dialog([&](QDialog* d) {
+            sbTvw& v = *qobject_cast<sbTvw*>(d);
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                return int(QDialog::Rejected);
+            QCoreApplication::processEvents();
+            visible = d->findChild<QScrollArea*>()->viewport()->size();
+            boxes << v.PageBox()->geometry();
+            v.item("mnZoom", 7)->trigger();
+            QCoreApplication::processEvents();
+            boxes << v.PageBox()->geometry();
+            return int(QDialog::Rejected);
+        });
+        sbTvw::inst().cAct(eng.get(), QString(), QString());
+        QCOMPARE(boxes.size(), 2);
+        for (const QRect& box : boxes) {
+            const double fill = std::max(double(box.width()) / visible.width(), double(box.height()) / visible.height());
+            QVERIFY2(std::abs(fill - 0.9) < 0.02, qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                                                 .arg(box.width())
+                                                                 .arg(box.height())
+                                                                 .arg(visible.width())
+                                                                 .arg(visible.height())));
+            QVERIFY(std::abs(box.center().x() - visible.width() / 2) <= 2);
+            QVERIFY(std::abs(box.center().y() - visible.height() / 2) <= 2);
+        }
+    }
+
     void onePageViewWithPicture()
     {
         eng->setText("one");

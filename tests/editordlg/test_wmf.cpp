@@ -1,13 +1,19 @@
 // The picture sizing window: the first size (limited to the text width), the
 // place by the mouse pointer, the bitmap OK writes at the size the user made,
-// and Cancel, the close box and unreadable files.
+// enhanced metafiles through LibreOffice Draw, and Cancel, the close box and
+// unreadable files.
 #include "editordlg/sbWmf.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QtEndian>
 #include <QtTest>
@@ -47,6 +53,41 @@ QByteArray redWmf(qint16 wTw, qint16 hTw)
     }
     placeable.append(char(sum & 0xFF)).append(char(sum >> 8));
     return placeable + std + body;
+}
+
+// An enhanced metafile of one red rectangle of w x h pixels (96 dpi): the
+// header record, a solid red brush, the rectangle, the end record.
+QByteArray redEmf(int w, int h)
+{
+    QByteArray recs;
+    auto u32 = [](QByteArray& b, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto record = [&](quint32 type, std::initializer_list<quint32> params) {
+        u32(recs, type);
+        u32(recs, 8 + 4 * quint32(params.size()));
+        for (quint32 p : params)
+            u32(recs, p);
+    };
+    record(39, {1, 0, 0x000000FF, 0});                        // brush 1: solid, red
+    record(37, {1});                                          // select it
+    record(43, {0, 0, quint32(w - 1), quint32(h - 1)});       // rectangle
+    record(14, {0, 16, 20});                                  // end of file
+    const quint32 wMm = quint32(w * 2540 / 96), hMm = quint32(h * 2540 / 96);  // 0.01 mm
+    QByteArray head;
+    u32(head, 1);
+    u32(head, 108);
+    for (quint32 v : {0u, 0u, quint32(w - 1), quint32(h - 1), 0u, 0u, wMm, hMm})
+        u32(head, v);
+    u32(head, 0x464D4520);  // " EMF"
+    u32(head, 0x10000);
+    u32(head, quint32(108 + recs.size()));
+    u32(head, 5);           // records
+    u32(head, 2);           // handles (16 bits) and a reserved 16 bits
+    for (quint32 v : {0u, 0u, 0u, 1024u, 768u, 271u, 203u, 0u, 0u, 0u, 270933u, 203200u})
+        u32(head, v);
+    return head + recs;
 }
 
 QByteArray redSvg(int w, int h)
@@ -170,6 +211,52 @@ private slots:
         QCOMPARE(img.size(), QSize(qRound(pic.width() / 15.0), qRound(pic.height() / 15.0)));
         QCOMPARE(img.dotsPerMeterX(), 3780);
         QCOMPARE(QColor(img.pixel(img.width() / 2, img.height() / 2)), QColor(Qt::red));
+    }
+
+    // An enhanced metafile, from a file or the clipboard, goes through LibreOffice
+    // Draw; without Draw the user is told so and nothing is inserted.
+    void enhancedMetafileThroughDraw_data()
+    {
+        QTest::addColumn<bool>("clipboard");
+        QTest::newRow("file") << false;
+        QTest::newRow("clipboard") << true;
+    }
+    void enhancedMetafileThroughDraw()
+    {
+        QFETCH(bool, clipboard);
+        const QString out = home->filePath("Wrk.bmp");
+        const QByteArray emf = redEmf(200, 100);
+        QSize natural;
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto* w = qobject_cast<sbWmf*>(d);
+            natural = w->PictureTw();
+            w->cmRet(0)->click();
+            return d->result();
+        });
+        bool ok = false;
+        if (clipboard) {
+            auto* md = new QMimeData;
+            md->setData(QStringLiteral("image/x-emf"), emf);
+            QApplication::clipboard()->setMimeData(md);
+            sbWmf::ActCp(out, 0, ok);
+        } else {
+            sbWmf::Act(write("p.emf", emf), out, 0, ok);
+        }
+        const QString office = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("soffice"))).canonicalFilePath();
+        if (office.isEmpty() || !QFileInfo::exists(QFileInfo(office).path() + QStringLiteral("/libsdlo.so"))) {
+            QVERIFY(!ok);
+            QCOMPARE(Prompt::Script::Last().text, QStringLiteral("LibreOffice Draw が見つからないため､この図形ファイルを開けません"));
+            QSKIP("LibreOffice Draw is not installed");
+        }
+        QVERIFY(ok);
+        QVERIFY(!natural.isEmpty());
+        // Draw lays the drawing on a page of its own: the red rectangle is on it.
+        const QImage img = QImage(out).convertToFormat(QImage::Format_RGB32);
+        int red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                red += QColor(img.pixel(x, y)) == QColor(Qt::red);
+        QVERIFY2(red > 100, qPrintable(QString::number(red)));
     }
 
     // Cancel, the close box, a window shrunk to nothing and an unreadable file

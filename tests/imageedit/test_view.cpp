@@ -292,7 +292,7 @@ private slots:
 
     void viewerNeverGoesBelowAPicture()
     {
-        sbWmf v;
+        fotrel::sbWmf v;
         v.SetPicture([](const QSize& s) { QImage i(s, QImage::Format_RGB32); i.fill(Qt::white); return i; }, QSize(50, 50));
         v.resize(1, 1);
         QVERIFY(v.PictureSize().width() >= 1 && v.PictureSize().height() >= 1);
