@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
@@ -30,13 +32,16 @@ constexpr int kMembers[5] = {ptext::TxAttr::IndentLeft, ptext::TxAttr::SpaceBefo
 constexpr int kListToAlign[3] = {0, 2, 1};
 int alignToList(int a) { return a == 0 ? 0 : a == 2 ? 1 : a == 1 ? 2 : -1; }
 
+// A sample pane of the given least size in twips (a one-line pane keeps its height).
 class Pane {
 public:
-    Pane(QWidget* parent, const QString& name, double l, double t, double w, double h)
+    Pane(QWidget* parent, const QString& name, double w, double h)
         : eng(new ptext::TxEngine(parent)), view(new ptext::TxView(eng, parent))
     {
         view->setObjectName(name);
-        place(view, l, t, w, h);
+        view->setMinimumSize(px(w), px(h));
+        if (h < 1000)
+            view->setFixedHeight(px(h));
     }
     ptext::TxEngine* eng;
     ptext::TxView* view;
@@ -63,32 +68,56 @@ void readLook(const ptext::TxEngine& e, UserTextFormat& f)
 
 class UserStylesPage : public sbTxmPage {
 public:
-    explicit UserStylesPage(QWidget* parent) : sbTxmPage(parent), m_txt(this, QStringLiteral("tTxt"), 60, 60, 1900, 1750),
-                                               m_head(this, QStringLiteral("tHead"), 3700, 60, 1300, 330),
-                                               m_foot(this, QStringLiteral("tFoot"), 3700, 800, 1300, 330)
+    // Laid out, not placed in twips: the buttons and lists take the room their
+    // style and font need.
+    explicit UserStylesPage(QWidget* parent) : sbTxmPage(parent), m_txt(this, QStringLiteral("tTxt"), 1900, 1750),
+                                               m_head(this, QStringLiteral("tHead"), 1300, 330),
+                                               m_foot(this, QStringLiteral("tFoot"), 1300, 330)
     {
+        auto* g = new QGridLayout(this);
+        g->setContentsMargins(px(60), px(60), px(60), px(60));
+        g->addWidget(m_txt.view, 0, 0, 6, 1);
         for (int i = 0; i < 6; ++i) {
-            label(this, kLabels[i], 2050, 60 + i * 300, 600, 280)->setObjectName(QStringLiteral("Label2_%1").arg(i));
-            button(QStringLiteral("cmFont%1").arg(i), QStringLiteral("ﾌｫﾝﾄ"), 2600, 40 + i * 300,
-                   [this, i] { styleDialog(i, false); });
+            auto* lb = new QLabel(kLabels[i], this);
+            lb->setObjectName(QStringLiteral("Label2_%1").arg(i));
+            g->addWidget(lb, i, 1);
+            g->addWidget(button(QStringLiteral("cmFont%1").arg(i), QStringLiteral("ﾌｫﾝﾄ"),
+                                [this, i] { styleDialog(i, false); }), i, 2);
             if (i < 4)
-                button(QStringLiteral("cmPrg%1").arg(i), QStringLiteral("段落"), 3100, 40 + i * 300,
-                       [this, i] { styleDialog(i, true); });
+                g->addWidget(button(QStringLiteral("cmPrg%1").arg(i), QStringLiteral("段落"),
+                                    [this, i] { styleDialog(i, true); }), i, 3);
         }
-        button(QStringLiteral("cmHead"), QStringLiteral("ﾌｫﾝﾄ"), 5050, 60, [this] { paneFont(m_head); });
-        button(QStringLiteral("cmFoot"), QStringLiteral("ﾌｫﾝﾄ"), 5050, 800, [this] { paneFont(m_foot); });
-        m_cbHead = alignList(QStringLiteral("cbHead"), 420, m_head);
-        m_cbFoot = alignList(QStringLiteral("cbFoot"), 1160, m_foot);
-        label(this, QStringLiteral("行間隔"), 60, 1900, 600, 280)->setObjectName(QStringLiteral("Label1_6"));
+        m_cbHead = alignList(QStringLiteral("cbHead"), m_head);
+        m_cbFoot = alignList(QStringLiteral("cbFoot"), m_foot);
+        const std::pair<Pane*, QComboBox*> hf[2] = {{&m_head, m_cbHead}, {&m_foot, m_cbFoot}};
+        for (int k = 0; k < 2; ++k) {
+            Pane* pane = hf[k].first;
+            g->addWidget(pane->view, 3 * k, 4);
+            g->addWidget(button(k == 0 ? QStringLiteral("cmHead") : QStringLiteral("cmFoot"), QStringLiteral("ﾌｫﾝﾄ"),
+                                [this, pane] { paneFont(*pane); }),
+                         3 * k, 5);
+            g->addWidget(hf[k].second, 3 * k + 1, 4);
+        }
+        auto* foot = new QHBoxLayout;
+        auto* lineLabel = new QLabel(QStringLiteral("行間隔"), this);
+        lineLabel->setObjectName(QStringLiteral("Label1_6"));
+        foot->addWidget(lineLabel);
         m_line = new QComboBox(this);
         m_line->setObjectName(QStringLiteral("cbLine"));
         m_line->setEditable(true);
-        place(m_line, 650, 1870, 800, 300);
+        m_line->setMinimumWidth(px(800));
+        foot->addWidget(m_line);
         m_line->addItem(QStringLiteral("1"));
         for (int k = 1; k <= 10; ++k)
             m_line->addItem(QString::number(1 + k / 10.0, 'f', 1));
-        m_dtp = check(this, QStringLiteral("ckLF0"), QStringLiteral("最初は見出1"), 1600, 1900, 1300, 280);
-        m_ent = check(this, QStringLiteral("ckLF1"), QStringLiteral("本文はEnter= <br>"), 3000, 1900, 2900, 280);
+        m_dtp = new QCheckBox(QStringLiteral("最初は見出1"), this);
+        m_dtp->setObjectName(QStringLiteral("ckLF0"));
+        m_ent = new QCheckBox(QStringLiteral("本文はEnter= <br>"), this);
+        m_ent->setObjectName(QStringLiteral("ckLF1"));
+        foot->addWidget(m_dtp);
+        foot->addWidget(m_ent);
+        foot->addStretch();
+        g->addLayout(foot, 6, 0, 1, 6);
         m_ent->setToolTip(QStringLiteral("見出し以外では、Enter入力で、ﾊﾟﾗｸﾞﾗﾌは区切らずに <br>"));
         for (Pane* p : {&m_txt, &m_head, &m_foot})
             p->eng->setGridLines(false);
@@ -157,20 +186,19 @@ public:
 
 private:
     template <class F>
-    void button(const QString& name, const QString& caption, double l, double t, F fn)
+    QPushButton* button(const QString& name, const QString& caption, F fn)
     {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(name);
-        place(b, l, t, 500, 280);
         QObject::connect(b, &QPushButton::clicked, this, fn);
+        return b;
     }
 
-    QComboBox* alignList(const QString& name, double top, Pane& pane)
+    QComboBox* alignList(const QString& name, Pane& pane)
     {
         auto* c = new QComboBox(this);
         c->setObjectName(name);
         c->addItems({QStringLiteral("左寄せ"), QStringLiteral("中央合わせ"), QStringLiteral("右寄せ")});
-        place(c, 3700, top, 1300, 300);
         QObject::connect(c, &QComboBox::activated, this, [&pane](int i) {
             if (i < 0 || i > 2)
                 return;

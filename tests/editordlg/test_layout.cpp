@@ -150,8 +150,6 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(int, tab);
         const QStringList faults = faultsOf(mode, tab);
-        if (mode == QLatin1String("US"))
-            QEXPECT_FAIL("", "the user styles page still places its buttons in twips too small for them", Continue);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 };
