@@ -228,10 +228,12 @@ private slots:
                 QWidget* w = QApplication::activeModalWidget();
                 if (pressed || !w)
                     return;
-                // On a desktop the keys go to the active window: wait until the
-                // window manager has made it so.
-                if (QGuiApplication::platformName() == QLatin1String("xcb") && !w->isActiveWindow())
+                // On a desktop the keys go to the active window: ask the window
+                // manager for it (as a click would) and press once it is.
+                if (QGuiApplication::platformName() == QLatin1String("xcb") && !w->isActiveWindow()) {
+                    w->activateWindow();
                     return;
+                }
                 pressed = true;
                 pressKey(w, xName, Qt::Key(key), Qt::KeyboardModifiers(mods));
             });
