@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringConverter>
+#include <QUrl>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,10 @@ int boxNum(const QString& s)
 }
 
 QString n(int v) { return QString::number(v); }
+
+// A file name as one URL path segment: '"', "&", "#", "%" and the like stay
+// part of the name (the reader decodes it again).
+QString urlName(const QString& name) { return QString::fromLatin1(QUrl::toPercentEncoding(name)); }
 
 } // namespace
 
@@ -266,7 +271,7 @@ QString sTplText(const SiteDesign& d, const QString& logoName, const QString& ti
                                 "@@<div id=~dLeft~>|@@@<ul id=~uLeft~>|@@@@<li><a href=~1001.htm~>Link1001</a></li>|@@@</ul>|@@</div>|"
                                 "@@<div id=~dOpt~>|@@<!-- / dOpt --></div>|@<!-- / vLeft --></div>|")
                              .replace("[PC_WH]", wh(d.nLogoWd, d.nLogoHi, true))
-                             .replace("[PC_L]", logoName);
+                             .replace("[PC_L]", urlName(logoName));
     QString right = "@<div id=~vRight~ >|@@<div id=~dTitle~>|@@@<img id=~iTitle~ alt=~title~ src=~../cmn/[PC_T]~ [PC_WH]>|@@</div>|@@<div id=~dTop~>|";
     if (d.bTopMenu)
         right += QString(d.bDrop ? "@@@<!-- uTop DropDown -->|" : "@@@<!-- uTop -->|")
@@ -275,7 +280,7 @@ QString sTplText(const SiteDesign& d, const QString& logoName, const QString& ti
     if (d.bCrumbs)
         right += "@@@<a href=~index.html~>はじめに</a> &gt;|@@@<a href=~1002.htm~>Link1002</a>|";
     right += "@@</div>|@@<div id=~dMain~>|@@@Contents|@@</div>|@<!-- / vRight --></div>|";
-    right = expand(right).replace("[PC_WH]", wh(d.nTitleWd, d.nTitleHi, false)).replace("[PC_T]", titleName);
+    right = expand(right).replace("[PC_WH]", wh(d.nTitleWd, d.nTitleHi, false)).replace("[PC_T]", urlName(titleName));
     const QString foot = expand("</body>|</html>|");
     if (d.sLout == "-fx")
         return head + expand("<div id=~vBase~>|<div id=~vBack~>|") + left + right + expand("<!-- / vBack --></div>|<!-- / vBase --></div>|") + foot;
@@ -523,7 +528,7 @@ static void readImage(SiteDesignText& t, const QString& sSiteFd, const QString& 
 {
     path = t.sTagVL("src", tag);
     if (path.startsWith("../cmn/"))
-        path = QDir(sSiteFd).filePath("cmn/" + path.mid(7));
+        path = QDir(sSiteFd).filePath("cmn/" + QUrl::fromPercentEncoding(path.mid(7).toUtf8()));
     old = path;
     const QImage img = path.isEmpty() ? QImage() : QImage(path);
     if (!path.isEmpty() && !img.isNull()) {

@@ -498,6 +498,36 @@ private slots:
         QCOMPARE(QDir(site->filePath("cmn")).entryList({"*.tmp"}), QStringList());
     }
 
+    // Image names that would break the template's "src" or send the browser
+    // elsewhere are written as URLs and read back as the names they were.
+    void imageNamesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("src");
+        QTest::newRow("double quote") << "lo\"go.png" << "lo%22go.png";
+        QTest::newRow("ampersand") << "a&b.png" << "a%26b.png";
+        QTest::newRow("hash") << "a#1.png" << "a%231.png";
+        QTest::newRow("percent") << "%41.png" << "%2541.png";
+        QTest::newRow("blank and Japanese") << "ロゴ 1.png" << "%E3%83%AD%E3%82%B4%201.png";
+    }
+    void imageNamesRoundTrip()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, src);
+        auto site = newSite();
+        QVERIFY(QFile::copy(site->filePath("cmn/logo.png"), site->filePath("cmn/" + name)));
+        SiteDesign d = design("-fx", false, "n", site->path());
+        d.sLogoFL = site->filePath("cmn/" + name);
+        QString err;
+        QVERIFY2(bWritePair(site->path(), d, err), qPrintable(err));
+        QVERIFY(bytes(sTplPath(site->path(), d)).contains(("src=\"../cmn/" + src + "\"").toUtf8()));
+        SiteDesign r;
+        r.sTpId = "_n";
+        QVERIFY2(bReadPair(site->path(), r, err), qPrintable(err));
+        QCOMPARE(r.sLogoFL, site->filePath("cmn/" + name));
+        QCOMPARE(r.nLogoWd, 12);
+    }
+
     // A logo from elsewhere is copied into "cmn"; one of the same name there is
     // replaced only when the user agrees.
     void imageFromElsewhere()
