@@ -1,6 +1,7 @@
 #include "sitetools/SiteDesign.h"
 
 #include "core/zSvr.h"
+#include "platform/base/Esc.h"
 #include "sitetools/SiteGif.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringConverter>
-#include <QUrl>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +62,7 @@ QString n(int v) { return QString::number(v); }
 
 // A file name as one URL path segment: '"', "&", "#", "%" and the like stay
 // part of the name (the reader decodes it again).
-QString urlName(const QString& name) { return QString::fromLatin1(QUrl::toPercentEncoding(name)); }
+QString urlName(const QString& name) { return Esc::urlSegment(name); }
 
 } // namespace
 
@@ -528,7 +528,7 @@ static void readImage(SiteDesignText& t, const QString& sSiteFd, const QString& 
 {
     path = t.sTagVL("src", tag);
     if (path.startsWith("../cmn/"))
-        path = QDir(sSiteFd).filePath("cmn/" + QUrl::fromPercentEncoding(path.mid(7).toUtf8()));
+        path = QDir(sSiteFd).filePath("cmn/" + Esc::fromUrlPath(path.mid(7)));
     old = path;
     const QImage img = path.isEmpty() ? QImage() : QImage(path);
     if (!path.isEmpty() && !img.isNull()) {
