@@ -161,8 +161,6 @@ private slots:
         faults << TestSupport::checkPages(pages, TestSupport::PageAll);
         if (!faults.isEmpty())
             qInfo().noquote() << faults.join('\n');
-        QEXPECT_FAIL("", "Site pages link to the protected page, whose file the build never writes (publishing mends)",
-                     Continue);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
@@ -206,8 +204,7 @@ private slots:
         const QStringList faults = TestSupport::checkPages(pages, TestSupport::PageAll);
         if (!faults.isEmpty())
             qInfo().noquote() << faults.join('\n');
-        QEXPECT_FAIL("", "Static export pages carry markup their DTD does not allow, and the frame set loses its "
-                         "top page (publishing mends)", Continue);
+        QEXPECT_FAIL("frame set", "The frame set's first page declares no document type", Continue);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
@@ -249,9 +246,6 @@ private slots:
         const bool clean = runTool("java", {"-jar", "/usr/share/java/epubcheck.jar", book}, out);
         if (!clean)
             qInfo().noquote() << out;
-        if (scope > 0)
-            QEXPECT_FAIL("", "A book of part of the tree links to pages outside it (RSC-007; publishing mends)",
-                         Continue);
         QVERIFY2(clean, qPrintable(out));
     }
 
@@ -330,8 +324,6 @@ private slots:
                 offers << a.text;
         const bool mainBack = offers.join('\n').contains("1004") && gFm->editor()->engine()->plainText().contains(kMainUnsaved);
         QVERIFY2(mainBack, qPrintable(offers.join('\n')));
-        QEXPECT_FAIL("", "The page-edit window's unsaved edits are not kept at the end of a session "
-                         "(the shutdown mend keeps every window's work)", Continue);
         QVERIFY2(offers.join('\n').contains("1005"), qPrintable(offers.join('\n')));
     }
 };

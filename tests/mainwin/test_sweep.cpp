@@ -72,20 +72,9 @@ struct Known {
 };
 const char* const kPickerFault = "The page picker's text view at a zoom other than 100 re-lays itself out for ever "
                                  "and freezes at the first click (the shutdown engineer mends the view)";
-const char* const kFindFault = "The find and replace tabs squeeze their rows (the editor engineer mends them)";
 const Known kKnown[] = {
-    {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 100, false, kPickerFault},
     {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 80, true, kPickerFault},
     {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 60, true, kPickerFault},
-    {"文脈 > 既存のﾍﾟｰｼﾞの文書を複写", 100, false, kPickerFault},
-    {"挿入 > 文書 > 他ﾍﾟｰｼﾞの文書", 100, false, kPickerFault},
-    {"挿入 > ﾀｸﾞ", 100, false, kPickerFault},
-    {"編集 > 他のﾍﾟｰｼﾞを参照", 0, false,
-     "The page browser command has no handler, so its item stays disabled (the shutdown engineer builds it)"},
-    {"編集 > 検索", 0, false, kFindFault},
-    {"編集 > 置換", 0, false, kFindFault},
-    {"設定 > 文書ﾍﾟｰｼﾞ", 0, false,
-     "The page setup page shows literal \"&\" in its labels (the editor engineer mends the settings pages)"},
 };
 
 const Known* knownFault(const QString& path, int zoom)

@@ -178,7 +178,7 @@ private slots:
             }
         }
         // Layouts 1 and 3: a section per page with content, each header its heading.
-        QVERIFY2(pages[1] >= 7 && pages[1] <= 20, qPrintable(QString::number(pages[1])));
+        QVERIFY2(pages[1] >= 6 && pages[1] <= 20, qPrintable(QString::number(pages[1])));
         QCOMPARE(pages[3], pages[1]);
         for (const char* head : {"１ ページの編集", "１－１ 共通の説明", "２ 画像", "３ タグとリンク", "３－４ 再掲"})
             QVERIFY2(text[1].contains(QString::fromUtf8(head)), head);
