@@ -4,19 +4,29 @@ namespace McrText {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Positions of the "]" that ends each macro name.
-QVector<int> nameEnds(const QString& text)
+// The next "[" that starts a line: a "[" inside a command line (a folder named
+// "Photos [2020]") is data, not a macro name.
+int nameOpen(const QString& text, int from)
 {
-    QVector<int> ends;
+    for (int at = int(text.indexOf('[', from)); at >= 0; at = int(text.indexOf('[', at + 1)))
+        if (at == 0 || text[at - 1] == '\n')
+            return at;
+    return -1;
+}
+
+// Each macro name's "[" and the "]" that ends it.
+QVector<QPair<int, int>> nameEnds(const QString& text)
+{
+    QVector<QPair<int, int>> ends;
     int from = 0;
     for (;;) {
-        const int open = int(text.indexOf('[', from));
+        const int open = nameOpen(text, from);
         if (open < 0)
             break;
         const int close = int(text.indexOf(']', open + 1));
         if (close < 0)
             break;
-        ends << close;
+        ends.append({open, close});
         from = close + 1;
     }
     return ends;
@@ -26,8 +36,7 @@ QVector<int> nameEnds(const QString& text)
 QStringList Names(const QString& text)
 {
     QStringList names;
-    for (int close : nameEnds(text)) {
-        const int open = int(text.lastIndexOf('[', close));
+    for (const auto& [open, close] : nameEnds(text)) {
         names << text.mid(open + 1, close - open - 1).trimmed();
     }
     return names;
@@ -35,11 +44,11 @@ QStringList Names(const QString& text)
 
 QString Body(const QString& text, int k)
 {
-    const QVector<int> ends = nameEnds(text);
+    const QVector<QPair<int, int>> ends = nameEnds(text);
     if (k < 0 || k >= ends.size())
         return QString();
-    const int start = ends[k] + 1;
-    const int next = int(text.indexOf('[', start));
+    const int start = ends[k].second + 1;
+    const int next = nameOpen(text, start);
     QString body = text.mid(start, next < 0 ? -1 : next - start);
     while (body.startsWith(kCrLf))
         body.remove(0, 2);

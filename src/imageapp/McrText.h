@@ -8,8 +8,9 @@
 
 namespace McrText {
 
-// The names of the macros in order: the text between each "[" and the next "]",
-// blanks trimmed; a "[" without a later "]" ends the list.
+// The names of the macros in order: the text between each "[" that starts a line
+// and the next "]", blanks trimmed; a "[" without a later "]" ends the list.
+// A "[" inside a line is data.
 QStringList Names(const QString& text);
 // The body of the macro at position k of Names (0-based), with its leading and
 // trailing line breaks removed; "" when there is no such macro.

@@ -120,6 +120,15 @@ void spDpi::ReCalc(int side)
 
 void spDpi::cmOk_Click(int index)
 {
+    if (index == 0) {
+        ReCalc(0);
+        // A resolution of 0 or below would be written into the picture: refused.
+        if (m_newX < 1 || m_newY < 1) {
+            Prompt::MsgBox("解像度には 1 以上の数値を指定して下さい", Prompt::Exclamation);
+            (m_newX < 1 ? txYoko : txTate)->setFocus();
+            return;
+        }
+    }
     m_ok = index == 0 && (m_newX != m_iniX || m_newY != m_iniY);
     done(m_ok ? Accepted : Rejected);
 }

@@ -158,7 +158,9 @@ private:
     void TwAcq();
     bool ScanOptions(ImgScan::Options& o);
     // A picture delivered from outside (scanner, clipboard) becomes the untitled picture.
-    void TakeAcquired(const QImage& img);
+    void TakeAcquired(const QImage& img, bool keepAlpha = false);
+    // The picture now in the display engine shown as the untitled picture.
+    void ShowAcquired(int dpiX, int dpiY);
     // printing
     void PrnSet();
     bool PrnOut();

@@ -4,6 +4,7 @@
 #include "imageedit/uPcE.h"
 #include "imageedit/sbWmf.h"
 #include "platform/image/ImgEngine.h"
+#include "platform/image/ImgOps.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/Usr.h"
@@ -24,9 +25,44 @@ const char* const kDrawing = "image/svg+xml";
 bool offersPicture()
 {
     const QMimeData* md = QGuiApplication::clipboard()->mimeData();
-    return md && (md->hasImage() || md->hasFormat(kDrawing));
+    if (!md)
+        return false;
+    const QStringList formats = md->formats();
+    return md->hasImage() || std::any_of(formats.begin(), formats.end(), [](const QString& f) { return f.startsWith("image/"); });
 }
+
+// The picture as the clipboard carries it: its transparency kept (the PNG that
+// Qt offers holds it), and white under fully transparent pixels for programs
+// that take an opaque format and drop the alpha channel.
+QImage clipPicture(const QImage& src)
+{
+    if (ImgOps::isOpaque(src))
+        return src.convertToFormat(QImage::Format_RGB32);
+    QImage out = src.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if (qAlpha(line[x]) == 0)
+                line[x] = qRgba(255, 255, 255, 0);
+    }
+    return out;
 }
+
+// The clipboard's picture as encoded bytes (PNG first), so that the engine
+// decodes it under its own budget instead of Qt's image reader and its limit.
+QByteArray encodedPicture(const QMimeData* md, QString& ext)
+{
+    static const QStringList preferred = {"image/png", "image/tiff", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif"};
+    const QStringList formats = md->formats();
+    for (const QString& f : preferred)
+        if (formats.contains(f)) {
+            ext = f.section(QChar('/'), 1).remove("x-");
+            return md->data(f);
+        }
+    return QByteArray();
+}
+
+} // namespace
 
 bool uPcE::WaitClp(int msec)
 {
@@ -56,7 +92,7 @@ bool uPcE::CpyClp()
         return false;
     ikImg2->SetDpi(96, 96);
     m_ret = ikImg2->ApplyDpi();
-    QImage out = ikImg2->ToQImage().convertToFormat(QImage::Format_RGB32);
+    QImage out = clipPicture(ikImg2->ToQImage());
     out.setDotsPerMeterX(qRound(96 / kMetersPerInch));
     out.setDotsPerMeterY(qRound(96 / kMetersPerInch));
     QGuiApplication::clipboard()->setImage(out);
@@ -69,6 +105,16 @@ bool uPcE::NewClp()
     WaitClp(2000);
     ClrRng();
     const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    QString ext;
+    const QByteArray bytes = md ? encodedPicture(md, ext) : QByteArray();
+    if (!bytes.isEmpty()) {
+        if (!ikImg->LoadData(bytes, ext)) {
+            ShowIkErr();
+            return false;
+        }
+        ShowAcquired(96, 96);
+        return hasImage();
+    }
     QImage pic;
     if (md && md->hasImage())
         pic = qvariant_cast<QImage>(md->imageData());
@@ -83,7 +129,7 @@ bool uPcE::NewClp()
     const int dpm = qRound(96 / kMetersPerInch);
     pic.setDotsPerMeterX(dpm);
     pic.setDotsPerMeterY(dpm);
-    TakeAcquired(pic);
+    TakeAcquired(pic, true);
     return hasImage();
 }
 

@@ -3,6 +3,7 @@
 // area when it does not fit).
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
+#include "platform/image/ImgOps.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 
@@ -101,7 +102,7 @@ bool uPcE::PrnOut()
         hi = std::round(hi * scale);
     }
     const double dots = p.resolution() / 254.0;
-    painter.drawImage(QRectF(0, 0, wd * dots, hi * dots), ikImg->ToQImage().convertToFormat(QImage::Format_RGB32));
+    painter.drawImage(QRectF(0, 0, wd * dots, hi * dots), ImgOps::onWhite(ikImg->ToQImage()));
     m_ret = painter.end();
     if (!m_ret)
         Prompt::MsgBox("印刷できませんでした", Prompt::Exclamation);

@@ -134,15 +134,19 @@ void uPcE::TwAcq()
     TakeAcquired(img);
 }
 
-void uPcE::TakeAcquired(const QImage& img)
+void uPcE::TakeAcquired(const QImage& img, bool keepAlpha)
 {
     const int old = ikImg->Image();
-    if (!ikImg->Import(img)) {
+    if (!ikImg->Import(img, keepAlpha)) {
         ShowIkErr();
         return;
     }
     ImgEngine::Free(old);
-    const int dpiX = qRound(img.dotsPerMeterX() * 0.0254), dpiY = qRound(img.dotsPerMeterY() * 0.0254);
+    ShowAcquired(qRound(img.dotsPerMeterX() * 0.0254), qRound(img.dotsPerMeterY() * 0.0254));
+}
+
+void uPcE::ShowAcquired(int dpiX, int dpiY)
+{
     ikImg->SetDpi(dpiX, dpiY);
     ikImg->ApplyDpi();
     if (m_view == 0)

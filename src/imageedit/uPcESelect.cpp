@@ -207,12 +207,15 @@ void uPcE::HaniSlct(const QString& text)
             h = Vb::val(text.mid(s + 1, p - s - 1));
         }
     } else if (!m_usrHani.isEmpty()) {
+        // The entry of that name, compared whole: "VGA 50%" is not "SVGA 50%".
         const QString name = text.section('(', 0, 0);
-        const QString list = m_usrHani + ":";
-        const int hit = int(list.indexOf(name, 0, Qt::CaseInsensitive));
-        const int end = hit < 0 ? -1 : int(list.indexOf(':', hit));
-        if (end > hit) {
-            const QStringList f = list.mid(hit, end - hit).split(',');
+        QStringList f;
+        for (const QString& item : m_usrHani.split(':'))
+            if (item.section(',', 0, 0).compare(name, Qt::CaseInsensitive) == 0) {
+                f = item.split(',');
+                break;
+            }
+        if (!f.isEmpty()) {
             w = Vb::val(f.value(1));
             h = Vb::val(f.value(2));
             // A picture without a resolution is measured at 96 dpi; choosing a

@@ -285,6 +285,13 @@ private slots:
         // Two macros of one name are two macros: each is found by its place.
         QCOMPARE(McrText::Body(text, 3), QString("3⇒4" + kCrLf + "[x").section('[', 0, 0).chopped(2));
         QCOMPARE(McrText::Body(text, 4), QString());
+        // Brackets inside a recorded line are data: no phantom macro, the line stays whole.
+        const QString folder = "[a]" + kCrLf + "ﾌｫﾙﾀﾞ指定⇒/home/u/Photos [2020]" + kCrLf + "回転⇒右90度" + kCrLf + kCrLf
+                               + "[b]" + kCrLf + "p⇒q";
+        QCOMPARE(McrText::Names(folder), (QStringList{"a", "b"}));
+        QCOMPARE(McrText::Lines(McrText::Body(folder, 0)),
+                 (QVector<Pair>{{"ﾌｫﾙﾀﾞ指定", "/home/u/Photos [2020]"}, {"回転", "右90度"}}));
+        QCOMPARE(McrText::Body(folder, 1), QString("p⇒q"));
         // Appending a recording: one line break more after one, none after two.
         int at = 0;
         QCOMPARE(McrText::Append("[a]" + kCrLf + "x⇒y" + kCrLf, "r⇒s", &at),

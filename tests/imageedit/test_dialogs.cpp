@@ -143,6 +143,40 @@ private slots:
         QCOMPARE(ed->EdtMode(), QString("編集"));
     }
 
+    // Resolutions of 0 and below are refused with a message; the dialog stays open.
+    void resolutionRefusesZeroAndNegative_data()
+    {
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        QTest::newRow("zero across") << "0" << "150";
+        QTest::newRow("negative down") << "150" << "-20";
+        QTest::newRow("not a number") << "abc" << "150";
+    }
+
+    void resolutionRefusesZeroAndNegative()
+    {
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        auto ed = loaded();
+        ed->GetObject()->InfoRefresh();
+        const int dpiX = ed->GetObject()->DpiX(), dpiY = ed->GetObject()->DpiY();
+        bool stayed = false;
+        script<spDpi>([&](spDpi* d) {
+            d->txYoko->setText(x);
+            d->txTate->setText(y);
+            d->cmOk_Click(0);
+            stayed = d->result() != QDialog::Accepted;
+            d->cmOk_Click(1);
+        });
+        ed->pcAct("画像編集", "解像度");
+        QVERIFY(stayed);
+        QCOMPARE(Prompt::Script::Last().text, QString("解像度には 1 以上の数値を指定して下さい"));
+        ed->GetObject()->InfoRefresh();
+        QCOMPARE(ed->GetObject()->DpiX(), dpiX);
+        QCOMPARE(ed->GetObject()->DpiY(), dpiY);
+        QCOMPARE(ed->EdtMode(), QString("読込"));
+    }
+
     void referenceLineAngles()
     {
         struct Case { QPoint a, b; int horiz, vert; };

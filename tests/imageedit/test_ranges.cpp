@@ -141,6 +141,31 @@ private slots:
         QCOMPARE(ed->EdtMode(), QString("読込"));
     }
 
+    // A named size is looked up as a whole entry, not as a text inside another name.
+    void namedSizesAreWholeEntries_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QList<int>>("selection");
+        QTest::newRow("VGA 50% after SVGA 50%") << "VGA 50%(320 * 240 px)" << QList<int>{10, 10, 330, 250};
+        QTest::newRow("SVGA 50%") << "SVGA 50%(400 * 300 px)" << QList<int>{10, 10, 410, 310};
+        QTest::newRow("刺 after 名刺大") << "刺(30 * 20 px)" << QList<int>{10, 10, 40, 30};
+        QTest::newRow("other case") << "vga 50%(320 * 240 px)" << QList<int>{10, 10, 330, 250};
+        QTest::newRow("part of a name") << "GA 50%(320 * 240 px)" << QList<int>{0, 0, 0, 0};
+    }
+
+    void namedSizesAreWholeEntries()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QList<int>, selection);
+        auto ed = editor(dir);
+        QString f = write(dir + "/p.bmp", picture(600, 400));
+        ed->pcOpen(0, f, true);
+        ed->setUsrHani("SVGA 50%,400,300,px:名刺大,90,55,px:VGA 50%,320,240,px:刺,30,20,px");
+        ed->pcAct("範囲", caption);
+        const ImgEngine* e = ed->GetObject();
+        QCOMPARE(QList<int>({e->SelLeft, e->SelTop, e->SelRight, e->SelBottom}), selection);
+    }
+
     void emphasisInsideAndOutside()
     {
         // "ﾏｰｶｰ" inverts blue inside; "相対" pales outside; both undo exactly.

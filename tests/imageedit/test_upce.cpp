@@ -8,6 +8,7 @@
 #include "ImgTestUtil.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -521,6 +522,113 @@ private slots:
         QGuiApplication::clipboard()->setText("words");
         ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
         QCOMPARE(Prompt::Script::Last().text, QString("表示ｲﾒｰｼﾞﾃﾞｰﾀがありません"));
+    }
+
+    // A red disc on a transparent ground, written as a 32-bit PNG.
+    static QImage disc()
+    {
+        QImage q(40, 40, QImage::Format_ARGB32);
+        q.fill(Qt::transparent);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                if ((x - 20) * (x - 20) + (y - 20) * (y - 20) < 100)
+                    q.setPixel(x, y, qRgb(255, 0, 0));
+        return q;
+    }
+
+    static QByteArray pngOf(const QImage& q)
+    {
+        QByteArray b;
+        QBuffer buf(&b);
+        buf.open(QIODevice::WriteOnly);
+        q.save(&buf, "PNG");
+        return b;
+    }
+
+    // Transparent pixels keep their transparency where the target holds it and
+    // are laid onto white where it does not: copy, paste (decoded or as a picture), print.
+    void transparencyThroughClipboardAndPrint_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("copy") << "copy";
+        QTest::newRow("paste picture") << "paste picture";
+        QTest::newRow("paste png") << "paste png";
+        QTest::newRow("print") << "print";
+    }
+
+    void transparencyThroughClipboardAndPrint()
+    {
+        QFETCH(QString, road);
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QVERIFY(disc().save(dir + "/disc.png"));
+        QString f = dir + "/disc.png";
+        if (!road.startsWith("paste")) {
+            ed.pcOpen(0, f, true);
+            QCOMPARE(ed.DepthCode(), QString("32."));
+        }
+        if (road == "copy") {
+            ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ");
+            const QImage clip = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(qAlpha(clip.pixel(0, 0)), 0);
+            QCOMPARE(clip.convertToFormat(QImage::Format_RGB32).pixel(0, 0), qRgb(255, 255, 255));
+            QCOMPARE(clip.pixel(20, 20), qRgb(255, 0, 0));
+            return;
+        }
+        if (road == "print") {
+            const QString pdfimages = QStandardPaths::findExecutable("pdfimages");
+            if (pdfimages.isEmpty())
+                QSKIP("pdfimages (poppler-utils) is not installed: the printed picture cannot be read");
+            ed.pcAct("ﾌｧｲﾙ", "印刷");
+            QVERIFY(ed.LastResult());
+            QCOMPARE(QProcess::execute(pdfimages, {"-png", dir + "/print.pdf", dir + "/printed"}), 0);
+            const QImage printed(dir + "/printed-000.png");
+            QVERIFY(!printed.isNull());
+            // The PDF keeps the picture JPEG-compressed: a few levels off at most.
+            auto near = [](QRgb a, QRgb b) {
+                return qAbs(qRed(a) - qRed(b)) <= 12 && qAbs(qGreen(a) - qGreen(b)) <= 12 && qAbs(qBlue(a) - qBlue(b)) <= 12;
+            };
+            QVERIFY(near(printed.pixel(0, 0), qRgb(255, 255, 255)));
+            QVERIFY(near(printed.pixel(printed.width() / 2, printed.height() / 2), qRgb(255, 0, 0)));
+            return;
+        }
+        auto* md = new QMimeData;
+        if (road == "paste png")
+            md->setData("image/png", pngOf(disc()));
+        else
+            md->setImageData(disc());
+        QGuiApplication::clipboard()->setMimeData(md);
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        QCOMPARE(ed.GetObject()->Width(), 40);
+        QCOMPARE(ed.DepthCode(), QString("32."));
+        QCOMPARE(ed.GetObject()->DpiX(), 96);
+        const QImage got = ed.GetObject()->ToQImage();
+        QCOMPARE(qAlpha(got.pixel(0, 0)), 0);
+        QCOMPARE(got.pixel(20, 20), qRgb(255, 0, 0));
+    }
+
+    // A clipboard picture is decoded by the engine: Qt's reader limit does not
+    // refuse it, and a picture over the engine's budget gets the budget's message.
+    void clipboardDecodesUnderTheEngineBudget()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QImage photo = picture(900, 700);
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(1);   // megabytes: smaller than this picture
+        auto* md = new QMimeData;
+        md->setData("image/png", pngOf(photo));
+        QGuiApplication::clipboard()->setMimeData(md);
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        QImageReader::setAllocationLimit(limit);
+        QCOMPARE(ed.GetObject()->Width(), 900);
+        QCOMPARE(ed.GetObject()->ToQImage().pixel(40, 10), photo.pixel(40, 10));
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+
+        ImgEngine::SetMemoryBudget(qint64(900) * 700 * ImgEngine::kBytesPerPixel - 1);
+        ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        ImgEngine::SetMemoryBudget(0);
+        QCOMPARE(Prompt::Script::Last().text, QString("ﾒﾓﾘｴﾗｰが発生しました"));
     }
 
     void quickOperationsStayInTheSelection()

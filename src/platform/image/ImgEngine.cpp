@@ -458,24 +458,25 @@ void ImgHandle::reset()
 
 bool ImgEngine::Exists(int h) { return rec(h) != nullptr; }
 
-int ImgEngine::Import(const QImage& src)
+int ImgEngine::Import(const QImage& src, bool keepAlpha)
 {
     if (src.isNull()) {
         fail(ImgErr::BadImage);
         return 0;
     }
     const QImage q = src.convertToFormat(QImage::Format_ARGB32);
+    const bool alpha = keepAlpha && q.hasAlphaChannel() && !ImgOps::isOpaque(q);
     auto r = std::make_shared<Rec>();
     try {
         r->img.read(size_t(q.width()), size_t(q.height()), "BGRA", Magick::CharPixel, q.constBits());
-        r->img.matte(false);
+        r->img.matte(alpha);
         r->img.classType(Magick::DirectClass);
         r->img.depth(8);
     } catch (const Magick::Exception& e) {
         fail(errorOf(e, false));
         return 0;
     }
-    r->bits = 24;
+    r->bits = alpha ? 32 : 24;
     const int h = addRec(std::move(r));
     m_err = 0;
     SetImage(h);
@@ -644,6 +645,14 @@ bool ImgEngine::Load()
     const QByteArray bytes = f.readAll();
     if (bytes.isEmpty())
         return fail(ImgErr::Damaged);
+    return LoadData(bytes, QFileInfo(path).suffix());
+}
+
+bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
+{
+    m_err = 0;
+    if (bytes.isEmpty())
+        return fail(ImgErr::NoImage);
     BeginLong();
     auto r = std::make_shared<Rec>();
     int code = 0;
@@ -653,7 +662,7 @@ bool ImgEngine::Load()
         const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
         Magick::Image probe;
         probe.quiet(true);
-        const QString ext = QFileInfo(path).suffix().toUpper();
+        const QString ext = extHint.toUpper();
         try {
             probe.ping(blob);
         } catch (const Magick::ErrorMissingDelegate&) {

@@ -77,7 +77,9 @@ public:
     ImgHandle WorkCopy(int h);
     static void Free(int h);
     static bool Exists(int h);
-    int Import(const QImage& img);        // a picture becomes a new 24-bit image, made current
+    // A picture becomes a new 24-bit image, made current; with keepAlpha a picture
+    // holding transparent pixels becomes a 32-bit image that keeps them.
+    int Import(const QImage& img, bool keepAlpha = false);
     QImage ToQImage(int h = 0) const;     // the image as ARGB32 (current when 0)
     bool FromQImage(const QImage& img);   // replaces the current image's pixels (depth kept)
 
@@ -107,6 +109,9 @@ public:
     double Jp2Rate = 1.0;
     QString Comment;                      // read by Load, written by Save
     bool Load();                          // reads FileName into a new current handle
+    // Decodes encoded picture bytes (a file's, the clipboard's) like Load, under
+    // the same memory budget; extHint names formats that carry no signature.
+    bool LoadData(const QByteArray& bytes, const QString& extHint = QString());
     // Stops a decoding in progress (Load then fails with no error code).
     void CancelLoad();
     // Memory a picture may take when decoded; a larger one is refused as a memory error.

@@ -107,6 +107,33 @@ QImage toQ(const Magick::Image& im)
     return q;
 }
 
+bool isOpaque(const QImage& img)
+{
+    if (!img.hasAlphaChannel())
+        return true;
+    const QImage q = img.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < q.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(q.constScanLine(y));
+        for (int x = 0; x < q.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+QImage onWhite(const QImage& img)
+{
+    if (isOpaque(img))
+        return img.convertToFormat(QImage::Format_RGB32);
+    QImage out(img.size(), QImage::Format_RGB32);
+    out.setDotsPerMeterX(img.dotsPerMeterX());
+    out.setDotsPerMeterY(img.dotsPerMeterY());
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(0, 0, img);
+    return out;
+}
+
 void fromQ(Magick::Image& im, const QImage& src)
 {
     const QImage q = src.format() == QImage::Format_ARGB32 ? src : src.convertToFormat(QImage::Format_ARGB32);

@@ -40,5 +40,10 @@ void toBlackWhite(QImage& img, bool dither, int threshold);
 void toGreyLevels(QImage& img, int levels, bool dither);
 void to555(QImage& img, bool dither);
 bool isGrey(const QImage& img);
+// Every pixel fully opaque.
+bool isOpaque(const QImage& img);
+// The picture laid onto white: what a target without transparency (paper, an
+// opaque format) shows. Opaque pictures come back as they are.
+QImage onWhite(const QImage& img);
 int countColours(const QImage& img, int stopAbove);   // distinct RGB values, up to stopAbove + 1
 }
