@@ -6,7 +6,7 @@ PKGS=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql
       qt6-image-formats-plugins fonts-ipafont-gothic fonts-ipafont-mincho libmagick++-6.q16-dev imagemagick
       libzip-dev libssl-dev libsane-dev sane-utils postgresql xdg-utils xvfb xauth openbox xdotool x11-utils poppler-utils unzip
       libxml2-utils
-      libicu-dev)
+      libicu-dev qt6-translations-l10n)
 # The tools the tests check output with (LibreOffice, epubcheck, a headless browser, an FTP
 # server and client) come with the test command (MIVORY_FULL_DEPS=1) and are optional otherwise.
 if [ "${MIVORY_FULL_DEPS:-0}" = 1 ]; then

@@ -682,6 +682,7 @@ void fmMain::SetIni(bool bSave)
             Usr::FitWkArea(left, top, width, height);
             setGeometry(twipsToPx(left, true), twipsToPx(top, false), twipsToPx(width, true),
                         twipsToPx(height, false));
+            m_fitPending = true;
         }
         m_tr->setSlcEnt(slcEnt);
         const bool shown = m_dispFold != "非表示";
@@ -785,11 +786,35 @@ void fmMain::resizeEvent(QResizeEvent* e)
         m_ed->pcAct("表示", "Refresh");
 }
 
+QRect fmMain::FrameFit(const QRect& frame, const QRect& inner)
+{
+    qint32 l = pxToTwips(frame.left(), true), t = pxToTwips(frame.top(), false);
+    qint32 w = pxToTwips(frame.width(), true), h = pxToTwips(frame.height(), false);
+    Usr::FitWkArea(l, t, w, h);
+    const QMargins deco(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    return QRect(twipsToPx(l, true), twipsToPx(t, false), twipsToPx(w, true), twipsToPx(h, false)).marginsRemoved(deco);
+}
+
+// The window manager frames the window after it is shown: only then is the
+// whole frame known, and the restored place is fitted again with it.
+void fmMain::fitFrame()
+{
+    m_fitPending = false;
+    if (isMaximized() || frameGeometry() == geometry())
+        return;
+    const QRect g = FrameFit(frameGeometry(), geometry());
+    if (g != geometry())
+        setGeometry(g);
+}
+
 void fmMain::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
     if (e->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
+    if (m_fitPending)
+        fitFrame();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     m_tr->ShwThmb(m_dispFold == "表示T");

@@ -103,6 +103,9 @@ public:
     QString FoldMode() const { return m_dispFold; }
     QComboBox* ViewBox() const { return cbVmd; }
     QString InfoText() const;
+    // The inner geometry that puts the whole frame (title bar and borders
+    // included) into the desktop work area, by the placement rule of the settings.
+    static QRect FrameFit(const QRect& frame, const QRect& inner);
     bool OkFlag = false;
     bool GifFlag = false;
 
@@ -114,6 +117,7 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    void fitFrame();
     void StTool();
     QWidget* fncStrip();
     void wire();
@@ -133,6 +137,7 @@ private:
     // Whether the tree rooted at root can show folder.
     static bool reaches(const QString& root, const QString& folder);
 
+    bool m_fitPending = false;     // the restored place is fitted once the frame is known
     uTrP* m_tr = nullptr;
     uPcE* m_ed = nullptr;
     ppPic* m_menu = nullptr;

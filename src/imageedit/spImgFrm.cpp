@@ -1,5 +1,6 @@
 // The shared frame of the adjustment dialogs.
 #include "imageedit/spImgFrm.h"
+#include "imageedit/ImgWait.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "platform/image/ImgEngine.h"
@@ -16,6 +17,7 @@ spImgFrm::spImgFrm(const QString& caption, QWidget* parent) : QDialog(parent)
     m_view = new ImgView(this);
     m_view->setEngine(ikImg);
     m_view->setMinimumSize(320, 240);
+    ImgWait::Attach(ikImg, this);
     lbCom[0] = new QPushButton("画像(&F)", this);
     lbCom[1] = new QPushButton("戻す(&U)", this);
     for (QPushButton* b : lbCom) {

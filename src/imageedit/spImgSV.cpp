@@ -1,4 +1,5 @@
 #include "imageedit/spImgSV.h"
+#include "imageedit/ImgWait.h"
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgView.h"
@@ -8,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -152,11 +154,16 @@ void spImgSV::SetTransparentColour(const QColor& c)
 
 void spImgSV::pick(int, int x, int y)
 {
+    // The colour as the chosen format holds it, read from a scratch copy: the
+    // picture saved stays whole for whatever format is chosen at the end.
+    ImgEngine scratch;
+    ImgWait::Attach(&scratch, this);
+    const ImgHandle held = scratch.WorkCopy(m_hnd);
     int fmt = 0;
     QString ext;
     bool il = false;
-    TrnsPrep(fmt, ext, il);
-    SetTransparentColour(ikImg->PixelColor(x, y));
+    TrnsPrep(&scratch, fmt, ext, il);
+    SetTransparentColour(scratch.PixelColor(x, y));
 }
 
 void spImgSV::Act(int nHd, const QString& folder)
@@ -171,13 +178,25 @@ void spImgSV::Act(int nHd, const QString& folder)
     Prompt::Exec(this);
 }
 
-bool spImgSV::TrnsPrep(int& format, QString& ext, bool& interlace)
+bool spImgSV::TrnsPrep(ImgEngine* onto, int& format, QString& ext, bool& interlace)
 {
     const Choice& c = Choices().value(std::max(0, m_opts->checkedId()));
     format = c.format;
     ext = c.ext;
     interlace = c.interlace;
-    return uPcE::FitDepth(ikImg, ext == "j2k" ? QStringLiteral("jp2") : ext);
+    return uPcE::FitDepth(onto, ext == "j2k" ? QStringLiteral("jp2") : ext);
+}
+
+QString spImgSV::askName(const QString& ext)
+{
+    // The overwrite question comes once, ours, for the name with its extension:
+    // the file dialog asks none of its own.
+    QFileDialog dlg(this, "画像を保存", m_folder, filterOf(ext));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (Prompt::Exec(&dlg) != QDialog::Accepted)
+        return QString();
+    return dlg.selectedFiles().value(0);
 }
 
 bool spImgSV::SaveDtl()
@@ -187,28 +206,32 @@ bool spImgSV::SaveDtl()
     bool interlace = false;
     if (!ikImg->Image())
         return false;
-    if (!TrnsPrep(fmt, ext, interlace)) {
+    ImgEngine out;
+    ImgWait::Attach(&out, this);
+    const ImgHandle held = out.WorkCopy(m_hnd);
+    if (!held || !TrnsPrep(&out, fmt, ext, interlace)) {
         Prompt::MsgBox("画像を保存できませんでした");
         return false;
     }
     const int quality = std::max(20, m_quality->value());
-    QString path = Prompt::SaveFile("画像を保存", m_folder, filterOf(ext));
+    QString path = askName(ext);
     if (path.isEmpty())
         return false;
     path = WithExtension(path, ext);
     if (QFileInfo::exists(path)
         && Prompt::MsgBox(path + " は既に存在します。\n上書きしますか", Prompt::YesNo | Prompt::Question) != Prompt::Yes)
         return false;
-    ikImg->FileName = path;
-    ikImg->Jp2Lossless = quality >= 100;
-    ikImg->Jp2Rate = quality / 100.0;
-    ikImg->JpegQuality = quality;
-    ikImg->Interlace = interlace;
-    ikImg->Transparent = (ext == "gif" || ext == "png") && chTrans->isChecked();
-    ikImg->TransparentColor = m_trans;
-    if (!ikImg->Save(fmt)) {
+    out.FileName = path;
+    out.Jp2Lossless = quality >= 100;
+    out.Jp2Rate = quality / 100.0;
+    out.JpegQuality = quality;
+    out.Interlace = interlace;
+    out.Transparent = (ext == "gif" || ext == "png") && chTrans->isChecked();
+    out.TransparentColor = m_trans;
+    if (!out.Save(fmt)) {
         // A failed write is told, so the user does not count on a file that is not there.
-        Prompt::MsgBox(uPcE::IkErrMsg(ikImg->LastError()) + "\n" + path);
+        if (!out.Cancelled())
+            Prompt::MsgBox(uPcE::IkErrMsg(out.LastError()) + "\n" + path);
         return false;
     }
     return true;

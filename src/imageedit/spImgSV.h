@@ -37,8 +37,11 @@ public:
     bool SaveDtl();
 
 private:
-    bool TrnsPrep(int& format, QString& ext, bool& interlace);
+    // The chosen format's code, extension and interlace flag; brings the picture
+    // in onto (a scratch copy) into the format's depths.
+    bool TrnsPrep(ImgEngine* onto, int& format, QString& ext, bool& interlace);
     void pick(int button, int x, int y);
+    QString askName(const QString& ext);   // the file to write; "" when cancelled
 
     ImgEngine* ikImg = nullptr;
     ImgView* m_view = nullptr;

@@ -1,5 +1,6 @@
 // The base-and-preview scheme of the corrections and effects dialogs.
 #include "imageedit/spImgTab.h"
+#include "imageedit/ImgWait.h"
 #include "core/shared/Globals.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgView.h"
@@ -235,7 +236,9 @@ void spImgTab::MenuResult(const QString& cap)
             std::vector<Step> steps = m_done;
             if (Applied())
                 steps.push_back(m_cur);
+            // Off the window thread with the wait display; a cancel applies nothing.
             ImgEngine e;
+            ImgWait::Attach(&e, this);
             const int h = e.Copy(m_caller->Image());
             e.SetImage(h);
             bool ok = h != 0;

@@ -2,6 +2,7 @@
 // engine's notifications.
 #include "imageedit/uPcE.h"
 #include "imageedit/ImgToolBar.h"
+#include "imageedit/ImgWait.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgView.h"
 #include "core/shared/Globals.h"
@@ -34,28 +35,8 @@ uPcE::uPcE(QWidget* parent) : QWidget(parent)
     connect(ikImg, &ImgEngine::fileDropped, this, &uPcE::onDrop);
     for (ImgEngine* e : {ikImg, ikImg2})
         connect(e, &ImgEngine::longOp, this, [this](bool begin) { BusyPtr(begin); });
-    connect(ikImg, &ImgEngine::decoding, this, &uPcE::onDecoding);
-}
-
-void uPcE::onDecoding(bool running)
-{
-    // The wait display of a large picture: modal, so nothing else starts meanwhile,
-    // with a way to stop.
-    if (!running) {
-        if (m_wait)
-            m_wait->deleteLater();
-        m_wait = nullptr;
-        return;
-    }
-    m_wait = new QProgressDialog("画像を読み込んでいます...", "ｷｬﾝｾﾙ", 0, 0, window());
-    m_wait->setWindowTitle("Fotrel");
-    m_wait->setWindowModality(Qt::ApplicationModal);
-    m_wait->setMinimumDuration(0);
-    m_wait->setAutoClose(false);
-    m_wait->setAutoReset(false);
-    connect(m_wait, &QProgressDialog::canceled, ikImg, &ImgEngine::CancelLoad);
-    m_wait->show();
-    emit eDecoding(m_wait);
+    for (ImgEngine* e : {ikImg, ikImg2})
+        ImgWait::Attach(e, this, [this](QProgressDialog* w) { emit eDecoding(w); });
 }
 
 uPcE::~uPcE()

@@ -121,7 +121,7 @@ signals:
     void eHaniList(const QStringList& caps);
     // The pan window was shown or closed (the host's menu check follows it).
     void ePanWin(bool bShown);
-    // A large picture decodes; the wait display with its cancel button is up.
+    // A large picture decodes or is worked on; the wait display with its cancel button is up.
     void eDecoding(QProgressDialog* wait);
     // A command of the vocabulary that this build does not carry out yet.
     void notBuilt(const QString& sGp, const QString& sJb);
@@ -137,15 +137,18 @@ private:
     void onDrop(const QString& path);
     void onTool(int tool);
     void onToolBarClosed();
-    void onDecoding(bool running);
     static int FmtCode(const QString& ext);
     bool hasImage() const;
     // command language
     bool dispatch(const QString& sGp, const QString& sJb, bool& dlgOk);
     void JpgQlty();
     // undo
-    void UndoPush();
+    // Keeps a copy of handle h (the picture when 0); false only when the user
+    // cancelled the copy of a large picture, so the command stops.
+    bool UndoPush(int h = 0);
     void UndoPop();
+    // A command on a large picture was cancelled: its undo copy goes again.
+    void UndoDropCancelled();
     void UndoClear();
     // status
     void StStatus();
@@ -226,7 +229,6 @@ private:
     QPointer<ImgToolBar> m_toolbar;
     QPointer<ImgPanWin> m_pan;
     QPointer<QWidget> m_frm;
-    QPointer<QProgressDialog> m_wait;
     QString m_work;                 // this instance's own folder under the host's work folder
     QString m_exts;
     QString m_file, m_loaded, m_coment;

@@ -125,23 +125,26 @@ void uPcE::FileInfo()
     Prompt::MsgBox(text);
 }
 
-void uPcE::UndoPush()
+bool uPcE::UndoPush(int h)
 {
     if (m_work.isEmpty() || !hasImage())
-        return;
+        return true;
     // Names never repeat within an instance, so a dropped old copy leaves no gap.
-    // A picture with transparency keeps it in a PNG copy; bitmaps are quicker.
-    const bool png = ikImg->Keyed();
+    // Copies are PNG, quickly compressed and keeping the depth and transparency;
+    // 16-bit pictures stay bitmaps (small already, and PNG has no such depth).
+    const bool png = ImgEngine::BitsOf(h ? h : ikImg->Image()) != 16;
     const QString path = m_work + QString("$$Undo%1.%2").arg(++m_undoSerial, 3, 10, QChar('0')).arg(png ? "png" : "bmp");
     m_loaded = path;
     const QString keepName = ikImg->FileName, keepComment = ikImg->Comment;
     ikImg->FileName = path;
     ikImg->Comment.clear();
-    m_ret = ikImg->Save(png ? ImgFmt::Png : ImgFmt::BmpRaw);
+    ikImg->QuickExact = true;
+    m_ret = ikImg->Save(png ? ImgFmt::Png : ImgFmt::BmpRaw, h);
+    ikImg->QuickExact = false;
     ikImg->FileName = keepName;
     ikImg->Comment = keepComment;
     if (!m_ret)
-        return;
+        return !ikImg->Cancelled();
     m_undo.push_back(path);
     // Keep the history within its disk allowance and its count, dropping the oldest.
     qint64 total = 0;
@@ -152,6 +155,15 @@ void uPcE::UndoPush()
         QFile::remove(m_undo.front());
         m_undo.pop_front();
     }
+    return true;
+}
+
+void uPcE::UndoDropCancelled()
+{
+    if (!ikImg->Cancelled() || m_undo.empty())
+        return;
+    QFile::remove(m_undo.back());
+    m_undo.pop_back();
 }
 
 void uPcE::UndoPop()

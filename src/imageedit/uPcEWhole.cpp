@@ -12,7 +12,8 @@
 
 bool uPcE::CnvBit(int code)
 {
-    UndoPush();
+    if (!UndoPush())
+        return false;
     // Error diffusion for the deeper targets, a plain mapping for 1 and 4 bits.
     const bool diffuse = !(code == 1 || code == 4 || code == 40);
     if (code == 40)
@@ -21,6 +22,8 @@ bool uPcE::CnvBit(int code)
         m_ret = ikImg->ChangeDepth(code, false, diffuse, 128);
     if (m_ret)
         AftEdit(true);
+    else
+        UndoDropCancelled();
     return m_ret;
 }
 
@@ -34,11 +37,14 @@ bool uPcE::ActDlg(int choice, bool& bOk)
         return false;
     int l = 0, r = 0, t = 0, b = 0;
     GetRng(l, r, t, b);
-    UndoPush();
+    // The picture as it was, shared: its undo copy is written only when the
+    // dialog's result is applied.
+    const ImgHandle before(nullptr, ikImg->Share());
     QString code = m_bit;
     int v = m_view;
     bOk = runDialog(choice, ikImg, v, code, {l, r, t, b});
     if (bOk) {
+        UndoPush(before.get());
         SetEdtMode("編集");
         StStatus();
     }
@@ -127,13 +133,16 @@ bool uPcE::quickFrame(bool effect, const std::function<bool(const QPolygon&)>& o
         return false;
     if (effect && !ChkEffBit())
         return false;
-    UndoPush();
+    if (!UndoPush())
+        return false;
     const bool sel = RngCorner();
     ikImg->Side = 1;
     ikImg->Mode = sel ? 2 : 1;
     m_ret = op(cornerPoly());
     if (m_ret)
         AftEdit(false);
+    else
+        UndoDropCancelled();
     return m_ret;
 }
 
@@ -195,16 +204,21 @@ bool uPcE::Rotate(const QString& item)
     const bool mirror = item == "左右反転", flip = item == "上下反転";
     if (!hasImage() || (!angle.contains(item) && !mirror && !flip))
         return false;
-    UndoPush();
+    if (!UndoPush())
+        return false;
     if (!QString(".80.16.24.32.").contains("." + m_bit)) {
         m_ret = ikImg->ChangeDepth(16, false, true, 128);
-        if (!m_ret)
+        if (!m_ret) {
+            UndoDropCancelled();
             return false;
+        }
     }
     ikImg->Side = 1;
     m_ret = ikImg->Rotate(angle.value(item, 0), mirror, flip, Qt::white, false);
     if (m_ret)
         AftEdit(false);
+    else
+        UndoDropCancelled();
     return m_ret;
 }
 

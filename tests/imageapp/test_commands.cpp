@@ -273,6 +273,35 @@ private slots:
         QCOMPARE(menus.HnEx(), QString("User.Range (10.0 * 20.0 px)"));
     }
 
+    // The restored place fits the whole frame (title bar and borders), not only
+    // the inner area, into the work area.
+    void restoredPlaceFitsTheFrame_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("inner");
+        QTest::addColumn<QRect>("fitted");
+        QTest::newRow("inside") << QRect(100, 100, 810, 630) << QRect(105, 130, 800, 595) << QRect(105, 130, 800, 595);
+        QTest::newRow("lower edge 20 px below") << QRect(100, 470, 810, 630) << QRect(105, 500, 800, 595)
+                                                << QRect(105, 30, 800, 595);
+        QTest::newRow("taller than the area") << QRect(0, 0, 810, 1200) << QRect(5, 30, 800, 1165)
+                                              << QRect(5, 30, 800, 1045);
+        QTest::newRow("left of the area") << QRect(-50, 100, 810, 630) << QRect(-45, 130, 800, 595)
+                                          << QRect(5, 130, 800, 595);
+    }
+
+    void restoredPlaceFitsTheFrame()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, inner);
+        QFETCH(QRect, fitted);
+        // A work area of 1280 x 1080 pixels.
+        gWkLf = 0;
+        gWkTp = 0;
+        gWkWd = qRound(1280 * Usr::TwipsPerPixelX());
+        gWkHi = qRound(1080 * Usr::TwipsPerPixelY());
+        QCOMPARE(fmMain::FrameFit(frame, inner), fitted);
+    }
+
     // ---- the macro text ----
 
     void macroText()

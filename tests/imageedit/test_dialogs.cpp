@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QDir>
 #include <QtTest>
 
 using namespace ImgTestUtil;
@@ -174,6 +175,28 @@ private slots:
         ed->GetObject()->InfoRefresh();
         QCOMPARE(ed->GetObject()->DpiX(), dpiX);
         QCOMPARE(ed->GetObject()->DpiY(), dpiY);
+        QCOMPARE(ed->EdtMode(), QString("読込"));
+    }
+
+    // A cancelled adjustment dialog leaves no undo step and writes no undo copy;
+    // an applied one leaves one.
+    void cancelledDialogLeavesNoUndoStep_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::newRow("色数") << "色数";
+        QTest::newRow("補正") << "補正";
+        QTest::newRow("効果") << "効果";
+        QTest::newRow("回転") << "回転";
+    }
+
+    void cancelledDialogLeavesNoUndoStep()
+    {
+        QFETCH(QString, group);
+        auto ed = loaded();
+        Prompt::Script::Dialog([](QDialog*) { return int(QDialog::Rejected); });
+        ed->pcAct(group, "詳細指定");
+        QCOMPARE(ed->UndoCount(), 0);
+        QVERIFY(QDir(ed->WorkFolder()).entryList({"$$Undo*"}, QDir::Files).isEmpty());
         QCOMPARE(ed->EdtMode(), QString("読込"));
     }
 

@@ -3,11 +3,14 @@
 #include "imageedit/spImgSV.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/QtLang.h"
 #include "ImgTestUtil.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QSet>
 #include <QProcess>
 #include <QSlider>
 #include <QStandardPaths>
@@ -28,7 +31,6 @@ class TestSaveAs : public QObject {
         const int h = e.Import(picture(60, 40));
         if (depth)
             e.ChangeDepth(depth, false, false, 128);
-        Prompt::Script::Text(name);
         if (answer)   // the overwrite question comes after the file name
             Prompt::Script::Answer(answer);
         Prompt::Script::Dialog([=](QDialog* d) {
@@ -39,9 +41,21 @@ class TestSaveAs : public QObject {
             sv->SaveDtl();
             return int(QDialog::Accepted);
         });
+        fileAnswer(name);
         spImgSV dlg;
         dlg.Act(h);
         ImgEngine::Free(h);
+    }
+    // Answers the next file dialog with name; it must not ask its own overwrite question.
+    static void fileAnswer(const QString& name)
+    {
+        Prompt::Script::Dialog([name](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd || !fd->testOption(QFileDialog::DontConfirmOverwrite) || fd->acceptMode() != QFileDialog::AcceptSave)
+                return int(QDialog::Rejected);
+            fd->selectFile(name);
+            return int(QDialog::Accepted);
+        });
     }
     // identify's view of a file: "interlace compression quality".
     static QString identify(const QString& path)
@@ -90,6 +104,11 @@ private slots:
         // Asked before overwriting; No keeps the file.
         save(8, 85, false, path, 0, Prompt::No);
         QVERIFY(Prompt::Script::Last().text.contains("上書きしますか"));
+        // Asked once, ours: the file dialog (answered only when told not to ask) asked none.
+        int questions = 0;
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            questions += a.kind == "msg";
+        QCOMPARE(questions, 1);
         QCOMPARE(TestSupport::readFile(path), QByteArray("old"));
         // A missing folder: the failure is told.
         save(8, 85, false, dir + "/missing/x.png");
@@ -98,6 +117,47 @@ private slots:
         // A transparent colour for PNG: black pixels become transparent.
         save(8, 85, true, dir + "/t.png");
         QCOMPARE(QImage(dir + "/t.png").hasAlphaChannel(), true);
+    }
+
+    // Picking a transparent colour while GIF is chosen reads it from a scratch
+    // copy: a later PNG holds the picture's own colours, not 256 of them.
+    void pickedColourLeavesThePictureWhole()
+    {
+        ImgEngine e;
+        const int h = e.Import(picture(60, 40));
+        const QString path = dir + "/photo.png";
+        Prompt::Script::Dialog([&](QDialog* d) {
+            auto* sv = static_cast<spImgSV*>(d);
+            sv->Options()->button(4)->setChecked(true);   // GIF
+            sv->findChild<ImgEngine*>()->emitClick(1, 30, 10);
+            sv->Options()->button(8)->setChecked(true);   // PNG
+            sv->SaveDtl();
+            return int(QDialog::Accepted);
+        });
+        fileAnswer(path);
+        spImgSV dlg;
+        dlg.Act(h);
+        QSet<QRgb> colours;
+        const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < saved.height(); ++y)
+            for (int x = 0; x < saved.width(); ++x)
+                colours.insert(saved.pixel(x, y));
+        QSet<QRgb> own;
+        const QImage orig = e.ToQImage(h).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < orig.height(); ++y)
+            for (int x = 0; x < orig.width(); ++x)
+                own.insert(orig.pixel(x, y));
+        QVERIFY(own.size() > 256);
+        QCOMPARE(colours.size(), own.size());
+        ImgEngine::Free(h);
+    }
+
+    // Qt's own dialogs and buttons speak Japanese, as the programs do.
+    void qtDialogsSpeakJapanese()
+    {
+        if (!QtLang::LoadJapanese())
+            QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("キャンセル"));
     }
 };
 

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using namespace ImgTestUtil;
@@ -365,6 +366,47 @@ private slots:
         QVERIFY(QFileInfo(wrk() + "Magick").isDir());   // the library's temporary files go here
     }
 
+    // An edit and its undo on a large picture run off the window thread with the
+    // wait display; its cancel leaves the picture, its undo history and its state
+    // as they were. (The size that counts as large is lowered for the test.)
+    void largeEditsRunOffTheWindowThread()
+    {
+        ImgEngine::SetThreadArea(1000);
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = write(dir + "/e.bmp", picture(120, 90));
+        ed.pcOpen(0, f, true);
+        const QImage before = ed.GetObject()->ToQImage();
+        int shown = 0;
+        bool cancelNext = false, eventsRan = false;
+        connect(&ed, &uPcE::eDecoding, this, [&](QProgressDialog* w) {
+            ++shown;
+            QVERIFY(w->isVisible() && w->isModal());
+            QTimer::singleShot(0, this, [&eventsRan] { eventsRan = true; });
+            if (cancelNext && shown == 2)   // the first display is the undo copy's, the second the blur's
+                w->findChild<QPushButton*>()->click();
+        });
+        cancelNext = true;
+        ed.pcAct("補正", "ぼかし");
+        QCOMPARE(shown, 2);
+        QVERIFY(eventsRan);
+        QCOMPARE(ed.GetObject()->ToQImage(), before);
+        QCOMPARE(ed.UndoCount(), 0);
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+
+        cancelNext = false;
+        shown = 0;
+        ed.pcAct("補正", "ぼかし");
+        QCOMPARE(shown, 2);
+        QVERIFY(ed.GetObject()->ToQImage() != before);
+        QCOMPARE(ed.UndoCount(), 1);
+        ed.pcAct("画像編集", "編集を一つ戻す");
+        QCOMPARE(shown, 3);
+        QCOMPARE(ed.GetObject()->ToQImage(), before);
+        ImgEngine::SetThreadArea(0);
+    }
+
     void printsAtPhysicalSize()
     {
         const QString pdfimages = QStandardPaths::findExecutable("pdfimages");
@@ -631,6 +673,58 @@ private slots:
         QCOMPARE(Prompt::Script::Last().text, QString("ﾒﾓﾘｴﾗｰが発生しました"));
     }
 
+    // Each one-click operation gives ImageMagick's pixels for the same operation:
+    // `convert` on the same file, compared with `compare -metric RMSE` (the
+    // normalised error at most the row's tolerance).
+    void quickOperationsMatchImageMagick_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("convert");
+        QTest::addColumn<double>("tolerance");
+        QTest::newRow("ぼかし") << "補正" << "ぼかし" << QStringList{"-blur", "0x2"} << 0.004;
+        QTest::newRow("ｼｬ-ﾌﾟ") << "補正" << "ｼｬ-ﾌﾟ" << QStringList{"-unsharp", "0x1+1+0"} << 0.004;
+        QTest::newRow("鮮やか") << "彩度" << "鮮やか" << QStringList{"-modulate", "100,300,100"} << 0.004;
+        QTest::newRow("淡く") << "彩度" << "淡く" << QStringList{"-modulate", "100,40,100"} << 0.004;
+        QTest::newRow("明るく") << "明度" << "明るく" << QStringList{"-evaluate", "add", "31.372549%"} << 0.004;
+        QTest::newRow("やや暗く") << "明度" << "やや暗く" << QStringList{"-evaluate", "subtract", "15.686275%"} << 0.004;
+        QTest::newRow("色反転 RGB") << "色反転" << "Red Green Blue" << QStringList{"-negate"} << 0.0;
+        QTest::newRow("色反転 Red") << "色反転" << "Red" << QStringList{"-channel", "R", "-negate", "+channel"} << 0.0;
+        QTest::newRow("渦巻") << "効果" << "渦巻" << QStringList{"-swirl", "360"} << 0.004;
+        QTest::newRow("ﾓｻﾞｲｸ") << "効果" << "ﾓｻﾞｲｸ" << QStringList{"-scale", "10%", "-scale", "1000%"} << 0.004;
+        QTest::newRow("右90度") << "回転" << "右90度" << QStringList{"-rotate", "90"} << 0.0;
+        QTest::newRow("左180度") << "回転" << "左180度" << QStringList{"-rotate", "180"} << 0.0;
+        QTest::newRow("左右反転") << "回転" << "左右反転" << QStringList{"-flop"} << 0.0;
+        QTest::newRow("上下反転") << "回転" << "上下反転" << QStringList{"-flip"} << 0.0;
+    }
+
+    void quickOperationsMatchImageMagick()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        QFETCH(QStringList, convert);
+        QFETCH(double, tolerance);
+        if (!QFileInfo::exists("/usr/bin/convert") || !QFileInfo::exists("/usr/bin/compare"))
+            QSKIP("ImageMagick's convert and compare are not installed: nothing to compare with");
+        const QString src = dir + "/src.png", ours = dir + "/ours.png", ref = dir + "/ref.png";
+        QVERIFY(picture(60, 40).convertToFormat(QImage::Format_RGB32).save(src));
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = src;
+        ed.pcOpen(0, f, true);
+        ed.pcAct(group, item);
+        QVERIFY(ed.LastResult());
+        QVERIFY(ed.GetObject()->ToQImage().convertToFormat(QImage::Format_RGB32).save(ours));
+        QCOMPARE(QProcess::execute("/usr/bin/convert", QStringList{src} + convert + QStringList{ref}), 0);
+        QProcess cmp;
+        cmp.start("/usr/bin/compare", {"-metric", "RMSE", ours, ref, "null:"});
+        QVERIFY(cmp.waitForFinished(30000));
+        // compare prints "absolute (normalised)" on its error output.
+        const QString said = QString::fromUtf8(cmp.readAllStandardError());
+        const double rmse = said.section('(', 1).section(')', 0, 0).toDouble();
+        QVERIFY2(said.contains('(') && rmse <= tolerance, qPrintable(said));
+    }
+
     void quickOperationsStayInTheSelection()
     {
         uPcE ed;
@@ -757,12 +851,23 @@ private slots:
         QCOMPARE(a.UndoCount(), 0);
         QCOMPARE(a.EdtMode(), QString("読込"));
         QVERIFY(!QFileInfo::exists(b.WorkFolder()));
+        // Undo copies are stored compressed, well under the uncompressed bitmap.
+        const qint64 raw = 40 * 30 * 3 + 54;
+        a.pcAct("明度", "やや暗く");
+        const QFileInfoList first = QDir(a.WorkFolder()).entryInfoList({"$$Undo*"}, QDir::Files);
+        QCOMPARE(first.size(), 1);
+        QVERIFY2(first.first().size() < raw * 9 / 10, qPrintable(QString::number(first.first().size())));
         // The cap drops the oldest copies but keeps the newest.
-        a.UndoCap = 3 * (40 * 30 * 3 + 54) + 100;
+        a.UndoCap = 3 * first.first().size() + 100;
         for (int i = 0; i < 6; ++i)
             a.pcAct("明度", "やや暗く");
-        QCOMPARE(a.UndoCount(), 3);
-        QCOMPARE(QDir(a.WorkFolder()).entryList({"$$*.bmp"}, QDir::Files).size(), 3);
+        qint64 total = 0;
+        const QFileInfoList kept = QDir(a.WorkFolder()).entryInfoList({"$$Undo*"}, QDir::Files);
+        for (const QFileInfo& fi : kept)
+            total += fi.size();
+        QCOMPARE(int(kept.size()), a.UndoCount());
+        QVERIFY(a.UndoCount() >= 2 && a.UndoCount() < 7);
+        QVERIFY(total <= a.UndoCap);
         const QString folder = a.WorkFolder();
         a.cOff();
         QVERIFY(!QFileInfo::exists(folder));

@@ -1,4 +1,5 @@
 #include "mainwin/UsrMain.h"
+#include "platform/base/QtLang.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Mivory"));
     QApplication::setOrganizationName(QStringLiteral("Ambrooksoft"));
     QApplication::setQuitOnLastWindowClosed(true);
+    QtLang::LoadJapanese();   // Qt's own dialogs and buttons speak Japanese too
     // Ended (SIGTERM, logout) while it started: already shut down.
     if (!Usr::Main(app.arguments().mid(1)))
         return 0;

@@ -421,6 +421,18 @@ int ImgEngine::Copy(int h) const
     return addRec(std::move(c));
 }
 
+int ImgEngine::Share(int h) const
+{
+    const Rec* r = rec(h ? h : m_h);
+    return r ? addRec(std::make_shared<Rec>(*r)) : 0;
+}
+
+int ImgEngine::BitsOf(int h)
+{
+    const Rec* r = rec(h);
+    return r ? r->bits : 0;
+}
+
 void ImgEngine::Free(int h)
 {
     std::shared_ptr<Rec> gone;   // released outside the lock
@@ -546,10 +558,13 @@ bool ImgEngine::ApplyDpi()
 }
 
 namespace {
-MagickCore::MagickBooleanType goOn(const char*, const MagickCore::MagickOffsetType, const MagickCore::MagickSizeType,
-                                   void* cancel)
+MagickCore::MagickBooleanType goOn(const char*, const MagickCore::MagickOffsetType offset,
+                                   const MagickCore::MagickSizeType extent, void* data)
 {
-    return static_cast<std::atomic_bool*>(cancel)->load() ? MagickCore::MagickFalse : MagickCore::MagickTrue;
+    auto* work = static_cast<ImgEngine::LongWork*>(data);
+    if (extent > 0)
+        work->percent = int(std::clamp<qint64>(qint64(offset) * 100 / qint64(extent), 0, 100));
+    return work->cancel.load() ? MagickCore::MagickFalse : MagickCore::MagickTrue;
 }
 
 qint64& budget()
@@ -585,15 +600,56 @@ void ImgEngine::SetTempFolder(const QString& dir)
 }
 void ImgEngine::SetMemoryBudget(qint64 bytes) { budget() = bytes > 0 ? bytes : qint64(4) << 30; }
 
+namespace {
+qint64& threadArea()
+{
+    static qint64 a = ImgEngine::kThreadArea;
+    return a;
+}
+} // namespace
+
+qint64 ImgEngine::ThreadArea() { return threadArea(); }
+void ImgEngine::SetThreadArea(qint64 pixels) { threadArea() = pixels > 0 ? pixels : kThreadArea; }
+
+int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loading)
+{
+    m_long.cancel = false;
+    m_long.percent = -1;
+    int code = 0;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (area < ThreadArea() || !app || QThread::currentThread() != app->thread())
+        code = job();
+    else {
+        // A large picture is worked on a worker while the windows stay alive; the
+        // host shows the wait display and may cancel through CancelLoad.
+        loading ? emit decoding(true) : emit working(true);
+        std::unique_ptr<QThread> worker(QThread::create([&code, &job] { code = job(); }));
+        QEventLoop loop;
+        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        loading ? emit decoding(false) : emit working(false);
+    }
+    m_cancelled = m_long.cancel.exchange(false);
+    return m_cancelled ? int(ImgErr::Cancelled) : code;
+}
+
+// ImageMagick reports its progress to us and stops when asked to; the monitor
+// is taken off again, so that no kept image points at this engine.
+void ImgEngine::watch(Magick::Image& im, bool on)
+{
+    MagickCore::SetImageProgressMonitor(im.image(), on ? goOn : nullptr, on ? &m_long : nullptr);
+}
+
 int ImgEngine::decode(Magick::Image& img, const Magick::Blob& blob, qint64 area)
 {
-    m_cancel = false;
     img.quiet(true);
     // Only the first frame of an animation or a multi-page file.
     img.subImage(0);
     img.subRange(1);
-    MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), goOn, &m_cancel);
-    auto run = [&img, &blob]() -> int {
+    MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), goOn, &m_long);
+    int code = runLong([&img, &blob]() -> int {
         try {
             try {
                 img.read(blob);
@@ -606,32 +662,15 @@ int ImgEngine::decode(Magick::Image& img, const Magick::Blob& blob, qint64 area)
             return ImgErr::Memory;
         }
         return 0;
-    };
-    int code = 0;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (area < kThreadArea || !app || QThread::currentThread() != app->thread())
-        code = run();
-    else {
-        // A large picture decodes on a worker while the windows stay alive; the
-        // host shows the wait display and may cancel through CancelLoad.
-        emit decoding(true);
-        std::unique_ptr<QThread> worker(QThread::create([&code, &run] { code = run(); }));
-        QEventLoop loop;
-        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        worker->start();
-        loop.exec();
-        worker->wait();
-        emit decoding(false);
-    }
+    }, area, true);
     MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), nullptr, nullptr);
-    if (m_cancel.exchange(false))
-        return ImgErr::Cancelled;
+    watch(img, false);
     if (!code && (img.columns() == 0 || img.rows() == 0))
         code = ImgErr::Damaged;
     return code;
 }
 
-void ImgEngine::CancelLoad() { m_cancel = true; }
+void ImgEngine::CancelLoad() { m_long.cancel = true; }
 
 bool ImgEngine::Load()
 {
@@ -734,6 +773,67 @@ bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
     return true;
 }
 
+namespace {
+// The bytes of a picture in a format (the file's whole content).
+int encodeRec(const ImgEngine& eng, const Rec& r, int format, const std::string& magick, QByteArray& bytes)
+{
+    int code = 0;
+    try {
+        Magick::Image out = r.img;
+        out.modifyImage();
+        out.quiet(true);
+        std::string coder = magick;
+        const bool clearKey = r.keyed && (magick == "GIF" || magick == "PNG");
+        if (r.keyed && !clearKey)   // formats without transparency show white there, as the view does
+            ImgOps::fromQ(out, rekeyed(ImgOps::toQ(out), r.key, qRgb(255, 255, 255)));
+        prepareDepth(out, r.bits, r.grey, coder);
+        if (eng.QuickExact && magick == "PNG") {
+            // Quick compression, and a true-colour file stays true colour when read back.
+            out.quality(11);
+            if (r.bits >= 24)
+                coder = r.bits == 32 ? "PNG32" : "PNG24";
+        }
+        out.resolutionUnits(Magick::PixelsPerInchResolution);
+        out.density(Magick::Geometry(size_t(r.dpiX), size_t(r.dpiY)));
+        if (r.dpiX == 0 || r.dpiY == 0) {
+            MagickCore::Image* ci = out.image();
+            ci->x_resolution = r.dpiX;
+            ci->y_resolution = r.dpiY;
+        }
+        // The bitmap writer run-length encodes only 8-bit pictures.
+        out.compressType((format == ImgFmt::BmpRle && r.bits == 8) ? Magick::RLECompression
+                        : format == ImgFmt::TiffLzw ? Magick::LZWCompression
+                        : format == ImgFmt::Tiff || format == ImgFmt::BmpRaw || format == ImgFmt::BmpRle ? Magick::NoCompression
+                        : out.compressType());
+        if (magick == "JPEG")
+            out.quality(size_t(std::clamp(eng.JpegQuality, 1, 100)));
+        if (magick == "JP2" || magick == "J2K")
+            out.quality(eng.Jp2Lossless ? 100 : size_t(std::clamp(int(std::lround(eng.Jp2Rate * 100)), 1, 99)));
+        out.interlaceType(format == ImgFmt::JpegProgressive ? Magick::PlaneInterlace
+                          : (eng.Interlace && (magick == "GIF" || magick == "PNG")) ? Magick::LineInterlace
+                          : Magick::NoInterlace);
+        if (eng.Transparent && (magick == "GIF" || magick == "PNG"))
+            out.transparent(Magick::ColorRGB(eng.TransparentColor.redF(), eng.TransparentColor.greenF(), eng.TransparentColor.blueF()));
+        else if (clearKey)
+            out.transparent(Magick::ColorRGB(qRed(r.key) / 255.0, qGreen(r.key) / 255.0, qBlue(r.key) / 255.0));
+        if (!eng.Comment.isEmpty())
+            out.comment(eng.Comment.toStdString());
+        if (r.bits == 16 && magick.rfind("BMP", 0) == 0)
+            bytes = bmp16(ImgOps::toQ(r.img), r.dpiX, r.dpiY);
+        else {
+            Magick::Blob blob;
+            out.write(&blob, coder);
+            bytes = QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+        }
+    } catch (const Magick::Exception& e) {
+        code = errorOf(e, true);
+    } catch (const std::exception&) {
+        code = ImgErr::Memory;
+    }
+    return code;
+}
+} // namespace
+
 bool ImgEngine::Save(int format, int h)
 {
     m_err = 0;
@@ -755,111 +855,90 @@ bool ImgEngine::Save(int format, int h)
     default: return fail(ImgErr::Unsupported);   // FlashPix has no codec here
     }
     BeginLong();
+    // The record is shared, not copied: the pixels stay as they are while a worker encodes.
+    const Rec snapshot = *r;
+    const QString path = FileName;
     QByteArray bytes;
-    int code = 0;
-    try {
-        Magick::Image out = r->img;
-        out.modifyImage();
-        out.quiet(true);
-        std::string coder = magick;
-        const bool clearKey = r->keyed && (magick == "GIF" || magick == "PNG");
-        if (r->keyed && !clearKey)   // formats without transparency show white there, as the view does
-            ImgOps::fromQ(out, rekeyed(ImgOps::toQ(out), r->key, qRgb(255, 255, 255)));
-        prepareDepth(out, r->bits, r->grey, coder);
-        out.resolutionUnits(Magick::PixelsPerInchResolution);
-        out.density(Magick::Geometry(size_t(r->dpiX), size_t(r->dpiY)));
-        if (r->dpiX == 0 || r->dpiY == 0) {
-            MagickCore::Image* ci = out.image();
-            ci->x_resolution = r->dpiX;
-            ci->y_resolution = r->dpiY;
-        }
-        // The bitmap writer run-length encodes only 8-bit pictures.
-        out.compressType((format == ImgFmt::BmpRle && r->bits == 8) ? Magick::RLECompression
-                        : format == ImgFmt::TiffLzw ? Magick::LZWCompression
-                        : format == ImgFmt::Tiff || format == ImgFmt::BmpRaw || format == ImgFmt::BmpRle ? Magick::NoCompression
-                        : out.compressType());
-        if (magick == "JPEG")
-            out.quality(size_t(std::clamp(JpegQuality, 1, 100)));
-        if (magick == "JP2" || magick == "J2K")
-            out.quality(Jp2Lossless ? 100 : size_t(std::clamp(int(std::lround(Jp2Rate * 100)), 1, 99)));
-        out.interlaceType(format == ImgFmt::JpegProgressive ? Magick::PlaneInterlace
-                          : (Interlace && (magick == "GIF" || magick == "PNG")) ? Magick::LineInterlace
-                          : Magick::NoInterlace);
-        if (Transparent && (magick == "GIF" || magick == "PNG"))
-            out.transparent(Magick::ColorRGB(TransparentColor.redF(), TransparentColor.greenF(), TransparentColor.blueF()));
-        else if (clearKey)
-            out.transparent(Magick::ColorRGB(qRed(r->key) / 255.0, qGreen(r->key) / 255.0, qBlue(r->key) / 255.0));
-        if (!Comment.isEmpty())
-            out.comment(Comment.toStdString());
-        if (r->bits == 16 && magick.rfind("BMP", 0) == 0)
-            bytes = bmp16(ImgOps::toQ(r->img), r->dpiX, r->dpiY);
-        else {
-            Magick::Blob blob;
-            out.write(&blob, coder);
-            bytes = QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
-        }
-    } catch (const Magick::Exception& e) {
-        code = errorOf(e, true);
-    } catch (const std::exception&) {
-        code = ImgErr::Memory;
-    }
-    // The old file stays whole until the new one is complete.
-    if (!code) {
-        const Codec::WriteResult w = Codec::writeFileChecked(FileName, bytes);
-        if (w == Codec::WriteResult::CannotCreate)
-            code = ImgErr::CannotCreate;
-        else if (w == Codec::WriteResult::CannotWrite)
-            code = ImgErr::CannotWrite;
-    }
+    const qint64 area = qint64(snapshot.img.columns()) * qint64(snapshot.img.rows());
+    int code = runLong([&]() -> int {
+        const int c = encodeRec(*this, snapshot, format, magick, bytes);
+        if (c)
+            return c;
+        // The old file stays whole until the new one is complete.
+        const Codec::WriteResult w = Codec::writeFileChecked(path, bytes);
+        return w == Codec::WriteResult::CannotCreate ? int(ImgErr::CannotCreate)
+               : w == Codec::WriteResult::CannotWrite ? int(ImgErr::CannotWrite) : 0;
+    }, area, false);
     EndLong();
+    if (code == ImgErr::Cancelled) {
+        m_err = 0;   // the user's own choice: no message, no file
+        return false;
+    }
     return code ? fail(code) : true;
 }
 
 bool ImgEngine::withCurrent(const std::function<bool(Magick::Image&, int&, bool&)>& op, bool conform)
 {
     m_err = 0;
-    Rec* r = rec(m_h);
+    const int h = m_h;
+    const Rec* r = rec(h);
     if (!r)
         return fail(ImgErr::NoImage);
+    // The work is done on a record of its own; the picture takes it only when
+    // the work succeeded and was not cancelled.
+    Rec next = *r;
     bool ok = false;
-    try {
-        Magick::Image work = r->img;
-        work.modifyImage();
-        int bits = r->bits;
-        bool grey = r->grey;
-        const QImage keyMask = r->keyed ? ImgOps::toQ(r->img) : QImage();
-        ok = op(work, bits, grey);
-        if (ok && r->keyed && bits > 8) {
-            // A deeper picture holds no transparent index: it shows white there, as before.
-            ImgOps::fromQ(work, rekeyed(ImgOps::toQ(work), r->key, qRgb(255, 255, 255)));
-            r->keyed = false;
-        } else if (ok && r->keyed && keyMask.size() == QSize(int(work.columns()), int(work.rows()))) {
-            // Transparent pixels stay transparent through an edit.
-            QImage q = ImgOps::toQ(work);
-            for (int y = 0; y < q.height(); ++y) {
-                const QRgb* m = reinterpret_cast<const QRgb*>(keyMask.constScanLine(y));
-                QRgb* line = reinterpret_cast<QRgb*>(q.scanLine(y));
-                for (int x = 0; x < q.width(); ++x)
-                    if ((m[x] | 0xff000000u) == r->key)
-                        line[x] = r->key;
+    const qint64 area = qint64(next.img.columns()) * qint64(next.img.rows());
+    const int code = runLong([&]() -> int {
+        try {
+            Magick::Image& work = next.img;
+            work.modifyImage();
+            const QImage keyMask = next.keyed ? ImgOps::toQ(work) : QImage();
+            int bits = next.bits;
+            bool grey = next.grey;
+            watch(work, true);
+            ok = op(work, bits, grey);
+            watch(work, false);
+            if (!ok)
+                return 0;
+            if (next.keyed && bits > 8) {
+                // A deeper picture holds no transparent index: it shows white there, as before.
+                ImgOps::fromQ(work, rekeyed(ImgOps::toQ(work), next.key, qRgb(255, 255, 255)));
+                next.keyed = false;
+            } else if (next.keyed && keyMask.size() == QSize(int(work.columns()), int(work.rows()))) {
+                // Transparent pixels stay transparent through an edit.
+                QImage q = ImgOps::toQ(work);
+                for (int y = 0; y < q.height(); ++y) {
+                    const QRgb* m = reinterpret_cast<const QRgb*>(keyMask.constScanLine(y));
+                    QRgb* line = reinterpret_cast<QRgb*>(q.scanLine(y));
+                    for (int x = 0; x < q.width(); ++x)
+                        if ((m[x] | 0xff000000u) == next.key)
+                            line[x] = next.key;
+                }
+                ImgOps::fromQ(work, q);
             }
-            ImgOps::fromQ(work, q);
+            next.bits = bits;
+            next.grey = grey;
+            if (conform)
+                normalise(next);
+        } catch (const Magick::Exception& e) {
+            return errorOf(e, false);
+        } catch (const std::exception&) {
+            return ImgErr::Memory;
         }
-        if (ok) {
-            r->img = work;
-            r->bits = bits;
-            r->grey = grey;
-        }
-    } catch (const Magick::Exception& e) {
-        return fail(errorOf(e, false));
-    } catch (const std::exception&) {
-        return fail(ImgErr::Memory);
+        return 0;
+    }, area, false);
+    if (code == ImgErr::Cancelled) {
+        m_err = 0;   // the user's own choice: no message, the picture as it was
+        return false;
     }
-    if (!ok)
+    if (code)
+        return fail(code);
+    Rec* cur = rec(h);
+    if (!ok || !cur)
         return fail(m_err ? m_err : ImgErr::BadValue);
-    if (conform)
-        normalise(*r);
-    r->cache = QImage();
+    next.cache = QImage();
+    *cur = std::move(next);
     InfoRefresh();
     touched();
     return true;

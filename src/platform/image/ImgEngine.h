@@ -73,6 +73,10 @@ public:
     int Image() const { return m_h; }
     void SetImage(int h);                 // makes handle h current (0 = none)
     int Copy(int h) const;                // a new handle holding a copy; 0 on failure
+    // A new handle on the same pixels (current when 0); they are copied only when
+    // either image changes. 0 on failure.
+    int Share(int h = 0) const;
+    static int BitsOf(int h);             // the depth a handle stands for (0 without image)
     // A copy of handle h (current when 0) made current in this engine, owned.
     ImgHandle WorkCopy(int h);
     static void Free(int h);
@@ -112,16 +116,25 @@ public:
     // Decodes encoded picture bytes (a file's, the clipboard's) like Load, under
     // the same memory budget; extHint names formats that carry no signature.
     bool LoadData(const QByteArray& bytes, const QString& extHint = QString());
-    // Stops a decoding in progress (Load then fails with no error code).
+    // Stops a decoding, an edit or a save of a large picture in progress: it then
+    // fails with no error code and the picture stays as it was.
     void CancelLoad();
+    // The last decoding, edit or save was stopped by CancelLoad.
+    bool Cancelled() const { return m_cancelled; }
+    // How far the running work is, 0-100; -1 when it does not say.
+    int Progress() const { return m_long.percent; }
     // Memory a picture may take when decoded; a larger one is refused as a memory error.
     static qint64 MemoryBudget();
     static void SetMemoryBudget(qint64 bytes);   // 0 = the default (half the machine's memory)
     static constexpr qint64 kBytesPerPixel = 16; // decoded pixels, the display copy and an edit's working copy
-    static constexpr qint64 kThreadArea = 4'000'000;   // pictures from here on decode on a worker
+    static constexpr qint64 kThreadArea = 4'000'000;   // pictures from here on are decoded, edited and saved on a worker
+    static qint64 ThreadArea();
+    static void SetThreadArea(qint64 pixels);          // 0 = kThreadArea
     // ImageMagick's temporary files go into this folder (created, stale files removed).
     static void SetTempFolder(const QString& dir);
     bool Save(int format, int h = 0);     // writes handle h (current when 0) to FileName
+    // Saves compress quickly and keep the depth exactly (undo copies).
+    bool QuickExact = false;
 
     // ---- edit operations: the polygon (count 4) bounds them as Side and Mode say ----
     int Side = 1;                         // 1 inside the polygon, 0 outside
@@ -189,6 +202,7 @@ public:
 
 signals:
     void decoding(bool running);          // a large picture decodes on a worker (wait display)
+    void working(bool running);           // a large picture is edited or saved on a worker (wait display)
     void changed();                       // image or display state changed
     void click(int button, int x, int y); // from the display: 1 left, 2 right
     void fileDropped(const QString& path);
@@ -203,11 +217,20 @@ public:
 
 private:
     int decode(Magick::Image& img, const Magick::Blob& blob, qint64 area);
+    // Runs a job, on a worker while the window's events run when the picture is
+    // large (the wait display follows the signals); the job's code, or Cancelled.
+    int runLong(const std::function<int()>& job, qint64 area, bool loading);
+    void watch(Magick::Image& im, bool on);
     bool fail(int code);
     bool edit(const QPolygon& p, const std::function<bool(Magick::Image&)>& op);
     bool withCurrent(const std::function<bool(Magick::Image&, int& bits, bool& grey)>& op, bool conform = true);
     void touched();
-    std::atomic_bool m_cancel{false};
+public:
+    // What a running job shares with ImageMagick's progress monitor.
+    struct LongWork { std::atomic_bool cancel{false}; std::atomic_int percent{-1}; };
+private:
+    LongWork m_long;
+    bool m_cancelled = false;
     int m_h = 0;
     int m_w = 0, m_hgt = 0, m_bits = 0;
     bool m_grey = false;
