@@ -74,13 +74,15 @@ int editSide(const QString& path, const QString& work)
         return 1;
     }
     double blurMs = 0, undoMs = 0;
+    qint64 undoBytes = 0;
     const double pause = BenchUtil::longestPause({
-        [&] { blurMs = BenchUtil::timed([&] { ed.pcAct("補正", "ぼかし"); }); },
+        [&] {
+            blurMs = BenchUtil::timed([&] { ed.pcAct("補正", "ぼかし"); });
+            for (const QFileInfo& fi : QDir(ed.WorkFolder()).entryInfoList({"$$Undo*"}, QDir::Files))
+                undoBytes += fi.size();
+        },
         [&] { undoMs = BenchUtil::timed([&] { ed.pcAct("画像編集", "編集を一つ戻す"); }); },
     });
-    qint64 undoBytes = 0;
-    for (const QFileInfo& fi : QDir(work).entryInfoList({"$$Undo*"}, QDir::Files))
-        undoBytes += fi.size();
     std::printf("%.0f %.0f %.0f %lld\n", blurMs, undoMs, pause, undoBytes / (1024 * 1024));
     return 0;
 }
