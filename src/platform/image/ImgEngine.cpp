@@ -642,31 +642,31 @@ void ImgEngine::watch(Magick::Image& im, bool on)
     MagickCore::SetImageProgressMonitor(im.image(), on ? goOn : nullptr, on ? &m_long : nullptr);
 }
 
-int ImgEngine::decode(Magick::Image& img, const Magick::Blob& blob, qint64 area)
+int ImgEngine::decode(Magick::Image& img, const Magick::Blob& blob, qint64 area, const std::function<int()>& after)
 {
     img.quiet(true);
     // Only the first frame of an animation or a multi-page file.
     img.subImage(0);
     img.subRange(1);
     MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), goOn, &m_long);
-    int code = runLong([&img, &blob]() -> int {
+    int code = runLong([&img, &blob, &after]() -> int {
         try {
             try {
                 img.read(blob);
             } catch (const Magick::Warning&) {
                 // A damaged tail still gives a picture: keep what was decoded.
             }
+            if (img.columns() == 0 || img.rows() == 0)
+                return ImgErr::Damaged;
+            return after();
         } catch (const Magick::Exception& e) {
             return errorOf(e, false);
         } catch (const std::exception&) {
             return ImgErr::Memory;
         }
-        return 0;
     }, area, true);
     MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), nullptr, nullptr);
     watch(img, false);
-    if (!code && (img.columns() == 0 || img.rows() == 0))
-        code = ImgErr::Damaged;
     return code;
 }
 
@@ -695,6 +695,46 @@ bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
     BeginLong();
     auto r = std::make_shared<Rec>();
     int code = 0;
+    // The decoded picture is brought to our form in the same job (on the worker
+    // for a large picture): at that size each of these passes takes seconds.
+    const int hb = HeaderBits(bytes);
+    std::string comment;
+    auto conform = [&]() -> int {
+        r->bits = (hb == 1 || hb == 4 || hb == 8 || hb == 16 || hb == 24 || hb == 32) ? hb : bitsFromImage(r->img);
+        try {
+            // Upright as the camera meant it, as the thumbnails show it.
+            if (r->img.orientation() > Magick::TopLeftOrientation) {
+                r->img.autoOrient();
+                r->img.orientation(Magick::TopLeftOrientation);
+            }
+        } catch (const Magick::Exception&) {
+        }
+        comment = r->img.comment();
+        {
+            // The file's own resolution; a file without one reads as 0.
+            const MagickCore::Image* ci = r->img.constImage();
+            const double f = ci->units == MagickCore::PixelsPerCentimeterResolution ? 2.54 : 1.0;
+            r->dpiX = int(std::lround(ci->x_resolution * f));
+            r->dpiY = int(std::lround(ci->y_resolution * f));
+        }
+        try {
+            if (r->img.colorSpace() != Magick::sRGBColorspace && r->img.colorSpace() != Magick::RGBColorspace)
+                r->img.colorSpace(Magick::sRGBColorspace);
+            r->img.classType(Magick::DirectClass);
+            if (r->img.depth() > 8)
+                ImgOps::fromQ(r->img, ImgOps::toQ(r->img));   // we keep 8 bits a channel
+            r->img.depth(8);
+            if (r->bits <= 8 && r->img.matte())
+                keyTransparency(*r);
+            if (r->bits != 32)
+                r->img.matte(false);
+        } catch (const Magick::Exception& e) {
+            return errorOf(e, false);
+        }
+        if (r->bits == 4 || r->bits == 8)
+            r->grey = ImgOps::isGrey(ImgOps::toQ(r->img));
+        return 0;
+    };
     try {
         // Read from memory, so that a path can never name an ImageMagick coder or
         // a file list; the extension only hints formats without a signature.
@@ -717,7 +757,7 @@ bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
             || area * kBytesPerPixel > MemoryBudget())
             code = ImgErr::Memory;
         else
-            code = decode(r->img, blob, area);
+            code = decode(r->img, blob, area, conform);
     } catch (const Magick::Exception& e) {
         code = errorOf(e, false);
     } catch (const std::exception&) {
@@ -729,41 +769,7 @@ bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
         m_err = code == ImgErr::Cancelled ? ImgErr::None : code;
         return false;
     }
-    const int hb = HeaderBits(bytes);
-    r->bits = (hb == 1 || hb == 4 || hb == 8 || hb == 16 || hb == 24 || hb == 32) ? hb : bitsFromImage(r->img);
-    try {
-        // Upright as the camera meant it, as the thumbnails show it.
-        if (r->img.orientation() > Magick::TopLeftOrientation) {
-            r->img.autoOrient();
-            r->img.orientation(Magick::TopLeftOrientation);
-        }
-    } catch (const Magick::Exception&) {
-    }
-    Comment = QString::fromStdString(r->img.comment());
-    {
-        // The file's own resolution; a file without one reads as 0.
-        const MagickCore::Image* ci = r->img.constImage();
-        const double f = ci->units == MagickCore::PixelsPerCentimeterResolution ? 2.54 : 1.0;
-        r->dpiX = int(std::lround(ci->x_resolution * f));
-        r->dpiY = int(std::lround(ci->y_resolution * f));
-    }
-    try {
-        if (r->img.colorSpace() != Magick::sRGBColorspace && r->img.colorSpace() != Magick::RGBColorspace)
-            r->img.colorSpace(Magick::sRGBColorspace);
-        r->img.classType(Magick::DirectClass);
-        if (r->img.depth() > 8)
-            ImgOps::fromQ(r->img, ImgOps::toQ(r->img));   // we keep 8 bits a channel
-        r->img.depth(8);
-        if (r->bits <= 8 && r->img.matte())
-            keyTransparency(*r);
-        if (r->bits != 32)
-            r->img.matte(false);
-    } catch (const Magick::Exception& e) {
-        EndLong();
-        return fail(errorOf(e, false));
-    }
-    if (r->bits == 4 || r->bits == 8)
-        r->grey = ImgOps::isGrey(ImgOps::toQ(r->img));
+    Comment = QString::fromStdString(comment);
     const int old = m_h;
     const int h = addRec(std::move(r));
     if (old)

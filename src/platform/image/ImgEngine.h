@@ -216,7 +216,8 @@ public:
     void SetSelection(int l, int t, int r, int b);
 
 private:
-    int decode(Magick::Image& img, const Magick::Blob& blob, qint64 area);
+    // Decodes into img, then runs after (bringing it to our form) in the same job.
+    int decode(Magick::Image& img, const Magick::Blob& blob, qint64 area, const std::function<int()>& after);
     // Runs a job, on a worker while the window's events run when the picture is
     // large (the wait display follows the signals); the job's code, or Cancelled.
     int runLong(const std::function<int()>& job, qint64 area, bool loading);
