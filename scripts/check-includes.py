@@ -11,7 +11,11 @@ outside headers for the package that provides them.
 Test folders (mv_add_tests(DEPS ...)) and the benchmarks may also use what their
 libraries pass on publicly.
 
-Usage: check-includes.py SOURCE_DIR QT_HEADER_DIR
+It also holds docs/ARCHITECTURE.md to the build: the table between the markers
+"<!-- dependency table -->" and "<!-- end of dependency table -->" must be the one
+this script prints with --table (run it with --write-table to bring the page up to date).
+
+Usage: check-includes.py SOURCE_DIR QT_HEADER_DIR [--table | --write-table]
 """
 import os
 import re
@@ -111,8 +115,74 @@ def parse_program(path):
     return folder
 
 
+TABLE_START = "<!-- dependency table -->"
+TABLE_END = "<!-- end of dependency table -->"
+
+
+def short_name(target):
+    if target.startswith("Qt6::"):
+        return "Qt " + target[5:]
+    if target.startswith("PkgConfig::"):
+        return {"MAGICKPP": "Magick++", "LIBZIP": "libzip", "ZLIB": "zlib", "SANE": "SANE", "LIBCRYPTO": "libcrypto"}.get(
+            target[11:], target[11:])
+    if target.startswith("ICU::"):
+        return "ICU"
+    return "`" + target + "`"
+
+
+def dependency_table(src_root, folders):
+    """What each library may include, as its CMakeLists.txt declares it: our own
+    libraries first, then Qt modules and outside packages."""
+    rows = ["| library | folder | may include |", "|---|---|---|"]
+    for f in folders:
+        if not f.target:
+            continue
+        deps = sorted(f.declared(), key=lambda t: (("::" in t), t.lower()))
+        names = []
+        for d in deps:
+            n = short_name(d)
+            if n not in names:
+                names.append(n)
+        folder = os.path.relpath(f.path, src_root)
+        rows.append(f"| `{f.target}` | `{folder}` | {', '.join(names) or 'nothing'} |")
+    return "\n".join(rows) + "\n"
+
+
+def page_table(src_root):
+    path = os.path.join(src_root, "docs", "ARCHITECTURE.md")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    start, end = text.find(TABLE_START), text.find(TABLE_END)
+    if start < 0 or end < start:
+        return path, text, None
+    return path, text, text[start + len(TABLE_START):end].strip("\n") + "\n"
+
+
+def check_page(src_root, folders, mode):
+    table = dependency_table(src_root, folders)
+    if mode == "--table":
+        print(table, end="")
+        return 0
+    path, text, current = page_table(src_root)
+    if mode == "--write-table":
+        if current is None:
+            print(f"{path}: the dependency table markers are missing", file=sys.stderr)
+            return 1
+        start, end = text.find(TABLE_START), text.find(TABLE_END)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text[:start + len(TABLE_START)] + "\n" + table + text[end:])
+        return 0
+    if current != table:
+        print(f"{os.path.relpath(path, src_root)}: its dependency table differs from what the folders' "
+              f"CMakeLists.txt declare; run scripts/check-includes.py {src_root} <qt headers> --write-table "
+              f"and review the page. The build says:\n{table}", file=sys.stderr)
+        return 1
+    return 0
+
+
 def main():
     src_root, qt_dir = sys.argv[1], sys.argv[2]
+    mode = sys.argv[3] if len(sys.argv) > 3 else None
     qt_index = qt_module_index(qt_dir)
     folders = []
     for base in ("src", "tests", "bench"):
@@ -191,12 +261,14 @@ def main():
                     how = "PUBLIC " if header and not f.is_test and need in f.private else ""
                     errors.append(f"{rel}: includes {inc} of {need}, which {os.path.relpath(f.path, src_root)}"
                                   f"/CMakeLists.txt does not declare {how}".rstrip())
+    if mode:
+        return check_page(src_root, folders, mode)
     for e in errors:
         print(e, file=sys.stderr)
     if errors:
         print(f"include check: {len(errors)} undeclared include(s)", file=sys.stderr)
         return 1
-    return 0
+    return check_page(src_root, folders, None)
 
 
 if __name__ == "__main__":
