@@ -180,8 +180,10 @@ private slots:
         // Layouts 1 and 3: a section per page with content, each header its heading.
         QVERIFY2(pages[1] >= 6 && pages[1] <= 20, qPrintable(QString::number(pages[1])));
         QCOMPARE(pages[3], pages[1]);
-        for (const char* head : {"１ ページの編集", "１－１ 共通の説明", "２ 画像", "３ タグとリンク", "３－４ 再掲"})
+        for (const char* head : {"１ ページの編集", "１－１ 共通の説明", "２ 画像", "３ タグとリンク"})
             QVERIFY2(text[1].contains(QString::fromUtf8(head)), head);
+        // A page placed twice is written once, where the walk first meets it.
+        QVERIFY(!text[1].contains(QString::fromUtf8("３－４ 再掲")));
         QVERIFY(!text[1].contains("行なし"));  // a page without a row has no section
         // Layout 2: the contents first, then the headings in their styles, one page each.
         const QString contents = text[2].section('\f', 0, 0);
