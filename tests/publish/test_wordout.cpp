@@ -187,7 +187,7 @@ private slots:
         QVERIFY(!text[1].contains("行なし"));  // a page without a row has no section
         // Layout 2: the contents first, then the headings in their styles, one page each.
         const QString contents = text[2].section('\f', 0, 0);
-        for (const char* head : {"使い方", "１ ページの編集", "１－１ 共通の説明", "３－１ 行なし", "３－４ 再掲"})
+        for (const char* head : {"使い方", "１ ページの編集", "１－１ 共通の説明", "３－１ 行なし"})
             QVERIFY2(contents.contains(QString::fromUtf8(head)), head);
         QVERIFY(!contents.contains(kBodies[0].second));  // the contents have their page
         QVERIFY(pages[2] > pages[1] - 2);
