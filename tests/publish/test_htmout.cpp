@@ -8,6 +8,7 @@
 #include "publish/yHtm.h"
 
 #include "HtmFixture.h"
+#include "PageCheck.h"
 #include "TestSupport.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
@@ -231,11 +232,13 @@ private slots:
         QVERIFY(p.contains("<li id=\"L11\" class=\"clp\""));
         QVERIFY(p.contains(" | 孫</title>"));
         QVERIFY(!p.contains("\r\n\r\n"));
-        if (!QStandardPaths::findExecutable("xmllint").isEmpty())
-            for (const QString& f : QDir(sFd).entryList({"*.htm"}, QDir::Files)) {
-                const QString err = xmllintErrors({"--html"}, sFd + "/" + f);
-                QVERIFY2(err.isEmpty(), qPrintable(f + ": " + err));
-            }
+        // Every page valid against the document type it declares, every local link resolving.
+        if (const QString missing = TestSupport::pageToolsMissing(); !missing.isEmpty())
+            qInfo("SKIP page check: %s", qPrintable(missing));
+        else {
+            const QStringList faults = TestSupport::checkPages(TestSupport::pagesUnder(sFd));
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        }
 
         // Typed titles and page texts come out as typed.
         const QString odd = fileText(sFd + "/2200.htm");
