@@ -69,4 +69,4 @@ inline double longestPause(const QList<std::function<void()>>& steps, int settle
     loop.exec();
     return double(longest) / 1e6;
 }
-}
+} // namespace BenchUtil

@@ -21,10 +21,10 @@ using BenchUtil::timed;
 
 namespace {
 struct Case {
-    bool effect;            // the effects dialog, else the corrections dialog
+    bool effect; // the effects dialog, else the corrections dialog
     const char* tab;
     int slider;
-    QStringList values;     // one slider step each
+    QStringList values; // one slider step each
     std::function<void(Magick::Image&)> direct;
 };
 
@@ -59,7 +59,7 @@ double perStep(ImgEngine& editor, const Case& c)
     }
     return total / c.values.size();
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

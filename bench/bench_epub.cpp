@@ -69,8 +69,9 @@ int main(int argc, char** argv)
         const int no = 1000 + i, parent = i == 1 ? 0 : i <= 11 ? 1001 : 1002 + (i % 10);
         db.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, obDoc, boCod) Values (?, ?, ?, 0)",
                     {no, QStringLiteral("ページ %1").arg(i), pageData(i)});
-        db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values (?, ?, ?, ?, 0, 0, 0)",
-                    {parent, no, i, QStringLiteral("ページ %1").arg(i)});
+        db.D_ExeSqB(
+            "Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values (?, ?, ?, ?, 0, 0, 0)",
+            {parent, no, i, QStringLiteral("ページ %1").arg(i)});
     }
     db.D_Tran(1);
 

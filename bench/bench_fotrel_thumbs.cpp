@@ -51,8 +51,8 @@ double magickLoop(const QString& dir, int size)
 }
 
 struct Run {
-    double total = 0;      // ms until every thumbnail is there
-    double first = 0;      // ms until the pane lists the files
+    double total = 0; // ms until every thumbnail is there
+    double first = 0; // ms until the pane lists the files
     double longestPause = 0;
 };
 
@@ -113,9 +113,11 @@ int main(int argc, char** argv)
 
     std::printf("thumbnails of %d pictures, %d px\n", count, size);
     std::printf("  Magick++ decode-and-scale loop  %9.1f ms\n", base);
-    std::printf("  pane, cold cache                %9.1f ms  ratio %.2f  (files listed after %.1f ms, longest pause %.1f ms)\n",
-                cold.total, cold.total / base, cold.first, cold.longestPause);
-    std::printf("  pane, warm cache                %9.1f ms  ratio %.2f  (files listed after %.1f ms, longest pause %.1f ms)\n",
-                warm.total, warm.total / base, warm.first, warm.longestPause);
+    std::printf(
+        "  pane, cold cache                %9.1f ms  ratio %.2f  (files listed after %.1f ms, longest pause %.1f ms)\n",
+        cold.total, cold.total / base, cold.first, cold.longestPause);
+    std::printf(
+        "  pane, warm cache                %9.1f ms  ratio %.2f  (files listed after %.1f ms, longest pause %.1f ms)\n",
+        warm.total, warm.total / base, warm.first, warm.longestPause);
     return 0;
 }

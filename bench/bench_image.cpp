@@ -16,7 +16,7 @@ using BenchUtil::timed;
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");  // runs without a display, as the other benchmarks do
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // runs without a display, as the other benchmarks do
     QGuiApplication app(argc, argv);
     ImgEngine::Init();
     const QImage src = BenchUtil::picture(4000, 3000);
@@ -24,13 +24,25 @@ int main(int argc, char** argv)
     base.read(size_t(src.width()), size_t(src.height()), "BGRA", Magick::CharPixel, src.constBits());
     base.matte(false);
 
-    struct Case { const char* name; std::function<void(ImgEngine&)> engine; std::function<void(Magick::Image&)> direct; };
+    struct Case {
+        const char* name;
+        std::function<void(ImgEngine&)> engine;
+        std::function<void(Magick::Image&)> direct;
+    };
     const Case cases[] = {
         {"resize 2000x1500", [](ImgEngine& e) { e.Resize(2000, 1500, true); },
-         [](Magick::Image& m) { Magick::Geometry g{2000, 1500}; g.aspect(true); m.resize(g); }},
+         [](Magick::Image& m) {
+             Magick::Geometry g{2000, 1500};
+             g.aspect(true);
+             m.resize(g);
+         }},
         {"blur level 2", [](ImgEngine& e) { e.Blur({}, 2); }, [](Magick::Image& m) { m.blur(0, 2); }},
         {"256 colours, dithered", [](ImgEngine& e) { e.ChangeDepth(8, false, true, 128); },
-         [](Magick::Image& m) { m.quantizeColors(256); m.quantizeDither(true); m.quantize(); }},
+         [](Magick::Image& m) {
+             m.quantizeColors(256);
+             m.quantizeDither(true);
+             m.quantize();
+         }},
     };
     std::printf("%-24s %12s %12s %8s\n", "operation", "engine ms", "Magick++ ms", "ratio");
     for (const Case& c : cases) {

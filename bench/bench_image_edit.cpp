@@ -18,7 +18,11 @@
 #include <vector>
 
 namespace {
-struct Run { double seconds = 0; long peakMb = 0; QString out; };
+struct Run {
+    double seconds = 0;
+    long peakMb = 0;
+    QString out;
+};
 
 // Runs a program to its end: wall time, peak resident memory and what it printed.
 Run measured(const QString& program, const QStringList& args, const QString& magickConfig)

@@ -79,7 +79,11 @@ int main(int argc, char** argv)
         p.quality(90);
         p.write(photo.toStdString());
     }
-    struct Result { double ms = 0; long kb = 0; double pause = 0; };
+    struct Result {
+        double ms = 0;
+        long kb = 0;
+        double pause = 0;
+    };
     auto run = [&](const char* which) {
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(),

@@ -21,7 +21,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString text;
     for (int i = 0; i < 20000; ++i)
-        text += QString::fromUtf8("第%1段落：大きなページの本文です。A paragraph of a large page with a few words.\n").arg(i);
+        text += QString::fromUtf8("第%1段落：大きなページの本文です。A paragraph of a large page with a few words.\n")
+                    .arg(i);
     QByteArray data;
     {
         TxEngine src;
@@ -74,8 +75,8 @@ int main(int argc, char** argv)
         });
     }});
     const double html = BenchUtil::timed([&] { plain->document()->toHtml(); });
-    std::printf("%-30s %10.0f %10.0f %8.2fx  (baseline: QTextDocument::toHtml; goal under 500 ms)\n", "save",
-                save, html, save / html);
+    std::printf("%-30s %10.0f %10.0f %8.2fx  (baseline: QTextDocument::toHtml; goal under 500 ms)\n", "save", save,
+                html, save / html);
     std::printf("%-30s %10.0f\n", "longest pause of the save", savePause);
     return 0;
 }

@@ -25,132 +25,148 @@ using namespace ptext;
 // Every sync the process asks of the disk, counted on its way to the C library
 // (the benchmark exports these two, so SQLite's calls come here as well).
 static std::atomic<int> gSyncs{0};
-template <class F>
-static int forward(const char* name, int fd) {
-  ++gSyncs;
-  static F real = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-  return real(fd);
+template<class F> static int forward(const char* name, int fd)
+{
+    ++gSyncs;
+    static F real = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+    return real(fd);
 }
 extern "C" int fsync(int fd) { return forward<int (*)(int)>("fsync", fd); }
 extern "C" int fdatasync(int fd) { return forward<int (*)(int)>("fdatasync", fd); }
 
-static double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+static double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // CPU milliseconds and syncs of one call of fn, over runs calls.
-struct Cost { double cpu, syncs; };
-static Cost costOf(int runs, const std::function<void()>& fn) {
-  const int s0 = gSyncs;
-  const double c0 = cpuMs();
-  for (int i = 0; i < runs; ++i) fn();
-  return {(cpuMs() - c0) / runs, double(gSyncs - s0) / runs};
+struct Cost {
+    double cpu, syncs;
+};
+static Cost costOf(int runs, const std::function<void()>& fn)
+{
+    const int s0 = gSyncs;
+    const double c0 = cpuMs();
+    for (int i = 0; i < runs; ++i)
+        fn();
+    return {(cpuMs() - c0) / runs, double(gSyncs - s0) / runs};
 }
 
-static double perRun(int runs, const std::function<void()>& fn) {
-  fn();  // warm-up
-  return BenchUtil::timed([&] { for (int i = 0; i < runs; ++i) fn(); }) / runs;
+static double perRun(int runs, const std::function<void()>& fn)
+{
+    fn(); // warm-up
+    return BenchUtil::timed([&] {
+               for (int i = 0; i < runs; ++i)
+                   fn();
+           })
+        / runs;
 }
 
 // The same entries written straight through libzip, as the writer did before.
-static QByteArray libzipDirect(const QList<QPair<QString, QByteArray>>& entries) {
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
-  zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
-  zip_source_keep(src);
-  for (const auto& e : entries) {
-    zip_source_t* s = zip_source_buffer(za, e.second.constData(), zip_uint64_t(e.second.size()), 0);
-    const zip_int64_t i = zip_file_add(za, e.first.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
-    zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_DEFLATE, 6);
-  }
-  zip_close(za);
-  QByteArray out;
-  zip_source_open(src);
-  zip_source_seek(src, 0, SEEK_END);
-  out.resize(zip_source_tell(src));
-  zip_source_seek(src, 0, SEEK_SET);
-  zip_source_read(src, out.data(), zip_uint64_t(out.size()));
-  zip_source_close(src);
-  zip_source_free(src);
-  return out;
+static QByteArray libzipDirect(const QList<QPair<QString, QByteArray>>& entries)
+{
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
+    zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
+    zip_source_keep(src);
+    for (const auto& e : entries) {
+        zip_source_t* s = zip_source_buffer(za, e.second.constData(), zip_uint64_t(e.second.size()), 0);
+        const zip_int64_t i = zip_file_add(za, e.first.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_DEFLATE, 6);
+    }
+    zip_close(za);
+    QByteArray out;
+    zip_source_open(src);
+    zip_source_seek(src, 0, SEEK_END);
+    out.resize(zip_source_tell(src));
+    zip_source_seek(src, 0, SEEK_SET);
+    zip_source_read(src, out.data(), zip_uint64_t(out.size()));
+    zip_source_close(src);
+    zip_source_free(src);
+    return out;
 }
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dir;
-  TxEngine e;
-  txfixture::buildFeatures(e, dir.path());
-  for (int i = 0; i < 20; ++i)
-    e.setSelText(QString::fromUtf8("\n本文の段落 %1 です。A paragraph of the page with some words in it.").arg(i));
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    TxEngine e;
+    txfixture::buildFeatures(e, dir.path());
+    for (int i = 0; i < 20; ++i)
+        e.setSelText(QString::fromUtf8("\n本文の段落 %1 です。A paragraph of the page with some words in it.").arg(i));
 
-  // The editor's Word copy and the page road's row each ask for the data.
-  const int runs = 200;
-  const double twice = perRun(runs, [&] {
-    e.setSelText(QStringLiteral("x"));  // an edit between saves, as in use
-    e.save(FmtDoc);
-    e.save(FmtDoc);
-  });
-  const double once = perRun(runs, [&] {
-    e.setSelText(QStringLiteral("x"));
-    e.save(FmtDoc);
-  });
-  std::printf("%-34s %9s %9s\n", "", "ms", "ratio");
-  std::printf("%-34s %9.3f %8.2fx  (baseline: one build, %.3f ms)\n", "data for Word copy and row", twice,
-              twice / once, once);
+    // The editor's Word copy and the page road's row each ask for the data.
+    const int runs = 200;
+    const double twice = perRun(runs, [&] {
+        e.setSelText(QStringLiteral("x")); // an edit between saves, as in use
+        e.save(FmtDoc);
+        e.save(FmtDoc);
+    });
+    const double once = perRun(runs, [&] {
+        e.setSelText(QStringLiteral("x"));
+        e.save(FmtDoc);
+    });
+    std::printf("%-34s %9s %9s\n", "", "ms", "ratio");
+    std::printf("%-34s %9.3f %8.2fx  (baseline: one build, %.3f ms)\n", "data for Word copy and row", twice,
+                twice / once, once);
 
-  // The zip writer beside libzip on the entries of the same package.
-  const QByteArray pkg = e.save(FmtDoc);
-  TxZipReader rd(pkg);
-  QList<QPair<QString, QByteArray>> entries;
-  for (const QString& n : rd.names()) {
-    QByteArray b;
-    rd.read(n, b);
-    entries.append({n, b});
-  }
-  const double ours = perRun(runs, [&] {
-    TxZipWriter w;
-    for (const auto& en : entries) w.add(en.first, en.second);
-    w.finish();
-  });
-  const double lib = perRun(runs, [&] { libzipDirect(entries); });
-  std::printf("%-34s %9.3f %8.2fx  (%lld entries; baseline: libzip directly, %.3f ms)\n", "zip writer", ours,
-              ours / lib, static_cast<long long>(entries.size()), lib);
+    // The zip writer beside libzip on the entries of the same package.
+    const QByteArray pkg = e.save(FmtDoc);
+    TxZipReader rd(pkg);
+    QList<QPair<QString, QByteArray>> entries;
+    for (const QString& n : rd.names()) {
+        QByteArray b;
+        rd.read(n, b);
+        entries.append({n, b});
+    }
+    const double ours = perRun(runs, [&] {
+        TxZipWriter w;
+        for (const auto& en : entries)
+            w.add(en.first, en.second);
+        w.finish();
+    });
+    const double lib = perRun(runs, [&] { libzipDirect(entries); });
+    std::printf("%-34s %9.3f %8.2fx  (%lld entries; baseline: libzip directly, %.3f ms)\n", "zip writer", ours,
+                ours / lib, static_cast<long long>(entries.size()), lib);
 
-  // The whole save: the Word copy file and its companion, then the row.
-  const QString db = dir.filePath(QStringLiteral("b.txdb"));
-  zSvr sv;
-  if (!zDbSchema::CreateFile(db) || !sv.D_StDcDb(db)) return 1;
-  sv.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (1, 'p', '', ?)"), {pkg});
-  const QString copy = dir.filePath(QStringLiteral("1.docx")), id = dir.filePath(QStringLiteral("1.id"));
-  const QString pending = copy + QStringLiteral(".new");
-  const auto save = [&] {
-    e.setSelText(QStringLiteral("x"));
-    bool ok = false;
-    // The editor writes the pending copy; the saved row puts it in place and
-    // finds the stamp unchanged.
-    Codec::writeFileAtomic(pending, e.save(FmtDoc, false, &ok));
-    std::rename(QFile::encodeName(pending).constData(), QFile::encodeName(copy).constData());
-    if (QFile f(id); !f.open(QIODevice::ReadOnly) || f.readAll() != "db\n1") Codec::writeFileAtomic(id, "db\n1");
-    sv.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
-                {e.plainText(), e.save(FmtDoc), QDateTime::currentDateTime()});
-  };
-  const auto rowUpdate = [&] {
-    sv.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
-                {e.plainText(), pkg, QDateTime::currentDateTime()});
-  };
-  const double full = perRun(50, save);
-  const double rowOnly = perRun(50, rowUpdate);
-  const Cost saveCost = costOf(50, save), rowCost = costOf(50, rowUpdate);
-  std::printf("%-34s %9.3f %8.2fx  (baseline: the row update alone, %.3f ms; goal under 5 ms)\n",
-              "page save (copy + row)", full, full / rowOnly, rowOnly);
-  std::printf("%-34s %9.3f ms     (the save runs in one event-loop turn)\n", "longest event-loop pause", full);
-  std::printf("%-34s %9.3f %8.2fx  (baseline: the row update alone, %.3f ms CPU; goal under 5 ms)\n",
-              "page save CPU", saveCost.cpu, saveCost.cpu / rowCost.cpu, rowCost.cpu);
-  std::printf("%-34s %9.1f %8.2fx  (baseline: the row update alone, %.1f; goal one)\n", "page save syncs",
-              saveCost.syncs, saveCost.syncs / std::max(rowCost.syncs, 1.0), rowCost.syncs);
-  return 0;
+    // The whole save: the Word copy file and its companion, then the row.
+    const QString db = dir.filePath(QStringLiteral("b.txdb"));
+    zSvr sv;
+    if (!zDbSchema::CreateFile(db) || !sv.D_StDcDb(db))
+        return 1;
+    sv.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (1, 'p', '', ?)"), {pkg});
+    const QString copy = dir.filePath(QStringLiteral("1.docx")), id = dir.filePath(QStringLiteral("1.id"));
+    const QString pending = copy + QStringLiteral(".new");
+    const auto save = [&] {
+        e.setSelText(QStringLiteral("x"));
+        bool ok = false;
+        // The editor writes the pending copy; the saved row puts it in place and
+        // finds the stamp unchanged.
+        Codec::writeFileAtomic(pending, e.save(FmtDoc, false, &ok));
+        std::rename(QFile::encodeName(pending).constData(), QFile::encodeName(copy).constData());
+        if (QFile f(id); !f.open(QIODevice::ReadOnly) || f.readAll() != "db\n1")
+            Codec::writeFileAtomic(id, "db\n1");
+        sv.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
+                    {e.plainText(), e.save(FmtDoc), QDateTime::currentDateTime()});
+    };
+    const auto rowUpdate = [&] {
+        sv.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
+                    {e.plainText(), pkg, QDateTime::currentDateTime()});
+    };
+    const double full = perRun(50, save);
+    const double rowOnly = perRun(50, rowUpdate);
+    const Cost saveCost = costOf(50, save), rowCost = costOf(50, rowUpdate);
+    std::printf("%-34s %9.3f %8.2fx  (baseline: the row update alone, %.3f ms; goal under 5 ms)\n",
+                "page save (copy + row)", full, full / rowOnly, rowOnly);
+    std::printf("%-34s %9.3f ms     (the save runs in one event-loop turn)\n", "longest event-loop pause", full);
+    std::printf("%-34s %9.3f %8.2fx  (baseline: the row update alone, %.3f ms CPU; goal under 5 ms)\n", "page save CPU",
+                saveCost.cpu, saveCost.cpu / rowCost.cpu, rowCost.cpu);
+    std::printf("%-34s %9.1f %8.2fx  (baseline: the row update alone, %.1f; goal one)\n", "page save syncs",
+                saveCost.syncs, saveCost.syncs / std::max(rowCost.syncs, 1.0), rowCost.syncs);
+    return 0;
 }

@@ -23,118 +23,130 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-static QString pageText(QRandomGenerator& rng) {
-  static const char* words[] = {"東京", "京都", "大阪", "タワー", "夜景", "page", "text", "Hello", "world", "段落", "文章", "会議", "予定", "資料", "写真"};
-  QString t;
-  for (int i = 0; i < 60; ++i)
-    t += QString::fromUtf8(words[rng.bounded(15)]) + QString::number(rng.bounded(1000)) + ' ';
-  return t;
+static QString pageText(QRandomGenerator& rng)
+{
+    static const char* words[] = {"東京",  "京都", "大阪", "タワー", "夜景", "page", "text", "Hello",
+                                  "world", "段落", "文章", "会議",   "予定", "資料", "写真"};
+    QString t;
+    for (int i = 0; i < 60; ++i)
+        t += QString::fromUtf8(words[rng.bounded(15)]) + QString::number(rng.bounded(1000)) + ' ';
+    return t;
 }
 
-static double search(zSvr& db, const QString& word, bool indexed, int& hits) {
-  QString sq = QStringLiteral("Select noDoc, szDoc From msDoc Where txDoc Like ? Escape '\\'");
-  QVariantList binds{QString('%' + zSvr::T_LikeEsc(word) + '%')};
-  QVariant b;
-  const QString cond = indexed ? zDbSchema::SearchCondition(db, word, b) : QString();
-  if (!cond.isEmpty()) {
-    sq = QStringLiteral("Select noDoc, szDoc From msDoc Where ") + cond + " And txDoc Like ? Escape '\\'";
-    binds.prepend(b);
-  }
-  QElapsedTimer t;
-  t.start();
-  hits = db.R_Ary(sq + " Order By szDoc", zBinds(binds)).count();
-  return t.nsecsElapsed() / 1e6;
+static double search(zSvr& db, const QString& word, bool indexed, int& hits)
+{
+    QString sq = QStringLiteral("Select noDoc, szDoc From msDoc Where txDoc Like ? Escape '\\'");
+    QVariantList binds{QString('%' + zSvr::T_LikeEsc(word) + '%')};
+    QVariant b;
+    const QString cond = indexed ? zDbSchema::SearchCondition(db, word, b) : QString();
+    if (!cond.isEmpty()) {
+        sq = QStringLiteral("Select noDoc, szDoc From msDoc Where ") + cond + " And txDoc Like ? Escape '\\'";
+        binds.prepend(b);
+    }
+    QElapsedTimer t;
+    t.start();
+    hits = db.R_Ary(sq + " Order By szDoc", zBinds(binds)).count();
+    return t.nsecsElapsed() / 1e6;
 }
 
 // The search tab of a shown tree over the database at path.
-static void windowPauses(const QString& path, int pages) {
-  zSvr::inst().D_StDcDb(path);
-  QWidget host;
-  auto* tree = new uTrX(&host);
-  tree->setGeometry(0, 0, 320, 560);
-  auto* status = new QLabel(&host);
-  status->setGeometry(0, 570, 320, 24);
-  QObject::connect(tree, &uTrX::eFmMsg, status, [status](const QString& m) {
-    status->setText(m);
-    QCoreApplication::processEvents();
-  });
-  host.resize(320, 600);
-  host.show();
-  tree->SetFrame(2);
-  std::printf("%-8s %-16s %8s %14s %14s %14s %8s\n", "pages", "word", "hits", "window pause", "query alone",
-              "all hits in", "ratio");
-  for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
-    const QString word = QString::fromUtf8(w);
-    QVariantList binds;
-    const QString sql = TreeSearch::Statement(word, binds);
-    const double alone = BenchUtil::timed([&] { zSvr::inst().R_Ary(sql, zBinds(binds)); });
-    QElapsedTimer all;
-    double allIn = 0;
-    const double pause = BenchUtil::longestPause(
-        {
-            [&] { tree->cmbFind->setEditText(word); },
-            [&] {
-              all.start();
-              tree->cmFind->click();
-            },
-        },
-        200, [&] {
-          if (tree->bSearching()) return false;
-          if (allIn == 0) allIn = all.nsecsElapsed() / 1e6;
-          return true;
-        });
-    std::printf("%-8d %-16s %8d %11.1f ms %11.1f ms %11.1f ms %7.2fx  (%s)\n", pages, w, tree->lsFind->count(), pause,
-                alone, allIn, pause / alone, qPrintable(status->text()));
-  }
-  zSvr::inst().D_Close();
+static void windowPauses(const QString& path, int pages)
+{
+    zSvr::inst().D_StDcDb(path);
+    QWidget host;
+    auto* tree = new uTrX(&host);
+    tree->setGeometry(0, 0, 320, 560);
+    auto* status = new QLabel(&host);
+    status->setGeometry(0, 570, 320, 24);
+    QObject::connect(tree, &uTrX::eFmMsg, status, [status](const QString& m) {
+        status->setText(m);
+        QCoreApplication::processEvents();
+    });
+    host.resize(320, 600);
+    host.show();
+    tree->SetFrame(2);
+    std::printf("%-8s %-16s %8s %14s %14s %14s %8s\n", "pages", "word", "hits", "window pause", "query alone",
+                "all hits in", "ratio");
+    for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
+        const QString word = QString::fromUtf8(w);
+        QVariantList binds;
+        const QString sql = TreeSearch::Statement(word, binds);
+        const double alone = BenchUtil::timed([&] { zSvr::inst().R_Ary(sql, zBinds(binds)); });
+        QElapsedTimer all;
+        double allIn = 0;
+        const double pause = BenchUtil::longestPause({
+                                                         [&] { tree->cmbFind->setEditText(word); },
+                                                         [&] {
+                                                             all.start();
+                                                             tree->cmFind->click();
+                                                         },
+                                                     },
+                                                     200, [&] {
+                                                         if (tree->bSearching())
+                                                             return false;
+                                                         if (allIn == 0)
+                                                             allIn = all.nsecsElapsed() / 1e6;
+                                                         return true;
+                                                     });
+        std::printf("%-8d %-16s %8d %11.1f ms %11.1f ms %11.1f ms %7.2fx  (%s)\n", pages, w, tree->lsFind->count(),
+                    pause, alone, allIn, pause / alone, qPrintable(status->text()));
+    }
+    zSvr::inst().D_Close();
 }
 
 // Fills the open database with generated pages.
-static void generate(zSvr& db, int pages, QRandomGenerator& rng) {
-  const QByteArray docData(6000, 'x');  // the document value beside each text, as real pages have
-  db.D_Tran(0);
-  for (int i = 1; i <= pages; ++i)
-    db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, ?, ?, ?)"),
-                {i, QStringLiteral("page %1").arg(i), pageText(rng), docData});
-  db.D_Tran(1);
+static void generate(zSvr& db, int pages, QRandomGenerator& rng)
+{
+    const QByteArray docData(6000, 'x'); // the document value beside each text, as real pages have
+    db.D_Tran(0);
+    for (int i = 1; i <= pages; ++i)
+        db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, ?, ?, ?)"),
+                    {i, QStringLiteral("page %1").arg(i), pageText(rng), docData});
+    db.D_Tran(1);
 }
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dir;
-  gUsrFd = dir.path() + "/";
-  QRandomGenerator rng(7);
-  std::printf("SQLite\n%-8s %-16s %8s %12s %12s %8s\n", "pages", "word", "hits", "index ms", "scan ms", "ratio");
-  for (int pages : {10000, 100000}) {
-    const QString path = dir.filePath(QStringLiteral("s%1.txdb").arg(pages));
-    if (!zDbSchema::CreateFile(path)) return 1;
-    zSvr db;
-    if (!db.D_StDcDb(path)) return 1;
-    generate(db, pages, rng);
-    for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
-      int hi = 0, hs = 0;
-      const QString word = QString::fromUtf8(w);
-      const double ix = search(db, word, true, hi), sc = search(db, word, false, hs);
-      std::printf("%-8d %-16s %8d %12.1f %12.1f %7.2fx%s\n", pages, w, hi, ix, sc, ix / sc, hi == hs ? "" : "  HITS DIFFER");
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    gUsrFd = dir.path() + "/";
+    QRandomGenerator rng(7);
+    std::printf("SQLite\n%-8s %-16s %8s %12s %12s %8s\n", "pages", "word", "hits", "index ms", "scan ms", "ratio");
+    for (int pages : {10000, 100000}) {
+        const QString path = dir.filePath(QStringLiteral("s%1.txdb").arg(pages));
+        if (!zDbSchema::CreateFile(path))
+            return 1;
+        zSvr db;
+        if (!db.D_StDcDb(path))
+            return 1;
+        generate(db, pages, rng);
+        for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
+            int hi = 0, hs = 0;
+            const QString word = QString::fromUtf8(w);
+            const double ix = search(db, word, true, hi), sc = search(db, word, false, hs);
+            std::printf("%-8d %-16s %8d %12.1f %12.1f %7.2fx%s\n", pages, w, hi, ix, sc, ix / sc,
+                        hi == hs ? "" : "  HITS DIFFER");
+        }
+        db.D_Close();
+        windowPauses(path, pages);
     }
-    db.D_Close();
-    windowPauses(path, pages);
-  }
-  // The same window on a PostgreSQL server of 100,000 pages, where one can start.
-  PgTestServer pg;
-  if (pg.start() != PgTestServer::Up || !pg.admin("CREATE DATABASE bench")) {
-    std::printf("PostgreSQL: no server could start, left out\n");
+    // The same window on a PostgreSQL server of 100,000 pages, where one can start.
+    PgTestServer pg;
+    if (pg.start() != PgTestServer::Up || !pg.admin("CREATE DATABASE bench")) {
+        std::printf("PostgreSQL: no server could start, left out\n");
+        return 0;
+    }
+    const QString udl = pg.writeUdl(dir.filePath("bench.udl"), "bench");
+    {
+        zSvr db;
+        if (!db.D_StDcDb(udl))
+            return 1;
+        generate(db, 100000, rng);
+        db.D_ExeSq("ANALYZE");
+    }
+    std::printf("PostgreSQL\n");
+    windowPauses(udl, 100000);
     return 0;
-  }
-  const QString udl = pg.writeUdl(dir.filePath("bench.udl"), "bench");
-  {
-    zSvr db;
-    if (!db.D_StDcDb(udl)) return 1;
-    generate(db, 100000, rng);
-    db.D_ExeSq("ANALYZE");
-  }
-  std::printf("PostgreSQL\n");
-  windowPauses(udl, 100000);
-  return 0;
 }

@@ -35,7 +35,7 @@ QString pageBody(int n)
 }
 
 double seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -60,8 +60,9 @@ int main(int argc, char** argv)
     int next = 1000;
     auto add = [&](int parent, int order) {
         const int n = next++;
-        d.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt, boCod) Values (?, ?, ?, ?, ?, 0)",
-                   {n, QString("ページ %1").arg(n), QString("ページ %1 の本文").arg(n), DemoDb::PageData(pageBody(n)), old});
+        d.D_ExeSqB(
+            "Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt, boCod) Values (?, ?, ?, ?, ?, 0)",
+            {n, QString("ページ %1").arg(n), QString("ページ %1 の本文").arg(n), DemoDb::PageData(pageBody(n)), old});
         d.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo, dyUdt) "
                    "Values (?, ?, ?, ?, 0, 0, 0, ?)",
                    {parent, n, order, QString("ページ %1").arg(n), old});
@@ -82,7 +83,8 @@ int main(int argc, char** argv)
 
     uTxm ed;
     qint32 cur = 0;
-    QObject::connect(&ed, &uTxm::eAskHtmHd, [&] { yHtm::inst().HtmHd(QString("ページ %1").arg(cur), "", "", "", false, 0, 0); });
+    QObject::connect(&ed, &uTxm::eAskHtmHd,
+                     [&] { yHtm::inst().HtmHd(QString("ページ %1").arg(cur), "", "", "", false, 0, 0); });
     SiteBuild::Host h;
     h.GetHtm = [&](const QByteArray& y, const QString& f, QString& hd, QString& bd) {
         bool ok = false;

@@ -14,8 +14,9 @@
 
 namespace {
 
-const QString kLevel = QStringLiteral("Select T.noLfC, T.szDoc, T.boLnk, D.boCod, T.boHogo, T.boHide"
-                                      " From tbTree T, msDoc D Where T.noLfC = D.noDoc And T.noLfP = ? Order By T.inSrt");
+const QString kLevel =
+    QStringLiteral("Select T.noLfC, T.szDoc, T.boLnk, D.boCod, T.boHogo, T.boHide"
+                   " From tbTree T, msDoc D Where T.noLfC = D.noDoc And T.noLfP = ? Order By T.inSrt");
 
 // Best of several runs, in milliseconds; prep runs untimed before each.
 double best(const std::function<void()>& prep, const std::function<void()>& run, int runs = 5)

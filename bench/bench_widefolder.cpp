@@ -20,8 +20,9 @@ using namespace TreeFixture;
 
 namespace {
 
-const QString kLevel = QStringLiteral("Select T.noLfC, T.szDoc, T.boLnk, D.boCod, T.boHogo, T.boHide"
-                                      " From tbTree T, msDoc D Where T.noLfC = D.noDoc And T.noLfP = ? Order By T.inSrt");
+const QString kLevel =
+    QStringLiteral("Select T.noLfC, T.szDoc, T.boLnk, D.boCod, T.boHogo, T.boHide"
+                   " From tbTree T, msDoc D Where T.noLfC = D.noDoc And T.noLfP = ? Order By T.inSrt");
 
 // Page 1 at the top, holding `width` children.
 bool build(int width)
@@ -33,8 +34,8 @@ bool build(int width)
     }
     bool ok = db().D_Tran(0);
     ok = ok && detail::insertRows("Insert Into msDoc (noDoc, szDoc, txDoc) Values ", pages);
-    ok = ok && detail::insertRows("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values ",
-                                  places);
+    ok = ok
+        && detail::insertRows("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values ", places);
     return db().D_Tran(ok ? 1 : 2) && ok;
 }
 

@@ -8,10 +8,12 @@ PKGS=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql
       libxml2-utils
       libicu-dev qt6-translations-l10n)
 # The tools the tests check output with (LibreOffice, epubcheck, a headless browser, an FTP
-# server and client) come with the test command (MIVORY_FULL_DEPS=1) and are optional otherwise.
+# server and client, the style checker, Hugo for the publishing benchmark) come with the test
+# command (MIVORY_FULL_DEPS=1) and are optional otherwise.
 if [ "${MIVORY_FULL_DEPS:-0}" = 1 ]; then
   PKGS+=(libreoffice-writer-nogui libreoffice-draw-nogui epubcheck tidy w3c-sgml-lib opensp
-         chromium-headless-shell python3-pyftpdlib python3-websocket lftp)
+         chromium-headless-shell python3-pyftpdlib python3-websocket lftp
+         clang-format clang-tidy hugo)
 fi
 missing=()
 for p in "${PKGS[@]}"; do

@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 MIVORY_FULL_DEPS=1 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 MV_WERROR=1 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 root=$(pwd)

@@ -12,7 +12,11 @@ void WaitCur(bool bOn);
 void AppEnd();
 // The word search lives where both programs reach it.
 using Vb::InStrOk;
-inline bool InStrOk(const QString& sTx, const QString& vWd) { int p = 0; return InStrOk(sTx, vWd, p); }
+inline bool InStrOk(const QString& sTx, const QString& vWd)
+{
+    int p = 0;
+    return InStrOk(sTx, vWd, p);
+}
 // The chosen path, or the empty text when cancelled. A file name that holds a
 // folder brings its own folder; otherwise sInitDir is the start folder.
 QString FsOpnDlg(const QString& sTitle, const QString& sFL, const QString& sFilter, const QString& sInitDir);
@@ -21,4 +25,4 @@ void SpltLnkKy(const QString& sKy, QString& sKnd, QString& sTgt);
 
 // Hooks that later services register so that shutdown closes them in order.
 void AddShutdownStep(int order, void (*step)());
-}
+} // namespace Frmt

@@ -36,7 +36,8 @@ void GtHome(bool bNoLst)
         gHmUrl = row.value(1).toString();
         const QString top = row.value(3).toString();
         if (!bNoLst && !top.isEmpty()) {
-            const qint32 no = db.R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where noLfP = 0 Order By inSrt"), 0).toInt();
+            const qint32 no =
+                db.R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where noLfP = 0 Order By inSrt"), 0).toInt();
             if (no > 0)
                 addEntry(no, top);
         }
@@ -51,9 +52,11 @@ void GtHome(bool bNoLst)
 void GtHtmLst()
 {
     clearTable();
-    const zAry a = zSvr::inst().R_Ary(QStringLiteral("Select noDoc, saFnm, boRoot From tbHtm Where saFnm<>'' Order By noDoc"));
+    const zAry a =
+        zSvr::inst().R_Ary(QStringLiteral("Select noDoc, saFnm, boRoot From tbHtm Where saFnm<>'' Order By noDoc"));
     for (const QVariantList& r : a.rows)
-        addEntry(r.value(0).toInt(), (r.value(2).toInt() == 1 ? QStringLiteral("../") : QString()) + r.value(1).toString());
+        addEntry(r.value(0).toInt(),
+                 (r.value(2).toInt() == 1 ? QStringLiteral("../") : QString()) + r.value(1).toString());
 }
 
 } // namespace Frmt

@@ -4,8 +4,8 @@
 #include <QMap>
 #include <QString>
 
-extern int gHmMd;       // home mode: 0 none, 1 static HTML output, 2 site output
-extern QString gHmUrl;  // home address of the mode, ending in "/" (empty in mode 0)
+extern int gHmMd; // home mode: 0 none, 1 static HTML output, 2 site output
+extern QString gHmUrl; // home address of the mode, ending in "/" (empty in mode 0)
 // The page-file table: per page that has a file name of its own, the page
 // number, TAB, the file name relative to the page folder, CR.
 extern QString gHtmLst;
@@ -18,4 +18,4 @@ namespace Frmt {
 void GtHome(bool bNoLst = false);
 // Builds the table of the site output (mode 2).
 void GtHtmLst();
-}
+} // namespace Frmt

@@ -23,9 +23,10 @@ void Open(const QString& sLnk)
 {
     if (!bSafe(sLnk)
         && Prompt::MsgBox(QStringLiteral("次のﾘﾝｸを開きます\n%1\nよろしいですか").arg(sLnk),
-                          Prompt::YesNo | Prompt::Question | Prompt::DefaultButton2) != Prompt::Yes)
+                          Prompt::YesNo | Prompt::Question | Prompt::DefaultButton2)
+            != Prompt::Yes)
         return;
     yIni::inst().W_ExpFd(sLnk, true);
 }
 
-}
+} // namespace LinkOpen

@@ -9,4 +9,4 @@ namespace LinkOpen {
 bool bSafe(const QString& sLnk);
 // Opens the link with the desktop's default handler, asking first unless safe.
 void Open(const QString& sLnk);
-}
+} // namespace LinkOpen

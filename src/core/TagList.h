@@ -10,4 +10,4 @@ namespace TagList {
 void Add(QString& sList, const QString& sTagValue);
 // The list of the tag fields among the field targets ("TG_..." in any case).
 QString Of(const QStringList& aTargets);
-}
+} // namespace TagList

@@ -28,8 +28,7 @@ QString entry(const QString& text, const QString& tag)
 
 // The leading number of a field rounded to a whole number; the default when it
 // does not fit the field's width.
-template <class T>
-T field(const QString& s, T def)
+template<class T> T field(const QString& s, T def)
 {
     const double v = Vb::roundEven(Vb::val(s));
     if (v < double(std::numeric_limits<T>::min()) || v > double(std::numeric_limits<T>::max()))
@@ -62,12 +61,19 @@ QString dmFmtText()
 
 UserTextFormat DefFmt(int index)
 {
-    struct Row { qint16 size; qint32 colour; qint16 a1, a2, a6, a7, a8; };
-    static const Row rows[8] = {
-        {14, 0x505A85, 1, 0, 160, 180, 160}, {12, 0x4D6854, 1, 0, 160, 140, 120},
-        {11, 0x563F3A, 1, 0, 160, 100, 80},  {10, 0, 0, 0, 60, 0, 0},
-        {10, 0, 1, 0, 60, 0, 0},             {9, 0x808080, 0, 0, 60, 0, 0},
-        {9, 0x563F3A, 0, 1, 0, 0, 0},        {9, 0x563F3A, 0, 1, 0, 0, 0}};
+    struct Row {
+        qint16 size;
+        qint32 colour;
+        qint16 a1, a2, a6, a7, a8;
+    };
+    static const Row rows[8] = {{14, 0x505A85, 1, 0, 160, 180, 160},
+                                {12, 0x4D6854, 1, 0, 160, 140, 120},
+                                {11, 0x563F3A, 1, 0, 160, 100, 80},
+                                {10, 0, 0, 0, 60, 0, 0},
+                                {10, 0, 1, 0, 60, 0, 0},
+                                {9, 0x808080, 0, 0, 60, 0, 0},
+                                {9, 0x563F3A, 0, 1, 0, 0, 0},
+                                {9, 0x563F3A, 0, 1, 0, 0, 0}};
     UserTextFormat f;
     if (index < 0 || index > 7)
         return f;

@@ -14,9 +14,9 @@
 
 struct UserTextFormat {
     QString font;
-    qint16 size = 0;        // points
-    qint32 colour = 0;      // blue * 65536 + green * 256 + red
-    qint32 background = 0;  // same form
+    qint16 size = 0; // points
+    qint32 colour = 0; // blue * 65536 + green * 256 + red
+    qint32 background = 0; // same form
     // Properties of the word-processing engine by position: 1 bold, 2 alignment
     // (0 left, 1 right, 2 centred), 6 left indent in twips, 7 and 8 further
     // lengths in twips; the editor applies the rest by position.
@@ -26,9 +26,9 @@ struct UserTextFormat {
 
 // 0 見出１, 1 見出２, 2 見出３, 3 本文, 4 強調, 5 補足, 6 page header, 7 page footer.
 extern std::array<UserTextFormat, 8> gUsFmt;
-extern float gUsLsp;  // line spacing, 1 to 2 after a load (default 1.2)
-extern bool gUsDtp;   // "USR_DTP": a new document starts with a 見出１ paragraph
-extern bool gUsEnt;   // "USR_ENT_SHIFT": Enter in body text gives a line break
+extern float gUsLsp; // line spacing, 1 to 2 after a load (default 1.2)
+extern bool gUsDtp; // "USR_DTP": a new document starts with a 見出１ paragraph
+extern bool gUsEnt; // "USR_ENT_SHIFT": Enter in body text gives a line break
 
 namespace Frmt {
 // Loads the formats of the open database and the two switches. A missing or
@@ -48,4 +48,4 @@ UserTextFormat DefFmt(int index);
 QString DefDmFmt();
 // Back to the empty table of a fresh process.
 void ClearFmt();
-}
+} // namespace Frmt

@@ -45,8 +45,7 @@ void markGroup(QList<Placement>& v, int from, int to)
 
 // Runs the updates inside one transaction unless the caller already holds one.
 // A read-only database says so once instead of once per statement.
-template <class F>
-void batch(F&& updates)
+template<class F> void batch(F&& updates)
 {
     zSvr& db = zSvr::inst();
     if (db.DbRead())
@@ -108,7 +107,11 @@ void TrChkPng(const QString& sNoP, int& iPng)
     // Depth first in sibling order along every path, as the placements are
     // walked; the last visit of a page decides its flag. Only a page already
     // on the current path ends a branch, so cycles end and nothing is skipped.
-    struct Frame { qint64 page; int inherited; int next; };
+    struct Frame {
+        qint64 page;
+        int inherited;
+        int next;
+    };
     QHash<qint64, int> result;
     QHash<qint64, int> onPath;
     QList<Frame> stack{{sNoP.trimmed().toLongLong(), iPng, 0}};
@@ -168,7 +171,8 @@ bool bChkPub(int iMd)
         }
     }
     if (!ok && iMd != 0)
-        Prompt::MsgBox(QStringLiteral("Webへの出力できるPC(ﾊﾞﾌﾞﾘｯｼｭ権限)は ") + holder + QStringLiteral(" です"), Prompt::OkOnly);
+        Prompt::MsgBox(QStringLiteral("Webへの出力できるPC(ﾊﾞﾌﾞﾘｯｼｭ権限)は ") + holder + QStringLiteral(" です"),
+                       Prompt::OkOnly);
     return ok;
 }
 
@@ -184,7 +188,8 @@ double GtRndNo()
         r = double(QRandomGenerator::global()->generate64() >> 11);
         if (r == 0)
             continue; // 0 means "not drawn yet"
-        if (!db.bOpen() || db.R_Val(QStringLiteral("Select Count(*) From msDoc Where wkRnd=?"), 0, {r}).toLongLong() == 0)
+        if (!db.bOpen()
+            || db.R_Val(QStringLiteral("Select Count(*) From msDoc Where wkRnd=?"), 0, {r}).toLongLong() == 0)
             break;
     }
     return r;

@@ -27,4 +27,4 @@ double GtRndNo();
 // Stamps the current date and time into dyPub (bPub) or dyUdt of the placement
 // sNoP -> sNoC; bOk receives the result of the statement.
 void SetTrDy(const QString& sNoP, const QString& sNoC, bool& bOk, bool bPub);
-}
+} // namespace Usr

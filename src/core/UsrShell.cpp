@@ -31,4 +31,4 @@ void RegExt(const QString& sTyp, const QString& sExe, const QString& sExt, bool&
         Prompt::MsgBox(QStringLiteral("拡張子(*.%1)の関連付けできませんでした").arg(sExt));
 }
 
-}
+} // namespace Usr

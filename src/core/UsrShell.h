@@ -13,4 +13,4 @@ bool F_ShOp(const QString& sOp, const QString& sFrom, const QString& sTo, bool b
 // Registers the extension sExt as the type sTyp opened by the program sExe.
 // bOk is left as it was when the program is missing.
 void RegExt(const QString& sTyp, const QString& sExe, const QString& sExt, bool& bOk);
-}
+} // namespace Usr

@@ -21,7 +21,7 @@ QLabel* note(const QString& text, QWidget* parent)
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
-}  // namespace
+} // namespace
 
 sbSave::sbSave(QWidget* parent) : QDialog(parent)
 {

@@ -43,10 +43,7 @@ void zClt::A_ViewIE(const QString& sFL)
         Prompt::MsgBox("ﾌﾞﾗｳｻﾞが起動できませんでした\n しばらくしてから再度実行して下さい");
 }
 
-void zClt::F_StTxtFL(const QString& sFL, const QString& sTx, bool bApn)
-{
-    Codec::writeSjisFile(sFL, sTx, bApn);
-}
+void zClt::F_StTxtFL(const QString& sFL, const QString& sTx, bool bApn) { Codec::writeSjisFile(sFL, sTx, bApn); }
 
 QString zClt::FsGtText(const QString& sFL)
 {

@@ -9,10 +9,10 @@ class zClt {
 public:
     static zClt& inst();
 
-    void A_CtrlKy(int vKy);                 // Ctrl+key to the main window (a Qt::Key)
-    void A_ViewIE(const QString& sFL);      // a preview in the user's browser
+    void A_CtrlKy(int vKy); // Ctrl+key to the main window (a Qt::Key)
+    void A_ViewIE(const QString& sFL); // a preview in the user's browser
     void F_StTxtFL(const QString& sFL, const QString& sTx, bool bApn); // Shift-JIS; false on error
-    QString FsGtText(const QString& sFL);   // Shift-JIS; empty when missing
+    QString FsGtText(const QString& sFL); // Shift-JIS; empty when missing
     bool FbExFile(const QString& sFL, bool bLike = false);
     bool FbExFolder(const QString& sFd);
     void F_CreateFld(const QString& sFd);

@@ -29,23 +29,52 @@ const QList<Table>& tables()
 {
     static const QList<Table> t = {
         {"msDoc",
-         {{"noDoc", 'L'}, {"szDoc", 'S'}, {"txDoc", 'M'}, {"obDoc", 'B'}, {"saTgs", 'M'}, {"dyUdt", 'T'},
-          {"wkRnd", 'D'}, {"boCod", 'I'}, {"boUse", 'I'}, {"boPng", 'I'}, {"txHd", 'M'}, {"txBd", 'M'},
+         {{"noDoc", 'L'},
+          {"szDoc", 'S'},
+          {"txDoc", 'M'},
+          {"obDoc", 'B'},
+          {"saTgs", 'M'},
+          {"dyUdt", 'T'},
+          {"wkRnd", 'D'},
+          {"boCod", 'I'},
+          {"boUse", 'I'},
+          {"boPng", 'I'},
+          {"txHd", 'M'},
+          {"txBd", 'M'},
           {"dyHtm", 'T'}},
          "noDoc"},
         {"tbTree",
-         {{"noLfP", 'L'}, {"noLfC", 'L'}, {"inSrt", 'L'}, {"szDoc", 'S'}, {"boLnk", 'I'}, {"boHide", 'I'},
-          {"boHogo", 'I'}, {"boUse", 'I'}, {"dyUdt", 'T'}, {"dyUdt_P", 'T'}, {"dyPub", 'T'}},
+         {{"noLfP", 'L'},
+          {"noLfC", 'L'},
+          {"inSrt", 'L'},
+          {"szDoc", 'S'},
+          {"boLnk", 'I'},
+          {"boHide", 'I'},
+          {"boHogo", 'I'},
+          {"boUse", 'I'},
+          {"dyUdt", 'T'},
+          {"dyUdt_P", 'T'},
+          {"dyPub", 'T'}},
          "noLfP, noLfC"},
         {"tbHtm",
-         {{"noDoc", 'L'}, {"szTtl", 'S'}, {"szDsc", 'S'}, {"szKwd", 'S'}, {"szCpy", 'S'}, {"saTpl", 'S'},
-          {"saFnm", 'S'}, {"boRoot", 'I'}, {"saSbP", 'S'}, {"boNnx", 'I'}, {"boTbF", 'I'}, {"inPng", 'I'}},
+         {{"noDoc", 'L'},
+          {"szTtl", 'S'},
+          {"szDsc", 'S'},
+          {"szKwd", 'S'},
+          {"szCpy", 'S'},
+          {"saTpl", 'S'},
+          {"saFnm", 'S'},
+          {"boRoot", 'I'},
+          {"saSbP", 'S'},
+          {"boNnx", 'I'},
+          {"boTbF", 'I'},
+          {"inPng", 'I'}},
          "noDoc"},
         {"kaUsr",
-         {{"DmFmt", 'M'}, {"HsPub", 'S'}, {"HsHome1", 'S'}, {"HsTopNm", 'S'}, {"HiFtp1", 'I'}, {"HsSync1", 'S'},
-          {"HiLout", 'I'}, {"HsHome2", 'S'}, {"HiFtp2", 'I'}, {"HsSync2", 'S'}, {"HiHome", 'I'}, {"HiType", 'I'},
-          {"HiPopS", 'I'}, {"HiPfold", 'I'}, {"HsPfold", 'S'}, {"EsTtl", 'S'}, {"EsUid", 'S'}, {"EsCre", 'S'},
-          {"EsPub", 'S'}, {"EsName", 'S'}, {"EbFold", 'I'}, {"EbTbF", 'I'}, {"EbNit", 'I'}},
+         {{"DmFmt", 'M'},  {"HsPub", 'S'},   {"HsHome1", 'S'}, {"HsTopNm", 'S'}, {"HiFtp1", 'I'}, {"HsSync1", 'S'},
+          {"HiLout", 'I'}, {"HsHome2", 'S'}, {"HiFtp2", 'I'},  {"HsSync2", 'S'}, {"HiHome", 'I'}, {"HiType", 'I'},
+          {"HiPopS", 'I'}, {"HiPfold", 'I'}, {"HsPfold", 'S'}, {"EsTtl", 'S'},   {"EsUid", 'S'},  {"EsCre", 'S'},
+          {"EsPub", 'S'},  {"EsName", 'S'},  {"EbFold", 'I'},  {"EbTbF", 'I'},   {"EbNit", 'I'}},
          nullptr},
         {"msDic", {{"skDic", 'S'}, {"szDic", 'M'}}, "skDic"},
         {"kaVer", {{"noVer", 'L'}}, nullptr},
@@ -64,19 +93,25 @@ const char* const kIndexes[] = {
 
 QString colDef(const Col& c, zSqlDialect::Engine e, bool isKey)
 {
-    static const QHash<char, const char*> classic = {{'L', "Long"}, {'I', "Short"}, {'D', "Double"},
-                                                     {'T', "Date"}, {'S', "Text"},  {'M', "Memo"},
-                                                     {'B', "Binary"}};
-    QString d = QString::fromLatin1(c.name) + ' ' + zSqlDialect::ColumnType(QString::fromLatin1(classic.value(c.kind)), e);
+    static const QHash<char, const char*> classic = {{'L', "Long"}, {'I', "Short"}, {'D', "Double"}, {'T', "Date"},
+                                                     {'S', "Text"}, {'M', "Memo"},  {'B', "Binary"}};
+    QString d =
+        QString::fromLatin1(c.name) + ' ' + zSqlDialect::ColumnType(QString::fromLatin1(classic.value(c.kind)), e);
     if (isKey)
         return d + " NOT NULL";
     // The settings text stays Null until written: Null marks "no document database".
     if (QLatin1String(c.name) == QLatin1String("DmFmt"))
         return d;
     switch (c.kind) {
-    case 'L': case 'I': case 'D': return d + " DEFAULT 0";
-    case 'S': case 'M': return d + " DEFAULT ''";
-    default: return d;
+    case 'L':
+    case 'I':
+    case 'D':
+        return d + " DEFAULT 0";
+    case 'S':
+    case 'M':
+        return d + " DEFAULT ''";
+    default:
+        return d;
     }
 }
 
@@ -182,8 +217,9 @@ bool Create(zSvr& db)
         ok = ok && db.D_ExeSq(QString::fromLatin1(ix));
     // The settings row: the default formats and the output defaults that the
     // publishing code assumes when a database has no row.
-    ok = ok && db.D_ExeSqB(QStringLiteral("INSERT INTO kaUsr (DmFmt, HiPfold, HsPfold, HiPopS) VALUES (?, 1, 'Images', 3)"),
-                           {Frmt::DefDmFmt()});
+    ok = ok
+        && db.D_ExeSqB(QStringLiteral("INSERT INTO kaUsr (DmFmt, HiPfold, HsPfold, HiPopS) VALUES (?, 1, 'Images', 3)"),
+                       {Frmt::DefDmFmt()});
     ok = ok && setVersion(db);
     if (ok)
         ensureSearchIndex(db, {});

@@ -28,4 +28,4 @@ bool CreateFile(const QString& path);
 // The template database under the user-data folder, created when missing.
 QString MotoPath();
 bool ChkMoto();
-}
+} // namespace zDbSchema

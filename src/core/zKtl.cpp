@@ -146,8 +146,7 @@ bool zKtl::bChkApp(int iNdx)
         return true;
     }
 
-    QString chosen = Frmt::FsOpnDlg(disp + " 実行ﾌｧｲﾙの指定", exe,
-                                    QStringLiteral("実行ﾌｧｲﾙ (%1)").arg(exe), QString());
+    QString chosen = Frmt::FsOpnDlg(disp + " 実行ﾌｧｲﾙの指定", exe, QStringLiteral("実行ﾌｧｲﾙ (%1)").arg(exe), QString());
     if (!chosen.isEmpty() && !nameOk(chosen, base))
         chosen.clear();
     if (chosen.isEmpty()) {
@@ -222,8 +221,7 @@ void zKtl::ActPic(int iTy, const QString& sPh, QString& sFL, float gWd, float gH
     const QString path = PdatPath();
     PictureRequest rec;
     if (!rec.setFolder(sPh)) {
-        Prompt::MsgBox("画像の保存先ﾌｫﾙﾀﾞのﾊﾟｽが長すぎるか、使えない文字を含んでいます\n" + sPh,
-                       Prompt::Exclamation);
+        Prompt::MsgBox("画像の保存先ﾌｫﾙﾀﾞのﾊﾟｽが長すぎるか、使えない文字を含んでいます\n" + sPh, Prompt::Exclamation);
         return;
     }
     rec.setPattern("*.png");
@@ -257,9 +255,9 @@ bool zKtl::endedWell(const QString& sName)
 {
     if (m_exitCode == 0)
         return true;
-    Prompt::MsgBox(sName + QStringLiteral(" が正常に終了しませんでした (終了ｺｰﾄﾞ %1)\nｱｯﾌﾟﾛｰﾄﾞは完了していません")
-                               .arg(m_exitCode),
-                   Prompt::Exclamation);
+    Prompt::MsgBox(
+        sName + QStringLiteral(" が正常に終了しませんでした (終了ｺｰﾄﾞ %1)\nｱｯﾌﾟﾛｰﾄﾞは完了していません").arg(m_exitCode),
+        Prompt::Exclamation);
     return false;
 }
 
@@ -280,7 +278,8 @@ bool zKtl::ActFFFTP(const QString& sSync, const QString& sLocal, const QString& 
     if (path.isEmpty()) {
         const QString chosen = Frmt::FsOpnDlg("FFFTP", kFtpDefault, QString(), QString());
         if (!isFile(chosen)) {
-            Prompt::MsgBox(QStringLiteral("FTPﾌﾟﾛｸﾞﾗﾑが設定されていないため､ｱｯﾌﾟﾛｰﾄﾞしませんでした"), Prompt::Exclamation);
+            Prompt::MsgBox(QStringLiteral("FTPﾌﾟﾛｸﾞﾗﾑが設定されていないため､ｱｯﾌﾟﾛｰﾄﾞしませんでした"),
+                           Prompt::Exclamation);
             return false;
         }
         ToolPaths::set(kFtpKey, chosen);

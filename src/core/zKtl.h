@@ -70,7 +70,7 @@ private:
     bool refuseBusy();
 
     std::array<QString, ToolCount> m_path;
-    QString m_running;      // display name of the tool being waited for
+    QString m_running; // display name of the tool being waited for
     bool m_dropLater = false;
-    int m_exitCode = 0;     // of the last tool waited for; -1 when it crashed
+    int m_exitCode = 0; // of the last tool waited for; -1 when it crashed
 };

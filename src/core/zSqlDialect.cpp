@@ -189,7 +189,8 @@ void rewriteBrackets(QList<Tok>& v)
         if (t.k != Tok::QId || !t.t.startsWith('['))
             continue;
         const QString name = t.t.mid(1, t.t.size() - 2);
-        t = ident.match(name).hasMatch() ? Tok{Tok::Word, name} : Tok{Tok::QId, '"' + QString(name).replace('"', "\"\"") + '"'};
+        t = ident.match(name).hasMatch() ? Tok{Tok::Word, name}
+                                         : Tok{Tok::QId, '"' + QString(name).replace('"', "\"\"") + '"'};
     }
 }
 
@@ -327,26 +328,34 @@ QStringList Translate(const QString& sQ, Engine e)
 QString ColumnType(const QString& classic, Engine e)
 {
     static const QHash<QString, int> kinds = {
-        {"text", 0}, {"memo", 0}, {"ntext", 0}, {"longtext", 0}, {"note", 0}, {"longchar", 0},
-        {"varchar", 0}, {"char", 0}, {"nvarchar", 0}, {"nchar", 0}, {"string", 0},
-        {"long", 1}, {"integer", 1}, {"int", 1}, {"counter", 1}, {"autoincrement", 1}, {"int4", 1},
-        {"short", 2}, {"smallint", 2}, {"byte", 2}, {"bit", 2}, {"yesno", 2}, {"tinyint", 2},
-        {"logical", 2}, {"int2", 2},
-        {"double", 3}, {"float", 3}, {"real", 3}, {"single", 3}, {"float8", 3},
-        {"date", 4}, {"datetime", 4}, {"time", 4}, {"timestamp", 4}, {"smalldatetime", 4},
-        {"binary", 5}, {"longbinary", 5}, {"image", 5}, {"oleobject", 5}, {"varbinary", 5},
-        {"blob", 5}, {"general", 5}, {"bytea", 5},
-        {"currency", 6}, {"money", 6}, {"decimal", 6}, {"numeric", 6}};
+        {"text", 0},          {"memo", 0},       {"ntext", 0},   {"longtext", 0},  {"note", 0},
+        {"longchar", 0},      {"varchar", 0},    {"char", 0},    {"nvarchar", 0},  {"nchar", 0},
+        {"string", 0},        {"long", 1},       {"integer", 1}, {"int", 1},       {"counter", 1},
+        {"autoincrement", 1}, {"int4", 1},       {"short", 2},   {"smallint", 2},  {"byte", 2},
+        {"bit", 2},           {"yesno", 2},      {"tinyint", 2}, {"logical", 2},   {"int2", 2},
+        {"double", 3},        {"float", 3},      {"real", 3},    {"single", 3},    {"float8", 3},
+        {"date", 4},          {"datetime", 4},   {"time", 4},    {"timestamp", 4}, {"smalldatetime", 4},
+        {"binary", 5},        {"longbinary", 5}, {"image", 5},   {"oleobject", 5}, {"varbinary", 5},
+        {"blob", 5},          {"general", 5},    {"bytea", 5},   {"currency", 6},  {"money", 6},
+        {"decimal", 6},       {"numeric", 6}};
     const bool pg = e == Postgres;
     switch (kinds.value(classic.toLower(), -1)) {
-    case 0: return QStringLiteral("TEXT");
-    case 1: return QStringLiteral("INTEGER");
-    case 2: return QStringLiteral("SMALLINT");
-    case 3: return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
-    case 4: return pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATETIME");
-    case 5: return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
-    case 6: return QStringLiteral("NUMERIC");
-    default: return classic;
+    case 0:
+        return QStringLiteral("TEXT");
+    case 1:
+        return QStringLiteral("INTEGER");
+    case 2:
+        return QStringLiteral("SMALLINT");
+    case 3:
+        return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
+    case 4:
+        return pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATETIME");
+    case 5:
+        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    case 6:
+        return QStringLiteral("NUMERIC");
+    default:
+        return classic;
     }
 }
 
@@ -374,12 +383,12 @@ namespace {
 // date literals that the programs supply themselves.
 bool safeBare(const QString& t)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^(?:[A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z_][A-Za-z0-9_]*)?"
-        "|\\s*[-+]?\\d+(?:\\.\\d+)?(?:[eE][-+]?\\d+)?(?:\\s*,\\s*[-+]?\\d+(?:\\.\\d+)?)*\\s*"
-        "|#[0-9/: APMapm\\-]+#"
-        "|'[0-9/: \\-]+'"
-        "|convert\\(datetime,\\s*'[0-9/: \\-]+'\\))$"),
+    static const QRegularExpression re(
+        QStringLiteral("^(?:[A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z_][A-Za-z0-9_]*)?"
+                       "|\\s*[-+]?\\d+(?:\\.\\d+)?(?:[eE][-+]?\\d+)?(?:\\s*,\\s*[-+]?\\d+(?:\\.\\d+)?)*\\s*"
+                       "|#[0-9/: APMapm\\-]+#"
+                       "|'[0-9/: \\-]+'"
+                       "|convert\\(datetime,\\s*'[0-9/: \\-]+'\\))$"),
         QRegularExpression::CaseInsensitiveOption);
     return t.isEmpty() || re.match(t).hasMatch();
 }
@@ -402,21 +411,26 @@ QString sqlText(const QVariant& v, bool quoted)
             return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
     case QMetaType::Double:
-    case QMetaType::Float: return numberText(v.toDouble());
+    case QMetaType::Float:
+        return numberText(v.toDouble());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
-    case QMetaType::LongLong: return QString::number(v.toLongLong());
-    case QMetaType::ULongLong: return QString::number(v.toULongLong());
-    case QMetaType::QDateTime: return quoted ? DateText(v.toDateTime()) : DateSq(v.toDateTime());
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::ULongLong:
+        return QString::number(v.toULongLong());
+    case QMetaType::QDateTime:
+        return quoted ? DateText(v.toDateTime()) : DateSq(v.toDateTime());
     case QMetaType::QDate: {
         const QDateTime d(v.toDate(), QTime(0, 0));
         return quoted ? DateText(d) : DateSq(d);
     }
-    default: break;
+    default:
+        break;
     }
     const QString t = v.toString();
     if (quoted)

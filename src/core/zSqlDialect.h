@@ -44,4 +44,4 @@ QString LikeEsc(const QString& s);
 // the name itself when it is not one of them.
 QString ColumnType(const QString& classic, Engine e);
 
-}
+} // namespace zSqlDialect

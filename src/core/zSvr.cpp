@@ -22,9 +22,9 @@
 
 namespace {
 
-const QString kDamagedMsg = QStringLiteral(
-    "ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙを読み書きできません。ﾌｧｲﾙが破損している可能性があります。\n"
-    "このﾌｧｲﾙへの書き込みは行いません。別の文書ﾃﾞｰﾀｰﾍﾞｰｽを開くか、ﾊﾞｯｸｱｯﾌﾟから戻して下さい。\n\n");
+const QString kDamagedMsg =
+    QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙを読み書きできません。ﾌｧｲﾙが破損している可能性があります。\n"
+                   "このﾌｧｲﾙへの書き込みは行いません。別の文書ﾃﾞｰﾀｰﾍﾞｰｽを開くか、ﾊﾞｯｸｱｯﾌﾟから戻して下さい。\n\n");
 const QString kLostMsg = QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽｻｰﾊﾞｰとの接続でｴﾗｰが発生しました。\n\n");
 const QString kReadOnlyMsg = QStringLiteral("現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です");
 
@@ -69,7 +69,8 @@ zSvr& zSvr::inst()
         auto* s = new zSvr();
         s->m_shared = true;
         // Shutdown closes the database after the settings file is written.
-        Frmt::AddShutdownStep(50, +[] { zSvr::inst().D_Close(); });
+        Frmt::AddShutdownStep(
+            50, +[] { zSvr::inst().D_Close(); });
         return s;
     }();
     return *shared;
@@ -185,10 +186,13 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
         // the user hears of damage as soon as it is found, not only at a write
         const quint64 opening = m_opening;
         m_check = std::make_unique<zSvrCheck>(fi.absoluteFilePath(), [this, opening] {
-            QMetaObject::invokeMethod(this, [this, opening] {
-                if (opening == m_opening)
-                    awaitCheck();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, opening] {
+                    if (opening == m_opening)
+                        awaitCheck();
+                },
+                Qt::QueuedConnection);
         });
     }
     m_eng = SQLite;
@@ -294,7 +298,7 @@ bool zSvr::DbRead()
 {
     awaitCheck();
     if (m_damaged)
-        return true;  // already told when the damage showed
+        return true; // already told when the damage showed
     if (!m_ro)
         return false;
     Prompt::MsgBox(kReadOnlyMsg, Prompt::OkOnly);
@@ -306,10 +310,14 @@ bool zSvr::DbRead()
 QVariant zSvr::bindValue(const QVariant& v) const
 {
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? -1 : 0;
-    case QMetaType::QDateTime: return zSqlDialect::DateText(v.toDateTime());
-    case QMetaType::QDate: return zSqlDialect::DateText(QDateTime(v.toDate(), QTime(0, 0)));
-    default: return v;
+    case QMetaType::Bool:
+        return v.toBool() ? -1 : 0;
+    case QMetaType::QDateTime:
+        return zSqlDialect::DateText(v.toDateTime());
+    case QMetaType::QDate:
+        return zSqlDialect::DateText(QDateTime(v.toDate(), QTime(0, 0)));
+    default:
+        return v;
     }
 }
 
@@ -353,7 +361,8 @@ void zSvr::noteFailure(const QSqlError& e)
         return;
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
-    const bool damaged = m_eng == SQLite && ok && (code == 10 || code == 11 || code == 26);  // I/O error, corrupt, not a database
+    const bool damaged =
+        m_eng == SQLite && ok && (code == 10 || code == 11 || code == 26); // I/O error, corrupt, not a database
     const bool lost = m_eng == Postgres && e.type() == QSqlError::ConnectionError;
     if (damaged && !m_damaged) {
         m_damaged = true;

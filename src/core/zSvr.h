@@ -56,8 +56,8 @@ struct zDataLink;
 
 // The rows of a read.
 struct zAry {
-    QStringList cols;          // field names as the engine reports them
-    QList<QVariantList> rows;  // rows[row][field]
+    QStringList cols; // field names as the engine reports them
+    QList<QVariantList> rows; // rows[row][field]
 
     int count() const { return int(rows.size()); }
     bool isEmpty() const { return rows.isEmpty(); }
@@ -73,9 +73,9 @@ struct zBinds {
     QVariantList pos;
     QVariantMap named;
     zBinds() = default;
-    zBinds(const QVariantList& l) : pos(l) {}
-    zBinds(const QVariantMap& m) : named(m) {}
-    zBinds(std::initializer_list<QVariant> l) : pos(l) {}
+    zBinds(const QVariantList& l) : pos(l) { }
+    zBinds(const QVariantMap& m) : named(m) { }
+    zBinds(std::initializer_list<QVariant> l) : pos(l) { }
     bool isEmpty() const { return pos.isEmpty() && named.isEmpty(); }
 };
 
@@ -106,7 +106,12 @@ public:
     // Set before D_StDcDb: the next database opens read-only (nothing is
     // written into it, not even a schema upgrade), as the import reads its source.
     bool bOpenReadOnly = false;
-    bool D_StDcDb(const QString& sFL) { bool ok = false; D_StDcDb(sFL, ok); return ok; }
+    bool D_StDcDb(const QString& sFL)
+    {
+        bool ok = false;
+        D_StDcDb(sFL, ok);
+        return ok;
+    }
     void D_Close();
     // A second connection to the database src has open, for reading on the
     // thread that calls this (a long search beside the window's connection).
@@ -118,9 +123,12 @@ public:
         Engine eng = None;
         bool ro = false;
         QString svr, path;
-        quint64 opening = 0;   // which opening of the connection: a reader of an earlier one is stale
+        quint64 opening = 0; // which opening of the connection: a reader of an earlier one is stale
     };
-    ReaderSource readerSource() const { return {m_conn, m_eng, m_ro, sSvr, m_path, m_opening}; } // on the window's thread
+    ReaderSource readerSource() const
+    {
+        return {m_conn, m_eng, m_ro, sSvr, m_path, m_opening};
+    } // on the window's thread
     bool D_OpenReader(const ReaderSource& src);
 
     bool bOpen() const;
@@ -130,7 +138,7 @@ public:
     // A statement failed because the file is damaged or unreadable: told once,
     // and nothing more is written into it until another database is opened.
     bool bDamaged() const { return m_damaged; }
-    QString sPath() const { return m_path; }      // the path given to D_StDcDb
+    QString sPath() const { return m_path; } // the path given to D_StDcDb
     QString sErr() const { return m_err; }
 
     // True when the database is read-only, after showing the read-only message.
@@ -163,8 +171,7 @@ public:
     // vVL = the first field of the first row, or vDef (also for Null and errors).
     void R_GtVaL(const QString& sQ, QVariant& vVL, const QVariant& vDef, const zBinds& b = {});
     // The type of the default decides the type of the result.
-    template <class T>
-    void R_GtVaL(const QString& sQ, T& vVL, const std::type_identity_t<T>& vDef, const zBinds& b = {})
+    template<class T> void R_GtVaL(const QString& sQ, T& vVL, const std::type_identity_t<T>& vDef, const zBinds& b = {})
     {
         QVariant v;
         R_GtVaL(sQ, v, QVariant::fromValue(vDef), b);
@@ -177,10 +184,8 @@ public:
     // Writes the fields of the first row into the variables in order; without a
     // row the variables become empty. False on error (variables written before
     // it keep their values).
-    template <class... T>
-    bool R_PAry(const QString& sQ, T&... vars) { return R_PAryB(sQ, zBinds(), vars...); }
-    template <class... T>
-    bool R_PAryB(const QString& sQ, const zBinds& b, T&... vars)
+    template<class... T> bool R_PAry(const QString& sQ, T&... vars) { return R_PAryB(sQ, zBinds(), vars...); }
+    template<class... T> bool R_PAryB(const QString& sQ, const zBinds& b, T&... vars)
     {
         QVariantList row;
         int n = 0;
@@ -194,12 +199,16 @@ public:
     static QVariant DvNz(QVariant& vVL);
     // Fills the "?" of an SQL text in order (see the top of this file).
     static void T_CnvSq(QString& sQ, const QVariantList& values);
-    template <class... A>
-    static void T_CnvSq(QString& sQ, const A&... a) { T_CnvSq(sQ, QVariantList{QVariant::fromValue(a)...}); }
+    template<class... A> static void T_CnvSq(QString& sQ, const A&... a)
+    {
+        T_CnvSq(sQ, QVariantList{QVariant::fromValue(a)...});
+    }
     // Fills an HTML or style-sheet template.
     static void T_CnvTp(QString& sQ, const QVariantList& values);
-    template <class... A>
-    static void T_CnvTp(QString& sQ, const A&... a) { T_CnvTp(sQ, QVariantList{QVariant::fromValue(a)...}); }
+    template<class... A> static void T_CnvTp(QString& sQ, const A&... a)
+    {
+        T_CnvTp(sQ, QVariantList{QVariant::fromValue(a)...});
+    }
     static QString T_LikeEsc(const QString& s);
     // The SQL literal of a date and time for either engine ('yyyy-MM-dd HH:mm:ss').
     static QString T_DateSq(const QDateTime& d);
@@ -232,8 +241,7 @@ private:
     void noteFailure(const QSqlError& e);
     void awaitCheck();
 
-    template <class T>
-    static void assignField(T& var, const QVariantList& row, int n, int i, bool ok)
+    template<class T> static void assignField(T& var, const QVariantList& row, int n, int i, bool ok)
     {
         if (!ok || i >= n)
             return;
@@ -244,16 +252,16 @@ private:
             var = v.isValid() ? v.value<T>() : T();
     }
 
-    QString m_conn;       // Qt connection name of this instance
+    QString m_conn; // Qt connection name of this instance
     Engine m_eng = None;
     bool m_ro = false;
     bool m_damaged = false;
     bool m_lostTold = false;
     bool m_tran = false;
     bool m_shared = false;
-    bool m_quiet = false;  // a reader of another thread: failures are only noted
+    bool m_quiet = false; // a reader of another thread: failures are only noted
     quint64 m_opening = 0; // counts the closings, so each opening has its own number
     QString m_path;
     QString m_err;
-    std::unique_ptr<zSvrCheck> m_check;  // the damage check of this opening, until a write has its verdict
+    std::unique_ptr<zSvrCheck> m_check; // the damage check of this opening, until a write has its verdict
 };

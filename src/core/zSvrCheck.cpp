@@ -47,7 +47,7 @@ QString zSvrCheck::check(const QString& file)
             const bool ran = q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next();
             if (!ran || q.value(0).toString() != QLatin1String("ok"))
                 verdict = QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙが破損しています (") + (ran ? q.value(0).toString() : QString())
-                          + q.lastError().text() + ')';
+                    + q.lastError().text() + ')';
         }
     }
     QSqlDatabase::removeDatabase(name);

@@ -12,7 +12,7 @@ public:
     // Starts the check at once; done is called on the check's thread when the
     // verdict is in.
     zSvrCheck(const QString& file, std::function<void()> done);
-    ~zSvrCheck();                               // waits for a check still running
+    ~zSvrCheck(); // waits for a check still running
     zSvrCheck(const zSvrCheck&) = delete;
     zSvrCheck& operator=(const zSvrCheck&) = delete;
     // Waits for the check; empty when the file is whole, else what is wrong.

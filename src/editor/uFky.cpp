@@ -39,10 +39,10 @@ uFky::uFky(QWidget* parent) : QWidget(parent)
 QString uFky::GroupArray(int iMn)
 {
     static const QStringList names = {
-        QStringLiteral("mnJb"),   QStringLiteral("mnFile"), QStringLiteral("mnEdit"),  QStringLiteral("mnEdtDr"),
-        QStringLiteral("mnSelc"), QStringLiteral("mnLocal"), QStringLiteral("mnView"), QStringLiteral("mnWin"),
-        QStringLiteral("mnList"), QStringLiteral("mnPage"), QStringLiteral("mnOrien"), QStringLiteral("mnDisp"),
-        QStringLiteral("mnZoom"), QStringLiteral("mnTree"), QStringLiteral("mnUser"),  QStringLiteral("mnRep")};
+        QStringLiteral("mnJb"),   QStringLiteral("mnFile"),  QStringLiteral("mnEdit"),  QStringLiteral("mnEdtDr"),
+        QStringLiteral("mnSelc"), QStringLiteral("mnLocal"), QStringLiteral("mnView"),  QStringLiteral("mnWin"),
+        QStringLiteral("mnList"), QStringLiteral("mnPage"),  QStringLiteral("mnOrien"), QStringLiteral("mnDisp"),
+        QStringLiteral("mnZoom"), QStringLiteral("mnTree"),  QStringLiteral("mnUser"),  QStringLiteral("mnRep")};
     return iMn >= 1 && iMn <= 16 ? names[iMn - 1] : QString();
 }
 

@@ -31,10 +31,10 @@ struct ColorEntry {
     const char* caption;
     int color;
 };
-constexpr ColorEntry kColors[] = {
-    {"Bk", "Black", 0x000000}, {"Gy", "Gray", 0x808080},   {"Br", "Brown", 0x000080}, {"Nv", "Navy", 0x800000},
-    {"Bl", "Blue", 0xFFFF00},  {"Rd", "Red", 0x0000FF},    {"Gr", "Green", 0x00FF00}, {"Yw", "Yellow", 0x00FFFF},
-    {"Pr", "Purple", 0xFF00FF}, {"Wh", "White", 0xFFFFFF}};
+constexpr ColorEntry kColors[] = {{"Bk", "Black", 0x000000}, {"Gy", "Gray", 0x808080},   {"Br", "Brown", 0x000080},
+                                  {"Nv", "Navy", 0x800000},  {"Bl", "Blue", 0xFFFF00},   {"Rd", "Red", 0x0000FF},
+                                  {"Gr", "Green", 0x00FF00}, {"Yw", "Yellow", 0x00FFFF}, {"Pr", "Purple", 0xFF00FF},
+                                  {"Wh", "White", 0xFFFFFF}};
 
 // Editors switched on, in the order they were switched on. They share the one
 // HTML converter: it is bound to the latest and lives while any is on.
@@ -43,7 +43,7 @@ QList<QPointer<uTxm>>& liveEditors()
     static QList<QPointer<uTxm>> list;
     return list;
 }
-}  // namespace
+} // namespace
 
 uTxm::uTxm(QWidget* parent) : QWidget(parent)
 {
@@ -134,13 +134,17 @@ void uTxm::buildToolBar()
         const char* tip;
         QStyle::StandardPixmap icon;
     };
-    const Btn btns[] = {
-        {"New", "新規", QStyle::SP_FileIcon},          {"Open", "開く", QStyle::SP_DialogOpenButton},
-        {"Save", "保存", QStyle::SP_DialogSaveButton}, {"Print", "印刷", QStyle::SP_FileDialogDetailedView},
-        {"Preview", "ﾍﾟｰｼﾞ表示", QStyle::SP_FileDialogContentsView}, {"Cut", "切り取り", QStyle::SP_TrashIcon},
-        {"Copy", "ｺﾋﾟｰ", QStyle::SP_FileDialogListView}, {"Paste", "貼り付け", QStyle::SP_ArrowDown},
-        {"Undo", "元に戻す", QStyle::SP_ArrowBack},    {"Redo", "やり直し", QStyle::SP_ArrowForward},
-        {"Find", "検索", QStyle::SP_FileDialogInfoView}};
+    const Btn btns[] = {{"New", "新規", QStyle::SP_FileIcon},
+                        {"Open", "開く", QStyle::SP_DialogOpenButton},
+                        {"Save", "保存", QStyle::SP_DialogSaveButton},
+                        {"Print", "印刷", QStyle::SP_FileDialogDetailedView},
+                        {"Preview", "ﾍﾟｰｼﾞ表示", QStyle::SP_FileDialogContentsView},
+                        {"Cut", "切り取り", QStyle::SP_TrashIcon},
+                        {"Copy", "ｺﾋﾟｰ", QStyle::SP_FileDialogListView},
+                        {"Paste", "貼り付け", QStyle::SP_ArrowDown},
+                        {"Undo", "元に戻す", QStyle::SP_ArrowBack},
+                        {"Redo", "やり直し", QStyle::SP_ArrowForward},
+                        {"Find", "検索", QStyle::SP_FileDialogInfoView}};
     for (const Btn& b : btns) {
         const QString key = QString::fromLatin1(b.key);
         QAction* a = m_tlBar->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.tip));
@@ -338,11 +342,11 @@ void uTxm::txChg()
 qint32 uTxm::ToolCode(const QString& key)
 {
     static const QHash<QString, qint32> codes = {
-        {QStringLiteral("New"), TxCmd::New},     {QStringLiteral("Open"), TxCmd::OpenFile},
-        {QStringLiteral("Save"), TxCmd::Save},   {QStringLiteral("Print"), TxCmd::Print},
+        {QStringLiteral("New"), TxCmd::New},          {QStringLiteral("Open"), TxCmd::OpenFile},
+        {QStringLiteral("Save"), TxCmd::Save},        {QStringLiteral("Print"), TxCmd::Print},
         {QStringLiteral("Preview"), TxCmd::PageView}, {QStringLiteral("Cut"), TxCmd::Cut},
-        {QStringLiteral("Copy"), TxCmd::Copy},   {QStringLiteral("Paste"), TxCmd::PasteAs},
-        {QStringLiteral("Undo"), TxCmd::Undo},   {QStringLiteral("Redo"), TxCmd::Redo},
+        {QStringLiteral("Copy"), TxCmd::Copy},        {QStringLiteral("Paste"), TxCmd::PasteAs},
+        {QStringLiteral("Undo"), TxCmd::Undo},        {QStringLiteral("Redo"), TxCmd::Redo},
         {QStringLiteral("Find"), TxCmd::Find}};
     return codes.value(key, 0);
 }

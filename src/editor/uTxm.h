@@ -44,7 +44,7 @@ class CoolBar;
 class TxButtonBar;
 class TxRuler;
 class TxStatusBar;
-}
+} // namespace pui
 class sbTrX;
 
 class uTxm : public QWidget {
@@ -65,8 +65,8 @@ public:
     void GetObj(ptext::TxEngine*& xTxt);
     void EndObj();
 
-    qint32 nTmpNo = 0;    // page number of the document in the editor (set by the host)
-    bool bStrNo = false;  // open the start page when the program starts
+    qint32 nTmpNo = 0; // page number of the document in the editor (set by the host)
+    bool bStrNo = false; // open the start page when the program starts
 
     // Where the Word copy of a page goes (page number in, path out). The default is
     // "<user data>/Dbs/<database>_doc/<page>.docx", and "<work>/temp.docx" for page 0.
@@ -80,14 +80,14 @@ public:
     void rtAct(const qint32& iJb, const QVariant& vArg = QVariant());
     // The text-frame commands of rtActTL (other values do nothing).
     enum FrameCmd : qint16 {
-        tfNumbers = 0,      // numbering preview of marks, frames and cells
-        tfTwoFrames = 1,    // a new page laid out as two frames
-        tfThreeFrames = 2,  // ... as three frames
-        tfEmpty = 4,        // empty the current frame
-        tfEmptySave = 5,    // empty it, then export it
-        tfEmptyOpen = 6,    // empty it, then open a document into it
-        tfEmptyAll = 7,     // empty every frame
-        tfOpenAll = 8,      // open a document into every frame
+        tfNumbers = 0, // numbering preview of marks, frames and cells
+        tfTwoFrames = 1, // a new page laid out as two frames
+        tfThreeFrames = 2, // ... as three frames
+        tfEmpty = 4, // empty the current frame
+        tfEmptySave = 5, // empty it, then export it
+        tfEmptyOpen = 6, // empty it, then open a document into it
+        tfEmptyAll = 7, // empty every frame
+        tfOpenAll = 8, // open a document into every frame
     };
     void rtActTL(qint16 iJb);
     // Whether a code is in the command table, and whether its command is built.
@@ -161,11 +161,11 @@ public:
 
     // ---- menu states ---------------------------------------------------------------------
     void ChkJbMn0(bool& bExDoc, bool& bOvrw) const;
-    void ChkJbMn1(bool& bUndo, bool& bRedo, bool& bCopy, bool& bPaste, bool& bExDoc, bool& bOvrw,
-                  bool& bTx, bool& bPc, bool& bMt, bool& bLk, int& iRet) const;
+    void ChkJbMn1(bool& bUndo, bool& bRedo, bool& bCopy, bool& bPaste, bool& bExDoc, bool& bOvrw, bool& bTx, bool& bPc,
+                  bool& bMt, bool& bLk, int& iRet) const;
     void ChkJbMn3(bool& bInHd, bool& bInTf, QString* vFdTyp = nullptr);
-    void ChkJbMn5(bool& bShwGrd, bool& bInsTb, bool& bInsCL, bool& bInsRw, bool& bDelCL, bool& bDelRw,
-                  bool& bSlcTb, bool& bSplTb, bool& bInHd, bool& bInTf, QString* vFdTyp = nullptr);
+    void ChkJbMn5(bool& bShwGrd, bool& bInsTb, bool& bInsCL, bool& bInsRw, bool& bDelCL, bool& bDelRw, bool& bSlcTb,
+                  bool& bSplTb, bool& bInHd, bool& bInTf, QString* vFdTyp = nullptr);
     void ChkJbMn6(bool& bInTf) const;
 
     // ---- input method ----------------------------------------------------------------------
@@ -237,6 +237,7 @@ private:
         ~Busy() { m_t.m_sup = m_prev; }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
+
     private:
         uTxm& m_t;
         bool m_prev;
@@ -470,7 +471,7 @@ private:
     ptext::TxEngine* m_eng = nullptr;
     ptext::TxView* m_view = nullptr;
     QPointer<sbTxm> m_sb;
-    QPointer<sbTrX> m_browser;   // this editor's own page browser, made on first use
+    QPointer<sbTrX> m_browser; // this editor's own page browser, made on first use
     pui::CoolBar* m_clBar = nullptr;
     QToolBar* m_tlBar = nullptr;
     QFrame* m_frFmt = nullptr;
@@ -511,19 +512,19 @@ private:
     bool m_snapFlag = false;
     QString m_expFd;
     QString m_curFile;
-    int m_curFrame = 0;  // text frame being edited or filled; 0 the main text, -1 after T_Start
+    int m_curFrame = 0; // text frame being edited or filled; 0 the main text, -1 after T_Start
     bool m_imeOn = false;
     int m_lastColor = 0;
     Sample m_sample;
     QStringList m_workPics;
     std::optional<std::array<bool, 7>> m_tlCache;
     std::optional<bool> m_hdCache;
-    bool m_frameMode = false;  // the left button draws the frame of a new picture
-    QRectF m_shape{0, 0, 15, 15};  // that frame, twips of the page at 100 %
-    int m_tipCount = 0;        // mouse moves until the tooltip panel hides
-    bool m_followed = false;   // the mouse press followed a link (the host may show another page)
-    qint16 m_curSty = 3;       // the style index the last style application used
-    bool m_skipAfter = false;  // the command found its page missing: no follow-up
+    bool m_frameMode = false; // the left button draws the frame of a new picture
+    QRectF m_shape{0, 0, 15, 15}; // that frame, twips of the page at 100 %
+    int m_tipCount = 0; // mouse moves until the tooltip panel hides
+    bool m_followed = false; // the mouse press followed a link (the host may show another page)
+    qint16 m_curSty = 3; // the style index the last style application used
+    bool m_skipAfter = false; // the command found its page missing: no follow-up
     // template state of T_Start: type-1 fields, text frames, (frame, table) pairs
     QList<int> m_tmplFields, m_tmplFrames;
     QList<QPair<int, int>> m_tmplTables;

@@ -21,10 +21,10 @@ enum class After { None, UdtFld, Edited, EditedOnOk, Redraw };
 
 struct uTxm::Job {
     int code;
-    bool snap;                                   // take the undo snapshot first
+    bool snap; // take the undo snapshot first
     Prep prep;
     After after;
-    void (uTxm::*run)(const QVariant&, bool&);   // null: the command is not built yet
+    void (uTxm::*run)(const QVariant&, bool&); // null: the command is not built yet
 };
 
 namespace {
@@ -37,67 +37,69 @@ using J = uTxm;
 const uTxm::Job* uTxm::findJob(int iJb)
 {
     static const Job table[] = {
-        {TxCmd::OpenFile, false, Prep::None, After::None, &J::jbOpenFile},               // open a document file (dialog)
-        {TxCmd::New, false, Prep::None, After::UdtFld, &J::jbNew},           // new document
-        {TxCmd::OpenByExt, false, Prep::None, After::None, &J::jbOpnExt},           // open a file by its extension
-        {TxCmd::Save, false, Prep::None, After::UdtFld, &J::jbSave},          // save the page (eSaveDB)
-        {TxCmd::Export, false, Prep::None, After::UdtFld, &J::jbExport},             // export to a file
-        {TxCmd::Print, false, Prep::None, After::None, &J::jbPrint},           // print (page view window)
-        {TxCmd::PageView, false, Prep::None, After::None, &J::jbPageView},        // page view
-        {TxCmd::ViewHtml, false, Prep::None, After::None, &J::jbViewHtm},               // view as HTML
-        {TxCmd::TitleFocus, false, Prep::None, After::None, &J::jbTitleFocus},      // focus to the title box
-        {TxCmd::TakeWordCopy, true, Prep::None, After::Edited, &J::jbTakeWordCopy},             // take back the Word work copy
-        {TxCmd::Undo, false, Prep::None, After::None, &J::jbUndo},           // undo
-        {TxCmd::Redo, false, Prep::None, After::None, &J::jbRedo},           // redo
-        {TxCmd::Cut, false, Prep::Focus, After::None, &J::jbCut},           // cut
-        {TxCmd::Copy, false, Prep::Focus, After::None, &J::jbCopy},          // copy
-        {TxCmd::PasteAs, true, Prep::None, After::Edited, &J::jbPaste},         // paste by kind
-        {TxCmd::RepaintBar, false, Prep::None, After::None, &J::jbRepaintBar},     // repaint the cool bar
-        {TxCmd::Clear, false, Prep::Focus, After::None, &J::jbDelete},        // clear the selection
-        {TxCmd::SelectAll, false, Prep::None, After::None, &J::jbSelectAll},      // select all
-        {TxCmd::Find, false, Prep::None, After::None, &J::jbFind},           // find dialog
-        {TxCmd::Replace, true, Prep::None, After::Edited, &J::jbReplace},       // replace dialog
-        {TxCmd::Reformat, true, Prep::None, After::Edited, &J::jbReformat},      // reformat
-        {TxCmd::ViewOtherPage, false, Prep::None, After::None, &J::jbViewOther},           // view another page (page browser)
-        {TxCmd::Display, false, Prep::None, After::Redraw, &J::jbDisplay},      // display settings
-        {TxCmd::Bars, false, Prep::None, After::None, &J::jbBars},           // display toggles
-        {TxCmd::InsDocFile, true, Prep::None, After::Edited, &J::jbInsDocFile},             // insert a document file
-        {TxCmd::InsTextFile, true, Prep::None, After::EditedOnOk, &J::jbInsFile},    // insert a text file
-        {TxCmd::InsPicture, true, Prep::None, After::EditedOnOk, &J::jbInsPic},     // insert a picture
-        {TxCmd::InsPictureSized, false, Prep::None, After::None, &J::jbPicFrm},          // picture with a given size
-        {TxCmd::InsMetafile, false, Prep::None, After::EditedOnOk, &J::jbInsWmf},        // metafile picture
-        {TxCmd::TextFrame, true, Prep::None, After::Edited, &J::jbInsTf},          // text frame
-        {TxCmd::OleObject, true, Prep::None, After::EditedOnOk, nullptr},         // OLE object
-        {TxCmd::InlineFrame, false, Prep::None, After::EditedOnOk, &J::jbInsIfr},   // inline frame
-        {TxCmd::ScriptFrame, false, Prep::None, After::EditedOnOk, &J::jbInsScr},    // script frame (a new frame is an edit)
-        {TxCmd::Hyperlink, true, Prep::None, After::EditedOnOk, &J::jbLink},             // hyperlink
-        {TxCmd::Tag, true, Prep::None, After::EditedOnOk, &J::jbTag},             // tag
-        {TxCmd::Tooltip, true, Prep::None, After::EditedOnOk, &J::jbTip},             // tooltip
-        {TxCmd::PageBreak, false, Prep::None, After::Edited, &J::jbPageBreak},    // page break
-        {TxCmd::Indent, true, Prep::None, After::EditedOnOk, &J::jbIndent},     // indent
-        {TxCmd::FillInMark, false, Prep::None, After::EditedOnOk, &J::jbFdMark},  // "[FD]" fill-in mark (a new or removed mark is an edit)
-        {TxCmd::HeaderFooter, false, Prep::None, After::None, &J::jbHdFt},           // header or footer on or off
-        {TxCmd::Style, true, Prep::None, After::Edited, &J::jbStyle},         // paragraph style
-        {TxCmd::Font, false, Prep::None, After::EditedOnOk, &J::jbFont},     // font dialog
-        {TxCmd::TextColor, false, Prep::None, After::EditedOnOk, &J::jbColor},    // text colour
-        {TxCmd::Paragraph, false, Prep::ImeOff, After::EditedOnOk, &J::jbPara},   // paragraph dialog
-        {TxCmd::List, false, Prep::ImeOff, After::EditedOnOk, &J::jbList},   // list dialog
-        {TxCmd::PageSetup, false, Prep::ImeOff, After::None, &J::jbPageSetup},    // page setup
-        {TxCmd::UserStyles, false, Prep::ImeOff, After::None, &J::jbUserStyles},   // user styles
-        {TxCmd::PicLayout, false, Prep::None, After::None, &J::jbPicLayout},      // picture layout defaults
-        {TxCmd::StartOptions, false, Prep::None, After::None, &J::jbImSet},          // start page, IME, save question
-        {TxCmd::DefaultPrinter, false, Prep::None, After::None, &J::jbPrnSet},         // default printer
-        {TxCmd::FmtCopy, false, Prep::None, After::None, &J::jbFmtCopy},        // copy the character format
-        {TxCmd::FmtPaste, true, Prep::None, After::Edited, &J::jbFmtPaste},      // paste the character format
-        {TxCmd::TableInsert, false, Prep::None, After::Edited, &J::jbTblIns},       // table insert
-        {TxCmd::TableSplit, false, Prep::None, After::None, &J::jbTblSpl},         // table split
-        {TxCmd::TableDelete, false, Prep::None, After::Edited, &J::jbTblDel},       // table parts delete
-        {TxCmd::TableSelect, false, Prep::None, After::None, &J::jbTblSel},         // table parts select
-        {TxCmd::Grid, false, Prep::None, After::None, &J::jbGrid},           // grid lines on or off
-        {TxCmd::TableProps, false, Prep::None, After::EditedOnOk, &J::jbTblProp},  // table properties
-        {TxCmd::Zoom, false, Prep::None, After::None, &J::jbZoom},           // zoom
-        {TxCmd::WordCopies, false, Prep::None, After::None, &J::jbWordCopy},       // Word copies on or off
-        {TxCmd::Repaint, false, Prep::None, After::None, &J::jbRepaint},        // repaint the document
+        {TxCmd::OpenFile, false, Prep::None, After::None, &J::jbOpenFile}, // open a document file (dialog)
+        {TxCmd::New, false, Prep::None, After::UdtFld, &J::jbNew}, // new document
+        {TxCmd::OpenByExt, false, Prep::None, After::None, &J::jbOpnExt}, // open a file by its extension
+        {TxCmd::Save, false, Prep::None, After::UdtFld, &J::jbSave}, // save the page (eSaveDB)
+        {TxCmd::Export, false, Prep::None, After::UdtFld, &J::jbExport}, // export to a file
+        {TxCmd::Print, false, Prep::None, After::None, &J::jbPrint}, // print (page view window)
+        {TxCmd::PageView, false, Prep::None, After::None, &J::jbPageView}, // page view
+        {TxCmd::ViewHtml, false, Prep::None, After::None, &J::jbViewHtm}, // view as HTML
+        {TxCmd::TitleFocus, false, Prep::None, After::None, &J::jbTitleFocus}, // focus to the title box
+        {TxCmd::TakeWordCopy, true, Prep::None, After::Edited, &J::jbTakeWordCopy}, // take back the Word work copy
+        {TxCmd::Undo, false, Prep::None, After::None, &J::jbUndo}, // undo
+        {TxCmd::Redo, false, Prep::None, After::None, &J::jbRedo}, // redo
+        {TxCmd::Cut, false, Prep::Focus, After::None, &J::jbCut}, // cut
+        {TxCmd::Copy, false, Prep::Focus, After::None, &J::jbCopy}, // copy
+        {TxCmd::PasteAs, true, Prep::None, After::Edited, &J::jbPaste}, // paste by kind
+        {TxCmd::RepaintBar, false, Prep::None, After::None, &J::jbRepaintBar}, // repaint the cool bar
+        {TxCmd::Clear, false, Prep::Focus, After::None, &J::jbDelete}, // clear the selection
+        {TxCmd::SelectAll, false, Prep::None, After::None, &J::jbSelectAll}, // select all
+        {TxCmd::Find, false, Prep::None, After::None, &J::jbFind}, // find dialog
+        {TxCmd::Replace, true, Prep::None, After::Edited, &J::jbReplace}, // replace dialog
+        {TxCmd::Reformat, true, Prep::None, After::Edited, &J::jbReformat}, // reformat
+        {TxCmd::ViewOtherPage, false, Prep::None, After::None, &J::jbViewOther}, // view another page (page browser)
+        {TxCmd::Display, false, Prep::None, After::Redraw, &J::jbDisplay}, // display settings
+        {TxCmd::Bars, false, Prep::None, After::None, &J::jbBars}, // display toggles
+        {TxCmd::InsDocFile, true, Prep::None, After::Edited, &J::jbInsDocFile}, // insert a document file
+        {TxCmd::InsTextFile, true, Prep::None, After::EditedOnOk, &J::jbInsFile}, // insert a text file
+        {TxCmd::InsPicture, true, Prep::None, After::EditedOnOk, &J::jbInsPic}, // insert a picture
+        {TxCmd::InsPictureSized, false, Prep::None, After::None, &J::jbPicFrm}, // picture with a given size
+        {TxCmd::InsMetafile, false, Prep::None, After::EditedOnOk, &J::jbInsWmf}, // metafile picture
+        {TxCmd::TextFrame, true, Prep::None, After::Edited, &J::jbInsTf}, // text frame
+        {TxCmd::OleObject, true, Prep::None, After::EditedOnOk, nullptr}, // OLE object
+        {TxCmd::InlineFrame, false, Prep::None, After::EditedOnOk, &J::jbInsIfr}, // inline frame
+        {TxCmd::ScriptFrame, false, Prep::None, After::EditedOnOk,
+         &J::jbInsScr}, // script frame (a new frame is an edit)
+        {TxCmd::Hyperlink, true, Prep::None, After::EditedOnOk, &J::jbLink}, // hyperlink
+        {TxCmd::Tag, true, Prep::None, After::EditedOnOk, &J::jbTag}, // tag
+        {TxCmd::Tooltip, true, Prep::None, After::EditedOnOk, &J::jbTip}, // tooltip
+        {TxCmd::PageBreak, false, Prep::None, After::Edited, &J::jbPageBreak}, // page break
+        {TxCmd::Indent, true, Prep::None, After::EditedOnOk, &J::jbIndent}, // indent
+        {TxCmd::FillInMark, false, Prep::None, After::EditedOnOk,
+         &J::jbFdMark}, // "[FD]" fill-in mark (a new or removed mark is an edit)
+        {TxCmd::HeaderFooter, false, Prep::None, After::None, &J::jbHdFt}, // header or footer on or off
+        {TxCmd::Style, true, Prep::None, After::Edited, &J::jbStyle}, // paragraph style
+        {TxCmd::Font, false, Prep::None, After::EditedOnOk, &J::jbFont}, // font dialog
+        {TxCmd::TextColor, false, Prep::None, After::EditedOnOk, &J::jbColor}, // text colour
+        {TxCmd::Paragraph, false, Prep::ImeOff, After::EditedOnOk, &J::jbPara}, // paragraph dialog
+        {TxCmd::List, false, Prep::ImeOff, After::EditedOnOk, &J::jbList}, // list dialog
+        {TxCmd::PageSetup, false, Prep::ImeOff, After::None, &J::jbPageSetup}, // page setup
+        {TxCmd::UserStyles, false, Prep::ImeOff, After::None, &J::jbUserStyles}, // user styles
+        {TxCmd::PicLayout, false, Prep::None, After::None, &J::jbPicLayout}, // picture layout defaults
+        {TxCmd::StartOptions, false, Prep::None, After::None, &J::jbImSet}, // start page, IME, save question
+        {TxCmd::DefaultPrinter, false, Prep::None, After::None, &J::jbPrnSet}, // default printer
+        {TxCmd::FmtCopy, false, Prep::None, After::None, &J::jbFmtCopy}, // copy the character format
+        {TxCmd::FmtPaste, true, Prep::None, After::Edited, &J::jbFmtPaste}, // paste the character format
+        {TxCmd::TableInsert, false, Prep::None, After::Edited, &J::jbTblIns}, // table insert
+        {TxCmd::TableSplit, false, Prep::None, After::None, &J::jbTblSpl}, // table split
+        {TxCmd::TableDelete, false, Prep::None, After::Edited, &J::jbTblDel}, // table parts delete
+        {TxCmd::TableSelect, false, Prep::None, After::None, &J::jbTblSel}, // table parts select
+        {TxCmd::Grid, false, Prep::None, After::None, &J::jbGrid}, // grid lines on or off
+        {TxCmd::TableProps, false, Prep::None, After::EditedOnOk, &J::jbTblProp}, // table properties
+        {TxCmd::Zoom, false, Prep::None, After::None, &J::jbZoom}, // zoom
+        {TxCmd::WordCopies, false, Prep::None, After::None, &J::jbWordCopy}, // Word copies on or off
+        {TxCmd::Repaint, false, Prep::None, After::None, &J::jbRepaint}, // repaint the document
     };
     for (const Job& j : table)
         if (j.code == iJb)
@@ -111,9 +113,10 @@ bool uTxm::changesPage(const Job& j)
 {
     if (j.snap || j.after == After::Edited || j.after == After::EditedOnOk)
         return true;
-    static const int more[] = {TxCmd::OpenFile,        TxCmd::OpenByExt,    TxCmd::Undo,      TxCmd::Redo,
-                               TxCmd::Cut,             TxCmd::Clear,        TxCmd::TableSplit, TxCmd::HeaderFooter,
-                               TxCmd::InsPictureSized, TxCmd::PageSetup};
+    static const int more[] = {TxCmd::OpenFile,   TxCmd::OpenByExt,    TxCmd::Undo,
+                               TxCmd::Redo,       TxCmd::Cut,          TxCmd::Clear,
+                               TxCmd::TableSplit, TxCmd::HeaderFooter, TxCmd::InsPictureSized,
+                               TxCmd::PageSetup};
     return std::find(std::begin(more), std::end(more), j.code) != std::end(more);
 }
 
@@ -153,7 +156,7 @@ void uTxm::rtAct(qint32& iJb, const QVariant& vArg)
             try {
                 (this->*(j->run))(vArg, ok);
             } catch (const std::exception&) {
-                ran = false;  // a failed command skips its follow-up; the editor stays usable
+                ran = false; // a failed command skips its follow-up; the editor stays usable
             }
             // A command of many engine steps is undone at once: from its snapshot.
             if (j->snap && m_eng->undoCount() > steps + 1)
@@ -296,8 +299,8 @@ void uTxm::jbPicLayout(const QVariant&, bool&)
 
 void uTxm::jbImSet(const QVariant&, bool&)
 {
-    QString data = QString(bStrNo ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char('\t') + m_ime +
-                   QLatin1Char('\t') + m_savePrompt;
+    QString data = QString(bStrNo ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char('\t') + m_ime
+        + QLatin1Char('\t') + m_savePrompt;
     dlgAct(TxDlg::StartOptions, data);
     const QStringList part = data.split(QLatin1Char('\t'));
     if (part.size() != 3)

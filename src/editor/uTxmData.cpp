@@ -56,7 +56,7 @@ namespace {
 // About 7,000 paragraphs of a line each: loading takes a noticeable part of a second.
 constexpr qint64 kLargeXml = 1 << 20;
 constexpr int kLargeText = 500000;
-}
+} // namespace
 
 bool uTxm::largeData(const QByteArray& yDt)
 {
@@ -257,8 +257,8 @@ void uTxm::GetMTxt(QString& sTx, QString& sCp)
             sCp = line;
         switch (sty) {
         case 0:
-            line = QStringLiteral("\n") + QString(30, QLatin1Char('-')) + QLatin1Char('\n') + line + QLatin1Char('\n') +
-                   QString(30, QLatin1Char('-'));
+            line = QStringLiteral("\n") + QString(30, QLatin1Char('-')) + QLatin1Char('\n') + line + QLatin1Char('\n')
+                + QString(30, QLatin1Char('-'));
             break;
         case 1:
             line = QStringLiteral("\n■■　") + line;

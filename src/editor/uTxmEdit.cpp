@@ -149,10 +149,7 @@ void uTxm::txTblSel(const QString& what)
 
 // ---- dialogs of the engine's character format ------------------------------------------
 
-void uTxm::jbFont(const QVariant&, bool& ok)
-{
-    ok = ptext::TxDialogs::font(*m_eng, m_owner ? m_owner.data() : this);
-}
+void uTxm::jbFont(const QVariant&, bool& ok) { ok = ptext::TxDialogs::font(*m_eng, m_owner ? m_owner.data() : this); }
 
 int uTxm::nClrDlg(const QString& sTtl)
 {
@@ -179,10 +176,7 @@ void uTxm::jbPara(const QVariant&, bool& ok)
     ok = ptext::TxDialogs::paragraph(*m_eng, m_owner ? m_owner.data() : this);
 }
 
-void uTxm::jbList(const QVariant&, bool& ok)
-{
-    ok = ptext::TxDialogs::list(*m_eng, m_owner ? m_owner.data() : this);
-}
+void uTxm::jbList(const QVariant&, bool& ok) { ok = ptext::TxDialogs::list(*m_eng, m_owner ? m_owner.data() : this); }
 
 void uTxm::jbTblProp(const QVariant& vArg, bool& ok)
 {

@@ -29,8 +29,8 @@ namespace {
 using ptext::TxChar::Line;
 using ptext::TxChar::Para;
 ushort charAfter(const QString& t, int p) { return p >= 0 && p < t.size() ? t[p].unicode() : 0; }
-constexpr double kMinShape = 15;  // the outline of a picture frame, twips
-}  // namespace
+constexpr double kMinShape = 15; // the outline of a picture frame, twips
+} // namespace
 
 void uTxm::wireView()
 {
@@ -67,7 +67,7 @@ bool uTxm::eventFilter(QObject* o, QEvent* ev)
 void uTxm::onKeyDown(int& key, int shift)
 {
     if (shift == 2 || m_eng->editMode() != 0)
-        return;  // Ctrl alone: the engine's own key; a read-only page takes no break
+        return; // Ctrl alone: the engine's own key; a read-only page takes no break
     ptext::TxEngine& e = *m_eng;
     if (key == 46) {
         // A selected range keeps the paragraph end that follows it.
@@ -244,7 +244,8 @@ void uTxm::onFieldHover(int f)
     const QPoint at = m_eng->fieldPosition(f);
     const QPoint scroll = m_view->scrollPositionTw();
     const double z = m_eng->zoom() / 100.0;
-    const QPoint px(int(ptext::twToPx((at.x() - scroll.x()) * z)), int(ptext::twToPx((at.y() - scroll.y() + 1000) * z)));
+    const QPoint px(int(ptext::twToPx((at.x() - scroll.x()) * z)),
+                    int(ptext::twToPx((at.y() - scroll.y() + 1000) * z)));
     m_pnTip->setText(QLatin1Char(' ') + data.mid(3) + QLatin1Char(' '));
     m_pnTip->adjustSize();
     m_pnTip->move(m_view->mapTo(this, m_view->viewport()->mapTo(m_view, px)));
@@ -260,8 +261,9 @@ void uTxm::placeShape()
 {
     const double z = m_eng->zoom() / 100.0;
     const QPoint scroll(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
-    const QRect r(int(ptext::twToPx(m_shape.left()) * z) - scroll.x(), int(ptext::twToPx(m_shape.top()) * z) - scroll.y(),
-                  std::max(1, int(ptext::twToPx(m_shape.width()) * z)), std::max(1, int(ptext::twToPx(m_shape.height()) * z)));
+    const QRect r(
+        int(ptext::twToPx(m_shape.left()) * z) - scroll.x(), int(ptext::twToPx(m_shape.top()) * z) - scroll.y(),
+        std::max(1, int(ptext::twToPx(m_shape.width()) * z)), std::max(1, int(ptext::twToPx(m_shape.height()) * z)));
     m_marker->setGeometry(r);
 }
 
@@ -378,8 +380,8 @@ void uTxm::SetObjMn(bool bPic, int iPrv, const QString& sPrvKd, int, const QStri
     show(12, k == 2);
     show(13, k == 2);
     auto copyCaption = [](const char* side, const QString& kd) {
-        return QString::fromUtf8(side) + (kd == QLatin1String("LK") ? QStringLiteral("ﾘﾝｸ") : QStringLiteral("ﾀｸﾞ")) +
-               QStringLiteral("を複写");
+        return QString::fromUtf8(side) + (kd == QLatin1String("LK") ? QStringLiteral("ﾘﾝｸ") : QStringLiteral("ﾀｸﾞ"))
+            + QStringLiteral("を複写");
     };
     show(18, iPrv != 0);
     if (iPrv != 0)
@@ -424,8 +426,8 @@ void uTxm::SetRtfMn()
     // command must be built here.
     m_sb->SetRtfStates(s, [](qint32 c) { return c == TxCmd::InsOtherPage || JobBuilt(c); });
     const int hf = m_eng->headerFooterKinds();
-    const std::pair<sbTxm::Arr, int> marks[4] = {{sbTxm::mnHeader, 0}, {sbTxm::mnHeader, 1}, {sbTxm::mnFooter, 0},
-                                                 {sbTxm::mnFooter, 1}};
+    const std::pair<sbTxm::Arr, int> marks[4] = {
+        {sbTxm::mnHeader, 0}, {sbTxm::mnHeader, 1}, {sbTxm::mnFooter, 0}, {sbTxm::mnFooter, 1}};
     for (int k = 0; k < 4; ++k)
         if (QAction* x = m_sb->item(marks[k].first, marks[k].second)) {
             x->setCheckable(true);
@@ -496,7 +498,16 @@ void uTxm::onObjectClick(int o)
                     bDcEdt(true);
                 }
                 break;
-            case 7: case 8: case 9: case 11: case 12: case 13: case 15: case 16: case 18: case 19:
+            case 7:
+            case 8:
+            case 9:
+            case 11:
+            case 12:
+            case 13:
+            case 15:
+            case 16:
+            case 18:
+            case 19:
                 RunPicLinkItem(i, iPrv, sPrvKd, iOwn, iNxt, sNxtKd);
                 break;
             case 21:
@@ -527,7 +538,7 @@ void uTxm::onObjectCreated(int o)
                 setGaps(o, 100, false);
             txChg();
         } else {
-            m_eng->deleteObject(o);  // no objects inside text frames
+            m_eng->deleteObject(o); // no objects inside text frames
         }
     } catch (const std::exception&) {
     }

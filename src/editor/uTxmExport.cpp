@@ -27,8 +27,7 @@
 namespace {
 // The converter is shared by every editor: it works on the given engine for one
 // call and goes back to the engine it had.
-template <typename F>
-void withConverter(F run)
+template<typename F> void withConverter(F run)
 {
     yHtm& h = yHtm::inst();
     QPointer<QObject> before = h.xTx;
@@ -110,8 +109,8 @@ void uTxm::txSaveAs(QString& vFL, bool bNoAct)
     if (sFL.isEmpty()) {
         const QString html = QStringLiteral("HTML (*.htm *.html)");
         QStringList filters{QStringLiteral("ﾜｰﾄﾞ文書 97-2003(*.doc)"), QStringLiteral("ﾜｰﾄﾞ文書 (*.docx)"),
-                            QStringLiteral("ﾘｯﾁﾃｷｽﾄ (*.rtf)"), html, QStringLiteral("ｱｸﾛﾊﾞｯﾄPDF(*.pdf)"),
-                            QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ (*.txt)")};
+                            QStringLiteral("ﾘｯﾁﾃｷｽﾄ (*.rtf)"),         html,
+                            QStringLiteral("ｱｸﾛﾊﾞｯﾄPDF(*.pdf)"),       QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ (*.txt)")};
         // The first filter is the one the dialog starts with.
         if (m_iTy == 4)
             filters.move(3, 0);
@@ -162,8 +161,7 @@ void uTxm::txSaveAs(QString& vFL, bool bNoAct)
     }
     vFL = sFL;
     emit eSaveAs(sFL);
-    if (!bNoAct &&
-        Prompt::MsgBox(sFL + QStringLiteral(" に出力しました　起動しますか"), Prompt::YesNo) == Prompt::Yes)
+    if (!bNoAct && Prompt::MsgBox(sFL + QStringLiteral(" に出力しました　起動しますか"), Prompt::YesNo) == Prompt::Yes)
         yIni::inst().W_ExpFd(sFL, true);
 }
 
@@ -274,15 +272,14 @@ void uTxm::sTgLnk(QString& sPg, QString& sLnk)
             file = file.mid(3);
         }
     } else if (isNo && gHmMd == 2 && gHtmMap.isEmpty()) {
-        const QVariantList r =
-            zSvr::inst().R_Row(QStringLiteral("Select saFnm, boRoot From tbHtm Where noDoc=?"), {n});
+        const QVariantList r = zSvr::inst().R_Row(QStringLiteral("Select saFnm, boRoot From tbHtm Where noDoc=?"), {n});
         if (r.size() == 2) {
             file = r[0].toString().trimmed();
             root = r[1].toInt() != 0;
         }
     }
-    if (!file.isEmpty() && !file.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) &&
-        !file.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+    if (!file.isEmpty() && !file.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive)
+        && !file.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
         file += QStringLiteral(".htm");
     if (file.isEmpty())
         file = two ? pad3(sPr) + QLatin1Char('_') + sNo + QStringLiteral(".htm") : pad3(sNo) + QStringLiteral(".htm");
@@ -310,7 +307,8 @@ void uTxm::txAddLnk(qint32 nNo)
     toEnd();
     e.setSelText(QStringLiteral("\n"));
     for (const QVariantList& r : a.rows) {
-        const QString file = yHtm::inst().HsFName(QString::number(nNo), r.value(1).toString(), r.value(2).toInt(), true);
+        const QString file =
+            yHtm::inst().HsFName(QString::number(nNo), r.value(1).toString(), r.value(2).toInt(), true);
         const QString target = QString(gHmUrl + QStringLiteral("pub/") + file).remove(QStringLiteral("pub/../"));
         toEnd();
         const int id = e.insertField(r.value(0).toString());

@@ -30,7 +30,7 @@ const QString kPicCaption = QStringLiteral("  ");
 int kindColour(int iKd) { return iKd == 7 ? 0x808000 : iKd == 8 ? 0x404080 : 0xFF8080; }
 
 int modeOf(const QVariant& v) { return v.isValid() ? v.toInt() : 0; }
-}  // namespace
+} // namespace
 
 // ---- commands of the dispatcher: they always insert ----------------------------------
 
@@ -64,7 +64,7 @@ bool uTxm::RunFieldMenu(qint32 c, const QVariant& vOpt)
         txSnap(false);
         int md = modeOf(vOpt);
         const bool done = c == TxCmd::Hyperlink ? txLink(md, false, 0)
-                          : c == TxCmd::Tag     ? txTagFd(md, false, 0)
+            : c == TxCmd::Tag                   ? txTagFd(md, false, 0)
                                                 : txTip(md);
         if (done)
             bDcEdt(true);

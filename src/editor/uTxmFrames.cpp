@@ -7,7 +7,7 @@
 #include "platform/base/Prompt.h"
 
 namespace {
-constexpr int kCellLabelColor = 0x808040;  // RGB(64, 128, 128)
+constexpr int kCellLabelColor = 0x808040; // RGB(64, 128, 128)
 
 // The tables of a document's text frames (the main text's table list holds them too).
 QList<int> tablesInFrames(ptext::TxEngine& e)
@@ -19,7 +19,7 @@ QList<int> tablesInFrames(ptext::TxEngine& e)
     e.activateFrame(0);
     return ids;
 }
-}  // namespace
+} // namespace
 
 void uTxm::rtActTL(qint16 iJb)
 {
@@ -76,8 +76,8 @@ void uTxm::rtActTL(qint16 iJb)
 void uTxm::txInitTF(int n)
 {
     ptext::TxEngine& e = *m_eng;
-    if (!e.isEmpty() && Prompt::MsgBox(QStringLiteral("文書は初期化されますが良いですか"), Prompt::OkCancel) !=
-                            Prompt::Ok)
+    if (!e.isEmpty()
+        && Prompt::MsgBox(QStringLiteral("文書は初期化されますが良いですか"), Prompt::OkCancel) != Prompt::Ok)
         return;
     e.activateFrame(0);
     e.clear();

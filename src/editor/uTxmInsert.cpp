@@ -54,7 +54,8 @@ bool loadFileAlive(ptext::TxEngine& e, const QString& path, int fmt, bool atSele
     QByteArray docx;
     bool converted = false;
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        converted = ptext::TxOffice::convert(bytes, QLatin1String(ole ? "doc" : "rtf"), QStringLiteral("docx"), docx, nullptr);
+        converted =
+            ptext::TxOffice::convert(bytes, QLatin1String(ole ? "doc" : "rtf"), QStringLiteral("docx"), docx, nullptr);
     }));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
@@ -66,9 +67,9 @@ bool loadFileAlive(ptext::TxEngine& e, const QString& path, int fmt, bool atSele
     return converted && e.load(docx, ptext::FmtDocx, atSelection);
 }
 
-constexpr int kInlineBack = 0xFAFEFE;  // RGB(254, 254, 250)
-constexpr int kScriptBack = 0xFEFAFE;  // RGB(254, 250, 254)
-}  // namespace
+constexpr int kInlineBack = 0xFAFEFE; // RGB(254, 254, 250)
+constexpr int kScriptBack = 0xFEFAFE; // RGB(254, 250, 254)
+} // namespace
 
 void uTxm::jbOpnExt(const QVariant& vArg, bool&) { txOpnExt(vArg.toString(), false); }
 void uTxm::jbOpenFile(const QVariant&, bool&) { txOpnFile(true, false); }
@@ -103,7 +104,7 @@ void uTxm::txOpnExt(const QString& sPath, bool bIns)
             m_eng->activateFrame(m_curFrame);
         } else if (!bIns) {
             if (!txNewDoc(2))
-                return;  // the save the user asked for failed: the page stays
+                return; // the save the user asked for failed: the page stays
         } else {
             const int s = m_eng->selStart();
             m_eng->setSelText(QStringLiteral("\n\n"));
@@ -131,16 +132,18 @@ void uTxm::txOpnFile(bool bOpen, bool bIns)
     QString start = m_curFile.isEmpty() ? gWkFd : m_curFile;
     if (!bOpen) {
         const QFileInfo work(defaultWordCopyPath(0));
-        if (work.isFile() && work.lastModified().toString(QStringLiteral("yyyy/MM")) ==
-                                 QDate::currentDate().toString(QStringLiteral("yyyy/MM")))
+        if (work.isFile()
+            && work.lastModified().toString(QStringLiteral("yyyy/MM"))
+                == QDate::currentDate().toString(QStringLiteral("yyyy/MM")))
             start = work.absoluteFilePath();
     }
     QStringList filters{QStringLiteral("ﾜｰﾄﾞ文書 97-2003(*.doc)"), QStringLiteral("ﾜｰﾄﾞ文書 (*.docx)"),
                         QStringLiteral("ﾘｯﾁﾃｷｽﾄ (*.rtf)"), QStringLiteral("ﾃｽｷﾄﾌｧｲﾙ (*.txt)"),
                         QStringLiteral("HTML Document(*.htm *.html)")};
     // The filter of the proposed file's kind is the one the dialog starts with.
-    const int first = QStringList{QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("rtf"),
-                                  QStringLiteral("txt")}.indexOf(QFileInfo(start).suffix().toLower());
+    const int first =
+        QStringList{QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("rtf"), QStringLiteral("txt")}
+            .indexOf(QFileInfo(start).suffix().toLower());
     if (first > 0)
         filters.move(first, 0);
     const QString file = Prompt::OpenFile(QStringLiteral("文書の読み込み"), start, filters.join(QStringLiteral(";;")));

@@ -26,7 +26,7 @@ const QStringList kBandNames = {QStringLiteral("tlBar"), QStringLiteral("frFmt")
                                 QStringLiteral("vStatus")};
 double twPerPx() { return Usr::TwipsPerPixelX(); }
 int px(double tw) { return int(tw / twPerPx() + 0.5); }
-}  // namespace
+} // namespace
 
 void uTxm::LdTxSet(int mode)
 {

@@ -33,7 +33,7 @@ void uTxm::txPaste(const QString& kind)
             Busy busy(*this);
             QString t = cb->text().trimmed();
             t.replace(QStringLiteral("\r\n"), QStringLiteral("\v"));
-            t.replace(QLatin1Char('\n'), QLatin1Char('\v'));  // a lone line feed is a line end here too
+            t.replace(QLatin1Char('\n'), QLatin1Char('\v')); // a lone line feed is a line end here too
             m_view->setFocus();
             m_eng->setSelText(t);
         }

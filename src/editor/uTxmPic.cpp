@@ -16,17 +16,21 @@ namespace {
 int alignOfLayout(int layout)
 {
     switch (layout) {
-    case 2: return 1;
-    case 3: return 2;
-    case 4: return 3;
-    default: return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    case 4:
+        return 3;
+    default:
+        return 0;
     }
 }
 
 bool inWorkFolder(const QString& path)
 {
-    return !gWkFd.isEmpty() &&
-           QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(QFileInfo(gWkFd).absoluteFilePath());
+    return !gWkFd.isEmpty()
+        && QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(QFileInfo(gWkFd).absoluteFilePath());
 }
 } // namespace
 
@@ -46,7 +50,7 @@ void uTxm::txPutPic(const QString& sFL)
         id = m_eng->insertAnchoredPicture(sFL, -1, alignOfLayout(layout), 0, 0, scale, scale, 3, 320, 320, 320, 320);
     }
     if (id == 0)
-        return;  // the engine could not read the picture: nothing placed, nothing said
+        return; // the engine could not read the picture: nothing placed, nothing said
     ptext::TxPicture p = m_eng->picture(id);
     p.saveMode = saveMode;
     p.fileName = sFL;
@@ -111,8 +115,8 @@ void uTxm::txInsWmf(bool& bOk)
     bOk = false;
     txIME(false);
     const QString folder = QFileInfo(m_wmfFd).isDir() ? m_wmfFd : QString();
-    const QString file = Prompt::OpenFile(QString(), folder,
-                                          QStringLiteral("ﾒﾀﾌｧｲﾙ (*.wmf *.WMF *.emf *.EMF *.svg *.SVG);;全てのﾌｧｲﾙ (*)"));
+    const QString file = Prompt::OpenFile(
+        QString(), folder, QStringLiteral("ﾒﾀﾌｧｲﾙ (*.wmf *.WMF *.emf *.EMF *.svg *.SVG);;全てのﾌｧｲﾙ (*)"));
     if (file.isEmpty())
         return;
     m_wmfFd = QFileInfo(file).absolutePath();

@@ -41,7 +41,7 @@ std::array<int, 4> joinLook(const ptext::TxEngine& e)
     using namespace ptext::TxAttr;
     return {e.attr(SpaceBefore), e.attr(SpaceAfter), e.attr(IndentLeft), e.attr(Alignment)};
 }
-}  // namespace
+} // namespace
 
 void uTxm::jbReformat(const QVariant&, bool&)
 {
@@ -63,7 +63,7 @@ void uTxm::txMrgPara()
         for (int i = 0; i < n; ++i) {
             if (e.breakAt(i) != TxBreak::Para)
                 continue;
-            const int p = i + 1;  // 1-based position of the paragraph end
+            const int p = i + 1; // 1-based position of the paragraph end
             if (n - p < 2)
                 break;
             if (p < 3 || e.listSetting() != 1)
@@ -172,13 +172,13 @@ void uTxm::txIndent(const QVariant& vArg, bool& ok)
         }
         txMrgPara();
     }
-    const double one = double(body.size) * 20;  // one character of indent, twips
+    const double one = double(body.size) * 20; // one character of indent, twips
     double indent = 0;
     if (vArg.toString() == QLatin1String("1")) {
         bool answered = false;
         const QString cur = QString::number(e.attr(IndentLeft) / one);
-        const QString s = Prompt::InputBox(QStringLiteral("左ｲﾝﾃﾞﾝﾄの文字数を指定して下さい"), QStringLiteral("字下げ(字上げ)"),
-                                           cur, &answered);
+        const QString s = Prompt::InputBox(QStringLiteral("左ｲﾝﾃﾞﾝﾄの文字数を指定して下さい"),
+                                           QStringLiteral("字下げ(字上げ)"), cur, &answered);
         if (!answered)
             return;
         // Only a number whose indent fits the paragraph format is applied.

@@ -63,8 +63,8 @@ QString uTxm::defaultWordCopyPath(qint32 n) const
 {
     if (n == 0)
         return gWkFd + QStringLiteral("temp.docx");
-    return gUsrFd + QStringLiteral("Dbs/") + gDbNm + QStringLiteral("_doc/") + QString::number(n) +
-           QStringLiteral(".docx");
+    return gUsrFd + QStringLiteral("Dbs/") + gDbNm + QStringLiteral("_doc/") + QString::number(n)
+        + QStringLiteral(".docx");
 }
 
 // Pictures are kept inside the document; with Word copies on, the document data

@@ -18,8 +18,8 @@ bool uTxm::docPresent() const { return !m_eng->text().isEmpty() || m_eng->curren
 // A heading: larger than body text, indented at least 61 twips, outside any list.
 bool uTxm::inHeading() const
 {
-    return m_eng->fontSize() > gUsFmt[3].size && m_eng->attr(ptext::TxAttr::IndentLeft) >= 61 &&
-           m_eng->listSetting() == 1;
+    return m_eng->fontSize() > gUsFmt[3].size && m_eng->attr(ptext::TxAttr::IndentLeft) >= 61
+        && m_eng->listSetting() == 1;
 }
 
 void uTxm::ChkJbMn0(bool& bExDoc, bool& bOvrw) const
@@ -48,8 +48,8 @@ void uTxm::ChkClp(bool& bTx, bool& bPc, bool& bMt, bool& bLk, int& iRet) const
         return;
     if (md->hasFormat(QString::fromLatin1(ptext::kPictureMime)))
         bLk = true;
-    if (md->hasFormat(QStringLiteral("image/x-emf")) || md->hasFormat(QStringLiteral("image/emf")) ||
-        md->hasFormat(QStringLiteral("image/x-wmf")))
+    if (md->hasFormat(QStringLiteral("image/x-emf")) || md->hasFormat(QStringLiteral("image/emf"))
+        || md->hasFormat(QStringLiteral("image/x-wmf")))
         bMt = true;
     if (md->hasImage())
         bPc = true;
@@ -101,8 +101,8 @@ void uTxm::ChkJbMn3(bool& bInHd, bool& bInTf, QString* vFdTyp)
     bInHd = inHeading();
 }
 
-void uTxm::ChkJbMn5(bool& bShwGrd, bool& bInsTb, bool& bInsCL, bool& bInsRw, bool& bDelCL, bool& bDelRw,
-                    bool& bSlcTb, bool& bSplTb, bool& bInHd, bool& bInTf, QString* vFdTyp)
+void uTxm::ChkJbMn5(bool& bShwGrd, bool& bInsTb, bool& bInsCL, bool& bInsRw, bool& bDelCL, bool& bDelRw, bool& bSlcTb,
+                    bool& bSplTb, bool& bInHd, bool& bInTf, QString* vFdTyp)
 {
     ChkJbMn3(bInHd, bInTf, vFdTyp);
     if (bInTf || bInHd) {
@@ -128,8 +128,8 @@ bool uTxm::bInBody() const
     if (m_iTy < 0)
         return true;
     const UserTextFormat& b = gUsFmt[3];
-    return m_eng->fontName() == b.font && m_eng->attr(ptext::TxAttr::IndentLeft) == b.attr[5] &&
-           m_eng->fontSize() == b.size;
+    return m_eng->fontName() == b.font && m_eng->attr(ptext::TxAttr::IndentLeft) == b.attr[5]
+        && m_eng->fontSize() == b.size;
 }
 
 int uTxm::iStyAt() const
@@ -137,8 +137,8 @@ int uTxm::iStyAt() const
     const int m = m_eng->attr(ptext::TxAttr::IndentLeft);
     auto matches = [this](int k) {
         const UserTextFormat& f = gUsFmt[size_t(k)];
-        return m_eng->fontName() == f.font && m_eng->textColor() == f.colour && m_eng->bold() == (f.attr[0] != 0) &&
-               m_eng->fontSize() == f.size;
+        return m_eng->fontName() == f.font && m_eng->textColor() == f.colour && m_eng->bold() == (f.attr[0] != 0)
+            && m_eng->fontSize() == f.size;
     };
     if (m < 150) {
         for (int k : {3, 4, 5})
@@ -159,8 +159,8 @@ void uTxm::StyName()
     QString s;
     if (m_eng->fieldAtInput() != 0) {
         s = QStringLiteral("Field");
-    } else if (m_eng->listSetting() == 1 && m_eng->attr(ptext::TxAttr::IndentLeft) >= 151 &&
-               m_eng->fontSize() > gUsFmt[3].size) {
+    } else if (m_eng->listSetting() == 1 && m_eng->attr(ptext::TxAttr::IndentLeft) >= 151
+               && m_eng->fontSize() > gUsFmt[3].size) {
         s = m_eng->fontSize() == gUsFmt[0].size   ? QStringLiteral("見出１(頁見出)")
             : m_eng->fontSize() == gUsFmt[1].size ? QStringLiteral("見出２")
                                                   : QStringLiteral("見出３");

@@ -22,7 +22,7 @@ constexpr int kFieldColour[3] = {0xFF8080, 0x808000, 0x404080};
 // User text format attributes 6 to 10 by their paragraph members.
 constexpr int kIndentMembers[5] = {ptext::TxAttr::IndentLeft, ptext::TxAttr::SpaceBefore, ptext::TxAttr::SpaceAfter,
                                    ptext::TxAttr::IndentRight, ptext::TxAttr::IndentFirst};
-}
+} // namespace
 
 void uTxm::jbStyle(const QVariant& vArg, bool&)
 {
@@ -208,9 +208,9 @@ void uTxm::txClrFld(int nStart, int nLen)
             e.setCurrentField(id);
             QString kind, target;
             Frmt::SpltLnkKy(f.data, kind, target);
-            const int colour = kind == QLatin1String("TG")   ? kFieldColour[1]
-                               : kind == QLatin1String("TP") ? kFieldColour[2]
-                                                             : kFieldColour[0];
+            const int colour = kind == QLatin1String("TG") ? kFieldColour[1]
+                : kind == QLatin1String("TP")              ? kFieldColour[2]
+                                                           : kFieldColour[0];
             e.setSelection(f.start - 1, f.end - f.start + 1);
             e.setFontName(body.font);
             e.setFontSize(body.size);

@@ -57,7 +57,7 @@ void cnvTagsOfPart(ptext::TxEngine& e, const QHash<QString, QString>& map)
         e.setTextColor(gUsFmt[3].colour);
     }
 }
-}  // namespace
+} // namespace
 
 // Runs in a scratch engine, so the page in the editor stays as it is. A tag whose
 // page is not in the list keeps its caption as plain text; it is never pointed at
@@ -96,7 +96,7 @@ int listEntry(const QList<int>& list, int n)
         return 0;
     return list.at(std::clamp(n, 1, int(list.size())) - 1);
 }
-}  // namespace
+} // namespace
 
 // The tables of the active text part in text order. The main text leaves out the
 // tables that sit inside its text frames (given in inFrames).

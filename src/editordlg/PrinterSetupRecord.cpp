@@ -13,16 +13,41 @@ namespace {
 // Little-endian writer and reader over a byte array.
 struct Out {
     QByteArray b;
-    void i16(qint16 v) { char c[2]; qToLittleEndian(v, c); b.append(c, 2); }
-    void i32(qint32 v) { char c[4]; qToLittleEndian(v, c); b.append(c, 4); }
+    void i16(qint16 v)
+    {
+        char c[2];
+        qToLittleEndian(v, c);
+        b.append(c, 2);
+    }
+    void i32(qint32 v)
+    {
+        char c[4];
+        qToLittleEndian(v, c);
+        b.append(c, 4);
+    }
     void text(const QByteArray& t) { b.append(t.left(32).leftJustified(32, ' ')); }
 };
 struct In {
     const QByteArray& b;
     int at = 0;
-    qint16 i16() { const qint16 v = qFromLittleEndian<qint16>(b.constData() + at); at += 2; return v; }
-    qint32 i32() { const qint32 v = qFromLittleEndian<qint32>(b.constData() + at); at += 4; return v; }
-    QByteArray text() { const QByteArray t = b.mid(at, 32); at += 32; return t; }
+    qint16 i16()
+    {
+        const qint16 v = qFromLittleEndian<qint16>(b.constData() + at);
+        at += 2;
+        return v;
+    }
+    qint32 i32()
+    {
+        const qint32 v = qFromLittleEndian<qint32>(b.constData() + at);
+        at += 4;
+        return v;
+    }
+    QByteArray text()
+    {
+        const QByteArray t = b.mid(at, 32);
+        at += 32;
+        return t;
+    }
 };
 
 struct PaperRef {
@@ -58,7 +83,7 @@ int sourceFromQt(int s)
         return 15;
     return -1;
 }
-}  // namespace
+} // namespace
 
 QByteArray PrinterSetupRecord::toStored() const
 {
@@ -95,14 +120,13 @@ bool PrinterSetupRecord::fromStored(const QByteArray& b)
         *v = in.i16();
     dmFields = in.i32();
     for (qint16* v : {&dmOrientation, &dmPaperSize, &dmPaperLength, &dmPaperWidth, &dmScale, &dmCopies,
-                      &dmDefaultSource, &dmPrintQuality, &dmColor, &dmDuplex, &dmYResolution, &dmTTOption,
-                      &dmCollate})
+                      &dmDefaultSource, &dmPrintQuality, &dmColor, &dmDuplex, &dmYResolution, &dmTTOption, &dmCollate})
         *v = in.i16();
     dmFormName = in.text();
     dmLogPixels = in.i16();
     dmBitsPerPel = in.i16();
-    for (qint32* v : {&dmPelsWidth, &dmPelsHeight, &dmDisplayFlags, &dmDisplayFrequency, &dmICMMethod,
-                      &dmICMIntent, &dmMediaType, &dmDitherType, &dmReserved1, &dmReserved2})
+    for (qint32* v : {&dmPelsWidth, &dmPelsHeight, &dmDisplayFlags, &dmDisplayFrequency, &dmICMMethod, &dmICMIntent,
+                      &dmMediaType, &dmDitherType, &dmReserved1, &dmReserved2})
         *v = in.i32();
     return true;
 }
@@ -191,8 +215,7 @@ void PrinterSetupRecord::GetPrnSet(const QPrinter& p)
     dmFields |= DM_ORIENTATION;
 }
 
-void PrinterSetupRecord::SetPrnSet(QPrinter& p, qint16 paperCode, double widthTw, double heightTw,
-                                   bool landscape) const
+void PrinterSetupRecord::SetPrnSet(QPrinter& p, qint16 paperCode, double widthTw, double heightTw, bool landscape) const
 {
     QPageSize size;
     for (const PaperRef& r : kPapers)
@@ -213,6 +236,7 @@ void PrinterSetupRecord::SetPrnSet(QPrinter& p, qint16 paperCode, double widthTw
     if (dmColor == 1 || dmColor == 2)
         p.setColorMode(dmColor == 2 ? QPrinter::Color : QPrinter::GrayScale);
     if (dmDuplex >= 1 && dmDuplex <= 3)
-        p.setDuplex(dmDuplex == 2 ? QPrinter::DuplexLongSide : dmDuplex == 3 ? QPrinter::DuplexShortSide
-                                                                               : QPrinter::DuplexNone);
+        p.setDuplex(dmDuplex == 2       ? QPrinter::DuplexLongSide
+                        : dmDuplex == 3 ? QPrinter::DuplexShortSide
+                                        : QPrinter::DuplexNone);
 }

@@ -15,8 +15,15 @@ struct PrinterSetupRecord {
     static constexpr int kOsSize = 148;
     // Field flags of dmFields.
     enum : qint32 {
-        DM_ORIENTATION = 0x1, DM_PAPERSIZE = 0x2, DM_PAPERLENGTH = 0x4, DM_PAPERWIDTH = 0x8, DM_SCALE = 0x10,
-        DM_DEFAULTSOURCE = 0x200, DM_PRINTQUALITY = 0x400, DM_COLOR = 0x800, DM_DUPLEX = 0x1000
+        DM_ORIENTATION = 0x1,
+        DM_PAPERSIZE = 0x2,
+        DM_PAPERLENGTH = 0x4,
+        DM_PAPERWIDTH = 0x8,
+        DM_SCALE = 0x10,
+        DM_DEFAULTSOURCE = 0x200,
+        DM_PRINTQUALITY = 0x400,
+        DM_COLOR = 0x800,
+        DM_DUPLEX = 0x1000
     };
     static constexpr qint16 kUserPaper = 256;
 
@@ -38,8 +45,8 @@ struct PrinterSetupRecord {
     bool fromStored(const QByteArray& b);
     bool fromOsForm(const QByteArray& b);
 
-    QString deviceName() const;              // blanks trimmed
-    void setDeviceName(const QString& name);  // Shift-JIS, cut at 32 bytes, blank-padded
+    QString deviceName() const; // blanks trimmed
+    void setDeviceName(const QString& name); // Shift-JIS, cut at 32 bytes, blank-padded
 
     // Reads the first 146 bytes of a file; false when it is missing, unreadable
     // or shorter (the record is then left as it was).

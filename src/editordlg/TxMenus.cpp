@@ -7,26 +7,46 @@
 bool TxRuleOn(TxRule r, const TxMenuState& s)
 {
     switch (r) {
-    case TxRule::Keep: return true;
-    case TxRule::Undo: return s.undo;
-    case TxRule::Redo: return s.redo;
-    case TxRule::Copy: return s.copy;
-    case TxRule::Paste: return s.paste;
-    case TxRule::PastePic: return s.pic;
-    case TxRule::PasteTxt: return s.txt;
-    case TxRule::ExDoc: return s.exDoc;
-    case TxRule::Ovrw: return s.ovrw;
-    case TxRule::Free: return s.free;
-    case TxRule::Plain: return s.plain;
-    case TxRule::TblMenuIns: return (s.insTb || s.insCL || s.insRw) && s.plain;
-    case TxRule::TblIns: return s.insTb;
-    case TxRule::TblInsCol: return s.insCL;
-    case TxRule::TblInsRow: return s.insRw;
-    case TxRule::TblSplit: return s.splTb;
-    case TxRule::TblDel: return s.delCL || s.delRw;
-    case TxRule::TblDelCol: return s.delCL;
-    case TxRule::TblDelRow: return s.delRw;
-    case TxRule::TblSelect: return s.slcTb;
+    case TxRule::Keep:
+        return true;
+    case TxRule::Undo:
+        return s.undo;
+    case TxRule::Redo:
+        return s.redo;
+    case TxRule::Copy:
+        return s.copy;
+    case TxRule::Paste:
+        return s.paste;
+    case TxRule::PastePic:
+        return s.pic;
+    case TxRule::PasteTxt:
+        return s.txt;
+    case TxRule::ExDoc:
+        return s.exDoc;
+    case TxRule::Ovrw:
+        return s.ovrw;
+    case TxRule::Free:
+        return s.free;
+    case TxRule::Plain:
+        return s.plain;
+    case TxRule::TblMenuIns:
+        return (s.insTb || s.insCL || s.insRw) && s.plain;
+    case TxRule::TblIns:
+        return s.insTb;
+    case TxRule::TblInsCol:
+        return s.insCL;
+    case TxRule::TblInsRow:
+        return s.insRw;
+    case TxRule::TblSplit:
+        return s.splTb;
+    case TxRule::TblDel:
+        return s.delCL || s.delRw;
+    case TxRule::TblDelCol:
+        return s.delCL;
+    case TxRule::TblDelRow:
+        return s.delRw;
+    case TxRule::TblSelect:
+        return s.slcTb;
     }
     return true;
 }
@@ -34,10 +54,14 @@ bool TxRuleOn(TxRule r, const TxMenuState& s)
 bool TxShown(TxShow w, const TxMenuState& s)
 {
     switch (w) {
-    case TxShow::Always: return true;
-    case TxShow::OnLink: return s.field == QLatin1String("LK");
-    case TxShow::OnTag: return s.field == QLatin1String("TG");
-    case TxShow::OnTip: return s.field == QLatin1String("TP");
+    case TxShow::Always:
+        return true;
+    case TxShow::OnLink:
+        return s.field == QLatin1String("LK");
+    case TxShow::OnTag:
+        return s.field == QLatin1String("TG");
+    case TxShow::OnTip:
+        return s.field == QLatin1String("TP");
     }
     return true;
 }
@@ -51,7 +75,7 @@ const QList<TxMenuRow>& TxMenuTable()
     static const QList<TxMenuRow> rows = {
         {top, 0, S::mnJb, 1, "編集(&E)"},
         {S::mnJb, 1, S::mnEdit, 0, "元に戻す(&U)", TxCmd::Undo, R::Undo},
-        {S::mnJb, 1, S::mnEdit, 1, "やり直し(&R)", TxCmd::Redo, R::Redo},  // also the repeat item
+        {S::mnJb, 1, S::mnEdit, 1, "やり直し(&R)", TxCmd::Redo, R::Redo}, // also the repeat item
         {S::mnJb, 1, S::mnEdit, 2, "-"},
         {S::mnJb, 1, S::mnEdit, 3, "切り取り(&T)", TxCmd::Cut, R::Copy},
         {S::mnJb, 1, S::mnEdit, 4, "ｺﾋﾟｰ(&C)", TxCmd::Copy, R::Copy},

@@ -22,7 +22,7 @@ const QString kDropped = QStringLiteral("@?>=<;:/.-,+*)('&%$#![\\]^_`{|}~｡｢�
 
 bool halfKana(QChar c) { return c.unicode() >= 0xFF66 && c.unicode() <= 0xFF9D; }
 bool voiceMark(QChar c) { return c.unicode() == 0xFF9E || c.unicode() == 0xFF9F; }
-}  // namespace
+} // namespace
 
 QString sbDic::TipText(const QString& s)
 {
@@ -161,8 +161,10 @@ void sbDic::LdList(const QString& sSK, bool bLoad)
         } else {
             // The boxes keep their texts; the entry's stored description is what
             // a later change is compared with.
-            m_loaded = zSvr::inst().R_Val(QStringLiteral("Select szDic From msDic Where skDic=?"), QVariant(),
-                                          zBinds(QVariantList{sSK})).toString();
+            m_loaded = zSvr::inst()
+                           .R_Val(QStringLiteral("Select szDic From msDic Where skDic=?"), QVariant(),
+                                  zBinds(QVariantList{sSK}))
+                           .toString();
         }
     }
     m_busy = false;
@@ -252,8 +254,9 @@ void sbDic::mnDic_Click(int index)
         break;
     case 3:
         // The selected entry goes, after the user has confirmed it.
-        if (s.isEmpty() || Prompt::MsgBox(QStringLiteral("ﾂｰﾙﾁｯﾌﾟ語句 %1 を削除します｡良いですか").arg(s),
-                                          Prompt::OkCancel) != Prompt::Ok)
+        if (s.isEmpty()
+            || Prompt::MsgBox(QStringLiteral("ﾂｰﾙﾁｯﾌﾟ語句 %1 を削除します｡良いですか").arg(s), Prompt::OkCancel)
+                != Prompt::Ok)
             return;
         db.D_ExeSqB(QStringLiteral("Delete From msDic Where skDic=?"), zBinds(QVariantList{s}));
         if (p == s)
@@ -271,8 +274,8 @@ void sbDic::mnDic_Click(int index)
 void sbDic::mnTip_Click(int index)
 {
     if (index == 0) {
-        if (m_new && Prompt::MsgBox(QStringLiteral("修正･追加登録されてませんが良いですか"), Prompt::OkCancel) !=
-                         Prompt::Ok)
+        if (m_new
+            && Prompt::MsgBox(QStringLiteral("修正･追加登録されてませんが良いですか"), Prompt::OkCancel) != Prompt::Ok)
             return;
         m_ansSK = txSK->text();
         m_ansSZ = txSZ->text();

@@ -42,9 +42,9 @@ private:
     void txSZ_Change();
     QString selectedPhrase() const;
 
-    QString m_keys;         // "." + every stored phrase + "."
+    QString m_keys; // "." + every stored phrase + "."
     int m_sel = -1;
-    QString m_loaded;       // stored description of the selected entry
+    QString m_loaded; // stored description of the selected entry
     bool m_new = false;
     bool m_busy = false;
     QString m_ansSK, m_ansSZ;

@@ -26,7 +26,7 @@ int pxY(double tw) { return int(Vb::roundEven(tw / Usr::TwipsPerPixelY())); }
 double twX(int p) { return p * Usr::TwipsPerPixelX(); }
 double twY(int p) { return p * Usr::TwipsPerPixelY(); }
 const QChar kLine(11), kPara(10);
-}  // namespace
+} // namespace
 
 sbDmp::sbDmp(QWidget* parent) : QDialog(parent)
 {
@@ -147,15 +147,19 @@ QString sbDmp::Body(const QString& text)
 void sbDmp::MakeTxt(const QString& sKys, const QString& sNos)
 {
     const QStringList keys = sKys.split(QLatin1Char(','));
-    const QStringList labels = PairLabels(int(keys.size()), sNos.isEmpty() ? QStringList() : sNos.split(QLatin1Char(',')));
+    const QStringList labels =
+        PairLabels(int(keys.size()), sNos.isEmpty() ? QStringList() : sNos.split(QLatin1Char(',')));
     m_eng->clear();
     m_eng->setFontSize(10);
     zSvr& db = zSvr::inst();
     for (int k = 0; k < keys.size(); ++k) {
         const int dash = int(keys[k].indexOf(QLatin1Char('-')));
         const qint64 p = qint64(Vb::val(keys[k].left(dash))), c = qint64(Vb::val(keys[k].mid(dash + 1)));
-        const QString cap = db.R_Val(QStringLiteral("Select szDoc From tbTree Where noLfP=? And noLfC=?"), QString(), {p, c}).toString();
-        const QString text = db.R_Val(QStringLiteral("Select txDoc From msDoc Where noDoc=?"), QString(), {c}).toString();
+        const QString cap =
+            db.R_Val(QStringLiteral("Select szDoc From tbTree Where noLfP=? And noLfC=?"), QString(), {p, c})
+                .toString();
+        const QString text =
+            db.R_Val(QStringLiteral("Select txDoc From msDoc Where noDoc=?"), QString(), {c}).toString();
         m_eng->setBold(true);
         m_eng->setSelText(Heading(labels[k], cap));
         m_eng->setBold(false);
@@ -351,10 +355,10 @@ void sbDmp::layoutControls()
 {
     m_exit[0]->setText(iMode == 2 ? QStringLiteral("頁選択") : QStringLiteral("ｸﾘｯﾌﾟ"));
     const bool pages = iMode == 2;
-    for (QWidget* w : {static_cast<QWidget*>(m_ret[0]), static_cast<QWidget*>(m_ret[1]), static_cast<QWidget*>(m_ret[2]),
-                       static_cast<QWidget*>(m_ret[3]), static_cast<QWidget*>(m_time), static_cast<QWidget*>(m_auto),
-                       static_cast<QWidget*>(m_zoom), static_cast<QWidget*>(m_lbZoom), static_cast<QWidget*>(m_page),
-                       static_cast<QWidget*>(m_lbPage)})
+    for (QWidget* w : {static_cast<QWidget*>(m_ret[0]), static_cast<QWidget*>(m_ret[1]),
+                       static_cast<QWidget*>(m_ret[2]), static_cast<QWidget*>(m_ret[3]), static_cast<QWidget*>(m_time),
+                       static_cast<QWidget*>(m_auto), static_cast<QWidget*>(m_zoom), static_cast<QWidget*>(m_lbZoom),
+                       static_cast<QWidget*>(m_page), static_cast<QWidget*>(m_lbPage)})
         w->setVisible(pages);
     const double W = Vb::roundEven(twX(width())), H = Vb::roundEven(twY(height()));
     if (W < 7000)
@@ -368,9 +372,8 @@ void sbDmp::layoutControls()
     };
     QList<Row> rows = {{m_exit[1], T}, {m_exit[0], T}};
     if (pages)
-        rows += QList<Row>{{m_ret[3], T},  {m_ret[2], T},      {m_ret[1], T},  {m_ret[0], T},
-                           {m_time, T + 30}, {m_auto, T + 50}, {m_zoom, T},    {m_lbZoom, T + 80},
-                           {m_page, T + 30}, {m_lbPage, T + 80}};
+        rows += QList<Row>{{m_ret[3], T},    {m_ret[2], T}, {m_ret[1], T},      {m_ret[0], T},    {m_time, T + 30},
+                           {m_auto, T + 50}, {m_zoom, T},   {m_lbZoom, T + 80}, {m_page, T + 30}, {m_lbPage, T + 80}};
     double left = W;
     for (const Row& r : rows) {
         left = left - 60 - twX(r.w->width());

@@ -14,7 +14,7 @@ class QPushButton;
 namespace ptext {
 class TxEngine;
 class TxView;
-}
+} // namespace ptext
 
 class sbDmp : public QDialog {
     Q_OBJECT

@@ -17,7 +17,7 @@ QPointer<sbScrpt>& live()
     return p;
 }
 int px(double tw) { return int(tw / Usr::TwipsPerPixelX() + 0.5); }
-}  // namespace
+} // namespace
 
 sbScrpt::sbScrpt(QWidget* parent) : QDialog(parent)
 {

@@ -12,8 +12,8 @@ class sbScrpt : public QDialog {
 public:
     // sTx in: ignored; out: the entered text after OK, else empty.
     static void Act(QString& sTx);
-    static sbScrpt* instance();   // the live dialog (made on first use)
-    static void release();        // unloads it (tests, program end)
+    static sbScrpt* instance(); // the live dialog (made on first use)
+    static void release(); // unloads it (tests, program end)
 
     QTextEdit* textBox() const { return m_txRtx; }
     QPushButton* button(int i) const { return m_cmOk[i == 0 ? 0 : 1]; }

@@ -24,7 +24,7 @@ constexpr int kZoomSteps[6] = {50, 75, 100, 150, 200, 300};
 int rnd(double v) { return int(Vb::roundEven(v)); }
 int px(double tw) { return int(Vb::roundEven(tw / Usr::TwipsPerPixelX())); }
 int pxY(double tw) { return int(Vb::roundEven(tw / Usr::TwipsPerPixelY())); }
-}  // namespace
+} // namespace
 
 // The page box: the optional picture stretched under the page, then the page.
 class sbTvwBox : public QWidget {
@@ -94,7 +94,8 @@ void sbTvw::buildMenus()
     file->addSeparator();
     add(file, QStringLiteral("mnFile"), 2, QStringLiteral("閉じる(&X)"), [this] { reject(); });
     QMenu* page = bar->addMenu(QStringLiteral("ﾍﾟ-ｼﾞ(&P)"));
-    const QStringList pc = {QStringLiteral("最初(&F)"), QStringLiteral("前(&P)"), QStringLiteral("次(&N)"), QStringLiteral("最後(&L)")};
+    const QStringList pc = {QStringLiteral("最初(&F)"), QStringLiteral("前(&P)"), QStringLiteral("次(&N)"),
+                            QStringLiteral("最後(&L)")};
     for (int i = 0; i < 4; ++i)
         add(page, QStringLiteral("mnPage"), i, pc[i], [this, i] { mnPage(i); });
     QMenu* zoom = bar->addMenu(QStringLiteral("ｽﾞｰﾑ(&Z)"));

@@ -21,26 +21,63 @@ const QString kRepeat = QStringLiteral("繰り返し(&R)　");
 const QHash<QString, int>& jobTable()
 {
     static const QHash<QString, int> t = {
-        {QStringLiteral("元に戻す"), TxCmd::Undo}, {QStringLiteral("やり直し"), TxCmd::Redo}, {QStringLiteral("切り取り"), TxCmd::Cut},
-        {QStringLiteral("ｺﾋﾟｰ"), TxCmd::Copy}, {QStringLiteral("貼付"), TxCmd::PasteAs}, {QStringLiteral("貼り付け"), TxCmd::PasteAs},
-        {QStringLiteral("初期化"), TxCmd::New}, {QStringLiteral("ｸﾘｱ"), TxCmd::Clear}, {QStringLiteral("全て選択"), TxCmd::SelectAll},
-        {QStringLiteral("検索"), TxCmd::Find}, {QStringLiteral("置換"), TxCmd::Replace}, {QStringLiteral("整形"), TxCmd::Reformat},
-        {QStringLiteral("他のﾍﾟｰｼﾞを参照"), TxCmd::ViewOtherPage}, {QStringLiteral("文書を更新"), TxCmd::Save},
-        {QStringLiteral("ﾂｰﾙﾊﾞｰ"), TxCmd::Bars}, {QStringLiteral("文字色指定"), TxCmd::Bars}, {QStringLiteral("書式指定"), TxCmd::Bars},
-        {QStringLiteral("ｽﾃｰﾀｽﾊﾞｰ"), TxCmd::Bars}, {QStringLiteral("ﾙｰﾗｰ"), TxCmd::Bars}, {QStringLiteral("全て表示"), TxCmd::Bars},
-        {QStringLiteral("全て非表示"), TxCmd::Bars}, {QStringLiteral("ﾃｷｽﾄ"), TxCmd::InsTextFile}, {QStringLiteral("画像"), TxCmd::InsPicture},
-        {QStringLiteral("画像 WMF形式"), TxCmd::InsMetafile}, {QStringLiteral("ﾃｷｽﾄﾌﾚｰﾑ"), TxCmd::TextFrame}, {QStringLiteral("OLEｵﾌﾞｼﾞｪｸﾄ"), TxCmd::OleObject},
-        {QStringLiteral("ｲﾝﾗｲﾝﾌﾚｰﾑ"), TxCmd::InlineFrame}, {QStringLiteral("javascript"), TxCmd::ScriptFrame},
-        {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸ"), TxCmd::Hyperlink}, {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの修正"), TxCmd::Hyperlink}, {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの削除"), TxCmd::Hyperlink},
-        {QStringLiteral("ﾀｸﾞ"), TxCmd::Tag}, {QStringLiteral("ﾀｸﾞの修正"), TxCmd::Tag}, {QStringLiteral("ﾀｸﾞの削除"), TxCmd::Tag},
-        {QStringLiteral("ﾂｰﾙﾁｯﾌﾟ"), TxCmd::Tooltip}, {QStringLiteral("ﾂｰﾙﾁｯﾌﾟの修正"), TxCmd::Tooltip}, {QStringLiteral("ﾂｰﾙﾁｯﾌﾟの削除"), TxCmd::Tooltip},
-        {QStringLiteral("改頁"), TxCmd::PageBreak}, {QStringLiteral("ｽﾀｲﾙ"), TxCmd::Style}, {QStringLiteral("字下げ"), TxCmd::Indent},
-        {QStringLiteral("文字数を指定して字下げ"), TxCmd::Indent}, {QStringLiteral("ﾌｫﾝﾄ"), TxCmd::Font}, {QStringLiteral("段落"), TxCmd::Paragraph},
-        {QStringLiteral("ﾘｽﾄ"), TxCmd::List}, {QStringLiteral("書式のｺﾋﾟｰ"), TxCmd::FmtCopy}, {QStringLiteral("書式の貼り付け"), TxCmd::FmtPaste},
-        {QStringLiteral("表挿入"), TxCmd::TableInsert}, {QStringLiteral("表分割"), TxCmd::TableSplit}, {QStringLiteral("表削除"), TxCmd::TableDelete},
-        {QStringLiteral("表選択"), TxCmd::TableSelect}, {QStringLiteral("ｸﾞﾘｯﾄﾞ"), TxCmd::Grid}, {QStringLiteral("表属性"), TxCmd::TableProps},
-        {QStringLiteral("文書ﾍﾟｰｼﾞ"), TxCmd::PageSetup}, {QStringLiteral("ﾍﾟｰｼﾞ表示"), TxCmd::Display}, {QStringLiteral("ﾕｰｻﾞｰｽﾀｲﾙ"), TxCmd::UserStyles},
-        {QStringLiteral("画像ﾚｲｱｳﾄの既定値"), TxCmd::PicLayout}, {QStringLiteral("初期頁・IME･更新確認"), TxCmd::StartOptions},
+        {QStringLiteral("元に戻す"), TxCmd::Undo},
+        {QStringLiteral("やり直し"), TxCmd::Redo},
+        {QStringLiteral("切り取り"), TxCmd::Cut},
+        {QStringLiteral("ｺﾋﾟｰ"), TxCmd::Copy},
+        {QStringLiteral("貼付"), TxCmd::PasteAs},
+        {QStringLiteral("貼り付け"), TxCmd::PasteAs},
+        {QStringLiteral("初期化"), TxCmd::New},
+        {QStringLiteral("ｸﾘｱ"), TxCmd::Clear},
+        {QStringLiteral("全て選択"), TxCmd::SelectAll},
+        {QStringLiteral("検索"), TxCmd::Find},
+        {QStringLiteral("置換"), TxCmd::Replace},
+        {QStringLiteral("整形"), TxCmd::Reformat},
+        {QStringLiteral("他のﾍﾟｰｼﾞを参照"), TxCmd::ViewOtherPage},
+        {QStringLiteral("文書を更新"), TxCmd::Save},
+        {QStringLiteral("ﾂｰﾙﾊﾞｰ"), TxCmd::Bars},
+        {QStringLiteral("文字色指定"), TxCmd::Bars},
+        {QStringLiteral("書式指定"), TxCmd::Bars},
+        {QStringLiteral("ｽﾃｰﾀｽﾊﾞｰ"), TxCmd::Bars},
+        {QStringLiteral("ﾙｰﾗｰ"), TxCmd::Bars},
+        {QStringLiteral("全て表示"), TxCmd::Bars},
+        {QStringLiteral("全て非表示"), TxCmd::Bars},
+        {QStringLiteral("ﾃｷｽﾄ"), TxCmd::InsTextFile},
+        {QStringLiteral("画像"), TxCmd::InsPicture},
+        {QStringLiteral("画像 WMF形式"), TxCmd::InsMetafile},
+        {QStringLiteral("ﾃｷｽﾄﾌﾚｰﾑ"), TxCmd::TextFrame},
+        {QStringLiteral("OLEｵﾌﾞｼﾞｪｸﾄ"), TxCmd::OleObject},
+        {QStringLiteral("ｲﾝﾗｲﾝﾌﾚｰﾑ"), TxCmd::InlineFrame},
+        {QStringLiteral("javascript"), TxCmd::ScriptFrame},
+        {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸ"), TxCmd::Hyperlink},
+        {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの修正"), TxCmd::Hyperlink},
+        {QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの削除"), TxCmd::Hyperlink},
+        {QStringLiteral("ﾀｸﾞ"), TxCmd::Tag},
+        {QStringLiteral("ﾀｸﾞの修正"), TxCmd::Tag},
+        {QStringLiteral("ﾀｸﾞの削除"), TxCmd::Tag},
+        {QStringLiteral("ﾂｰﾙﾁｯﾌﾟ"), TxCmd::Tooltip},
+        {QStringLiteral("ﾂｰﾙﾁｯﾌﾟの修正"), TxCmd::Tooltip},
+        {QStringLiteral("ﾂｰﾙﾁｯﾌﾟの削除"), TxCmd::Tooltip},
+        {QStringLiteral("改頁"), TxCmd::PageBreak},
+        {QStringLiteral("ｽﾀｲﾙ"), TxCmd::Style},
+        {QStringLiteral("字下げ"), TxCmd::Indent},
+        {QStringLiteral("文字数を指定して字下げ"), TxCmd::Indent},
+        {QStringLiteral("ﾌｫﾝﾄ"), TxCmd::Font},
+        {QStringLiteral("段落"), TxCmd::Paragraph},
+        {QStringLiteral("ﾘｽﾄ"), TxCmd::List},
+        {QStringLiteral("書式のｺﾋﾟｰ"), TxCmd::FmtCopy},
+        {QStringLiteral("書式の貼り付け"), TxCmd::FmtPaste},
+        {QStringLiteral("表挿入"), TxCmd::TableInsert},
+        {QStringLiteral("表分割"), TxCmd::TableSplit},
+        {QStringLiteral("表削除"), TxCmd::TableDelete},
+        {QStringLiteral("表選択"), TxCmd::TableSelect},
+        {QStringLiteral("ｸﾞﾘｯﾄﾞ"), TxCmd::Grid},
+        {QStringLiteral("表属性"), TxCmd::TableProps},
+        {QStringLiteral("文書ﾍﾟｰｼﾞ"), TxCmd::PageSetup},
+        {QStringLiteral("ﾍﾟｰｼﾞ表示"), TxCmd::Display},
+        {QStringLiteral("ﾕｰｻﾞｰｽﾀｲﾙ"), TxCmd::UserStyles},
+        {QStringLiteral("画像ﾚｲｱｳﾄの既定値"), TxCmd::PicLayout},
+        {QStringLiteral("初期頁・IME･更新確認"), TxCmd::StartOptions},
         {QStringLiteral("既定のﾌﾞﾘﾝﾀ設定"), TxCmd::DefaultPrinter},
     };
     return t;
@@ -56,7 +93,7 @@ QString trimAscii(const QString& s)
         --b;
     return s.mid(a, b - a);
 }
-}  // namespace
+} // namespace
 
 sbTxm::sbTxm(QWidget* parent) : QDialog(parent)
 {
@@ -148,13 +185,28 @@ void sbTxm::SetRtfStates(const TxMenuState& s, const std::function<bool(qint32)>
 void sbTxm::buildObj()
 {
     m_obj = new QMenu(QStringLiteral("Obj"), this);
-    const QStringList caps = {
-        QStringLiteral("切り取り(&T)"), QStringLiteral("ｺﾋﾟｰ(&C)"), QStringLiteral("-"), QStringLiteral("編集"),
-        QStringLiteral("-"), QStringLiteral("削除"), QStringLiteral("-"), QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸ(&L)"),
-        QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの修正"), QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの削除"), QStringLiteral("-"), QStringLiteral("ﾀｸﾞ(&G)"),
-        QStringLiteral("ﾀｸﾞの修正"), QStringLiteral("ﾀｸﾞの削除"), QStringLiteral("-"),
-        QStringLiteral("拡大画像へのﾘﾝｸ(最新)"), QStringLiteral("拡大画像へのﾘﾝｸ(選択)"), QStringLiteral("-"),
-        QStringLiteral("直前のﾘﾝｸを複写"), QStringLiteral("直後のﾘﾝｸを複写"), QStringLiteral("-"), QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ")};
+    const QStringList caps = {QStringLiteral("切り取り(&T)"),
+                              QStringLiteral("ｺﾋﾟｰ(&C)"),
+                              QStringLiteral("-"),
+                              QStringLiteral("編集"),
+                              QStringLiteral("-"),
+                              QStringLiteral("削除"),
+                              QStringLiteral("-"),
+                              QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸ(&L)"),
+                              QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの修正"),
+                              QStringLiteral("ﾊｲﾊﾟｰﾘﾝｸの削除"),
+                              QStringLiteral("-"),
+                              QStringLiteral("ﾀｸﾞ(&G)"),
+                              QStringLiteral("ﾀｸﾞの修正"),
+                              QStringLiteral("ﾀｸﾞの削除"),
+                              QStringLiteral("-"),
+                              QStringLiteral("拡大画像へのﾘﾝｸ(最新)"),
+                              QStringLiteral("拡大画像へのﾘﾝｸ(選択)"),
+                              QStringLiteral("-"),
+                              QStringLiteral("直前のﾘﾝｸを複写"),
+                              QStringLiteral("直後のﾘﾝｸを複写"),
+                              QStringLiteral("-"),
+                              QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ")};
     for (int i = 0; i < caps.size(); ++i)
         caps[i] == QLatin1String("-") ? sep(m_obj, mnObjct, i) : add(m_obj, mnObjct, i, caps[i]);
 }
@@ -222,8 +274,9 @@ void sbTxm::cOff()
 
 void sbTxm::onItem(Arr a, int i)
 {
-    static const QStringList tins = {QStringLiteral("表"), QString(), QStringLiteral("左"), QStringLiteral("右"),
-                                     QString(), QStringLiteral("上"), QStringLiteral("下")};
+    static const QStringList tins = {QStringLiteral("表"), QString(), QStringLiteral("左"),
+                                     QStringLiteral("右"), QString(), QStringLiteral("上"),
+                                     QStringLiteral("下")};
     static const QStringList tsp = {QStringLiteral("上"), QStringLiteral("下")};
     static const QStringList tdel = {QStringLiteral("表"), QStringLiteral("列"), QStringLiteral("行")};
     static const QStringList tsel = {QStringLiteral("表"), QStringLiteral("行"), QStringLiteral("ｾﾙ")};
@@ -315,8 +368,10 @@ void sbTxm::onTemplate(int i)
     const QString file = QDir(m_tmplFd).filePath(act->text());
     if (!QFileInfo(file).isFile())
         return;
-    static const QHash<QString, int> fmt = {{QStringLiteral("txt"), ptext::FmtText}, {QStringLiteral("htm"), ptext::FmtHtml},
-                                            {QStringLiteral("rtf"), ptext::FmtRtf}, {QStringLiteral("doc"), ptext::FmtDoc},
+    static const QHash<QString, int> fmt = {{QStringLiteral("txt"), ptext::FmtText},
+                                            {QStringLiteral("htm"), ptext::FmtHtml},
+                                            {QStringLiteral("rtf"), ptext::FmtRtf},
+                                            {QStringLiteral("doc"), ptext::FmtDoc},
                                             {QStringLiteral("docx"), ptext::FmtDocx}};
     const int dot = int(file.lastIndexOf(QLatin1Char('.')));
     const int f = dot < 0 ? 0 : fmt.value(file.mid(dot + 1).toLower(), 0);

@@ -35,7 +35,7 @@ public:
     using QWidget::QWidget;
     // Fills the page from the data text (the modes that pass one) before it shows;
     // bReplace is the find page's replace flag.
-    virtual void Open(const QString& sData, bool bReplace) {}
+    virtual void Open(const QString& sData, bool bReplace) { }
     // OK: false keeps the window open. The page sets the answer through sAns.
     virtual bool Ok(QString& sAns) { return true; }
     // The control that gets the focus when the window is activated (null: leave it).
@@ -49,17 +49,36 @@ class sbTxm : public QDialog {
 public:
     // The item arrays of the menus, each indexed as its items are numbered.
     enum Arr {
-        mnJb, mnEdit, mnPast, mnDisp, mnLocal, mnInsDc, mnInsDcTp, mnChart, mnHeader, mnFooter,
-        mnSelc, mnTbl, mnTins, mnTsp, mnTdel, mnTslc, mnProp, mnUser, mnObjct, mnTrx, ArrCount
+        mnJb,
+        mnEdit,
+        mnPast,
+        mnDisp,
+        mnLocal,
+        mnInsDc,
+        mnInsDcTp,
+        mnChart,
+        mnHeader,
+        mnFooter,
+        mnSelc,
+        mnTbl,
+        mnTins,
+        mnTsp,
+        mnTdel,
+        mnTslc,
+        mnProp,
+        mnUser,
+        mnObjct,
+        mnTrx,
+        ArrCount
     };
 
     explicit sbTxm(QWidget* parent = nullptr);
     ~sbTxm() override;
 
     // ---- public variables of the popup protocol ----
-    qint32 iRJb = 0;     // code chosen in the text menu; 0 = nothing
-    QVariant vOpt;       // its argument (invalid = missing)
-    qint16 iOndx = -1;   // index chosen in mnObj or mnTr; -1 = nothing
+    qint32 iRJb = 0; // code chosen in the text menu; 0 = nothing
+    QVariant vOpt; // its argument (invalid = missing)
+    qint16 iOndx = -1; // index chosen in mnObj or mnTr; -1 = nothing
 
     // ---- menu host ----
     void cTyp(qint16 iTy);

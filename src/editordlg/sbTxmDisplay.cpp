@@ -32,8 +32,8 @@ public:
         option(mode, m_mode, 1, QStringLiteral("opDP1"), QStringLiteral("ﾍﾟｰｼﾞ･ｾﾝﾀﾘﾝｸﾞ"), 120, 580, 2400, 280);
         QGroupBox* zoom = group(this, QStringLiteral("frZoom"), QStringLiteral("ｽﾞ-ﾑ"), 2760, 0, 3200, 2250);
         m_zoom = new QButtonGroup(this);
-        const QStringList caps = {QStringLiteral("150 %"), QStringLiteral("125 %"), QStringLiteral("100 %"),
-                                  QStringLiteral(" 75 %"), QStringLiteral(" 50 %"), QStringLiteral("ﾍﾟ-ｼﾞ合せ"),
+        const QStringList caps = {QStringLiteral("150 %"),  QStringLiteral("125 %"), QStringLiteral("100 %"),
+                                  QStringLiteral(" 75 %"),  QStringLiteral(" 50 %"), QStringLiteral("ﾍﾟ-ｼﾞ合せ"),
                                   QStringLiteral("巾合せ"), QStringLiteral("指定")};
         // "指定" is followed on its line by the box for the typed zoom.
         for (int i = 0; i < 8; ++i)
@@ -70,8 +70,8 @@ public:
             W = v->width() * Usr::TwipsPerPixelX();
             H = v->height() * Usr::TwipsPerPixelY();
         }
-        const int z = sbTxm::DpZoom(std::max(0, m_zoom->checkedId()), W, H, e->page().width, e->page().height,
-                                    m_typed->text());
+        const int z =
+            sbTxm::DpZoom(std::max(0, m_zoom->checkedId()), W, H, e->page().width, e->page().height, m_typed->text());
         // Without a page size to fit the zoom stays as it was (the mode is set).
         if (z < 0)
             return true;
@@ -95,13 +95,15 @@ class StartPage : public sbTxmPage {
 public:
     explicit StartPage(QWidget* parent) : sbTxmPage(parent)
     {
-        m_page = check(this, QStringLiteral("chPage"), QStringLiteral("起動時に、前回の表示ﾍﾟｰｼﾞを開く"), 120, 60, 5800, 280);
-        m_ime = check(this, QStringLiteral("chIME"), QStringLiteral("文書を開いた時は､自動的にIMEを全角にする"), 120, 400,
-                      5800, 280);
-        QGroupBox* g = group(this, QStringLiteral("Frame1_5"), QStringLiteral("文書が修正された後に､別文書を開く場合"), 60,
-                             780, 5880, 1400);
+        m_page = check(this, QStringLiteral("chPage"), QStringLiteral("起動時に、前回の表示ﾍﾟｰｼﾞを開く"), 120, 60, 5800,
+                       280);
+        m_ime = check(this, QStringLiteral("chIME"), QStringLiteral("文書を開いた時は､自動的にIMEを全角にする"), 120,
+                      400, 5800, 280);
+        QGroupBox* g = group(this, QStringLiteral("Frame1_5"), QStringLiteral("文書が修正された後に､別文書を開く場合"),
+                             60, 780, 5880, 1400);
         m_save = new QButtonGroup(this);
-        const QStringList caps = {QStringLiteral("更新 (上書き保存) の確認をする"), QStringLiteral("自動的に更新 (上書き保存) する"),
+        const QStringList caps = {QStringLiteral("更新 (上書き保存) の確認をする"),
+                                  QStringLiteral("自動的に更新 (上書き保存) する"),
                                   QStringLiteral("何もしない (確認無し･自動更新無し)")};
         for (int i = 0; i < 3; ++i)
             option(g, m_save, i, QStringLiteral("opSave%1").arg(i), caps[i], 200, 280 + i * 340, 5500, 300);
@@ -121,9 +123,11 @@ public:
     bool Ok(QString& sAns) override
     {
         const int s = m_save->checkedId();
-        sAns = QString(m_page->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char('\t') +
-               (m_ime->isChecked() ? QStringLiteral("ON") : QStringLiteral("OFF")) + QLatin1Char('\t') +
-               (s <= 0 ? QStringLiteral("確認") : s == 1 ? QStringLiteral("上書") : QStringLiteral("無視"));
+        sAns = QString(m_page->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char('\t')
+            + (m_ime->isChecked() ? QStringLiteral("ON") : QStringLiteral("OFF")) + QLatin1Char('\t')
+            + (s <= 0       ? QStringLiteral("確認")
+                   : s == 1 ? QStringLiteral("上書")
+                            : QStringLiteral("無視"));
         return true;
     }
 
@@ -141,7 +145,8 @@ public:
     {
         QGroupBox* lay = group(this, QStringLiteral("frImg0"), QStringLiteral("ﾚｲｱｳﾄ"), 60, 0, 2400, 1500);
         m_layout = new QButtonGroup(this);
-        const QStringList lc = {QStringLiteral("行内"), QStringLiteral("左寄せ"), QStringLiteral("右寄せ"), QStringLiteral("その他")};
+        const QStringList lc = {QStringLiteral("行内"), QStringLiteral("左寄せ"), QStringLiteral("右寄せ"),
+                                QStringLiteral("その他")};
         for (int i = 0; i < 4; ++i)
             option(lay, m_layout, i, QStringLiteral("opTxf%1").arg(i), lc[i], 120, 250 + i * 300, 2200, 280);
         QGroupBox* img = group(this, QStringLiteral("frImg1"), QStringLiteral("貼付時の減色"), 2560, 0, 2400, 1200);
@@ -149,12 +154,14 @@ public:
         const QStringList rc = {QStringLiteral("減色無し"), QStringLiteral("256色"), QStringLiteral("8ﾋﾞｯﾄｸﾞﾚｲ")};
         for (int i = 0; i < 3; ++i)
             option(img, m_reduce, i, QStringLiteral("opImg%1").arg(i), rc[i], 120, 250 + i * 300, 2200, 280);
-        QLabel* note = label(this, QStringLiteral("Ctrl+Bでの貼付時の指定です Ctrl+Vでの貼付は、左寄せとなります"), 60, 1550,
-                             5900, 300);
+        QLabel* note = label(this, QStringLiteral("Ctrl+Bでの貼付時の指定です Ctrl+Vでの貼付は、左寄せとなります"), 60,
+                             1550, 5900, 300);
         note->setObjectName(QStringLiteral("lbTxf2"));
-        QLabel* tip = label(this,
-                            QStringLiteral("行内以外は、MS ワードの四角と同等です\nHtm・Epubへ出力する場合、その他以外を指定して下さい\n"),
-                            60, 1850, 5900, 450);
+        QLabel* tip =
+            label(this,
+                  QStringLiteral(
+                      "行内以外は、MS ワードの四角と同等です\nHtm・Epubへ出力する場合、その他以外を指定して下さい\n"),
+                  60, 1850, 5900, 450);
         tip->setObjectName(QStringLiteral("txTfp"));
     }
 
@@ -185,7 +192,7 @@ private:
     QButtonGroup* m_layout;
     QButtonGroup* m_reduce;
 };
-}  // namespace
+} // namespace
 
 sbTxmPage* sbTxmKit::makeDisplayPage(sbTxm& dlg, QWidget* parent) { return new DisplayPage(dlg, parent); }
 sbTxmPage* sbTxmKit::makeStartPage(sbTxm&, QWidget* parent) { return new StartPage(parent); }

@@ -21,22 +21,26 @@ using sbTxmKit::px;
 
 const QHash<QString, QString>& captions()
 {
-    static const QHash<QString, QString> t = {
-        {QStringLiteral("TB"), QStringLiteral("表の設定")},        {QStringLiteral("PG"), QStringLiteral("ﾍﾟｰｼﾞ設定")},
-        {QStringLiteral("US"), QStringLiteral("ﾕｰｻﾞｰ定義書式")},   {QStringLiteral("DP"), QStringLiteral("表示設定")},
-        {QStringLiteral("LK"), QStringLiteral("ﾘﾝｸ先の設定")},     {QStringLiteral("IM"), QStringLiteral("初期頁･IME･更新保存の設定")},
-        {QStringLiteral("FD"), QStringLiteral("検索･置換")},       {QStringLiteral("TF"), QStringLiteral("画像ﾚｲｱｳﾄの既定値")}};
+    static const QHash<QString, QString> t = {{QStringLiteral("TB"), QStringLiteral("表の設定")},
+                                              {QStringLiteral("PG"), QStringLiteral("ﾍﾟｰｼﾞ設定")},
+                                              {QStringLiteral("US"), QStringLiteral("ﾕｰｻﾞｰ定義書式")},
+                                              {QStringLiteral("DP"), QStringLiteral("表示設定")},
+                                              {QStringLiteral("LK"), QStringLiteral("ﾘﾝｸ先の設定")},
+                                              {QStringLiteral("IM"), QStringLiteral("初期頁･IME･更新保存の設定")},
+                                              {QStringLiteral("FD"), QStringLiteral("検索･置換")},
+                                              {QStringLiteral("TF"), QStringLiteral("画像ﾚｲｱｳﾄの既定値")}};
     return t;
 }
-}  // namespace
+} // namespace
 
 void sbTxm::buildDialog()
 {
     setModal(true);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
-    for (const QString& mode : {QStringLiteral("TB"), QStringLiteral("PG"), QStringLiteral("US"), QStringLiteral("DP"),
-                                QStringLiteral("LK"), QStringLiteral("IM"), QStringLiteral("TF"), QStringLiteral("FD")}) {
+    for (const QString& mode :
+         {QStringLiteral("TB"), QStringLiteral("PG"), QStringLiteral("US"), QStringLiteral("DP"), QStringLiteral("LK"),
+          QStringLiteral("IM"), QStringLiteral("TF"), QStringLiteral("FD")}) {
         sbTxmPage* p = CreatePage(mode, *this, this);
         p->setObjectName(QStringLiteral("fr") + mode);
         const bool find = mode == QLatin1String("FD");
@@ -76,8 +80,8 @@ void sbTxm::Act(QString& sJb, QString& sAns)
 
     // Centred on the program's main window, even when the editor sits elsewhere.
     const QSize sz = fitPage(m_pages.value(m_mode));
-    QRect host = gFmWnd ? gFmWnd->frameGeometry()
-                        : (screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), sz));
+    QRect host =
+        gFmWnd ? gFmWnd->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), sz));
     setFixedSize(sz);
     move(host.left() + (host.width() - sz.width()) / 2, host.top() + (host.height() - sz.height()) / 2);
 
@@ -94,7 +98,8 @@ void sbTxm::Act(QString& sJb, QString& sAns)
     if (m_mode == QLatin1String("TF"))
         m_answer = sAns;
     if (sbTxmPage* p = m_pages.value(m_mode)) {
-        const bool takesData = m_mode == QLatin1String("LK") || m_mode == QLatin1String("IM") || m_mode == QLatin1String("TF");
+        const bool takesData =
+            m_mode == QLatin1String("LK") || m_mode == QLatin1String("IM") || m_mode == QLatin1String("TF");
         p->Open(takesData ? sAns : QString(), m_replace);
     }
     unsetCursor();

@@ -28,7 +28,7 @@ QComboBox* findBox(QWidget* parent, int i)
     cb->setMinimumWidth(260);
     return cb;
 }
-}  // namespace
+} // namespace
 
 sbTxmFind::sbTxmFind(sbTxm& dlg, QWidget* parent) : sbTxmPage(parent), m_dlg(dlg) { build(); }
 
@@ -213,8 +213,8 @@ void sbTxmFind::onReplace(bool formatted, int i)
         if (m_lastFound.isEmpty())
             m_lastFound = e->selText();
         // An empty find text matches nothing, so nothing is replaced at the caret.
-        if (!F.isEmpty() && F == m_lastFound && m_lastPos >= 0 &&
-            e->selText().compare(m_lastFound, Qt::CaseInsensitive) == 0)
+        if (!F.isEmpty() && F == m_lastFound && m_lastPos >= 0
+            && e->selText().compare(m_lastFound, Qt::CaseInsensitive) == 0)
             replaceSel();
         findNext();
     } else if (i == 1) {

@@ -39,7 +39,8 @@ public:
         m_capLabel->setObjectName(QStringLiteral("lbLnk1"));
         m_caption = box(this, QStringLiteral("txLnk1"), 960, 700, 3800, 300);
         m_sel = check(this, QStringLiteral("chLnkHg"), QStringLiteral("SelText"), 4850, 720, 1100, 280);
-        m_pick[0] = aid(0, style()->standardIcon(QStyle::SP_DirOpenIcon), QString(), QStringLiteral("ﾌｧｲﾙを参照します"));
+        m_pick[0] =
+            aid(0, style()->standardIcon(QStyle::SP_DirOpenIcon), QString(), QStringLiteral("ﾌｧｲﾙを参照します"));
         m_pick[1] = aid(1, style()->standardIcon(QStyle::SP_FileLinkIcon), QString(),
                         QStringLiteral("お気に入りから URLを参照します"));
         m_pick[2] = aid(2, QIcon(), QStringLiteral("IE"), QStringLiteral("IEの検索ﾍﾟｰｼﾞから指定"));
@@ -51,8 +52,8 @@ public:
     void Open(const QString& sData, bool) override
     {
         const bool withCaption = m_dlg.LinkCaptionShown();
-        for (QWidget* w : {static_cast<QWidget*>(m_capLabel), static_cast<QWidget*>(m_caption),
-                           static_cast<QWidget*>(m_sel)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(m_capLabel), static_cast<QWidget*>(m_caption), static_cast<QWidget*>(m_sel)})
             w->setVisible(withCaption);
         m_caption->setEnabled(withCaption);
         m_pick[0]->setEnabled(Usr::bChkPub(0));
@@ -137,7 +138,8 @@ private:
     bool pickFile()
     {
         const QString start = m_folder.isEmpty() ? SiteFd() : m_folder;
-        const QString path = Prompt::OpenFile(QStringLiteral("ﾘﾝｸ先のﾄﾞｷｭﾒﾝﾄ"), start, QStringLiteral("全てのﾌｧｲﾙ (*)"));
+        const QString path =
+            Prompt::OpenFile(QStringLiteral("ﾘﾝｸ先のﾄﾞｷｭﾒﾝﾄ"), start, QStringLiteral("全てのﾌｧｲﾙ (*)"));
         if (path.isEmpty())
             return false;
         const QFileInfo fi(path);
@@ -152,8 +154,8 @@ private:
         yIni& ini = yIni::inst();
         ini.GetGtx(kGroup);
         const QString start = ini.vGtVal(kFavKey, QString());
-        const QString path = Prompt::OpenFile(QStringLiteral("お気に入り"), start,
-                                              QStringLiteral("ｲﾝﾀｰﾈｯﾄｼｮｰﾄｶｯﾄ (*.url *.desktop)"));
+        const QString path =
+            Prompt::OpenFile(QStringLiteral("お気に入り"), start, QStringLiteral("ｲﾝﾀｰﾈｯﾄｼｮｰﾄｶｯﾄ (*.url *.desktop)"));
         if (path.isEmpty())
             return false;
         const QFileInfo fi(path);
@@ -174,7 +176,7 @@ private:
     QLabel* m_msg;
     QString m_incoming, m_generated, m_folder;
 };
-}  // namespace
+} // namespace
 
 sbTxmPage* sbTxmKit::makeLinkPage(sbTxm& dlg, QWidget* parent) { return new LinkPage(dlg, parent); }
 

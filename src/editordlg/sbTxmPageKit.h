@@ -20,12 +20,10 @@ int px(double twips);
 // Places a widget at a rectangle given in twips.
 void place(QWidget* w, double left, double top, double width, double height);
 QLabel* label(QWidget* parent, const QString& text, double l, double t, double w, double h);
-QGroupBox* group(QWidget* parent, const QString& name, const QString& caption, double l, double t, double w,
-                 double h);
-QRadioButton* option(QWidget* parent, QButtonGroup* g, int id, const QString& name, const QString& caption,
-                     double l, double t, double w, double h);
-QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, double l, double t, double w,
-                 double h);
+QGroupBox* group(QWidget* parent, const QString& name, const QString& caption, double l, double t, double w, double h);
+QRadioButton* option(QWidget* parent, QButtonGroup* g, int id, const QString& name, const QString& caption, double l,
+                     double t, double w, double h);
+QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, double l, double t, double w, double h);
 QLineEdit* box(QWidget* parent, const QString& name, double l, double t, double w, double h);
 // The id of the checked button, or -1.
 int checkedId(const QButtonGroup* g);
@@ -38,4 +36,4 @@ sbTxmPage* makeDisplayPage(sbTxm& dlg, QWidget* parent);
 sbTxmPage* makeStartPage(sbTxm& dlg, QWidget* parent);
 sbTxmPage* makePictureLayoutPage(sbTxm& dlg, QWidget* parent);
 sbTxmPage* makeLinkPage(sbTxm& dlg, QWidget* parent);
-}  // namespace sbTxmKit
+} // namespace sbTxmKit

@@ -30,11 +30,11 @@ struct Paper {
 };
 // Stored sizes, not conversions of the millimetres; the reply card is wider than high.
 constexpr Paper kPapers[15] = {
-    {"A4   210 * 297 mm", 11900, 16838}, {"A5   148 * 210 mm", 8300, 11900}, {"B5   182 * 257 mm", 10318, 14581},
-    {"A6   105 * 148 mm", 5949, 8380},   {"ﾌｫﾄ  102 * 152 mm", 5779, 8612},  {"ﾊｶﾞｷ 100 * 148 mm", 5666, 8386},
+    {"A4   210 * 297 mm", 11900, 16838}, {"A5   148 * 210 mm", 8300, 11900},  {"B5   182 * 257 mm", 10318, 14581},
+    {"A6   105 * 148 mm", 5949, 8380},   {"ﾌｫﾄ  102 * 152 mm", 5779, 8612},   {"ﾊｶﾞｷ 100 * 148 mm", 5666, 8386},
     {"往復   200*148 mm", 11332, 8386},  {"ﾚﾀ-   8.5 * 11 in", 12240, 15840}, {"ﾘ-ｶﾞﾙ 8.5 * 14 in", 12240, 20160},
-    {"長形3号 120*235mm", 6799, 13315},  {"長形4号  90*205mm", 5099, 11615}, {"洋形1号 120*176mm", 6799, 9972},
-    {"洋形2号 114*162mm", 6459, 9179},   {"洋形3号  98*148mm", 5553, 8386},  {"洋形4号 105*235mm", 5949, 13315}};
+    {"長形3号 120*235mm", 6799, 13315},  {"長形4号  90*205mm", 5099, 11615},  {"洋形1号 120*176mm", 6799, 9972},
+    {"洋形2号 114*162mm", 6459, 9179},   {"洋形3号  98*148mm", 5553, 8386},   {"洋形4号 105*235mm", 5949, 13315}};
 constexpr int kUserRow = 15;
 constexpr qint32 kMaxWidth = 16840, kMaxHeight = 33680;
 
@@ -167,7 +167,7 @@ private:
         b->setObjectName(name);
         b->setMinimumWidth(px(600));
         auto* lb = new QLabel(caption, parent);
-        lb->setBuddy(b);  // "&W" jumps to the box instead of showing an "&"
+        lb->setBuddy(b); // "&W" jumps to the box instead of showing an "&"
         g->addWidget(lb, row, col);
         g->addWidget(b, row, col + 1);
         g->addWidget(new QLabel(QStringLiteral("cm"), parent), row, col + 2);
@@ -285,7 +285,7 @@ private:
     bool m_busy = false;
     bool m_landscape = false;
 };
-}  // namespace
+} // namespace
 
 sbTxmPage* sbTxmKit::makePageSetupPage(sbTxm& dlg, QWidget* parent) { return new PageSetupPage(dlg, parent); }
 
@@ -316,9 +316,11 @@ QString sbTxm::PgFault(qint32 l, qint32 t, qint32 r, qint32 b, qint32 w, qint32 
         return QString::fromUtf8(text);
     };
     if (w <= 0 || (bLimits && w > kMaxWidth))
-        return at(4, bLimits ? "用紙の幅は 0 より大きく 29.70 cm 以下にして下さい" : "用紙の幅は 0 より大きくして下さい");
+        return at(4,
+                  bLimits ? "用紙の幅は 0 より大きく 29.70 cm 以下にして下さい" : "用紙の幅は 0 より大きくして下さい");
     if (h <= 0 || (bLimits && h > kMaxHeight))
-        return at(5, bLimits ? "用紙の高さは 0 より大きく 59.40 cm 以下にして下さい" : "用紙の高さは 0 より大きくして下さい");
+        return at(
+            5, bLimits ? "用紙の高さは 0 より大きく 59.40 cm 以下にして下さい" : "用紙の高さは 0 より大きくして下さい");
     if (l < 0)
         return at(0, "左の余白は 0 以上にして下さい");
     if (r < 0)

@@ -36,7 +36,7 @@ public:
     }
     bool Ready() const override { return false; }
 };
-}  // namespace
+} // namespace
 
 namespace sbTxmKit {
 int px(double twips) { return int(twips / Usr::TwipsPerPixelX() + 0.5); }
@@ -58,8 +58,7 @@ QLabel* label(QWidget* parent, const QString& text, double l, double t, double w
     return lb;
 }
 
-QGroupBox* group(QWidget* parent, const QString& name, const QString& caption, double l, double t, double w,
-                 double h)
+QGroupBox* group(QWidget* parent, const QString& name, const QString& caption, double l, double t, double w, double h)
 {
     auto* g = new QGroupBox(caption, parent);
     g->setObjectName(name);
@@ -67,8 +66,8 @@ QGroupBox* group(QWidget* parent, const QString& name, const QString& caption, d
     return g;
 }
 
-QRadioButton* option(QWidget* parent, QButtonGroup* g, int id, const QString& name, const QString& caption,
-                     double l, double t, double w, double h)
+QRadioButton* option(QWidget* parent, QButtonGroup* g, int id, const QString& name, const QString& caption, double l,
+                     double t, double w, double h)
 {
     auto* r = new QRadioButton(caption, parent);
     r->setObjectName(name);
@@ -77,8 +76,7 @@ QRadioButton* option(QWidget* parent, QButtonGroup* g, int id, const QString& na
     return r;
 }
 
-QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, double l, double t, double w,
-                 double h)
+QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, double l, double t, double w, double h)
 {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(name);
@@ -109,7 +107,7 @@ void checkId(QButtonGroup* g, int id)
         b->setChecked(false);
     g->setExclusive(ex);
 }
-}  // namespace sbTxmKit
+} // namespace sbTxmKit
 
 sbTxmPage* sbTxm::CreatePage(const QString& mode, sbTxm& dlg, QWidget* parent)
 {
@@ -136,7 +134,7 @@ sbTxmPage* sbTxm::CreatePage(const QString& mode, sbTxm& dlg, QWidget* parent)
 bool sbTxm::PageReady(const QString& mode) const
 {
     const QString m = mode == QLatin1String("LK_OBJ") ? QStringLiteral("LK")
-                      : mode == QLatin1String("RP")   ? QStringLiteral("FD")
+        : mode == QLatin1String("RP")                 ? QStringLiteral("FD")
                                                       : mode;
     const sbTxmPage* p = m_pages.value(m);
     return p && p->Ready();

@@ -70,9 +70,9 @@ class UserStylesPage : public sbTxmPage {
 public:
     // Laid out, not placed in twips: the buttons and lists take the room their
     // style and font need.
-    explicit UserStylesPage(QWidget* parent) : sbTxmPage(parent), m_txt(this, QStringLiteral("tTxt"), 1900, 1750),
-                                               m_head(this, QStringLiteral("tHead"), 1300, 330),
-                                               m_foot(this, QStringLiteral("tFoot"), 1300, 330)
+    explicit UserStylesPage(QWidget* parent)
+        : sbTxmPage(parent), m_txt(this, QStringLiteral("tTxt"), 1900, 1750),
+          m_head(this, QStringLiteral("tHead"), 1300, 330), m_foot(this, QStringLiteral("tFoot"), 1300, 330)
     {
         auto* g = new QGridLayout(this);
         g->setContentsMargins(px(60), px(60), px(60), px(60));
@@ -81,11 +81,13 @@ public:
             auto* lb = new QLabel(kLabels[i], this);
             lb->setObjectName(QStringLiteral("Label2_%1").arg(i));
             g->addWidget(lb, i, 1);
-            g->addWidget(button(QStringLiteral("cmFont%1").arg(i), QStringLiteral("ﾌｫﾝﾄ"),
-                                [this, i] { styleDialog(i, false); }), i, 2);
+            g->addWidget(
+                button(QStringLiteral("cmFont%1").arg(i), QStringLiteral("ﾌｫﾝﾄ"), [this, i] { styleDialog(i, false); }),
+                i, 2);
             if (i < 4)
                 g->addWidget(button(QStringLiteral("cmPrg%1").arg(i), QStringLiteral("段落"),
-                                    [this, i] { styleDialog(i, true); }), i, 3);
+                                    [this, i] { styleDialog(i, true); }),
+                             i, 3);
         }
         m_cbHead = alignList(QStringLiteral("cbHead"), m_head);
         m_cbFoot = alignList(QStringLiteral("cbFoot"), m_foot);
@@ -142,7 +144,8 @@ public:
         openPane(m_foot, QStringLiteral("Footer"), gUsFmt[7], m_cbFoot);
         m_dtp->setChecked(gUsDtp);
         m_ent->setChecked(gUsEnt);
-        m_line->setEditText(gUsLsp >= 1 && gUsLsp <= 2 ? QString::number(double(gUsLsp), 'g', 6) : QStringLiteral("1.2"));
+        m_line->setEditText(gUsLsp >= 1 && gUsLsp <= 2 ? QString::number(double(gUsLsp), 'g', 6)
+                                                       : QStringLiteral("1.2"));
     }
 
     // The formats reach the program and the database only after the size rules
@@ -185,8 +188,7 @@ public:
     QWidget* FocusTarget() override { return findChild<QPushButton*>(QStringLiteral("cmFont0")); }
 
 private:
-    template <class F>
-    QPushButton* button(const QString& name, const QString& caption, F fn)
+    template<class F> QPushButton* button(const QString& name, const QString& caption, F fn)
     {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(name);
@@ -257,7 +259,7 @@ private:
     QCheckBox* m_dtp;
     QCheckBox* m_ent;
 };
-}  // namespace
+} // namespace
 
 sbTxmPage* sbTxmKit::makeUserStylesPage(sbTxm&, QWidget* parent) { return new UserStylesPage(parent); }
 
@@ -266,9 +268,10 @@ int sbTxm::UsChk(std::array<UserTextFormat, 8>& f)
     qint16 &s0 = f[0].size, &s1 = f[1].size, &s2 = f[2].size, &sB = f[3].size, &sE = f[4].size;
     int result = 0;
     if ((sB != 10 && sB != 12 && sB != 14) || sB != sE) {
-        Prompt::MsgBox(QStringLiteral("HTMに対応の場合､本文のﾌｫﾝﾄｻｲｽﾞは 10(x_small) 12(small) 14(medium)のいずれかとし\n"
-                                      "本文と強調は同じｻｲｽﾞにしてさい"),
-                       Prompt::OkOnly);
+        Prompt::MsgBox(
+            QStringLiteral("HTMに対応の場合､本文のﾌｫﾝﾄｻｲｽﾞは 10(x_small) 12(small) 14(medium)のいずれかとし\n"
+                           "本文と強調は同じｻｲｽﾞにしてさい"),
+            Prompt::OkOnly);
         return 1;
     }
     if (!(s0 > s1 && s1 > s2 && s2 >= sB && s2 >= sE && s2 >= 10)) {

@@ -52,6 +52,6 @@ private:
     QListWidget* m_rows;
     QListWidget* m_cols;
 };
-}  // namespace
+} // namespace
 
 sbTxmPage* sbTxmKit::makeTablePage(sbTxm& dlg, QWidget* parent) { return new TablePage(dlg, parent); }

@@ -17,7 +17,7 @@
 #include <cmath>
 
 namespace {
-constexpr double kWideExtra = 500, kHighExtra = 920;  // window around the picture, twips
+constexpr double kWideExtra = 500, kHighExtra = 920; // window around the picture, twips
 
 // A picture that cannot be read ends the command; only a missing LibreOffice
 // Draw, which an enhanced metafile needs, is worth telling the user.
@@ -26,7 +26,7 @@ void tellWhy(ImgVector::Fault fault)
     if (fault == ImgVector::Fault::NoDraw)
         Prompt::MsgBox(ImgVector::NoDrawText());
 }
-}  // namespace
+} // namespace
 
 // ---- the window --------------------------------------------------------------------------
 
@@ -34,7 +34,7 @@ namespace {
 // Image1: the picture stretched to the box.
 class PicBox : public QWidget {
 public:
-    PicBox(const QImage& preview, QWidget* parent) : QWidget(parent), m_preview(preview) {}
+    PicBox(const QImage& preview, QWidget* parent) : QWidget(parent), m_preview(preview) { }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -47,7 +47,7 @@ protected:
 private:
     QImage m_preview;
 };
-}  // namespace
+} // namespace
 
 double sbWmf::twipsPerPx()
 {
@@ -56,8 +56,7 @@ double sbWmf::twipsPerPx()
     return 1440.0 / (dpi > 0 ? dpi : 96.0);
 }
 
-sbWmf::sbWmf(std::unique_ptr<ImgVector> pic, const QString& sFp)
-    : QDialog(gFmWnd), m_pic(std::move(pic)), m_out(sFp)
+sbWmf::sbWmf(std::unique_ptr<ImgVector> pic, const QString& sFp) : QDialog(gFmWnd), m_pic(std::move(pic)), m_out(sFp)
 {
     setWindowTitle(QStringLiteral("ﾌｫｰﾑのｻｲｽﾞで画像ｻｲｽﾞを指定して下さい"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -151,7 +150,8 @@ void sbWmf::SetCtrl(bool bResize)
     const double tpp = twipsPerPx();
     if (bResize) {
         m_winTw = QSize(int(std::lround(width() * tpp)), int(std::lround(height() * tpp)));
-        m_picTw = QSize(std::max(0, int(m_winTw.width() - kWideExtra)), std::max(0, int(m_winTw.height() - kHighExtra)));
+        m_picTw =
+            QSize(std::max(0, int(m_winTw.width() - kWideExtra)), std::max(0, int(m_winTw.height() - kHighExtra)));
         m_img->setGeometry(0, 0, int(std::lround(m_picTw.width() / tpp)), int(std::lround(m_picTw.height() / tpp)));
     }
     const QSize b = m_cmRet[0]->sizeHint();

@@ -45,6 +45,6 @@ private:
     QWidget* m_img = nullptr;
     QPushButton* m_cmRet[2] = {nullptr, nullptr};
     bool m_ok = false;
-    QSize m_winTw, m_picTw;  // window and picture size in twips
-    bool m_starting = true;  // the first layout is ours, not the user's resizing
+    QSize m_winTw, m_picTw; // window and picture size in twips
+    bool m_starting = true; // the first layout is ours, not the user's resizing
 };

@@ -75,4 +75,4 @@ int Paste(const QStringList& paths, Effect effect, const QString& folder)
     }
     return done;
 }
-}
+} // namespace FileClip

@@ -18,4 +18,4 @@ Effect Get(QStringList& paths);
 // overwritten only when the user says so (the old one goes to the trash);
 // "No" skips the file, "Cancel" stops. Returns how many files arrived.
 int Paste(const QStringList& paths, Effect effect, const QString& folder);
-}
+} // namespace FileClip

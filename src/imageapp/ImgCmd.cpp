@@ -57,4 +57,4 @@ Owner OwnerOf(const QString& g, const QString& c)
         return Owner::Router;
     return EditorDoes(g, c) ? Owner::Editor : Owner::None;
 }
-}
+} // namespace ImgCmd

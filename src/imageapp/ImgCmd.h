@@ -22,4 +22,4 @@ bool EditorDoes(const QString& sGrp, const QString& sCap);
 using DetailSaveFn = std::function<void(QWidget* owner, uPcE* editor, const QString& folder)>;
 void SetDetailSave(DetailSaveFn fn);
 const DetailSaveFn& DetailSave();
-}
+} // namespace ImgCmd

@@ -121,4 +121,4 @@ QString FromStored(const QString& stored)
     }
     return out;
 }
-}
+} // namespace McrText

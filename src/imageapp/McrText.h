@@ -24,4 +24,4 @@ QString Append(const QString& text, const QString& recorded, int* namePos = null
 // that would read back as an escape is escaped, so every text round-trips.
 QString ToStored(const QString& text);
 QString FromStored(const QString& stored);
-}
+} // namespace McrText

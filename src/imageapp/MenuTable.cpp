@@ -9,7 +9,7 @@ namespace {
 constexpr const char* F = "ﾌｧｲﾙ";
 constexpr const char* E = "画像編集";
 constexpr const char* H = "範囲";
-constexpr const char* X = nullptr;   // no shortcut, or the caption is the item
+constexpr const char* X = nullptr; // no shortcut, or the caption is the item
 using R = Rule;
 
 // ---- submenus shared by both windows ----
@@ -109,10 +109,10 @@ const Row kKouka[] = {
     {"mnKouka", 11, "詳細指定", X, "効果"},
 };
 const Row kZoom[] = {
-    {"mnZoom", 0, " 50%", X, "拡大"},  {"mnZoom", 1, " 60%", X, "拡大"},  {"mnZoom", 2, " 70%", X, "拡大"},
-    {"mnZoom", 3, " 80%", X, "拡大"},  {"mnZoom", 4, " 90%", X, "拡大"},  {"mnZoom", 5, "100%", X, "拡大"},
-    {"mnZoom", 6, "150%", X, "拡大"},  {"mnZoom", 7, "200%", X, "拡大"},  {"mnZoom", 8, "300%", X, "拡大"},
-    {"mnZoom", 9, "500%", X, "拡大"},  {"mnZoom", 10, "750%", X, "拡大"}, {"mnZoom", 11, "1000%", X, "拡大"},
+    {"mnZoom", 0, " 50%", X, "拡大"}, {"mnZoom", 1, " 60%", X, "拡大"},  {"mnZoom", 2, " 70%", X, "拡大"},
+    {"mnZoom", 3, " 80%", X, "拡大"}, {"mnZoom", 4, " 90%", X, "拡大"},  {"mnZoom", 5, "100%", X, "拡大"},
+    {"mnZoom", 6, "150%", X, "拡大"}, {"mnZoom", 7, "200%", X, "拡大"},  {"mnZoom", 8, "300%", X, "拡大"},
+    {"mnZoom", 9, "500%", X, "拡大"}, {"mnZoom", 10, "750%", X, "拡大"}, {"mnZoom", 11, "1000%", X, "拡大"},
 };
 const Row kDisp[] = {
     {"mnDisp", 0, "ｽｹｰﾙ", X, "表示", X, Checkable | Checked | Radio},
@@ -123,17 +123,13 @@ const Row kDisp[] = {
 };
 // The second window's view submenu only shows the marks: it sends nothing.
 const Row kDispQuiet[] = {
-    {"mnDisp", 0, "ｽｹｰﾙ", X, X, X, Checkable | Checked | Radio},
-    {"mnDisp", 1, "実寸", X, X, X, Checkable | Radio},
-    {"mnDisp", 2, "横合わせ", X, X, X, Checkable | Radio},
-    {"mnDisp", 3, "縦合わせ", X, X, X, Checkable | Radio},
+    {"mnDisp", 0, "ｽｹｰﾙ", X, X, X, Checkable | Checked | Radio}, {"mnDisp", 1, "実寸", X, X, X, Checkable | Radio},
+    {"mnDisp", 2, "横合わせ", X, X, X, Checkable | Radio},       {"mnDisp", 3, "縦合わせ", X, X, X, Checkable | Radio},
     {"mnDisp", 4, "ｽﾄﾚｯﾁ", X, X, X, Checkable | Radio},
 };
 const Row kApr[] = {
-    {"mnApr", 0, "?", X, "APR", "0", Hidden},
-    {"mnApr", 1, "?", X, "APR", "1", Hidden},
-    {"mnApr", 2, "?", X, "APR", "2", Hidden},
-    {"mnApr", 3, "-"},
+    {"mnApr", 0, "?", X, "APR", "0", Hidden},       {"mnApr", 1, "?", X, "APR", "1", Hidden},
+    {"mnApr", 2, "?", X, "APR", "2", Hidden},       {"mnApr", 3, "-"},
     {"mnApr", 4, "画像ｴﾃﾞｨﾀの登録", X, "APR", "4"},
 };
 
@@ -280,10 +276,8 @@ const Row kPed[] = {
     {"mnPed", 1, "編集はｷｬﾝｾﾙして閉じる", X, "spImg", "閉じる"},
 };
 const Row kCpd[] = {
-    {"mnCpd", 0, "切り取り", X, "Cpds"},
-    {"mnCpd", 1, "ｺﾋﾟｰ", X, "Cpds"},
-    {"mnCpd", 2, "貼り付け", X, "Cpds"},
-    {"mnCpd", 3, "-"},
+    {"mnCpd", 0, "切り取り", X, "Cpds"}, {"mnCpd", 1, "ｺﾋﾟｰ", X, "Cpds"},
+    {"mnCpd", 2, "貼り付け", X, "Cpds"}, {"mnCpd", 3, "-"},
     {"mnCpd", 4, "削除", X, "Cpds"},
 };
 
@@ -325,16 +319,11 @@ const Row kEdtSecond[] = {
 };
 
 const Top kTops[] = {
-    {0, "取込", kRet, Main, true},
-    {1, "ﾌｧｲﾙ", kFileMain, Main, true},
-    {2, "ﾌｫﾙﾀﾞ", kTree, Main, true},
-    {3, "画像編集", kEdtMain, Main, true},
-    {4, "ﾏｸﾛ", kMcr, Main, false},
-    {5, "設定", kUsr, Main, false},
-    {10, "画像", kPed, Main, true},
-    {12, "操作", kCpd, Main, false},
-    {1, "ﾌｧｲﾙ", kFileSecond, Second, true},
-    {3, "画像編集", kEdtSecond, Second, true},
+    {0, "取込", kRet, Main, true},          {1, "ﾌｧｲﾙ", kFileMain, Main, true},
+    {2, "ﾌｫﾙﾀﾞ", kTree, Main, true},        {3, "画像編集", kEdtMain, Main, true},
+    {4, "ﾏｸﾛ", kMcr, Main, false},          {5, "設定", kUsr, Main, false},
+    {10, "画像", kPed, Main, true},         {12, "操作", kCpd, Main, false},
+    {1, "ﾌｧｲﾙ", kFileSecond, Second, true}, {3, "画像編集", kEdtSecond, Second, true},
 };
 
 void fill(QMenu* menu, std::span<const Row> rows, Win win, QObject* owner, Built& out,
@@ -376,17 +365,28 @@ void fill(QMenu* menu, std::span<const Row> rows, Win win, QObject* owner, Built
 bool ruleOn(Rule rule, const State& s)
 {
     switch (rule) {
-    case Rule::Edited: return s.edtP;
-    case Rule::Picture: return s.exPc;
-    case Rule::Undo: return s.undo;
-    case Rule::Clip: return s.clip;
-    case Rule::NoTbar: return !s.tbar;
-    case Rule::Rect: return s.rect;
-    case Rule::PanW: return s.exPc && s.pnW;
-    case Rule::Store: return s.store;
-    case Rule::Idle: return !s.recording;
-    case Rule::Recording: return s.recording;
-    default: return true;
+    case Rule::Edited:
+        return s.edtP;
+    case Rule::Picture:
+        return s.exPc;
+    case Rule::Undo:
+        return s.undo;
+    case Rule::Clip:
+        return s.clip;
+    case Rule::NoTbar:
+        return !s.tbar;
+    case Rule::Rect:
+        return s.rect;
+    case Rule::PanW:
+        return s.exPc && s.pnW;
+    case Rule::Store:
+        return s.store;
+    case Rule::Idle:
+        return !s.recording;
+    case Rule::Recording:
+        return s.recording;
+    default:
+        return true;
     }
 }
 } // namespace
@@ -451,4 +451,4 @@ void Apply(QMenu* menu, const State& st, const std::function<bool(const QString&
     }
 }
 
-}
+} // namespace MenuTable

@@ -16,7 +16,7 @@ namespace ThumbCache {
 namespace {
 const QByteArray kMagic("FOTRTHMB");
 constexpr quint32 kVersion = 1;
-constexpr int kMaxPart = 200;       // bytes of the encoded path in a file name
+constexpr int kMaxPart = 200; // bytes of the encoded path in a file name
 const QString kHashMark = QStringLiteral("%%");
 
 // "~NNN.Dat" at the end of a name in the "Thumb" folder.
@@ -58,7 +58,7 @@ QImage magickThumb(const QString& path, int size)
             im.magick(ext);
         im.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
         Magick::Geometry g{size_t(size), size_t(size)};
-        g.greater(true);     // only ever shrink
+        g.greater(true); // only ever shrink
         im.thumbnail(g);
         const int w = int(im.columns()), h = int(im.rows());
         if (w <= 0 || h <= 0)
@@ -136,7 +136,7 @@ QString FileName(const QString& folder, int size, bool inFolder, const QString& 
         while (head.contains('%') && head.size() - head.lastIndexOf('%') < 3)
             head.chop(1);
         part = head + kHashMark
-               + QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex());
+            + QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex());
     }
     return thumbDir + (thumbDir.endsWith('/') ? "" : "/") + part + "~" + n + ".Dat";
 }

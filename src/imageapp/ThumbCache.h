@@ -13,8 +13,8 @@ namespace ThumbCache {
 
 struct Entry {
     qint64 size = 0;
-    qint64 mtime = 0;      // milliseconds since the epoch
-    QByteArray bytes;      // the encoded thumbnail
+    qint64 mtime = 0; // milliseconds since the epoch
+    QByteArray bytes; // the encoded thumbnail
 };
 using Table = QHash<QString, Entry>;
 
@@ -37,4 +37,4 @@ bool Write(const QString& cacheFile, const QString& folder, int size, const Tabl
 QImage Make(const QString& path, int size);
 QByteArray Encode(const QImage& img);
 QImage Decode(const QByteArray& bytes);
-}
+} // namespace ThumbCache

@@ -18,7 +18,7 @@ struct ThumbResult {
     int row = -1;
     QImage img;
     QByteArray bytes;
-    bool made = false;       // decoded from the picture (the cache must be written)
+    bool made = false; // decoded from the picture (the cache must be written)
     bool staleCache = false; // the cache held files that are gone or changed
 };
 
@@ -62,11 +62,16 @@ public:
             return QVariant();
         const Item& it = items[i.row()];
         switch (role) {
-        case Qt::DisplayRole: return names ? it.name : QString();
-        case Qt::ToolTipRole: return it.name;
-        case ImageRole: return it.img;
-        case DoneRole: return it.done;
-        default: return QVariant();
+        case Qt::DisplayRole:
+            return names ? it.name : QString();
+        case Qt::ToolTipRole:
+            return it.name;
+        case ImageRole:
+            return it.img;
+        case DoneRole:
+            return it.done;
+        default:
+            return QVariant();
         }
     }
     void reset(QVector<Item> v)
@@ -115,7 +120,8 @@ public:
                 p->drawText(pic, Qt::AlignCenter, "?");
         }
         if (textH) {
-            p->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+            p->setPen(
+                opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
             const QRect tr(cell.left(), cell.bottom() - textH, cell.width(), textH);
             p->drawText(tr, Qt::AlignCenter, opt.fontMetrics.elidedText(name, Qt::ElideMiddle, tr.width()));
         }
@@ -127,7 +133,7 @@ public:
 
 struct ThumbJob {
     std::atomic<bool> cancel{false};
-    QPointer<ThumbPane> pane;     // read on the user-interface thread only
+    QPointer<ThumbPane> pane; // read on the user-interface thread only
     QMutex lock;
     QVector<ThumbResult> inbox;
     bool posted = false;
@@ -140,16 +146,19 @@ struct ThumbJob {
             return;
         job->posted = true;
         // One delivery at a time gathers the results that arrive meanwhile.
-        QMetaObject::invokeMethod(qApp, [job] {
-            QVector<ThumbResult> got;
-            {
-                QMutexLocker l2(&job->lock);
-                got.swap(job->inbox);
-                job->posted = false;
-            }
-            if (job->pane && !job->cancel)
-                job->pane->apply(got);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [job] {
+                QVector<ThumbResult> got;
+                {
+                    QMutexLocker l2(&job->lock);
+                    got.swap(job->inbox);
+                    job->posted = false;
+                }
+                if (job->pane && !job->cancel)
+                    job->pane->apply(got);
+            },
+            Qt::QueuedConnection);
     }
 };
 
@@ -157,7 +166,9 @@ namespace {
 class MakeTask : public QRunnable {
 public:
     MakeTask(std::shared_ptr<ThumbJob> j, QVector<QPair<int, QString>> files, int size)
-        : m_job(std::move(j)), m_files(std::move(files)), m_size(size) {}
+        : m_job(std::move(j)), m_files(std::move(files)), m_size(size)
+    {
+    }
     void run() override
     {
         for (const auto& [row, path] : m_files) {
@@ -172,6 +183,7 @@ public:
             ThumbJob::post(m_job, std::move(r));
         }
     }
+
 private:
     std::shared_ptr<ThumbJob> m_job;
     QVector<QPair<int, QString>> m_files;
@@ -181,9 +193,17 @@ private:
 // Reads the cache file, hands out what it still holds, and shares the rest out.
 class PlanTask : public QRunnable {
 public:
-    struct Want { int row; QString name; qint64 size; qint64 mtime; };
+    struct Want {
+        int row;
+        QString name;
+        qint64 size;
+        qint64 mtime;
+    };
     PlanTask(std::shared_ptr<ThumbJob> j, QString folder, QString cache, int size, QVector<Want> want)
-        : m_job(std::move(j)), m_folder(std::move(folder)), m_cache(std::move(cache)), m_size(size), m_want(std::move(want)) {}
+        : m_job(std::move(j)), m_folder(std::move(folder)), m_cache(std::move(cache)), m_size(size),
+          m_want(std::move(want))
+    {
+    }
     void run() override
     {
         ThumbCache::Table table;
@@ -224,6 +244,7 @@ public:
         for (int i = 0; i < cold.size(); i += batch)
             pool().start(new MakeTask(m_job, cold.mid(i, batch), m_size));
     }
+
 private:
     std::shared_ptr<ThumbJob> m_job;
     QString m_folder, m_cache;
@@ -270,8 +291,8 @@ void ThumbPane::ApplyLayout()
     const QSize vp = viewport()->size();
     // The view lays items out in the width less room for a vertical scroll bar,
     // and wraps an item whose right edge reaches that width's last pixel.
-    const int room = maximumViewportSize().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar())
-                     - 2 * frameWidth();
+    const int room = maximumViewportSize().width()
+        - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) - 2 * frameWidth();
     const int w = qMax(24, (room - 1) / perRow);
     const int h = qMax(24, vp.height() / rows);
     setGridSize(QSize(w, h));
@@ -343,7 +364,7 @@ void ThumbPane::Build()
         items.append(std::move(it));
     }
     if (same && old.size() != items.size() - want.size())
-        m_dirty = true;    // files went away: the cache shrinks
+        m_dirty = true; // files went away: the cache shrinks
     if (!same)
         m_dirty = false;
     m_model->reset(std::move(items));

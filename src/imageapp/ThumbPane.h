@@ -26,9 +26,9 @@ public:
     int PicSize = 100;
     void ApplyLayout();
 
-    QString Folder;      // the folder shown (no trailing "/")
-    QString Filter;      // ";"-separated extensions
-    QString CacheFile;   // the cache file of Folder at PicSize
+    QString Folder; // the folder shown (no trailing "/")
+    QString Filter; // ";"-separated extensions
+    QString CacheFile; // the cache file of Folder at PicSize
     // Reads the folder and shows its files; thumbnails follow as they are ready.
     // Thumbnails of unchanged files already shown for this folder are kept.
     void Build();
@@ -58,7 +58,7 @@ signals:
     void rightClick();
     void busy(bool on);
     void countChanged(int n);
-    void built();          // every thumbnail of the folder is there
+    void built(); // every thumbnail of the folder is there
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

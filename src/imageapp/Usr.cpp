@@ -176,7 +176,8 @@ void DelRcy(QWidget*, const QString& sPath, bool, bool bNoConfirm)
         return;
     if (!bNoConfirm
         && Prompt::MsgBox("'" + QFileInfo(sPath).fileName() + "' をごみ箱に移動しますか?",
-                          int(Prompt::YesNo) + int(Prompt::Question)) != Prompt::Yes)
+                          int(Prompt::YesNo) + int(Prompt::Question))
+            != Prompt::Yes)
         return;
     QFile::moveToTrash(sPath);
 }
@@ -333,8 +334,7 @@ void StPane(QString& sKey, qint32 nSize, bool bLock)
     if (!p)
         return;
     const int px = qMax(0, toPx(nSize, w));
-    if (auto* sp = qobject_cast<QSplitter*>(p->parentWidget());
-        sp && (sp->orientation() == Qt::Horizontal) == w) {
+    if (auto* sp = qobject_cast<QSplitter*>(p->parentWidget()); sp && (sp->orientation() == Qt::Horizontal) == w) {
         QList<int> sizes = sp->sizes();
         const int i = sp->indexOf(p);
         const int total = std::accumulate(sizes.begin(), sizes.end(), 0);

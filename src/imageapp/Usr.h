@@ -13,10 +13,10 @@
 class QWidget;
 
 // Fotrel's process-wide state beside the shared globals.
-extern bool gTmbDr;        // thumbnail caches inside each picture folder (else in "Thumb")
-extern QString gCurFd;     // the folder the browser shows
-extern QString gRootFd;    // the root of the browser's folder tree
-extern int gDpiX, gDpiY;   // logical dots per inch of the screen
+extern bool gTmbDr; // thumbnail caches inside each picture folder (else in "Thumb")
+extern QString gCurFd; // the folder the browser shows
+extern QString gRootFd; // the root of the browser's folder tree
+extern int gDpiX, gDpiY; // logical dots per inch of the screen
 
 namespace Usr {
 
@@ -71,7 +71,11 @@ bool NameLess(const QString& a, const QString& b);
 void CutAt(QString& s, const QString& sKey);
 void CutEnd(QString& s, const QString& sEnd);
 void AddEnd(QString& s, QString& sEnd);
-inline void AddEnd(QString& s) { QString e = "/"; AddEnd(s, e); }
+inline void AddEnd(QString& s)
+{
+    QString e = "/";
+    AddEnd(s, e);
+}
 void SpltAt(const QString& s, QString& sSep, QString& sL, QString& sR);
 QString GtItem(const QString& s, const QString& sKey, const QString& sEnd);
 
@@ -81,4 +85,4 @@ void SplStyle();
 double GtPane(QString& sKey);
 void StPane(QString& sKey, qint32 nSize, bool bLock);
 void UnlkPane(const QStringList& keys);
-}
+} // namespace Usr

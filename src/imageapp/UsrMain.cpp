@@ -142,8 +142,7 @@ void OpnArg(const QString& sArg)
 namespace {
 // The frame every caller mode shares: read the record, let the main window run
 // in the mode (run gives OK), and write the answer back into the same file.
-template <class Record, class Run>
-bool answerCaller(const QString& sPdat, Run run)
+template<class Record, class Run> bool answerCaller(const QString& sPdat, Run run)
 {
     Record rec;
     fmMain* fm = MainWnd();

@@ -37,4 +37,4 @@ QString TrimNul(const QString& s);
 // The main window of this process (created by Main; tests may set their own).
 fmMain* MainWnd();
 void SetMainWnd(fmMain* fm);
-}
+} // namespace Usr

@@ -116,13 +116,15 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
     row->addSpacing(5);
     row->addWidget(ssPnl);
     row->addSpacing(6);
-    const QStyle::StandardPixmap icons[] = {QStyle::SP_DialogOpenButton, QStyle::SP_DialogSaveButton,
-                                            QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogContentsView,
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_DialogOpenButton,     QStyle::SP_DialogSaveButton,
+                                            QStyle::SP_FileDialogNewFolder,  QStyle::SP_FileDialogContentsView,
                                             QStyle::SP_TitleBarNormalButton, QStyle::SP_ArrowBack};
-    const char* const tips[] = {"Ctrl+O ﾌｧｲﾙを指定して開きます", "Ctrl+S 現在の画像を上書き保存します",
+    const char* const tips[] = {"Ctrl+O ﾌｧｲﾙを指定して開きます",
+                                "Ctrl+S 現在の画像を上書き保存します",
                                 "Ctrl+V ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規画像に貼り付けます",
                                 "Ctrl+C 現在の画像をｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰします",
-                                "Ctrl+T 選択範囲で画像をﾄﾘﾐﾝｸﾞします", "Ctrl+Z 編集を一つ手前の状態にします"};
+                                "Ctrl+T 選択範囲で画像をﾄﾘﾐﾝｸﾞします",
+                                "Ctrl+Z 編集を一つ手前の状態にします"};
     for (int i = 0; i < 6; ++i) {
         imBtn[i] = new QToolButton(top);
         imBtn[i]->setObjectName("imBtn" + QString::number(i));
@@ -188,11 +190,13 @@ fmMain::~fmMain()
 
 QWidget* fmMain::fncStrip()
 {
-    static const char* const tips[7] = {
-        "", "次の画像を読み込みます", "登録されているｱﾌﾟﾘｹｰｼｮﾝを起動します",
-        "現在の画像を作業用のﾌｫﾙﾀﾞに連番をつけてｺﾋﾟｰします", "現在の画像を上書き保存します",
-        "現在の画像を上書き保存して次の画像を読み込みます",
-        "指定の選択範囲でﾄﾘﾐﾝｸﾞし､上書き保存して次の画像を読み込みます"};
+    static const char* const tips[7] = {"",
+                                        "次の画像を読み込みます",
+                                        "登録されているｱﾌﾟﾘｹｰｼｮﾝを起動します",
+                                        "現在の画像を作業用のﾌｫﾙﾀﾞに連番をつけてｺﾋﾟｰします",
+                                        "現在の画像を上書き保存します",
+                                        "現在の画像を上書き保存して次の画像を読み込みます",
+                                        "指定の選択範囲でﾄﾘﾐﾝｸﾞし､上書き保存して次の画像を読み込みます"};
     static const char* const names[7] = {"", "F5 次", "F6 ｴﾃﾞｨﾀ", "F7 複写", "F8 保存", "F9 保存+次", "F10 ﾄﾘﾐﾝｸﾞ"};
     pcFnc = new QWidget(this);
     pcFnc->setObjectName("pcFnc");
@@ -311,9 +315,8 @@ void fmMain::wire()
             a->setChecked(on);
     });
     // A macro may still name a command that is not built: say so instead of nothing.
-    connect(m_ed, &uPcE::notBuilt, this, [this](const QString& g, const QString& j) {
-        ssImg->setText(" 未実装: " + g + " / " + j);
-    });
+    connect(m_ed, &uPcE::notBuilt, this,
+            [this](const QString& g, const QString& j) { ssImg->setText(" 未実装: " + g + " / " + j); });
     connect(m_ed, &uPcE::eChkFld, m_tr, &uTrP::ChkFld);
     connect(m_ed, &uPcE::eHaniList, m_menu, &ppPic::StHani);
     connect(m_ed, &uPcE::eAskPcPh, this, [this](QString& ph) { ph = m_tr->Path(); });
@@ -680,8 +683,7 @@ void fmMain::SetIni(bool bSave)
             showMaximized();
         } else {
             Usr::FitWkArea(left, top, width, height);
-            setGeometry(twipsToPx(left, true), twipsToPx(top, false), twipsToPx(width, true),
-                        twipsToPx(height, false));
+            setGeometry(twipsToPx(left, true), twipsToPx(top, false), twipsToPx(width, true), twipsToPx(height, false));
             m_fitPending = true;
         }
         m_tr->setSlcEnt(slcEnt);

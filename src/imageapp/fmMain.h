@@ -27,9 +27,9 @@ public:
 
     // How the window was called; the values are those of the parameter files.
     enum CallMode {
-        cmAlone = 0,      // stand-alone, modeless
-        cmEditFile = 1,   // edit the file the caller named
-        cmEditClip = 2,   // edit the clipboard's picture
+        cmAlone = 0, // stand-alone, modeless
+        cmEditFile = 1, // edit the file the caller named
+        cmEditClip = 2, // edit the clipboard's picture
         cmNewPicture = 3, // make a new picture in the caller's folder
     };
 
@@ -137,7 +137,7 @@ private:
     // Whether the tree rooted at root can show folder.
     static bool reaches(const QString& root, const QString& folder);
 
-    bool m_fitPending = false;     // the restored place is fitted once the frame is known
+    bool m_fitPending = false; // the restored place is fitted once the frame is known
     uTrP* m_tr = nullptr;
     uPcE* m_ed = nullptr;
     ppPic* m_menu = nullptr;
@@ -154,7 +154,7 @@ private:
     QLabel* lbFnc[7] = {};
 
     CallMode m_mode = cmAlone;
-    QString m_result;       // cmEditFile the caller's file, cmNewPicture the picture made
+    QString m_result; // cmEditFile the caller's file, cmNewPicture the picture made
     QString m_callerFd;
     QString m_pattern;
     int m_dpi = 0;
@@ -163,14 +163,14 @@ private:
     qint32 m_treWd = 0;
     qint32 m_pceHi = 0;
     QString m_lastEdt;
-    QString m_userRoot;     // the stored root while the tree shows the whole disk
-    QString m_pcFold;       // the picture-folder list, folders joined by ","
-    QString m_mcr;          // every macro
-    bool m_rec = false;     // a macro is being recorded
-    QString m_recText;      // the lines recorded so far
-    bool m_bfrDel = true;   // ask before deleting
+    QString m_userRoot; // the stored root while the tree shows the whole disk
+    QString m_pcFold; // the picture-folder list, folders joined by ","
+    QString m_mcr; // every macro
+    bool m_rec = false; // a macro is being recorded
+    QString m_recText; // the lines recorded so far
+    bool m_bfrDel = true; // ask before deleting
     QString m_kknFd, m_kknPfx, m_kknExt;
-    QString m_apr[3];       // external editors: caption "," program
+    QString m_apr[3]; // external editors: caption "," program
     QStringList m_stamps;
     int m_stampNo = 0;
     QString m_stamp;

@@ -29,7 +29,7 @@ struct Btn {
     const char* group;
     const char* item;
 };
-const Btn kBtn[6] = {{"ﾌｧｲﾙ", "ﾌｧｲﾙを開く"}, {"ﾌｧｲﾙ", "上書き保存"}, {"画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規"},
+const Btn kBtn[6] = {{"ﾌｧｲﾙ", "ﾌｧｲﾙを開く"},           {"ﾌｧｲﾙ", "上書き保存"}, {"画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規"},
                      {"画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"}, {"画像編集", "ﾄﾘﾐﾝｸﾞ"}, {"画像編集", "編集を一つ戻す"}};
 
 // The engine's format for a store extension.
@@ -126,19 +126,44 @@ bool fmMain::keyDown(QKeyEvent* k)
     if (mods != Qt::ControlModifier)
         return false;
     switch (key) {
-    case Qt::Key_O: BtnCmd(0); return true;
-    case Qt::Key_S: BtnCmd(1); return true;
-    case Qt::Key_V: BtnCmd(2); return true;
-    case Qt::Key_C: BtnCmd(3); return true;
-    case Qt::Key_T: BtnCmd(4); return true;
-    case Qt::Key_Z: BtnCmd(5); return true;
-    case Qt::Key_W: m_ed->pcAct("ﾌｧｲﾙ", "連番をつけて作業ﾌｫﾙﾀﾞに複写"); return true;
-    case Qt::Key_P: m_ed->pcAct("ﾌｧｲﾙ", "印刷"); return true;
-    case Qt::Key_M: PicMail(); return true;
-    case Qt::Key_E: Usr::OpnExp(gUsrFd + "Temp"); return true;
-    case Qt::Key_R: m_ed->pcAct("回転", "右90度"); return true;
-    case Qt::Key_L: m_ed->pcAct("回転", "左90度"); return true;
-    default: return false;
+    case Qt::Key_O:
+        BtnCmd(0);
+        return true;
+    case Qt::Key_S:
+        BtnCmd(1);
+        return true;
+    case Qt::Key_V:
+        BtnCmd(2);
+        return true;
+    case Qt::Key_C:
+        BtnCmd(3);
+        return true;
+    case Qt::Key_T:
+        BtnCmd(4);
+        return true;
+    case Qt::Key_Z:
+        BtnCmd(5);
+        return true;
+    case Qt::Key_W:
+        m_ed->pcAct("ﾌｧｲﾙ", "連番をつけて作業ﾌｫﾙﾀﾞに複写");
+        return true;
+    case Qt::Key_P:
+        m_ed->pcAct("ﾌｧｲﾙ", "印刷");
+        return true;
+    case Qt::Key_M:
+        PicMail();
+        return true;
+    case Qt::Key_E:
+        Usr::OpnExp(gUsrFd + "Temp");
+        return true;
+    case Qt::Key_R:
+        m_ed->pcAct("回転", "右90度");
+        return true;
+    case Qt::Key_L:
+        m_ed->pcAct("回転", "左90度");
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -48,7 +48,8 @@ sbPic::sbPic(QWidget* parent) : QWidget(parent)
     v->setContentsMargins(0, 0, 0, 0);
     v->setMenuBar(m_bar);
     v->addWidget(m_ed);
-    connect(m_ed, &uPcE::eStPcTyp, this, [this](const QString& f, const QString&, const QString&) { setWindowTitle(f); });
+    connect(m_ed, &uPcE::eStPcTyp, this,
+            [this](const QString& f, const QString&, const QString&) { setWindowTitle(f); });
     connect(m_ed, &uPcE::ePopUp, this, [this] {
         if (QMenu* m = Menu(3))
             m->exec(QCursor::pos());
@@ -131,11 +132,16 @@ bool sbPic::keyDown(QKeyEvent* k)
         bool settle;
     };
     static const Key ctrl[] = {
-        {Qt::Key_O, "ﾌｧｲﾙ", "ﾌｧｲﾙを開く", true},       {Qt::Key_S, "ﾌｧｲﾙ", "上書き保存", true},
-        {Qt::Key_V, "画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規", true}, {Qt::Key_C, "画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", true},
-        {Qt::Key_T, "画像編集", "ﾄﾘﾐﾝｸﾞ", true},          {Qt::Key_Z, "画像編集", "編集を一つ戻す", true},
-        {Qt::Key_W, "ﾌｧｲﾙ", "連番をつけて作業ﾌｫﾙﾀﾞに複写", false}, {Qt::Key_P, "ﾌｧｲﾙ", "印刷", false},
-        {Qt::Key_R, "回転", "右90度", false},             {Qt::Key_L, "回転", "左90度", false},
+        {Qt::Key_O, "ﾌｧｲﾙ", "ﾌｧｲﾙを開く", true},
+        {Qt::Key_S, "ﾌｧｲﾙ", "上書き保存", true},
+        {Qt::Key_V, "画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規", true},
+        {Qt::Key_C, "画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", true},
+        {Qt::Key_T, "画像編集", "ﾄﾘﾐﾝｸﾞ", true},
+        {Qt::Key_Z, "画像編集", "編集を一つ戻す", true},
+        {Qt::Key_W, "ﾌｧｲﾙ", "連番をつけて作業ﾌｫﾙﾀﾞに複写", false},
+        {Qt::Key_P, "ﾌｧｲﾙ", "印刷", false},
+        {Qt::Key_R, "回転", "右90度", false},
+        {Qt::Key_L, "回転", "左90度", false},
     };
     if (mods == Qt::NoModifier && k->key() == Qt::Key_F8) {
         m_ed->pcAct("ﾌｧｲﾙ", "上書き保存");

@@ -165,7 +165,8 @@ void spTmS::Operate(const QString& sCap)
     } else if (sCap == "切り取り" || sCap == "ｺﾋﾟｰ") {
         FileClip::Set(sel, sCap == "切り取り");
     } else if (sCap == "削除") {
-        const QString what = sel.size() == 1 ? "'" + QFileInfo(sel[0]).fileName() + "' " : QString::number(sel.size()) + " 個の項目";
+        const QString what =
+            sel.size() == 1 ? "'" + QFileInfo(sel[0]).fileName() + "' " : QString::number(sel.size()) + " 個の項目";
         if (Prompt::MsgBox(what + "をごみ箱に移動しますか?", Prompt::YesNo | Prompt::Question) != Prompt::Yes)
             return;
         for (const QString& f : sel)

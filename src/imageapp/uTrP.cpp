@@ -32,9 +32,9 @@
 const QString uTrP::kExts = uPcE::OpenExts() + QStringLiteral(";FPX;P21;SFC");
 
 namespace {
-constexpr int NoRole = Qt::UserRole;        // node number, -1 for the placeholder
-constexpr int PathRole = Qt::UserRole + 1;  // the node's folder
-constexpr int KeyRole = Qt::UserRole + 2;   // the list item's key
+constexpr int NoRole = Qt::UserRole; // node number, -1 for the placeholder
+constexpr int PathRole = Qt::UserRole + 1; // the node's folder
+constexpr int KeyRole = Qt::UserRole + 2; // the list item's key
 
 uTrP::LayoutDlg& layoutDlg()
 {
@@ -59,7 +59,7 @@ bool hasSubFolders(const QString& folder)
 {
     const QFileInfo fi(folder);
     if (!fi.isReadable() || !fi.isExecutable())
-        return true;    // cannot tell: offer to expand
+        return true; // cannot tell: offer to expand
     QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot);
     return it.hasNext();
 }
@@ -74,10 +74,7 @@ QDateTime folderTime(const QString& folder) { return QFileInfo(folder).lastModif
 // The time to store for a folder just read. Folder times move in clock ticks, so
 // a change made within the tick of the reading would look unchanged: a time that
 // recent is stored a little earlier, and the folder is read again next time.
-QDateTime stamp(const QDateTime& t)
-{
-    return t.msecsTo(QDateTime::currentDateTime()) < 2000 ? t.addMSecs(-1) : t;
-}
+QDateTime stamp(const QDateTime& t) { return t.msecsTo(QDateTime::currentDateTime()) < 2000 ? t.addMSecs(-1) : t; }
 
 // Sets gBusy for the lifetime of the guard and restores it afterwards.
 struct BusyGuard {

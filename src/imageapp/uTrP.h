@@ -28,7 +28,7 @@ public:
     // The picture extensions the browser lists.
     static const QString kExts;
 
-    bool bTmb = false;    // the file pane shows thumbnails
+    bool bTmb = false; // the file pane shows thumbnails
 
     // Starts the browser on a root (sRt receives the folder actually used), opens
     // sPh, and chooses sFL when it is not empty.
@@ -131,8 +131,8 @@ private:
     bool m_multi = false;
     bool m_slcEnt = false;
     int m_nodeNo = 0;
-    QVector<QDateTime> m_times;          // by node number
+    QVector<QDateTime> m_times; // by node number
     QHash<int, QTreeWidgetItem*> m_nodes;
-    QString m_last;                      // the path last raised as chosen
+    QString m_last; // the path last raised as chosen
     int m_thumbPos = 0;
 };

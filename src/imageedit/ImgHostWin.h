@@ -16,8 +16,8 @@ public:
     ~ImgHostWin() override;
     uPcE* Editor() const { return m_ed; }
     QString StatusText() const;
-    QString Folder;             // answers the control's folder question
-    QString LastNotBuilt;       // "group / item" of the last command not yet built
+    QString Folder; // answers the control's folder question
+    QString LastNotBuilt; // "group / item" of the last command not yet built
 
 protected:
     void closeEvent(QCloseEvent*) override;

@@ -102,7 +102,7 @@ bool ImgToolBar::onMouse(QMouseEvent* e, const QPoint& p)
             f.pts = {p, p, p, p};
         else if (m_tool == 4)
             f.pts = {p};
-        if (m_tool == 3)   // one rectangle at a time: it is the selection
+        if (m_tool == 3) // one rectangle at a time: it is the selection
             figs.erase(std::remove_if(figs.begin(), figs.end(), [](const auto& g) { return g.kind == 4; }), figs.end());
         figs.append(f);
     } else if (m_drawing && !figs.isEmpty()) {
@@ -146,8 +146,7 @@ void ImgToolBar::BurnFigures()
 
 // ---- pan window ----
 
-ImgPanWin::ImgPanWin(ImgEngine* eng, ImgView* view, QWidget* parent)
-    : QWidget(parent, Qt::Tool), m_e(eng), m_view(view)
+ImgPanWin::ImgPanWin(ImgEngine* eng, ImgView* view, QWidget* parent) : QWidget(parent, Qt::Tool), m_e(eng), m_view(view)
 {
     setWindowTitle("Pan");
     resize(200, 160);
@@ -179,7 +178,8 @@ void ImgPanWin::paintEvent(QPaintEvent*)
         return;
     const double fx = r.width() / shown.width(), fy = r.height() / shown.height();
     p.setPen(QPen(Qt::red, 1));
-    p.drawRect(QRectF(r.x() + (vis.x() - shown.x()) * fx, r.y() + (vis.y() - shown.y()) * fy, vis.width() * fx, vis.height() * fy));
+    p.drawRect(QRectF(r.x() + (vis.x() - shown.x()) * fx, r.y() + (vis.y() - shown.y()) * fy, vis.width() * fx,
+                      vis.height() * fy));
 }
 
 void ImgPanWin::mousePressEvent(QMouseEvent* e)

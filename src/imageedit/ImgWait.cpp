@@ -48,11 +48,9 @@ void Attach(ImgEngine* engine, QWidget* anchor, std::function<void(QProgressDial
         if (shown)
             shown(*current);
     };
-    QObject::connect(engine, &ImgEngine::decoding, engine, [follow](bool running) {
-        follow("画像を読み込んでいます...", running);
-    });
-    QObject::connect(engine, &ImgEngine::working, engine, [follow](bool running) {
-        follow("画像を処理しています...", running);
-    });
+    QObject::connect(engine, &ImgEngine::decoding, engine,
+                     [follow](bool running) { follow("画像を読み込んでいます...", running); });
+    QObject::connect(engine, &ImgEngine::working, engine,
+                     [follow](bool running) { follow("画像を処理しています...", running); });
 }
-}
+} // namespace ImgWait

@@ -13,4 +13,4 @@ namespace ImgWait {
 // Follows the engine's work signals; the display is owned by anchor's window.
 // shown, when given, receives each display once it is up.
 void Attach(ImgEngine* engine, QWidget* anchor, std::function<void(QProgressDialog*)> shown = {});
-}
+} // namespace ImgWait

@@ -15,7 +15,7 @@ namespace {
 constexpr int kFrameW = 500, kFrameH = 800;
 int pxX(int twips) { return int(twips / Usr::TwipsPerPixelX()); }
 int pxY(int twips) { return int(twips / Usr::TwipsPerPixelY()); }
-}
+} // namespace
 
 namespace fotrel {
 
@@ -104,4 +104,4 @@ void sbWmf::Act(int nLf, int nTp, int nWd, int nHi, QImage& xPc, bool& bOk)
         xPc = m_render(PictureSize());
 }
 
-}  // namespace fotrel
+} // namespace fotrel

@@ -38,4 +38,4 @@ private:
     bool m_ready = false;
 };
 
-}  // namespace fotrel
+} // namespace fotrel

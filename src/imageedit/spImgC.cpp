@@ -15,10 +15,13 @@
 #include <QVBoxLayout>
 
 namespace {
-struct Opt { const char* caption; int code; };
-const Opt kOpts[8] = {{"白黒", 1}, {"16色(4bit)", 4}, {"ｸﾞﾚ-(4bit)", 40}, {"256色(8bit)", 8},
-                      {"ｸﾞﾚ-(8bit)", 80}, {"16 bit", 16}, {"24 bit", 24}, {"32 bit", 32}};
-}
+struct Opt {
+    const char* caption;
+    int code;
+};
+const Opt kOpts[8] = {{"白黒", 1},        {"16色(4bit)", 4}, {"ｸﾞﾚ-(4bit)", 40}, {"256色(8bit)", 8},
+                      {"ｸﾞﾚ-(8bit)", 80}, {"16 bit", 16},    {"24 bit", 24},     {"32 bit", 32}};
+} // namespace
 
 int spImgC::Code(int index) { return kOpts[index].code; }
 

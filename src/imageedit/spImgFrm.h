@@ -31,7 +31,7 @@ public:
     // Sizes a dialog to its contents and centres it over the main window.
     static void CentreOnMain(QDialog* dlg);
 
-    QPushButton* lbCom[2] = {nullptr, nullptr};   // "画像(&F)" opens the menu, "戻す(&U)" resets
+    QPushButton* lbCom[2] = {nullptr, nullptr}; // "画像(&F)" opens the menu, "戻す(&U)" resets
 
 protected:
     // The preview takes a copy of handle h as its image (its old image freed).
@@ -46,13 +46,13 @@ protected:
     // Places the window over the main window and runs it modally.
     int runModal();
     // Called for "戻す(&U)".
-    virtual void resetPreview() {}
+    virtual void resetPreview() { }
     void reject() override;
 
-    ImgEngine* ikImg = nullptr;      // the preview
+    ImgEngine* ikImg = nullptr; // the preview
     ImgView* m_view = nullptr;
-    ImgEngine* m_caller = nullptr;   // the editor's engine
-    int m_iDmd = 1;                  // the editor's view mode, for its redraw
+    ImgEngine* m_caller = nullptr; // the editor's engine
+    int m_iDmd = 1; // the editor's view mode, for its redraw
     int m_prvMode = 1;
     bool m_ok = false;
 

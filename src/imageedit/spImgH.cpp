@@ -15,7 +15,7 @@
 
 namespace {
 int whole(double v) { return int(Vb::roundEven(v)); }
-}
+} // namespace
 
 spImgH::spImgH(QWidget* parent)
     : spImgTab("画像の補正", {"ﾉｲｽﾞの除去", "淵を滑らかに", "ぼかし", "ｼｬｰﾌﾟ", "ｽﾌﾟﾗｲﾝ補正", "明度", "彩度"}, parent)
@@ -27,7 +27,7 @@ spImgH::spImgH(QWidget* parent)
         p = new QWidget(this);
         addPage(p);
     }
-    {   // 1: brightness per channel
+    { // 1: brightness per channel
         auto* g = new QGridLayout(m_page[1]);
         chColor = new QCheckBox("連動", m_page[1]);
         g->addWidget(new QLabel("値 -255 ~255", m_page[1]), 0, 0);
@@ -38,24 +38,24 @@ spImgH::spImgH(QWidget* parent)
             g->addWidget(Sld[i], i + 1, 1);
         }
     }
-    {   // 2: one level
+    { // 2: one level
         auto* g = new QVBoxLayout(m_page[2]);
         lbLevel = new QLabel(m_page[2]);
         g->addWidget(lbLevel);
         g->addWidget(Sld[3]);
     }
-    {   // 3: no parameter
+    { // 3: no parameter
         auto* g = new QVBoxLayout(m_page[3]);
         g->addWidget(new QLabel("ﾊﾟﾗﾒﾀの指定は無いので､上の Drawﾎﾞﾀﾝを押して下さい", m_page[3]));
     }
-    {   // 4: noise removal
+    { // 4: noise removal
         auto* g = new QVBoxLayout(m_page[4]);
         chImg = new QCheckBox("RGB別のﾉｲｽﾞ除去", m_page[4]);
         g->addWidget(chImg);
         g->addWidget(new QLabel("ﾚﾍﾞﾙ(0~255) RGB別の場合有効", m_page[4]));
         g->addWidget(Sld[4]);
     }
-    {   // 5: tone curve
+    { // 5: tone curve
         auto* g = new QGridLayout(m_page[5]);
         opSpline[0] = new QRadioButton("RGB値", m_page[5]);
         opSpline[1] = new QRadioButton("YCrCb値", m_page[5]);
@@ -105,7 +105,7 @@ void spImgH::linked(int index)
 
 void spImgH::SetPage()
 {
-    static const QHash<QString, int> pages = {{"明度", 1}, {"ぼかし", 2}, {"ｼｬｰﾌﾟ", 2}, {"彩度", 2},
+    static const QHash<QString, int> pages = {{"明度", 1},         {"ぼかし", 2},     {"ｼｬｰﾌﾟ", 2},     {"彩度", 2},
                                               {"淵を滑らかに", 3}, {"ﾉｲｽﾞの除去", 4}, {"ｽﾌﾟﾗｲﾝ補正", 5}};
     frImg->setCurrentWidget(m_page[pages.value(m_tab, 1)]);
     if (m_tab == "明度")

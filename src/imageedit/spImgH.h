@@ -19,11 +19,11 @@ public:
     static void Spline(double c, double e, QVector<int>& X, QVector<int>& Y);
 
     uSld* Sld[7] = {};
-    QCheckBox* chImg = nullptr;       // "RGB別のﾉｲｽﾞ除去"
-    QCheckBox* chColor = nullptr;     // "連動"
+    QCheckBox* chImg = nullptr; // "RGB別のﾉｲｽﾞ除去"
+    QCheckBox* chColor = nullptr; // "連動"
     QCheckBox* chSpline[3] = {};
     QRadioButton* opSpline[2] = {};
-    QLabel* lbLevel = nullptr;        // the level label of the one-slider page
+    QLabel* lbLevel = nullptr; // the level label of the one-slider page
 
 protected:
     Op CurrentOp() override;

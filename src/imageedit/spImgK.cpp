@@ -14,16 +14,17 @@
 
 namespace {
 int whole(double v) { return int(Vb::roundEven(v)); }
-}
+} // namespace
 
 spImgK::spImgK(QWidget* parent)
-    : spImgTab("特殊効果", {"ｴﾝﾎﾞｽ", "ﾓｻﾞｲｸ", "輪郭", "ﾓｰｼｮﾝ", "波", "波紋", "渦巻", "ﾚﾝｽﾞ", "ｷｬﾝﾊﾟｽ", "色反転"}, parent)
+    : spImgTab("特殊効果", {"ｴﾝﾎﾞｽ", "ﾓｻﾞｲｸ", "輪郭", "ﾓｰｼｮﾝ", "波", "波紋", "渦巻", "ﾚﾝｽﾞ", "ｷｬﾝﾊﾟｽ", "色反転"},
+               parent)
 {
     for (auto*& p : m_page) {
         p = new QWidget(this);
         addPage(p);
     }
-    {   // 1: channel inversion
+    { // 1: channel inversion
         auto* h = new QHBoxLayout(m_page[1]);
         const char* names[3] = {"Red", "Green", "Blue"};
         for (int i = 0; i < 3; ++i) {
@@ -32,7 +33,7 @@ spImgK::spImgK(QWidget* parent)
             connect(chRGB[i], &QCheckBox::clicked, this, [this] { changed(); });
         }
     }
-    {   // 2: a list and two sliders
+    { // 2: a list and two sliders
         auto* g = new QGridLayout(m_page[2]);
         for (int i = 0; i < 3; ++i)
             Label1[i] = new QLabel(m_page[2]);
@@ -46,7 +47,7 @@ spImgK::spImgK(QWidget* parent)
         g->addWidget(Label1[2], 2, 0);
         g->addWidget(Sld[1], 2, 1);
     }
-    {   // 3: two lists and a slider
+    { // 3: two lists and a slider
         auto* g = new QGridLayout(m_page[3]);
         for (int i = 3; i < 6; ++i)
             Label1[i] = new QLabel(m_page[3]);
@@ -75,20 +76,48 @@ void spImgK::SetList(int index, const QString& items)
 
 void spImgK::SetPage()
 {
-    struct Two { const char* l0; const char* items; const char* l1; double mn0, mx0; int lc0; double st0; const char* c0;
-                 double v0; const char* l2; double mn1, mx1; int lc1; double st1; const char* c1; double v1; };
+    struct Two {
+        const char* l0;
+        const char* items;
+        const char* l1;
+        double mn0, mx0;
+        int lc0;
+        double st0;
+        const char* c0;
+        double v0;
+        const char* l2;
+        double mn1, mx1;
+        int lc1;
+        double st1;
+        const char* c1;
+        double v1;
+    };
     static const QHash<QString, Two> two = {
         {"ﾓｻﾞｲｸ", {"ﾓｻﾞｲｸのｻｲｽﾞ(ﾋﾟｸｾﾙ)", "", "幅(1~100)", 1, 100, 10, 1, "", 10, "高(1~100)", 1, 100, 10, 1, "", 10}},
-        {"ｴﾝﾎﾞｽ", {"ﾌｨﾙﾀ ﾏｽｸ", "0,1,2,3,4,5,6,7", "ｴｯｼﾞ強調", 1, 5, 1, 1, "弱⇒", 3, "背景の輝度", 0, 255, 10, 1, "暗⇒", 100}},
-        {"ﾓｰｼｮﾝ", {"ﾌｨﾙﾀ ﾏｽｸ", "線形,放射状,拡大", "ぼかし長さ", 0, 255, 10, 2, "", 30, "ぼかし角度", 0, 360, 10, 1, "", 20}},
+        {"ｴﾝﾎﾞｽ",
+         {"ﾌｨﾙﾀ ﾏｽｸ", "0,1,2,3,4,5,6,7", "ｴｯｼﾞ強調", 1, 5, 1, 1, "弱⇒", 3, "背景の輝度", 0, 255, 10, 1, "暗⇒", 100}},
+        {"ﾓｰｼｮﾝ",
+         {"ﾌｨﾙﾀ ﾏｽｸ", "線形,放射状,拡大", "ぼかし長さ", 0, 255, 10, 2, "", 30, "ぼかし角度", 0, 360, 10, 1, "", 20}},
         {"渦巻", {"", "", "角度", 1, 360, 10, 1, "", 360, "ねじり", 0, 1, 0, 0.1, "", 1}},
         {"波", {"波の方向", "横,縦", "波長", 0, 500, 10, 1, "", 100, "位相", 0, 1, 1, 0.1, "", 0.5}},
         {"波紋", {"波の反射", "しない,する", "波長", 0, 20, 1, 0.1, "", 10, "位相", 0, 10, 1, 0.1, "", 0.5}},
     };
-    struct One { const char* l3; const char* items1; const char* l4; const char* items2; const char* l5;
-                 double mn, mx; int lc; double st; const char* c; double v; };
+    struct One {
+        const char* l3;
+        const char* items1;
+        const char* l4;
+        const char* items2;
+        const char* l5;
+        double mn, mx;
+        int lc;
+        double st;
+        const char* c;
+        double v;
+    };
     static const QHash<QString, One> one = {
-        {"輪郭", {"処理ﾌﾞﾚｰﾝ", "Yellow,Red,Green,Blue", "行列ﾊﾟﾀﾝ", "差分,Roberts,Sobel", "輪郭線の明るさ", 0, 100, 10, 1, "暗⇒", 10}},
+        {"輪郭",
+         {"処理ﾌﾞﾚｰﾝ", "Yellow,Red,Green,Blue", "行列ﾊﾟﾀﾝ", "差分,Roberts,Sobel", "輪郭線の明るさ", 0, 100, 10, 1,
+          "暗⇒", 10}},
         {"ｷｬﾝﾊﾟｽ", {"目地方向", "上→右,上→左,下→左,下→右", "", "", "目地の深さ", 0, 255, 10, 2, "", 20}},
         {"ﾚﾝｽﾞ", {"外側の背景色の描画", "塗る,塗らない", "", "", "ﾚﾝｽﾞの倍率", 0, 10, 1, 0.1, "", 3}},
     };
@@ -137,11 +166,14 @@ spImgTab::Op spImgK::CurrentOp()
         return [=](ImgEngine* e, const QPolygon& p, double) { return e->Invert(p, r, g, bl); };
     }
     if (m_tab == "ﾓｻﾞｲｸ")
-        return [=](ImgEngine* e, const QPolygon& p, double s) { return e->Mosaic(p, scaled(whole(a), s), scaled(whole(b), s)); };
+        return [=](ImgEngine* e, const QPolygon& p, double s) {
+            return e->Mosaic(p, scaled(whole(a), s), scaled(whole(b), s));
+        };
     if (m_tab == "ｴﾝﾎﾞｽ")
         return [=](ImgEngine* e, const QPolygon& p, double) { return e->Emboss(p, l0, whole(a), whole(b)); };
     if (m_tab == "ﾓｰｼｮﾝ")
-        return [=](ImgEngine* e, const QPolygon& p, double s) { return e->Motion(p, l0, scaled(whole(a), s), whole(b)); };
+        return
+            [=](ImgEngine* e, const QPolygon& p, double s) { return e->Motion(p, l0, scaled(whole(a), s), whole(b)); };
     if (m_tab == "渦巻")
         return [=](ImgEngine* e, const QPolygon& p, double) { return e->Swirl(p, a, b); };
     if (m_tab == "波")

@@ -24,17 +24,22 @@ namespace {
 // Every spelling each extension of the dialog stands for.
 QStringList spellings(const QString& ext)
 {
-    if (ext == "jpg") return {"jpg", "jpeg", "jpe", "jfif"};
-    if (ext == "tif") return {"tif", "tiff"};
-    if (ext == "bmp") return {"bmp", "dib"};
-    if (ext == "j2k") return {"j2k", "jpc", "j2c"};
+    if (ext == "jpg")
+        return {"jpg", "jpeg", "jpe", "jfif"};
+    if (ext == "tif")
+        return {"tif", "tiff"};
+    if (ext == "bmp")
+        return {"bmp", "dib"};
+    if (ext == "j2k")
+        return {"j2k", "jpc", "j2c"};
     return {ext};
 }
 
 QString filterOf(const QString& ext)
 {
-    static const QHash<QString, QString> f = {{"bmp", "ﾋﾞｯﾄﾏｯﾌﾟ"}, {"jpg", "JPEG ﾌｧｲﾙ"}, {"gif", "GIF ﾌｧｲﾙ"},
-        {"tif", "TIFF ﾌｧｲﾙ"}, {"png", "PNG ﾌｧｲﾙ"}, {"jp2", "JPEG2000 ﾌｧｲﾙ"}, {"j2k", "JPEG2000 ｺｰﾄﾞｽﾄﾘｰﾑ"}};
+    static const QHash<QString, QString> f = {
+        {"bmp", "ﾋﾞｯﾄﾏｯﾌﾟ"}, {"jpg", "JPEG ﾌｧｲﾙ"},     {"gif", "GIF ﾌｧｲﾙ"},          {"tif", "TIFF ﾌｧｲﾙ"},
+        {"png", "PNG ﾌｧｲﾙ"}, {"jp2", "JPEG2000 ﾌｧｲﾙ"}, {"j2k", "JPEG2000 ｺｰﾄﾞｽﾄﾘｰﾑ"}};
     QStringList pats;
     for (const QString& e : spellings(ext))
         pats << "*." + e;
@@ -46,13 +51,20 @@ const QVector<spImgSV::Choice>& spImgSV::Choices()
 {
     // FlashPix has no codec here: its two options stay disabled.
     static const QVector<Choice> c = {
-        {"BMP(非圧縮)", ImgFmt::BmpRaw, "bmp", false, true},   {"BMP(圧縮)", ImgFmt::BmpRle, "bmp", false, true},
-        {"JPEG", ImgFmt::Jpeg, "jpg", false, true},            {"JPEG ﾌﾟﾛｸﾞﾚｯｼﾌﾞ", ImgFmt::JpegProgressive, "jpg", false, true},
-        {"GIF", ImgFmt::Gif, "gif", false, true},              {"GIF ｲﾝﾀｰﾚｰｽ", ImgFmt::Gif, "gif", true, true},
-        {"TIFF 非圧縮", ImgFmt::Tiff, "tif", false, true},     {"TIFF LZW圧縮", ImgFmt::TiffLzw, "tif", false, true},
-        {"PNG", ImgFmt::Png, "png", false, true},              {"PNG ｲﾝﾀｰﾚｰｽ", ImgFmt::Png, "png", true, true},
-        {"FPX 非圧縮", ImgFmt::Fpx, "fpx", false, false},      {"FPX JPEG圧縮", ImgFmt::FpxJpeg, "fpx", false, false},
-        {"JP2", ImgFmt::Jp2, "jp2", false, true},              {"JP2 CodeStream", ImgFmt::J2k, "j2k", false, true},
+        {"BMP(非圧縮)", ImgFmt::BmpRaw, "bmp", false, true},
+        {"BMP(圧縮)", ImgFmt::BmpRle, "bmp", false, true},
+        {"JPEG", ImgFmt::Jpeg, "jpg", false, true},
+        {"JPEG ﾌﾟﾛｸﾞﾚｯｼﾌﾞ", ImgFmt::JpegProgressive, "jpg", false, true},
+        {"GIF", ImgFmt::Gif, "gif", false, true},
+        {"GIF ｲﾝﾀｰﾚｰｽ", ImgFmt::Gif, "gif", true, true},
+        {"TIFF 非圧縮", ImgFmt::Tiff, "tif", false, true},
+        {"TIFF LZW圧縮", ImgFmt::TiffLzw, "tif", false, true},
+        {"PNG", ImgFmt::Png, "png", false, true},
+        {"PNG ｲﾝﾀｰﾚｰｽ", ImgFmt::Png, "png", true, true},
+        {"FPX 非圧縮", ImgFmt::Fpx, "fpx", false, false},
+        {"FPX JPEG圧縮", ImgFmt::FpxJpeg, "fpx", false, false},
+        {"JP2", ImgFmt::Jp2, "jp2", false, true},
+        {"JP2 CodeStream", ImgFmt::J2k, "j2k", false, true},
     };
     return c;
 }
@@ -219,7 +231,8 @@ bool spImgSV::SaveDtl()
         return false;
     path = WithExtension(path, ext);
     if (QFileInfo::exists(path)
-        && Prompt::MsgBox(path + " は既に存在します。\n上書きしますか", Prompt::YesNo | Prompt::Question) != Prompt::Yes)
+        && Prompt::MsgBox(path + " は既に存在します。\n上書きしますか", Prompt::YesNo | Prompt::Question)
+            != Prompt::Yes)
         return false;
     out.FileName = path;
     out.Jp2Lossless = quality >= 100;

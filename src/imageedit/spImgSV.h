@@ -24,7 +24,13 @@ public:
     void Act(int nHd, const QString& folder = QString());
 
     // The format options, by their index in the dialog (0 "BMP(非圧縮)" ... 13 "JP2 CodeStream").
-    struct Choice { const char* caption; int format; const char* ext; bool interlace; bool enabled; };
+    struct Choice {
+        const char* caption;
+        int format;
+        const char* ext;
+        bool interlace;
+        bool enabled;
+    };
     static const QVector<Choice>& Choices();
     // The file name with the chosen format's extension, unless it has one of its spellings.
     static QString WithExtension(const QString& path, const QString& ext);
@@ -41,7 +47,7 @@ private:
     // in onto (a scratch copy) into the format's depths.
     bool TrnsPrep(ImgEngine* onto, int& format, QString& ext, bool& interlace);
     void pick(int button, int x, int y);
-    QString askName(const QString& ext);   // the file to write; "" when cancelled
+    QString askName(const QString& ext); // the file to write; "" when cancelled
 
     ImgEngine* ikImg = nullptr;
     ImgView* m_view = nullptr;

@@ -150,7 +150,7 @@ void spImgTab::DrawPrv()
 {
     if (!ssRbn->isChecked())
         return;
-    if (m_running) {   // the newest values follow once the running preview is in
+    if (m_running) { // the newest values follow once the running preview is in
         m_again = true;
         return;
     }
@@ -175,12 +175,15 @@ void spImgTab::DrawPrv()
         e.Mode = st.mode;
         const bool ok = h && st.op(&e, poly, s);
         e.SetImage(0);
-        QMetaObject::invokeMethod(qApp, [=] {
-            if (*alive && self)
-                self->finished(h, ok, st);
-            else
-                ImgEngine::Free(h);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [=] {
+                if (*alive && self)
+                    self->finished(h, ok, st);
+                else
+                    ImgEngine::Free(h);
+            },
+            Qt::QueuedConnection);
     });
 }
 

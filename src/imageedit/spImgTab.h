@@ -65,18 +65,22 @@ protected:
     QString m_tab;
 
 private:
-    struct Step { Op op; int side = 1; int mode = 1; };
+    struct Step {
+        Op op;
+        int side = 1;
+        int mode = 1;
+    };
     void SetTab();
     void SetRng();
     QPolygon polygon(double s) const;
     void finished(int h, bool ok, const Step& st);
 
-    ImgEngine* ikImg2 = nullptr;     // the base of the current tab
+    ImgEngine* ikImg2 = nullptr; // the base of the current tab
     int m_remember = 0;
     double m_scale = 1.0;
     std::array<int, 4> m_rng{};
-    std::vector<Step> m_done;        // committed by tab changes
-    Step m_cur;                      // what the preview shows beyond the base
+    std::vector<Step> m_done; // committed by tab changes
+    Step m_cur; // what the preview shows beyond the base
     bool m_running = false, m_again = false;
     std::shared_ptr<bool> m_alive;
 };

@@ -36,7 +36,7 @@ QString calculator()
 }
 
 QString grouped(int v) { return QLocale(QLocale::English).toString(v); }
-}
+} // namespace
 
 spSize::spSize(QWidget* parent) : QDialog(parent)
 {
@@ -128,7 +128,8 @@ QString spSize::ShowForm(const QString& entry)
 {
     const QStringList f = entry.split(',');
     const QString unit = f.value(3).toLower() == "cm" ? "cm" : "px";
-    return f.value(0) + "(" + Vb::numText(Vb::val(f.value(1))) + "*" + Vb::numText(Vb::val(f.value(2))) + " " + unit + ")";
+    return f.value(0) + "(" + Vb::numText(Vb::val(f.value(1))) + "*" + Vb::numText(Vb::val(f.value(2))) + " " + unit
+        + ")";
 }
 
 void spSize::Act(QString& sHani, int nWd, int nHi)

@@ -212,8 +212,12 @@ int uPcE::vCheckSave()
         return 0;
     int r = 0;
     switch (m_upd) {
-    case 1: r = Prompt::No; break;
-    case 2: r = Prompt::Yes; break;
+    case 1:
+        r = Prompt::No;
+        break;
+    case 2:
+        r = Prompt::Yes;
+        break;
     default:
         r = Prompt::MsgBox("現在の画像の変更を保存しますか", Prompt::YesNoCancel);
         if (r == Prompt::No) {
@@ -238,14 +242,22 @@ int uPcE::FmtCode(const QString& ext)
 {
     // Every usual spelling maps to its format.
     const QString e = ext.toLower();
-    if (e == "bmp" || e == "dib") return 1;
-    if (e == "jpg" || e == "jpeg" || e == "jpe" || e == "jfif") return 2;
-    if (e == "gif") return 4;
-    if (e == "tif" || e == "tiff") return 5;
-    if (e == "png") return 12;
-    if (e == "pcx") return 16;
-    if (e == "jp2") return 21;
-    if (e == "j2k" || e == "jpc" || e == "j2c") return 22;
+    if (e == "bmp" || e == "dib")
+        return 1;
+    if (e == "jpg" || e == "jpeg" || e == "jpe" || e == "jfif")
+        return 2;
+    if (e == "gif")
+        return 4;
+    if (e == "tif" || e == "tiff")
+        return 5;
+    if (e == "png")
+        return 12;
+    if (e == "pcx")
+        return 16;
+    if (e == "jp2")
+        return 21;
+    if (e == "j2k" || e == "jpc" || e == "j2c")
+        return 22;
     return -1;
 }
 
@@ -286,7 +298,7 @@ void uPcE::onTool(int tool)
     SetEdtMode("編集");
     m_tool = tool;
     if (tool == 1 && m_view != 3)
-        ikImg->Draw(3);   // drawing happens at actual size; the stored view mode stays
+        ikImg->Draw(3); // drawing happens at actual size; the stored view mode stays
 }
 
 void uPcE::onToolBarClosed()

@@ -50,11 +50,19 @@ public:
     int DispImage() const;
     int vCheckSave();
     void pcOpen(int iJb, QString& sFL, bool bNEvn = false);
-    void pcOpen(int iJb) { QString s; pcOpen(iJb, s, false); }
+    void pcOpen(int iJb)
+    {
+        QString s;
+        pcOpen(iJb, s, false);
+    }
     void pcPrTrim(double gLf, double gTp, double gWd, double gHI);
     // True only when the file was written.
     bool pcSaveAs(QString& sFL, bool& bRct, bool bDlg = false);
-    bool pcSaveAs(QString& sFL) { bool r = false; return pcSaveAs(sFL, r, false); }
+    bool pcSaveAs(QString& sFL)
+    {
+        bool r = false;
+        return pcSaveAs(sFL, r, false);
+    }
     ImgEngine* dGetImg() const { return ikImg; }
     void SetRect(double gWd, double gHI);
     void aeSaveClp(const QString& sFL);
@@ -91,7 +99,8 @@ public:
     // The adjustment dialogs register here (0 colour depth, 1 corrections,
     // 2 effects, 3 rotation, 4 resolution). A dialog returns true on OK; it gets
     // the engine, the view mode, the depth code and the selection (l, r, t, b).
-    using DialogFn = std::function<bool(ImgEngine* eng, int& viewMode, QString& depthCode, const std::array<int, 4>& rng)>;
+    using DialogFn =
+        std::function<bool(ImgEngine* eng, int& viewMode, QString& depthCode, const std::array<int, 4>& rng)>;
     static void SetDialog(int choice, DialogFn fn);
 
     // The command vocabulary: every (group, item) pair the control understands,
@@ -223,13 +232,13 @@ private:
     void ShwTBar(bool show);
     void applyPointer();
 
-    ImgEngine* ikImg = nullptr;     // display engine
-    ImgEngine* ikImg2 = nullptr;    // work engine
+    ImgEngine* ikImg = nullptr; // display engine
+    ImgEngine* ikImg2 = nullptr; // work engine
     ImgView* m_viewW = nullptr;
     QPointer<ImgToolBar> m_toolbar;
     QPointer<ImgPanWin> m_pan;
     QPointer<QWidget> m_frm;
-    QString m_work;                 // this instance's own folder under the host's work folder
+    QString m_work; // this instance's own folder under the host's work folder
     QString m_exts;
     QString m_file, m_loaded, m_coment;
     QString m_edtMode;
@@ -240,7 +249,7 @@ private:
     int m_view = 0;
     int m_mouse = 0;
     QString m_ext;
-    std::deque<QString> m_undo;     // newest last
+    std::deque<QString> m_undo; // newest last
     int m_undoSerial = 0;
     bool m_tbar = false;
     bool m_tdrawn = false;
@@ -255,7 +264,7 @@ private:
     double m_w = 0, m_h = 0;
     int m_dpiX = 72, m_dpiY = 72;
     int m_busyDepth = 0;
-    QString m_scanDev;              // the chosen scanner
-    bool m_scanOpen = false;        // a device list was read (only on success)
+    QString m_scanDev; // the chosen scanner
+    bool m_scanOpen = false; // a device list was read (only on success)
     ImgScan::Options m_scanOpt;
 };

@@ -37,16 +37,17 @@ bool uPcE::runDialog(int choice, ImgEngine* eng, int& viewMode, QString& code, c
 const QList<QPair<QString, QStringList>>& uPcE::Commands()
 {
     static const QList<QPair<QString, QStringList>> c = {
-        {"ﾌｧｲﾙ", {"新規作成", "ﾌｧｲﾙを開く", "上書き保存", "名前を付けて保存", "複写して新規",
-                  "連番をつけて作業ﾌｫﾙﾀﾞに複写", "連番をつけて保存", "ｽｷｬﾅｰから読込", "ｽｷｬﾝｿｰｽ",
-                  "印刷設定", "印刷", "ﾌｧｲﾙの詳細", "初期化"}},
+        {"ﾌｧｲﾙ",
+         {"新規作成", "ﾌｧｲﾙを開く", "上書き保存", "名前を付けて保存", "複写して新規", "連番をつけて作業ﾌｫﾙﾀﾞに複写",
+          "連番をつけて保存", "ｽｷｬﾅｰから読込", "ｽｷｬﾝｿｰｽ", "印刷設定", "印刷", "ﾌｧｲﾙの詳細", "初期化"}},
         {"表示", {"ｽｹｰﾙ", "ｽﾄﾚｯﾁ", "実寸", "実寸B", "横合わせ", "縦合わせ", "Refresh"}},
-        {"画像編集", {"読込時に戻す", "編集を一つ戻す", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規", "ﾄﾘﾐﾝｸﾞ",
-                      "ﾂｰﾙﾊﾞｰを表示", "画像枠を追加", "解像度"}},
+        {"画像編集",
+         {"読込時に戻す", "編集を一つ戻す", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規", "ﾄﾘﾐﾝｸﾞ", "ﾂｰﾙﾊﾞｰを表示",
+          "画像枠を追加", "解像度"}},
         {"ﾘｻｲｽﾞ", {"横方向を基準に縮小", "縦方向を基準に縮小", "縦横比率を変えて縮小"}},
         {"綴じ込み", {"横方向", "縦方向"}},
-        {"色数", {"白黒", "16色(4bit)", "ｸﾞﾚ-(4bit)", "256色(8bit)", "ｸﾞﾚ-(8bit)", "16ﾋﾞｯﾄ", "24ﾋﾞｯﾄ", "32ﾋﾞｯﾄ",
-                  "詳細指定"}},
+        {"色数",
+         {"白黒", "16色(4bit)", "ｸﾞﾚ-(4bit)", "256色(8bit)", "ｸﾞﾚ-(8bit)", "16ﾋﾞｯﾄ", "24ﾋﾞｯﾄ", "32ﾋﾞｯﾄ", "詳細指定"}},
         {"補正", {"ﾉｲｽﾞの除去", "ぼかし", "ｼｬ-ﾌﾟ", "淵を滑らかに", "ｽﾌﾟﾗｲﾝ補正", "詳細指定"}},
         {"効果", {"ｴﾝﾎﾞｽ", "ﾓｻﾞｲｸ", "輪郭", "ﾓｰｼｮﾝ", "波", "波紋", "渦巻", "ﾚﾝｽﾞ", "ｷｬﾝﾊﾞｽ", "詳細指定"}},
         {"色反転", {"Red", "Green", "Blue", "Red Green Blue"}},
@@ -107,18 +108,30 @@ bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
     if (g == "ﾌｧｲﾙ") {
         QString none;
         bool rct = false;
-        if (j == "新規作成") pcNew();
-        else if (j == "ﾌｧｲﾙを開く") pcOpen(1, none, false);
-        else if (j == "上書き保存") return SaveImg(0, none, rct, false);
-        else if (j == "名前を付けて保存") return SaveImg(1, none, rct, false);
-        else if (j == "複写して新規") CpyNew();
-        else if (j == "連番をつけて作業ﾌｫﾙﾀﾞに複写" || j == "連番をつけて保存") SaveTmpNo();
-        else if (j == "ﾌｧｲﾙの詳細") FileInfo();
-        else if (j == "ｽｷｬﾅｰから読込") TwAcq();
-        else if (j == "ｽｷｬﾝｿｰｽ") TwSrc();
-        else if (j == "印刷設定") PrnSet();
-        else if (j == "印刷") PrnOut();
-        else if (j == "初期化") ImgReset();
+        if (j == "新規作成")
+            pcNew();
+        else if (j == "ﾌｧｲﾙを開く")
+            pcOpen(1, none, false);
+        else if (j == "上書き保存")
+            return SaveImg(0, none, rct, false);
+        else if (j == "名前を付けて保存")
+            return SaveImg(1, none, rct, false);
+        else if (j == "複写して新規")
+            CpyNew();
+        else if (j == "連番をつけて作業ﾌｫﾙﾀﾞに複写" || j == "連番をつけて保存")
+            SaveTmpNo();
+        else if (j == "ﾌｧｲﾙの詳細")
+            FileInfo();
+        else if (j == "ｽｷｬﾅｰから読込")
+            TwAcq();
+        else if (j == "ｽｷｬﾝｿｰｽ")
+            TwSrc();
+        else if (j == "印刷設定")
+            PrnSet();
+        else if (j == "印刷")
+            PrnOut();
+        else if (j == "初期化")
+            ImgReset();
         return false;
     }
     if (g == "表示") {
@@ -129,16 +142,18 @@ bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
         if (j == "読込時に戻す") {
             QString f = m_file;
             pcOpen(0, f, false);
-        } else if (j == "編集を一つ戻す") UndoPop();
-        else if (j == "ﾄﾘﾐﾝｸﾞ") return TrimRng();
+        } else if (j == "編集を一つ戻す")
+            UndoPop();
+        else if (j == "ﾄﾘﾐﾝｸﾞ")
+            return TrimRng();
         else if (j == "ﾂｰﾙﾊﾞｰを表示") {
             // Closing the tool window notifies the control, which then hides it.
             if (m_tbar && m_toolbar)
                 m_toolbar->close();
             else
                 ShwTBar(true);
-        }
-        else if (j == "画像枠を追加") return AddFrame();
+        } else if (j == "画像枠を追加")
+            return AddFrame();
         else if (j == "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ" || j == "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規") {
             // The folder browser must not react to what the exchange does meanwhile.
             const bool old = gBusy;
@@ -148,8 +163,7 @@ bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
             else
                 NewClp();
             gBusy = old;
-        }
-        else if (j == "解像度") {
+        } else if (j == "解像度") {
             bool ok = false;
             ActDlg(4, ok);
         }
@@ -170,17 +184,21 @@ bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
             return shown && ok;
         }
         if (g == "色数") {
-            static const QHash<QString, int> codes = {{"白黒", 1}, {"16色(4bit)", 4}, {"ｸﾞﾚ-(4bit)", 40},
-                {"256色(8bit)", 8}, {"ｸﾞﾚ-(8bit)", 80}, {"16ﾋﾞｯﾄ", 16}, {"24ﾋﾞｯﾄ", 24}, {"32ﾋﾞｯﾄ", 32}};
+            static const QHash<QString, int> codes = {{"白黒", 1},        {"16色(4bit)", 4},  {"ｸﾞﾚ-(4bit)", 40},
+                                                      {"256色(8bit)", 8}, {"ｸﾞﾚ-(8bit)", 80}, {"16ﾋﾞｯﾄ", 16},
+                                                      {"24ﾋﾞｯﾄ", 24},     {"32ﾋﾞｯﾄ", 32}};
             return codes.contains(j) && CnvBit(codes.value(j));
         }
         if (g == "回転")
             return Rotate(j);
         return pcHosei(j);
     }
-    if (g == "色反転") return ColRev(j);
-    if (g == "彩度") return Saido(j);
-    if (g == "明度") return Meido(j);
+    if (g == "色反転")
+        return ColRev(j);
+    if (g == "彩度")
+        return Saido(j);
+    if (g == "明度")
+        return Meido(j);
     if (g == "JPG") {
         JpgQlty();
         return false;
@@ -209,9 +227,12 @@ bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
             HaniSlct(j);
         return false;
     }
-    if (g == "拡大") pcZoom(j);
-    else if (g == "ﾏｳｽﾄﾞﾗｯｸﾞ") MouseMd(j);
-    else if (g == "ﾊﾟﾝｳｨﾝﾄﾞｳ") PanWin(j);
+    if (g == "拡大")
+        pcZoom(j);
+    else if (g == "ﾏｳｽﾄﾞﾗｯｸﾞ")
+        MouseMd(j);
+    else if (g == "ﾊﾟﾝｳｨﾝﾄﾞｳ")
+        PanWin(j);
     return false;
 }
 

@@ -28,7 +28,8 @@ bool offersPicture()
     if (!md)
         return false;
     const QStringList formats = md->formats();
-    return md->hasImage() || std::any_of(formats.begin(), formats.end(), [](const QString& f) { return f.startsWith("image/"); });
+    return md->hasImage()
+        || std::any_of(formats.begin(), formats.end(), [](const QString& f) { return f.startsWith("image/"); });
 }
 
 // The picture as the clipboard carries it: its transparency kept (the PNG that
@@ -52,7 +53,8 @@ QImage clipPicture(const QImage& src)
 // decodes it under its own budget instead of Qt's image reader and its limit.
 QByteArray encodedPicture(const QMimeData* md, QString& ext)
 {
-    static const QStringList preferred = {"image/png", "image/tiff", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif"};
+    static const QStringList preferred = {"image/png",   "image/tiff", "image/bmp",
+                                          "image/x-bmp", "image/jpeg", "image/gif"};
     const QStringList formats = md->formats();
     for (const QString& f : preferred)
         if (formats.contains(f)) {

@@ -25,7 +25,7 @@ QString openFilter()
     return "画像ﾌｧｲﾙ (" + pats.join(' ') + ")";
 }
 const QStringList kVector = {"WMF", "EMF", "DXF", "SVG"};
-}
+} // namespace
 
 void uPcE::pcOpen(int iJb, QString& sFL, bool bNEvn)
 {
@@ -67,7 +67,7 @@ bool uPcE::openVector(const QString& path)
     bool ok = false;
     viewer.Act(lf, tp, wd, hi, pic, ok);
     if (!ok || pic.isNull())
-        return false;   // cancelled: the old picture stays as it was, with its file
+        return false; // cancelled: the old picture stays as it was, with its file
     const int old = ikImg->Image();
     if (!ikImg->Import(pic))
         return false;

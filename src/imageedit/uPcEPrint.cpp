@@ -62,7 +62,7 @@ bool defaultPrinter(QPrinter& p)
     p.setPrinterName(info.printerName());
     return p.isValid();
 }
-}
+} // namespace
 
 void uPcE::PrnSet()
 {

@@ -205,7 +205,7 @@ void uPcE::SaveTmpNo()
     QString path;
     do
         path = folder + QString("%1.bmp").arg(n++, 5, 10, QChar('0'));
-    while (QFileInfo::exists(path));   // a numbered copy never overwrites
+    while (QFileInfo::exists(path)); // a numbered copy never overwrites
     bool rct = false;
     SaveImg(1, path, rct, false);
 }

@@ -27,7 +27,7 @@ bool listDevices(QList<ImgScan::Device>& devices)
     }
     return true;
 }
-}
+} // namespace
 
 bool uPcE::ScanOpen()
 {
@@ -35,8 +35,9 @@ bool uPcE::ScanOpen()
     QList<ImgScan::Device> devices;
     if (!listDevices(devices))
         return false;
-    if (m_scanDev.isEmpty() || std::none_of(devices.begin(), devices.end(),
-                                            [this](const ImgScan::Device& d) { return d.name == m_scanDev; }))
+    if (m_scanDev.isEmpty() || std::none_of(devices.begin(), devices.end(), [this](const ImgScan::Device& d) {
+            return d.name == m_scanDev;
+        }))
         m_scanDev = devices.first().name;
     m_scanOpen = true;
     return true;

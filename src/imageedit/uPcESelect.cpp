@@ -43,7 +43,7 @@ bool uPcE::GetRng(int& l, int& r, int& t, int& b)
         sel = true;
     }
     if (sel && m_tbar && !ikImg->Figures.isEmpty()) {
-        ikImg->Figures.clear();   // the rectangle has been taken over
+        ikImg->Figures.clear(); // the rectangle has been taken over
         emit ikImg->figuresChanged();
     }
     return sel;

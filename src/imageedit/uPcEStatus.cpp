@@ -96,7 +96,7 @@ void uPcE::StStatus()
     ReadInfo(bits);
     const qint64 fsz = nFileSZ();
     QString t = "ｲﾒｰｼﾞｻｲｽﾞ:" + grouped(ikImg->DataSize()) + "  色数:" + grouped(qint64(1) << bits) + " ("
-                + QString::number(bits) + "bit)";
+        + QString::number(bits) + "bit)";
     if (fsz != 0)
         t += "  ﾌｧｲﾙｻｲｽﾞ: " + grouped(fsz);
     m_bit = depthCode(bits, ikImg->Grey());
@@ -109,14 +109,13 @@ void uPcE::FileInfo()
         return;
     int bits = 0;
     m_ret = ReadInfo(bits);
-    const QStringList lines = {
-        "ｲﾒｰｼﾞｻｲｽﾞ: " + grouped(ikImg->DataSize()),
-        "巾: " + grouped(qint64(m_w)) + "ﾋﾟｸｾﾙ",
-        "高さ: " + grouped(qint64(m_h)) + "ﾋﾟｸｾﾙ",
-        "解像度巾: " + grouped(m_dpiX) + "ﾋﾟｸｾﾙ/ｲﾝﾁ",
-        "解像度高さ: " + grouped(m_dpiY) + "ﾋﾟｸｾﾙ/ｲﾝﾁ",
-        "色数: " + grouped(qint64(1) << bits) + " (" + QString::number(bits) + "bit)",
-        "ﾌｧｲﾙｻｲｽﾞ: " + grouped(nFileSZ())};
+    const QStringList lines = {"ｲﾒｰｼﾞｻｲｽﾞ: " + grouped(ikImg->DataSize()),
+                               "巾: " + grouped(qint64(m_w)) + "ﾋﾟｸｾﾙ",
+                               "高さ: " + grouped(qint64(m_h)) + "ﾋﾟｸｾﾙ",
+                               "解像度巾: " + grouped(m_dpiX) + "ﾋﾟｸｾﾙ/ｲﾝﾁ",
+                               "解像度高さ: " + grouped(m_dpiY) + "ﾋﾟｸｾﾙ/ｲﾝﾁ",
+                               "色数: " + grouped(qint64(1) << bits) + " (" + QString::number(bits) + "bit)",
+                               "ﾌｧｲﾙｻｲｽﾞ: " + grouped(nFileSZ())};
     const QString text = lines.join("\n") + "\n\n***  Clipboard に貼り付けました";
     if (auto* cb = QGuiApplication::clipboard()) {
         cb->clear();
@@ -133,7 +132,8 @@ bool uPcE::UndoPush(int h)
     // Copies are PNG, quickly compressed and keeping the depth and transparency;
     // 16-bit pictures stay bitmaps (small already, and PNG has no such depth).
     const bool png = ImgEngine::BitsOf(h ? h : ikImg->Image()) != 16;
-    const QString path = m_work + QString("$$Undo%1.%2").arg(++m_undoSerial, 3, 10, QChar('0')).arg(png ? "png" : "bmp");
+    const QString path =
+        m_work + QString("$$Undo%1.%2").arg(++m_undoSerial, 3, 10, QChar('0')).arg(png ? "png" : "bmp");
     m_loaded = path;
     const QString keepName = ikImg->FileName, keepComment = ikImg->Comment;
     ikImg->FileName = path;

@@ -11,8 +11,8 @@
 
 void uPcE::pcView(const QString& name, double zoom)
 {
-    static const QHash<QString, int> modes = {{"ｽｹｰﾙ", 1}, {"ｽﾄﾚｯﾁ", 2}, {"実寸", 3}, {"実寸B", 3},
-                                              {"横合わせ", 4}, {"縦合わせ", 5}};
+    static const QHash<QString, int> modes = {{"ｽｹｰﾙ", 1},  {"ｽﾄﾚｯﾁ", 2},    {"実寸", 3},
+                                              {"実寸B", 3}, {"横合わせ", 4}, {"縦合わせ", 5}};
     if (name == "Refresh") {
         if (!hasImage() || m_view == 0)
             return;
@@ -46,7 +46,7 @@ void uPcE::MouseMd(const QString& item)
         pcView("実寸B", 0);
         m_mouse = 2;
     } else {
-        ikImg->Pointer = 0;   // an unknown item only resets the pointer
+        ikImg->Pointer = 0; // an unknown item only resets the pointer
         emit ikImg->changed();
         return;
     }

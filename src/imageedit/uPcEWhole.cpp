@@ -153,8 +153,10 @@ bool uPcE::pcHosei(const QString& item)
         {"ぼかし", [](ImgEngine* e, const QPolygon& p) { return e->Blur(p, 2); }},
         {"ｼｬ-ﾌﾟ", [](ImgEngine* e, const QPolygon& p) { return e->Sharpen(p, 5); }},
         {"淵を滑らかに", [](ImgEngine* e, const QPolygon& p) { return e->SmoothEdges(p); }},
-        {"ｽﾌﾟﾗｲﾝ補正", [](ImgEngine* e, const QPolygon& p) {
-             return e->ToneCurve(p, true, {0, 64, 128, 192, 255}, {0, 30, 128, 225, 255}, true, true, true); }},
+        {"ｽﾌﾟﾗｲﾝ補正",
+         [](ImgEngine* e, const QPolygon& p) {
+             return e->ToneCurve(p, true, {0, 64, 128, 192, 255}, {0, 30, 128, 225, 255}, true, true, true);
+         }},
         {"ｴﾝﾎﾞｽ", [](ImgEngine* e, const QPolygon& p) { return e->Emboss(p, 0, 3, 100); }},
         {"ﾓｻﾞｲｸ", [](ImgEngine* e, const QPolygon& p) { return e->Mosaic(p, 10, 10); }},
         {"輪郭", [](ImgEngine* e, const QPolygon& p) { return e->Outline(p, 0, 0, 10); }},
@@ -167,7 +169,7 @@ bool uPcE::pcHosei(const QString& item)
     };
     const auto it = ops.find(item);
     if (it == ops.end())
-        return false;   // an unknown item applies nothing
+        return false; // an unknown item applies nothing
     const auto op = it.value();
     return quickFrame(true, [&](const QPolygon& p) { return op(ikImg, p); });
 }
@@ -200,7 +202,8 @@ bool uPcE::Meido(const QString& item)
 
 bool uPcE::Rotate(const QString& item)
 {
-    static const QHash<QString, int> angle = {{"右90度", -9000}, {"右180度", -18000}, {"左90度", 9000}, {"左180度", 18000}};
+    static const QHash<QString, int> angle = {
+        {"右90度", -9000}, {"右180度", -18000}, {"左90度", 9000}, {"左180度", 18000}};
     const bool mirror = item == "左右反転", flip = item == "上下反転";
     if (!hasImage() || (!angle.contains(item) && !mirror && !flip))
         return false;

@@ -59,7 +59,8 @@ struct EngineLoan {
 // Two paths name one file (also through links of either kind).
 bool sameFile(const QString& a, const QString& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa { };
+    struct stat sb { };
     if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -73,7 +74,7 @@ bool copyPages(zSvr& src, zSvr& dst, uTxm& txm, const QList<qint32>& pages, int 
             QStringLiteral("Select noDoc, boUse, boCod, szDoc, txDoc, dyUdt, wkRnd, obDoc From msDoc Where noDoc=?"),
             {pages[i]});
         if (r.isEmpty())
-            continue;  // a placed page without a row: its placements still go
+            continue; // a placed page without a row: its placements still go
         const QByteArray doc = r.value(7).toByteArray();
         if (doc.isEmpty())
             loan.e->clear();
@@ -88,9 +89,10 @@ bool copyPages(zSvr& src, zSvr& dst, uTxm& txm, const QList<qint32>& pages, int 
         bool ok = false;
         const QByteArray out = loan.e->save(ptext::FmtDoc, false, &ok);
         if (!ok || injected(QStringLiteral("export-page"))
-            || !dst.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, boUse, boCod, szDoc, txDoc, dyUdt, wkRnd, obDoc, "
-                                            "saTgs) Values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                             {r[0], r[1], r[2], r[3], r[4], r[5], r[6], out, tags}))
+            || !dst.D_ExeSqB(
+                QStringLiteral("Insert Into msDoc (noDoc, boUse, boCod, szDoc, txDoc, dyUdt, wkRnd, obDoc, "
+                               "saTgs) Values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {r[0], r[1], r[2], r[3], r[4], r[5], r[6], out, tags}))
             return false;
     }
     return true;
@@ -101,16 +103,21 @@ bool copyRest(zSvr& src, zSvr& dst, const QString& sNode, qint32 nRoot, const Pa
     for (const QVariantList& r : src.R_Ary(QStringLiteral("Select skDic, szDic From  msDic")).rows)
         if (!dst.D_ExeSqB(QStringLiteral("Insert Into msDic (skDic, szDic) Values (?, ?)"), {r.value(0), r.value(1)}))
             return false;
-    if (!dst.D_ExeSqB(QStringLiteral("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boUse, boLnk) Values (0, ?, 0, ?, 1, 0)"),
-                      {nRoot, sNode}))
+    if (!dst.D_ExeSqB(
+            QStringLiteral("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boUse, boLnk) Values (0, ?, 0, ?, 1, 0)"),
+            {nRoot, sNode}))
         return false;
     for (const auto& [p, c] : pairs) {
-        const QVariantList r =
-            src.R_Row(QStringLiteral("Select szDoc, inSrt, boUse, boLnk, dyUdt From tbTree Where noLfP=? And noLfC=?"), {p, c});
-        auto v = [&r](int i) { QVariant x = r.value(i); return zSvr::DvNz(x); };
-        if (!dst.D_ExeSqB(QStringLiteral("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boUse, boLnk, dyUdt, boHide, boHogo) "
-                                         "Values (?, ?, ?, ?, ?, ?, ?, 0, 0)"),
-                          {p, c, v(1), r.value(0).toString(), v(2), v(3), r.value(4)}))
+        const QVariantList r = src.R_Row(
+            QStringLiteral("Select szDoc, inSrt, boUse, boLnk, dyUdt From tbTree Where noLfP=? And noLfC=?"), {p, c});
+        auto v = [&r](int i) {
+            QVariant x = r.value(i);
+            return zSvr::DvNz(x);
+        };
+        if (!dst.D_ExeSqB(
+                QStringLiteral("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boUse, boLnk, dyUdt, boHide, boHogo) "
+                               "Values (?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+                {p, c, v(1), r.value(0).toString(), v(2), v(3), r.value(4)}))
             return false;
     }
     return true;
@@ -120,10 +127,10 @@ bool fill(zSvr& dst, uTxm& txm, const QString& sNode, const QList<qint32>& pages
 {
     zSvr& src = zSvr::inst();
     const QString fmt = src.R_Val(QStringLiteral("Select DmFmt From kaUsr"), QString()).toString();
-    return dst.D_Tran(0) && dst.D_ExeSq(QStringLiteral("Delete From msDoc")) && dst.D_ExeSq(QStringLiteral("Delete From msDic"))
-        && dst.D_ExeSq(QStringLiteral("Delete From tbTree"))
-        && dst.D_ExeSqB(QStringLiteral("Update kaUsr Set DmFmt=?"), {fmt})
-        && copyPages(src, dst, txm, pages, iRange) && copyRest(src, dst, sNode, pages.value(0), pairs) && dst.D_Tran(1);
+    return dst.D_Tran(0) && dst.D_ExeSq(QStringLiteral("Delete From msDoc"))
+        && dst.D_ExeSq(QStringLiteral("Delete From msDic")) && dst.D_ExeSq(QStringLiteral("Delete From tbTree"))
+        && dst.D_ExeSqB(QStringLiteral("Update kaUsr Set DmFmt=?"), {fmt}) && copyPages(src, dst, txm, pages, iRange)
+        && copyRest(src, dst, sNode, pages.value(0), pairs) && dst.D_Tran(1);
 }
 
 } // namespace
@@ -140,7 +147,8 @@ bool SetWkRnd()
 
 void GetSubTree(qint32 nNo, int iRange, QList<qint32>& pages, Pairs& pairs)
 {
-    const zAry kids = zSvr::inst().R_Ary(QStringLiteral(" Select noLfC From tbTree Where noLfP = ? Order By inSrt"), {nNo});
+    const zAry kids =
+        zSvr::inst().R_Ary(QStringLiteral(" Select noLfC From tbTree Where noLfP = ? Order By inSrt"), {nNo});
     QList<qint32> fresh;
     for (int r = 0; r < kids.count(); ++r) {
         const qint32 c = kids(0, r).toInt();
@@ -218,7 +226,8 @@ void fmDoc::ExpDb()
     m_tree->trSort();
     QString sNode;
     m_tree->GetNodeText(sNode);
-    if (Prompt::MsgBox(QStringLiteral("｢") + sNode + QStringLiteral("｣ 以降のﾍﾟｰｼﾞを独立した文書ﾃﾞｰﾀｰﾍﾞｰｽにｴｸｽﾎﾟｰﾄします"),
+    if (Prompt::MsgBox(QStringLiteral("｢") + sNode
+                           + QStringLiteral("｣ 以降のﾍﾟｰｼﾞを独立した文書ﾃﾞｰﾀｰﾍﾞｰｽにｴｸｽﾎﾟｰﾄします"),
                        Prompt::OkCancel)
         != Prompt::Ok)
         return;
@@ -227,15 +236,17 @@ void fmDoc::ExpDb()
     const qint32 nNo = curNo();
     if (nNo == 0)
         return;
-    const QString sTitle = db.R_Val(QStringLiteral("Select szDoc From msDoc Where noDoc=?"), QString(), {nNo}).toString();
+    const QString sTitle =
+        db.R_Val(QStringLiteral("Select szDoc From msDoc Where noDoc=?"), QString(), {nNo}).toString();
     zDbSchema::ChkMoto();
     if (!QFileInfo(DbFiles::MotoDb()).isFile()) {
         Prompt::MsgBox(DbFiles::MotoDb() + QStringLiteral(" が見つかりません"));
         return;
     }
     // A save dialog: the export makes a new file (an open dialog takes only existing ones).
-    const QString sFile = DbFileDlg(1, QStringLiteral("文書ﾃﾞｰﾀｰﾍﾞｰｽのｴｸｽﾎﾟｰﾄ"),
-                                    gUsrFd + QStringLiteral("Dbs/") + DbExport::FileNameOf(sTitle, nNo) + QStringLiteral(".txdb"));
+    const QString sFile =
+        DbFileDlg(1, QStringLiteral("文書ﾃﾞｰﾀｰﾍﾞｰｽのｴｸｽﾎﾟｰﾄ"),
+                  gUsrFd + QStringLiteral("Dbs/") + DbExport::FileNameOf(sTitle, nNo) + QStringLiteral(".txdb"));
     if (sFile.isEmpty())
         return;
     if (const QString why = DbExport::RefuseTarget(sFile); !why.isEmpty()) {
@@ -255,5 +266,6 @@ void fmDoc::ExpDb()
     SetCurNo(nKeep);
     QString sNo = QStringLiteral("-1");
     LoadPage(sNo, QString(), -1, true);
-    Prompt::MsgBox(sFile + QStringLiteral("へｴｸｽﾎﾟｰﾄ") + (ok ? QStringLiteral("しました") : QStringLiteral("できませんでした")));
+    Prompt::MsgBox(sFile + QStringLiteral("へｴｸｽﾎﾟｰﾄ")
+                   + (ok ? QStringLiteral("しました") : QStringLiteral("できませんでした")));
 }

@@ -11,7 +11,7 @@
 class uTxm;
 
 namespace DbExport {
-using Pairs = QList<QPair<qint32, qint32>>;  // placements as (parent, child)
+using Pairs = QList<QPair<qint32, qint32>>; // placements as (parent, child)
 
 // Gives every page of the open database without an identity a new one.
 bool SetWkRnd();
@@ -34,4 +34,4 @@ QString RefuseTarget(const QString& sFile);
 // set holds the exported pages for this run only.
 bool ExpCopy(uTxm& txm, const QString& sNode, const QString& sFile, const QList<qint32>& pages, const Pairs& pairs,
              int iRange);
-}
+} // namespace DbExport

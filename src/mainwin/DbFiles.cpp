@@ -46,7 +46,7 @@ bool lockedElsewhere(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct flock fl {};
+    struct flock fl { };
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     const bool locked = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
@@ -203,8 +203,8 @@ bool PurgeDocs(QString& sMsg)
         return false;
     }
     if (n > 0)
-        sMsg = Vb::toFullDigits(QString::number(n)) + QStringLiteral("件 削除しました\n") + WordCopy::Folder().chopped(1)
-            + QStringLiteral(" にﾜｰﾄﾞ文書でBackUpしました");
+        sMsg = Vb::toFullDigits(QString::number(n)) + QStringLiteral("件 削除しました\n")
+            + WordCopy::Folder().chopped(1) + QStringLiteral(" にﾜｰﾄﾞ文書でBackUpしました");
     else
         sMsg = QStringLiteral("参照されていない文書はありませんでした");
     return true;

@@ -8,8 +8,8 @@
 #include <functional>
 
 namespace DbFiles {
-QString MotoDb();                        // the template database
-QString MotoSite();                      // the template site folder
+QString MotoDb(); // the template database
+QString MotoSite(); // the template site folder
 // The site folder of a database file: "Site/" + file name without extension.
 QString SiteFolder(const QString& sDbPath);
 // A new database may take this file's name: its site folder "Site/<name>" is
@@ -52,4 +52,4 @@ bool ResetPub();
 // Tests inject a failure: called with the name of each step ("purge-delete",
 // "compact-replace", ...); returning true makes that step fail.
 extern std::function<bool(const QString&)> failAt;
-}
+} // namespace DbFiles

@@ -33,7 +33,7 @@ struct Busy {
     Busy() { gBusy = true; }
     ~Busy() { gBusy = false; }
 };
-}
+} // namespace
 
 bool DbImport::Run(const QString& sSrc)
 {
@@ -65,10 +65,12 @@ bool DbImport::ReadSource(zSvr& src, const QString& sSrc)
     if (bNewTarget)
         sCaption = QStringLiteral("新規ﾍﾟｰｼﾞ");
     else
-        nTargetRnd = zSvr::inst().R_Val(QStringLiteral("Select wkRnd From msDoc Where noDoc=?"), 0, {nTarget}).toDouble();
+        nTargetRnd =
+            zSvr::inst().R_Val(QStringLiteral("Select wkRnd From msDoc Where noDoc=?"), 0, {nTarget}).toDouble();
     const QVariantList cnt = src.R_Row(QStringLiteral("Select Count(*) From tbTree Where noLfP= 0 "));
     const zAry docs = src.R_Ary(QStringLiteral("Select noDoc, wkRnd, dyUdt, szDoc From msDoc Order By noDoc"));
-    const zAry tree = src.R_Ary(QStringLiteral("Select noLfP, noLfC, szDoc, inSrt, dyUdt, dyUdt_P From tbTree Order By noLfP, inSrt, noLfC"));
+    const zAry tree = src.R_Ary(
+        QStringLiteral("Select noLfP, noLfC, szDoc, inSrt, dyUdt, dyUdt_P From tbTree Order By noLfP, inSrt, noLfC"));
     if (cnt.isEmpty() || docs.cols.isEmpty() || tree.cols.isEmpty()) {
         sErr = QStringLiteral("文書ﾃﾞｰﾀｰﾍﾞｰｽとして開けません");
         return false;
@@ -127,7 +129,8 @@ bool DbImport::MatchPages()
     for (Page& pg : pages) {
         const bool root = iRoots == 1 && pg.no == nRoot;
         // A page without an identity is never the same as one here.
-        const QVariantList here = pg.wkRnd == 0 ? QVariantList()
+        const QVariantList here = pg.wkRnd == 0
+            ? QVariantList()
             : db.R_Row(QStringLiteral("Select noDoc, dyUdt From msDoc Where wkRnd=?"), {pg.wkRnd});
         if (here.isEmpty()) {
             if (root && (bReplace || bNewTarget)) {
@@ -149,8 +152,9 @@ bool DbImport::MatchPages()
                                              {no});
             if (!at.isEmpty() && at[0].toInt() != nParent) {
                 const qint32 p = at[0].toInt();
-                const QString sP = p > 0 ? db.R_Val(QStringLiteral("Select szDoc From msDoc Where noDoc=?"), QString(), {p}).toString()
-                                         : QString();
+                const QString sP = p > 0
+                    ? db.R_Val(QStringLiteral("Select szDoc From msDoc Where noDoc=?"), QString(), {p}).toString()
+                    : QString();
                 Prompt::MsgBox(QStringLiteral("ｲﾝﾎﾟｰﾄ対象の文書は ") + sP + QStringLiteral(" ⇒ ") + at[1].toString()
                                + QStringLiteral("　に存在しています\n")
                                + QStringLiteral("これを更新する場合は、このﾍﾟｰｼﾞを指定して、ｲﾝﾎﾟｰﾄを行って下さい"));
@@ -168,9 +172,11 @@ bool DbImport::MatchPages()
 bool DbImport::Confirm()
 {
     if (bSame) {
-        const int a = Prompt::MsgBox(sAsk + QStringLiteral("\nｲﾝﾎﾟｰﾄ元文書ﾃﾞｰﾀｰﾍﾞｰｽと現在の文書ﾃﾞｰﾀｰﾍﾞｰｽに、同一のﾘｿｰｽの文書があります\n"
-                                                           "上書きして良い ⇒ はい　 元の文書を残す ⇒ いいえ　 ｲﾝﾎﾟｰﾄ中止 ⇒ キャンセル"),
-                                     Prompt::YesNoCancel);
+        const int a = Prompt::MsgBox(
+            sAsk
+                + QStringLiteral("\nｲﾝﾎﾟｰﾄ元文書ﾃﾞｰﾀｰﾍﾞｰｽと現在の文書ﾃﾞｰﾀｰﾍﾞｰｽに、同一のﾘｿｰｽの文書があります\n"
+                                 "上書きして良い ⇒ はい　 元の文書を残す ⇒ いいえ　 ｲﾝﾎﾟｰﾄ中止 ⇒ キャンセル"),
+            Prompt::YesNoCancel);
         if (a == Prompt::Cancel)
             return false;
         bOverwrite = a == Prompt::Yes;
@@ -194,8 +200,10 @@ void DbImport::MapPlacements()
         // A placement of a page the source does not hold has no page here either.
         if (pl.nLcS == 0 || (pl.p != 0 && pl.nLpS == 0))
             continue;
-        pl.bExists = db.R_Val(QStringLiteral("Select Count(*) From tbTree Where noLfP=? And noLfC=?"), 0, {pl.nLpS, pl.nLcS})
-                         .toInt() > 0;
+        pl.bExists =
+            db.R_Val(QStringLiteral("Select Count(*) From tbTree Where noLfP=? And noLfC=?"), 0, {pl.nLpS, pl.nLcS})
+                .toInt()
+            > 0;
         pl.bWrite = !pl.bExists || bOverwrite;
     }
 }
@@ -206,20 +214,27 @@ void DbImport::AskPages()
     zSvr& db = zSvr::inst();
     for (Page& pg : pages) {
         switch (pg.iCmp) {
-        case 0: pg.bWrite = true; break;
+        case 0:
+            pg.bWrite = true;
+            break;
         case 1:
             pg.bWrite = bOverwrite
-                || Prompt::MsgBox(pg.szDoc + QStringLiteral("は、ｲﾝﾎﾟｰﾄ元の日付が新しいですが、上書しないで良いですか"), Prompt::YesNo)
+                || Prompt::MsgBox(pg.szDoc + QStringLiteral("は、ｲﾝﾎﾟｰﾄ元の日付が新しいですが、上書しないで良いですか"),
+                                  Prompt::YesNo)
                     == Prompt::No;
             break;
         case 2:
             pg.bWrite = bOverwrite
-                && Prompt::MsgBox(pg.szDoc + QStringLiteral("は、ｲﾝﾎﾟｰﾄ先の日付が新しいですが、上書して良いですか"), Prompt::YesNo)
+                && Prompt::MsgBox(pg.szDoc + QStringLiteral("は、ｲﾝﾎﾟｰﾄ先の日付が新しいですが、上書して良いですか"),
+                                  Prompt::YesNo)
                     == Prompt::Yes;
             break;
-        default: pg.bWrite = false; break;
+        default:
+            pg.bWrite = false;
+            break;
         }
-        pg.bExists = pg.bWrite && !db.R_Row(QStringLiteral("Select noDoc From msDoc Where noDoc=?"), {pg.nDcS}).isEmpty();
+        pg.bExists =
+            pg.bWrite && !db.R_Row(QStringLiteral("Select noDoc From msDoc Where noDoc=?"), {pg.nDcS}).isEmpty();
     }
 }
 
@@ -233,7 +248,8 @@ QString DbImport::sCnv() const
 
 bool DbImport::WritePage(zSvr& src, const Page& pg, const QString& cnv)
 {
-    const QVariantList r = src.R_Row(QStringLiteral("Select boCod, szDoc, txDoc, obDoc From msDoc Where noDoc=?"), {pg.no});
+    const QVariantList r =
+        src.R_Row(QStringLiteral("Select boCod, szDoc, txDoc, obDoc From msDoc Where noDoc=?"), {pg.no});
     if (r.isEmpty())
         return false;
     QByteArray doc = r[3].toByteArray();
@@ -245,12 +261,14 @@ bool DbImport::WritePage(zSvr& src, const Page& pg, const QString& cnv)
     if (injected(QStringLiteral("import-page")))
         return false;
     if (pg.bExists)
-        return db.D_ExeSqB(QStringLiteral("Update msDoc Set boCod=?, szDoc=?, txDoc=?, obDoc=?, dyUdt=?, saTgs=? Where noDoc=?"),
-                           {r[0], r[1].toString(), r[2].toString(), doc, pg.dyUdt, tags, pg.nDcS});
-    return db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, boUse, wkRnd, saTgs, boCod, szDoc, txDoc, obDoc, dyUdt)"
-                                      " Values (?, 1, ?, ?, ?, ?, ?, ?, ?)"),
-                       {pg.nDcS, pg.wkRnd != 0 ? pg.wkRnd : Usr::GtRndNo(), tags, r[0], r[1].toString(), r[2].toString(), doc,
-                        pg.dyUdt});
+        return db.D_ExeSqB(
+            QStringLiteral("Update msDoc Set boCod=?, szDoc=?, txDoc=?, obDoc=?, dyUdt=?, saTgs=? Where noDoc=?"),
+            {r[0], r[1].toString(), r[2].toString(), doc, pg.dyUdt, tags, pg.nDcS});
+    return db.D_ExeSqB(
+        QStringLiteral("Insert Into msDoc (noDoc, boUse, wkRnd, saTgs, boCod, szDoc, txDoc, obDoc, dyUdt)"
+                       " Values (?, 1, ?, ?, ?, ?, ?, ?, ?)"),
+        {pg.nDcS, pg.wkRnd != 0 ? pg.wkRnd : Usr::GtRndNo(), tags, r[0], r[1].toString(), r[2].toString(), doc,
+         pg.dyUdt});
 }
 
 // The new page that holds the source's several top pages.
@@ -273,19 +291,21 @@ bool DbImport::WritePlace(const Place& pl)
     // A top placement keeps the order it has here (or the default for a new one).
     const bool top = pl.p == 0;
     if (!pl.bExists)
-        return top ? db.D_ExeSqB(QStringLiteral("Insert Into tbTree (noLfP, noLfC, szDoc, dyUdt, dyUdt_P) Values (?, ?, ?, ?, ?)"),
-                                 {pl.nLpS, pl.nLcS, pl.szDoc, pl.dyUdt, pl.dyUdtP})
+        return top ? db.D_ExeSqB(
+                   QStringLiteral("Insert Into tbTree (noLfP, noLfC, szDoc, dyUdt, dyUdt_P) Values (?, ?, ?, ?, ?)"),
+                   {pl.nLpS, pl.nLcS, pl.szDoc, pl.dyUdt, pl.dyUdtP})
                    : db.D_ExeSqB(QStringLiteral("Insert Into tbTree (noLfP, noLfC, szDoc, inSrt, dyUdt, dyUdt_P)"
                                                 " Values (?, ?, ?, ?, ?, ?)"),
                                  {pl.nLpS, pl.nLcS, pl.szDoc, pl.inSrt, pl.dyUdt, pl.dyUdtP});
     // A date the source lacks (an exported file has none on its top placement
     // and no dyUdt_P) leaves the date here as it is.
-    return top ? db.D_ExeSqB(QStringLiteral("Update tbTree Set szDoc=?, dyUdt=Coalesce(?, dyUdt), dyUdt_P=Coalesce(?, dyUdt_P)"
-                                            " Where noLfP=? And noLfC=?"),
-                             {pl.szDoc, pl.dyUdt, pl.dyUdtP, pl.nLpS, pl.nLcS})
-               : db.D_ExeSqB(QStringLiteral("Update tbTree Set szDoc=?, inSrt=?, dyUdt=Coalesce(?, dyUdt),"
-                                            " dyUdt_P=Coalesce(?, dyUdt_P) Where noLfP=? And noLfC=?"),
-                             {pl.szDoc, pl.inSrt, pl.dyUdt, pl.dyUdtP, pl.nLpS, pl.nLcS});
+    return top
+        ? db.D_ExeSqB(QStringLiteral("Update tbTree Set szDoc=?, dyUdt=Coalesce(?, dyUdt), dyUdt_P=Coalesce(?, dyUdt_P)"
+                                     " Where noLfP=? And noLfC=?"),
+                      {pl.szDoc, pl.dyUdt, pl.dyUdtP, pl.nLpS, pl.nLcS})
+        : db.D_ExeSqB(QStringLiteral("Update tbTree Set szDoc=?, inSrt=?, dyUdt=Coalesce(?, dyUdt),"
+                                     " dyUdt_P=Coalesce(?, dyUdt_P) Where noLfP=? And noLfC=?"),
+                      {pl.szDoc, pl.inSrt, pl.dyUdt, pl.dyUdtP, pl.nLpS, pl.nLcS});
 }
 
 bool DbImport::Write(zSvr& src)
@@ -328,17 +348,18 @@ void fmDoc::ImpDb()
     bool bLnk = false;
     m_tree->GetPrCdNo(sP, sC, bLnk);
     if (bLnk) {
-        Prompt::MsgBox(QStringLiteral("指定のﾍﾟｰｼﾞは、文書No ") + sC + QStringLiteral("のﾘﾝｸです\nここには挿入できません"));
+        Prompt::MsgBox(QStringLiteral("指定のﾍﾟｰｼﾞは、文書No ") + sC
+                       + QStringLiteral("のﾘﾝｸです\nここには挿入できません"));
         return;
     }
     DbImport imp;
     imp.nParent = sP.toInt();
-    imp.nTarget = sC.toInt();  // "NewNode" and no selection give 0: a new page
+    imp.nTarget = sC.toInt(); // "NewNode" and no selection give 0: a new page
     if (imp.nTarget != 0)
         m_tree->GetNodeText(imp.sCaption);
-    const QString sSrc = DbFileDlg(2, (imp.nTarget != 0 ? imp.sCaption : QStringLiteral("新規ﾍﾟｰｼﾞ"))
-                                          + QStringLiteral("←文書ﾃﾞｰﾀｰﾍﾞｰｽのｲﾝﾎﾟｰﾄ"),
-                                   gUsrFd + QStringLiteral("Dbs"));
+    const QString sSrc = DbFileDlg(
+        2, (imp.nTarget != 0 ? imp.sCaption : QStringLiteral("新規ﾍﾟｰｼﾞ")) + QStringLiteral("←文書ﾃﾞｰﾀｰﾍﾞｰｽのｲﾝﾎﾟｰﾄ"),
+        gUsrFd + QStringLiteral("Dbs"));
     if (sSrc.isEmpty())
         return;
     Frmt::WaitCur(true);

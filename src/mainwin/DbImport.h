@@ -37,7 +37,7 @@ public:
         QString szDoc;
         qint32 nDcS = 0;
         int iCmp = 0;
-        bool bExists = false;  // a row numbered nDcS exists here
+        bool bExists = false; // a row numbered nDcS exists here
         bool bWrite = false;
     };
     // One source placement and its parent and child here.
@@ -66,13 +66,13 @@ private:
 
     bool bNewTarget = false;
     double nTargetRnd = 0;
-    int iRoots = 0;          // 1 a single root, 2 several top pages
+    int iRoots = 0; // 1 a single root, 2 several top pages
     qint32 nRoot = 0;
     QString sTitle;
     double nRootRnd = 0;
-    QString sAsk;            // the confirmation text
+    QString sAsk; // the confirmation text
     bool bReplace = false, bSame = false, bOverwrite = false;
-    qint32 nHolder = 0;      // a new page holding several top pages
+    qint32 nHolder = 0; // a new page holding several top pages
     QList<Page> pages;
     QList<Place> places;
     QString sErr;

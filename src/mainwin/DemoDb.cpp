@@ -80,7 +80,7 @@ void insertRuns(ptext::TxEngine& eng, const QString& line)
         eng.setSelText(line.mid(at, m.capturedStart() - at));
         const QString kind = m.captured(1);
         const QString data = kind == QLatin1String("tag") ? "TG_" + m.captured(2)
-                           : kind == QLatin1String("tip") ? "TP_" + m.captured(2)
+            : kind == QLatin1String("tip")                ? "TP_" + m.captured(2)
                                                           : m.captured(2);
         eng.setFieldData(eng.insertField(m.captured(3)), data);
         eng.setSelection(eng.textLength(), 0);
@@ -104,8 +104,7 @@ QByteArray pictureBytes(const QString& path)
 
 int styleOf(QString& line)
 {
-    static const QList<QPair<QString, int>> marks = {
-        {"### ", 2}, {"## ", 1}, {"# ", 0}, {"! ", 4}, {"> ", 5}};
+    static const QList<QPair<QString, int>> marks = {{"### ", 2}, {"## ", 1}, {"# ", 0}, {"! ", 4}, {"> ", 5}};
     for (const auto& m : marks)
         if (line.startsWith(m.first)) {
             line = line.mid(m.first.size());
@@ -143,8 +142,9 @@ bool insertSiteSettings(zSvr& db, const QString& text)
     }
     bool ok = true;
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        ok = ok && db.D_ExeSqB(QStringLiteral("Insert Into tbHtm (noDoc, szTtl, saTpl) Values (?, ?, ?)"),
-                               {it.key(), it.value().first, it.value().second});
+        ok = ok
+            && db.D_ExeSqB(QStringLiteral("Insert Into tbHtm (noDoc, szTtl, saTpl) Values (?, ?, ?)"),
+                           {it.key(), it.value().first, it.value().second});
     return ok;
 }
 
@@ -255,10 +255,11 @@ bool DemoDb::Build(const QString& sPath, const QString& sSrc, QString& sErr)
         const int parent = f[0].toInt(), child = f[1].toInt();
         const QString flags = f.value(2);
         ok = ok && titles.contains(child)
-            && db.D_ExeSqB(QStringLiteral("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo, dyUdt)"
-                                          " Values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {parent, child, ++order[parent], titles[child], flags.contains('L') ? 1 : 0,
-                            flags.contains('H') ? 1 : 0, flags.contains('P') ? 1 : 0, QDateTime::currentDateTime()});
+            && db.D_ExeSqB(
+                QStringLiteral("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo, dyUdt)"
+                               " Values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {parent, child, ++order[parent], titles[child], flags.contains('L') ? 1 : 0,
+                 flags.contains('H') ? 1 : 0, flags.contains('P') ? 1 : 0, QDateTime::currentDateTime()});
     }
     ok = ok && insertSiteSettings(db, readUtf8(src + "/site.txt"));
     ok = ok && db.D_Tran(ok ? 1 : 2);

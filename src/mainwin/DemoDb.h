@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
-namespace ptext { class TxEngine; }
+namespace ptext {
+class TxEngine;
+}
 
 class DemoDb {
 public:

@@ -10,12 +10,39 @@ enum MenuGroup : int { mgFile = 2, mgEdit = 3, mgSelc = 5, mgLocal = 6, mgTree =
 // Unbuilt keeps an item whose window or command does not exist yet disabled;
 // Off keeps an item disabled for good.
 enum class MenuRule {
-    Keep, Unbuilt, Off,
-    Db, SaveAs, Page,                              // the open database
-    TrFirst, TrPage, TrNext, TrUp, TrDown, TrPages, Cord,  // the tree (文脈)
-    ExDoc, Undo, Redo, Copy, Paste, PastePic, PasteTxt, Ovrw,  // the editor
-    Body, NoField,                                 // outside headers and frames; outside headers and fields
-    TblMenuIns, TblIns, TblInsCol, TblInsRow, TblSplit, TblDel, TblDelCol, TblDelRow, TblSelect, TblProps,
+    Keep,
+    Unbuilt,
+    Off,
+    Db,
+    SaveAs,
+    Page, // the open database
+    TrFirst,
+    TrPage,
+    TrNext,
+    TrUp,
+    TrDown,
+    TrPages,
+    Cord, // the tree (文脈)
+    ExDoc,
+    Undo,
+    Redo,
+    Copy,
+    Paste,
+    PastePic,
+    PasteTxt,
+    Ovrw, // the editor
+    Body,
+    NoField, // outside headers and frames; outside headers and fields
+    TblMenuIns,
+    TblIns,
+    TblInsCol,
+    TblInsRow,
+    TblSplit,
+    TblDel,
+    TblDelCol,
+    TblDelRow,
+    TblSelect,
+    TblProps,
 };
 
 // The states the window, the tree and the editor report when a menu opens.
@@ -33,11 +60,11 @@ bool MenuEnabled(MenuRule r, const MenuState& s);
 bool MenuRuleOfDb(MenuRule r);
 
 struct MenuEntry {
-    const char* in;       // the menu the entry sits in: its array ("" = the menu bar)
-    int inIdx;            // ... and index
-    const char* arr;      // the entry's own array and index
+    const char* in; // the menu the entry sits in: its array ("" = the menu bar)
+    int inIdx; // ... and index
+    const char* arr; // the entry's own array and index
     int idx;
-    const char* caption;  // "-" is a separator
+    const char* caption; // "-" is a separator
     MenuRule rule = MenuRule::Keep;
     const char* key = ""; // the key shown beside the caption
     bool hidden = false;

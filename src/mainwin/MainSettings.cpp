@@ -10,7 +10,7 @@ const char* const kOn = "有効";
 const char* const kOff = "無効";
 QString onOff(bool b) { return QString::fromUtf8(b ? kOn : kOff); }
 qint32 num(yIni& ini, const char* key, int def) { return qint32(ini.vGtVal(QString::fromUtf8(key), def)); }
-}
+} // namespace
 
 QString MainSettings::ToStored(const QString& sPath)
 {

@@ -15,10 +15,10 @@ struct MainSettings {
     qint32 nTrxWd = 2800;
     bool bFkyShow = true;
     // 最近
-    QString sAct;           // the last database (absolute path)
-    bool bStrNo = false;    // open the last page at start (開始頁 "開く")
-    QString sStartNo;       // the tree path of that page (開始頁NO)
-    QStringList recent;     // recent databases, newest first, existing files only
+    QString sAct; // the last database (absolute path)
+    bool bStrNo = false; // open the last page at start (開始頁 "開く")
+    QString sStartNo; // the tree path of that page (開始頁NO)
+    QStringList recent; // recent databases, newest first, existing files only
     // IE_画面
     qint32 nIeWd = 1024, nIeHi = 768;
     // DC_保存

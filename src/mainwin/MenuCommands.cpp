@@ -21,16 +21,42 @@ const QHash<QString, int> kGroup = {
 // Editor commands of the dispatcher by group and index.
 const QHash<int, QHash<int, int>> kCommands = {
     {mgFile, {{0, TxCmd::ViewHtml}, {2, TxCmd::PageView}, {6, TxCmd::Export}}},
-    {mgEdit, {{0, TxCmd::Undo}, {1, TxCmd::Redo}, {3, TxCmd::Cut}, {4, TxCmd::Copy}, {9, TxCmd::Clear}, {10, TxCmd::SelectAll}, {12, TxCmd::Find}, {13, TxCmd::Replace}, {15, TxCmd::ViewOtherPage}, {16, TxCmd::Reformat}, {18, TxCmd::Save}}},
-    {mgSelc, {{9, TxCmd::Font}, {10, TxCmd::Paragraph}, {11, TxCmd::List}, {14, TxCmd::FmtCopy}, {15, TxCmd::FmtPaste}}},
-    {mgLocal, {{1, TxCmd::InsTextFile}, {3, TxCmd::InsPicture}, {4, TxCmd::InsPictureSized}, {5, TxCmd::InsMetafile}, {8, TxCmd::TextFrame}, {9, TxCmd::OleObject}, {11, TxCmd::Hyperlink}, {12, TxCmd::Tag}, {14, TxCmd::Tooltip}, {18, TxCmd::PageBreak}, {20, TxCmd::InlineFrame}, {21, TxCmd::ScriptFrame}}},
+    {mgEdit,
+     {{0, TxCmd::Undo},
+      {1, TxCmd::Redo},
+      {3, TxCmd::Cut},
+      {4, TxCmd::Copy},
+      {9, TxCmd::Clear},
+      {10, TxCmd::SelectAll},
+      {12, TxCmd::Find},
+      {13, TxCmd::Replace},
+      {15, TxCmd::ViewOtherPage},
+      {16, TxCmd::Reformat},
+      {18, TxCmd::Save}}},
+    {mgSelc,
+     {{9, TxCmd::Font}, {10, TxCmd::Paragraph}, {11, TxCmd::List}, {14, TxCmd::FmtCopy}, {15, TxCmd::FmtPaste}}},
+    {mgLocal,
+     {{1, TxCmd::InsTextFile},
+      {3, TxCmd::InsPicture},
+      {4, TxCmd::InsPictureSized},
+      {5, TxCmd::InsMetafile},
+      {8, TxCmd::TextFrame},
+      {9, TxCmd::OleObject},
+      {11, TxCmd::Hyperlink},
+      {12, TxCmd::Tag},
+      {14, TxCmd::Tooltip},
+      {18, TxCmd::PageBreak},
+      {20, TxCmd::InlineFrame},
+      {21, TxCmd::ScriptFrame}}},
 };
 
 // Editor commands of the table submenus and the settings menu.
-const QHash<QString, int> kTableCommands = {{"mnTins", TxCmd::TableInsert}, {"mnTsp", TxCmd::TableSplit},
-                                            {"mnTdel", TxCmd::TableDelete}, {"mnTslc", TxCmd::TableSelect},
+const QHash<QString, int> kTableCommands = {{"mnTins", TxCmd::TableInsert},
+                                            {"mnTsp", TxCmd::TableSplit},
+                                            {"mnTdel", TxCmd::TableDelete},
+                                            {"mnTslc", TxCmd::TableSelect},
                                             {"mnProp", TxCmd::TableProps}};
-const QHash<int, int> kUserCommands = {{0, TxCmd::PageSetup}, {1, TxCmd::Display}, {2, TxCmd::UserStyles},
+const QHash<int, int> kUserCommands = {{0, TxCmd::PageSetup}, {1, TxCmd::Display},      {2, TxCmd::UserStyles},
                                        {3, TxCmd::PicLayout}, {4, TxCmd::StartOptions}, {6, TxCmd::DefaultPrinter}};
 
 const QHash<QString, QStringList> kWords = {{"mnPast", {"OBJ", "", "PIC", "TXT"}},
@@ -91,17 +117,40 @@ void TreeBatch(int idx, uTrX& tree)
 bool PageItem(int idx, PageRoad& road, uTrX& tree)
 {
     switch (idx) {
-    case 0: case 1: case 2: road.NewPage(idx); return true;
-    case 4: tree.trMove(false); return true;
-    case 5: tree.trMove(true); return true;
-    case 7: tree.trCopy(true); return true;
-    case 8: tree.trCopy(false); return true;
-    case 11: road.DupPage(); return true;
-    case 14: road.CopyFromPage(); return true;
-    case 15: road.ReadDocFile(); return true;
-    case 17: road.DelPage(); return true;
-    case 18: tree.StratEdt(); return true;
-    default: return false;
+    case 0:
+    case 1:
+    case 2:
+        road.NewPage(idx);
+        return true;
+    case 4:
+        tree.trMove(false);
+        return true;
+    case 5:
+        tree.trMove(true);
+        return true;
+    case 7:
+        tree.trCopy(true);
+        return true;
+    case 8:
+        tree.trCopy(false);
+        return true;
+    case 11:
+        road.DupPage();
+        return true;
+    case 14:
+        road.CopyFromPage();
+        return true;
+    case 15:
+        road.ReadDocFile();
+        return true;
+    case 17:
+        road.DelPage();
+        return true;
+    case 18:
+        tree.StratEdt();
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -39,4 +39,4 @@ struct FKey {
 };
 // Binds a window's keys to its key bar, in order.
 void BindKeys(uFky& fky, QWidget* host, std::span<const FKey> keys);
-}
+} // namespace MenuCommands

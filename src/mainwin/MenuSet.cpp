@@ -45,8 +45,8 @@ void MenuSet::Build(QMenuBar* bar, QWidget* owner, const QList<MenuEntry>& table
         parents.insert({QString::fromLatin1(e.in), e.inIdx});
     for (const Place& p : emptySubmenus)
         parents.insert(p);
-    QHash<QWidget*, Place> last;          // the entry placed last in each menu
-    QHash<Place, const QMenu*> topOf;     // the top-level menu above each submenu
+    QHash<QWidget*, Place> last; // the entry placed last in each menu
+    QHash<Place, const QMenu*> topOf; // the top-level menu above each submenu
     for (const MenuEntry& e : table) {
         const QString in = QString::fromLatin1(e.in), arr = QString::fromLatin1(e.arr);
         const QString caption = QString::fromUtf8(e.caption);

@@ -57,7 +57,7 @@ private:
     struct Ruled {
         QAction* a;
         MenuRule rule;
-        const QMenu* top;  // the top-level menu the item sits under
+        const QMenu* top; // the top-level menu the item sits under
     };
     QWidget* m_owner = nullptr;
     Click m_click;

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QVariant>
 
-namespace ptext { class TxEngine; }
+namespace ptext {
+class TxEngine;
+}
 
 class PageHost {
 public:
@@ -14,17 +16,17 @@ public:
 
     // --- the editor ---
     virtual void edAct(int iJb, const QVariant& vArg = QVariant()) = 0; // a numbered editor command
-    virtual void edChkUdt(bool& bCancel) = 0;          // the editor's save question
+    virtual void edChkUdt(bool& bCancel) = 0; // the editor's save question
     virtual bool edSetData(const QByteArray& yDt) = 0; // replaces the document, no question
-    virtual bool edSetFile(const QString& sFL) = 0;    // the same from a document file
+    virtual bool edSetFile(const QString& sFL) = 0; // the same from a document file
     virtual bool edInsData(const QByteArray& yDt) = 0; // inserts at the caret
-    virtual bool edSaveAs(const QString& sFL) = 0;     // writes the document, no dialog
+    virtual bool edSaveAs(const QString& sFL) = 0; // writes the document, no dialog
     virtual QString edTitle() const = 0;
     virtual void edSetTitle(const QString& s) = 0;
     virtual bool edChanged() const = 0;
     virtual void edSetChanged(bool b) = 0;
     virtual void edSetPageNo(qint32 n) = 0;
-    virtual ptext::TxEngine* edEngine() = 0;           // taken for a save; edEndEngine gives it back
+    virtual ptext::TxEngine* edEngine() = 0; // taken for a save; edEndEngine gives it back
     virtual void edEndEngine() = 0;
     virtual void edFindWord(const QString& s) = 0;
 
@@ -41,14 +43,14 @@ public:
     virtual void trRefresh() = 0;
     virtual void trCdNew() = 0;
     // Gives up the tree's pending new page (node or dated entry), writing nothing.
-    virtual void trDropNew() {}
+    virtual void trDropNew() { }
 
     // --- the window ---
     virtual void ShowMsg(const QString& sText, int iKind) = 0;
     // The page picker: false when nothing was chosen.
     virtual bool PickPage(const QString& sCaption, QString& sNo, QString& sTitle) = 0;
     // The first page of a database was saved: the menus switch to "with pages".
-    virtual void PageSaved() {}
+    virtual void PageSaved() { }
     // The save item "ﾍﾟｰｼﾞを更新" is enabled (the auto-save asks it).
     virtual bool SaveEnabled() const { return true; }
 };

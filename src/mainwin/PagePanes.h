@@ -13,7 +13,7 @@ class uTxm;
 class PagePanes : public PageHost {
 public:
     PagePanes() = default;
-    PagePanes(uTrX* tree, uTxm* txm, uFky* fky) : m_tree(tree), m_txm(txm), m_fky(fky) {}
+    PagePanes(uTrX* tree, uTxm* txm, uFky* fky) : m_tree(tree), m_txm(txm), m_fky(fky) { }
     // Makes a window's tree, editor and key bar and lays them out: tree and
     // editor side by side in a splitter, the key bar below. Returns the body.
     QWidget* MakePanes(QSplitter*& split);

@@ -167,8 +167,8 @@ void PageRoad::loadFromRow(qint32 n, int iMode)
 {
     QVariant doc, title, rnd;
     zSvr& db = zSvr::inst();
-    const bool bRead = db.R_PAryB(QStringLiteral("Select obDoc, szDoc, wkRnd From msDoc Where noDoc = ?"), {n}, doc,
-                                  title, rnd);
+    const bool bRead =
+        db.R_PAryB(QStringLiteral("Select obDoc, szDoc, wkRnd From msDoc Where noDoc = ?"), {n}, doc, title, rnd);
     if (!bRead) {
         // The page could not be read: no page is current, so a save cannot
         // overwrite another page with what the editor shows now.
@@ -206,7 +206,8 @@ void PageRoad::loaded(qint32 n, int iMode)
 void PageRoad::rememberRow()
 {
     QVariant udt, no;
-    m_rowAtLoad = zSvr::inst().R_PAryB(QStringLiteral("Select dyUdt, noDoc From msDoc Where noDoc = ?"), {nCurNo}, udt, no)
+    m_rowAtLoad =
+        zSvr::inst().R_PAryB(QStringLiteral("Select dyUdt, noDoc From msDoc Where noDoc = ?"), {nCurNo}, udt, no)
         && no.isValid();
     m_udtAtLoad = udt.toString();
 }
@@ -246,11 +247,11 @@ bool PageRoad::save(zSvr& db)
     const QString tags = PageText::TagList(*eng);
     bool bDoc = false;
     const QByteArray data = eng->save(ptext::FmtDoc, false, &bDoc);
-    const QString why = eng->lastError();  // the engine's reason, e.g. a page too large to read back
+    const QString why = eng->lastError(); // the engine's reason, e.g. a page too large to read back
     m_host.edEndEngine();
     if (!bDoc || data.isEmpty())
-        return failSave(QStringLiteral("文書No:%1 の文書を保存用に書き出せませんでした").arg(nCurNo) +
-                        (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
+        return failSave(QStringLiteral("文書No:%1 の文書を保存用に書き出せませんでした").arg(nCurNo)
+                        + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
 
     QVariant oldTitle, rnd, udt, no;
     if (!db.R_PAryB(QStringLiteral("Select szDoc, wkRnd, dyUdt, noDoc From msDoc Where noDoc = ?"), {nCurNo}, oldTitle,
@@ -299,7 +300,8 @@ bool PageRoad::askOverwriteNewer(zSvr&, bool)
     if (m_quiet)
         return false;
     const int a = Prompt::MsgBox(QStringLiteral("文書No:%1 は読み込んだ後に他の画面かPCで更新されています\n"
-                                                "上書きして良いですか").arg(nCurNo),
+                                                "上書きして良いですか")
+                                     .arg(nCurNo),
                                  Prompt::YesNo | Prompt::Exclamation | Prompt::DefaultButton2);
     if (a == Prompt::Yes)
         return true;
@@ -334,7 +336,8 @@ bool PageRoad::writeRow(zSvr& db, const QString& sTitle, const QString& sText, c
                                        " Values (?, ?, ?, ?, ?, ?, ?, 0)"),
                         {nCurNo, sTitle, sText, yDt, sTags, when, wkRnd}))
             return true;
-        const bool taken = db.R_Val(QStringLiteral("Select Count(*) From msDoc Where noDoc=?"), 0, {nCurNo}).toInt() > 0;
+        const bool taken =
+            db.R_Val(QStringLiteral("Select Count(*) From msDoc Where noDoc=?"), 0, {nCurNo}).toInt() > 0;
         if (!taken || !m_new || !takeNextNo())
             return false;
     }
@@ -373,7 +376,8 @@ bool PageRoad::maxDocNo(qint32& n)
     const QVariantList row = zSvr::inst().R_Row(QStringLiteral("Select Max(noDoc) From msDoc"));
     if (row.isEmpty()) {
         if (!m_quiet)
-            Prompt::MsgBox(QStringLiteral("新しいﾍﾟｰｼﾞの番号を決められませんでした"), Prompt::OkOnly | Prompt::Exclamation);
+            Prompt::MsgBox(QStringLiteral("新しいﾍﾟｰｼﾞの番号を決められませんでした"),
+                           Prompt::OkOnly | Prompt::Exclamation);
         return false;
     }
     n = row[0].isValid() ? qint32(row[0].toLongLong()) : 1000;
@@ -426,8 +430,9 @@ PageRoad::Head PageRoad::HeadData()
             n = nTopNo;
     }
     if (h.sTT.isEmpty()) {
-        QString cap = db.R_Val(QStringLiteral("Select szDoc From tbTree Where boLnk=0 And noLfC=?"), QString(), {nCurNo})
-                          .toString();
+        QString cap =
+            db.R_Val(QStringLiteral("Select szDoc From tbTree Where boLnk=0 And noLfC=?"), QString(), {nCurNo})
+                .toString();
         if (cap.contains('|'))
             cap = cap.section('|', 1).trimmed();
         h.sTT = sSiteTtl.isEmpty() ? cap : sSiteTtl + " | " + cap;
@@ -587,7 +592,8 @@ void PageRoad::CopyFromPage()
         return;
     }
     if (!ptext::TxEngine().load(doc, ptext::FmtDoc)) {
-        Prompt::MsgBox(QStringLiteral("文書No:%1 の文書を読めませんでした").arg(n), Prompt::OkOnly | Prompt::Exclamation);
+        Prompt::MsgBox(QStringLiteral("文書No:%1 の文書を読めませんでした").arg(n),
+                       Prompt::OkOnly | Prompt::Exclamation);
         return;
     }
     LoadPage(QString::number(n), QString(), 2, false);

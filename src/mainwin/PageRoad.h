@@ -15,11 +15,11 @@ class zSvr;
 
 // What differs between the two page windows.
 struct PagePolicy {
-    bool bAutoSave = true;  // the auto-save clock runs
-    bool bHeadData = true;  // answers the converter's head-data request
+    bool bAutoSave = true; // the auto-save clock runs
+    bool bHeadData = true; // answers the converter's head-data request
     bool bRowFirst = false; // a page without a row leaves the editor and the current page as they are
     bool bTitleFocus = true; // a new page puts the caret in the title box
-    QString sSlot;           // the window's kept-work files: "Unsaved" + this + ".docx" / ".txt"
+    QString sSlot; // the window's kept-work files: "Unsaved" + this + ".docx" / ".txt"
 };
 
 class PageRoad : public QObject {
@@ -28,13 +28,13 @@ public:
     explicit PageRoad(PageHost& host, PagePolicy policy = PagePolicy(), QObject* parent = nullptr);
 
     // --- state shared with the window and the publishing code ---
-    qint32 nCurNo = 0;        // the page in the editor; 0 none
-    qint32 nTopNo = 0;        // the top page, once looked up
-    QString sSiteTtl;         // the site title, once a site build ran
-    QDateTime dtLastSave;     // the auto-save clock
-    bool bSaveDoc = true;     // the editor writes Word copies
-    bool bDocCash = false;    // loads prefer a usable Word copy
-    int iAutoSave = 0;        // minutes; 0 off
+    qint32 nCurNo = 0; // the page in the editor; 0 none
+    qint32 nTopNo = 0; // the top page, once looked up
+    QString sSiteTtl; // the site title, once a site build ran
+    QDateTime dtLastSave; // the auto-save clock
+    bool bSaveDoc = true; // the editor writes Word copies
+    bool bDocCash = false; // loads prefer a usable Word copy
+    int iAutoSave = 0; // minutes; 0 off
 
     void SetCurNo(qint32 n);
     // True while a new page has no row yet.
@@ -42,7 +42,12 @@ public:
 
     // The save question of the editor; a save that fails inside it cancels.
     void ChkUdt(bool& bCancel);
-    bool ChkUdt() { bool c = false; ChkUdt(c); return !c; }
+    bool ChkUdt()
+    {
+        bool c = false;
+        ChkUdt(c);
+        return !c;
+    }
 
     // --- load and save ---
     // Modes: 0 tree or link (recorded in the recent list), 1 tree (not recorded),
@@ -90,12 +95,15 @@ public:
     // At start: offers back a copy kept in this window's slot for the open
     // database, then removes it. An end of the program while the question is
     // open leaves the copy for the next start.
-    void OfferUnsaved() { OfferKept(m_policy.sSlot, [this] { return this; }); }
+    void OfferUnsaved()
+    {
+        OfferKept(m_policy.sSlot, [this] { return this; });
+    }
     // The same for slot sSlot; `road` gives the page road of the window that
     // takes the work back, once the user said yes.
     static void OfferKept(const QString& sSlot, const std::function<PageRoad*()>& road);
-    static QString UnsavedDoc(const QString& sSlot = QString());   // the kept document data
-    static QString UnsavedInfo(const QString& sSlot = QString());  // database, page number, new flag, title
+    static QString UnsavedDoc(const QString& sSlot = QString()); // the kept document data
+    static QString UnsavedInfo(const QString& sSlot = QString()); // database, page number, new flag, title
 
     // The head data found for the current page (for tests and the page-edit window).
     struct Head {
@@ -119,10 +127,10 @@ private:
         bool bNew = false;
         QString title;
     };
-    static bool ReadKept(const QString& sSlot, Kept& k);   // false: nothing kept for the open database
+    static bool ReadKept(const QString& sSlot, Kept& k); // false: nothing kept for the open database
     // The offer's question: Yes, No, or Cancel when the program ends meanwhile.
     static int AskKept(const Kept& k);
-    void TakeKept(const Kept& k);                          // into this window, as an unsaved edit
+    void TakeKept(const Kept& k); // into this window, as an unsaved edit
     bool loadFromCopy(qint32 n, int iMode);
     void loadFromRow(qint32 n, int iMode);
     void loaded(qint32 n, int iMode);
@@ -140,12 +148,12 @@ private:
 
     PageHost& m_host;
     PagePolicy m_policy;
-    bool m_new = false;     // the current page was begun and has no row yet
+    bool m_new = false; // the current page was begun and has no row yet
     bool m_saveOk = false;
     bool m_saving = false;
     bool m_saveTried = false;
-    bool m_quiet = false;   // a save at the end of the program: it asks nothing
-    bool m_loadOk = false;  // the last LoadPage put a document in the editor
+    bool m_quiet = false; // a save at the end of the program: it asks nothing
+    bool m_loadOk = false; // the last LoadPage put a document in the editor
     // The page number the tree's pending new page was begun for (0 none): only
     // that page's save may store the pending placement.
     qint32 m_pendNo = 0;

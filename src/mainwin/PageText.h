@@ -3,7 +3,9 @@
 // fields and its title, read from the word-processing engine.
 #include <QString>
 
-namespace ptext { class TxEngine; }
+namespace ptext {
+class TxEngine;
+}
 
 namespace PageText {
 // "." then each tag target ("TG_" field data, any case, less its first three
@@ -14,4 +16,4 @@ QString TagList(const ptext::TxEngine& eng);
 QString FirstLineTitle(const QString& plain);
 // The title box text cleaned of blanks, "&", "<", ">", '"' and "'".
 QString CleanTitle(const QString& title);
-}
+} // namespace PageText

@@ -23,4 +23,4 @@ QString CmdText(const QStringList& args);
 void SplitCmd(const QString& cmd, QString& sPath, QString& sPage);
 // The start page number of a page text: its leading number, halves to even.
 qint32 PageNo(const QString& sPage);
-}
+} // namespace Usr

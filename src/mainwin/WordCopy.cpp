@@ -15,7 +15,7 @@ namespace {
 QString idText(double wkRnd) { return DbIdentity() + '\n' + QString::number(wkRnd, 'f', 0); }
 QString idPath(qint32 nNo) { return Folder() + QString::number(nNo) + ".id"; }
 QString pendingPath(qint32 nNo) { return Folder() + QString::number(nNo) + ".docx.new"; }
-}
+} // namespace
 
 QString Folder() { return gUsrFd + "Dbs/" + gDbNm + "_doc/"; }
 QString Path(qint32 nNo) { return Folder() + QString::number(nNo) + ".docx"; }

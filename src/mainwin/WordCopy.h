@@ -9,7 +9,7 @@
 #include <QString>
 
 namespace WordCopy {
-QString Folder();                 // ends in "/"
+QString Folder(); // ends in "/"
 QString Path(qint32 nNo);
 // The open database's identity: the file path, or "host:port/database".
 QString DbIdentity();
@@ -30,4 +30,4 @@ void Discard(qint32 nWrittenAs);
 // database and to this page, the row has a title and the copy is not older
 // than the row's last save.
 bool Usable(qint32 nNo, QString& sTitle);
-}
+} // namespace WordCopy

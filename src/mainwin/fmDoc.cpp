@@ -51,9 +51,10 @@ void fmDoc::buildPanes()
 
 void fmDoc::wireTree()
 {
-    connect(m_tree, &uTrX::eSetDoc, this, [this](const QString&, const QString& sNo, const QString& sSz, int iJb, bool bHg) {
-        m_road->SetDoc(sNo, sSz, iJb, bHg);
-    });
+    connect(m_tree, &uTrX::eSetDoc, this,
+            [this](const QString&, const QString& sNo, const QString& sSz, int iJb, bool bHg) {
+                m_road->SetDoc(sNo, sSz, iJb, bHg);
+            });
     connect(m_tree, &uTrX::eChkMove, this, [this](bool& bCancel) { m_road->ChkMove(bCancel); });
     connect(m_tree, &uTrX::eFmMsg, this, [this](const QString& s) { ShowMsg(s, 0); });
     connect(m_tree, &uTrX::eFndWd, this, [this](const QString& s) { m_txm->FndWd(s); });
@@ -67,9 +68,8 @@ void fmDoc::wireTree()
 void fmDoc::wireEditor()
 {
     connect(m_txm, &uTxm::eSaveDB, this, [this](bool& bOk) { bOk = m_road->SaveDB(); });
-    connect(m_txm, &uTxm::eClckLink, this, [this](const QString& t, const QString& c, const QString& l) {
-        m_road->ClckLink(t, c, l);
-    });
+    connect(m_txm, &uTxm::eClckLink, this,
+            [this](const QString& t, const QString& c, const QString& l) { m_road->ClckLink(t, c, l); });
     connect(m_txm, &uTxm::eRtAct, this, [this](qint32& iJb) {
         if (iJb == TxCmd::InsOtherPage)
             m_road->InsOtherPage();
@@ -95,7 +95,10 @@ void fmDoc::SetDBNo(const QString& sDb, qint32 nNo)
 
 void fmDoc::SetCurNo(qint32 n) { m_road->SetCurNo(n); }
 qint32 fmDoc::curNo() const { return m_road->nCurNo; }
-void fmDoc::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce) { m_road->LoadPage(sNo, sSz, iMode, bForce); }
+void fmDoc::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce)
+{
+    m_road->LoadPage(sNo, sSz, iMode, bForce);
+}
 
 void fmDoc::FormLoad()
 {
@@ -140,9 +143,11 @@ void fmDoc::OpenDb(QString& sPath)
         return;
     }
     if (sPath == gUsrFd + "Dbs/Moto.txdb"
-        && Prompt::MsgBox(sPath + QStringLiteral("は新規ﾃﾞｰﾀｰﾍﾞｰｽの雛形です\n\n既定値を変更する以外の目的では開かないで下さい\n"
-                                                 "この文書DBを開きますか"),
-                          Prompt::OkCancel)
+        && Prompt::MsgBox(
+               sPath
+                   + QStringLiteral("は新規ﾃﾞｰﾀｰﾍﾞｰｽの雛形です\n\n既定値を変更する以外の目的では開かないで下さい\n"
+                                    "この文書DBを開きますか"),
+               Prompt::OkCancel)
             == Prompt::Cancel)
         return;
     // The page being left may hold unsaved changes, here and in the page-edit window.

@@ -26,7 +26,9 @@ class PageRoad;
 class uTrX;
 class uTrXClipMenu;
 class uTxm;
-namespace PageList { struct Lists; }
+namespace PageList {
+struct Lists;
+}
 
 class fmDoc : public QMainWindow, public PagePanes, public uFkyHost {
     Q_OBJECT
@@ -46,7 +48,11 @@ public:
     void SetDBNo(const QString& sDb, qint32 nNo);
     void SetCurNo(qint32 n);
     void OpenDb(QString& sPath);
-    void OpenDb(const QString& sPath) { QString s = sPath; OpenDb(s); }
+    void OpenDb(const QString& sPath)
+    {
+        QString s = sPath;
+        OpenDb(s);
+    }
     void ChkDocDb(bool& bOk);
     bool CloseDb();
     void AppClose(bool& bCancel);
@@ -170,13 +176,13 @@ private:
     std::unique_ptr<PageRoad> m_road;
     MainSettings m_set;
 
-    QString sDbPath;       // the open database; empty = none
-    QString sStartNo;      // the page to select after start-up; cleared once used
+    QString sDbPath; // the open database; empty = none
+    QString sStartNo; // the page to select after start-up; cleared once used
     QString m_sNoGiven;
-    QString sLastDbDir;    // the folder last used in the database file dialog
-    int iTrMenu = 0;       // 1 no page, 2 pages, 0 not yet set
+    QString sLastDbDir; // the folder last used in the database file dialog
+    int iTrMenu = 0; // 1 no page, 2 pages, 0 not yet set
     bool m_loaded = false;
     bool m_ended = false;
     MenuSet m_menus;
-    bool m_bDb = false;    // the database menus were last set for an open database
+    bool m_bDb = false; // the database menus were last set for an open database
 };

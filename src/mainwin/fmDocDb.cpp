@@ -23,7 +23,7 @@ QString overwriteQuestion(const QString& path)
 {
     return path + QStringLiteral("\nに空のﾃﾞｰﾀｰﾍﾞｰｽを上書きしますが\n             よろしいですか ?");
 }
-}
+} // namespace
 
 QString fmDoc::DbFileDlg(int iMode, const QString& sTitle, const QString& sInit)
 {
@@ -79,7 +79,8 @@ void fmDoc::NewDb()
     // The site folder of that name belongs to another database: ask before it goes.
     const QString site = DbFiles::SiteFolder(path);
     if (QFileInfo(site).isDir()
-        && Prompt::MsgBox(site + QStringLiteral("\nは既に存在します\nごみ箱へ移動して新しく作りますか"), Prompt::OkCancel)
+        && Prompt::MsgBox(site + QStringLiteral("\nは既に存在します\nごみ箱へ移動して新しく作りますか"),
+                          Prompt::OkCancel)
             != Prompt::Ok)
         return;
     Frmt::WaitCur(true);
@@ -182,7 +183,8 @@ void fmDoc::CompactDb(bool bKeep, QString sMsg)
     QString err;
     const bool ok = DbFiles::CompactDb(sDbPath, bKeep, err);
     Frmt::WaitCur(false);
-    Prompt::MsgBox(sMsg + sDbPath + (ok ? QStringLiteral("の最適化をしました") : QStringLiteral("の最適化に失敗しました")));
+    Prompt::MsgBox(sMsg + sDbPath
+                   + (ok ? QStringLiteral("の最適化をしました") : QStringLiteral("の最適化に失敗しました")));
 }
 
 void fmDoc::ClearDb()
@@ -214,8 +216,9 @@ void fmDoc::ResetPubPc()
     const QString cur = zSvr::inst().R_Val(QStringLiteral("Select HsPub From kaUsr"), QString()).toString();
     const QString q = QStringLiteral("現在 Webへ出力できるPCは ") + cur + QStringLiteral(" です(ﾊﾞﾌﾞﾘｯｼｭ権限)\n")
         + QStringLiteral("これを初期化して他のPCから出力できるようにします\n\n")
-        + QStringLiteral("Webへ出力するPCを変更直後に、一括更新を実行して下さい\n") + QStringLiteral("同期の実行だと、") + cur
-        + QStringLiteral("の内容との差分だけしか更新されません\n") + QStringLiteral("Web出力PCの初期化を行って良いですか");
+        + QStringLiteral("Webへ出力するPCを変更直後に、一括更新を実行して下さい\n") + QStringLiteral("同期の実行だと、")
+        + cur + QStringLiteral("の内容との差分だけしか更新されません\n")
+        + QStringLiteral("Web出力PCの初期化を行って良いですか");
     if (Prompt::MsgBox(q, Prompt::OkCancel) != Prompt::Ok)
         return;
     if (!DbFiles::ResetPub())

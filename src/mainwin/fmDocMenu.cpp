@@ -59,14 +59,20 @@ void fmDoc::buildMenus()
     // The recent list fills its submenu itself.
     m_menus.Build(menuBar(), this, MainMenuTable(), [this](const QString& arr, int idx) { onMenu(arr, idx); },
                   {Place{"mnDb", 4}});
-    for (const auto& [arr, idx] : {Place{"mnJb", 0}, {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}, {"mnDcDb", 1}}) {
+    for (const auto& [arr, idx] :
+         {Place{"mnJb", 0}, {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}, {"mnDcDb", 1}}) {
         const QMenu* top = topMenu(arr, idx);
         connect(top, &QMenu::aboutToShow, this, [this, top] { menuStates(top); });
     }
     m_clipMenu = new uTrXClipMenu(m_tree, topMenu("mnTree", 9), act("mnCpT", 0));
     // The site maintenance windows add their own items to the site menu.
     SiteMenu::Add(topMenu("mnDcDb", 3),
-                  {[this] { bool c = false; m_txm->ChkUdt(c); return !c; }, [this] { return qint64(curNo()); }});
+                  {[this] {
+                       bool c = false;
+                       m_txm->ChkUdt(c);
+                       return !c;
+                   },
+                   [this] { return qint64(curNo()); }});
     act("mnDisp", 0)->setCheckable(true);
     act("mnDisp", 0)->setChecked(true);
     for (const char* arr : {"mnHeader", "mnFooter"})
@@ -115,8 +121,7 @@ void fmDoc::onMenu(const QString& arr, int idx)
     if (const int g = MenuCommands::Group(arr); g && g != mgTree) {
         fnMenu(g, idx);
     } else if (arr == QLatin1String("mnTree") || arr == QLatin1String("mnCpT") || arr == QLatin1String("mnCod")
-               || arr == QLatin1String("mnTrRet")
-               || arr == QLatin1String("mnInsDc")) {
+               || arr == QLatin1String("mnTrRet") || arr == QLatin1String("mnInsDc")) {
         if (arr == QLatin1String("mnTree"))
             onPageMenu(idx);
         else if (arr == QLatin1String("mnCpT")) {
@@ -171,16 +176,23 @@ void fmDoc::onPageMenu(int idx)
     if (MenuCommands::PageItem(idx, *m_road, *m_tree))
         return;
     switch (idx) {
-    case 20: ShowProp(); break;
-    case 21: TagReport(); break;
-    case 22: sbRev::Act(); break;
+    case 20:
+        ShowProp();
+        break;
+    case 21:
+        TagReport();
+        break;
+    case 22:
+        sbRev::Act();
+        break;
     case 24: {
         QString exp, cur;
         m_tree->GetExPndNds(exp, cur);
         sbDoc::Act(exp, cur);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -195,9 +207,10 @@ void fmDoc::RegisterFileType()
 
 void fmDoc::ShowProp()
 {
-    const qint32 nTop = zSvr::inst()
-                            .R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where boHide=0 And noLfP = 0 Order By inSrt"), 0)
-                            .toInt();
+    const qint32 nTop =
+        zSvr::inst()
+            .R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where boHide=0 And noLfP = 0 Order By inSrt"), 0)
+            .toInt();
     QString p, c;
     bool lnk = false;
     m_tree->GetPrCdNo(p, c, lnk);
@@ -208,11 +221,20 @@ void fmDoc::onDbMenu(const QString& arr, int idx)
 {
     if (arr == QLatin1String("mnDb")) {
         switch (idx) {
-        case 0: NewDb(); break;
-        case 1: OpenDb(QString()); break;
-        case 2: SaveDbAs(); break;
-        case 6: CloseDb(); break;
-        default: break;
+        case 0:
+            NewDb();
+            break;
+        case 1:
+            OpenDb(QString());
+            break;
+        case 2:
+            SaveDbAs();
+            break;
+        case 6:
+            CloseDb();
+            break;
+        default:
+            break;
         }
     } else if (arr == QLatin1String("mnDbs")) {
         openRecent(idx);
@@ -305,10 +327,7 @@ void fmDoc::fnMenu(qint32 iMenu, qint32 iNdx, const QString&)
 
 // --- function keys -------------------------------------------------------------------------
 
-void fmDoc::SetFKeys()
-{
-    MenuCommands::BindKeys(*m_fky, this, kFKeys);
-}
+void fmDoc::SetFKeys() { MenuCommands::BindKeys(*m_fky, this, kFKeys); }
 
 // --- menu states -----------------------------------------------------------------------------
 

@@ -134,7 +134,9 @@ void fmDoc::EpubOut()
         return ok;
     };
     h.addLinks = [this](qint32 nPg) { m_txm->txAddLnk(nPg); };
-    h.saveXHtm = [this](const QString& sFL, const QString& sTtl, bool bPng) { return m_txm->SaveXHtm(sFL, sTtl, bPng); };
+    h.saveXHtm = [this](const QString& sFL, const QString& sTtl, bool bPng) {
+        return m_txm->SaveXHtm(sFL, sTtl, bPng);
+    };
     int iRet = 0;
     yEpub(h).Publish(back.no(), iRet);
     if (iRet != 0)
@@ -187,8 +189,9 @@ void fmDoc::WordOut(int iMode)
         sFd = yIni::inst().FsGtSpFld(5);
     if (!QFileInfo(sFd).isDir())
         sFd = QDir::homePath();
-    QString sFL = Prompt::SaveFile(QStringLiteral("文書の出力先"), sFd + '/' + gDbNm + QStringLiteral(".docx"),
-                                   QStringLiteral("Word 文書 (*.docx);;Word 97-2003 文書 (*.doc);;OpenDocument 文書 (*.odt)"));
+    QString sFL =
+        Prompt::SaveFile(QStringLiteral("文書の出力先"), sFd + '/' + gDbNm + QStringLiteral(".docx"),
+                         QStringLiteral("Word 文書 (*.docx);;Word 97-2003 文書 (*.doc);;OpenDocument 文書 (*.odt)"));
     if (sFL.isEmpty())
         return;
     sLastFd = QFileInfo(sFL).absolutePath();
@@ -223,7 +226,8 @@ void fmDoc::WordOut(int iMode)
     if (ok)
         ok = Codec::writeFileAtomic(sFL, out);
     if (!aSkip.isEmpty())
-        Prompt::MsgBox(QStringLiteral("次のﾍﾟｰｼﾞは文書を読めないため出力しませんでした: ") + aSkip.join(QStringLiteral(", ")),
+        Prompt::MsgBox(QStringLiteral("次のﾍﾟｰｼﾞは文書を読めないため出力しませんでした: ")
+                           + aSkip.join(QStringLiteral(", ")),
                        Prompt::Exclamation);
     if (!ok) {
         Prompt::MsgBox(sFL + QStringLiteral(" に出力できませんでした｡") + (err.isEmpty() ? QString() : '\n' + err),

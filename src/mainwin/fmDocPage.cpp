@@ -21,7 +21,7 @@ void fmDoc::Mail(int idx)
         QString out = file;
         m_txm->txSaveAs(out, true);
         if (!QFileInfo(file).isFile())
-            return;  // the editor has told why
+            return; // the editor has told why
     }
     QString text, caption;
     m_txm->GetMTxt(text, caption);

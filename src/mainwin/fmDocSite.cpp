@@ -65,7 +65,8 @@ void fmDoc::WebMenu(const QString& arr, int idx)
         } else if (idx == 7) {
             SiteMap();
         } else if (idx == 13) {
-            SiteUpload::FtpSync([](int& iFtp, QString& sSync, bool& bOk, QString& sPwd) { sbFtp::Act(iFtp, sSync, bOk, &sPwd); });
+            SiteUpload::FtpSync(
+                [](int& iFtp, QString& sSync, bool& bOk, QString& sPwd) { sbFtp::Act(iFtp, sSync, bOk, &sPwd); });
         }
         return;
     }
@@ -76,8 +77,9 @@ void fmDoc::WebMenu(const QString& arr, int idx)
     } else if (idx == 4) {
         m_txm->txIME(false);
         bool ok = false;
-        const QString s = Prompt::InputBox(QStringLiteral("指定日付以降の変更に対応した更新を行います　日付を指定して下さい"),
-                                           QStringLiteral("日付の指定"), QString(), &ok);
+        const QString s =
+            Prompt::InputBox(QStringLiteral("指定日付以降の変更に対応した更新を行います　日付を指定して下さい"),
+                             QStringLiteral("日付の指定"), QString(), &ok);
         if (!ok)
             return;
         QDate d;
@@ -87,8 +89,8 @@ void fmDoc::WebMenu(const QString& arr, int idx)
         }
         const QDate today = QDate::currentDate();
         const QString sQ = d > today || d < today.addDays(-365)
-                               ? d.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("の指定で良いですか")
-                               : d.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("以降の変更に対応した更新を行います");
+            ? d.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("の指定で良いですか")
+            : d.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("以降の変更に対応した更新を行います");
         if (Prompt::MsgBox(sQ, Prompt::OkCancel) != Prompt::Ok)
             return;
         iSiteMd = -2;
@@ -118,9 +120,10 @@ void fmDoc::fnCssVw()
 // question, the map of that page and below.
 void fmDoc::SiteMap()
 {
-    const qint32 nTop = zSvr::inst()
-                            .R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where boHide=0 And noLfP = 0 Order By inSrt"), 0)
-                            .toInt();
+    const qint32 nTop =
+        zSvr::inst()
+            .R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where boHide=0 And noLfP = 0 Order By inSrt"), 0)
+            .toInt();
     const qint32 nCur = m_road->nCurNo;
     // Without a current page there is nothing to map below.
     if (nCur == 0) {
@@ -129,8 +132,9 @@ void fmDoc::SiteMap()
     }
     QString file = SiteFd() + "/Template/sitemap.htm";
     if (nTop != nCur) {
-        if (Prompt::MsgBox(QStringLiteral("トップページが指定されていないので、現在のページ以下のマップとなりますが、良いですか"),
-                           Prompt::OkCancel)
+        if (Prompt::MsgBox(
+                QStringLiteral("トップページが指定されていないので、現在のページ以下のマップとなりますが、良いですか"),
+                Prompt::OkCancel)
             != Prompt::Ok)
             return;
         file = SiteFd() + "/Template/sitemap_" + QString::number(nCur) + ".htm";

@@ -86,9 +86,10 @@ sbDoc::~sbDoc()
 
 void sbDoc::wire()
 {
-    connect(m_tree, &uTrX::eSetDoc, this, [this](const QString&, const QString& sNo, const QString& sSz, int iJb, bool bHg) {
-        SetDoc(sNo, sSz, iJb, bHg);
-    });
+    connect(m_tree, &uTrX::eSetDoc, this,
+            [this](const QString&, const QString& sNo, const QString& sSz, int iJb, bool bHg) {
+                SetDoc(sNo, sSz, iJb, bHg);
+            });
     connect(m_tree, &uTrX::eChkMove, this, [this](bool& bCancel) { m_road->ChkMove(bCancel); });
     connect(m_tree, &uTrX::eFmMsg, this, [this](const QString& s) { ShowMsg(s, 0); });
     connect(m_tree, &uTrX::eFndWd, this, [this](const QString& s) { m_txm->FndWd(s); });
@@ -98,9 +99,8 @@ void sbDoc::wire()
             m->popup(QCursor::pos());
     });
     connect(m_txm, &uTxm::eSaveDB, this, [this](bool& bOk) { bOk = m_road->SaveDB(); });
-    connect(m_txm, &uTxm::eClckLink, this, [this](const QString& t, const QString& c, const QString& l) {
-        m_road->ClckLink(t, c, l);
-    });
+    connect(m_txm, &uTxm::eClckLink, this,
+            [this](const QString& t, const QString& c, const QString& l) { m_road->ClckLink(t, c, l); });
     connect(m_txm, &uTxm::eRtAct, this, [this](qint32& iJb) {
         if (iJb == TxCmd::InsOtherPage)
             m_road->InsOtherPage();

@@ -34,7 +34,7 @@ public:
     // At start: offers back the work this window kept, in a page-edit window
     // opened on the main tree's nodes (sExp, sAct as for Act).
     static void OfferUnsaved(const QString& sExp, const QString& sAct);
-    static const char* const kSlot;   // this window's kept-work slot
+    static const char* const kSlot; // this window's kept-work slot
 
     // The menu bar of the window, in order.
     static const QList<MenuEntry>& MenuTable();
@@ -89,7 +89,7 @@ private:
     uTrXClipMenu* m_clipMenu = nullptr;
     std::unique_ptr<PageRoad> m_road;
     MenuSet m_menus;
-    int iTrMenu = 0;        // 2 pages; 0 not yet set
-    bool m_closed = false;  // the close sequence ran: the close goes through
-    bool m_on = false;      // the editor is on
+    int iTrMenu = 0; // 2 pages; 0 not yet set
+    bool m_closed = false; // the close sequence ran: the close goes through
+    bool m_on = false; // the editor is on
 };

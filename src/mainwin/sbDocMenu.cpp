@@ -101,7 +101,8 @@ const QList<MenuEntry>& sbDoc::MenuTable()
 void sbDoc::buildMenus()
 {
     m_menus.Build(menuBar(), this, MenuTable(), [this](const QString& arr, int idx) { onMenu(arr, idx); });
-    for (const auto& [arr, idx] : {QPair<const char*, int>{"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}, {"mnDcDb", 1}}) {
+    for (const auto& [arr, idx] :
+         {QPair<const char*, int>{"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}, {"mnDcDb", 1}}) {
         const QMenu* top = topMenu(arr, idx);
         connect(top, &QMenu::aboutToShow, this, [this, top] { menuStates(top); });
     }
@@ -120,10 +121,7 @@ void sbDoc::trigger(const QString& arr, int idx)
         a->trigger();
 }
 
-void sbDoc::SetFKeys()
-{
-    MenuCommands::BindKeys(*m_fky, this, kFKeys);
-}
+void sbDoc::SetFKeys() { MenuCommands::BindKeys(*m_fky, this, kFKeys); }
 
 // --- dispatch --------------------------------------------------------------------------
 
@@ -163,10 +161,7 @@ void sbDoc::onMenu(const QString& arr, int idx)
     }
 }
 
-void sbDoc::onPageMenu(int idx)
-{
-    MenuCommands::PageItem(idx, *m_road, *m_tree);
-}
+void sbDoc::onPageMenu(int idx) { MenuCommands::PageItem(idx, *m_road, *m_tree); }
 
 // Groups 3, 5 and 6 only, and no focus test: the commands reach the editor
 // from the tree as well.
@@ -232,7 +227,7 @@ void sbDoc::menuStates(const QMenu* top)
     const MenuState s = menuState(top != topMenu("mnDcDb", 1));
     m_menus.Apply(top, s);
     if (top == topMenu("mnJb", 5) && s.inTf)
-        act("mnTbl", 0)->setEnabled(false);  // no table inside a text frame here
+        act("mnTbl", 0)->setEnabled(false); // no table inside a text frame here
     if (top == topMenu("mnJb", 3))
         m_menus.MarkHeaderFooter(*m_txm);
     DisableUnbuilt();

@@ -20,7 +20,7 @@ QString rootTag(const QString& sName)
     QXmlStreamWriter w(&s);
     w.writeStartElement(sName);
     ptext::writeNamespaces(w);
-    w.writeCharacters(QString());  // closes the start tag
+    w.writeCharacters(QString()); // closes the start tag
     return s;
 }
 
@@ -36,40 +36,41 @@ QString esc(const QString& s)
 // A run of text in the given size (half points; 0 the document's own).
 QString run(const QString& sText, int iHalfPt = 0)
 {
-    const QString rpr = iHalfPt ? QStringLiteral("<w:rPr><w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/></w:rPr>").arg(iHalfPt)
-                                : QString();
+    const QString rpr =
+        iHalfPt ? QStringLiteral("<w:rPr><w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/></w:rPr>").arg(iHalfPt) : QString();
     return "<w:r>" + rpr + "<w:t xml:space=\"preserve\">" + esc(sText) + "</w:t></w:r>";
 }
 
 QString fieldRuns(const QString& sInstr, const QString& sResult, int iHalfPt = 0)
 {
-    const QString rpr = iHalfPt ? QStringLiteral("<w:rPr><w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/></w:rPr>").arg(iHalfPt)
-                                : QString();
-    return "<w:r>" + rpr + "<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" + rpr +
-           "<w:instrText xml:space=\"preserve\"> " + sInstr + " </w:instrText></w:r><w:r>" + rpr +
-           "<w:fldChar w:fldCharType=\"separate\"/></w:r>" + run(sResult, iHalfPt) + "<w:r>" + rpr +
-           "<w:fldChar w:fldCharType=\"end\"/></w:r>";
+    const QString rpr =
+        iHalfPt ? QStringLiteral("<w:rPr><w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/></w:rPr>").arg(iHalfPt) : QString();
+    return "<w:r>" + rpr + "<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" + rpr
+        + "<w:instrText xml:space=\"preserve\"> " + sInstr + " </w:instrText></w:r><w:r>" + rpr
+        + "<w:fldChar w:fldCharType=\"separate\"/></w:r>" + run(sResult, iHalfPt) + "<w:r>" + rpr
+        + "<w:fldChar w:fldCharType=\"end\"/></w:r>";
 }
 
 QString bookmark(int iId, const QString& sName)
 {
-    return QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/><w:bookmarkEnd w:id=\"%1\"/>").arg(iId).arg(esc(sName));
+    return QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/><w:bookmarkEnd w:id=\"%1\"/>")
+        .arg(iId)
+        .arg(esc(sName));
 }
 
 // A header or footer: one right-aligned paragraph in 9 point.
 QByteArray headerFooter(const QString& sRoot, const QString& sRuns)
 {
-    return (kDecl + rootTag(sRoot) +
-            "<w:p><w:pPr><w:jc w:val=\"right\"/><w:rPr><w:sz w:val=\"18\"/></w:rPr></w:pPr>" + sRuns + "</w:p></" +
-            sRoot + ">")
+    return (kDecl + rootTag(sRoot) + "<w:p><w:pPr><w:jc w:val=\"right\"/><w:rPr><w:sz w:val=\"18\"/></w:rPr></w:pPr>"
+            + sRuns + "</w:p></" + sRoot + ">")
         .toUtf8();
 }
 
 QString styleXml(const QString& sId, const QString& sName, const QString& sPPr, const QString& sRPr)
 {
-    return "<w:style w:type=\"paragraph\" w:styleId=\"" + sId + "\"><w:name w:val=\"" + sName +
-           "\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/><w:pPr>" + sPPr + "</w:pPr><w:rPr>" +
-           sRPr + "</w:rPr></w:style>";
+    return "<w:style w:type=\"paragraph\" w:styleId=\"" + sId + "\"><w:name w:val=\"" + sName
+        + "\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/><w:pPr>" + sPPr + "</w:pPr><w:rPr>"
+        + sRPr + "</w:rPr></w:style>";
 }
 
 // Copies one element with its attributes as written, the prefixes kept.
@@ -92,9 +93,9 @@ void DocxBook::AddHeading(const QString& sText, int iLevel, int iPage)
     const QString sMark = "_Toc" + QString::number(m_toc.size() + 1);
     m_toc.append({sText, sMark, iLevel, iPage});
     const int id = ++m_nMark;
-    m_sBody += QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Heading%1\"/>").arg(iLevel) + pPr + "</w:pPr>" +
-               QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/>").arg(id).arg(sMark) + run(sText) +
-               QStringLiteral("<w:bookmarkEnd w:id=\"%1\"/>").arg(id) + "</w:p>";
+    m_sBody += QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Heading%1\"/>").arg(iLevel) + pPr + "</w:pPr>"
+        + QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/>").arg(id).arg(sMark) + run(sText)
+        + QStringLiteral("<w:bookmarkEnd w:id=\"%1\"/>").arg(id) + "</w:p>";
 }
 
 void DocxBook::AddBreak() { m_bBreak = true; }
@@ -143,7 +144,7 @@ bool DocxBook::AddPage(const QByteArray& yDocx, const QString& sBookmark, const 
     const QString sMarkXml = bMark ? bookmark(++m_nMark, sBookmark) : QString();
     // 0 nothing to place, 1 just inside the first paragraph, 2 inside its properties.
     int iMark = bMark ? 0 : 3;
-    int depth = -1;  // below the body: 0 for its children
+    int depth = -1; // below the body: 0 for its children
     int markDepth = 0;
     auto placeMark = [&] {
         w.writeCharacters(QString());
@@ -283,8 +284,9 @@ int DocxBook::TextWidth() const
 QString DocxBook::TocXml() const
 {
     const QString sInstr = QStringLiteral("TOC \\o \"1-3\" \\h \\z \\u");
-    const QString begin = QStringLiteral("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> ") +
-                          sInstr + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+    const QString begin =
+        QStringLiteral("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> ")
+        + sInstr + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
     const QString end = QStringLiteral("<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
     if (m_toc.isEmpty())
         return "<w:p>" + begin + end + "</w:p>";
@@ -295,8 +297,8 @@ QString DocxBook::TocXml() const
         s += QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"TOC%1\"/></w:pPr>").arg(e.iLevel);
         if (i == 0)
             s += begin;
-        s += "<w:hyperlink w:anchor=\"" + e.sMark + "\" w:history=\"1\">" + run(e.sText) + "<w:r><w:tab/></w:r>" +
-             fieldRuns("PAGEREF " + e.sMark + " \\h", QString::number(e.iPage + tocPages)) + "</w:hyperlink>";
+        s += "<w:hyperlink w:anchor=\"" + e.sMark + "\" w:history=\"1\">" + run(e.sText) + "<w:r><w:tab/></w:r>"
+            + fieldRuns("PAGEREF " + e.sMark + " \\h", QString::number(e.iPage + tocPages)) + "</w:hyperlink>";
         if (i == m_toc.size() - 1)
             s += end;
         s += "</w:p>";
@@ -311,14 +313,18 @@ QByteArray DocxBook::StylesXml() const
     QString add;
     static const int sizes[] = {32, 28, 24};
     for (int k = 1; k <= 3; ++k) {
-        add += styleXml(QStringLiteral("Heading%1").arg(k), QStringLiteral("heading %1").arg(k),
-                        QStringLiteral("<w:keepNext/><w:spacing w:before=\"240\" w:after=\"120\"/><w:outlineLvl w:val=\"%1\"/>").arg(k - 1),
-                        QStringLiteral("<w:b/><w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/>").arg(sizes[k - 1]));
-        add += styleXml(QStringLiteral("TOC%1").arg(k), QStringLiteral("toc %1").arg(k),
-                        QStringLiteral("<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"%1\"/></w:tabs><w:ind w:left=\"%2\"/>")
-                            .arg(width)
-                            .arg((k - 1) * 240),
-                        QString());
+        add += styleXml(
+            QStringLiteral("Heading%1").arg(k), QStringLiteral("heading %1").arg(k),
+            QStringLiteral("<w:keepNext/><w:spacing w:before=\"240\" w:after=\"120\"/><w:outlineLvl w:val=\"%1\"/>")
+                .arg(k - 1),
+            QStringLiteral("<w:b/><w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/>").arg(sizes[k - 1]));
+        add += styleXml(
+            QStringLiteral("TOC%1").arg(k), QStringLiteral("toc %1").arg(k),
+            QStringLiteral(
+                "<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"%1\"/></w:tabs><w:ind w:left=\"%2\"/>")
+                .arg(width)
+                .arg((k - 1) * 240),
+            QString());
     }
     s.insert(s.lastIndexOf(QLatin1String("</w:styles>")), add);
     return s.toUtf8();
@@ -326,16 +332,18 @@ QByteArray DocxBook::StylesXml() const
 
 QByteArray DocxBook::ContentTypes() const
 {
-    QString s = kDecl + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
+    QString s = kDecl
+        + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
     QSet<QString> exts;
     for (auto it = m_media.cbegin(); it != m_media.cend(); ++it)
         exts.insert(it.key().section('.', -1).toLower());
     QStringList sorted(exts.cbegin(), exts.cend());
     sorted.sort();
     for (const QString& e : sorted)
-        s += "<Default Extension=\"" + e + "\" ContentType=\"image/" + (e == "jpg" ? QStringLiteral("jpeg") : e) + "\"/>";
+        s += "<Default Extension=\"" + e + "\" ContentType=\"image/" + (e == "jpg" ? QStringLiteral("jpeg") : e)
+            + "\"/>";
     const QString wml = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.");
     auto over = [&](const QString& part, const QString& type) {
         s += "<Override PartName=\"/word/" + part + "\" ContentType=\"" + wml + type + "\"/>";
@@ -356,8 +364,8 @@ QByteArray DocxBook::DocumentRels() const
     const QString base = QString::fromLatin1(ptext::kRelBase);
     QString s = kDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     auto rel = [&](const QString& id, const QString& type, const QString& target, bool ext) {
-        s += "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + Esc::attr(target) + "\"" +
-             (ext ? QStringLiteral(" TargetMode=\"External\"") : QString()) + "/>";
+        s += "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + Esc::attr(target) + "\""
+            + (ext ? QStringLiteral(" TargetMode=\"External\"") : QString()) + "/>";
     };
     rel("rId1", base + "styles", "styles.xml", false);
     rel("rId2", base + "numbering", "numbering.xml", false);
@@ -381,15 +389,15 @@ QByteArray DocxBook::Finish() const
     doc += m_sBody + SectPr(int(m_sections.size()) - 1) + "</w:body></w:document>";
     // The heading layout asks the word processor to refresh the contents' page
     // numbers when it opens the document.
-    const QString settings = kDecl + rootTag("w:settings") + "<w:defaultTabStop w:val=\"840\"/>" +
-                             (m_bSections ? QString() : QStringLiteral("<w:updateFields w:val=\"true\"/>")) +
-                             "<w:compat/></w:settings>";
+    const QString settings = kDecl + rootTag("w:settings") + "<w:defaultTabStop w:val=\"840\"/>"
+        + (m_bSections ? QString() : QStringLiteral("<w:updateFields w:val=\"true\"/>")) + "<w:compat/></w:settings>";
     ptext::TxZipWriter z;
     z.add(QStringLiteral("[Content_Types].xml"), ContentTypes());
     z.add(QStringLiteral("_rels/.rels"),
-          (kDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                   "<Relationship Id=\"rId1\" Type=\"" + QString::fromLatin1(ptext::kRelBase) +
-           "officeDocument\" Target=\"word/document.xml\"/></Relationships>")
+          (kDecl
+           + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\""
+           + QString::fromLatin1(ptext::kRelBase) + "officeDocument\" Target=\"word/document.xml\"/></Relationships>")
               .toUtf8());
     z.add(QStringLiteral("word/document.xml"), doc.toUtf8());
     z.add(QStringLiteral("word/_rels/document.xml.rels"), DocumentRels());
@@ -400,7 +408,8 @@ QByteArray DocxBook::Finish() const
     z.add(QStringLiteral("word/footer1.xml"), headerFooter("w:ftr", fieldRuns(QStringLiteral("PAGE"), "1", 18)));
     if (m_bSections)
         for (int i = 0; i < m_sections.size(); ++i)
-            z.add(QStringLiteral("word/header%1.xml").arg(i + 1), headerFooter("w:hdr", run(m_sections[i].sHeader, 18)));
+            z.add(QStringLiteral("word/header%1.xml").arg(i + 1),
+                  headerFooter("w:hdr", run(m_sections[i].sHeader, 18)));
     for (auto it = m_media.cbegin(); it != m_media.cend(); ++it)
         z.add("word/" + it.key(), it.value(), false);
     bool ok = false;

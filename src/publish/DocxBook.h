@@ -17,7 +17,7 @@ class DocxBook {
 public:
     // bSections: a section per page with its header line; else page breaks,
     // heading paragraphs and a table of contents.
-    explicit DocxBook(bool bSections) : m_bSections(bSections), m_bBreak(!bSections) {}
+    explicit DocxBook(bool bSections) : m_bSections(bSections), m_bBreak(!bSections) { }
 
     // A heading paragraph (outline level 1-3) before the next page; with an empty
     // text an empty paragraph. iPage estimates the page it lands on, for the
@@ -37,7 +37,7 @@ public:
 private:
     struct Section {
         QString sHeader;
-        QString sPage;  // the page's own size and margins (pgSz, pgMar)
+        QString sPage; // the page's own size and margins (pgSz, pgMar)
     };
     struct TocEntry {
         QString sText, sMark;
@@ -51,17 +51,17 @@ private:
     int TextWidth() const;
 
     bool m_bSections;
-    QString m_sBody;                       // body elements in order
+    QString m_sBody; // body elements in order
     QList<Section> m_sections;
     QList<TocEntry> m_toc;
-    QSet<QString> m_marks;                 // bookmark names given
+    QSet<QString> m_marks; // bookmark names given
     int m_nMark = 0, m_nDrawing = 0;
-    bool m_bBreak;                         // the next heading starts a new page (the first: after the contents)
+    bool m_bBreak; // the next heading starts a new page (the first: after the contents)
     struct Rel {
         QString sId, sType, sTarget;
         bool bExternal;
     };
-    QList<Rel> m_rels;                     // the pages' pictures and links
-    QMap<QString, QByteArray> m_media;     // part name below "word/" -> bytes
-    QByteArray m_styles, m_numbering;      // of the first page
+    QList<Rel> m_rels; // the pages' pictures and links
+    QMap<QString, QByteArray> m_media; // part name below "word/" -> bytes
+    QByteArray m_styles, m_numbering; // of the first page
 };

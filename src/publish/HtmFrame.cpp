@@ -28,14 +28,14 @@ bool HtmOut::HtmFrame(bool bIcon)
         if (!FrmPage(r.nPg, r.sCap, done))
             return false;
 
-    QString sN = "<html>" + CRLF + "<head>" + CRLF +
-                 "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF;
+    QString sN = "<html>" + CRLF + "<head>" + CRLF
+        + "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF;
     sN += "<style type=\"text/css\">" + CRLF;
-    sN += B2 + "body {line-height:125%}" + CRLF + B2 +
-          "ul {list-style-type: circle;padding-left: 10px; margin-left: 10px;}" + CRLF;
+    sN += B2 + "body {line-height:125%}" + CRLF + B2
+        + "ul {list-style-type: circle;padding-left: 10px; margin-left: 10px;}" + CRLF;
     sN += B2 + "li {font-size: 10pt;}" + CRLF;
-    sN += B2 + "a {text-decoration: none;color: #003300}" + CRLF + B2 +
-          "a:hover{text-decoration:underline;color:#003399}" + CRLF;
+    sN += B2 + "a {text-decoration: none;color: #003300}" + CRLF + B2
+        + "a:hover{text-decoration:underline;color:#003399}" + CRLF;
     for (int k = 1; k <= iMax; ++k)
         sN += B2 + QString("li.li%1 {margin-left:%2px}").arg(k).arg((k - 1) * 15) + CRLF;
     sN += "</style>" + CRLF + "<title></title>" + CRLF + "</head>" + CRLF + "<body>" + CRLF + "<ul>" + CRLF;
@@ -46,14 +46,15 @@ bool HtmOut::HtmFrame(bool bIcon)
 
     const qint32 nStart =
         zSvr::inst().R_Val("Select noLfC From tbTree Where noLfP = 0 And boHide = 0 Order By inSrt", 1001).toInt();
-    QString sF = "<html>" + CRLF + "<head>" + CRLF +
-                 "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF;
+    QString sF = "<html>" + CRLF + "<head>" + CRLF
+        + "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF;
     if (bIcon)
         sF += "<link rel=\"shortcut icon\" href=\"favicon.ico\">" + CRLF;
     sF += "<title>" + Esc::text(sTopCap) + "</title>" + CRLF + "</head>" + CRLF;
-    sF += B2 + "<frameset cols=\"250,*\">" + CRLF + B2 + "<frame name=\"contents\" target=\"main\" src=\"navi.htm\">" + CRLF;
-    sF += B2 + "<frame name=\"main\" src=\"" + Esc::attr(Esc::urlPath(FileOf(0, nStart, 0))) + "\">" + CRLF + B2 + "<noframes>" +
-          CRLF + B2 + "<body>" + CRLF;
+    sF += B2 + "<frameset cols=\"250,*\">" + CRLF + B2 + "<frame name=\"contents\" target=\"main\" src=\"navi.htm\">"
+        + CRLF;
+    sF += B2 + "<frame name=\"main\" src=\"" + Esc::attr(Esc::urlPath(FileOf(0, nStart, 0))) + "\">" + CRLF + B2
+        + "<noframes>" + CRLF + B2 + "<body>" + CRLF;
     sF += B2 + "<p>このページにはフレームが使用されていますが、お使いのブラウザではサポートされていません。</p>" + CRLF;
     sF += B2 + "</body>" + CRLF + B2 + "</noframes>" + CRLF;
     sF += "</frameset>" + CRLF + "</html>" + CRLF;
@@ -83,8 +84,7 @@ bool HtmOut::FrmPage(qint32 nPg, const QString& sCap, QSet<qint32>& done)
     return true;
 }
 
-void HtmOut::FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, QSet<qint32>& path,
-                     QList<Row>& links)
+void HtmOut::FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, QSet<qint32>& path, QList<Row>& links)
 {
     if (path.contains(nPar))
         return;
@@ -94,8 +94,8 @@ void HtmOut::FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, Q
     if (!rows.isEmpty() && iMax < iDep)
         iMax = iDep;
     for (const Row& r : rows) {
-        sTx += B2 + QString("<li class=\"li%1\"><a href=\"").arg(iDep) + Esc::attr(Esc::urlPath(FileOf(0, r.nPg, 0))) +
-               "\" target=\"main\">" + Esc::text(r.sCap) + "</a></li>" + CRLF;
+        sTx += B2 + QString("<li class=\"li%1\"><a href=\"").arg(iDep) + Esc::attr(Esc::urlPath(FileOf(0, r.nPg, 0)))
+            + "\" target=\"main\">" + Esc::text(r.sCap) + "</a></li>" + CRLF;
         if (r.iLnk != 0)
             links << r;
         FrmNavi(r.nPg, iDep, sTx, iMax, r.iCod, path, links);

@@ -70,14 +70,15 @@ struct ConverterForRun {
 };
 } // namespace
 
-HtmOut::HtmOut(Host host) : m_host(std::move(host)) {}
+HtmOut::HtmOut(Host host) : m_host(std::move(host)) { }
 
 QString HtmOut::Folder() { return gUsrFd + "Htm/" + gDbNm; }
 
 bool HtmOut::TopNameOk(const QString& sNm)
 {
-    return sNm.isEmpty() || (QFileInfo(sNm).fileName() == sNm && !sNm.contains('\\') && sNm != "." &&
-                             sNm != ".." && !sNm.startsWith('.'));
+    return sNm.isEmpty()
+        || (QFileInfo(sNm).fileName() == sNm && !sNm.contains('\\') && sNm != "." && sNm != ".."
+            && !sNm.startsWith('.'));
 }
 
 void HtmOut::Msg(const QString& s) const
@@ -101,8 +102,8 @@ bool HtmOut::HtmFld()
         Msg(sFd + "を作成しました");
     }
     zSvr& db = zSvr::inst();
-    return db.D_ExeSq("Update msDoc Set boUse=0") &&
-           db.D_ExeSq("Update msDoc Set boUse=1 Where noDoc In (Select noLfC From tbTree)");
+    return db.D_ExeSq("Update msDoc Set boUse=0")
+        && db.D_ExeSq("Update msDoc Set boUse=1 Where noDoc In (Select noLfC From tbTree)");
 }
 
 bool HtmOut::HtmCmn()
@@ -230,9 +231,11 @@ bool HtmOut::Run(const HtmOpts& o)
     nTop = top.value(0).toInt();
     sTopCap = top.value(1).toString();
     if (o.iRet != 3) {
-        const bool bDel = o.bDel && QFileInfo::exists(sFd + "/" + ListFile()) &&
-            (o.bAsked || Prompt::MsgBox(sFd + " にある前回のHTM出力のﾌｧｲﾙを削除してから書き込みます｡よろしいですか",
-                           Prompt::YesNo | Prompt::Question) == Prompt::Yes);
+        const bool bDel = o.bDel && QFileInfo::exists(sFd + "/" + ListFile())
+            && (o.bAsked
+                || Prompt::MsgBox(sFd + " にある前回のHTM出力のﾌｧｲﾙを削除してから書き込みます｡よろしいですか",
+                                  Prompt::YesNo | Prompt::Question)
+                    == Prompt::Yes);
         // The run builds beside the export: an interrupted or failed run leaves
         // the previous export whole.
         const QString sLive = sFd;
@@ -262,8 +265,9 @@ bool HtmOut::Run(const HtmOpts& o)
             return false;
         }
         if (o.iFtp == 0 && o.bOpen)
-            yIni::inst().W_ExpFd(sFd + "/" + (o.iRet == 2 ? (sTpNm.isEmpty() ? "frame.htm" : sTpNm)
-                                              : (sTpNm.isEmpty() ? FileOf(0, nTop, 0) : sTpNm)),
+            yIni::inst().W_ExpFd(sFd + "/"
+                                     + (o.iRet == 2 ? (sTpNm.isEmpty() ? "frame.htm" : sTpNm)
+                                                    : (sTpNm.isEmpty() ? FileOf(0, nTop, 0) : sTpNm)),
                                  true);
     }
     if (o.iFtp == 1 && !zKtl::inst().ActSync(o.sSync))
@@ -293,8 +297,8 @@ QList<HtmOut::Row> HtmOut::Children(qint32 nPar, int iCod, bool bOrigOnly)
     const zAry a = zSvr::inst().R_Ary(sQ, {nPar});
     QList<Row> l;
     for (const QVariantList& r : a.rows)
-        l.append(Row{r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt(), r.value(3).toInt(),
-                     r.value(4).toInt()});
+        l.append(
+            Row{r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt(), r.value(3).toInt(), r.value(4).toInt()});
     return l;
 }
 

@@ -14,13 +14,13 @@
 
 // Choices of the output settings dialog.
 struct HtmOpts {
-    int iRet = 0;      // 0 nothing, 1 tree-menu pages, 2 frame set, 3 only upload and show
-    QString sTpNm;     // file name of the first page; empty: numbered names
-    bool bDel = true;  // remove the previous export's files first
+    int iRet = 0; // 0 nothing, 1 tree-menu pages, 2 frame set, 3 only upload and show
+    QString sTpNm; // file name of the first page; empty: numbered names
+    bool bDel = true; // remove the previous export's files first
     bool bAsked = false; // the user already agreed to that removal
-    int iFtp = 0;      // upload afterwards: 0 none, 1 synchronise, 2 mirror upload
-    QString sSync;     // upload setting name
-    int iLout = 0;     // tree-menu layout: 0 fixed and centred, 1 variable, 2 liquid
+    int iFtp = 0; // upload afterwards: 0 none, 1 synchronise, 2 mirror upload
+    QString sSync; // upload setting name
+    int iLout = 0; // tree-menu layout: 0 fixed and centred, 1 variable, 2 liquid
     bool bOpen = true; // open the first page afterwards when nothing is uploaded
 };
 
@@ -69,13 +69,13 @@ public:
     static QString StageFolder(const QString& sLive) { return sLive + QStringLiteral(".new~"); }
     QStringList aWritten;
 
-    QString sFd;            // export folder
-    QString sTpNm;          // first-page name
-    bool bTopPage = false;  // the first-page name names the top page (tree-menu set), not the frame set
-    qint32 nTop = 0;        // top page (first visible top-level placement)
-    QString sTopCap;        // its caption
-    QString sMenu;          // the run's menu, one line per entry
-    QString sFrame;         // the run's page frame
+    QString sFd; // export folder
+    QString sTpNm; // first-page name
+    bool bTopPage = false; // the first-page name names the top page (tree-menu set), not the frame set
+    qint32 nTop = 0; // top page (first visible top-level placement)
+    QString sTopCap; // its caption
+    QString sMenu; // the run's menu, one line per entry
+    QString sFrame; // the run's page frame
 
 private:
     struct Row {
@@ -105,8 +105,7 @@ private:
 
     // Frame set.
     bool FrmPage(qint32 nPg, const QString& sCap, QSet<qint32>& done);
-    void FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, QSet<qint32>& path,
-                 QList<Row>& links);
+    void FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, QSet<qint32>& path, QList<Row>& links);
 
     Host m_host;
     bool m_bIcon = false;

@@ -40,7 +40,8 @@ void HtmOut::NxtMnId(QString& id, int kind)
 
 void HtmOut::TrMnItem(int iLv, qint32 nPar, const Row& r, const QString& sId, bool bChild, QSet<qint32>& path)
 {
-    const QString sA = "<a href=\"" + Esc::attr(Esc::urlPath(FileOf(nPar, r.nPg, r.iLnk))) + "\">" + Esc::text(r.sCap) + "</a>";
+    const QString sA =
+        "<a href=\"" + Esc::attr(Esc::urlPath(FileOf(nPar, r.nPg, r.iLnk))) + "\">" + Esc::text(r.sCap) + "</a>";
     // A page below itself (a link placement under its own descendant) lists no
     // children there: the walk would never end.
     if (bChild && !path.contains(r.nPg)) {
@@ -101,12 +102,16 @@ QString HtmOut::TrMnOpen(const QString& sId) const
 QString HtmOut::PageFrame(bool bIcon, bool bFix) const
 {
     // Transitional: the converted page bodies carry img border and iframe elements.
-    QString s = "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">" + CRLF;
+    QString s =
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">"
+        + CRLF;
     s += "<html>" + CRLF + "<head>" + CRLF + "<meta http-equiv=\"Content-Language\" content=\"ja\">" + CRLF;
     s += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">" + CRLF;
     if (bIcon)
         s += "<link rel=\"shortcut icon\" href=\"favicon.ico\">" + CRLF;
-    s += QString("<link rel=\"stylesheet\" type=\"text/css\" href=\"cmn/%1\" media=\"all\">").arg(bFix ? "page-fx.css" : "page-el.css") + CRLF;
+    s += QString("<link rel=\"stylesheet\" type=\"text/css\" href=\"cmn/%1\" media=\"all\">")
+             .arg(bFix ? "page-fx.css" : "page-el.css")
+        + CRLF;
     s += "<script type=\"text/javascript\" src=\"cmn/menu.js\"></script>" + CRLF;
     s += "[STYLE]<title>[TITLE]</title>" + CRLF + "</head>" + CRLF + "<body>" + CRLF;
     s += "<div id=\"vBase\">" + CRLF + "<div id=\"vBack\">" + CRLF;
@@ -162,9 +167,10 @@ static QString fillFrame(const QString& sFrame, const QMap<QString, QString>& va
 
 bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, QSet<qint32>& path)
 {
-    if (r.iHogo == 1 &&
-        Prompt::MsgBox(r.sCap + " のﾍﾟｰｼﾞは Htm出力保護が指定されていますが、新しくHtm出力してよいですか",
-                       Prompt::YesNo | Prompt::Question) != Prompt::Yes)
+    if (r.iHogo == 1
+        && Prompt::MsgBox(r.sCap + " のﾍﾟｰｼﾞは Htm出力保護が指定されていますが、新しくHtm出力してよいですか",
+                          Prompt::YesNo | Prompt::Question)
+            != Prompt::Yes)
         return true;
     const QString sMn = TrMnOpen(sId);
     const QString sFile = FileOf(nPar, r.nPg, r.iLnk);

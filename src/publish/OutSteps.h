@@ -9,4 +9,4 @@
 namespace OutSteps {
 extern std::function<bool(const QString&)> failAt;
 bool failed(const QString& step);
-}
+} // namespace OutSteps

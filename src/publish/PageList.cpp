@@ -12,7 +12,7 @@ QSet<QString> setOf(const QString& sSet)
     const QStringList l = sSet.split('.', Qt::SkipEmptyParts);
     return QSet<QString>(l.begin(), l.end());
 }
-}
+} // namespace
 
 void AddNdLst(const QString& sPg, bool bDeep, Lists& l, const QString& sPre)
 {

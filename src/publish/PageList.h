@@ -7,9 +7,9 @@
 
 namespace PageList {
 struct Lists {
-    QString sPairs;  // "parent-page" per placement, joined by ","
-    QString sOutl;   // outline number per pair ("1", "1-2"; empty for the selected page), joined by ","
-    QString sSet;    // the caller's start text, then each page number once followed by "."
+    QString sPairs; // "parent-page" per placement, joined by ","
+    QString sOutl; // outline number per pair ("1", "1-2"; empty for the selected page), joined by ","
+    QString sSet; // the caller's start text, then each page number once followed by "."
     QSet<QString> aSeen; // pages listed so far: the first placement of a page decides
 };
 // iScope: 0 the whole tree, 1 the selected page and its children, 2 the selected
@@ -21,4 +21,4 @@ bool GetNdLst(int iScope, const QString& sKey, const QString& sPar, Lists& l);
 // first placement, so pages under several parents and placement cycles keep the
 // lists as long as the number of pages.
 void AddNdLst(const QString& sPg, bool bDeep, Lists& l, const QString& sPre);
-}
+} // namespace PageList

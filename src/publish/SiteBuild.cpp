@@ -36,7 +36,7 @@ struct WaitWindow {
     WaitWindow() { sbWait::cMsg(QStringLiteral("サイトを更新しています")); }
     ~WaitWindow() { sbWait::cEnd(); }
 };
-}
+} // namespace
 
 void SiteBuild::GetTplNm(const QString& sNo, QString& sTpl) const
 {
@@ -56,8 +56,8 @@ void SiteBuild::SetUdtLst(qint32 nNo)
     QSet<qint64> in{nNo};
     sUdtLst = "," + QString::number(nNo) + ",";
     const auto kids = [](qint64 p) {
-        return zSvr::inst().R_Ary(
-            "Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = ? Order By inSrt", {p});
+        return zSvr::inst().R_Ary("Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = ? Order By inSrt",
+                                  {p});
     };
     // Membership stops the cycles that link placements can make.
     std::function<void(qint64)> add = [&](qint64 p) {
@@ -83,10 +83,10 @@ void SiteBuild::SetUdtLst(qint32 nNo)
 
 bool SiteBuild::ChkSync(qint64 nP, qint64 nC) const
 {
-    const QVariantList r = zSvr::inst().R_Row(
-        "Select T.dyPub, T.dyUdt_P, (Select dyUdt From msDoc Where noDoc = T.noLfC) From tbTree T "
-        "Where T.noLfP = ? And T.noLfC = ?",
-        {nP, nC});
+    const QVariantList r =
+        zSvr::inst().R_Row("Select T.dyPub, T.dyUdt_P, (Select dyUdt From msDoc Where noDoc = T.noLfC) From tbTree T "
+                           "Where T.noLfP = ? And T.noLfC = ?",
+                           {nP, nC});
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime pub = dateOr(r.value(0), QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
     return dateOr(r.value(1), now) > pub || dateOr(r.value(2), now) > pub;
@@ -94,10 +94,10 @@ bool SiteBuild::ChkSync(qint64 nP, qint64 nC) const
 
 bool SiteBuild::ChkSince(qint64 nP, qint64 nC) const
 {
-    const QVariantList r = zSvr::inst().R_Row(
-        "Select T.dyUdt_P, (Select dyUdt From msDoc Where noDoc = T.noLfC) From tbTree T "
-        "Where T.noLfP = ? And T.noLfC = ?",
-        {nP, nC});
+    const QVariantList r =
+        zSvr::inst().R_Row("Select T.dyUdt_P, (Select dyUdt From msDoc Where noDoc = T.noLfC) From tbTree T "
+                           "Where T.noLfP = ? And T.noLfC = ?",
+                           {nP, nC});
     const QDateTime now = QDateTime::currentDateTime();
     return dateOr(r.value(0), now) >= dySince || dateOr(r.value(1), now) >= dySince;
 }
@@ -159,8 +159,8 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
         SetUdtLst(qint32(sNoC.toLongLong()));
 
     if (iSiteMd != -3) {
-        nTopNo = db.R_Val("Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = 0 Order By inSrt", 0)
-                     .toInt();
+        nTopNo =
+            db.R_Val("Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = 0 Order By inSrt", 0).toInt();
         if (nTopNo > 0) {
             GetTplNm(QString::number(nTopNo), sTopTpl);
             sSiteTtl = db.R_Val("Select szTtl From tbHtm Where noDoc = ?", QString(), {nTopNo}).toString();
@@ -168,18 +168,18 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
                 m_host.SetSiteTtl(sSiteTtl);
         }
         if (sTopTpl.isEmpty()) {
-            Prompt::MsgBox(QStringLiteral("トップページのテンプレートが指定されていません") + CR +
-                           "Web→サイト出力時の指定の画面で指定して下さい");
+            Prompt::MsgBox(QStringLiteral("トップページのテンプレートが指定されていません") + CR
+                           + "Web→サイト出力時の指定の画面で指定して下さい");
             return false;
         }
         if (!QFileInfo(sTplPh).isDir()) {
-            Prompt::MsgBox(QStringLiteral("テンプレートのフォルダが存在しません") + CR + sTplPh +
-                           " に指定のテンプレートを格納して下さい");
+            Prompt::MsgBox(QStringLiteral("テンプレートのフォルダが存在しません") + CR + sTplPh
+                           + " に指定のテンプレートを格納して下さい");
             return false;
         }
         if (!QFileInfo(sTplPh + sTopTpl).isFile()) {
-            Prompt::MsgBox(QStringLiteral("トップページのテンプレートが存在しません") + CR + sTplPh + sTopTpl +
-                           " を確認して下さい");
+            Prompt::MsgBox(QStringLiteral("トップページのテンプレートが存在しません") + CR + sTplPh + sTopTpl
+                           + " を確認して下さい");
             return false;
         }
     } else {
@@ -223,8 +223,8 @@ bool SiteBuild::SiteUdt(bool bView)
         QStringList shown = aErr.mid(0, 20);
         if (aErr.size() > 20)
             shown << QString("ほか %1 件").arg(aErr.size() - 20);
-        Prompt::MsgBox(QStringLiteral("サイトの更新で次のページを出力できませんでした（前のファイルはそのままです）") + CR +
-                           shown.join(CR),
+        Prompt::MsgBox(QStringLiteral("サイトの更新で次のページを出力できませんでした（前のファイルはそのままです）")
+                           + CR + shown.join(CR),
                        Prompt::OkOnly | Prompt::Exclamation);
     }
     return bRun && aErr.isEmpty();
@@ -248,13 +248,19 @@ void SiteBuild::Show(bool bView, const QString& sNoP, const QString& sNoC)
 bool SiteBuild::WriteInMode(qint64 nP, qint64 nC) const
 {
     switch (iSiteMd) {
-    case 0: return true;
+    case 0:
+        return true;
     case 1:
-    case 2: return sUdtLst.contains("," + QString::number(nC) + ",");
-    case -1: return ChkSync(nP, nC);
-    case -2: return ChkSince(nP, nC);
-    case -3: return nC == m_nSelNo;
-    default: return false;
+    case 2:
+        return sUdtLst.contains("," + QString::number(nC) + ",");
+    case -1:
+        return ChkSync(nP, nC);
+    case -2:
+        return ChkSince(nP, nC);
+    case -3:
+        return nC == m_nSelNo;
+    default:
+        return false;
     }
 }
 

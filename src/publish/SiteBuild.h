@@ -38,7 +38,7 @@ public:
         std::function<void()> ReloadPage;
     };
 
-    explicit SiteBuild(Host host) : m_host(std::move(host)) {}
+    explicit SiteBuild(Host host) : m_host(std::move(host)) { }
 
     // Runs one build in mode iSiteMd; afterwards shows the selected placement's
     // page (bView) or the top page. False when the build stopped or a page could
@@ -46,20 +46,20 @@ public:
     bool SiteUdt(bool bView);
 
     int iSiteMd = 0;
-    QDateTime dySince;          // the date of mode -2
-    bool bShow = true;          // show the result in the browser
+    QDateTime dySince; // the date of mode -2
+    bool bShow = true; // show the result in the browser
 
     // --- after a run (tests and the benchmark read these) ---
-    QStringList aWritten;       // paths written by the run, in order
-    QStringList aErr;           // the problems reported at the end
-    int nConv = 0;              // pages converted (not taken from the stored HTML)
+    QStringList aWritten; // paths written by the run, in order
+    QStringList aErr; // the problems reported at the end
+    int nConv = 0; // pages converted (not taken from the stored HTML)
 
     // --- the parts of one run, callable on their own ---
     // "," + page + "," for each page whose children form a dated list.
     QString sCodLst;
-    QString sTplLst;            // CR, then page TAB template CR per page with its own template
+    QString sTplLst; // CR, then page TAB template CR per page with its own template
     QString sUdtLst;
-    QString sPubPh, sTplPh;     // "…/Site/<db>/pub/" and "…/Site/<db>/Template/"
+    QString sPubPh, sTplPh; // "…/Site/<db>/pub/" and "…/Site/<db>/Template/"
     qint32 nTopNo = 0;
     QString sSiteTtl;
     QString sMnTop, sMnTopDD;
@@ -74,8 +74,7 @@ public:
     void SiteTree(int iLv, const QString& sNoP, const QString& sTpl, const QString& sCrumb);
 
     // Page assembly.
-    bool PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
-                 QString sSide);
+    bool PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb, QString sSide);
     // Merges head and body into the template text, which becomes the page; false
     // when either has no body to take.
     bool MrgTpl(QString& sTpl, QString& sHd, const QString& sBd) const;
@@ -109,6 +108,6 @@ private:
     void Show(bool bView, const QString& sNoP, const QString& sNoC);
 
     Host m_host;
-    QSet<qint64> m_path;        // pages on the way down (link placements can form cycles)
-    qint32 m_nSelNo = 0;        // the selected node's page
+    QSet<qint64> m_path; // pages on the way down (link placements can form cycles)
+    qint32 m_nSelNo = 0; // the selected node's page
 };

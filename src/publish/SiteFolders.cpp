@@ -59,10 +59,7 @@ bool SeedMoto()
     return ok;
 }
 
-bool HasTemplate(const QString& sSite)
-{
-    return !QDir(sSite + "/Template").entryList(QDir::Files).isEmpty();
-}
+bool HasTemplate(const QString& sSite) { return !QDir(sSite + "/Template").entryList(QDir::Files).isEmpty(); }
 
 bool SetSiteFld()
 {
@@ -71,8 +68,8 @@ bool SetSiteFld()
     if (!HasTemplate(sSrc))
         SeedMoto();
     if (!HasTemplate(sSrc)) {
-        Prompt::MsgBox(QStringLiteral("ｻｲﾄのﾃﾝﾌﾟﾚｰﾄが見つからないため、ｻｲﾄのﾌｫﾙﾀﾞを用意できませんでした") + '\n' +
-                           sSrc + "/Template/\n" + ShippedSite() + "/Template/",
+        Prompt::MsgBox(QStringLiteral("ｻｲﾄのﾃﾝﾌﾟﾚｰﾄが見つからないため、ｻｲﾄのﾌｫﾙﾀﾞを用意できませんでした") + '\n' + sSrc
+                           + "/Template/\n" + ShippedSite() + "/Template/",
                        Prompt::Exclamation);
         return false;
     }

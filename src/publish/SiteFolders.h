@@ -25,4 +25,4 @@ bool HasTemplate(const QString& sSite);
 bool SetSiteFld();
 // Adds the publishing columns that an older database lacks.
 void AddHtmCol();
-}
+} // namespace SiteFolders

@@ -20,7 +20,7 @@ QString fileOf(qint64 nP, const QVariant& vC, int iLnk)
 }
 
 QString dq(QString s) { return s.replace('\'', '"'); }
-}
+} // namespace
 
 // A Null dated-list mark is 0 here as everywhere: the page is descended.
 void SiteNav::SetNdAry()
@@ -60,13 +60,14 @@ void SiteNav::Fill(qint64 nP, int iLv, QSet<qint64>& aPath)
 QString SiteNav::SubMenu(qint64 nPg)
 {
     const zAry a = zSvr::inst().R_Ary(
-        "Select noLfC, szDoc, boLnk, boHogo From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = ? Order By inSrt", {nPg});
+        "Select noLfC, szDoc, boLnk, boHogo From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = ? Order By inSrt",
+        {nPg});
     if (a.count() == 0)
         return QString();
     QString s = QString(20, ' ') + "<ul class='sub'>" + CR;
     for (int r = 0; r < a.count(); ++r)
-        s += QString(22, ' ') + "<li><a href='" + Esc::attr(Esc::urlPath(fileOf(nPg, a(0, r), a(2, r).toInt()))) + "'>" +
-             caption(a(1, r).toString()) + "</a></li>" + CR;
+        s += QString(22, ' ') + "<li><a href='" + Esc::attr(Esc::urlPath(fileOf(nPg, a(0, r), a(2, r).toInt()))) + "'>"
+            + caption(a(1, r).toString()) + "</a></li>" + CR;
     return s + QString(20, ' ') + "</ul>" + CR;
 }
 
@@ -76,8 +77,9 @@ QString SiteNav::TopMenu(int iRow, bool bDD)
         "Select noLfC, boLnk, szDoc From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = 0 Order By inSrt");
     QString s;
     for (int r = 0; r < a.count(); ++r) {
-        s += QString(16, ' ') + "<li" + (r == iRow ? " class='now'" : "") + "><a href='" +
-             Esc::attr(Esc::urlPath(fileOf(0, a(0, r), a(1, r).toInt()))) + "'>" + caption(a(2, r).toString()) + "</a>";
+        s += QString(16, ' ') + "<li" + (r == iRow ? " class='now'" : "") + "><a href='"
+            + Esc::attr(Esc::urlPath(fileOf(0, a(0, r), a(1, r).toInt()))) + "'>" + caption(a(2, r).toString())
+            + "</a>";
         if (bDD)
             s += CR + SubMenu(a(0, r).toLongLong()) + CR + QString(16, ' ') + "</li>" + CR;
         else
@@ -98,9 +100,14 @@ QString SiteNav::Crumb(const QString& sParent, const QString& sFile, const QStri
 QString SiteNav::MnItem(const QString& sKnd, const Node& n)
 {
     const QString k = sKnd.toUpper();
-    const QString c = k == "CN" ? "lc_now" : k == "C" ? "lc" : k == "PN" ? "lp_now" : k == "P" ? "lp" : k == "PX" ? "lp_nxt" : sKnd;
-    return dq(QString(16, ' ') + "<li class='" + c + "'><a href='" + Esc::attr(Esc::urlPath(n.sFile)) + "'>" + n.sCap +
-              "</a></li>\r\n");
+    const QString c = k == "CN" ? "lc_now"
+        : k == "C"              ? "lc"
+        : k == "PN"             ? "lp_now"
+        : k == "P"              ? "lp"
+        : k == "PX"             ? "lp_nxt"
+                                : sKnd;
+    return dq(QString(16, ' ') + "<li class='" + c + "'><a href='" + Esc::attr(Esc::urlPath(n.sFile)) + "'>" + n.sCap
+              + "</a></li>\r\n");
 }
 
 QString SiteNav::MkLeftMn(qint64 nP, qint64 nC)
@@ -221,8 +228,8 @@ void SiteNav::SetPrvNxt(QString& sPage, const QString& sOwnFile) const
     sLnk += "<a href=\"#aTopPage\">このページの先頭へ</a>";
     if (!sNxt.isEmpty())
         sLnk += sIdSp + "<a href=\"" + Esc::attr(Esc::urlPath(sNxt)) + "#aTopPage\">次のページへ</a>";
-    const QString sBlk = QString(8, ' ') + "<div style=\"text-align:center\">" + CR + QString(8, ' ') + "<br>" + sLnk +
-                         CR + QString(8, ' ') + "</div>";
+    const QString sBlk = QString(8, ' ') + "<div style=\"text-align:center\">" + CR + QString(8, ' ') + "<br>" + sLnk
+        + CR + QString(8, ' ') + "</div>";
     const int v = int(sPage.indexOf("<div id=\"vBack\">", 0, Qt::CaseInsensitive));
     if (v < 0)
         return;

@@ -9,12 +9,12 @@
 class SiteNav {
 public:
     struct Node {
-        int iLv = 0;     // 0 at the top
-        qint64 nP = 0;   // parent page (0 at the top)
-        qint64 nC = 0;   // page
-        QString sFile;   // file name of the placement
-        QString sCap;    // caption, cleaned for HTML
-        int iKids = -1;  // 1 has visible children, 0 none, -1 a dated-list page (not descended)
+        int iLv = 0; // 0 at the top
+        qint64 nP = 0; // parent page (0 at the top)
+        qint64 nC = 0; // page
+        QString sFile; // file name of the placement
+        QString sCap; // caption, cleaned for HTML
+        int iKids = -1; // 1 has visible children, 0 none, -1 a dated-list page (not descended)
     };
 
     // Builds the node list depth first; a page already on the way down is not
@@ -32,7 +32,7 @@ public:
     void SetPrvNxt(QString& sPage, const QString& sOwnFile) const;
 
     QVector<Node> aNd; // vNdAry
-    int nNdPos = 0;    // one row past the node of the page last given a side menu
+    int nNdPos = 0; // one row past the node of the page last given a side menu
 
 private:
     void Fill(qint64 nP, int iLv, QSet<qint64>& aPath);

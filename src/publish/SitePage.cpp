@@ -24,8 +24,8 @@ const auto CI = Qt::CaseInsensitive;
 void eachLink(QString& s, const std::function<QString(const QString& sAttr, const QString& sVal)>& f)
 {
     static const QRegularExpression re(R"(\b(href|src)(\s*=\s*)(["'])(.*?)\3)",
-                                       QRegularExpression::CaseInsensitiveOption |
-                                           QRegularExpression::DotMatchesEverythingOption);
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::DotMatchesEverythingOption);
     QString out;
     qsizetype last = 0;
     auto it = re.globalMatch(s);
@@ -63,7 +63,7 @@ QString readTpl(const QString& sPath)
 }
 
 QString page(qint64 n) { return QString("ページ %1: ").arg(n); }
-}
+} // namespace
 
 void SiteBuild::RootHref(QString& sTx)
 {
@@ -129,7 +129,8 @@ bool SiteBuild::CodTable(qint32 nNo, QString& sBd)
     if (b < 0)
         return false;
     yHtm& h = yHtm::inst();
-    QString sTab = "<table width=^100%^ cellpadding=^0pt^>|<colgroup>|@<col width=^30%^>|@<col width=^70%^>|</colgroup>|";
+    QString sTab =
+        "<table width=^100%^ cellpadding=^0pt^>|<colgroup>|@<col width=^30%^>|@<col width=^70%^>|</colgroup>|";
     sTab.replace('^', '"').replace('|', "\r\n").replace('@', "  ");
     for (int r = 0; r < a.count(); ++r) {
         // The page text is cut on a character, then escaped, so no character or
@@ -137,8 +138,8 @@ bool SiteBuild::CodTable(qint32 nNo, QString& sBd)
         QString sTx = a(2, r).toString();
         if (sTx.size() > 255)
             sTx.truncate(sTx.at(254).isHighSurrogate() ? 254 : 255);
-        sTab += "<tr>\r\n  <td><a href=\"" + Esc::attr(Esc::urlPath(h.HsFName("", a(0, r).toString(), 0, false))) + "\">" +
-                Esc::text(a(1, r).toString()) + "</a></td>\r\n  <td>" + Esc::text(sTx) + "</td>\r\n</tr>\r\n";
+        sTab += "<tr>\r\n  <td><a href=\"" + Esc::attr(Esc::urlPath(h.HsFName("", a(0, r).toString(), 0, false)))
+            + "\">" + Esc::text(a(1, r).toString()) + "</a></td>\r\n  <td>" + Esc::text(sTx) + "</td>\r\n</tr>\r\n";
     }
     sTab += "</table>\r\n";
     sBd.insert(b, sTab);
@@ -236,8 +237,8 @@ bool SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QStri
     } parts[] = {{"id='uTop'", "</ul>", sTop}, {"id='dPan'", "</div>", sCr}, {"id='uLeft'", "</ul>", sSide}};
     for (const auto& p : parts)
         if (!RepById(sTpl, p.sId, p.sEnd, p.sNew)) {
-            Fail(page(nNo) + "テンプレートの " + QString(p.sId).replace('\'', '"') + " の後に " + p.sEnd +
-                 " がありません");
+            Fail(page(nNo) + "テンプレートの " + QString(p.sId).replace('\'', '"') + " の後に " + p.sEnd
+                 + " がありません");
             return false;
         }
     if (iLnk == 0 && iSiteMd != -3) {

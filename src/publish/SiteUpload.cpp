@@ -46,10 +46,7 @@ bool passwordFound(const QString& sSync, QString& sPwd)
 
 } // namespace
 
-QStringList Unpublished()
-{
-    return {QStringLiteral("^Template/"), QStringLiteral("^cmn/[^/]*_wrk\\.")};
-}
+QStringList Unpublished() { return {QStringLiteral("^Template/"), QStringLiteral("^cmn/[^/]*_wrk\\.")}; }
 
 QString WithoutPassword(const QString& sSync, QString* pPwd)
 {
@@ -81,7 +78,8 @@ bool FtpSync(const Ask& ask)
     if (!bDone)
         return false;
     // The address the dialog has just stored, whatever the alternate-address mode.
-    const QString sUrl = SiteView::TopUrl(zSvr::inst().R_Val(QStringLiteral("Select HsHome2 From kaUsr"), QString()).toString());
+    const QString sUrl =
+        SiteView::TopUrl(zSvr::inst().R_Val(QStringLiteral("Select HsHome2 From kaUsr"), QString()).toString());
     if (!sUrl.isEmpty())
         yIni::inst().W_HtmView(sUrl);
     return true;

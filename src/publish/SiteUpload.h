@@ -23,4 +23,4 @@ QStringList Unpublished();
 // The address without its password; the password, if any, goes to *pPwd.
 // Names that are not addresses (an lftp bookmark) come back as they are.
 QString WithoutPassword(const QString& sSync, QString* pPwd = nullptr);
-}
+} // namespace SiteUpload

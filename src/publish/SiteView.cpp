@@ -16,8 +16,8 @@ QString PagePath(const QString& sNo, const QString& sNoP)
     QString sNm;
     if (!sNoP.trimmed().isEmpty()) {
         const int iLnk = zSvr::inst()
-                             .R_Val("Select boLnk From tbTree Where noLfP=? And noLfC=?",
-                                    0, {sNoP.trimmed().toLongLong(), sNo.trimmed().toLongLong()})
+                             .R_Val("Select boLnk From tbTree Where noLfP=? And noLfC=?", 0,
+                                    {sNoP.trimmed().toLongLong(), sNo.trimmed().toLongLong()})
                              .toInt();
         sNm = h.HsFName(sNoP.trimmed(), sNo, iLnk, false);
     } else {
@@ -42,8 +42,8 @@ QString TopUrl(const QString& sHomeUrl)
 {
     if (sHomeUrl.size() < 3)
         return QString();
-    const zAry a = zSvr::inst().R_Ary(
-        "Select noLfC From tbTree Where noLfP = 0 And COALESCE(boHide, 0) = 0 Order By inSrt");
+    const zAry a =
+        zSvr::inst().R_Ary("Select noLfC From tbTree Where noLfP = 0 And COALESCE(boHide, 0) = 0 Order By inSrt");
     if (a.count() == 0 || a(0, 0).toLongLong() == 0)
         return QString();
     yHtm& h = yHtm::inst();

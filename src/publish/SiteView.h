@@ -13,4 +13,4 @@ bool ShowSitePg(const QString& sNo, const QString& sNoP);
 // The address of the first visible top-level page at the home address; empty
 // when the address is shorter than 3 characters or the tree has no such page.
 QString TopUrl(const QString& sHomeUrl);
-}
+} // namespace SiteView

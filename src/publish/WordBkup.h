@@ -13,4 +13,4 @@ namespace WordBkup {
 int Run(const std::function<QString(qint32)>& pathOf, QStringList& aFail);
 // Asks, writes and reports. sFolder is the backup folder shown in the question.
 void Act(const QString& sFolder, const std::function<QString(qint32)>& pathOf);
-}
+} // namespace WordBkup

@@ -52,13 +52,13 @@ QByteArray WordOut::Write(int iMode, int iScope, const PageList::Lists& l)
     const QStringList aOutl = (l.sOutl + ',').split(',');
     DocxBook book(iMode != 2);
     zSvr& db = zSvr::inst();
-    int iPage = 1;  // where the next page starts, for the contents
+    int iPage = 1; // where the next page starts, for the contents
     for (int i = 0; i < aPairs.size(); ++i) {
         const QString sPar = aPairs[i].section('-', 0, 0), sPg = aPairs[i].section('-', 1);
         const qint32 nPg = sPg.toInt();
-        const QString sCap = db.R_Val("Select szDoc From tbTree Where noLfP = ? And noLfC = ?", QString(),
-                                      {sPar.toInt(), nPg})
-                                 .toString();
+        const QString sCap =
+            db.R_Val("Select szDoc From tbTree Where noLfP = ? And noLfC = ?", QString(), {sPar.toInt(), nPg})
+                .toString();
         const QString sHead = Heading(i, aOutl.value(i), sCap);
         if (iMode == 2)
             book.AddHeading(sHead, i == 0 ? 1 : aOutl.value(i).contains('-') ? 3 : 2, iPage);

@@ -12,8 +12,12 @@
 #include <QStringList>
 #include <functional>
 
-namespace ptext { class TxEngine; }
-namespace PageList { struct Lists; }
+namespace ptext {
+class TxEngine;
+}
+namespace PageList {
+struct Lists;
+}
 
 class WordOut {
 public:
@@ -29,7 +33,7 @@ public:
         std::function<void(qint32 nPg)> addLinks;
     };
 
-    explicit WordOut(Host host) : m_host(std::move(host)) {}
+    explicit WordOut(Host host) : m_host(std::move(host)) { }
 
     // The document of the lists' placements in layout iMode; iScope is the
     // lists' scope (0 all, 1 node, 2 node and below). Empty when no page had a

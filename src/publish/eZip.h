@@ -9,4 +9,4 @@ namespace eZip {
 // folder is missing or empty, or the zip file could not be written; an existing
 // zip file of that name is replaced, never added to, and only by a whole one.
 void ZipFld(QString& sFd, const QString& sZip, bool& bOk);
-}
+} // namespace eZip

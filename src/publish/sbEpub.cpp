@@ -25,20 +25,26 @@ const char* kRows[] = {"ﾀｲﾄﾙ", "ID", "著作者", "著作権", "発行�
 QString help(int iRow)
 {
     switch (iRow) {
-    case 0: return "出力範囲を指定して下さい";
-    case 1: return "本のタイトルを入力して下さい";
+    case 0:
+        return "出力範囲を指定して下さい";
+    case 1:
+        return "本のタイトルを入力して下さい";
     case 2:
         return "任意の唯一なIDを指定します~Url又はISBN(国際標準図書番号)を用います~"
                "URLの場合は urn:uuid:example.jp_0001 のように、ドメイン名と「_」とその中の通し番号で表します";
-    case 3: return "著作者を入力して下さい";
-    case 4: return "諸権利に関する表明を記入します (省略可能です)";
-    case 5: return "出版元を記入します (省略可能です)";
+    case 3:
+        return "著作者を入力して下さい";
+    case 4:
+        return "諸権利に関する表明を記入します (省略可能です)";
+    case 5:
+        return "出版元を記入します (省略可能です)";
     case 6:
         return "文書ﾃﾞｰﾀｰﾍﾞｰｽの一部を ePubとして出力した場合に出版物に含まれないﾍﾟｰｼﾞへの参照が発生します~"
                "このﾍﾟｰｼﾞがWeb上で公開されていれば、そのURLを指定します~"
                "HTM一括で作成した場合と、ｻｲﾄ出力での場合とでは仕様が異なるので~"
                "後者の場合はﾁｪｯｸﾏｰｸをｵﾝにして下さい (ｻｲﾄ出力の場合より細かい指定があります)";
-    default: return QString();
+    default:
+        return QString();
     }
 }
 } // namespace

@@ -6,7 +6,7 @@
 
 class sbExpDb : public sbExpDc {
 public:
-    explicit sbExpDb(QWidget* parent = nullptr) : sbExpDc(false, parent) {}
+    explicit sbExpDb(QWidget* parent = nullptr) : sbExpDc(false, parent) { }
     // iRet 1 after OK, 0 after Cancel or close; iTr 1 "現在のﾉｰﾄﾞ" or 2
     // "現在のﾉｰﾄﾞ以降全て" (unchanged when cancelled).
     static void Act(int& iRet, int& iTr) { ActDb(iRet, iTr); }

@@ -21,7 +21,6 @@
 namespace {
 const QString NL = "\r\n";
 
-
 QString pad3(qint32 n) { return QString::number(n).rightJustified(3, '0'); }
 
 // An XML id (manifest item) from a file name: letters, digits, "_", "-" and ".",
@@ -45,7 +44,8 @@ const QString kEmptyPage =
 struct Children {
     static QList<QPair<qint32, QString>> of(qint32 n)
     {
-        const zAry a = zSvr::inst().R_Ary("Select noLfC, szDoc From tbTree Where noLfP = ? And boHide = 0 Order By inSrt", {n});
+        const zAry a =
+            zSvr::inst().R_Ary("Select noLfC, szDoc From tbTree Where noLfP = ? And boHide = 0 Order By inSrt", {n});
         QList<QPair<qint32, QString>> l;
         for (const QVariantList& r : a.rows)
             l.append({r.value(0).toInt(), r.value(1).toString()});
@@ -54,7 +54,7 @@ struct Children {
 };
 } // namespace
 
-yEpub::yEpub(Host host) : m_host(std::move(host)) {}
+yEpub::yEpub(Host host) : m_host(std::move(host)) { }
 
 QString yEpub::WorkFolder() { return gUsrFd + "ePub/" + gDbNm; }
 
@@ -180,14 +180,15 @@ void yEpub::MkWork()
     QFile m(sWk + "/mimetype");
     m_bOk = m.open(QIODevice::WriteOnly | QIODevice::Truncate) && m.write("application/epub+zip") == 20;
     m.close();
-    m_bOk = Codec::writeUtf8File(sWk + "/META-INF/container.xml",
-                                 "<?xml version=\"1.0\"?>" + NL +
-                                     "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">" + NL +
-                                     "  <rootfiles>" + NL +
-                                     "    <rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>" +
-                                     NL + "  </rootfiles>" + NL + "</container>",
-                                 true) &&
-             m_bOk;
+    m_bOk = Codec::writeUtf8File(
+                sWk + "/META-INF/container.xml",
+                "<?xml version=\"1.0\"?>" + NL
+                    + "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">" + NL
+                    + "  <rootfiles>" + NL
+                    + "    <rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+                    + NL + "  </rootfiles>" + NL + "</container>",
+                true)
+        && m_bOk;
     zSvr::inst().D_ExeSq("Update msDoc Set boUse=0");
     zSvr::inst().D_ExeSq("Update msDoc Set boUse=1 Where noDoc In (Select noLfC From tbTree)");
 }
@@ -202,9 +203,9 @@ QString yEpub::NavOpen(int iLv, int& iPlay, const QString& sCap, const QString& 
         m_play.insert(sFile, ++iPlay);
     const QString n = QString::number(m_play.value(sFile));
     const QString id = QString::number(++m_nPoint);
-    return at(k + 2) + "<navPoint id=\"p" + id + "\" playOrder=\"" + n + "\">" + NL + at(k + 3) + "<navLabel>" + NL +
-           at(k + 4) + "<text>" + Esc::text(sCap) + "</text>" + NL + at(k + 3) + "</navLabel>" + NL + at(k + 3) +
-           "<content src=\"" + Esc::attr(Esc::urlPath(sFile)) + "\"/>" + NL;
+    return at(k + 2) + "<navPoint id=\"p" + id + "\" playOrder=\"" + n + "\">" + NL + at(k + 3) + "<navLabel>" + NL
+        + at(k + 4) + "<text>" + Esc::text(sCap) + "</text>" + NL + at(k + 3) + "</navLabel>" + NL + at(k + 3)
+        + "<content src=\"" + Esc::attr(Esc::urlPath(sFile)) + "\"/>" + NL;
 }
 
 QString yEpub::NavClose(int iLv) { return QString(2 * (2 * iLv + 2), ' ') + "</navPoint>" + NL; }
@@ -274,7 +275,8 @@ bool yEpub::PutOpf(const EpubOpts& o)
     QString sSpine;
     for (const QString& f : aFiles) {
         const QString id = xmlId("pg", f);
-        s += "    <item id=\"" + id + "\" href=\"" + Esc::attr(Esc::urlPath(f)) + "\" media-type=\"application/xhtml+xml\" />" + NL;
+        s += "    <item id=\"" + id + "\" href=\"" + Esc::attr(Esc::urlPath(f))
+            + "\" media-type=\"application/xhtml+xml\" />" + NL;
         sSpine += "    <itemref idref=\"" + id + "\" />" + NL;
     }
     QSet<QString> ids;
@@ -288,7 +290,8 @@ bool yEpub::PutOpf(const EpubOpts& o)
         for (int n = 2; ids.contains(id); ++n)
             id = xmlId("img", f) + "_" + QString::number(n);
         ids.insert(id);
-        s += "    <item id=\"" + id + "\" href=\"Images/" + Esc::attr(Esc::urlPath(f)) + "\" media-type=\"image/" + ext + "\" />" + NL;
+        s += "    <item id=\"" + id + "\" href=\"Images/" + Esc::attr(Esc::urlPath(f)) + "\" media-type=\"image/" + ext
+            + "\" />" + NL;
     }
     s += "  </manifest>" + NL + "  <spine toc=\"ncx\">" + NL + sSpine + "  </spine>" + NL + "</package>";
     return Codec::writeUtf8File(sWk + "/OEBPS/content.opf", s, true);

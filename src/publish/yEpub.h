@@ -13,12 +13,12 @@
 
 // What the options dialog hands the writer.
 struct EpubOpts {
-    int iRet = 0;     // 0 nothing; 1 all pages; 2 the current node and its children; 3 the node and all below
-    QString sNam;     // book file name without ".epub"
+    int iRet = 0; // 0 nothing; 1 all pages; 2 the current node and its children; 3 the node and all below
+    QString sNam; // book file name without ".epub"
     bool bFld = false; // open the output folder afterwards
     QString sTtl, sUid, sCre, sPub;
-    int yTbF = 0;     // tables fitted to the page width
-    int yNit = 0;     // no italic
+    int yTbF = 0; // tables fitted to the page width
+    int yNit = 0; // no italic
 };
 
 class yEpub {
@@ -46,10 +46,10 @@ public:
     static QString BookPath(const QString& sNam);
     static QString SafeName(const QString& sNam);
 
-    QString sWk;             // work folder
-    QString sDone = ".";     // pages written: ".n.m."
-    QStringList aFiles;      // page files in the order of their first placement
-    int iMaxLv = 0;          // dtb:depth
+    QString sWk; // work folder
+    QString sDone = "."; // pages written: ".n.m."
+    QStringList aFiles; // page files in the order of their first placement
+    int iMaxLv = 0; // dtb:depth
 
 private:
     void MkWork();
@@ -64,6 +64,6 @@ private:
 
     Host m_host;
     bool m_bOk = true;
-    QHash<QString, int> m_play;  // play order of each page file
-    int m_nPoint = 0;            // navigation points so far
+    QHash<QString, int> m_play; // play order of each page file
+    int m_nPoint = 0; // navigation points so far
 };

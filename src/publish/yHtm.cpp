@@ -17,7 +17,7 @@ std::unique_ptr<yHtm>& instance()
     static std::unique_ptr<yHtm> p;
     return p;
 }
-}
+} // namespace
 
 yHtm::yHtm() = default;
 
@@ -52,8 +52,8 @@ void yHtm::E_Opt(int yTf, int yNtOpt)
     yNt = yNtOpt;
 }
 
-void yHtm::HtmHd(const QString& sTitle, const QString& sDsc, const QString& sKwd, const QString& sCpy,
-                 bool bPng, int yNoIdx, int yFit)
+void yHtm::HtmHd(const QString& sTitle, const QString& sDsc, const QString& sKwd, const QString& sCpy, bool bPng,
+                 int yNoIdx, int yFit)
 {
     // Kept as typed: the head writer escapes each value where it goes.
     sTT = sTitle;
@@ -78,8 +78,7 @@ void yHtm::CnvHtml(const QString& sFL, QString& sHd, QString& sBd, const QString
     CnvExp(sExp, sFL, sHd, sBd, sTp, bOk);
 }
 
-void yHtm::CnvExp(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd,
-                  const QString& sTp, bool& bOk)
+void yHtm::CnvExp(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd, const QString& sTp, bool& bOk)
 {
     bOk = false;
     QString sHdNew, sBdNew;
@@ -99,34 +98,34 @@ void yHtm::CnvExp(const QString& sExp, const QString& sFL, QString& sHd, QString
 void yHtm::Convert(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd, const QString& sTp)
 {
     QString sHdX, sBdX, sBase;
-    if (!SpltExp(sExp, sHdX, sBdX, sBase))           // 1 export split
+    if (!SpltExp(sExp, sHdX, sBdX, sBase)) // 1 export split
         throw Fail{};
-    MovPic(sBdX, sBase, sFL, iPfold);                 // 2 pictures
-    const QString sTip = TipCss();                    // 3 tooltip style
-    SetTags(sBdX, sFL, sBase);                        // 4 records
-    CnvTbl();                                         // 5 table sizes
-    CnvTip(sTip, sTp);                                // 6 tooltip links
-    AttrCss();                                        // 7 attributes to styles
-    DelSpnImg();                                      // 8 spans around a lone picture
-    DelEmpty();                                       // 9 empty wrappers
-    CnvLi();                                          // 10 list items
-    DelSpnSp();                                       // 11 spans around "&nbsp;"
-    MrgDivSpn();                                      // 12 paragraphs with one span
-    CnvTdDiv();                                       // 13 empty paragraphs, cell contents
-    JoinTbl();                                        // 14 adjacent tables
-    CnvHn();                                          // 15 headings
-    DelSpnTr();                                       // 16 empty spans, body and row defaults
-    DelUlDup();                                       // 17 list declarations
-    DelTdDup();                                       // 18 cell declarations
-    SiteCls(sClsLst);                                 // 19 classes
-    SetLvl();                                         // 20 levels
-    PutBody(sBdX);                                    // 21 body writer
-    SiteStyle(sClsLst);                               // 22 style block
+    MovPic(sBdX, sBase, sFL, iPfold); // 2 pictures
+    const QString sTip = TipCss(); // 3 tooltip style
+    SetTags(sBdX, sFL, sBase); // 4 records
+    CnvTbl(); // 5 table sizes
+    CnvTip(sTip, sTp); // 6 tooltip links
+    AttrCss(); // 7 attributes to styles
+    DelSpnImg(); // 8 spans around a lone picture
+    DelEmpty(); // 9 empty wrappers
+    CnvLi(); // 10 list items
+    DelSpnSp(); // 11 spans around "&nbsp;"
+    MrgDivSpn(); // 12 paragraphs with one span
+    CnvTdDiv(); // 13 empty paragraphs, cell contents
+    JoinTbl(); // 14 adjacent tables
+    CnvHn(); // 15 headings
+    DelSpnTr(); // 16 empty spans, body and row defaults
+    DelUlDup(); // 17 list declarations
+    DelTdDup(); // 18 cell declarations
+    SiteCls(sClsLst); // 19 classes
+    SetLvl(); // 20 levels
+    PutBody(sBdX); // 21 body writer
+    SiteStyle(sClsLst); // 22 style block
     const QString sStyle = sClsLst;
     sClsLst.clear();
-    SiteHead(sBdX, sHd, sStyle);                      // 23 head
+    SiteHead(sBdX, sHd, sStyle); // 23 head
     sBd = sBdX;
-    aTag.clear();                                     // 24 records erased
+    aTag.clear(); // 24 records erased
     nTag = 0;
 }
 
@@ -144,8 +143,8 @@ void yHtm::EndPage()
 
 QString yHtm::TipCss() const
 {
-    return "font-family:'" + UsFont(3) + "';font-size:" + QString::number(UsSize(3)) + "pt;color:#" +
-           HsRGB(0x404080) + ";";
+    return "font-family:'" + UsFont(3) + "';font-size:" + QString::number(UsSize(3)) + "pt;color:#" + HsRGB(0x404080)
+        + ";";
 }
 
 // Pictures of the active text part take the page's picture format; the editor's

@@ -20,16 +20,16 @@
 
 // One tag or text line of the export.
 struct TagRec {
-    qint16 iNo = 0;  // not read by any pass; moves with its record
-    QString sNo;     // not read by any pass; moves with its record
-    QString sTag;    // element name ("p", "/p"...), "val" for a text line, "###" for an embed
-    int iKnd = 0;    // 1 start tag, -1 end tag, 0 text line and the tags "br" and "img"
-    int iDel = 0;    // 0 live, -1 removed (kept in the array, never written)
-    QString sAtr;    // attribute text of a start tag, without its style attribute
-    QString sCss;    // declarations of the style attribute
-    QString sCls;    // generated class, empty when none
-    QString sTxt;    // the line as exported, or the literal a pass puts there
-    int iLvl = 0;    // nesting level of the written line
+    qint16 iNo = 0; // not read by any pass; moves with its record
+    QString sNo; // not read by any pass; moves with its record
+    QString sTag; // element name ("p", "/p"...), "val" for a text line, "###" for an embed
+    int iKnd = 0; // 1 start tag, -1 end tag, 0 text line and the tags "br" and "img"
+    int iDel = 0; // 0 live, -1 removed (kept in the array, never written)
+    QString sAtr; // attribute text of a start tag, without its style attribute
+    QString sCss; // declarations of the style attribute
+    QString sCls; // generated class, empty when none
+    QString sTxt; // the line as exported, or the literal a pass puts there
+    int iLvl = 0; // nesting level of the written line
 };
 
 class yHtm {
@@ -49,8 +49,8 @@ public:
     void E_Opt(int yTf, int yNt);
     // Head data of the next page. Double quotes in the texts become blanks. It holds
     // for one conversion only: CnvHtml forgets it when it ends.
-    void HtmHd(const QString& sTT, const QString& sDs, const QString& sKw, const QString& sCp,
-               bool bPg, int yNn, int yTb);
+    void HtmHd(const QString& sTT, const QString& sDs, const QString& sKw, const QString& sCp, bool bPg, int yNn,
+               int yTb);
     void P_NoPic(bool bNoPc) { bNoPic = bNoPc; }
 
     // --- Conversion -----------------------------------------------------------------
@@ -61,8 +61,7 @@ public:
     void CnvHtml(const QString& sFL, QString& sHd, QString& sBd, const QString& sTp, bool& bOk);
     // The same conversion from an export text already at hand (the engine's HTML
     // export as written to "temp.htm").
-    void CnvExp(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd,
-                const QString& sTp, bool& bOk);
+    void CnvExp(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd, const QString& sTp, bool& bOk);
 
     // --- Standalone pages ------------------------------------------------------------
     // Writes the page of the engine xTx as a page file sFL with its own style sheet.
@@ -116,8 +115,8 @@ public:
     // Starts a publishing run: local files linked from pages may be copied into the
     // site from below these folders; one from elsewhere is asked for once.
     void LnkRun(const QStringList& aFd);
-    QStringList aLnkOk;        // folders whose files may be published in this run
-    bool bLnkNo = false;       // the user refused publishing further files in this run
+    QStringList aLnkOk; // folders whose files may be published in this run
+    bool bLnkNo = false; // the user refused publishing further files in this run
 
     // --- Text helpers -----------------------------------------------------------------
     // Entity references of the export back to plain text.
@@ -152,29 +151,29 @@ public:
     static void DelSpnX(QString& sBdX);
 
     // --- State (read by the passes) ------------------------------------------------
-    QPointer<QObject> xTx;     // the engine (ptext::TxEngine) of the editor that called cOn last
-    QString sWkFd;             // work folder, ends in "/"
-    int iDtd = 0;              // 0-3 site document type, 4 book page (XHTML 1.1), 5 standalone
-    int iPfold = 1;            // picture folder mode: 0 one folder per page
+    QPointer<QObject> xTx; // the engine (ptext::TxEngine) of the editor that called cOn last
+    QString sWkFd; // work folder, ends in "/"
+    int iDtd = 0; // 0-3 site document type, 4 book page (XHTML 1.1), 5 standalone
+    int iPfold = 1; // picture folder mode: 0 one folder per page
     QString sPfold = "Images"; // shared picture folder name
-    bool bIcon = false;        // the site has an icon file
-    QString sPgFd, sLnFd;      // page folder and linked-file folder of the site
+    bool bIcon = false; // the site has an icon file
+    QString sPgFd, sLnFd; // page folder and linked-file folder of the site
     QString sTT, sDs, sKw, sCp; // head data of the page: title, description, keywords, copyright
-    bool bPg = false;          // pictures as PNG
-    int yNn = 0;               // no indexing
-    int yTb = 0;               // tables fill the page width
-    int yNt = 0;               // no italic on book pages
-    bool bNoPic = false;       // keep picture files that are already there
+    bool bPg = false; // pictures as PNG
+    int yNn = 0; // no indexing
+    int yTb = 0; // tables fill the page width
+    int yNt = 0; // no italic on book pages
+    bool bNoPic = false; // keep picture files that are already there
     // Map service prefixes: the address of a map page, and the source of its
     // embedding script; frames holding them get the map link and the frame size.
     QString sMapPg = "https://www.google.com/maps";
     QString sMapJs = "src='https://maps.google";
-    QVector<TagRec> aTag;      // the records, from index 1 (index 0 unused)
-    int nTag = 0;              // record count
-    QString sClsLst;           // generated classes: number, Tab, selector, Tab, declarations, CR
+    QVector<TagRec> aTag; // the records, from index 1 (index 0 unused)
+    int nTag = 0; // record count
+    QString sClsLst; // generated classes: number, Tab, selector, Tab, declarations, CR
 
 private:
-    struct Fail {};            // ends a conversion with bOk false
+    struct Fail { }; // ends a conversion with bOk false
 
     void Convert(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd, const QString& sTp);
     bool ExpEngine(QString& sExp);

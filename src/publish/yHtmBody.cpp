@@ -24,7 +24,7 @@ int levelOf(const QString& sTag)
 }
 
 QString blanks(int nLvl) { return QString(2 * qMax(0, nLvl), ' '); }
-}
+} // namespace
 
 void yHtm::SetLvl()
 {

@@ -29,7 +29,7 @@ qint64 widthOf(const QString& s)
     const int e = int(s.indexOf(DQ, v));
     return qint64(Vb::roundEven(Vb::val(e < 0 ? s.mid(v) : s.mid(v, e - v))));
 }
-}
+} // namespace
 
 void yHtm::AddCss(QString& sCss, const QString& sAdd)
 {
@@ -227,8 +227,7 @@ void yHtm::GtClass(const QString& sTag, QString sCss, QString& sClsLst, QString&
             n = 1;
     } else {
         const QString sAll = CR + sClsLst;
-        for (n = 1; sAll.contains(CR + QString::number(n) + TAB + sSel, CI); ++n) {
-        }
+        for (n = 1; sAll.contains(CR + QString::number(n) + TAB + sSel, CI); ++n) { }
         sClsLst += QString::number(n) + TAB + sSel + TAB + sCss + CR;
     }
     const QString sName = sSel + twoDigits(n);

@@ -35,7 +35,7 @@ QString floatStyle(const QString& sLn)
 }
 
 bool isLocalPath(const QString& s) { return s.startsWith('/') || s.startsWith("file:", CI); }
-}
+} // namespace
 
 // One pass, so a reference the user typed as text ("&amp;lt;") stays that text.
 void yHtm::T_Ent(QString& s) { s = Esc::decode(s); }
@@ -103,10 +103,11 @@ QString yHtm::FrmInline(const QString& sCt, const QString& sW, const QString& sH
     }
     if (isLocalPath(sCt.trimmed()) && !sAdr.startsWith("file:", CI))
         sAdr = Esc::urlPath(sAdr);
-    return "<iframe src=\"" + Esc::attr(sAdr) + "\" style=\"width: " + sW + "pt; height: " + sH +
-           "pt; padding:5pt\">"
-           "お使いのブラウザはインライン フレームをサポートしていないか、またはインライン フレームを表示しないように設定されています。"
-           "</iframe>";
+    return "<iframe src=\"" + Esc::attr(sAdr) + "\" style=\"width: " + sW + "pt; height: " + sH
+        + "pt; padding:5pt\">"
+          "お使いのブラウザはインライン フレームをサポートしていないか、またはインライン "
+          "フレームを表示しないように設定されています。"
+          "</iframe>";
 }
 
 void yHtm::PutFrm(QString& sBdX, const TagRec& r)
@@ -118,8 +119,8 @@ void yHtm::PutFrm(QString& sBdX, const TagRec& r)
         sT = sT.left(f);
     }
     if (sT.contains("iframe", CI) && sT.contains(sMapPg, CI))
-        sMap = "<br /><small>" + CRLF + "<a href=\"" + zClt::inst().TsBtwn(sT, "src=\"", "\"") +
-               "\">GoogleMap</a></small>";
+        sMap = "<br /><small>" + CRLF + "<a href=\"" + zClt::inst().TsBtwn(sT, "src=\"", "\"")
+            + "\">GoogleMap</a></small>";
     if (!sFlt.isEmpty())
         sBdX += CRLF + "   <div style=\"" + sFlt + "\">";
     sBdX += CRLF + sT + sMap;
@@ -156,8 +157,8 @@ void yHtm::CnvFrmX(QString& s)
                 sAdr.remove(CR);
                 sAdr.remove('\n');
                 // In a paragraph: XHTML 1.1 allows no inline element directly in the body.
-                sRep = CRLF + "<p><small><a href=\"" + Esc::attr(sAdr) +
-                       "\" style=\"color:#0000FF;text-align:left\">MAP</a></small></p>" + CRLF;
+                sRep = CRLF + "<p><small><a href=\"" + Esc::attr(sAdr)
+                    + "\" style=\"color:#0000FF;text-align:left\">MAP</a></small></p>" + CRLF;
             }
             s = s.left(d) + sRep + s.mid(c);
             from = d + int(sRep.size());

@@ -10,7 +10,7 @@ QString tpl(QString s)
     s.replace("~", "\r\n");
     return s;
 }
-}
+} // namespace
 
 void yHtm::SiteCls(QString& sCls)
 {
@@ -46,7 +46,8 @@ void yHtm::SiteHead(QString& sBdX, QString& sHd, const QString& sStyle)
     meta("description", sDs);
     meta("Keywords", sKw);
     meta("copyright", sCp);
-    sHd += tpl(yNn != 0 ? "<meta name='robots' content='noindex,nofollow'>~" : "<meta name='robots' content='index,follow'>~");
+    sHd += tpl(yNn != 0 ? "<meta name='robots' content='noindex,nofollow'>~"
+                        : "<meta name='robots' content='index,follow'>~");
     if (bIcon)
         sHd += tpl("<link rel='shortcut icon' href='../cmn/favicon.ico'>~");
     sHd += tpl(sStyle);

@@ -15,9 +15,8 @@ void yHtm::CnvHn()
         if (aTag[i].iDel != 0 || aTag[i].sTag != "div")
             continue;
         const QString sCss = QString(aTag[i].sCss).remove(' ');
-        const double m = sCss.contains("margin-left:")
-                             ? Vb::val(zClt::inst().TsBtwn(sCss, "margin-left:", "pt").trimmed())
-                             : 0.0;
+        const double m =
+            sCss.contains("margin-left:") ? Vb::val(zClt::inst().TsBtwn(sCss, "margin-left:", "pt").trimmed()) : 0.0;
         if (m < 6)
             continue;
         int nLv = 0;

@@ -30,7 +30,7 @@ bool sameFile(const QString& a, const QString& b)
         return false;
     return fa.readAll() == fb.readAll();
 }
-}
+} // namespace
 
 void yHtm::CnvHref(const QString& sFL, const QString& sBase, QString& sAtr)
 {
@@ -142,8 +142,8 @@ bool yHtm::LnkAllowed(const QString& sSrc)
             return true;
     if (bLnkNo)
         return false;
-    const int a = Prompt::MsgBox("ページのリンク先にある次のファイルを、公開するサイトにコピーします。\n" + sSrc +
-                                     "\nこのフォルダのファイルを公開してよろしいですか？",
+    const int a = Prompt::MsgBox("ページのリンク先にある次のファイルを、公開するサイトにコピーします。\n" + sSrc
+                                     + "\nこのフォルダのファイルを公開してよろしいですか？",
                                  Prompt::YesNo | Prompt::Question);
     if (a != Prompt::Yes) {
         bLnkNo = true;

@@ -26,16 +26,16 @@ QString mk(QString s)
 
 QString link(const QString& sCls, const QString& sSpan, const QString& sHref, const QString& sCapHtm)
 {
-    return mk("@@<td" + sSpan + " class='" + sCls + "'><a href='") + Esc::attr(Esc::urlPath(sHref)) + "\">" + sCapHtm +
-           "</a></td>\r\n";
+    return mk("@@<td" + sSpan + " class='" + sCls + "'><a href='") + Esc::attr(Esc::urlPath(sHref)) + "\">" + sCapHtm
+        + "</a></td>\r\n";
 }
-}
+} // namespace
 
 struct yHtm::MapState {
-    QString sKnd;   // "", "Gp", "Nd" or "Lf": the kind of the last row written
-    int nCnt = 0;   // rows since the last group row
+    QString sKnd; // "", "Gp", "Nd" or "Lf": the kind of the last row written
+    int nCnt = 0; // rows since the last group row
     QString sRows;
-    int nLim = 0;   // depth limit; 0 or less: none
+    int nLim = 0; // depth limit; 0 or less: none
     QSet<qint64> aPath; // pages on the way down: a link cycle ends here
 };
 
@@ -95,9 +95,7 @@ void yHtm::MapRows(qint64 nNd, int iLv, const QString& sPrHtm, MapState& m)
                             "Order By inSrt",
                             {nNd});
     const QString sP = nNd == 0 ? QString() : QString::number(nNd);
-    auto href = [&](int i) {
-        return "../pub/" + HsFName(sP, c(0, i).toString(), c(1, i).toInt(), false);
-    };
+    auto href = [&](int i) { return "../pub/" + HsFName(sP, c(0, i).toString(), c(1, i).toInt(), false); };
     auto cap = [&](int i) { return Esc::text(QString(c(2, i).toString()).remove(kCnt)); };
 
     if (nGc == 0) {

@@ -12,7 +12,7 @@ bool hasHtmExt(const QString& s)
 {
     return s.endsWith(".htm", Qt::CaseInsensitive) || s.endsWith(".html", Qt::CaseInsensitive);
 }
-}
+} // namespace
 
 QString yHtm::HsFName(const QString& sNoP, QString& sNoC, int yLnk, bool bHp) const
 {

@@ -40,7 +40,7 @@ bool natLess(const QString& a, const QString& b)
     }
     return a.size() - i < b.size() - j;
 }
-}
+} // namespace
 
 QStringList yHtm::SortedFiles(const QString& sFd)
 {

@@ -54,8 +54,8 @@ void relinkFolder(QString& sBdX, const QString& sFolder, const QString& sNew)
 
 // The document type is the page's own for this one file: a book page must not
 // turn the next saved page into XHTML 1.1.
-void yHtm::cSaveHtm(QObject* xEng, bool bPng, const QString& sFL, const QString& sTp, const QString& sTL,
-                    int iJb, bool& bOk)
+void yHtm::cSaveHtm(QObject* xEng, bool bPng, const QString& sFL, const QString& sTp, const QString& sTL, int iJb,
+                    bool& bOk)
 {
     bOk = false;
     const int iDtdWas = iDtd;
@@ -212,14 +212,14 @@ void yHtm::SetClass(QString& sCls)
 void yHtm::MakeStyle(QString& sCls, const QString& sLnk) const
 {
     auto heading = [](int f, int top, int bottom) {
-        return "font-family:'" + UsFont(f) + "';font-size:" + QString::number(UsSize(f)) + "pt;color:#" +
-               HsRGB(gUsFmt[size_t(f)].colour) + ";" + QString("margin: %1px 0px %2px 8px;").arg(top).arg(bottom);
+        return "font-family:'" + UsFont(f) + "';font-size:" + QString::number(UsSize(f)) + "pt;color:#"
+            + HsRGB(gUsFmt[size_t(f)].colour) + ";" + QString("margin: %1px 0px %2px 8px;").arg(top).arg(bottom);
     };
     const int sz = UsSize(3);
     const QString sWord = sz >= 14 ? "large" : sz >= 12 ? "medium" : "small";
-    const QString sBody = "padding-left: 10px;line-height:" + QString::number(qRound(UsLsp() * 100)) +
-                          "%;font-family:'" + UsFont(3) + "';font-size:" + sWord + ";color:#" +
-                          HsRGB(gUsFmt[3].colour) + ";" + (iDtd == 4 ? "margin: 20px; " : "margin: 0px; ");
+    const QString sBody = "padding-left: 10px;line-height:" + QString::number(qRound(UsLsp() * 100)) + "%;font-family:'"
+        + UsFont(3) + "';font-size:" + sWord + ";color:#" + HsRGB(gUsFmt[3].colour) + ";"
+        + (iDtd == 4 ? "margin: 20px; " : "margin: 0px; ");
     QString s = "<style type=\"text/css\">" + CRLF;
     s += "    body {" + sBody + "background-color: #FFFFFF;}" + CRLF;
     s += "    a {" + sLnk + "}" + CRLF;
@@ -245,16 +245,13 @@ void yHtm::MakeStyle(QString& sCls, const QString& sLnk) const
 void yHtm::MakeHead(QString& sBdX, QString& sHd, const QString& sStyle, const QString& sTL) const
 {
     sBdX.replace(cPh, cIdSp);
-    sHd = "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN' 'http://www.w3.org/TR/html4/loose.dtd'>" +
-          CRLF + "<html>" + CRLF + "<head>" + CRLF +
-          "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF + sStyle + "<title>" +
-          Esc::text(QString(sTL).replace(cPh, cIdSp)) + "</title>" + CRLF + "</head>";
+    sHd = "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN' 'http://www.w3.org/TR/html4/loose.dtd'>"
+        + CRLF + "<html>" + CRLF + "<head>" + CRLF
+        + "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF + sStyle + "<title>"
+        + Esc::text(QString(sTL).replace(cPh, cIdSp)) + "</title>" + CRLF + "</head>";
 }
 
-QString yHtm::PicFolderName(const QString& sFL)
-{
-    return QFileInfo(sFL).completeBaseName() + "_Images";
-}
+QString yHtm::PicFolderName(const QString& sFL) { return QFileInfo(sFL).completeBaseName() + "_Images"; }
 
 void yHtm::RefPics(QString& sBdX, const QString& sFL) const
 {

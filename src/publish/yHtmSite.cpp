@@ -15,10 +15,7 @@ namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QString CRLF = "\r\n";
 
-QString decl(const char* sPub, const char* sSys)
-{
-    return QString("<!DOCTYPE html PUBLIC '%1' '%2'>").arg(sPub, sSys);
-}
+QString decl(const char* sPub, const char* sSys) { return QString("<!DOCTYPE html PUBLIC '%1' '%2'>").arg(sPub, sSys); }
 
 // The shared picture folder is one folder beside the pages: a stored name that
 // climbs out or names a path falls back to the default.
@@ -28,7 +25,7 @@ QString safeFolderName(const QString& s)
         return "Images";
     return s;
 }
-}
+} // namespace
 
 void yHtm::SetKaHtm(bool bSite)
 {
@@ -57,10 +54,10 @@ void yHtm::SetKaHtm(bool bSite)
 void yHtm::SetDTD(QString& sHtm) const
 {
     if (iDtd == 4) {
-        const QString sPre = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + CRLF +
-                             "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
-                             "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">" +
-                             CRLF + "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ja\" lang=\"ja\">" + CRLF;
+        const QString sPre = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + CRLF
+            + "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+              "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">"
+            + CRLF + "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ja\" lang=\"ja\">" + CRLF;
         const int h = int(sHtm.indexOf("<head", 0, CI));
         if (h >= 0)
             sHtm = sPre + sHtm.mid(h);
@@ -69,7 +66,8 @@ void yHtm::SetDTD(QString& sHtm) const
         if (iDtd == 1)
             sD = decl("-//W3C//DTD HTML 4.01//EN", "http://www.w3.org/TR/html4/strict.dtd");
         else if (iDtd == 2)
-            sD = decl("-//W3C//DTD XHTML 1.0 Transitional//EN", "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd");
+            sD = decl("-//W3C//DTD XHTML 1.0 Transitional//EN",
+                      "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd");
         else if (iDtd == 3)
             sD = decl("-//W3C//DTD XHTML 1.0 Strict//EN", "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd");
         const int p = int(sHtm.indexOf("<!DOCTYPE html PUBLIC", 0, CI));
@@ -96,8 +94,8 @@ void yHtm::ToStrict(QString& sHtm)
                                            QRegularExpression::CaseInsensitiveOption);
     sHtm.replace(border, "\\1");
     static const QRegularExpression frame("<iframe\\b([^>]*?)\\ssrc=(\"[^\"]*\"|'[^']*')([^>]*)>(.*?)</iframe>",
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
     sHtm.replace(frame, "<object data=\\2 type=\"text/html\"\\1\\3>\\4</object>");
 }
 

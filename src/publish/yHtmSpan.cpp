@@ -9,7 +9,7 @@ const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 
 // A highlighted or titled span counts as two, so it is never merged away.
 bool markedSpan(const TagRec& r) { return r.sCss.contains("background", CI) || r.sAtr.contains("title=", CI); }
-}
+} // namespace
 
 // Only a line with nothing in it is empty: "?", "€" or an emoji is page text.
 bool yHtm::EmptyTxt(int i) const
@@ -93,8 +93,7 @@ void yHtm::DelEmpty()
 void yHtm::DelSpnSp()
 {
     for (int i = 2; i < nTag; ++i)
-        if (aTag[i].iDel == 0 && aTag[i].sTxt == "&nbsp;" && aTag[i - 1].sTag == "span" &&
-            aTag[i + 1].sTag == "/span")
+        if (aTag[i].iDel == 0 && aTag[i].sTxt == "&nbsp;" && aTag[i - 1].sTag == "span" && aTag[i + 1].sTag == "/span")
             aTag[i - 1].iDel = aTag[i + 1].iDel = -1;
 }
 
@@ -173,9 +172,8 @@ int yHtm::TdMixed(int t, int& nSpn) const
             return i < 0 ? nTag : i;
         const TagRec& r = aTag[i];
         if (r.sTag == "div") {
-            const QString sAl = r.sCss.contains("text-align", CI)
-                                    ? zClt::inst().TsBtwn(r.sCss, "text-align:", ";")
-                                    : QString("left");
+            const QString sAl =
+                r.sCss.contains("text-align", CI) ? zClt::inst().TsBtwn(r.sCss, "text-align:", ";") : QString("left");
             if ((!sAlPrev.isEmpty() && sAlPrev != sAl) || r.sCss.contains("margin"))
                 return -1;
             sAlPrev = sAl;

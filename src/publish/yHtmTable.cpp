@@ -18,7 +18,7 @@ qint64 numBetween(const QString& sCss, const QString& sSt, const QString& sEd)
         return 0;
     return qint64(Vb::roundEven(Vb::val(zClt::inst().TsBtwn(sCss.mid(p), sSt, sEd))));
 }
-}
+} // namespace
 
 // The table's one width declaration; a style that already has it stays as it is.
 void yHtm::SetTblW(TagRec& t, const QString& sW)

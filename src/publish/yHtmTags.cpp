@@ -17,7 +17,7 @@ QString tagName(const QString& sLn, int k)
     QString n = b < 0 ? sLn.mid(k) : sLn.mid(k, b - k);
     return n.remove('>');
 }
-}
+} // namespace
 
 QString yHtm::TrimB(const QString& s)
 {
@@ -193,8 +193,8 @@ void yHtm::CleanCss(QString& sCss) const
         return;
     const int nLh = int(UsLsp() * 100.0f);
     for (const QString& d : {QString("text-indent:0pt;"), QString("margin-left:0pt;"), QString("margin-top:0pt;"),
-                             QString("margin-bottom:0pt;"), QString("margin-right:0pt;"),
-                             QString("line-height:100%;"), "line-height:" + QString::number(nLh) + "%;"})
+                             QString("margin-bottom:0pt;"), QString("margin-right:0pt;"), QString("line-height:100%;"),
+                             "line-height:" + QString::number(nLh) + "%;"})
         sCss.remove(d);
     sCss.replace("  ", " ");
     sCss = TrimB(sCss);

@@ -7,7 +7,7 @@ namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QChar CR('\r');
 const QChar DQ('"');
-}
+} // namespace
 
 void yHtm::CnvTip(const QString& sTipCss, const QString& sTp)
 {

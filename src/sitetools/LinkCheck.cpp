@@ -47,10 +47,10 @@ bool walkUp(qint64 p, QSet<qint64>& path)
     if (p == 0)
         return true;
     if (path.contains(p))
-        return false;  // a cycle of placements never reaches the top
+        return false; // a cycle of placements never reaches the top
     path.insert(p);
-    const zAry a = zSvr::inst().R_Ary(
-        QStringLiteral("Select noLfP From tbTree Where noLfC=? And boHide=0 Order By noLfP"), {p});
+    const zAry a =
+        zSvr::inst().R_Ary(QStringLiteral("Select noLfP From tbTree Where noLfC=? And boHide=0 Order By noLfP"), {p});
     bool ok = false;
     for (const QVariantList& r : a.rows)
         if ((ok = walkUp(r.value(0).toLongLong(), path)))
@@ -61,7 +61,7 @@ bool walkUp(qint64 p, QSet<qint64>& path)
 
 } // namespace
 
-LinkCheck::LinkCheck() : m_net(new QNetworkAccessManager), m_eng(std::make_unique<ptext::TxEngine>()) {}
+LinkCheck::LinkCheck() : m_net(new QNetworkAccessManager), m_eng(std::make_unique<ptext::TxEngine>()) { }
 
 LinkCheck::~LinkCheck() { delete m_net; }
 
@@ -234,8 +234,9 @@ void LinkCheck::checkTag(Row& r, const QString& sVal)
         r.sTarget += QStringLiteral(" 文書がありません");
         addEntry(sMissing, d);
     } else {
-        n = u < 0 ? count(QStringLiteral("Select Count(*) From tbTree Where noLfC=? And boLnk=0 And boHide=0"), {d})
-                  : count(QStringLiteral("Select Count(*) From tbTree Where noLfP=? And noLfC=? And boHide=0"), {par, d});
+        n = u < 0
+            ? count(QStringLiteral("Select Count(*) From tbTree Where noLfC=? And boLnk=0 And boHide=0"), {d})
+            : count(QStringLiteral("Select Count(*) From tbTree Where noLfP=? And noLfC=? And boHide=0"), {par, d});
         if (n == 0) {
             r.sTarget += QStringLiteral(" ﾍﾟｰｼﾞが非公開です");
             addEntry(sUnpub, d);
@@ -250,8 +251,8 @@ void LinkCheck::addEntry(QString& sList, qint64 d)
     for (const QString& e : sList.split(',', Qt::SkipEmptyParts))
         if (e.startsWith(head))
             return;
-    const QString title = d ? zSvr::inst().R_Val(QStringLiteral("Select szDoc From msDoc Where noDoc=?"), {}, {d}).toString()
-                            : QString();
+    const QString title =
+        d ? zSvr::inst().R_Val(QStringLiteral("Select szDoc From msDoc Where noDoc=?"), {}, {d}).toString() : QString();
     sList += head + title + "),";
 }
 

@@ -14,7 +14,9 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-namespace ptext { class TxEngine; }
+namespace ptext {
+class TxEngine;
+}
 
 class LinkCheck {
 public:
@@ -53,12 +55,12 @@ public:
 
     // Results of the last run.
     QList<Row> aRows;
-    QString sMissing;     // "page (title)," per tag target without any placement
-    QString sUnpub;       // the same for tag targets whose placements are hidden
-    QStringList aZoom;    // unreferenced enlarged pictures (file names)
-    bool bZoomDir = false;// the enlarged-picture folder exists
-    QString sOldSite;     // earlier site-folder prefixes met in repaired links, each followed by ","
-    QStringList aFailed;  // pages whose document could not be read: "page (title)"
+    QString sMissing; // "page (title)," per tag target without any placement
+    QString sUnpub; // the same for tag targets whose placements are hidden
+    QStringList aZoom; // unreferenced enlarged pictures (file names)
+    bool bZoomDir = false; // the enlarged-picture folder exists
+    QString sOldSite; // earlier site-folder prefixes met in repaired links, each followed by ","
+    QStringList aFailed; // pages whose document could not be read: "page (title)"
     bool bCancelled = false;
 
 private:
@@ -70,8 +72,8 @@ private:
     bool step(const QString& what);
 
     QNetworkAccessManager* m_net = nullptr;
-    QNetworkReply* m_rep = nullptr;   // the request under way
+    QNetworkReply* m_rep = nullptr; // the request under way
     std::unique_ptr<ptext::TxEngine> m_eng; // a page's document, apart from the editor's
-    QStringList m_used;   // enlarged-picture names the links use
+    QStringList m_used; // enlarged-picture names the links use
     int m_done = 0, m_total = 0;
 };

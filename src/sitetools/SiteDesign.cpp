@@ -53,10 +53,7 @@ double boxValue(QString s)
 }
 
 // The same rounded; callers check the ranges first (bChkWidth), so it fits.
-int boxNum(const QString& s)
-{
-    return int(qBound(-1.0e9, std::round(boxValue(s)), 1.0e9));
-}
+int boxNum(const QString& s) { return int(qBound(-1.0e9, std::round(boxValue(s)), 1.0e9)); }
 
 QString n(int v) { return QString::number(v); }
 
@@ -90,7 +87,11 @@ QString sCssPath(const QString& sSiteFd, const SiteDesign& d)
 
 QString sHexClr(const QColor& c)
 {
-    return QStringLiteral("%1%2%3").arg(c.red(), 2, 16, QChar('0')).arg(c.green(), 2, 16, QChar('0')).arg(c.blue(), 2, 16, QChar('0')).toUpper();
+    return QStringLiteral("%1%2%3")
+        .arg(c.red(), 2, 16, QChar('0'))
+        .arg(c.green(), 2, 16, QChar('0'))
+        .arg(c.blue(), 2, 16, QChar('0'))
+        .toUpper();
 }
 
 QString sBold(bool b) { return b ? QStringLiteral("bold") : QStringLiteral("normal"); }
@@ -120,15 +121,20 @@ static QString cssFrame(const SiteDesign& d, int total, int left, const QString&
     const QString logo = sHexClr(d.frLogo), mainC = sHexClr(d.frMain);
     if (d.sLout == "-fx")
         return fill("div#vBase {|@width: ?px;|@margin: 10px auto 0;|}|", {n(total)})
-             + fill("div#vBack {|@float:left;|@width: 100%;|@background-image: url('back?.gif');|@background-repeat: repeat-y;|}|", {backId})
-             + fill("/* vLeft background-color:#? */|div#vLeft {|@float:left;|@width: ?px;|}|", {logo, n(left)})
-             + fill("/* vRight background-color:#? */|div#vRight {|@float:right;|@width: ?px;|}|", {mainC, n(main)})
-             + fill("* html div#vRight {|@width: ?px;|}|", {n(main - 20)});
+            + fill("div#vBack {|@float:left;|@width: 100%;|@background-image: url('back?.gif');|@background-repeat: "
+                   "repeat-y;|}|",
+                   {backId})
+            + fill("/* vLeft background-color:#? */|div#vLeft {|@float:left;|@width: ?px;|}|", {logo, n(left)})
+            + fill("/* vRight background-color:#? */|div#vRight {|@float:right;|@width: ?px;|}|", {mainC, n(main)})
+            + fill("* html div#vRight {|@width: ?px;|}|", {n(main - 20)});
     return fill("html {|@overflow:    Scroll|}|", {})
-         + fill("div#vBase {|@float:left;|@width: 100%;|@background-image: url('back?.gif');|@background-repeat: repeat-y;|}|", {backId})
-         + fill("div#vBack {|@float:left;|@width: 100%;|}|", {})
-         + fill("/* vLeft background-color:#? */|div#vLeft {|@float:left;|@width: ?px;|@margin-left:-100%;|}|", {logo, n(left)})
-         + fill("/* vRight background-color:#? */|div#vRight {|@margin-left: ?px;|}|", {mainC, n(left)});
+        + fill("div#vBase {|@float:left;|@width: 100%;|@background-image: url('back?.gif');|@background-repeat: "
+               "repeat-y;|}|",
+               {backId})
+        + fill("div#vBack {|@float:left;|@width: 100%;|}|", {})
+        + fill("/* vLeft background-color:#? */|div#vLeft {|@float:left;|@width: ?px;|@margin-left:-100%;|}|",
+               {logo, n(left)})
+        + fill("/* vRight background-color:#? */|div#vRight {|@margin-left: ?px;|}|", {mainC, n(left)});
 }
 
 static QString cssTopMenu(SiteDesign& d)
@@ -140,18 +146,22 @@ static QString cssTopMenu(SiteDesign& d)
         const int item = std::max(100, boxNum(d.txTpW));
         return fill("/* Top 上のﾒﾆｭｰ */|ul#uTop {|@float:left;|@width:100%;|@padding:0 0 0 16px;|@list-style:none;|}|"
                     "ul#uTop li {|@float:left;|@width:?px;|@text-align: center;|@ position:relative;|}|"
-                    "ul#uTop li a {|@font-family: ~ＭＳ Ｐゴシック~, Arial, sans-serif;|@font-size: small;|@color: #?;|@display: block;|}|"
+                    "ul#uTop li a {|@font-family: ~ＭＳ Ｐゴシック~, Arial, sans-serif;|@font-size: small;|@color: "
+                    "#?;|@display: block;|}|"
                     "ul#uTop li a:hover {|@color:#?;|@background-color: #?;|@font-weight: ?;|}|"
                     "ul#uTop li.now a {|@color: #?;|@font-weight: ?;|}|",
-                    {n(item), c(d.lbTop.fg), c(d.lbTop_h.fg), c(d.lbTop_h.bg), sBold(d.lbTop_h.bold), c(d.lbTop_n.fg), sBold(d.lbTop_n.bold)})
-             + fill("/* Top 上のｻﾌﾞﾒﾆｭｰ */|ul#uTop li ul.sub {|@list-style:none;|@border-left:1px solid #DCCBC0;|@border-right:1px solid #DCCBC0;|@"
-                    "position:absolute;|@left:-9999px;|}|"
-                    "ul#uTop li:hover ul.sub {|@/width:?px;|@left:auto;|@z-index:10;|}|"
-                    "ul#uTop ul.sub li {|@width:100%;|@height:100%;|@text-align:left;|}|"
-                    "ul#uTop ul.sub li a {|@display:block;|@padding:5px 10px;|@text-decoration:none;|@"
-                    "color: #?;|@background-color: #?;|@white-space:nowrap;|@border-bottom:1px solid #DCDCDC;|}|"
-                    "ul#uTop ul.sub li a:hover {|@color:#?;|@background-color: #?;|@font-weight: ?;|}|",
-                    {n(item + 40), c(d.lbDrop.fg), c(d.lbDrop.bg), c(d.lbDrop_h.fg), c(d.lbDrop_h.bg), sBold(d.lbDrop_h.bold)});
+                    {n(item), c(d.lbTop.fg), c(d.lbTop_h.fg), c(d.lbTop_h.bg), sBold(d.lbTop_h.bold), c(d.lbTop_n.fg),
+                     sBold(d.lbTop_n.bold)})
+            + fill("/* Top 上のｻﾌﾞﾒﾆｭｰ */|ul#uTop li ul.sub {|@list-style:none;|@border-left:1px solid "
+                   "#DCCBC0;|@border-right:1px solid #DCCBC0;|@"
+                   "position:absolute;|@left:-9999px;|}|"
+                   "ul#uTop li:hover ul.sub {|@/width:?px;|@left:auto;|@z-index:10;|}|"
+                   "ul#uTop ul.sub li {|@width:100%;|@height:100%;|@text-align:left;|}|"
+                   "ul#uTop ul.sub li a {|@display:block;|@padding:5px 10px;|@text-decoration:none;|@"
+                   "color: #?;|@background-color: #?;|@white-space:nowrap;|@border-bottom:1px solid #DCDCDC;|}|"
+                   "ul#uTop ul.sub li a:hover {|@color:#?;|@background-color: #?;|@font-weight: ?;|}|",
+                   {n(item + 40), c(d.lbDrop.fg), c(d.lbDrop.bg), c(d.lbDrop_h.fg), c(d.lbDrop_h.bg),
+                    sBold(d.lbDrop_h.bold)});
     }
     return fill("/* Top 上のﾒﾆｭｰ */|ul#uTop {|@list-style: none;|@margin: 0 0 0 10px;|}|"
                 "ul#uTop li{|@display: inline;|@padding: 10px;|}|"
@@ -159,31 +169,36 @@ static QString cssTopMenu(SiteDesign& d)
                 "ul#uTop li a:hover {|@color:#?;|@font-weight: ?;|@background-color: #?;|}|"
                 "ul#uTop li.now a {|@color: #?;|@font-weight: ?;|}|"
                 "ul#uTop li.now a:hover {|@color: #?;|}|",
-                {c(d.lbTop.fg), c(d.lbTop_h.fg), sBold(d.lbTop_h.bold), c(d.lbTop_h.bg), c(d.lbTop_n.fg), sBold(d.lbTop_n.bold), c(d.lbTop_h.fg)});
+                {c(d.lbTop.fg), c(d.lbTop_h.fg), sBold(d.lbTop_h.bold), c(d.lbTop_h.bg), c(d.lbTop_n.fg),
+                 sBold(d.lbTop_n.bold), c(d.lbTop_h.fg)});
 }
 
 static QString cssMenus(const SiteDesign& d)
 {
     const auto c = [](const QColor& x) { return sHexClr(x); };
     return fill("/* Left 左のﾒﾆｭｰ */|ul#uLeft {|@margin: 3px 3px 20px 10px;|@padding: 0;|}|"
-                "ul#uLeft li {|@font-family: ~ＭＳ Ｐゴシック~, Arial, sans-serif;|@font-size: 85%;|@list-style: none;|@margin: 0;|@padding: 0;|}|"
+                "ul#uLeft li {|@font-family: ~ＭＳ Ｐゴシック~, Arial, sans-serif;|@font-size: 85%;|@list-style: "
+                "none;|@margin: 0;|@padding: 0;|}|"
                 "ul#uLeft li a {|@color: #?;|@padding: 0 0 0 2px;|}|"
                 "ul#uLeft li a:hover,ul#uLeft li.lp_now a:hover {|@color:#?;|@background-color: #?;|@font-weight: ?;|}|"
-                "ul#uLeft li.lc a:hover,ul#uLeft li.lc_now a:hover {|@color: #?;|@background-position: left;|@padding: 0 0 0 10px;|@"
+                "ul#uLeft li.lc a:hover,ul#uLeft li.lc_now a:hover {|@color: #?;|@background-position: left;|@padding: "
+                "0 0 0 10px;|@"
                 "background-image: url('arrows_hv.gif');|@background-repeat: no-repeat;|@margin-left: 10px;|}|",
                 {c(d.lbLeft.fg), c(d.lbLeft_h.fg), c(d.lbLeft_h.bg), sBold(d.lbLeft_h.bold), c(d.lbLeft_h.fg)})
-         + fill("ul#uLeft li.lp_now a {|@color: #?;|@font-weight: ?;|}|"
-                "ul#uLeft li.lp_nxt a {|@background-position: left;|@padding: 0 0 0 20px;|@background-image: url('arrows_rv.gif');|@background-repeat: no-repeat;|@"
-                "margin-left: -10px;|}|"
-                "ul#uLeft li.lc a ,ul#uLeft li.lc_now a {|@background-position: left;|@padding: 0 0 0 10px;|@background-image: url('arrows.gif');|@"
-                "background-repeat: no-repeat;|@margin-left: 10px;|}|"
-                "ul#uLeft li.lc_now a {|@color: #?;|@font-weight: ?;|}|",
-                {c(d.lbLeft_n.fg), sBold(d.lbLeft_n.bold), c(d.lbLeft_n.fg), sBold(d.lbLeft_n.bold)})
-         + fill("/* 本文 */|div#dMain {|@padding-left: 10px;|}|", {})
-         + fill("/* ﾊﾟﾝ屑ﾘｽﾄ */|div#dPan {|@padding-left: 30px;|@margin-bottom: 10px;|}|"
-                "div#dPan a {|@color:#?;|}|"
-                "div#dPan a:hover {|@color:#?;|@font-weight: ?;|@background-color: #?;|}|",
-                {c(d.lbPan.fg), c(d.lbPan_h.fg), sBold(d.lbPan_h.bold), c(d.lbPan_h.bg)});
+        + fill("ul#uLeft li.lp_now a {|@color: #?;|@font-weight: ?;|}|"
+               "ul#uLeft li.lp_nxt a {|@background-position: left;|@padding: 0 0 0 20px;|@background-image: "
+               "url('arrows_rv.gif');|@background-repeat: no-repeat;|@"
+               "margin-left: -10px;|}|"
+               "ul#uLeft li.lc a ,ul#uLeft li.lc_now a {|@background-position: left;|@padding: 0 0 0 "
+               "10px;|@background-image: url('arrows.gif');|@"
+               "background-repeat: no-repeat;|@margin-left: 10px;|}|"
+               "ul#uLeft li.lc_now a {|@color: #?;|@font-weight: ?;|}|",
+               {c(d.lbLeft_n.fg), sBold(d.lbLeft_n.bold), c(d.lbLeft_n.fg), sBold(d.lbLeft_n.bold)})
+        + fill("/* 本文 */|div#dMain {|@padding-left: 10px;|}|", {})
+        + fill("/* ﾊﾟﾝ屑ﾘｽﾄ */|div#dPan {|@padding-left: 30px;|@margin-bottom: 10px;|}|"
+               "div#dPan a {|@color:#?;|}|"
+               "div#dPan a:hover {|@color:#?;|@font-weight: ?;|@background-color: #?;|}|",
+               {c(d.lbPan.fg), c(d.lbPan_h.fg), sBold(d.lbPan_h.bold), c(d.lbPan_h.bg)});
 }
 
 void Widths(const SiteDesign& d, int& total, int& left)
@@ -211,7 +226,7 @@ bool bChkWidth(const SiteDesign& d, QString& sErr)
         const double v = boxValue(b.text);
         if (b.used && (v < 0 || v > b.max)) {
             sErr = QString::fromUtf8(b.name) + "(" + b.text.trimmed()
-                 + QStringLiteral(")は 0 から %1 までの数で指定して下さい").arg(b.max);
+                + QStringLiteral(")は 0 から %1 までの数で指定して下さい").arg(b.max);
             return false;
         }
     }
@@ -245,37 +260,45 @@ QString sCssText(SiteDesign& d, const QString& tail, bool preview)
     const int title = std::max({30, boxNum(d.txTitle), d.nTitleHi});
     const int logoArea = std::max(100, d.nLogoHi + 20);
     return cssFrame(d, total, left, preview ? QStringLiteral("_wrk") : d.sTpId)
-         + fill("div#dLogo {|@height: ?px;|@text-align: center;|}|", {n(logoArea)})
-         + fill("div#dTitle {|@height: ?px;|@background-color:#?;|@background-position: center;|}|", {n(title), sHexClr(d.frTitle)})
-         + fill("div#dTop {|@height: 20px;|@background-color: #?;|@margin: 0;|}|", {sHexClr(d.frTop)})
-         + fill("div#dLeft {|@float: left;|}|img#iTitle {|@margin-left:10px;|}|", {})
-         + cssTopMenu(d) + cssMenus(d) + tail;
+        + fill("div#dLogo {|@height: ?px;|@text-align: center;|}|", {n(logoArea)})
+        + fill("div#dTitle {|@height: ?px;|@background-color:#?;|@background-position: center;|}|",
+               {n(title), sHexClr(d.frTitle)})
+        + fill("div#dTop {|@height: 20px;|@background-color: #?;|@margin: 0;|}|", {sHexClr(d.frTop)})
+        + fill("div#dLeft {|@float: left;|}|img#iTitle {|@margin-left:10px;|}|", {}) + cssTopMenu(d) + cssMenus(d)
+        + tail;
 }
 
 QString sTplText(const SiteDesign& d, const QString& logoName, const QString& titleName)
 {
     const auto wh = [](int w, int h, bool unitOnHeight) {
-        return w >= 1 && h >= 1 ? QStringLiteral("width=\"%1px\" height=\"%2%3\"").arg(w).arg(h).arg(unitOnHeight ? "px" : "") : QString();
+        return w >= 1 && h >= 1
+            ? QStringLiteral("width=\"%1px\" height=\"%2%3\"").arg(w).arg(h).arg(unitOnHeight ? "px" : "")
+            : QString();
     };
-    const QString head = expand(
-        "<!DOCTYPE HTML PUBLIC ~-//W3C//DTD HTML 4.01 Transitional//EN~ ~http://www.w3.org/TR/html4/loose.dtd~>|"
-        "<html>|<head>|<meta http-equiv=~Content-Language~ content=~ja~>|"
-        "<meta http-equiv=~Content-Type~ content=~text/html; charset=utf-8~>|"
-        "<link rel=~stylesheet~ type=~text/css~ href=~../cmn/page.css~ media=~all~>|"
-        "<link rel=~stylesheet~ type=~text/css~ href=~../cmn/navi" + d.sLout + d.sTpId + ".css~ media=~all~>|"
-        "<link rel=~stylesheet~ type=~text/css~ href=~../cmn/print.css~ media=~print~>|"
-        "<title>タイトル</title>|</head>|<body>|");
+    const QString head =
+        expand("<!DOCTYPE HTML PUBLIC ~-//W3C//DTD HTML 4.01 Transitional//EN~ ~http://www.w3.org/TR/html4/loose.dtd~>|"
+               "<html>|<head>|<meta http-equiv=~Content-Language~ content=~ja~>|"
+               "<meta http-equiv=~Content-Type~ content=~text/html; charset=utf-8~>|"
+               "<link rel=~stylesheet~ type=~text/css~ href=~../cmn/page.css~ media=~all~>|"
+               "<link rel=~stylesheet~ type=~text/css~ href=~../cmn/navi"
+               + d.sLout + d.sTpId
+               + ".css~ media=~all~>|"
+                 "<link rel=~stylesheet~ type=~text/css~ href=~../cmn/print.css~ media=~print~>|"
+                 "<title>タイトル</title>|</head>|<body>|");
     // The image names are put in after the markers are expanded, so a name may
     // hold "@", "~" or "|" unchanged.
-    const QString left = expand("@<div id=~vLeft~>|@@<div id=~dLogo~>|@@@<img id=~iLogo~ alt=~TopPage~ src=~../cmn/[PC_L]~ [PC_WH] >|@@</div>|"
-                                "@@<div id=~dLeft~>|@@@<ul id=~uLeft~>|@@@@<li><a href=~1001.htm~>Link1001</a></li>|@@@</ul>|@@</div>|"
-                                "@@<div id=~dOpt~>|@@<!-- / dOpt --></div>|@<!-- / vLeft --></div>|")
-                             .replace("[PC_WH]", wh(d.nLogoWd, d.nLogoHi, true))
-                             .replace("[PC_L]", urlName(logoName));
-    QString right = "@<div id=~vRight~ >|@@<div id=~dTitle~>|@@@<img id=~iTitle~ alt=~title~ src=~../cmn/[PC_T]~ [PC_WH]>|@@</div>|@@<div id=~dTop~>|";
+    const QString left =
+        expand("@<div id=~vLeft~>|@@<div id=~dLogo~>|@@@<img id=~iLogo~ alt=~TopPage~ src=~../cmn/[PC_L]~ [PC_WH] "
+               ">|@@</div>|"
+               "@@<div id=~dLeft~>|@@@<ul id=~uLeft~>|@@@@<li><a href=~1001.htm~>Link1001</a></li>|@@@</ul>|@@</div>|"
+               "@@<div id=~dOpt~>|@@<!-- / dOpt --></div>|@<!-- / vLeft --></div>|")
+            .replace("[PC_WH]", wh(d.nLogoWd, d.nLogoHi, true))
+            .replace("[PC_L]", urlName(logoName));
+    QString right = "@<div id=~vRight~ >|@@<div id=~dTitle~>|@@@<img id=~iTitle~ alt=~title~ src=~../cmn/[PC_T]~ "
+                    "[PC_WH]>|@@</div>|@@<div id=~dTop~>|";
     if (d.bTopMenu)
         right += QString(d.bDrop ? "@@@<!-- uTop DropDown -->|" : "@@@<!-- uTop -->|")
-               + "@@@<ul id=~uTop~>|@@@@<li class=~now~><a href=~index.html~>はじめに</a></li>|@@@</ul>|";
+            + "@@@<ul id=~uTop~>|@@@@<li class=~now~><a href=~index.html~>はじめに</a></li>|@@@</ul>|";
     right += "@@</div>|@@<div id=~dPan~>|";
     if (d.bCrumbs)
         right += "@@@<a href=~index.html~>はじめに</a> &gt;|@@@<a href=~1002.htm~>Link1002</a>|";
@@ -283,11 +306,12 @@ QString sTplText(const SiteDesign& d, const QString& logoName, const QString& ti
     right = expand(right).replace("[PC_WH]", wh(d.nTitleWd, d.nTitleHi, false)).replace("[PC_T]", urlName(titleName));
     const QString foot = expand("</body>|</html>|");
     if (d.sLout == "-fx")
-        return head + expand("<div id=~vBase~>|<div id=~vBack~>|") + left + right + expand("<!-- / vBack --></div>|<!-- / vBase --></div>|") + foot;
+        return head + expand("<div id=~vBase~>|<div id=~vBack~>|") + left + right
+            + expand("<!-- / vBack --></div>|<!-- / vBase --></div>|") + foot;
     // Elastic: the main column comes first in the page; the style sheet pulls the
     // left column back with a negative margin.
     return head + expand("<div id=~vBase~>|<div id=~vBack~|>|") + right + expand("<!-- / vBack --></div>|") + left
-         + expand("<!-- / vBase --></div>|") + foot;
+        + expand("<!-- / vBase --></div>|") + foot;
 }
 
 // One image of the pair: where it is, where it goes in "cmn" (empty when it
@@ -318,7 +342,8 @@ static bool bImagesThere(const SiteDesign& d, QString& sErr)
     for (const bool title : {false, true}) {
         const QString& fl = title ? d.sTitleFL : d.sLogoFL;
         if (!QFileInfo(fl).isFile()) {
-            sErr = imgWhat(title) + "の画像(" + fl + ")が存在しません\r" + imgWhat(title) + "の画像を作成又は、指定し直して下さい";
+            sErr = imgWhat(title) + "の画像(" + fl + ")が存在しません\r" + imgWhat(title)
+                + "の画像を作成又は、指定し直して下さい";
             return false;
         }
     }
@@ -335,7 +360,8 @@ static bool bAskWork(const QString& sSiteFd, SiteDesign& d, const std::function<
         QString& old = title ? d.sTitleOld : d.sLogoOld;
         if (old != fl && !QFileInfo(old).isFile())
             old.clear();
-        if (isWorkImage(fl, title) && !old.isEmpty() && QFileInfo(workTarget(sSiteFd, d, fl, title)) == QFileInfo(old)) {
+        if (isWorkImage(fl, title) && !old.isEmpty()
+            && QFileInfo(workTarget(sSiteFd, d, fl, title)) == QFileInfo(old)) {
             if (!question.isEmpty())
                 question += "\r";
             question += "既存の" + imgWhat(title) + "画像ﾌｧｲﾙ( " + old + " )を作成直後の画像で上書きして良いですか";
@@ -346,8 +372,8 @@ static bool bAskWork(const QString& sSiteFd, SiteDesign& d, const std::function<
 
 // Decides where an image goes, copying nothing yet: a work image of a creation
 // to its pair name, an image from elsewhere to its own name in "cmn".
-static bool planImage(const QString& sSiteFd, const SiteDesign& d, bool title, bool creation, ImgPlan& plan, QString& sErr,
-                      const std::function<bool(const QString&)>& askOverwrite)
+static bool planImage(const QString& sSiteFd, const SiteDesign& d, bool title, bool creation, ImgPlan& plan,
+                      QString& sErr, const std::function<bool(const QString&)>& askOverwrite)
 {
     const QString what = imgWhat(title);
     const QString path = title ? d.sTitleFL : d.sLogoFL;
@@ -375,7 +401,10 @@ static bool planImage(const QString& sSiteFd, const SiteDesign& d, bool title, b
         return true;
     const QString target = QDir(cmn).filePath(plan.name);
     if (QFile::exists(target)
-        && !(askOverwrite && askOverwrite(what + "部の画像として指定されたﾌｧｲﾙ(" + plan.name + ")が\r既定のパス(" + cmn + ") ではなく、\r既定のパスに同名のﾌｧｲﾙ(" + plan.name + ") が複写存在しますが\r上書き複写して良いですか"))) {
+        && !(askOverwrite
+             && askOverwrite(what + "部の画像として指定されたﾌｧｲﾙ(" + plan.name + ")が\r既定のパス(" + cmn
+                             + ") ではなく、\r既定のパスに同名のﾌｧｲﾙ(" + plan.name
+                             + ") が複写存在しますが\r上書き複写して良いですか"))) {
         sErr.clear();
         return false;
     }
@@ -388,7 +417,10 @@ static bool planImage(const QString& sSiteFd, const SiteDesign& d, bool title, b
 // bytes back, so the set stays matched.
 class FileSet {
 public:
-    void add(const QString& target, const QByteArray& bytes) { m_files << File{target, target + ".tmp", bytes, {}, false}; }
+    void add(const QString& target, const QByteArray& bytes)
+    {
+        m_files << File{target, target + ".tmp", bytes, {}, false};
+    }
     bool commit(QString& why)
     {
         for (File& f : m_files) {
@@ -493,7 +525,8 @@ static bool writeSet(const QString& sSiteFd, SiteDesign& d, bool preview, QStrin
     return true;
 }
 
-bool bWritePair(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& askOverwrite,
+bool bWritePair(const QString& sSiteFd, SiteDesign& d, QString& sErr,
+                const std::function<bool(const QString&)>& askOverwrite,
                 const std::function<bool(const QString&)>& askWork)
 {
     if (!writeSet(sSiteFd, d, false, sErr, askOverwrite, askWork))
@@ -503,7 +536,8 @@ bool bWritePair(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std:
     return true;
 }
 
-bool bWritePreview(const QString& sSiteFd, SiteDesign& d, QString& sErr, const std::function<bool(const QString&)>& askOverwrite)
+bool bWritePreview(const QString& sSiteFd, SiteDesign& d, QString& sErr,
+                   const std::function<bool(const QString&)>& askOverwrite)
 {
     return writeSet(sSiteFd, d, true, sErr, askOverwrite, {});
 }
@@ -524,7 +558,8 @@ static void readLabel(SiteDesignText& t, const QString& sel, SiteLabel& lb, bool
         set("f", [&](const QString& v) { lb.bold = v.trimmed() != "normal"; });
 }
 
-static void readImage(SiteDesignText& t, const QString& sSiteFd, const QString& tag, QString& path, QString& old, int& wd, int& hi)
+static void readImage(SiteDesignText& t, const QString& sSiteFd, const QString& tag, QString& path, QString& old,
+                      int& wd, int& hi)
 {
     path = t.sTagVL("src", tag);
     if (path.startsWith("../cmn/"))
@@ -596,7 +631,7 @@ bool bReadPair(const QString& sSiteFd, SiteDesign& d0, QString& sErr)
     readLabel(t, "ul#uLeft li.lp_now a {", d.lbLeft_n, true, false, true);
     if (!t.sBadRule.isEmpty()) {
         sErr = QStringLiteral("ｽﾀｲﾙｼｰﾄ(") + sCssPath(sSiteFd, d) + QStringLiteral(")の ") + t.sBadRule
-             + QStringLiteral(" の指定が読めません(\"{\" がありません)\rﾃﾝﾌﾟﾚｰﾄとｽﾀｲﾙｼｰﾄは変更していません");
+            + QStringLiteral(" の指定が読めません(\"{\" がありません)\rﾃﾝﾌﾟﾚｰﾄとｽﾀｲﾙｼｰﾄは変更していません");
         return false;
     }
 
@@ -615,7 +650,9 @@ bool FindTpl(qint64& nDno, SiteDesign& d)
 {
     auto& svr = zSvr::inst();
     const auto tplOf = [&](qint64 no) {
-        return svr.R_Val(QStringLiteral("Select saTpl From tbHtm Where noDoc = ?"), QString(), {no}).toString().trimmed();
+        return svr.R_Val(QStringLiteral("Select saTpl From tbHtm Where noDoc = ?"), QString(), {no})
+            .toString()
+            .trimmed();
     };
     d.sTpId.clear();
     QString tpl;
@@ -627,10 +664,13 @@ bool FindTpl(qint64& nDno, SiteDesign& d)
         if (!tpl.isEmpty())
             break;
         // Up along the page's original placement, not whichever row comes first.
-        no = svr.R_Val(QStringLiteral("Select noLfP From tbTree Where noLfC = ? Order By COALESCE(boLnk, 0), inSrt"), 0, {no}).toLongLong();
+        no = svr.R_Val(QStringLiteral("Select noLfP From tbTree Where noLfC = ? Order By COALESCE(boLnk, 0), inSrt"), 0,
+                       {no})
+                 .toLongLong();
     }
     if (tpl.isEmpty()) {
-        nDno = svr.R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where noLfP = 0 Order By inSrt"), 0).toLongLong();
+        nDno =
+            svr.R_Val(QStringLiteral("Select Top 1 noLfC From tbTree Where noLfP = 0 Order By inSrt"), 0).toLongLong();
         if (nDno > 0)
             tpl = tplOf(nDno);
     }
@@ -639,7 +679,8 @@ bool FindTpl(qint64& nDno, SiteDesign& d)
     const qsizetype us = tpl.lastIndexOf('_'), dot = tpl.lastIndexOf('.');
     if (us >= 0 && !bTpId(tpl.mid(us + 1, (dot > us ? dot : tpl.size()) - us - 1), d.sTpId))
         return false; // a name that cannot be a pair of ours
-    d.sLout = tpl.contains(QStringLiteral("tpl-el"), Qt::CaseInsensitive) ? QStringLiteral("-el") : QStringLiteral("-fx");
+    d.sLout =
+        tpl.contains(QStringLiteral("tpl-el"), Qt::CaseInsensitive) ? QStringLiteral("-el") : QStringLiteral("-fx");
     return true;
 }
 
@@ -647,7 +688,8 @@ bool FindTpl(qint64& nDno, SiteDesign& d)
 
 QString SiteDesignText::sCssVL(const QString& key, const QString& selector)
 {
-    static const QHash<QString, QString> names{{"c", "color"}, {"b", "background-color"}, {"f", "font-weight"}, {"h", "height"}, {"w", "width"}};
+    static const QHash<QString, QString> names{
+        {"c", "color"}, {"b", "background-color"}, {"f", "font-weight"}, {"h", "height"}, {"w", "width"}};
     const QString prop = names.value(key, key);
     if (selector.startsWith("/*")) {
         const qsizetype at = sStyle.indexOf(selector + " " + prop + ":");

@@ -18,11 +18,11 @@ struct SiteLabel {
 
 struct SiteDesign {
     QString sLout = QStringLiteral("-fx"); // "-fx" fixed width, "-el" elastic
-    QString sTpId;                         // empty or "_" + the ID
+    QString sTpId; // empty or "_" + the ID
     QString txWide = QStringLiteral("900"); // total width (fixed layout), box text
     QString txLogo = QStringLiteral("170"); // left column width
     QString txTitle = QStringLiteral("40"); // title area height
-    QString txTpW = QStringLiteral("120");  // top-menu item width (drop-down)
+    QString txTpW = QStringLiteral("120"); // top-menu item width (drop-down)
     bool bTopMenu = true;
     bool bCrumbs = true;
     bool bDrop = false;
@@ -44,7 +44,7 @@ QString sTplPath(const QString& sSiteFd, const SiteDesign& d); // ".../Template/
 QString sCssPath(const QString& sSiteFd, const SiteDesign& d); // ".../cmn/navi-fx_id.css"
 
 QString sHexClr(const QColor& c); // "RRGGBB"
-QString sBold(bool b);            // "bold" / "normal"
+QString sBold(bool b); // "bold" / "normal"
 
 // The style sheet text for the design; `tail` (from "/* 追加指定 */" on) is
 // appended unchanged. Raises txTpW to 100 in the drop-down variant. The preview
@@ -107,7 +107,7 @@ QByteArray utfBytes(const QString& text);
 // writer produces.
 class SiteDesignText {
 public:
-    explicit SiteDesignText(QString text) : sStyle(std::move(text)) {}
+    explicit SiteDesignText(QString text) : sStyle(std::move(text)) { }
     // Value of a property ("c", "b", "f", "h", "w" or a name) inside the rule of
     // `selector`; a selector starting with "/*" names a marker comment. An empty
     // selector means the one of the last successful lookup.

@@ -27,7 +27,8 @@ bool tagValue(const QString& v)
 
 bool isPage(const QString& name)
 {
-    return name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+    return name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -49,7 +50,8 @@ void SiteFiles::MarkPublished()
             todo << r.value(0).toLongLong();
     }
     db.D_ExeSqB(QStringLiteral("Update msDoc Set boUse=0"), {});
-    db.D_ExeSqB(QStringLiteral("Update msDoc Set boUse=1 Where noDoc In (Select noLfC From tbTree Where boHide=0)"), {});
+    db.D_ExeSqB(QStringLiteral("Update msDoc Set boUse=1 Where noDoc In (Select noLfC From tbTree Where boHide=0)"),
+                {});
 }
 
 void SiteFiles::AddNeed(const QString& sRel)
@@ -82,13 +84,15 @@ void SiteFiles::MkNeed()
             if (!part.trimmed().isEmpty())
                 AddNeed("/pub/" + part.trimmed());
     // Every published placement's file, the link form of link placements included.
-    for (const QVariantList& r : db.R_Ary(QStringLiteral("Select noLfP, noLfC, boLnk From tbTree Where boUse=1 And boHide=0")).rows) {
+    for (const QVariantList& r :
+         db.R_Ary(QStringLiteral("Select noLfP, noLfC, boLnk From tbTree Where boUse=1 And boHide=0")).rows) {
         int lnk = r.value(2).toInt() != 0 ? 1 : 0;
         AddNeed(yHtm::HsFName2(r.value(0).toString(), r.value(1).toString(), lnk));
     }
     const QString mark = "Site/" + gDbNm;
     ptext::TxEngine eng;
-    for (const QVariantList& p : db.R_Ary(QStringLiteral("Select noDoc, szDoc From msDoc Where boUse=1 Order By noDoc")).rows) {
+    for (const QVariantList& p :
+         db.R_Ary(QStringLiteral("Select noDoc, szDoc From msDoc Where boUse=1 Order By noDoc")).rows) {
         const qint64 no = p.value(0).toLongLong();
         int lnk = 0;
         AddNeed(yHtm::HsFName2(QString(), QString::number(no), lnk));

@@ -25,11 +25,11 @@ public:
     // that could not be moved (empty when all went).
     QStringList Recycle(const QString& sRel) const;
 
-    QString sRoot;          // the site folder
-    int iPicMode = 0;       // 1 one shared picture folder, 0 a folder per page
-    QString sPicFd;         // the shared picture folder's name
-    QStringList aList;      // the unneeded files, in the order found
-    QStringList aFailed;    // published pages whose document could not be read
+    QString sRoot; // the site folder
+    int iPicMode = 0; // 1 one shared picture folder, 0 a folder per page
+    QString sPicFd; // the shared picture folder's name
+    QStringList aList; // the unneeded files, in the order found
+    QStringList aFailed; // published pages whose document could not be read
 
 private:
     void AddNeed(const QString& sRel);

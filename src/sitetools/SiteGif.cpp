@@ -17,7 +17,7 @@ void put16(QByteArray& b, int v)
 // 255 bytes.
 class BitOut {
 public:
-    explicit BitOut(QByteArray& out) : m_out(out) {}
+    explicit BitOut(QByteArray& out) : m_out(out) { }
     void put(int code, int size)
     {
         m_acc |= quint32(code) << m_bits;
@@ -126,8 +126,8 @@ QByteArray Encode(const QImage& img, int transparent)
     put16(b, img.width());
     put16(b, img.height());
     b += char(0x80 | 0x70 | (bitsPerPx - 1)); // global table, 8-bit colour resolution
-    b += char(0);                             // background index
-    b += char(0);                             // square pixels
+    b += char(0); // background index
+    b += char(0); // square pixels
     for (const QRgb c : table) {
         b += char(qRed(c));
         b += char(qGreen(c));

@@ -10,8 +10,8 @@ class QMenu;
 
 namespace SiteMenu {
 struct Host {
-    std::function<bool()> askSave;     // the editor's save question; false when cancelled
+    std::function<bool()> askSave; // the editor's save question; false when cancelled
     std::function<qint64()> shownPage; // the page shown in the editor (0 none)
 };
 void Add(QMenu* web, const Host& h);
-}
+} // namespace SiteMenu

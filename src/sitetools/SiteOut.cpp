@@ -135,7 +135,8 @@ void putHead(QString& t, const PageRow& v)
     RpHead(t, QStringLiteral("copyright"), v.szCpy);
     RpHead(t, QStringLiteral("Keywords"), v.szKwd);
     RpHead(t, QStringLiteral("description"), v.szDsc);
-    RpHead(t, QStringLiteral("robots"), v.boNnx == 1 ? QStringLiteral("noindex,nofollow") : QStringLiteral("index,follow"));
+    RpHead(t, QStringLiteral("robots"),
+           v.boNnx == 1 ? QStringLiteral("noindex,nofollow") : QStringLiteral("index,follow"));
 }
 } // namespace
 
@@ -181,13 +182,14 @@ int ReHead(const QList<qint64>& aPg, const PageRow& v)
 qint64 FileTaken(qint64 nNo, const QString& sFnm, int boRoot)
 {
     const bool ext = sFnm.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive)
-                     || sFnm.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+        || sFnm.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
     const QString path = (boRoot == 1 ? "/" : "/pub/") + sFnm + (ext ? "" : ".htm");
     zSvr& db = zSvr::inst();
     // Other pages' own names, and the numbered names of the page the name reads as.
     static const QRegularExpression numbered(QStringLiteral("^/pub/(\\d+)(?:_(\\d+))?\\.htm$"),
                                              QRegularExpression::CaseInsensitiveOption);
-    QList<QVariantList> rows = db.R_Ary(QStringLiteral("Select 0, noDoc, 0 From tbHtm Where noDoc<>? And saFnm<>''"), {nNo}).rows;
+    QList<QVariantList> rows =
+        db.R_Ary(QStringLiteral("Select 0, noDoc, 0 From tbHtm Where noDoc<>? And saFnm<>''"), {nNo}).rows;
     const QRegularExpressionMatch m = numbered.match(path);
     if (m.hasMatch()) {
         const qint64 c = (m.captured(2).isEmpty() ? m.captured(1) : m.captured(2)).toLongLong();

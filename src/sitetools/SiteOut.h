@@ -45,4 +45,4 @@ qint64 FileTaken(qint64 nNo, const QString& sFnm, int boRoot);
 // Marks the pages as changed so that the next site synchronisation writes them.
 bool MarkOut(const QList<qint64>& aPg);
 
-}
+} // namespace SiteOut

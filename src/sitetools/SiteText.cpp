@@ -46,7 +46,8 @@ bool PutRow(const QString& table, const QVariantMap& key, const QVariantMap& val
         return true;
     // The database layer has told a read-only database already.
     if (!db.bReadOnly())
-        Prompt::MsgBox(QStringLiteral("設定を保存できませんでした") + '\r' + db.sErr(), Prompt::OkOnly | Prompt::Exclamation);
+        Prompt::MsgBox(QStringLiteral("設定を保存できませんでした") + '\r' + db.sErr(),
+                       Prompt::OkOnly | Prompt::Exclamation);
     return false;
 }
 
@@ -70,9 +71,6 @@ QString InsideOf(const QString& sFd, const QString& sPath)
     return rel;
 }
 
-QString WithSlash(const QString& sUrl)
-{
-    return sUrl.isEmpty() || sUrl.endsWith('/') ? sUrl : sUrl + '/';
-}
+QString WithSlash(const QString& sUrl) { return sUrl.isEmpty() || sUrl.endsWith('/') ? sUrl : sUrl + '/'; }
 
 } // namespace SiteText

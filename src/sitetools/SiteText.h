@@ -26,4 +26,4 @@ QString InsideOf(const QString& sFd, const QString& sPath);
 void CentreOver(QWidget* w);
 // A URL with "/" at its end unless it is empty or has one.
 QString WithSlash(const QString& sUrl);
-}
+} // namespace SiteText

@@ -18,7 +18,7 @@
 namespace {
 QPointer<sbChkLnk> gWin;
 const QColor kDead(230, 160, 160);
-}
+} // namespace
 
 sbChkLnk* sbChkLnk::Act()
 {
@@ -46,7 +46,8 @@ sbChkLnk::sbChkLnk(QWidget* parent) : QWidget(parent, Qt::Window)
     const int widths[] = {40, 50, 150, 220, 330};
     for (int c = 0; c < 5; ++c)
         vSpr->setColumnWidth(c, widths[c]);
-    const QStringList labels = {"該当がない、内部文書", "公開されていない、文書", "不要な拡大画像", "Site Pathの自動補正"};
+    const QStringList labels = {"該当がない、内部文書", "公開されていない、文書", "不要な拡大画像",
+                                "Site Pathの自動補正"};
     auto* boxes = new QGridLayout;
     QFont mono(QStringLiteral("ＭＳ ゴシック"));
     mono.setStyleHint(QFont::Monospace);
@@ -92,7 +93,8 @@ bool sbChkLnk::Run()
     check.progress = nullptr;
     fill();
     if (!check.aFailed.isEmpty())
-        Prompt::MsgBox(QStringLiteral("次の文書は読み込めなかったため確認していません") + '\r' + check.aFailed.join('\r'),
+        Prompt::MsgBox(QStringLiteral("次の文書は読み込めなかったため確認していません") + '\r'
+                           + check.aFailed.join('\r'),
                        Prompt::OkOnly | Prompt::Exclamation);
     if (!ok)
         Prompt::MsgBox(QStringLiteral("ﾘﾝｸの確認を中止しました　表示は途中までの結果です"), Prompt::OkOnly);
@@ -132,7 +134,8 @@ void sbChkLnk::mnFile_Click(int index)
         }
         QString s = lines.join("\r\n");
         if (!s.isEmpty())
-            s += "\r\n該当がない、内部文書\r\n" + txDno[0]->text() + "\r\n公開されていない、文書\r\n" + txDno[1]->text();
+            s +=
+                "\r\n該当がない、内部文書\r\n" + txDno[0]->text() + "\r\n公開されていない、文書\r\n" + txDno[1]->text();
         QApplication::clipboard()->setText(s);
         Prompt::MsgBox(QStringLiteral("表のﾃﾞ-ﾀ-をｸﾘｯﾌﾟﾎﾞ-ﾄﾞに貼り付けました"), Prompt::OkOnly);
     } else if (index == 1) {

@@ -112,8 +112,9 @@ void sbCss::reject()
 bool sbCss::askClose()
 {
     return !bChg
-        || Prompt::MsgBox(QStringLiteral("ﾃﾝﾌﾟﾚｰﾄとｽﾀｲﾙｼｰﾄは更新されていません\rこの画面を閉じて良いですか"), Prompt::YesNo)
-               == Prompt::Yes;
+        || Prompt::MsgBox(QStringLiteral("ﾃﾝﾌﾟﾚｰﾄとｽﾀｲﾙｼｰﾄは更新されていません\rこの画面を閉じて良いですか"),
+                          Prompt::YesNo)
+        == Prompt::Yes;
 }
 
 void sbCss::StPos(bool bSave)
@@ -138,8 +139,12 @@ void sbCss::StPos(bool bSave)
 void sbCss::mnFile_Click(int index)
 {
     switch (index) {
-    case 0: OpenTpl(false); break;
-    case 1: OpenTpl(true); break;
+    case 0:
+        OpenTpl(false);
+        break;
+    case 1:
+        OpenTpl(true);
+        break;
     case 3: {
         bool bOk = false;
         QString sMsg;
@@ -147,15 +152,19 @@ void sbCss::mnFile_Click(int index)
         if (!bOk)
             return;
         bChg = false;
-        if (Prompt::MsgBox(sMsg + "\r\r必要に応じて、ｻｲﾄ出力の指定を再指定して下さい\r\rこの画面を閉じて良いですか", Prompt::YesNo)
+        if (Prompt::MsgBox(sMsg + "\r\r必要に応じて、ｻｲﾄ出力の指定を再指定して下さい\r\rこの画面を閉じて良いですか",
+                           Prompt::YesNo)
             == Prompt::Yes) {
             m_closing = true;
             reject();
         }
         break;
     }
-    case 5: reject(); break;
-    default: break;
+    case 5:
+        reject();
+        break;
+    default:
+        break;
     }
 }
 
@@ -163,10 +172,17 @@ void sbCss::mnTool_Click(int index)
 {
     switch (index) {
     case 0:
-    case 1: EditImg(index); break;
-    case 3: ViewTpl(); break;
-    case 4: ShowRgb(); break;
-    default: break;
+    case 1:
+        EditImg(index);
+        break;
+    case 3:
+        ViewTpl();
+        break;
+    case 4:
+        ShowRgb();
+        break;
+    default:
+        break;
     }
 }
 
@@ -199,7 +215,8 @@ void sbCss::MakeTpl(bool& bOk, QString& sMsg)
         return;
     }
     showDesign();
-    sMsg = SiteDesignFiles::sTplPath(sSiteFd, m) + " と対応するｽﾀｲﾙｼｰﾄ\r" + SiteDesignFiles::sCssPath(sSiteFd, m) + " を作成しました";
+    sMsg = SiteDesignFiles::sTplPath(sSiteFd, m) + " と対応するｽﾀｲﾙｼｰﾄ\r" + SiteDesignFiles::sCssPath(sSiteFd, m)
+        + " を作成しました";
     bOk = true;
 }
 
@@ -223,7 +240,8 @@ void sbCss::OpenTpl(bool bAsk)
     const SiteDesign before = m;
     QString path;
     if (bAsk) {
-        path = Prompt::OpenFile(QStringLiteral("既存のﾃﾝﾌﾟﾚｰﾄを開く"), sSiteFd + "Template", QStringLiteral("htmﾃﾝﾌﾟﾚｰﾄ (*.htm)"));
+        path = Prompt::OpenFile(QStringLiteral("既存のﾃﾝﾌﾟﾚｰﾄを開く"), sSiteFd + "Template",
+                                QStringLiteral("htmﾃﾝﾌﾟﾚｰﾄ (*.htm)"));
         if (path.isEmpty())
             return;
         const qsizetype at = path.indexOf(QStringLiteral("Template/tpl"), 0, Qt::CaseInsensitive);
@@ -528,10 +546,12 @@ void sbCss::build()
     ssPrv->setToolTip(QStringLiteral("現在のテンプレートでページを表示します"));
     auto* ssRgb = button(QStringLiteral("RGB配色"), [this] { ShowRgb(); });
     ssRgb->setToolTip(QStringLiteral("背景色をRGB形式　WebColorで表示します"));
-    gc->addWidget(row({caption(QStringLiteral("・ﾚｲｱｳﾄ")), opLout[0], opLout[1], caption(QStringLiteral("全体巾")), txWide,
-                       caption("px")}), 0, 0);
+    gc->addWidget(row({caption(QStringLiteral("・ﾚｲｱｳﾄ")), opLout[0], opLout[1], caption(QStringLiteral("全体巾")),
+                       txWide, caption("px")}),
+                  0, 0);
     gc->addWidget(row({caption(QStringLiteral("・ﾒﾆｭｰの表示")), chMnu[0], chMnu[1]}), 1, 0);
-    gc->addWidget(row({caption(QStringLiteral("・配色")), caption(QStringLiteral("ｷｰｶﾗｰ")), cbKyC, cmKyC[0], cmKyC[1]}), 0, 1);
+    gc->addWidget(row({caption(QStringLiteral("・配色")), caption(QStringLiteral("ｷｰｶﾗｰ")), cbKyC, cmKyC[0], cmKyC[1]}),
+                  0, 1);
     gc->addWidget(row({caption("ID"), txID, lbTpl}), 1, 1);
     gc->addWidget(row({ssPrv, ssRgb}), 0, 2);
 
@@ -670,11 +690,14 @@ void sbCss::build()
 void sbCss::ShowHelp()
 {
     rtRtx->clear();
-    AddHelp(QStringLiteral("ﾒﾆｭｰのhv nw"), QStringLiteral("hv(hover)はｶｰｿﾙが乗った時　nw(now)は現在のﾍﾟｰｼﾞのｽﾀｲﾙです"), false);
+    AddHelp(QStringLiteral("ﾒﾆｭｰのhv nw"), QStringLiteral("hv(hover)はｶｰｿﾙが乗った時　nw(now)は現在のﾍﾟｰｼﾞのｽﾀｲﾙです"),
+            false);
     AddHelp(QStringLiteral("ﾛｺﾞとﾀｲﾄﾙの画像"),
-            QStringLiteral("透過GIF・PNG形式か、背景色を後ろに合わせた Jpegを用意して下さい~RGB形式の背景色を確認する場合'RGB配色'をｸﾘｯｸして下さい"),
+            QStringLiteral("透過GIF・PNG形式か、背景色を後ろに合わせた "
+                           "Jpegを用意して下さい~RGB形式の背景色を確認する場合'RGB配色'をｸﾘｯｸして下さい"),
             true);
-    AddHelp(QStringLiteral("ｷｰｶﾗｰ"), QStringLiteral("背景色配色の初期設定です　ここでの指定は必須ではありません"), false);
+    AddHelp(QStringLiteral("ｷｰｶﾗｰ"), QStringLiteral("背景色配色の初期設定です　ここでの指定は必須ではありません"),
+            false);
     AddHelp(QStringLiteral("ID"),
             QStringLiteral("ｻｲﾄで複数のﾃﾝﾌﾟﾚｰﾄを使うときに区別する場合に、指定して下さい~tpl**.htm navi**.css "
                            "のようにﾃﾝﾌﾟﾚｰﾄのhtmとｽﾀｲﾙｼｰﾄがｾｯﾄで生成されます"),
@@ -750,6 +773,7 @@ void sbCss::paintImage(bool bLogo)
     const QImage img = path.isEmpty() ? QImage() : QImage(path);
     if (img.isNull())
         return;
-    im->setPixmap(QPixmap::fromImage(img.width() > 160 || img.height() > 120 ? img.scaled(160, 120, Qt::KeepAspectRatio) : img));
+    im->setPixmap(
+        QPixmap::fromImage(img.width() > 160 || img.height() > 120 ? img.scaled(160, 120, Qt::KeepAspectRatio) : img));
     (bLogo ? pcLogoSz : pcTitleSz)->setText(QStringLiteral("%1*%2px").arg(img.width()).arg(img.height()));
 }

@@ -99,9 +99,10 @@ public:
     QCheckBox* chDrop = nullptr;
     QComboBox* cbKyC = nullptr;
     QToolButton* cmKyC[2] = {};
-    QLabel *lbTpl = nullptr, *lbMsg = nullptr, *pcLogoSz = nullptr, *pcTitleSz = nullptr, *imLogo = nullptr, *imTitle = nullptr;
-    QGroupBox *frColor = nullptr, *frLogo = nullptr, *frLeft = nullptr, *frTitle = nullptr, *frTop = nullptr, *frPan = nullptr,
-              *frMain = nullptr;
+    QLabel *lbTpl = nullptr, *lbMsg = nullptr, *pcLogoSz = nullptr, *pcTitleSz = nullptr, *imLogo = nullptr,
+           *imTitle = nullptr;
+    QGroupBox *frColor = nullptr, *frLogo = nullptr, *frLeft = nullptr, *frTitle = nullptr, *frTop = nullptr,
+              *frPan = nullptr, *frMain = nullptr;
     QTextEdit* rtRtx = nullptr;
     QLabel* styleLabel(const QString& key) const;
 
@@ -114,8 +115,8 @@ private:
     QLabel* addStyleLabel(QGroupBox* fr, const QString& key, const QString& caption, const QString& tip);
     void ShowHelp();
     void AddHelp(const QString& head, const QString& text, bool shortGap);
-    void showDesign();  // the model into the controls
-    void paintAreas();  // frame colours and the style labels
+    void showDesign(); // the model into the controls
+    void paintAreas(); // frame colours and the style labels
     void paintImage(bool bLogo);
     bool pickColour(QColor& c); // the colour dialog starting from c; false when cancelled
     void showDrop(); // the drop-down's labels and item width follow bDrop

@@ -16,8 +16,10 @@
 
 SiteLabel& sbCss::label(const QString& key)
 {
-    SiteLabel* all[] = {&m.lbTop, &m.lbTop_h, &m.lbTop_n, &m.lbLeft, &m.lbLeft_h, &m.lbLeft_n, &m.lbDrop, &m.lbDrop_h, &m.lbPan, &m.lbPan_h};
-    static const QStringList keys{"top", "top_h", "top_n", "left", "left_h", "left_n", "drop", "drop_h", "pan", "pan_h"};
+    SiteLabel* all[] = {&m.lbTop,    &m.lbTop_h, &m.lbTop_n,  &m.lbLeft, &m.lbLeft_h,
+                        &m.lbLeft_n, &m.lbDrop,  &m.lbDrop_h, &m.lbPan,  &m.lbPan_h};
+    static const QStringList keys{"top",    "top_h", "top_n",  "left", "left_h",
+                                  "left_n", "drop",  "drop_h", "pan",  "pan_h"};
     const qsizetype i = keys.indexOf(key);
     return *all[i < 0 ? 0 : i];
 }
@@ -120,7 +122,8 @@ void sbCss::chDrop_Click()
 
 void sbCss::showDrop()
 {
-    for (QWidget* w : {static_cast<QWidget*>(styleLabel("drop")), static_cast<QWidget*>(styleLabel("drop_h")),
-                       static_cast<QWidget*>(txTpW), static_cast<QWidget*>(m_tpwCaps[0]), static_cast<QWidget*>(m_tpwCaps[1])})
+    for (QWidget* w :
+         {static_cast<QWidget*>(styleLabel("drop")), static_cast<QWidget*>(styleLabel("drop_h")),
+          static_cast<QWidget*>(txTpW), static_cast<QWidget*>(m_tpwCaps[0]), static_cast<QWidget*>(m_tpwCaps[1])})
         w->setVisible(m.bDrop);
 }

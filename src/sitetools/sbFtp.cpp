@@ -84,10 +84,11 @@ void sbFtp::cmRet_Click(int index)
 {
     m_ok = index == 0;
     if (gHmMd == 1 && chWeb->isChecked() && m_ok) {
-        const int a = Prompt::MsgBox(QStringLiteral("HTM出力で作成されたﾊﾟｽが既定となっています") + '\r'
-                                         + QStringLiteral("ｻｲﾄ出力で作成されたﾊﾟｽを既定に変更しますか") + '\r'
-                                         + QStringLiteral("(Epubや他文書に部分的に出力した時に、出力外の内部ﾘﾝｸを代替します)"),
-                                     Prompt::YesNoCancel | Prompt::Question);
+        const int a =
+            Prompt::MsgBox(QStringLiteral("HTM出力で作成されたﾊﾟｽが既定となっています") + '\r'
+                               + QStringLiteral("ｻｲﾄ出力で作成されたﾊﾟｽを既定に変更しますか") + '\r'
+                               + QStringLiteral("(Epubや他文書に部分的に出力した時に、出力外の内部ﾘﾝｸを代替します)"),
+                           Prompt::YesNoCancel | Prompt::Question);
         if (a == Prompt::Yes) {
             gHmMd = 2;
         } else {
@@ -107,7 +108,8 @@ void sbFtp::Act(int& iFtp, QString& sSync, bool& bOk, QString* pPwd)
 {
     QString home, sync;
     int mode = 0, ftp = 0;
-    if (zSvr::inst().R_PAry(QStringLiteral("Select HiHome, HsHome2, HiFtp2, HsSync2 From kaUsr"), mode, home, ftp, sync)) {
+    if (zSvr::inst().R_PAry(QStringLiteral("Select HiHome, HsHome2, HiFtp2, HsSync2 From kaUsr"), mode, home, ftp,
+                            sync)) {
         gHmMd = mode;
         iFtp = ftp;
         sSync = sync;

@@ -23,7 +23,7 @@ public:
     static void Act(int& iFtp, QString& sSync, bool& bOk, QString* pPwd = nullptr);
 
     explicit sbFtp(QWidget* parent = nullptr);
-    void cmRet_Click(int index);   // 0 OK, 1 Cancel
+    void cmRet_Click(int index); // 0 OK, 1 Cancel
     bool okFlag() const { return m_ok; }
 
     QLineEdit* txHome = nullptr;

@@ -144,7 +144,8 @@ sbHhd::sbHhd(QWidget* parent) : QDialog(parent)
     site->addWidget(new QLabel(QStringLiteral("Home")), 0, 0);
     site->addWidget(txHome, 0, 1);
     site->addWidget(chWeb, 0, 2);
-    site->addWidget(group(QStringLiteral("ﾄﾞｷｭﾒﾝﾄの型宣言"), {opDocTyp[0], opDocTyp[1], opDocTyp[2], opDocTyp[3]}), 1, 0, 1, 2);
+    site->addWidget(group(QStringLiteral("ﾄﾞｷｭﾒﾝﾄの型宣言"), {opDocTyp[0], opDocTyp[1], opDocTyp[2], opDocTyp[3]}), 1,
+                    0, 1, 2);
     auto* nst = new QWidget;
     auto* nstL = new QHBoxLayout(nst);
     nstL->addWidget(new QLabel(QStringLiteral("ｻｲﾄﾏｯﾌﾟの階層(深さ)")));
@@ -272,7 +273,8 @@ void sbHhd::LdPage(qint64 nNo)
     const bool wasLoading = m_loading;
     m_loading = true;
     m_no = nNo;
-    txHtm->setPlainText(refText(zSvr::inst().R_Val(QStringLiteral("Select txDoc From msDoc Where noDoc=?"), {}, {nNo}).toString()));
+    txHtm->setPlainText(
+        refText(zSvr::inst().R_Val(QStringLiteral("Select txDoc From msDoc Where noDoc=?"), {}, {nNo}).toString()));
     SiteOut::PageRow r;
     const bool has = SiteOut::ReadRow(nNo, r);
     lbMsg->setText(QStringLiteral("文書No ") + QString::number(nNo)
@@ -296,14 +298,21 @@ void sbHhd::LdPage(qint64 nNo)
 void sbHhd::cmRet_Click(int index)
 {
     switch (index) {
-    case 0: SvSite(); break;
-    case 1: SvPage(); break;
-    case 2: DelPage(); break;
+    case 0:
+        SvSite();
+        break;
+    case 1:
+        SvPage();
+        break;
+    case 2:
+        DelPage();
+        break;
     case 3:
         if (ClsChk())
             accept();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -324,11 +333,16 @@ void sbHhd::SvSite()
         txPcfd->setText(pfd);
     }
     const int pops = cbNst->currentIndex() + 3;
-    if (!SiteText::PutKaUsr({{"HsHome2", url}, {"HiHome", mode}, {"HiType", type}, {"HiPopS", pops}, {"HiPfold", pfold},
+    if (!SiteText::PutKaUsr({{"HsHome2", url},
+                             {"HiHome", mode},
+                             {"HiType", type},
+                             {"HiPopS", pops},
+                             {"HiPfold", pfold},
                              {"HsPfold", pfd}}))
         return;
-    Prompt::MsgBox(QStringLiteral("ｻｲﾄ全体の設定を保存しました") + '\r' + QStringLiteral("設定の変更は次回出力時に有効です")
-                       + '\r' + QStringLiteral("今回の設定を全てに反映させるには、一括出力を指定して下さい"),
+    Prompt::MsgBox(QStringLiteral("ｻｲﾄ全体の設定を保存しました") + '\r'
+                       + QStringLiteral("設定の変更は次回出力時に有効です") + '\r'
+                       + QStringLiteral("今回の設定を全てに反映させるには、一括出力を指定して下さい"),
                    Prompt::OkOnly);
 }
 
@@ -357,7 +371,8 @@ void sbHhd::SvPage()
     }
     const SiteOut::PageRow r = fromControls();
     if (!r.saTpl.isEmpty()
-        && (SiteText::InsideOf(tplFolder(), tplFolder() + r.saTpl).isEmpty() || !QFileInfo(tplFolder() + r.saTpl).isFile())) {
+        && (SiteText::InsideOf(tplFolder(), tplFolder() + r.saTpl).isEmpty()
+            || !QFileInfo(tplFolder() + r.saTpl).isFile())) {
         Prompt::MsgBox(QStringLiteral("ﾃﾝﾌﾟﾚｰﾄﾌｧｲﾙの指定が不正です"), Prompt::OkOnly);
         return;
     }
@@ -383,9 +398,17 @@ void sbHhd::SvPage()
         }
     }
     if (!SiteText::PutRow(QStringLiteral("tbHtm"), {{"noDoc", m_no}},
-                          {{"szTtl", r.szTtl}, {"szCpy", r.szCpy}, {"szKwd", r.szKwd}, {"szDsc", r.szDsc},
-                           {"saTpl", r.saTpl}, {"saFnm", r.saFnm}, {"boRoot", r.boRoot}, {"saSbP", r.saSbP},
-                           {"boNnx", r.boNnx}, {"boTbF", r.boTbF}, {"inPng", r.inPng}}))
+                          {{"szTtl", r.szTtl},
+                           {"szCpy", r.szCpy},
+                           {"szKwd", r.szKwd},
+                           {"szDsc", r.szDsc},
+                           {"saTpl", r.saTpl},
+                           {"saFnm", r.saFnm},
+                           {"boRoot", r.boRoot},
+                           {"saSbP", r.saSbP},
+                           {"boNnx", r.boNnx},
+                           {"boTbF", r.boTbF},
+                           {"inPng", r.inPng}}))
         return;
     const SiteOut::PageRow& b = m_base;
     QList<qint64> set = SiteOut::HeadSet(m_no, m_top);
@@ -407,9 +430,10 @@ void sbHhd::SvPage()
                        Prompt::OkOnly);
     } else {
         // The head sentence only for files really rewritten, with their number.
-        Prompt::MsgBox(QStringLiteral("このﾍﾟｰｼﾞの設定を更新しました")
-                           + (nFiles > 0 ? QStringLiteral("出力済みのHtmのﾍｯﾀﾞ部も変更しました(%1ﾌｧｲﾙ)").arg(nFiles) : QString()),
-                       Prompt::OkOnly);
+        Prompt::MsgBox(
+            QStringLiteral("このﾍﾟｰｼﾞの設定を更新しました")
+                + (nFiles > 0 ? QStringLiteral("出力済みのHtmのﾍｯﾀﾞ部も変更しました(%1ﾌｧｲﾙ)").arg(nFiles) : QString()),
+            Prompt::OkOnly);
     }
     m_base = r;
     if (r.saFnm != cell(5, 5))
@@ -444,7 +468,8 @@ void sbHhd::DelPage()
         Prompt::MsgBox(QStringLiteral("対象ﾍﾟｰｼﾞが指定されていません"), Prompt::OkOnly);
         return;
     }
-    if (Prompt::MsgBox(QStringLiteral("属性指定を削除すると、直近上位の指定が適用されます") + '\r' + QStringLiteral("削除しますか"),
+    if (Prompt::MsgBox(QStringLiteral("属性指定を削除すると、直近上位の指定が適用されます") + '\r'
+                           + QStringLiteral("削除しますか"),
                        Prompt::OkCancel | Prompt::Question)
         != Prompt::Ok)
         return;
@@ -461,7 +486,8 @@ void sbHhd::DelPage()
 
 bool sbHhd::ClsChk()
 {
-    const QString tpl = zSvr::inst().R_Val(QStringLiteral("Select saTpl From tbHtm Where noDoc=?"), {}, {m_top}).toString();
+    const QString tpl =
+        zSvr::inst().R_Val(QStringLiteral("Select saTpl From tbHtm Where noDoc=?"), {}, {m_top}).toString();
     if (!tpl.isEmpty())
         return true;
     Prompt::MsgBox(QStringLiteral("ﾄｯﾌﾟﾍﾟｰｼﾞのﾃﾝﾌﾟﾚｰﾄ指定は必須です"), Prompt::OkOnly);
@@ -480,7 +506,8 @@ void sbHhd::ButtonCell(int col, int row)
             return;
         const QString rel = SiteText::InsideOf(fd, f);
         if (rel.isEmpty()) {
-            Prompt::MsgBox(QStringLiteral("指定のﾌｫﾙﾀﾞ内 ") + fd + QStringLiteral(" にﾃﾝﾌﾟﾚｰﾄは配置して下さい"), Prompt::OkOnly);
+            Prompt::MsgBox(QStringLiteral("指定のﾌｫﾙﾀﾞ内 ") + fd + QStringLiteral(" にﾃﾝﾌﾟﾚｰﾄは配置して下さい"),
+                           Prompt::OkOnly);
             return;
         }
         setCell(2, 5, rel);
@@ -492,7 +519,8 @@ void sbHhd::ButtonCell(int col, int row)
         for (const QString& f : fs) {
             const QString rel = SiteText::InsideOf(fd, f);
             if (rel.isEmpty() || rel.contains('/')) {
-                Prompt::MsgBox(QStringLiteral("指定のﾌｫﾙﾀﾞ内 ") + fd + QStringLiteral(" にｻﾌﾞﾍﾟｰｼﾞは配置して下さい"), Prompt::OkOnly);
+                Prompt::MsgBox(QStringLiteral("指定のﾌｫﾙﾀﾞ内 ") + fd + QStringLiteral(" にｻﾌﾞﾍﾟｰｼﾞは配置して下さい"),
+                               Prompt::OkOnly);
                 return;
             }
             names << rel;
@@ -510,7 +538,8 @@ void sbHhd::LabelHint(int col, int row)
         return;
     QString t;
     if (row == 2)
-        t = QStringLiteral("現在の日本の著作権法上では特に明記しなくとも著作物が創られたときから権利が発生することになっています");
+        t = QStringLiteral(
+            "現在の日本の著作権法上では特に明記しなくとも著作物が創られたときから権利が発生することになっています");
     else if (row == 3)
         t = QStringLiteral("ｷｰワードは多くても１００文字　１０語位に留めて下さい") + '\r'
             + QStringLiteral("本文に存在しない多量のキーワードはスパムとみなされる危険があります");

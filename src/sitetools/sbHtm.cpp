@@ -22,18 +22,17 @@
 
 namespace {
 
-const char* kHelp =
-    "<b>ﾌﾚｰﾑの使用</b><br>"
-    "ﾌﾚｰﾑを使うと、検索ｴﾝｼﾞﾝからは個々のﾍﾟｰｼﾞがﾒﾆｭｰの無いﾍﾟｰｼﾞとして見つかります。"
-    "社内LANなど検索されない場所では、ﾒﾆｭｰが常に見える利点があります。<br><br>"
-    "<b>ﾍﾟｰｼﾞﾚｲｱｳﾄ</b><br>固定は表示巾を固定して中央に、可変はﾌﾞﾗｳｻﾞの巾いっぱいに、"
-    "ﾘｷｯﾄﾞは巾いっぱいに表示し表をﾍﾟｰｼﾞ巾に合わせます。<br><br>"
-    "<b>Home(url)と代替URL</b><br>公開先のURLです。代替URLにすると、ePub等に部分的に出力した時、"
-    "出力に含まれないﾍﾟｰｼﾞへのﾘﾝｸがこのURLの公開ﾍﾟｰｼﾞを指します。ｻｲﾄ出力のURLが優先されます。"
-    "ﾌﾚｰﾑを使う場合は指定できません。<br><br>"
-    "<b>FTP転送</b><br>出力後に転送ﾂｰﾙを同期名で起動します。Harrowinでは同期ﾊﾟﾀｰﾝの名前、"
-    "FFFTPではﾎｽﾄの設定名(ﾛｰｶﾙとﾎｽﾄの初期ﾌｫﾙﾀﾞを設定しておきます)を指定します。<br><br>"
-    "<b>最初のﾍﾟｰｼﾞ</b><br>最初のﾍﾟｰｼﾞのﾌｧｲﾙ名です(例 index.htm)。空の時は番号のﾌｧｲﾙ名になります。";
+const char* kHelp = "<b>ﾌﾚｰﾑの使用</b><br>"
+                    "ﾌﾚｰﾑを使うと、検索ｴﾝｼﾞﾝからは個々のﾍﾟｰｼﾞがﾒﾆｭｰの無いﾍﾟｰｼﾞとして見つかります。"
+                    "社内LANなど検索されない場所では、ﾒﾆｭｰが常に見える利点があります。<br><br>"
+                    "<b>ﾍﾟｰｼﾞﾚｲｱｳﾄ</b><br>固定は表示巾を固定して中央に、可変はﾌﾞﾗｳｻﾞの巾いっぱいに、"
+                    "ﾘｷｯﾄﾞは巾いっぱいに表示し表をﾍﾟｰｼﾞ巾に合わせます。<br><br>"
+                    "<b>Home(url)と代替URL</b><br>公開先のURLです。代替URLにすると、ePub等に部分的に出力した時、"
+                    "出力に含まれないﾍﾟｰｼﾞへのﾘﾝｸがこのURLの公開ﾍﾟｰｼﾞを指します。ｻｲﾄ出力のURLが優先されます。"
+                    "ﾌﾚｰﾑを使う場合は指定できません。<br><br>"
+                    "<b>FTP転送</b><br>出力後に転送ﾂｰﾙを同期名で起動します。Harrowinでは同期ﾊﾟﾀｰﾝの名前、"
+                    "FFFTPではﾎｽﾄの設定名(ﾛｰｶﾙとﾎｽﾄの初期ﾌｫﾙﾀﾞを設定しておきます)を指定します。<br><br>"
+                    "<b>最初のﾍﾟｰｼﾞ</b><br>最初のﾍﾟｰｼﾞのﾌｧｲﾙ名です(例 index.htm)。空の時は番号のﾌｧｲﾙ名になります。";
 
 QGroupBox* group(const QString& title, const QList<QWidget*>& ws)
 {
@@ -92,7 +91,8 @@ sbHtm::sbHtm(QWidget* parent) : QDialog(parent)
 
     auto* bar = new QMenuBar(this);
     QMenu* mnJb = bar->addMenu(QStringLiteral("操作"));
-    const QStringList items = {"一括出力", "設定保存を保存して閉じる", "FTP同期だけ実行して閉じる", "-", "操作をキャンセルして閉じる"};
+    const QStringList items = {"一括出力", "設定保存を保存して閉じる", "FTP同期だけ実行して閉じる", "-",
+                               "操作をキャンセルして閉じる"};
     for (int i = 0; i < items.size(); ++i) {
         if (items[i] == "-")
             mnJb->addSeparator();
@@ -132,7 +132,8 @@ sbHtm::sbHtm(QWidget* parent) : QDialog(parent)
     auto* left = new QVBoxLayout;
     left->addLayout(path);
     left->addWidget(group(QStringLiteral("ﾌﾚｰﾑの使用"), {opHmt[0], opHmt[1]}));
-    left->addWidget(group(QStringLiteral("ﾍﾟｰｼﾞﾚｲｱｳﾄ (ﾌﾚｰﾑを使用しない場合の指定)"), {opLout[0], opLout[1], opLout[2]}));
+    left->addWidget(
+        group(QStringLiteral("ﾍﾟｰｼﾞﾚｲｱｳﾄ (ﾌﾚｰﾑを使用しない場合の指定)"), {opLout[0], opLout[1], opLout[2]}));
     left->addWidget(webBox);
     left->addWidget(chDel);
     left->addLayout(first);
@@ -184,17 +185,19 @@ void sbHtm::mnRet_Click(int i)
         // The first page's name becomes a file in the output folder.
         const QString nm = firstName();
         if (!nm.isEmpty() && !SiteText::bBareName(nm)) {
-            Prompt::MsgBox(QStringLiteral("最初のﾍﾟｰｼﾞのﾌｧｲﾙ名が不正です　ﾌｫﾙﾀﾞを含まない名前を指定して下さい"), Prompt::OkOnly);
+            Prompt::MsgBox(QStringLiteral("最初のﾍﾟｰｼﾞのﾌｧｲﾙ名が不正です　ﾌｫﾙﾀﾞを含まない名前を指定して下さい"),
+                           Prompt::OkOnly);
             return;
         }
         if (!opFtp[0]->isChecked() && txFtp->text().trimmed().isEmpty())
             Prompt::MsgBox(QStringLiteral("FTP転送(同期を実行する場合は、同期名を指定して下さい"), Prompt::OkOnly);
         if (i == 0 && chDel->isChecked()
-            && Prompt::MsgBox(QStringLiteral("出力先 ") + m_path
-                                  + QStringLiteral(" から、前回までの一括出力で書き込んだﾌｧｲﾙを削除してから書き込みます")
-                                  + '\r' + QStringLiteral("(ほかのﾌｧｲﾙは削除しません)"),
-                              Prompt::OkCancel | Prompt::Question)
-                   != Prompt::Ok)
+            && Prompt::MsgBox(
+                   QStringLiteral("出力先 ") + m_path
+                       + QStringLiteral(" から、前回までの一括出力で書き込んだﾌｧｲﾙを削除してから書き込みます") + '\r'
+                       + QStringLiteral("(ほかのﾌｧｲﾙは削除しません)"),
+                   Prompt::OkCancel | Prompt::Question)
+                != Prompt::Ok)
             return;
     }
     m_act = i;

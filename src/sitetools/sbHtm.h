@@ -28,8 +28,7 @@ public:
     // without frames, 2 with frames, 3 only upload. iFtp 0 none, 1 Harrowin,
     // 2 FFFTP; iLout 0 fixed, 1 variable, 2 liquid. On cancel or failure
     // sTpNm, iFtp, sSync and iLout carry the stored values and bDel is unchanged.
-    static void Act(const QString& sPh, int& iRet, QString& sTpNm, bool& bDel, int& iFtp, QString& sSync,
-                    int& iLout);
+    static void Act(const QString& sPh, int& iRet, QString& sTpNm, bool& bDel, int& iFtp, QString& sSync, int& iLout);
 
     explicit sbHtm(QWidget* parent = nullptr);
     // Menu item i (0 output, 1 store only, 2 upload only, 4 cancel): checks the

@@ -98,7 +98,8 @@ protected:
         }
         if (figure == Text) {
             bool ok = false;
-            const QString s = Prompt::InputBox(QStringLiteral("書き込む文字を入力して下さい"), QStringLiteral("文字"), QString(), &ok);
+            const QString s = Prompt::InputBox(QStringLiteral("書き込む文字を入力して下さい"), QStringLiteral("文字"),
+                                               QString(), &ok);
             if (ok && !s.isEmpty())
                 drawText(at, s);
             return;
@@ -113,7 +114,8 @@ protected:
         m_to = toImage(e->position().toPoint());
         if (figure == Select) {
             m_pic->sel = QRect(m_from, m_to).normalized() & m_pic->img.rect();
-            m_pic->lbSize->setText(QStringLiteral("■Wide:%1px Height:%2px").arg(m_pic->sel.width()).arg(m_pic->sel.height()));
+            m_pic->lbSize->setText(
+                QStringLiteral("■Wide:%1px Height:%2px").arg(m_pic->sel.width()).arg(m_pic->sel.height()));
         }
         update();
     }
@@ -177,8 +179,9 @@ QList<QRgb> greys(int n)
 // The classic sixteen colours of a 4-bit picture.
 QList<QRgb> sixteen()
 {
-    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0), qRgb(0, 0, 128),   qRgb(128, 0, 128),
-            qRgb(0, 128, 128),   qRgb(192, 192, 192), qRgb(128, 128, 128), qRgb(255, 0, 0), qRgb(0, 255, 0),   qRgb(255, 255, 0),
+    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+            qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+            qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
             qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
 }
 } // namespace
@@ -188,21 +191,27 @@ QList<QRgb> sixteen()
 int sbLogoPic::DepthCode(const QImage& im)
 {
     switch (im.format()) {
-    case QImage::Format_Invalid: return 0;
+    case QImage::Format_Invalid:
+        return 0;
     case QImage::Format_Mono:
-    case QImage::Format_MonoLSB: return 1;
+    case QImage::Format_MonoLSB:
+        return 1;
     case QImage::Format_Indexed8: {
         const QList<QRgb> t = im.colorTable();
         const bool grey = std::all_of(t.begin(), t.end(), [](QRgb c) { return qIsGray(c); });
         return t.size() <= 16 ? (grey ? 40 : 4) : (grey ? 80 : 8);
     }
-    case QImage::Format_Grayscale8: return 80;
+    case QImage::Format_Grayscale8:
+        return 80;
     case QImage::Format_RGB16:
-    case QImage::Format_RGB555: return 16;
+    case QImage::Format_RGB555:
+        return 16;
     case QImage::Format_ARGB32:
     case QImage::Format_ARGB32_Premultiplied:
-    case QImage::Format_RGBA8888: return 32;
-    default: return 24;
+    case QImage::Format_RGBA8888:
+        return 32;
+    default:
+        return 24;
     }
 }
 
@@ -212,7 +221,8 @@ QImage sbLogoPic::ToDepth(const QImage& im, int code)
         return im;
     const QImage rgb = im.convertToFormat(QImage::Format_RGB32);
     switch (code) {
-    case 4: return rgb.convertToFormat(QImage::Format_Indexed8, sixteen(), Qt::DiffuseDither);
+    case 4:
+        return rgb.convertToFormat(QImage::Format_Indexed8, sixteen(), Qt::DiffuseDither);
     case 40: {
         const QImage g = rgb.convertToFormat(QImage::Format_Grayscale8);
         QImage out(g.size(), QImage::Format_Indexed8);
@@ -225,12 +235,18 @@ QImage sbLogoPic::ToDepth(const QImage& im, int code)
         }
         return out;
     }
-    case 8: return rgb.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
-    case 80: return rgb.convertToFormat(QImage::Format_Grayscale8);
-    case 16: return rgb.convertToFormat(QImage::Format_RGB16);
-    case 24: return rgb.convertToFormat(QImage::Format_RGB888);
-    case 32: return im.convertToFormat(QImage::Format_ARGB32);
-    default: return im;
+    case 8:
+        return rgb.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+    case 80:
+        return rgb.convertToFormat(QImage::Format_Grayscale8);
+    case 16:
+        return rgb.convertToFormat(QImage::Format_RGB16);
+    case 24:
+        return rgb.convertToFormat(QImage::Format_RGB888);
+    case 32:
+        return im.convertToFormat(QImage::Format_ARGB32);
+    default:
+        return im;
     }
 }
 
@@ -342,7 +358,8 @@ void sbLogoPic::build()
         item(file, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞから貼付"), [this] { PastePic(); });
     item(file, QStringLiteral("ﾌｧｲﾙを開く(&O)"), [this] { OpenPic(); });
     file->addSeparator();
-    item(file, (bLgImg ? QStringLiteral("ロゴ") : QStringLiteral("タイトル")) + "画像として保存(&S)", [this] { SavePic(); });
+    item(file, (bLgImg ? QStringLiteral("ロゴ") : QStringLiteral("タイトル")) + "画像として保存(&S)",
+         [this] { SavePic(); });
     file->addSeparator();
     item(file, QStringLiteral("終了(&X)"), [this] {
         bWrkOk = false;
@@ -370,10 +387,10 @@ void sbLogoPic::build()
     }
     mnEdt->addSeparator();
     QMenu* col = mnEdt->addMenu(QStringLiteral("色数"));
-    const QList<QPair<QString, int>> depths{{QStringLiteral("白黒"), 1},      {QStringLiteral("16色(4bit)"), 4},
-                                           {QStringLiteral("ｸﾞﾚ-(4bit)"), 40}, {QStringLiteral("256色(8bit)"), 8},
-                                           {QStringLiteral("ｸﾞﾚ-(8bit)"), 80}, {QStringLiteral("16ﾋﾞｯﾄ"), 16},
-                                           {QStringLiteral("24ﾋﾞｯﾄ"), 24},    {QStringLiteral("32ﾋﾞｯﾄ"), 32}};
+    const QList<QPair<QString, int>> depths{{QStringLiteral("白黒"), 1},        {QStringLiteral("16色(4bit)"), 4},
+                                            {QStringLiteral("ｸﾞﾚ-(4bit)"), 40}, {QStringLiteral("256色(8bit)"), 8},
+                                            {QStringLiteral("ｸﾞﾚ-(8bit)"), 80}, {QStringLiteral("16ﾋﾞｯﾄ"), 16},
+                                            {QStringLiteral("24ﾋﾞｯﾄ"), 24},     {QStringLiteral("32ﾋﾞｯﾄ"), 32}};
     for (const auto& [cap, code] : depths) {
         QAction* a = item(col, cap, [this, code = code] { ChgDepth(code); });
         a->setCheckable(true);
@@ -388,7 +405,8 @@ void sbLogoPic::build()
     acTool = item(mnEdt, QStringLiteral("ﾂｰﾙﾊﾞｰを表示"), [this] { ShowTool(acTool->isChecked()); });
     acTool->setCheckable(true);
     QMenu* zoom = mnEdt->addMenu(QStringLiteral("ｽﾞｰﾑ"));
-    for (const char* c : {" 50%", " 60%", " 70%", " 80%", " 90%", "100%", "150%", "200%", "300%", "500%", "750%", "1000%"}) {
+    for (const char* c :
+         {" 50%", " 60%", " 70%", " 80%", " 90%", "100%", "150%", "200%", "300%", "500%", "750%", "1000%"}) {
         const QString cap = QString::fromLatin1(c);
         item(zoom, cap, [this, cap] { SetZoom(QString(cap).remove('%').trimmed().toDouble() / 100); });
     }
@@ -451,10 +469,11 @@ void sbLogoPic::OpenPic(const QString& given)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ClrSel();
     const QString path = given.isEmpty()
-                             ? Prompt::OpenFile(QStringLiteral("画像ﾌｧｲﾙを開く"), sPicFd,
-                                                QStringLiteral("画像ﾌｧｲﾙ (*.bmp *.jpg *.jpeg *.tif *.tiff *.pcx *.png *.gif *.BMP *.JPG *.JPEG "
-                                                               "*.TIF *.TIFF *.PCX *.PNG *.GIF)"))
-                             : given;
+        ? Prompt::OpenFile(
+            QStringLiteral("画像ﾌｧｲﾙを開く"), sPicFd,
+            QStringLiteral("画像ﾌｧｲﾙ (*.bmp *.jpg *.jpeg *.tif *.tiff *.pcx *.png *.gif *.BMP *.JPG *.JPEG "
+                           "*.TIF *.TIFF *.PCX *.PNG *.GIF)"))
+        : given;
     QImage loaded;
     if (!path.isEmpty() && loaded.load(path)) {
         // A picture for a palette format is reduced at once, so the user sees it as it will be stored.
@@ -480,7 +499,8 @@ void sbLogoPic::SavePic()
         return;
     }
     if (chTrans->isChecked() && chTrans->isEnabled() && !bTransSet) {
-        Prompt::MsgBox(QStringLiteral("透過色の指定がされていません\r画像の背景部分を Shitｷｰを押しながらｸﾘｯｸして、指定して下さい"));
+        Prompt::MsgBox(QStringLiteral(
+            "透過色の指定がされていません\r画像の背景部分を Shitｷｰを押しながらｸﾘｯｸして、指定して下さい"));
         return;
     }
     const QString fmt = sSaveFmt();
@@ -538,7 +558,8 @@ void sbLogoPic::PickTrans(int x, int y)
     nTrB = c.blue();
     bTransSet = true;
     lbColor->setText(QString());
-    lbColor->setStyleSheet(QStringLiteral("background-color: rgb(%1,%2,%3); padding: 2px 8px;").arg(nTrR).arg(nTrG).arg(nTrB));
+    lbColor->setStyleSheet(
+        QStringLiteral("background-color: rgb(%1,%2,%3); padding: 2px 8px;").arg(nTrR).arg(nTrG).arg(nTrB));
 }
 
 void sbLogoPic::opPic_Click(int index) { chTrans->setEnabled(index != 2); }
@@ -561,7 +582,10 @@ void sbLogoPic::RotPic(const QString& caption)
     if (caption == QStringLiteral("左右反転") || caption == QStringLiteral("上下反転")) {
         img = img.mirrored(caption == QStringLiteral("左右反転"), caption == QStringLiteral("上下反転"));
     } else {
-        const int deg = caption == QStringLiteral("右90度") ? 90 : caption == QStringLiteral("右180度") ? 180 : caption == QStringLiteral("左90度") ? -90 : -180;
+        const int deg = caption == QStringLiteral("右90度") ? 90
+            : caption == QStringLiteral("右180度")          ? 180
+            : caption == QStringLiteral("左90度")           ? -90
+                                                            : -180;
         img = img.transformed(QTransform().rotate(deg), smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
     }
     ClrSel();
@@ -593,7 +617,8 @@ void sbLogoPic::ResizePic(int mode)
         to = QSize(w, qRound(double(w) / img.width() * img.height()));
     else if (mode == 1)
         to = QSize(qRound(double(h) / img.height() * img.width()), h);
-    img = img.scaled(std::max(1, to.width()), std::max(1, to.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    img =
+        img.scaled(std::max(1, to.width()), std::max(1, to.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     ClrSel();
     changed();
 }

@@ -49,13 +49,13 @@ public:
     void PickTrans(int x, int y);
     void opPic_Click(int index);
 
-    QImage img;           // the picture; null when none
-    QRect sel;            // the selection in image pixels; empty when none
+    QImage img; // the picture; null when none
+    QRect sel; // the selection in image pixels; empty when none
     bool bLgImg = true;
     QString sPicFd, sWrkFL;
     bool bWrkOk = false;
     bool bTool = false;
-    int nDisp = 3;        // 1 scaled to the view, 3 zoomed by nZoom
+    int nDisp = 3; // 1 scaled to the view, 3 zoomed by nZoom
     double nZoom = 1.0;
     int nTrR = 0, nTrG = 0, nTrB = 0;
     bool bTransSet = false;

@@ -70,14 +70,16 @@ sbNoUse::sbNoUse(QWidget* parent) : QWidget(parent, Qt::Window)
     Splitter->addWidget(Label1);
     auto* bar = new QMenuBar;
     QMenu* mnJb = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    const QStringList items = {"不要ﾘｽﾄをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", "-", "指定行と関連の画像ﾌｧｲﾙを削除(ごみ箱)", "一括削除(ごみ箱)", "-", "閉じる(&X)"};
+    const QStringList items = {"不要ﾘｽﾄをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", "-", "指定行と関連の画像ﾌｧｲﾙを削除(ごみ箱)",
+                               "一括削除(ごみ箱)",          "-", "閉じる(&X)"};
     for (int i = 0; i < items.size(); ++i) {
         mnFile[i] = items[i] == "-" ? mnJb->addSeparator() : mnJb->addAction(items[i]);
         if (items[i] != "-")
             connect(mnFile[i], &QAction::triggered, this, [this, i] { mnFile_Click(i); });
     }
     vSpr->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(vSpr, &QWidget::customContextMenuRequested, this, [this, mnJb](const QPoint& p) { mnJb->popup(vSpr->viewport()->mapToGlobal(p)); });
+    connect(vSpr, &QWidget::customContextMenuRequested, this,
+            [this, mnJb](const QPoint& p) { mnJb->popup(vSpr->viewport()->mapToGlobal(p)); });
     connect(vSpr, &QTableWidget::cellClicked, this, [this](int row, int) { RowClick(row); });
     auto* all = new QVBoxLayout(this);
     all->setMenuBar(bar);
@@ -120,7 +122,8 @@ bool sbNoUse::Fill()
         vSpr->setItem(i, 1, new QTableWidgetItem(stamp(files.sRoot + files.aList[i])));
     }
     if (!files.aFailed.isEmpty())
-        Prompt::MsgBox(QStringLiteral("次の文書は読み込めなかったため、ﾘﾝｸを確認していません") + '\r' + files.aFailed.join('\r'),
+        Prompt::MsgBox(QStringLiteral("次の文書は読み込めなかったため、ﾘﾝｸを確認していません") + '\r'
+                           + files.aFailed.join('\r'),
                        Prompt::OkOnly | Prompt::Exclamation);
     return true;
 }
@@ -185,7 +188,8 @@ void sbNoUse::mnFile_Click(int index)
         break;
     }
     case 3: {
-        if (Prompt::MsgBox(QStringLiteral("現在ﾘｽﾄされているﾌｧｲﾙとその関連ﾌｧｲﾙを、一括してごみ箱に移動します"), Prompt::OkCancel)
+        if (Prompt::MsgBox(QStringLiteral("現在ﾘｽﾄされているﾌｧｲﾙとその関連ﾌｧｲﾙを、一括してごみ箱に移動します"),
+                           Prompt::OkCancel)
             != Prompt::Ok)
             return;
         QStringList failed;

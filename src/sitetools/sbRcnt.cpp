@@ -18,7 +18,7 @@
 namespace {
 QPointer<sbRcnt> gWin;
 const QString kGroup = QStringLiteral("RCNT_位置");
-}
+} // namespace
 
 sbRcnt* sbRcnt::Act(const QString& sPh)
 {

@@ -42,7 +42,8 @@ int nextSrt(qint32 p)
 QList<Row> children(qint32 p)
 {
     QList<Row> l;
-    const zAry a = db().R_Ary(QStringLiteral("Select noLfC, szDoc, inSrt From tbTree Where noLfP = ? Order By inSrt"), {p});
+    const zAry a =
+        db().R_Ary(QStringLiteral("Select noLfC, szDoc, inSrt From tbTree Where noLfP = ? Order By inSrt"), {p});
     for (const QVariantList& r : a.rows)
         l << Row{r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt()};
     return l;
@@ -74,7 +75,7 @@ QList<Row> Ticked(qint32 p, const QList<qint32>& pages)
     for (const QVariantList& r : a.rows)
         if (want.contains(r.value(0).toInt()))
             l << Row{r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt(),
-                     r.value(3).toInt(), r.value(4).toInt(), r.value(5).toInt()};
+                     r.value(3).toInt(), r.value(4).toInt(),    r.value(5).toInt()};
     return l;
 }
 
@@ -92,7 +93,8 @@ bool Delete(qint32 src, const QList<qint32>& pages)
 
 qint32 CopyPage(qint32 from)
 {
-    const QVariantList old = db().R_Row(QStringLiteral("Select szDoc, txDoc, obDoc, boCod From msDoc Where noDoc = ?"), {from});
+    const QVariantList old =
+        db().R_Row(QStringLiteral("Select szDoc, txDoc, obDoc, boCod From msDoc Where noDoc = ?"), {from});
     if (old.isEmpty())
         return 0;
     // Another writer may take the number between the read and the insert: the
@@ -102,10 +104,11 @@ qint32 CopyPage(qint32 from)
         if (m.isEmpty())
             return 0;
         const qint32 no = (m.value(0).isNull() ? 1000 : qint32(m.value(0).toLongLong())) + 1;
-        if (db().D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, boCod, boUse, saTgs, dyUdt, wkRnd)"
-                                         " Values (?, ?, ?, ?, ?, 1, '', ?, ?)"),
-                          {no, old[0], old[1], old[2], old[3].isNull() ? QVariant(0) : old[3],
-                           QDateTime::currentDateTime(), Usr::GtRndNo()}))
+        if (db().D_ExeSqB(
+                QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, boCod, boUse, saTgs, dyUdt, wkRnd)"
+                               " Values (?, ?, ?, ?, ?, 1, '', ?, ?)"),
+                {no, old[0], old[1], old[2], old[3].isNull() ? QVariant(0) : old[3], QDateTime::currentDateTime(),
+                 Usr::GtRndNo()}))
             return no;
         if (!TreeDb::PageExists(no))
             return 0;

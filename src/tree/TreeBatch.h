@@ -15,10 +15,10 @@ enum class Kind { Link, New, Move };
 
 struct Outcome {
     bool ok = false;
-    bool cycle = false;        // refused: a page would stand under itself
-    bool nothing = false;      // no ticked page is left to place (nothing was written)
-    QList<qint32> skipped;     // pages already under the target, left out
-    QList<qint32> created;     // copy as new: the new page numbers, in list order
+    bool cycle = false; // refused: a page would stand under itself
+    bool nothing = false; // no ticked page is left to place (nothing was written)
+    QList<qint32> skipped; // pages already under the target, left out
+    QList<qint32> created; // copy as new: the new page numbers, in list order
 };
 
 // The children of page p among `pages`, in their order under p.
@@ -46,4 +46,4 @@ Outcome Place(Kind kind, qint32 src, qint32 target, const QList<qint32>& pages, 
 // writers never share it.
 qint32 CopyPage(qint32 from);
 
-}
+} // namespace TreeBatch

@@ -20,10 +20,7 @@ bool stamped(bool written, qint32 p, qint32 c)
     return written;
 }
 
-int count(const QString& sQ, const zBinds& b)
-{
-    return db().R_Val(sQ, 0, b).toInt();
-}
+int count(const QString& sQ, const zBinds& b) { return db().R_Val(sQ, 0, b).toInt(); }
 
 // The oldest placement of c, other than the one under `except`, becomes the
 // original. Nothing to do when there is none.
@@ -39,20 +36,17 @@ bool originToOldest(qint32 c, qint32 except)
 
 } // namespace
 
-QList<Child> Children(qint32 p)
-{
-    return ChildReader(p).next(0);
-}
+QList<Child> Children(qint32 p) { return ChildReader(p).next(0); }
 
 // Null order values come first on SQLite and last on PostgreSQL, as an
 // Order By of the column gives them; each phase reads one of the two groups.
 QList<Child> ChildReader::readPhase(int n)
 {
     // Whether a child has children of its own comes with the same read.
-    QString sq = QStringLiteral(
-        "Select T.noLfC, T.szDoc, T.boLnk, D.boCod, T.boHogo, T.boHide,"
-        " Case When Exists (Select 1 From tbTree C Where C.noLfP = T.noLfC) Then 1 Else 0 End, T.inSrt"
-        " From tbTree T, msDoc D Where T.noLfC = D.noDoc And T.noLfP = ?");
+    QString sq =
+        QStringLiteral("Select T.noLfC, T.szDoc, T.boLnk, D.boCod, T.boHogo, T.boHide,"
+                       " Case When Exists (Select 1 From tbTree C Where C.noLfP = T.noLfC) Then 1 Else 0 End, T.inSrt"
+                       " From tbTree T, msDoc D Where T.noLfC = D.noDoc And T.noLfP = ?");
     QVariantList binds{m_p};
     const bool nulls = (m_phase == 0) == (db().engine() == zSvr::SQLite);
     if (nulls) {
@@ -110,10 +104,7 @@ QList<Child> ChildReader::next(int n)
     return l;
 }
 
-bool HasChildren(qint32 p)
-{
-    return count("Select Count(*) From tbTree Where noLfP = ?", {p}) > 0;
-}
+bool HasChildren(qint32 p) { return count("Select Count(*) From tbTree Where noLfP = ?", {p}) > 0; }
 
 QList<Dated> DatedChildren(qint32 p)
 {
@@ -179,30 +170,18 @@ int Placements(qint32 p, qint32 c)
     return count("Select Count(*) From tbTree Where noLfP = ? And noLfC = ?", {p, c});
 }
 
-int Originals(qint32 c)
-{
-    return count("Select Count(*) From tbTree Where boLnk = 0 And noLfC = ?", {c});
-}
+int Originals(qint32 c) { return count("Select Count(*) From tbTree Where boLnk = 0 And noLfC = ?", {c}); }
 
 bool IsOriginal(qint32 p, qint32 c)
 {
     return count("Select Count(*) From tbTree Where boLnk = 0 And noLfP = ? And noLfC = ?", {p, c}) > 0;
 }
 
-bool PageExists(qint32 c)
-{
-    return count("Select Count(*) From msDoc Where noDoc = ?", {c}) > 0;
-}
+bool PageExists(qint32 c) { return count("Select Count(*) From msDoc Where noDoc = ?", {c}) > 0; }
 
-bool Cod(qint32 c)
-{
-    return count("Select boCod From msDoc Where noDoc = ?", {c}) == 1;
-}
+bool Cod(qint32 c) { return count("Select boCod From msDoc Where noDoc = ?", {c}) == 1; }
 
-bool SetCod(qint32 c, bool on)
-{
-    return db().D_ExeSqB("Update msDoc Set boCod = ? Where noDoc = ?", {on ? 1 : 0, c});
-}
+bool SetCod(qint32 c, bool on) { return db().D_ExeSqB("Update msDoc Set boCod = ? Where noDoc = ?", {on ? 1 : 0, c}); }
 
 bool LnkCod(qint32 p, qint32 c, bool& lnk, bool& cod)
 {
@@ -214,20 +193,14 @@ bool LnkCod(qint32 p, qint32 c, bool& lnk, bool& cod)
     return !r.isEmpty();
 }
 
-int Hide(qint32 p, qint32 c)
-{
-    return count("Select boHide From tbTree Where noLfP = ? And noLfC = ?", {p, c});
-}
+int Hide(qint32 p, qint32 c) { return count("Select boHide From tbTree Where noLfP = ? And noLfC = ?", {p, c}); }
 
 qint32 OrgParent(qint32 c)
 {
     return db().R_Val("Select noLfP From tbTree Where boLnk = 0 And noLfC = ?", -1, {c}).toInt();
 }
 
-qint32 AnyParent(qint32 c)
-{
-    return db().R_Val("Select noLfP From tbTree Where noLfC = ?", -1, {c}).toInt();
-}
+qint32 AnyParent(qint32 c) { return db().R_Val("Select noLfP From tbTree Where noLfC = ?", -1, {c}).toInt(); }
 
 bool OtherParent(qint32 c, qint32 p, qint32& other)
 {
@@ -260,10 +233,7 @@ bool IsAboveOrSelf(qint32 c, qint32 p)
     return false;
 }
 
-Tran::Tran()
-{
-    m_own = !db().bInTran() && db().D_Tran(0);
-}
+Tran::Tran() { m_own = !db().bInTran() && db().D_Tran(0); }
 
 Tran::~Tran()
 {
@@ -284,9 +254,6 @@ void Tran::rollback()
         db().D_Tran(2);
 }
 
-bool ReadOnly()
-{
-    return db().bReadOnly();
-}
+bool ReadOnly() { return db().bReadOnly(); }
 
 } // namespace TreeDb

@@ -19,9 +19,9 @@ struct Child {
     qint32 no = 0;
     QString sz;
     bool lnk = false;
-    bool cod = false;   // the page's children form a dated list
+    bool cod = false; // the page's children form a dated list
     bool hogo = false;
-    bool hide = false;  // boHide 1 (2 is the site tools' mark, not shown)
+    bool hide = false; // boHide 1 (2 is the site tools' mark, not shown)
     bool hasCh = false; // the page has placements below it
 };
 // The children of page p in their order (inSrt, then page number); placements
@@ -34,7 +34,7 @@ QList<Child> Children(qint32 p);
 // while the folder was being read comes once, where it was first met.
 class ChildReader {
 public:
-    explicit ChildReader(qint32 p = 0) : m_p(p) {}
+    explicit ChildReader(qint32 p = 0) : m_p(p) { }
     qint32 parent() const { return m_p; }
     bool done() const { return m_phase >= 2; }
     // Up to n more children; n <= 0: all the rest.
@@ -46,9 +46,9 @@ private:
     QList<Child> readPhase(int n);
 
     qint32 m_p;
-    int m_phase = 0;       // 0 and 1: the rows with an order value and those without, in the engine's order
+    int m_phase = 0; // 0 and 1: the rows with an order value and those without, in the engine's order
     bool m_started = false;
-    qint64 m_srt = 0;      // the last row read: its order value and page
+    qint64 m_srt = 0; // the last row read: its order value and page
     qint32 m_c = 0;
     QSet<qint32> m_seen;
 };
@@ -78,15 +78,15 @@ bool HandOnOrigin(qint32 p, qint32 c);
 // Makes (p, c) the page's only original placement.
 bool SetOrigin(qint32 p, qint32 c);
 
-int Placements(qint32 p, qint32 c);   // 0 or 1
+int Placements(qint32 p, qint32 c); // 0 or 1
 int Originals(qint32 c);
 bool IsOriginal(qint32 p, qint32 c);
 bool PageExists(qint32 c);
-bool Cod(qint32 c);                   // msDoc.boCod = 1
+bool Cod(qint32 c); // msDoc.boCod = 1
 bool SetCod(qint32 c, bool on);
 // boLnk of (p, c) and boCod of c; false when the placement is missing.
 bool LnkCod(qint32 p, qint32 c, bool& lnk, bool& cod);
-int Hide(qint32 p, qint32 c);         // boHide; 0 when the row is missing
+int Hide(qint32 p, qint32 c); // boHide; 0 when the row is missing
 // The parent of c's original placement; -1 when c has none.
 qint32 OrgParent(qint32 c);
 // The parent of any placement of c, as the database gives it first; -1 when none.
@@ -118,4 +118,4 @@ private:
 // True when the shared database refuses writes (the layer has told the user).
 bool ReadOnly();
 
-}
+} // namespace TreeDb

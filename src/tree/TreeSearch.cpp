@@ -76,7 +76,8 @@ public:
     // locked past the wait, a connection lost), count the rows read.
     bool read(zSvr& db, quint64 gen, const QString& sql, const QVariantList& binds, int& count)
     {
-        return readRows(db, sql, binds, stop, [&](const QList<TreeSearch::Row>& b) { emit batch(gen, b); }, count);
+        return readRows(
+            db, sql, binds, stop, [&](const QList<TreeSearch::Row>& b) { emit batch(gen, b); }, count);
     }
 
 signals:
@@ -114,7 +115,7 @@ public:
             int count = 0;
             const bool read = open(src) && job->read(*m_db, gen, sql, binds, count);
             if (!read)
-                m_db.reset();  // the next search opens afresh
+                m_db.reset(); // the next search opens afresh
             m_idle.start();
             // free before the owner hears of the end, so that its next search finds it so
             m_busy = false;
@@ -127,7 +128,8 @@ public:
     // At exit: the connection closes on its own thread, and the thread ends.
     void stop()
     {
-        QMetaObject::invokeMethod(this, [this] { m_db.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_db.reset(); }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -157,7 +159,7 @@ private:
     QThread m_thread;
     QTimer m_idle;
     std::atomic<bool> m_busy = false;
-    std::unique_ptr<zSvr> m_db;   // on the reader's thread only
+    std::unique_ptr<zSvr> m_db; // on the reader's thread only
     zSvr::ReaderSource m_src;
 };
 
@@ -195,7 +197,8 @@ QString TreeSearch::Contains(const QString& word, QVariantList& binds)
     if (!narrow.isEmpty())
         binds << indexed;
     binds << QString('%' + zSvr::T_LikeEsc(word) + '%');
-    return (narrow.isEmpty() ? QString() : narrow + QStringLiteral(" And ")) + QStringLiteral("txDoc Like ? Escape '\\'");
+    return (narrow.isEmpty() ? QString() : narrow + QStringLiteral(" And "))
+        + QStringLiteral("txDoc Like ? Escape '\\'");
 }
 
 QString TreeSearch::Statement(const QString& text, QVariantList& binds)
@@ -241,7 +244,8 @@ bool TreeSearch::start(const QString& text)
     keptStarted = true;
     if (KeptReader::get().take(job, from, gen, m_sql, m_binds))
         return true;
-    QThread* t = QThread::create([job, from, gen, sql = m_sql, binds = m_binds] { job->runFresh(from, gen, sql, binds); });
+    QThread* t =
+        QThread::create([job, from, gen, sql = m_sql, binds = m_binds] { job->runFresh(from, gen, sql, binds); });
     connect(t, &QThread::finished, job, &QObject::deleteLater);
     connect(t, &QThread::finished, t, &QObject::deleteLater);
     threads().removeAll(nullptr);
@@ -266,12 +270,15 @@ void TreeSearch::runHere(const QString& sql, const QVariantList& binds, int skip
 {
     const std::atomic<bool> never = false;
     int count = 0;
-    readRows(zSvr::inst(), sql, binds, never, [this, &skip](const QList<Row>& b) {
-        const int drop = int(qMin<qsizetype>(skip, b.size()));
-        skip -= drop;
-        if (drop < b.size())
-            emit rows(b.mid(drop));
-    }, count);
+    readRows(
+        zSvr::inst(), sql, binds, never,
+        [this, &skip](const QList<Row>& b) {
+            const int drop = int(qMin<qsizetype>(skip, b.size()));
+            skip -= drop;
+            if (drop < b.size())
+                emit rows(b.mid(drop));
+        },
+        count);
     emit finished(count);
 }
 

@@ -57,7 +57,7 @@ private:
 
     TreeSearchJob* m_job = nullptr;
     quint64 m_gen = 0;
-    QString m_sql;             // the running search, for a rerun on the window's connection
+    QString m_sql; // the running search, for a rerun on the window's connection
     QVariantList m_binds;
-    int m_given = 0;           // rows of the running search handed to the list
+    int m_given = 0; // rows of the running search handed to the list
 };

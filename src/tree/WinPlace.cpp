@@ -44,4 +44,4 @@ void Store(const QWidget* w)
     ini.SetVal("Height", tw(g.height(), false));
 }
 
-}
+} // namespace WinPlace

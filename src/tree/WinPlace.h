@@ -21,4 +21,4 @@ void Restore(QWidget* w);
 // Writes the window's rectangle under the four keys of the current group.
 void Store(const QWidget* w);
 
-}
+} // namespace WinPlace

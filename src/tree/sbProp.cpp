@@ -152,7 +152,8 @@ void sbProp::Load(const QString& sNp, const QString& sNc)
         lbLink->setText(QStringLiteral("  ") + originPath(m_c));
     } else {
         // A page's only placement stays its original.
-        const bool more = db().R_Val(QStringLiteral("Select Count(noLfP) From tbTree Where noLfC = ?"), 0, {m_c}).toInt() > 1;
+        const bool more =
+            db().R_Val(QStringLiteral("Select Count(noLfP) From tbTree Where noLfC = ?"), 0, {m_c}).toInt() > 1;
         opLink[0]->setEnabled(more);
         opLink[1]->setEnabled(more);
         lbLink->clear();
@@ -201,7 +202,8 @@ void sbProp::cmOk_Click(int index)
                 ok = lnk == 0 ? TreeDb::SetOrigin(m_p, m_c) : TreeDb::HandOnOrigin(m_p, m_c);
         }
         if (ok && cod != m_cod)
-            ok = db().D_ExeSqB(QStringLiteral("Update msDoc Set boCod = ?, dyUdt = ? Where noDoc = ?"), {cod, now, m_c});
+            ok =
+                db().D_ExeSqB(QStringLiteral("Update msDoc Set boCod = ?, dyUdt = ? Where noDoc = ?"), {cod, now, m_c});
         ok = ok && t.commit();
     }
     if (!ok) {

@@ -20,9 +20,9 @@ class sbTrRet : public QDialog {
 public:
     static sbTrRet& inst();
 
-    void ActS(uTrX* xTr);   // send the current page's children to a page picked here
-    void ActG(uTrX* xTr);   // take the children of a page picked here
-    void ActD(uTrX* xTr);   // delete the current page's children
+    void ActS(uTrX* xTr); // send the current page's children to a page picked here
+    void ActG(uTrX* xTr); // take the children of a page picked here
+    void ActD(uTrX* xTr); // delete the current page's children
 
     // The controls, for the caller's tests.
     QPushButton* cmRet[4] = {};
@@ -48,8 +48,8 @@ private:
     void unload();
 
     uTrX* m_caller = nullptr;
-    int m_mode = 0;           // 0 send, 1 get, 2 delete
-    QString m_srcP, m_srcC;   // the placement whose children are listed
+    int m_mode = 0; // 0 send, 1 get, 2 delete
+    QString m_srcP, m_srcC; // the placement whose children are listed
     bool m_ready = false;
     QString m_lastSvr;
 };

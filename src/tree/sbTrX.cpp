@@ -23,7 +23,8 @@ namespace {
 
 const int kZoom[] = {100, 90, 80, 70, 60, 50, 40};
 const double kTreeWd[] = {3540, 2140, 0};
-const QString kUnplaced = QStringLiteral("Select szDoc, noDoc From msDoc Where noDoc Not in (Select noLfC From tbTree)");
+const QString kUnplaced =
+    QStringLiteral("Select szDoc, noDoc From msDoc Where noDoc Not in (Select noLfC From tbTree)");
 
 } // namespace
 
@@ -204,8 +205,10 @@ void sbTrX::mnJb_Click(int index)
         bool hide = false;
         uTrx->ChkHideNode(hide);
         if (hide
-            && Prompt::MsgBox(QStringLiteral("現在のページは、非公開です　HTM Epubには出力されません\nこのページへタグ挿入しますか"),
-                              Prompt::OkCancel)
+            && Prompt::MsgBox(
+                   QStringLiteral(
+                       "現在のページは、非公開です　HTM Epubには出力されません\nこのページへタグ挿入しますか"),
+                   Prompt::OkCancel)
                 != Prompt::Ok)
             return;
     }
@@ -249,7 +252,8 @@ void sbTrX::ShowDoc(const QString& sNoP, const QString& sNo, const QString& sSz,
         tx->clear();
     } else {
         zSvr& db = zSvr::inst();
-        const QVariantList r = db.R_Row(QStringLiteral("Select obDoc, szDoc From msDoc Where noDoc = ?"), {sNo.toInt()});
+        const QVariantList r =
+            db.R_Row(QStringLiteral("Select obDoc, szDoc From msDoc Where noDoc = ?"), {sNo.toInt()});
         if (r.isEmpty()) {
             mnJb[0]->setEnabled(false);
             Prompt::MsgBox(QStringLiteral("Read Err  文書No:") + sNo);

@@ -24,7 +24,7 @@ class uTrX;
 namespace ptext {
 class TxEngine;
 class TxView;
-}
+} // namespace ptext
 
 class sbTrX : public QDialog {
     Q_OBJECT
@@ -80,14 +80,14 @@ private:
     void setZoom(int index);
     QString group() const;
 
-    sbTxm* m_menus = nullptr;   // the copy menu's host
+    sbTxm* m_menus = nullptr; // the copy menu's host
     int m_mode = 1;
     bool m_tag = false;
     QString m_base;
-    QString m_shown[3];         // parent, page, caption of the page in the view
+    QString m_shown[3]; // parent, page, caption of the page in the view
     QString m_selText;
     QString m_shownCaption;
-    QString m_exp, m_act;       // the tree's expanded nodes and current node
+    QString m_exp, m_act; // the tree's expanded nodes and current node
     bool m_confirmed = false;
     int m_treeWd = 0;
     bool m_busy = false;

@@ -26,10 +26,7 @@ using namespace uTrXData;
 
 namespace uTrXData {
 
-int px(double twips)
-{
-    return qMax(0, qRound(twips / Usr::TwipsPerPixelX()));
-}
+int px(double twips) { return qMax(0, qRound(twips / Usr::TwipsPerPixelX())); }
 
 bool isPageNo(const QString& s, qint32& no)
 {
@@ -185,10 +182,7 @@ QString uTrX::KyToNo(const QString& key)
     return i < 0 ? key : key.mid(i + 1);
 }
 
-QString uTrX::keyOf(const QTreeWidgetItem* it)
-{
-    return it ? it->data(0, RKey).toString() : QString();
-}
+QString uTrX::keyOf(const QTreeWidgetItem* it) { return it ? it->data(0, RKey).toString() : QString(); }
 
 QString uTrX::MakeKy(const QString& kind, const QString& page)
 {
@@ -288,20 +282,14 @@ QList<QTreeWidgetItem*> uTrX::siblings(const QTreeWidgetItem* it) const
     return l;
 }
 
-QTreeWidgetItem* uTrX::firstNode() const
-{
-    return trView->topLevelItem(0);
-}
+QTreeWidgetItem* uTrX::firstNode() const { return trView->topLevelItem(0); }
 
 QString uTrX::parentNo(const QTreeWidgetItem* it) const
 {
     return it && it->parent() ? KyToNo(keyOf(it->parent())) : QStringLiteral("0");
 }
 
-QString uTrX::GetNdId(const QTreeWidgetItem* it) const
-{
-    return parentNo(it) + '-' + KyToNo(keyOf(it));
-}
+QString uTrX::GetNdId(const QTreeWidgetItem* it) const { return parentNo(it) + '-' + KyToNo(keyOf(it)); }
 
 QTreeWidgetItem* uTrX::byNodeId(const QString& id) const
 {
@@ -806,10 +794,7 @@ void uTrX::SetExpIds(const QString& list)
 
 // --- small members ------------------------------------------------------------------
 
-QString uTrX::SlctdKy() const
-{
-    return keyOf(selNd());
-}
+QString uTrX::SlctdKy() const { return keyOf(selNd()); }
 
 void uTrX::SetTmpKy()
 {
@@ -817,10 +802,7 @@ void uTrX::SetTmpKy()
         m_curKy = keyOf(s);
 }
 
-int uTrX::iTabNo() const
-{
-    return stTab->currentIndex() + 1;
-}
+int uTrX::iTabNo() const { return stTab->currentIndex() + 1; }
 
 void uTrX::StratEdt()
 {

@@ -63,7 +63,7 @@ public:
     // sSzB the old one. Stores the pending new page's placement.
     void UdtNd(QString& sSz, const QString& sSzB, qint32 nNo);
     void TagTree(const QString& sSz, const QString& sNo);
-    bool RootSelect();                 // true when the tree has nodes
+    bool RootSelect(); // true when the tree has nodes
     void ClearItem(bool bNsrt = false);
     void RefreshTree();
     void SetNodes(const QString& sKy, bool bShwRt = false);
@@ -73,7 +73,11 @@ public:
     // iJb 0 before, 1 after, 2 as the last child of the selected node. sSz gets
     // "新規ﾍﾟｰｼﾞ" when empty.
     void trNew(int iJb, QString& sSz);
-    void trNew(int iJb) { QString s; trNew(iJb, s); }
+    void trNew(int iJb)
+    {
+        QString s;
+        trNew(iJb, s);
+    }
     void trSort();
     void GetPrCdNo(QString& sNoP, QString& sNoC, bool& bLnk, const QString& sNdKy = QString()) const;
 
@@ -118,7 +122,7 @@ public:
     static QString KyToNo(const QString& key);
     static QString keyOf(const QTreeWidgetItem* it);
     QTreeWidgetItem* node(const QString& key) const;
-    QString imgKey(const QTreeWidgetItem* it) const;   // one of the image list's keys
+    QString imgKey(const QTreeWidgetItem* it) const; // one of the image list's keys
     static bool isLnk(const QTreeWidgetItem* it);
     static bool isCod(const QTreeWidgetItem* it);
     static bool isHogo(const QTreeWidgetItem* it);
@@ -132,7 +136,7 @@ public:
     QString curKy() const { return m_curKy; }
     QString curCdKy() const { return m_curCdKy; }
     QString fndWd() const { return m_fndWd; }
-    QStringList srtSet() const;   // NodeIds of the parents to renumber
+    QStringList srtSet() const; // NodeIds of the parents to renumber
     // Gives up the pending new page and the pending dated entry, writing nothing.
     void DropNew();
     QStringList cutList() const { return m_cut; }
@@ -173,7 +177,7 @@ private:
     QTreeWidgetItem* selNd() const;
     void select(QTreeWidgetItem* it);
     QList<QTreeWidgetItem*> allNodes() const;
-    QList<QTreeWidgetItem*> madeNodes() const;   // without the rows still waiting
+    QList<QTreeWidgetItem*> madeNodes() const; // without the rows still waiting
     QList<QTreeWidgetItem*> siblings(const QTreeWidgetItem* it) const;
     QTreeWidgetItem* firstNode() const;
     QTreeWidgetItem* byNodeId(const QString& id) const;
@@ -231,19 +235,19 @@ private:
     };
     QHash<QTreeWidgetItem*, Waiting> m_rest;
 
-    QHash<QString, QTreeWidgetItem*> m_ky;   // key -> node
-    QTreeWidgetItem* m_newNd = nullptr;     // pending new page
-    QString m_keyBeforeNew;                 // the node selected when the pending page was begun
-    bool m_newEnt = false;                  // pending "NEW" entry of the dated list
+    QHash<QString, QTreeWidgetItem*> m_ky; // key -> node
+    QTreeWidgetItem* m_newNd = nullptr; // pending new page
+    QString m_keyBeforeNew; // the node selected when the pending page was begun
+    bool m_newEnt = false; // pending "NEW" entry of the dated list
     QString m_curKy;
     QString m_curCdKy;
-    QStringList m_hist;                     // search texts already in the box's list
+    QStringList m_hist; // search texts already in the box's list
     QString m_fndWd;
     TreeSearch* m_search = nullptr;
     // Keys of the parents to renumber ("-1" the top): a key names one node even
     // when its placement is shown twice under two open parents.
     QStringList m_srt;
-    QStringList m_cut;                      // keys of cut nodes
+    QStringList m_cut; // keys of cut nodes
     uTrXClip m_clip;
     int m_kyCnt = 0;
     int m_newSrt = 100;

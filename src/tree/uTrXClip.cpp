@@ -28,8 +28,7 @@ void uTrXClip::clear()
     emit eChanged();
 }
 
-uTrXClipMenu::uTrXClipMenu(uTrX* tree, QMenu* menu, QAction* after)
-    : QObject(menu), m_tree(tree), m_menu(menu)
+uTrXClipMenu::uTrXClipMenu(uTrX* tree, QMenu* menu, QAction* after) : QObject(menu), m_tree(tree), m_menu(menu)
 {
     m_sep = new QAction(this);
     m_sep->setSeparator(true);

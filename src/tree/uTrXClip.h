@@ -21,7 +21,7 @@ public:
     using QObject::QObject;
 
     int count() const { return int(m_no.size()); }
-    qint32 slot(int i) const { return m_no.value(i); }      // 0 = empty
+    qint32 slot(int i) const { return m_no.value(i); } // 0 = empty
     QString caption(int i) const { return m_sz.value(i); }
     bool contains(qint32 no) const { return m_no.contains(no); }
 

@@ -21,10 +21,7 @@ QTreeWidgetItem* entry(const QString& key, const QString& text, const QDateTime&
     return e;
 }
 
-QString entryKey(const QTreeWidgetItem* e)
-{
-    return e ? e->data(0, RNo).toString() : QString();
-}
+QString entryKey(const QTreeWidgetItem* e) { return e ? e->data(0, RNo).toString() : QString(); }
 
 QTreeWidgetItem* entryByKey(QTreeWidget* l, const QString& key)
 {

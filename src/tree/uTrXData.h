@@ -12,12 +12,12 @@ namespace uTrXData {
 // Item data of a tree node (column 0).
 enum Role : int {
     RKey = Qt::UserRole + 1, // node key
-    RLnk,                    // link placement
-    RCod,                    // the page's children form a dated list
-    RCh,                     // -1 no image (root), 0 no children, 1 collapsed, 2 expanded
-    RHogo,                   // protected from output
-    RHide,                   // hidden
-    RCut,                    // marked by a cut
+    RLnk, // link placement
+    RCod, // the page's children form a dated list
+    RCh, // -1 no image (root), 0 no children, 1 collapsed, 2 expanded
+    RHogo, // protected from output
+    RHide, // hidden
+    RCut, // marked by a cut
 };
 
 // Item data of the search and recent lists, and key of a dated-list entry.
@@ -40,6 +40,7 @@ inline const QString kNewEnt = QStringLiteral("NEW");
 inline const QString kNewCaption = QStringLiteral("新規ﾍﾟｰｼﾞ");
 inline const QString kMsgDiscard = QStringLiteral("新規ﾍﾟｰｼﾞを破棄しました");
 inline const QString kMsgDelAsk = QStringLiteral("現在のﾍﾟｰｼﾞを削除して良いですか");
-inline const QString kMsgNewFail = QStringLiteral("新規ﾍﾟｰｼﾞの位置をﾂﾘｰに登録できませんでした。\nもう一度保存して下さい");
+inline const QString kMsgNewFail =
+    QStringLiteral("新規ﾍﾟｰｼﾞの位置をﾂﾘｰに登録できませんでした。\nもう一度保存して下さい");
 
-}
+} // namespace uTrXData

@@ -16,7 +16,7 @@ namespace {
 // The climb from a page through its original placements stops after this many
 // steps, as a guard against very deep or broken chains.
 constexpr int kLeafClimb = 51;
-}
+} // namespace
 
 void uTrX::SetLeaf(const QString& sDno)
 {
@@ -99,8 +99,7 @@ void uTrX::trNdDL(const QString& sKyD, const QString& sMsg)
     qint32 p = 0, c = 0;
     // Tag nodes and the pending new page have no row of their own.
     const QString key = keyOf(it);
-    if (it != m_newNd && !key.startsWith('X') && isPageNo(sc, c)
-        && (sp == QLatin1String("0") || isPageNo(sp, p))) {
+    if (it != m_newNd && !key.startsWith('X') && isPageNo(sc, c) && (sp == QLatin1String("0") || isPageNo(sp, p))) {
         TreeDb::Tran tr;
         if (TreeDb::Delete(p, c))
             tr.commit();

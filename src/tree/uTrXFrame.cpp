@@ -16,10 +16,7 @@
 
 using namespace uTrXData;
 
-void uTrX::StSize()
-{
-    stTab->setGeometry(0, 0, width(), stTab->sizeHint().height());
-}
+void uTrX::StSize() { stTab->setGeometry(0, 0, width(), stTab->sizeHint().height()); }
 
 int uTrX::SetFrame(int iTb, bool bRsz)
 {

@@ -43,8 +43,8 @@ void page(QPainter& p)
 
 void folderBack(QPainter& p)
 {
-    outline(p, {{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}},
-            kFolderDark, kFolder.darker(110));
+    outline(p, {{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}}, kFolderDark,
+            kFolder.darker(110));
 }
 
 void folderClosed(QPainter& p)
@@ -60,8 +60,7 @@ void folderOpen(QPainter& p)
     p.setPen(QPen(kLine, 1));
     p.setBrush(kPaper);
     p.drawRect(QRectF(3.5, 4.5, 9, 6));
-    outline(p, {{0.5, 7.5}, {12.5, 7.5}, {15.5, 7.5}, {13, 13.5}, {1.5, 13.5}},
-            kFolderDark, kFolder.lighter(110));
+    outline(p, {{0.5, 7.5}, {12.5, 7.5}, {15.5, 7.5}, {13, 13.5}, {1.5, 13.5}}, kFolderDark, kFolder.lighter(110));
 }
 
 void calendar(QPainter& p)
@@ -83,8 +82,7 @@ void calendar(QPainter& p)
 
 void tagShape(QPainter& p, const QColor& fill)
 {
-    outline(p, {{1.5, 5.5}, {9.5, 5.5}, {14.5, 9}, {9.5, 12.5}, {1.5, 12.5}},
-            QColor(40, 110, 60), fill);
+    outline(p, {{1.5, 5.5}, {9.5, 5.5}, {14.5, 9}, {9.5, 12.5}, {1.5, 12.5}}, QColor(40, 110, 60), fill);
     p.setBrush(kPaper);
     p.drawEllipse(QPointF(10.5, 9), 1.2, 1.2);
 }
@@ -170,14 +168,11 @@ struct Pic {
 const QHash<QString, Pic>& table()
 {
     static const QHash<QString, Pic> t = {
-        {"ndlef", {page, false}},        {"lklef", {page, true}},
-        {"ndcls", {folderClosed, false}}, {"lkcls", {folderClosed, true}},
-        {"ndopn", {folderOpen, false}},   {"lkopn", {folderOpen, true}},
-        {"tgcls", {tagClosed, false}},    {"tgopn", {tagOpen, false}},
-        {"ndcod", {calendar, false}},     {"lkcod", {calendar, true}},
-        {"tree", {treeTab, false}},       {"find", {findTab, false}},
-        {"rireki", {clockTab, false}},    {"title", {titlePage, false}},
-        {"ndweb", {webPage, false}},
+        {"ndlef", {page, false}},        {"lklef", {page, true}},        {"ndcls", {folderClosed, false}},
+        {"lkcls", {folderClosed, true}}, {"ndopn", {folderOpen, false}}, {"lkopn", {folderOpen, true}},
+        {"tgcls", {tagClosed, false}},   {"tgopn", {tagOpen, false}},    {"ndcod", {calendar, false}},
+        {"lkcod", {calendar, true}},     {"tree", {treeTab, false}},     {"find", {findTab, false}},
+        {"rireki", {clockTab, false}},   {"title", {titlePage, false}},  {"ndweb", {webPage, false}},
     };
     return t;
 }
@@ -215,8 +210,8 @@ QIcon icon(const QString& key)
 
 QStringList keys()
 {
-    return {"ndlef", "lklef", "ndcls", "lkcls", "ndopn", "lkopn", "tgcls", "tgopn",
-            "ndcod", "lkcod", "tree", "find", "rireki", "title", "ndweb"};
+    return {"ndlef", "lklef", "ndcls", "lkcls", "ndopn",  "lkopn", "tgcls", "tgopn",
+            "ndcod", "lkcod", "tree",  "find",  "rireki", "title", "ndweb"};
 }
 
 } // namespace uTrXImg

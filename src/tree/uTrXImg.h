@@ -13,6 +13,6 @@
 #include <QStringList>
 
 namespace uTrXImg {
-QIcon icon(const QString& key);   // null icon for an unknown key
+QIcon icon(const QString& key); // null icon for an unknown key
 QStringList keys();
-}
+} // namespace uTrXImg

@@ -74,7 +74,7 @@ void uTrXPageRows::setRows(QList<Row> rows)
 void uTrXPageRows::append(const Row& r)
 {
     if (m_shown < m_rows.size()) {
-        m_rows.append(r);  // the view meets it when it fetches that far
+        m_rows.append(r); // the view meets it when it fetches that far
         return;
     }
     beginInsertRows({}, m_shown, m_shown);
@@ -88,7 +88,7 @@ void uTrXPageRows::appendRows(const QList<Row>& rows)
     m_rows.append(rows);
     const int shown = int(qMin<qsizetype>(m_rows.size(), qMax(m_shown, kBatch)));
     if (shown <= m_shown)
-        return;  // the view fetches them as it scrolls
+        return; // the view fetches them as it scrolls
     beginInsertRows({}, m_shown, shown - 1);
     m_shown = shown;
     endInsertRows();
@@ -111,7 +111,7 @@ void uTrXPageRows::removeRow(int row)
 uTrXList::uTrXList(QWidget* parent) : QListView(parent), m_rows(new uTrXPageRows(this))
 {
     setModel(m_rows);
-    setUniformItemSizes(true);  // one line per page: rows are laid out without measuring each
+    setUniformItemSizes(true); // one line per page: rows are laid out without measuring each
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {

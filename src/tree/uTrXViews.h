@@ -14,7 +14,7 @@ class uTrXView : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
     std::function<void(Qt::MouseButton)> onRelease;
-    std::function<void()> onEnter;   // Enter without Shift, Ctrl or Alt
+    std::function<void()> onEnter; // Enter without Shift, Ctrl or Alt
     QTreeWidgetItem* item(const QModelIndex& i) const { return itemFromIndex(i); }
 
 protected:
@@ -49,7 +49,7 @@ public:
 
 private:
     QList<Row> m_rows;
-    int m_shown = 0;   // rows handed to the view so far
+    int m_shown = 0; // rows handed to the view so far
 };
 
 // The search and recent lists: a pick is a change of the selected entry (also

@@ -20,18 +20,23 @@ constexpr int RImg = Qt::UserRole + 1;
 QString imageKey(int image)
 {
     switch (image) {
-    case 1: return QStringLiteral("tgopn");
-    case 2: return QStringLiteral("tgcls");
-    case 6: return QStringLiteral("ndopn");
-    case 7: return QStringLiteral("ndcls");
-    default: return QStringLiteral("ndlef");
+    case 1:
+        return QStringLiteral("tgopn");
+    case 2:
+        return QStringLiteral("tgcls");
+    case 6:
+        return QStringLiteral("ndopn");
+    case 7:
+        return QStringLiteral("ndcls");
+    default:
+        return QStringLiteral("ndlef");
     }
 }
 
 // Enter in the search box searches, whatever modifier keys are held.
 class EnterFilter : public QObject {
 public:
-    EnterFilter(QObject* parent, std::function<void()> f) : QObject(parent), m_f(std::move(f)) {}
+    EnterFilter(QObject* parent, std::function<void()> f) : QObject(parent), m_f(std::move(f)) { }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress) {
@@ -113,7 +118,7 @@ QTreeWidgetItem* uTrg::addNode(QTreeWidgetItem* parent, const QString& key, cons
 namespace {
 // A page's picture: one with a parent to climb to, or one without.
 int parentImage(bool hasParent) { return hasParent ? 7 : 3; }
-}
+} // namespace
 
 int uTrg::GetPrImg(qint32 page) const
 {
@@ -139,11 +144,13 @@ void uTrg::FindTxt()
     // Whether each page has a parent to climb to comes with the same read.
     const zAry a = zSvr::inst().R_Ary(
         "Select noDoc, szDoc, Case When Exists (Select 1 From tbTree T Where T.noLfP <> 0 And T.noLfC = msDoc.noDoc)"
-        " Then 1 Else 0 End From msDoc Where " + cond + " Order By szDoc",
+        " Then 1 Else 0 End From msDoc Where "
+            + cond + " Order By szDoc",
         zBinds(binds));
     trView->clear();
     for (const QVariantList& r : a.rows)
-        addNode(nullptr, MakeTgKy(r.value(0).toInt(), 'N'), r.value(1).toString(), parentImage(r.value(2).toInt() == 1));
+        addNode(nullptr, MakeTgKy(r.value(0).toInt(), 'N'), r.value(1).toString(),
+                parentImage(r.value(2).toInt() == 1));
     cbFind->setCurrentText(w);
 }
 

@@ -20,7 +20,7 @@ class uTrg : public QWidget {
 public:
     explicit uTrg(QWidget* parent = nullptr);
 
-    void cOn() {}
+    void cOn() { }
     void cOff();
     void tgTree(const QString& sSz, qint32 nNo);
     void StSize();

@@ -28,8 +28,9 @@ public:
         m_port = probe.serverPort();
         probe.close();
         QProcess p;
-        p.start(QStringLiteral("bash"), {script(), QStringLiteral("start"), m_dir.path(), QString::number(m_port),
-                                         QString::number(QCoreApplication::applicationPid())});
+        p.start(QStringLiteral("bash"),
+                {script(), QStringLiteral("start"), m_dir.path(), QString::number(m_port),
+                 QString::number(QCoreApplication::applicationPid())});
         if (!p.waitForFinished(120000)) {
             p.kill();
             return m_state = Failed;

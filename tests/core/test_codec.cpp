@@ -37,8 +37,12 @@ private slots:
     }
     void utf8Bom()
     {
-        QCOMPARE(Codec::toUtf8Bom("abc"), QByteArray("\xEF\xBB\xBF" "abc"));
-        QCOMPARE(Codec::fromUtf8(QByteArray("\xEF\xBB\xBF" "abc")), QString("abc"));
+        QCOMPARE(Codec::toUtf8Bom("abc"),
+                 QByteArray("\xEF\xBB\xBF"
+                            "abc"));
+        QCOMPARE(Codec::fromUtf8(QByteArray("\xEF\xBB\xBF"
+                                            "abc")),
+                 QString("abc"));
         QCOMPARE(Codec::fromUtf8(QByteArray("abc")), QString("abc"));
         QTemporaryDir d;
         const QString f = d.filePath("x.txt");

@@ -29,7 +29,10 @@ class TestDbHelpers : public QObject {
     }
     void openNew() { QVERIFY(db().D_StDcDb(newDb())); }
     void setDmFmt(const QString& t) { QVERIFY(db().D_ExeSqB("Update kaUsr Set DmFmt=?", {t})); }
-    static QString fmtEntry(int i, const QString& body) { return QString("<USR_FORMAT_%1>%2</USR_FORMAT_%1>\r").arg(i).arg(body); }
+    static QString fmtEntry(int i, const QString& body)
+    {
+        return QString("<USR_FORMAT_%1>%2</USR_FORMAT_%1>\r").arg(i).arg(body);
+    }
     // Placement with its last change n days into 2020.
     void place(int p, int c, int lnk, int day, int srt = 1)
     {
@@ -119,7 +122,8 @@ private slots:
         const QString good = "Font|11|255|0|1|2|0|0|32|100|0|0|0|0";
         setDmFmt(fmtEntry(0, good) + fmtEntry(1, "A|1|2|3|4|5|6|7|8|9|10|11|12")
                  + fmtEntry(2, "A|1|2|3|4|5|6|7|8|9|10|11|12|13|14") + fmtEntry(3, "B|x|2|3|4|5|6|7|32.0|9|10|11|12|13")
-                 + fmtEntry(4, "C|40000|2|3|4|5|6|7| 32|9|10|11|12|70000") + fmtEntry(5, "D|9.5|2|3|4|5|6|7|8|9|10|11|12|13"));
+                 + fmtEntry(4, "C|40000|2|3|4|5|6|7| 32|9|10|11|12|70000")
+                 + fmtEntry(5, "D|9.5|2|3|4|5|6|7|8|9|10|11|12|13"));
         bool ok = false;
         Frmt::LdFrmt(ok);
         QVERIFY(ok);
@@ -127,7 +131,7 @@ private slots:
         QCOMPARE(gUsFmt[0].attr[4], qint16(7936));
         QCOMPARE(gUsFmt[1], Frmt::DefFmt(1)); // 13 fields
         QCOMPARE(gUsFmt[2], Frmt::DefFmt(2)); // 15 fields
-        QCOMPARE(gUsFmt[3].size, qint16(0));  // not a number
+        QCOMPARE(gUsFmt[3].size, qint16(0)); // not a number
         QCOMPARE(gUsFmt[3].attr[4], qint16(32));
         // A number too large for its field takes that field's default only.
         QCOMPARE(gUsFmt[4].size, Frmt::DefFmt(4).size);
@@ -187,7 +191,8 @@ private slots:
         QCOMPARE(links(20), (QMap<int, int>{{1, 1}, {2, 0}, {3, 1}}));
         // Nothing to repair: no statement runs (a read-only database would say so).
         const QString path = db().sSvr;
-        TestSupport::writeFile(m_home->filePath("ro.udl"), ("Provider=SQLite\nMode=Read\nDatabase=" + path + "\n").toUtf8());
+        TestSupport::writeFile(m_home->filePath("ro.udl"),
+                               ("Provider=SQLite\nMode=Read\nDatabase=" + path + "\n").toUtf8());
         QVERIFY(db().D_StDcDb(m_home->filePath("ro.udl")));
         Usr::TrChkLnk(false);
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
@@ -221,13 +226,13 @@ private slots:
     {
         for (int no : {1001, 1002, 1003, 1010, 1011})
             QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, boPng) Values (?, 0)", {no}));
-        place(0, 1001, 0, 1, 1);    // PNG
-        place(0, 1002, 0, 1, 2);    // JPEG
-        place(0, 1003, 0, 1, 3);    // no setting: the first top page's PNG
+        place(0, 1001, 0, 1, 1); // PNG
+        place(0, 1002, 0, 1, 2); // JPEG
+        place(0, 1003, 0, 1, 3); // no setting: the first top page's PNG
         for (int top : {1001, 1002, 1003})
             place(top, 1010, top == 1001 ? 0 : 1, 1);
         place(1010, 1011, 0, 1);
-        place(1011, 1010, 1, 1);    // a cycle below the shared page
+        place(1011, 1010, 1, 1); // a cycle below the shared page
         QVERIFY(db().D_ExeSq("Insert Into tbHtm (noDoc, inPng) Values (1001, 2)"));
         QVERIFY(db().D_ExeSq("Insert Into tbHtm (noDoc, inPng) Values (1002, 1)"));
         Usr::TrChkLnk(true);

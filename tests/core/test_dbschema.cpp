@@ -98,14 +98,15 @@ private slots:
     void upgradeOldFile()
     {
         const QString f = m_home->filePath("old.txdb");
-        rawFile(f, {"CREATE TABLE msDoc (noDoc INTEGER, szDoc TEXT, txDoc TEXT, obDoc BLOB, dyUdt DATETIME, "
-                    "wkRnd DOUBLE, boCod SMALLINT, boUse SMALLINT, boPng SMALLINT)",
-                    "CREATE TABLE tbTree (noLfP INTEGER, noLfC INTEGER, inSrt INTEGER, szDoc TEXT, boLnk SMALLINT, "
-                    "boHide SMALLINT, boHogo SMALLINT, boUse SMALLINT, dyUdt DATETIME)",
-                    "CREATE TABLE kaUsr (DmFmt TEXT, HsPub TEXT)",
-                    "INSERT INTO kaUsr VALUES ('<USR_LSP>1.5</USR_LSP>', 'pc1')",
-                    "INSERT INTO msDoc (noDoc, szDoc) VALUES (1001, 'kept')",
-                    "INSERT INTO tbTree (noLfP, noLfC, inSrt, szDoc) VALUES (0, 1001, 1, 'kept')"});
+        rawFile(f,
+                {"CREATE TABLE msDoc (noDoc INTEGER, szDoc TEXT, txDoc TEXT, obDoc BLOB, dyUdt DATETIME, "
+                 "wkRnd DOUBLE, boCod SMALLINT, boUse SMALLINT, boPng SMALLINT)",
+                 "CREATE TABLE tbTree (noLfP INTEGER, noLfC INTEGER, inSrt INTEGER, szDoc TEXT, boLnk SMALLINT, "
+                 "boHide SMALLINT, boHogo SMALLINT, boUse SMALLINT, dyUdt DATETIME)",
+                 "CREATE TABLE kaUsr (DmFmt TEXT, HsPub TEXT)",
+                 "INSERT INTO kaUsr VALUES ('<USR_LSP>1.5</USR_LSP>', 'pc1')",
+                 "INSERT INTO msDoc (noDoc, szDoc) VALUES (1001, 'kept')",
+                 "INSERT INTO tbTree (noLfP, noLfC, inSrt, szDoc) VALUES (0, 1001, 1, 'kept')"});
         QVERIFY(db().D_StDcDb(f));
         QVERIFY(zDbSchema::CreateFile(m_home->filePath("new.txdb")));
         const auto upgraded = shape();
@@ -121,7 +122,8 @@ private slots:
             }
         }
         QCOMPARE(db().R_Row("Select szDoc, saTgs, txBd, dyHtm From msDoc"), (QVariantList{"kept", "", "", QVariant()}));
-        QCOMPARE(db().R_Row("Select DmFmt, HsPub, HiHome From kaUsr"), (QVariantList{"<USR_LSP>1.5</USR_LSP>", "pc1", 0}));
+        QCOMPARE(db().R_Row("Select DmFmt, HsPub, HiHome From kaUsr"),
+                 (QVariantList{"<USR_LSP>1.5</USR_LSP>", "pc1", 0}));
         QCOMPARE(gUsLsp, 1.5f);
         QVERIFY(!db().D_ExeSq("Insert Into tbTree (noLfP, noLfC) Values (0, 1001)"));
         QCOMPARE(db().R_Val("Select noVer From kaVer").toInt(), zDbSchema::nVersion);
@@ -138,16 +140,19 @@ private slots:
     void searchIndexAgreesWithScan()
     {
         const QString old = m_home->filePath("noindex.txdb");
-        rawFile(old, {"CREATE TABLE msDoc (noDoc INTEGER, szDoc TEXT, txDoc TEXT, obDoc BLOB, dyUdt DATETIME, "
-                      "wkRnd DOUBLE, boCod SMALLINT, boUse SMALLINT, boPng SMALLINT)",
-                      "CREATE TABLE tbTree (noLfP INTEGER, noLfC INTEGER, inSrt INTEGER, szDoc TEXT)",
-                      "CREATE TABLE kaUsr (DmFmt TEXT, HsPub TEXT)",
-                      "INSERT INTO msDoc (noDoc, szDoc, txDoc) VALUES (1, 'old', 'Tokyo tower 東京タワー')"});
+        rawFile(old,
+                {"CREATE TABLE msDoc (noDoc INTEGER, szDoc TEXT, txDoc TEXT, obDoc BLOB, dyUdt DATETIME, "
+                 "wkRnd DOUBLE, boCod SMALLINT, boUse SMALLINT, boPng SMALLINT)",
+                 "CREATE TABLE tbTree (noLfP INTEGER, noLfC INTEGER, inSrt INTEGER, szDoc TEXT)",
+                 "CREATE TABLE kaUsr (DmFmt TEXT, HsPub TEXT)",
+                 "INSERT INTO msDoc (noDoc, szDoc, txDoc) VALUES (1, 'old', 'Tokyo tower 東京タワー')"});
         QVERIFY(db().D_StDcDb(old));
         QVERIFY(db().DbTables().contains("msDocFts", Qt::CaseInsensitive));
-        const QStringList texts = {"東京タワーの夜景", "Hello WORLD", "100% 純度_test", "京都と東京", "tower\"quote\"", "emoji 😀😀😀 end"};
+        const QStringList texts = {"東京タワーの夜景", "Hello WORLD",    "100% 純度_test",
+                                   "京都と東京",       "tower\"quote\"", "emoji 😀😀😀 end"};
         for (int i = 0; i < texts.size(); ++i)
-            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)", {100 + i, QString::number(i), texts[i]}));
+            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                  {100 + i, QString::number(i), texts[i]}));
         QVERIFY(db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = ?", {"Kyoto only", 103}));
         QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc = 101"));
         auto find = [&](const QString& word, bool indexed) {
@@ -164,7 +169,8 @@ private slots:
                 out << r.value(0).toInt();
             return out;
         };
-        const QStringList words = {"東京タワー", "東京", "hello", "world", "100%", "_te", "Kyoto", "京都と", "r\"q", "😀😀😀", "tower", "nothing",
+        const QStringList words = {"東京タワー", "東京", "hello", "world", "100%", "_te", "Kyoto", "京都と", "r\"q",
+                                   "😀😀😀", "tower", "nothing",
                                    // whole texts with blanks, as the reverse-lookup window searches
                                    "Tokyo tower", "o t", "100% 純", "ello  w"};
         for (const QString& w : words) {
@@ -188,8 +194,9 @@ private slots:
 
         // An old file opened read-only is not upgraded.
         const QString old = m_home->filePath("ro.txdb");
-        rawFile(old, {"CREATE TABLE msDoc (noDoc INTEGER)", "CREATE TABLE tbTree (noLfP INTEGER, noLfC INTEGER)",
-                      "CREATE TABLE kaUsr (DmFmt TEXT)"});
+        rawFile(old,
+                {"CREATE TABLE msDoc (noDoc INTEGER)", "CREATE TABLE tbTree (noLfP INTEGER, noLfC INTEGER)",
+                 "CREATE TABLE kaUsr (DmFmt TEXT)"});
         TestSupport::writeFile(m_home->filePath("ro.udl"), "Provider=SQLite\nDatabase=ro.txdb\nMode=Read\n");
         QVERIFY(db().D_StDcDb(m_home->filePath("ro.udl")));
         QCOMPARE(db().DbTables().size(), 3);

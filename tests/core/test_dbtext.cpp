@@ -22,16 +22,19 @@ private slots:
             << "Update tbTree Set szDoc='?' Where noLfP=? And noLfC=?" << QVariantList{"O'Neil", 1001, 1002}
             << "Update tbTree Set szDoc='O''Neil' Where noLfP=1001 And noLfC=1002";
         QTest::newRow("question marks of values survive")
-            << "Select '?', '?'" << QVariantList{QString::fromUtf8("何?"), "x"} << QString::fromUtf8("Select '何?', 'x'");
+            << "Select '?', '?'" << QVariantList{QString::fromUtf8("何?"), "x"}
+            << QString::fromUtf8("Select '何?', 'x'");
         QTest::newRow("null bare and quoted") << "a=? b='?'" << QVariantList{QVariant(), QVariant()} << "a=Null b=''";
-        QTest::newRow("whole double exact") << "wkRnd=?" << QVariantList{9007199254740991.0} << "wkRnd=9007199254740991";
+        QTest::newRow("whole double exact")
+            << "wkRnd=?" << QVariantList{9007199254740991.0} << "wkRnd=9007199254740991";
         QTest::newRow("fraction in C form") << "x=?" << QVariantList{1.25} << "x=1.25";
         QTest::newRow("flag bare is -1") << "b=? c='?'" << QVariantList{true, false} << "b=-1 c='False'";
         QTest::newRow("date bare is a literal")
             << "d=? e='?'" << QVariantList{QDateTime(QDate(2030, 1, 3), QTime(14, 5, 9)), QDate(2009, 2, 3)}
             << "d='2030-01-03 14:05:09' e='2009-02-03 00:00:00'";
         QTest::newRow("column name and number list bare")
-            << "Set ? = 1 Where noLfC in (?)" << QVariantList{"dyPub", "1, 2,3"} << "Set dyPub = 1 Where noLfC in (1, 2,3)";
+            << "Set ? = 1 Where noLfC in (?)" << QVariantList{"dyPub", "1, 2,3"}
+            << "Set dyPub = 1 Where noLfC in (1, 2,3)";
         QTest::newRow("classic date literals bare")
             << "? ?" << QVariantList{"#02/03/09 14:05:09#", "convert(datetime,'2009/02/03 14:05:09')"}
             << "#02/03/09 14:05:09# convert(datetime,'2009/02/03 14:05:09')";
@@ -75,9 +78,8 @@ private slots:
         QTest::addColumn<QString>("in");
         QTest::addColumn<bool>("pg");
         QTest::addColumn<QStringList>("out");
-        QTest::newRow("top")
-            << "Select Top 1 noLfC From tbTree Where noLfP = 0 Order By inSrt " << false
-            << QStringList{"Select noLfC From tbTree Where noLfP = 0 Order By inSrt LIMIT 1 "};
+        QTest::newRow("top") << "Select Top 1 noLfC From tbTree Where noLfP = 0 Order By inSrt " << false
+                             << QStringList{"Select noLfC From tbTree Where noLfP = 0 Order By inSrt LIMIT 1 "};
         QTest::newRow("top distinct in subquery")
             << "Select a From t Where b in (Select Distinct Top 2 c From u Order By c) And d=1;" << true
             << QStringList{"Select a From t Where b in (Select Distinct c From u Order By c LIMIT 2) And d=1;"};
@@ -86,11 +88,11 @@ private slots:
             << QStringList{"Update t Set d='2009-02-03 14:05:09' Where e<'1999-12-31 00:00:00'"};
         QTest::newRow("server date") << "Set d = convert(datetime,'2024/01/03 14:05:09')" << true
                                      << QStringList{"Set d = '2024-01-03 14:05:09'"};
-        QTest::newRow("like ignores case on the server")
-            << "Where saTgs like '%.5.%' And x LIKE ?" << true << QStringList{"Where saTgs ILIKE '%.5.%' And x ILIKE ?"};
+        QTest::newRow("like ignores case on the server") << "Where saTgs like '%.5.%' And x LIKE ?" << true
+                                                         << QStringList{"Where saTgs ILIKE '%.5.%' And x ILIKE ?"};
         QTest::newRow("like stays on sqlite") << "Where a Like 'x'" << false << QStringList{"Where a Like 'x'"};
-        QTest::newRow("quoted text untouched")
-            << "Select 'Top 1 #01/02/03# like' As [noDoc]" << true << QStringList{"Select 'Top 1 #01/02/03# like' As noDoc"};
+        QTest::newRow("quoted text untouched") << "Select 'Top 1 #01/02/03# like' As [noDoc]" << true
+                                               << QStringList{"Select 'Top 1 #01/02/03# like' As noDoc"};
         QTest::newRow("alter add sqlite")
             << "Alter Table msDoc Add nDcS Long, iCmp integer" << false
             << QStringList{"ALTER TABLE msDoc ADD COLUMN nDcS INTEGER", "ALTER TABLE msDoc ADD COLUMN iCmp INTEGER"};
@@ -98,10 +100,10 @@ private slots:
             << "Alter Table msDoc Add txHd ntext, dyHtm datetime, x text(50), y double precision" << true
             << QStringList{"ALTER TABLE msDoc ADD COLUMN txHd TEXT", "ALTER TABLE msDoc ADD COLUMN dyHtm TIMESTAMP",
                            "ALTER TABLE msDoc ADD COLUMN x TEXT", "ALTER TABLE msDoc ADD COLUMN y DOUBLE PRECISION"};
-        QTest::newRow("alter drop")
-            << "Alter Table tbTree Drop Column nLpS, nLcS, iCmp" << false
-            << QStringList{"ALTER TABLE tbTree DROP COLUMN nLpS", "ALTER TABLE tbTree DROP COLUMN nLcS",
-                           "ALTER TABLE tbTree DROP COLUMN iCmp"};
+        QTest::newRow("alter drop") << "Alter Table tbTree Drop Column nLpS, nLcS, iCmp" << false
+                                    << QStringList{"ALTER TABLE tbTree DROP COLUMN nLpS",
+                                                   "ALTER TABLE tbTree DROP COLUMN nLcS",
+                                                   "ALTER TABLE tbTree DROP COLUMN iCmp"};
     }
     void translate()
     {
@@ -153,8 +155,9 @@ private slots:
         QVERIFY(lk.bSqlite);
         QCOMPARE(lk.database, dir.filePath("sub/a.txdb"));
 
-        for (const QByteArray& bad : {QByteArray("Host=x\n"), QByteArray("Database=a\nSSLMode=on host=evil\n"),
-                                     QByteArray("Database=a\nPort=99999\n"), QByteArray("Provider=Jet\nDatabase=a\n")}) {
+        for (const QByteArray& bad :
+             {QByteArray("Host=x\n"), QByteArray("Database=a\nSSLMode=on host=evil\n"),
+              QByteArray("Database=a\nPort=99999\n"), QByteArray("Provider=Jet\nDatabase=a\n")}) {
             write(bad);
             QVERIFY2(!zDataLink::Read(p, lk), bad.constData());
         }

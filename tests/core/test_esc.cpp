@@ -12,14 +12,27 @@ private slots:
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("attr");
-        QTest::newRow("plain") << "abc" << "abc" << "abc";
-        QTest::newRow("double quote") << "say \"hi\"" << "say &quot;hi&quot;" << "say &quot;hi&quot;";
-        QTest::newRow("single quote") << "it's" << "it's" << "it&#39;s";
-        QTest::newRow("ampersand") << "a & b" << "a &amp; b" << "a &amp; b";
-        QTest::newRow("markup") << "<script>x</script>" << "&lt;script&gt;x&lt;/script&gt;"
+        QTest::newRow("plain") << "abc"
+                               << "abc"
+                               << "abc";
+        QTest::newRow("double quote") << "say \"hi\""
+                                      << "say &quot;hi&quot;"
+                                      << "say &quot;hi&quot;";
+        QTest::newRow("single quote") << "it's"
+                                      << "it's"
+                                      << "it&#39;s";
+        QTest::newRow("ampersand") << "a & b"
+                                   << "a &amp; b"
+                                   << "a &amp; b";
+        QTest::newRow("markup") << "<script>x</script>"
+                                << "&lt;script&gt;x&lt;/script&gt;"
                                 << "&lt;script&gt;x&lt;/script&gt;";
-        QTest::newRow("reference text") << "&lt;b&gt;" << "&amp;lt;b&amp;gt;" << "&amp;lt;b&amp;gt;";
-        QTest::newRow("hash question percent") << "a#1?x=%20" << "a#1?x=%20" << "a#1?x=%20";
+        QTest::newRow("reference text") << "&lt;b&gt;"
+                                        << "&amp;lt;b&amp;gt;"
+                                        << "&amp;lt;b&amp;gt;";
+        QTest::newRow("hash question percent") << "a#1?x=%20"
+                                               << "a#1?x=%20"
+                                               << "a#1?x=%20";
         QTest::newRow("non-ASCII") << QString::fromUtf8("日本語 ｶﾀｶﾅ") << QString::fromUtf8("日本語 ｶﾀｶﾅ")
                                    << QString::fromUtf8("日本語 ｶﾀｶﾅ");
     }
@@ -38,15 +51,23 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("one pass") << "&amp;lt;b&amp;gt;" << "&lt;b&gt;";
-        QTest::newRow("named") << "&quot;&lt;&gt;&amp;&apos;" << "\"<>&'";
-        QTest::newRow("nbsp is a blank") << "a&nbsp;b" << "a b";
+        QTest::newRow("one pass") << "&amp;lt;b&amp;gt;"
+                                  << "&lt;b&gt;";
+        QTest::newRow("named") << "&quot;&lt;&gt;&amp;&apos;"
+                               << "\"<>&'";
+        QTest::newRow("nbsp is a blank") << "a&nbsp;b"
+                                         << "a b";
         QTest::newRow("numeric hex") << "&#x0027;&#x3042;" << QString::fromUtf8("'あ");
-        QTest::newRow("numeric decimal") << "&#39;" << "'";
-        QTest::newRow("unknown stays") << "AT&T &foo; & ;" << "AT&T &foo; & ;";
-        QTest::newRow("no semicolon") << "&amp" << "&amp";
-        QTest::newRow("surrogate refused") << "&#xD800;" << "&#xD800;";
-        QTest::newRow("beyond unicode") << "&#x110000;" << "&#x110000;";
+        QTest::newRow("numeric decimal") << "&#39;"
+                                         << "'";
+        QTest::newRow("unknown stays") << "AT&T &foo; & ;"
+                                       << "AT&T &foo; & ;";
+        QTest::newRow("no semicolon") << "&amp"
+                                      << "&amp";
+        QTest::newRow("surrogate refused") << "&#xD800;"
+                                           << "&#xD800;";
+        QTest::newRow("beyond unicode") << "&#x110000;"
+                                        << "&#x110000;";
         QTest::newRow("astral") << "&#x1F600;" << QString::fromUtf8("😀");
     }
     void decode()
@@ -61,16 +82,24 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("segment");
-        QTest::newRow("blank") << "a b.pdf" << "a%20b.pdf";
-        QTest::newRow("hash") << "a#1.txt" << "a%231.txt";
-        QTest::newRow("question") << "what?.htm" << "what%3F.htm";
-        QTest::newRow("percent") << "100%.txt" << "100%25.txt";
-        QTest::newRow("quotes") << "it's \"x\".txt" << "it%27s%20%22x%22.txt";
-        QTest::newRow("ampersand") << "a&b.txt" << "a%26b.txt";
+        QTest::newRow("blank") << "a b.pdf"
+                               << "a%20b.pdf";
+        QTest::newRow("hash") << "a#1.txt"
+                              << "a%231.txt";
+        QTest::newRow("question") << "what?.htm"
+                                  << "what%3F.htm";
+        QTest::newRow("percent") << "100%.txt"
+                                 << "100%25.txt";
+        QTest::newRow("quotes") << "it's \"x\".txt"
+                                << "it%27s%20%22x%22.txt";
+        QTest::newRow("ampersand") << "a&b.txt"
+                                   << "a%26b.txt";
         QTest::newRow("non-ASCII") << QString::fromUtf8("写真.jpg") << "%E5%86%99%E7%9C%9F.jpg";
         QTest::newRow("full-width katakana") << QString::fromUtf8("カナ.png") << "%E3%82%AB%E3%83%8A.png";
-        QTest::newRow("unreserved") << "A-z_0.9~" << "A-z_0.9~";
-        QTest::newRow("slash is part of a name") << "a/b" << "a%2Fb";
+        QTest::newRow("unreserved") << "A-z_0.9~"
+                                    << "A-z_0.9~";
+        QTest::newRow("slash is part of a name") << "a/b"
+                                                 << "a%2Fb";
     }
     void names()
     {

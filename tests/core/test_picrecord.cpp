@@ -57,7 +57,7 @@ private slots:
         c.setOk(true);
         QCOMPARE(c.bytes(), QByteArray("\x00\x00\xC0\x3F\x00\x00\x00\x00\x00\x00\xFF\xFF", 12));
         QVERIFY(c.setBytes(QByteArray(12, '\x01')));
-        QVERIFY(c.ok());  // any non-zero flag reads as true
+        QVERIFY(c.ok()); // any non-zero flag reads as true
         QVERIFY(!c.setBytes(QByteArray(11, '\0')));
     }
 

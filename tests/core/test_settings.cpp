@@ -15,10 +15,7 @@
 
 namespace {
 const QByteArray kCrLf = "\r\n";
-QString skeleton()
-{
-    return QString::fromUtf8("<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n</運用>");
-}
+QString skeleton() { return QString::fromUtf8("<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n</運用>"); }
 } // namespace
 
 class TestSettings : public QObject {
@@ -165,9 +162,10 @@ private slots:
 
     void rawValuesOfOldFilesStillRead()
     {
-        TestSupport::writeFile(file, Codec::toSjis(QString::fromUtf8(
-                                         "<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n   <G>\r\n"
-                                         "      <Path>C:\\a&b</Path>\r\n   </G>\r\n</運用>")));
+        TestSupport::writeFile(
+            file,
+            Codec::toSjis(QString::fromUtf8("<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n   <G>\r\n"
+                                            "      <Path>C:\\a&b</Path>\r\n   </G>\r\n</運用>")));
         load();
         yIni::inst().GetGtx("G");
         QCOMPARE(yIni::inst().vGtVal("Path", QString()), QString("C:\\a&b"));
@@ -175,14 +173,16 @@ private slots:
 
     void damagedGroupWarnsAndDefaults()
     {
-        TestSupport::writeFile(file, Codec::toSjis(QString::fromUtf8(
-                                         "<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n   <G>\r\n"
-                                         "      <K>v</K>\r\n</運用>")));
+        TestSupport::writeFile(
+            file,
+            Codec::toSjis(QString::fromUtf8("<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n   <G>\r\n"
+                                            "      <K>v</K>\r\n</運用>")));
         load();
         yIni::inst().GetGtx("G");
         QCOMPARE(yIni::inst().vGtVal("K", "d"), QString("d"));
         QCOMPARE(Prompt::Script::Last().text,
-                 QString::fromUtf8("<G> の設定が読み込めません\nﾕｰｻﾞｰ環境ﾌｧｲﾙ(") + file + QString::fromUtf8(") が破損しています"));
+                 QString::fromUtf8("<G> の設定が読み込めません\nﾕｰｻﾞｰ環境ﾌｧｲﾙ(") + file
+                     + QString::fromUtf8(") が破損しています"));
     }
 
     void emptyFirstLineIsEmpty()
@@ -207,9 +207,10 @@ private slots:
         yIni::inst().SetVal("k", "mine");
         yIni::inst().SetGtx();
         // Another running copy writes its own group meanwhile.
-        TestSupport::writeFile(file, Codec::toSjis(QString::fromUtf8(
-                                         "<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n   <Theirs>\r\n"
-                                         "      <k>theirs</k>\r\n   </Theirs>\r\n</運用>")));
+        TestSupport::writeFile(
+            file,
+            Codec::toSjis(QString::fromUtf8("<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n   <Theirs>\r\n"
+                                            "      <k>theirs</k>\r\n   </Theirs>\r\n</運用>")));
         yIni::inst().SetTxt();
         const QString t = Codec::fromSjis(TestSupport::readFile(file));
         QVERIFY(t.contains("<k>theirs</k>"));
@@ -279,13 +280,15 @@ private slots:
 
     void userDataFolder_data()
     {
-        QTest::addColumn<QByteArray>("ini");       // content of UserData.ini; "-" = missing
-        QTest::addColumn<QString>("expect");       // relative to HOME, or "APP/" for the program folder
-        QTest::addColumn<QByteArray>("iniAfter");  // UserData.ini afterwards
+        QTest::addColumn<QByteArray>("ini"); // content of UserData.ini; "-" = missing
+        QTest::addColumn<QString>("expect"); // relative to HOME, or "APP/" for the program folder
+        QTest::addColumn<QByteArray>("iniAfter"); // UserData.ini afterwards
         QTest::newRow("missing") << QByteArray("-") << ".local/share/Mivory/" << QByteArray("%applicaion data%");
-        QTest::newRow("empty first line") << QByteArray("\nx") << ".local/share/Mivory/" << QByteArray("%applicaion data%");
+        QTest::newRow("empty first line")
+            << QByteArray("\nx") << ".local/share/Mivory/" << QByteArray("%applicaion data%");
         QTest::newRow("%APP%") << QByteArray("%APP%") << "APP/usData/" << QByteArray("%APP%");
-        QTest::newRow("%app% and line break") << QByteArray("%app%\n") << ".local/share/Mivory/" << QByteArray("%app%\n");
+        QTest::newRow("%app% and line break")
+            << QByteArray("%app%\n") << ".local/share/Mivory/" << QByteArray("%app%\n");
         QTest::newRow("%usr%") << QByteArray("%usr%") << ".local/share/Mivory/" << QByteArray("%usr%");
         QTest::newRow("%doc") << QByteArray("%doc") << "Documents/Mivory/" << QByteArray("%doc");
         QTest::newRow("%doc%") << QByteArray("%doc%") << ".local/share/Mivory/" << QByteArray("%doc%");
@@ -315,7 +318,8 @@ private slots:
         QCOMPARE(gApFd, app + "/apData/");
         QCOMPARE(TestSupport::readFile(app + "/UserData.ini"), iniAfter);
         if (QTest::currentDataTag() == QString("missing folder"))
-            QVERIFY(Prompt::Script::Last().text.startsWith(QString::fromUtf8("ﾌｫﾙﾀﾞ ") + home->path() + "/Nope/ が見つかりません\n"));
+            QVERIFY(Prompt::Script::Last().text.startsWith(QString::fromUtf8("ﾌｫﾙﾀﾞ ") + home->path()
+                                                           + "/Nope/ が見つかりません\n"));
         else
             QVERIFY(Prompt::Script::AskedAll().isEmpty());
         QCOMPARE(ToolPaths::get("Mivory"), QCoreApplication::applicationFilePath());

@@ -16,10 +16,11 @@ class TestSharedWindows : public QObject {
     QString recorder(int exitCode)
     {
         const QString script = home->filePath("mail.sh");
-        TestSupport::writeFile(script, QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\nexit %2\n")
-                                           .arg(home->filePath("args.txt"))
-                                           .arg(exitCode)
-                                           .toUtf8());
+        TestSupport::writeFile(script,
+                               QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\nexit %2\n")
+                                   .arg(home->filePath("args.txt"))
+                                   .arg(exitCode)
+                                   .toUtf8());
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return script;
     }
@@ -72,8 +73,9 @@ private slots:
         sbMapi::setProgram(recorder(0));
         QVERIFY(sbMapi::inst().Mail(QString::fromUtf8("件名"), "body, text", {"/w/a b.pdf", "", "/w/c.doc"}));
         const QStringList args = QString::fromUtf8(TestSupport::readFile(home->filePath("args.txt"))).split('\n');
-        QCOMPARE(args.mid(0, 9), (QStringList{"--utf8", "--subject", QString::fromUtf8("件名"), "--body", "body, text",
-                                              "--attach", "/w/a b.pdf", "--attach", "/w/c.doc"}));
+        QCOMPARE(args.mid(0, 9),
+                 (QStringList{"--utf8", "--subject", QString::fromUtf8("件名"), "--body", "body, text", "--attach",
+                              "/w/a b.pdf", "--attach", "/w/c.doc"}));
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
     }
 

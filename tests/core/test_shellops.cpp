@@ -45,18 +45,24 @@ private slots:
     void operations_data()
     {
         QTest::addColumn<QString>("op");
-        QTest::addColumn<QString>("to");          // relative to the tree; "-" none
+        QTest::addColumn<QString>("to"); // relative to the tree; "-" none
         QTest::addColumn<bool>("result");
-        QTest::addColumn<QStringList>("exist");   // relative paths that exist afterwards
+        QTest::addColumn<QStringList>("exist"); // relative paths that exist afterwards
         QTest::addColumn<QStringList>("gone");
-        QTest::newRow("copy into a new folder") << "複写" << "b" << true << QStringList{"a/x.htm", "b/x.htm", "b/sub/y.txt"}
-                                                << QStringList{};
-        QTest::newRow("copy into an existing folder") << "複写" << "c" << true << QStringList{"a/x.htm", "c/a/sub/y.txt"}
-                                                      << QStringList{};
-        QTest::newRow("move") << "移動" << "b" << true << QStringList{"b/x.htm", "b/sub/y.txt"} << QStringList{"a"};
-        QTest::newRow("delete to the trash") << "削除" << "-" << true << QStringList{} << QStringList{"a"};
-        QTest::newRow("unknown word") << "消去" << "b" << false << QStringList{"a/x.htm"} << QStringList{"b"};
-        QTest::newRow("copy into itself") << "複写" << "a/sub/z" << false << QStringList{"a/x.htm"} << QStringList{"a/sub/z"};
+        QTest::newRow("copy into a new folder")
+            << "複写"
+            << "b" << true << QStringList{"a/x.htm", "b/x.htm", "b/sub/y.txt"} << QStringList{};
+        QTest::newRow("copy into an existing folder")
+            << "複写"
+            << "c" << true << QStringList{"a/x.htm", "c/a/sub/y.txt"} << QStringList{};
+        QTest::newRow("move") << "移動"
+                              << "b" << true << QStringList{"b/x.htm", "b/sub/y.txt"} << QStringList{"a"};
+        QTest::newRow("delete to the trash") << "削除"
+                                             << "-" << true << QStringList{} << QStringList{"a"};
+        QTest::newRow("unknown word") << "消去"
+                                      << "b" << false << QStringList{"a/x.htm"} << QStringList{"b"};
+        QTest::newRow("copy into itself") << "複写"
+                                          << "a/sub/z" << false << QStringList{"a/x.htm"} << QStringList{"a/sub/z"};
     }
     void operations()
     {
@@ -125,11 +131,16 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("written");
-        QTest::newRow("blank") << "my programs" << "my programs";
-        QTest::newRow("percent") << "100%" << "100%%";
-        QTest::newRow("backslash") << "a\\b" << "a\\\\\\\\b";
-        QTest::newRow("double quote") << "a\"b" << "a\\\\\"b";
-        QTest::newRow("dollar and backquote") << "$x`y" << "\\\\$x\\\\`y";
+        QTest::newRow("blank") << "my programs"
+                               << "my programs";
+        QTest::newRow("percent") << "100%"
+                                 << "100%%";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "a\\\\\\\\b";
+        QTest::newRow("double quote") << "a\"b"
+                                      << "a\\\\\"b";
+        QTest::newRow("dollar and backquote") << "$x`y"
+                                              << "\\\\$x\\\\`y";
     }
     void execLineEscapes()
     {
@@ -139,8 +150,8 @@ private slots:
         bool ok = false;
         Usr::RegExt("txdbfile", exe, "txdb", ok);
         QVERIFY(ok);
-        const QString desk = QString::fromUtf8(
-            TestSupport::readFile(m_home->path() + "/.local/share/applications/mivory.desktop"));
+        const QString desk =
+            QString::fromUtf8(TestSupport::readFile(m_home->path() + "/.local/share/applications/mivory.desktop"));
         const QString line = "Exec=\"" + m_dir + "/" + written + "/mivory\" %f\n";
         QVERIFY2(desk.contains(line), qPrintable(desk));
     }

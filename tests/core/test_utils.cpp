@@ -72,7 +72,9 @@ private slots:
     {
         const QString f = home->filePath("u.txt");
         z.F_StUtf(f, "abc");
-        QCOMPARE(TestSupport::readFile(f), QByteArray("\xEF\xBB\xBF" "abc"));
+        QCOMPARE(TestSupport::readFile(f),
+                 QByteArray("\xEF\xBB\xBF"
+                            "abc"));
         QCOMPARE(z.FsGtUtf(f), QString("abc"));
         z.F_StUtf(f, ""); // an empty text empties the file
         QCOMPARE(QFileInfo(f).size(), 0);
@@ -141,13 +143,34 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("out");
-        QTest::newRow("both") << "<a>x</a>" << "<a>" << "</a>" << "x";
-        QTest::newRow("start absent") << "<a>x</a>" << "<b>" << "</a>" << "";
-        QTest::newRow("end absent") << "<a>x</a>" << "<a>" << "</c>" << "x</a>";
-        QTest::newRow("empty start") << "ab,cd," << "" << "," << "ab";
-        QTest::newRow("case ignored") << "<A>y</A>" << "<a>" << "</a>" << "y";
-        QTest::newRow("empty end") << "<a>rest" << "<a>" << "" << "rest";
-        QTest::newRow("single char end at the very end") << "k=v" << "=" << ";" << "v";
+        QTest::newRow("both") << "<a>x</a>"
+                              << "<a>"
+                              << "</a>"
+                              << "x";
+        QTest::newRow("start absent") << "<a>x</a>"
+                                      << "<b>"
+                                      << "</a>"
+                                      << "";
+        QTest::newRow("end absent") << "<a>x</a>"
+                                    << "<a>"
+                                    << "</c>"
+                                    << "x</a>";
+        QTest::newRow("empty start") << "ab,cd,"
+                                     << ""
+                                     << ","
+                                     << "ab";
+        QTest::newRow("case ignored") << "<A>y</A>"
+                                      << "<a>"
+                                      << "</a>"
+                                      << "y";
+        QTest::newRow("empty end") << "<a>rest"
+                                   << "<a>"
+                                   << ""
+                                   << "rest";
+        QTest::newRow("single char end at the very end") << "k=v"
+                                                         << "="
+                                                         << ";"
+                                                         << "v";
     }
     void between()
     {
@@ -169,7 +192,8 @@ private slots:
         QTest::newRow("value loses ?") << "a=? b=?" << QVariantList{"x?y", 2} << false << "a=xy b=2";
         QTest::newRow("extra value ignored") << "a=? b=?" << QVariantList{1, 2, 3} << false << "a=1 b=2";
         QTest::newRow("flags and decimals") << "?,?" << QVariantList{true, 2.5} << false << "True,2.5";
-        QTest::newRow("sql quotes doubled") << "x='?' and y=?" << QVariantList{"O'Neil", 3} << true << "x='O''Neil' and y=3";
+        QTest::newRow("sql quotes doubled")
+            << "x='?' and y=?" << QVariantList{"O'Neil", 3} << true << "x='O''Neil' and y=3";
         QTest::newRow("template keeps quotes") << "x='?'" << QVariantList{"O'Neil"} << false << "x='O'Neil'";
     }
     void placeholders()

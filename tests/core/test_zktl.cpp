@@ -72,9 +72,9 @@ private slots:
     {
         const QString good = makeTool(dir + "/somewhere/fotrel");
         makeTool(dir + "/old/other");
-        ToolPaths::set("Fotrel", dir + "/old/other");         // wrong program name
-        ToolPaths::set("Harrowin", dir + "/gone/harrowin");   // no longer there
-        ToolPaths::set("Tevlo", dir + "/somewhere/fotrel");    // another tool's program
+        ToolPaths::set("Fotrel", dir + "/old/other"); // wrong program name
+        ToolPaths::set("Harrowin", dir + "/gone/harrowin"); // no longer there
+        ToolPaths::set("Tevlo", dir + "/somewhere/fotrel"); // another tool's program
         QString p;
         zKtl::inst().GetAppNm(zKtl::Fotrel, p);
         QVERIFY(p.isEmpty());
@@ -83,7 +83,7 @@ private slots:
         zKtl::inst().GetAppNm(zKtl::Tevlo, p);
         QVERIFY(p.isEmpty());
         zKtl::release();
-        ToolPaths::set("Fotrel", dir + "/somewhere/FOTREL");  // the letter case does not matter
+        ToolPaths::set("Fotrel", dir + "/somewhere/FOTREL"); // the letter case does not matter
         QFile::rename(good, dir + "/somewhere/FOTREL");
         zKtl::inst().GetAppNm(zKtl::Fotrel, p);
         QCOMPARE(p, dir + "/somewhere/FOTREL");
@@ -241,7 +241,7 @@ private slots:
         bool gif = true, ok = true;
         zKtl::inst().ActPic(2, gWkFd, fl, 0, 0, gif, ok);
         QVERIFY(!ok && !gif);
-        QCOMPARE(fl, QString("*.png"));   // the filler Mivory wrote; unused without OK
+        QCOMPARE(fl, QString("*.png")); // the filler Mivory wrote; unused without OK
         PictureRequest r;
         QString err;
         QVERIFY(r.load(zKtl::PdatPath(), err));
@@ -304,7 +304,8 @@ private slots:
         // A tool that ends with an error code is reported, not taken as done.
         makeTool(ftp, "#!/bin/sh\nexit 3\n");
         QVERIFY(!zKtl::inst().ActFFFTP("host1"));
-        QCOMPARE(Prompt::Script::Last().text, QString("FTP が正常に終了しませんでした (終了ｺｰﾄﾞ 3)\nｱｯﾌﾟﾛｰﾄﾞは完了していません"));
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("FTP が正常に終了しませんでした (終了ｺｰﾄﾞ 3)\nｱｯﾌﾟﾛｰﾄﾞは完了していません"));
         makeTool(h, "#!/bin/sh\nexit 2\n");
         QVERIFY(!zKtl::inst().ActSync("site1"));
     }

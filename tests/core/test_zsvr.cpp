@@ -19,7 +19,7 @@
 namespace {
 const QString kRoMsg = QString::fromUtf8("現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です");
 const QString kOdd = QString::fromUtf8("O'Neil ? 100% _x_ 日本語「何?」");
-}
+} // namespace
 
 // Overwrites three pages in the middle of an SQLite file and bumps the change
 // counter, so an open connection drops its cache and meets the damage.
@@ -47,7 +47,7 @@ class TestZSvr : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_home;
     PgTestServer m_pg;
-    QString m_tpl;     // an empty SQLite document database to copy
+    QString m_tpl; // an empty SQLite document database to copy
     int m_files = 0;
 
     zSvr& db() { return zSvr::inst(); }
@@ -76,10 +76,10 @@ class TestZSvr : public QObject {
         QTest::newRow("postgres") << "pg";
     }
 
-#define OPEN_ENGINE()                                                              \
-    QFETCH(QString, engine);                                                       \
-    if (engine == "pg" && m_pg.state() == PgTestServer::Missing)                   \
-        QSKIP("PostgreSQL is not installed");                                      \
+#define OPEN_ENGINE()                                                                                                  \
+    QFETCH(QString, engine);                                                                                           \
+    if (engine == "pg" && m_pg.state() == PgTestServer::Missing)                                                       \
+        QSKIP("PostgreSQL is not installed");                                                                          \
     QVERIFY2(openFresh(engine), qPrintable(db().sErr() + " " + m_pg.log()))
 
     void addPage(int no, const QString& title, int parent, int srt)
@@ -186,17 +186,20 @@ private slots:
                               QVariantMap{{"no", 1001}, {"doc", doc}, {"dy", when}, {"rnd", 9007199254740991.0}}));
         QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, dyUdt) Values (?, ?)", {1002, QDate(2020, 1, 2)}));
         QVERIFY(db().D_ExeSq("Insert Into msDoc (noDoc, dyUdt) Values (1003, #02/03/09 14:05:09#)"));
-        QVERIFY(db().D_ExeSq("Insert Into msDoc (noDoc, dyUdt) Values (1004, convert(datetime,'2009/02/03 14:05:10'))"));
+        QVERIFY(
+            db().D_ExeSq("Insert Into msDoc (noDoc, dyUdt) Values (1004, convert(datetime,'2009/02/03 14:05:10'))"));
 
         QCOMPARE(db().R_Val("Select obDoc From msDoc Where noDoc=?", {}, {1001}).toByteArray(), doc);
         QCOMPARE(db().R_Val("Select dyUdt From msDoc Where noDoc=1001"), QVariant(when));
         QCOMPARE(db().R_Val("Select Max(dyUdt) From msDoc").toDateTime(), when);
-        QCOMPARE(db().R_Val("Select dyUdt From msDoc Where noDoc=1002").toDateTime(), QDateTime(QDate(2020, 1, 2), QTime(0, 0)));
+        QCOMPARE(db().R_Val("Select dyUdt From msDoc Where noDoc=1002").toDateTime(),
+                 QDateTime(QDate(2020, 1, 2), QTime(0, 0)));
         QCOMPARE(db().R_Val("Select dyHtm From msDoc Where noDoc=1001"), QVariant());
-        QCOMPARE(db().R_Val("Select wkRnd From msDoc Where wkRnd=?", {}, {9007199254740991.0}).toDouble(), 9007199254740991.0);
+        QCOMPARE(db().R_Val("Select wkRnd From msDoc Where wkRnd=?", {}, {9007199254740991.0}).toDouble(),
+                 9007199254740991.0);
         // Date literals of both classic forms compare as dates.
-        const zAry a = db().R_Ary("Select noDoc From msDoc Where dyUdt > #02/03/09 14:05:09# And dyUdt < ? Order By noDoc",
-                                  {when});
+        const zAry a = db().R_Ary(
+            "Select noDoc From msDoc Where dyUdt > #02/03/09 14:05:09# And dyUdt < ? Order By noDoc", {when});
         QCOMPARE(a.count(), 2);
         QCOMPARE(a(0, 0).toInt(), 1002);
         QCOMPARE(a(0, 1).toInt(), 1004);
@@ -210,7 +213,10 @@ private slots:
         addPage(1002, "beta", 0, 1);
         QCOMPARE(db().R_Val("Select Top 1 noLfC From tbTree Where noLfP = 0 Order By inSrt").toInt(), 1002);
         QCOMPARE(db().R_Ary("Select szDoc From msDoc Where szDoc Like '%ALP%'").count(), 1);
-        QCOMPARE(db().R_Val("Select Count(*) From msDoc Where noDoc in (Select Top 1 noLfC From tbTree Order By inSrt Desc)").toInt(), 1);
+        QCOMPARE(
+            db().R_Val("Select Count(*) From msDoc Where noDoc in (Select Top 1 noLfC From tbTree Order By inSrt Desc)")
+                .toInt(),
+            1);
         // Several columns in one Alter Table, added and dropped again.
         QVERIFY(db().D_ExeSq("Alter Table msDoc Add nDcS Long, iCmp integer"));
         QVERIFY(db().D_ExeSq("Update msDoc Set nDcS=5, iCmp=1"));
@@ -425,7 +431,8 @@ private slots:
                 for (const QVariantList& row : db().R_Ary(r).rows) {
                     QStringList cells;
                     for (const QVariant& v : row)
-                        cells << (v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODate) : v.toString());
+                        cells << (v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODate)
+                                                                     : v.toString());
                     dumps[e] << cells.join('|');
                 }
         }

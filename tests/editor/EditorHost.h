@@ -47,10 +47,7 @@ public:
     }
 
     // Edits as a user would: through the engine, outside any command.
-    void type(const QString& text)
-    {
-        ed->engine()->setSelText(text);
-    }
+    void type(const QString& text) { ed->engine()->setSelText(text); }
 
     int count(const QString& entry) const { return int(log.count(entry)); }
 
@@ -118,4 +115,3 @@ inline std::unique_ptr<EditorHost> hostWithBodyPage(const QString& text)
         e.setSelection(0, 0);
     });
 }
-

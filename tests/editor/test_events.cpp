@@ -22,7 +22,7 @@ using ptext::TxAttr::IndentLeft;
 namespace {
 const QString kPara(QChar(10));
 const QString kLine(QChar(11));
-}
+} // namespace
 
 class TestEvents : public QObject {
     Q_OBJECT
@@ -51,13 +51,13 @@ private slots:
 
     void enterKey_data()
     {
-        QTest::addColumn<int>("sty");          // look of the line
+        QTest::addColumn<int>("sty"); // look of the line
         QTest::addColumn<int>("caret");
-        QTest::addColumn<int>("mods");         // Qt::KeyboardModifiers
-        QTest::addColumn<bool>("ent");         // gUsEnt
-        QTest::addColumn<QString>("text");     // text afterwards
+        QTest::addColumn<int>("mods"); // Qt::KeyboardModifiers
+        QTest::addColumn<bool>("ent"); // gUsEnt
+        QTest::addColumn<QString>("text"); // text afterwards
         QTest::addColumn<int>("caretAfter");
-        QTest::addColumn<int>("styAfter");     // the look at the caret afterwards
+        QTest::addColumn<int>("styAfter"); // the look at the caret afterwards
         const int shift = int(Qt::ShiftModifier);
         QTest::newRow("heading end") << 0 << 5 << 0 << false << QString("Title" + kPara) << 6 << 3;
         QTest::newRow("heading end, Enter=br") << 0 << 5 << 0 << true << QString("Title" + kPara) << 6 << 3;
@@ -119,7 +119,7 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("caret");
-        QTest::addColumn<int>("before");  // look of the line above the empty one
+        QTest::addColumn<int>("before"); // look of the line above the empty one
         QTest::addColumn<bool>("body");
         QTest::newRow("up, heading") << int(Qt::Key_Up) << 7 << 0 << true;
         QTest::newRow("down, heading") << int(Qt::Key_Down) << 0 << 1 << true;
@@ -135,7 +135,7 @@ private slots:
         ptext::TxEngine& e = *h->ed->engine();
         look(e, 0, 6, before);
         e.setSelection(5, 1);
-        applyFormat(e, 0);  // the empty line has a heading's look
+        applyFormat(e, 0); // the empty line has a heading's look
         e.setSelection(caret, 0);
         h->ed->view()->setTextCursor(e.cursor());
         QTest::keyClick(h->ed->view(), Qt::Key(key));
@@ -183,8 +183,9 @@ private slots:
         QMetaObject::invokeMethod(h->ed->view(), "fieldClicked", Q_ARG(int, tg));
         QMetaObject::invokeMethod(h->ed->view(), "fieldClicked", Q_ARG(int, tp));
         h->log = h->log.filter(QStringLiteral("eClckLink"));
-        QCOMPARE(h->log, (QStringList{QStringLiteral("eClckLink:LK:先へ:http://example.com/"),
-                                      QStringLiteral("eClckLink:TG:頁:34")}));
+        QCOMPARE(h->log,
+                 (QStringList{QStringLiteral("eClckLink:LK:先へ:http://example.com/"),
+                              QStringLiteral("eClckLink:TG:頁:34")}));
         // A double click on the tag without a database names the page by its number.
         h->log.clear();
         e.setSelection(e.fieldStart(tg), 0);
@@ -253,11 +254,11 @@ private slots:
     // A read-only editor keeps its page whatever key or command comes.
     void readOnlyKeepsThePage_data()
     {
-        QTest::addColumn<int>("key");  // 0: the command below
+        QTest::addColumn<int>("key"); // 0: the command below
         QTest::addColumn<int>("cmd");
         QTest::addColumn<QString>("arg");
         QTest::addColumn<int>("selLen");
-        QTest::addColumn<bool>("ent");  // gUsEnt
+        QTest::addColumn<bool>("ent"); // gUsEnt
         QTest::newRow("Enter after a heading") << int(Qt::Key_Return) << 0 << QString() << 0 << false;
         QTest::newRow("Enter in body text, Enter=br") << int(Qt::Key_Return) << 0 << QString() << 0 << true;
         QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << QString() << 4 << false;
@@ -326,7 +327,7 @@ private slots:
         QCOMPARE(work.size(), QSize(40, 20));
         QFile bmp(gWkFd + QStringLiteral("Wrk.bmp"));
         QVERIFY(bmp.open(QIODevice::ReadOnly));
-        QCOMPARE(int(uchar(bmp.read(30).at(28))), 24);  // bits per pixel in the header
+        QCOMPARE(int(uchar(bmp.read(30).at(28))), 24); // bits per pixel in the header
         QCOMPARE(qRound(work.dotsPerMeterX() * 0.0254), 96);
         // The toolbar's button pastes as the menu does.
         h->ed->SetText(QString());
@@ -342,7 +343,7 @@ private slots:
         auto h = host("AAA" + kPara + "BBB" + kPara + "CCC" + kPara + "DDD");
         ptext::TxEngine& e = *h->ed->engine();
         e.setSelection(12, 0);
-        e.setAttr(IndentLeft, 400);  // the last paragraph has its own indent
+        e.setAttr(IndentLeft, 400); // the last paragraph has its own indent
         h->ed->rtAct(TxCmd::Reformat);
         QCOMPARE(e.text(), "AAA" + kLine + "BBB" + kLine + "CCC" + kPara + "DDD");
         QVERIFY(h->ed->bDcEdt());
@@ -391,7 +392,7 @@ private slots:
         if (!message.isEmpty())
             QCOMPARE(Prompt::Script::Last().text, message);
         e.setSelection(1, 0);
-        QCOMPARE(e.attr(IndentLeft), 60);  // the paragraph before keeps its own
+        QCOMPARE(e.attr(IndentLeft), 60); // the paragraph before keeps its own
     }
 
     void indentRefusals_data()

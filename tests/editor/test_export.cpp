@@ -94,7 +94,7 @@ private slots:
         home = TestSupport::freshHome();
         resetEditorGlobals(home->path());
         Prompt::Script::Clear();
-        Shell::setOpener("true");  // the page view opens no browser here
+        Shell::setOpener("true"); // the page view opens no browser here
         gHmMd = 0;
         gHmUrl.clear();
         gHtmMap.clear();
@@ -106,13 +106,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written");
-        QTest::newRow("doc") << "a.doc" << "a.doc";
-        QTest::newRow("no extension") << "plain" << "plain.doc";
-        QTest::newRow("docx") << "a.docx" << "a.docx";
-        QTest::newRow("rtf") << "a.rtf" << "a.rtf";
-        QTest::newRow("pdf") << "a.pdf" << "a.pdf";
-        QTest::newRow("txt") << "a.txt" << "a.txt";
-        QTest::newRow("htm") << "a.htm" << "a.htm";
+        QTest::newRow("doc") << "a.doc"
+                             << "a.doc";
+        QTest::newRow("no extension") << "plain"
+                                      << "plain.doc";
+        QTest::newRow("docx") << "a.docx"
+                              << "a.docx";
+        QTest::newRow("rtf") << "a.rtf"
+                             << "a.rtf";
+        QTest::newRow("pdf") << "a.pdf"
+                             << "a.pdf";
+        QTest::newRow("txt") << "a.txt"
+                             << "a.txt";
+        QTest::newRow("htm") << "a.htm"
+                             << "a.htm";
     }
     // Each format is read back by its own reader; the editor keeps its page, its
     // edited flag and its view mode.
@@ -172,8 +179,8 @@ private slots:
         auto copy = std::make_unique<ptext::TxEngine>();
         copy->load(live->save(ptext::FmtSnapshot), ptext::FmtSnapshot);
         h->ed->txCnvLnk(*copy, false, nullptr);
-        QCOMPARE(fieldData(*copy), (QStringList{"https://site.example/pub/1005.htm", "https://example.com/x",
-                                               "mailto:a@example.com"}));
+        QCOMPARE(fieldData(*copy),
+                 (QStringList{"https://site.example/pub/1005.htm", "https://example.com/x", "mailto:a@example.com"}));
         QVERIFY(copy->plainText().contains("gone"));
         QCOMPARE(fieldData(*live), before);
     }
@@ -187,14 +194,40 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("pageAfter");
         const QString u = "http://h/";
-        QTest::newRow("site") << 2 << "" << "" << "1005" << u + "pub/1005.htm" << "1005";
-        QTest::newRow("site short number") << 2 << "" << "" << "7" << u + "pub/007.htm" << "7";
-        QTest::newRow("site link placement") << 2 << "" << "" << "12_1005" << u + "pub/012_1005.htm" << "12_1005";
-        QTest::newRow("site own name at root") << 2 << "" << "../top" << "1005" << u + "top.htm" << "1005";
-        QTest::newRow("own name does not match 11005") << 2 << "" << "x.html" << "11005" << u + "pub/11005.htm" << "11005";
-        QTest::newRow("static") << 1 << "" << "" << "1005" << u + "1005.htm" << "1005";
-        QTest::newRow("in the output") << 2 << ".1005." << "" << "3_1005" << "" << "1005";
-        QTest::newRow("no home") << 0 << "" << "" << "1005" << "" << "";
+        QTest::newRow("site") << 2 << ""
+                              << ""
+                              << "1005" << u + "pub/1005.htm"
+                              << "1005";
+        QTest::newRow("site short number") << 2 << ""
+                                           << ""
+                                           << "7" << u + "pub/007.htm"
+                                           << "7";
+        QTest::newRow("site link placement") << 2 << ""
+                                             << ""
+                                             << "12_1005" << u + "pub/012_1005.htm"
+                                             << "12_1005";
+        QTest::newRow("site own name at root") << 2 << ""
+                                               << "../top"
+                                               << "1005" << u + "top.htm"
+                                               << "1005";
+        QTest::newRow("own name does not match 11005") << 2 << ""
+                                                       << "x.html"
+                                                       << "11005" << u + "pub/11005.htm"
+                                                       << "11005";
+        QTest::newRow("static") << 1 << ""
+                                << ""
+                                << "1005" << u + "1005.htm"
+                                << "1005";
+        QTest::newRow("in the output") << 2 << ".1005."
+                                       << ""
+                                       << "3_1005"
+                                       << ""
+                                       << "1005";
+        QTest::newRow("no home") << 0 << ""
+                                 << ""
+                                 << "1005"
+                                 << ""
+                                 << "";
     }
     void tagAddresses()
     {

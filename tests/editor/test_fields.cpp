@@ -72,7 +72,7 @@ void chooseInMenu(qint32 code, int arg)
         sbTxm::PopupScript = nullptr;
     };
 }
-}  // namespace
+} // namespace
 
 class TestFields : public QObject {
     Q_OBJECT
@@ -114,7 +114,7 @@ private slots:
         QFETCH(int, colour);
         auto h = host(QStringLiteral("see word") + kPara + QStringLiteral("next"));
         ptext::TxEngine& e = *h->ed->engine();
-        e.setSelection(4, 5);  // "word" and the paragraph end
+        e.setSelection(4, 5); // "word" and the paragraph end
         if (code == TxCmd::Hyperlink)
             answerLink(QStringLiteral("word"), data);
         else if (code == TxCmd::Tooltip)
@@ -255,7 +255,7 @@ private slots:
         ptext::TxEngine& e = *h->ed->engine();
         e.setSelection(0, 0);
         h->ed->PickPage = [](QString& p, QString&) { p = QStringLiteral("77"); };
-        h->ed->rtAct(TxCmd::Tag);  // no caption: refused
+        h->ed->rtAct(TxCmd::Tag); // no caption: refused
         QVERIFY(e.fieldIds().isEmpty());
         // a tag on "a", then a picture right after it
         e.setSelection(0, 1);
@@ -318,8 +318,12 @@ private slots:
             for (int id : x.fieldIds()) {
                 const ptext::TxField f = x.field(id);
                 const Look k = lookAt(x, f.start - 1);
-                out << QStringLiteral("%1|%2|%3|%4|%5|%6").arg(f.text, f.data).arg(f.type).arg(f.editAttr)
-                           .arg(k.colour).arg(k.underline);
+                out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                           .arg(f.text, f.data)
+                           .arg(f.type)
+                           .arg(f.editAttr)
+                           .arg(k.colour)
+                           .arg(k.underline);
             }
             return out;
         };
@@ -341,20 +345,44 @@ private slots:
     {
         QTest::addColumn<QString>("data");
         QTest::addColumn<QString>("list");
-        QTest::addColumn<QString>("after");  // empty: unlinked
-        QTest::addColumn<int>("part");       // 0 the body, else the header or footer kind
-        QTest::newRow("listed") << "TG_1001" << "1001=2001," << "TG_2001" << 0;
-        QTest::newRow("any case, any order") << "tg_1002" << "1001=2001,1002=2002," << "TG_2002" << 0;
-        QTest::newRow("whole entry only") << "TG_1001" << "11001=5," << "" << 0;
-        QTest::newRow("missing page") << "TG_1005" << "1001=2001," << "" << 0;
-        QTest::newRow("parent and page") << "TG_12_34" << "12=112,34=134," << "TG_112_134" << 0;
-        QTest::newRow("page only listed") << "TG_12_34" << "34=134," << "TG_134" << 0;
-        QTest::newRow("parent only listed") << "TG_12_34" << "12=112," << "" << 0;
-        QTest::newRow("not a tag") << "TP_12" << "12=13," << "TP_12" << 0;
-        QTest::newRow("in the header") << "TG_1001" << "1001=2001," << "TG_2001" << 1;
-        QTest::newRow("in the first page's header") << "TG_12_34" << "12=112,34=134," << "TG_112_134" << 2;
-        QTest::newRow("in the footer") << "TG_1002" << "1002=2002," << "TG_2002" << 4;
-        QTest::newRow("missing page in the footer") << "TG_1005" << "1001=2001," << "" << 4;
+        QTest::addColumn<QString>("after"); // empty: unlinked
+        QTest::addColumn<int>("part"); // 0 the body, else the header or footer kind
+        QTest::newRow("listed") << "TG_1001"
+                                << "1001=2001,"
+                                << "TG_2001" << 0;
+        QTest::newRow("any case, any order") << "tg_1002"
+                                             << "1001=2001,1002=2002,"
+                                             << "TG_2002" << 0;
+        QTest::newRow("whole entry only") << "TG_1001"
+                                          << "11001=5,"
+                                          << "" << 0;
+        QTest::newRow("missing page") << "TG_1005"
+                                      << "1001=2001,"
+                                      << "" << 0;
+        QTest::newRow("parent and page") << "TG_12_34"
+                                         << "12=112,34=134,"
+                                         << "TG_112_134" << 0;
+        QTest::newRow("page only listed") << "TG_12_34"
+                                          << "34=134,"
+                                          << "TG_134" << 0;
+        QTest::newRow("parent only listed") << "TG_12_34"
+                                            << "12=112,"
+                                            << "" << 0;
+        QTest::newRow("not a tag") << "TP_12"
+                                   << "12=13,"
+                                   << "TP_12" << 0;
+        QTest::newRow("in the header") << "TG_1001"
+                                       << "1001=2001,"
+                                       << "TG_2001" << 1;
+        QTest::newRow("in the first page's header") << "TG_12_34"
+                                                    << "12=112,34=134,"
+                                                    << "TG_112_134" << 2;
+        QTest::newRow("in the footer") << "TG_1002"
+                                       << "1002=2002,"
+                                       << "TG_2002" << 4;
+        QTest::newRow("missing page in the footer") << "TG_1005"
+                                                    << "1001=2001,"
+                                                    << "" << 4;
     }
     void renumberTags()
     {
@@ -379,7 +407,7 @@ private slots:
         src.activateHeaderFooter(0);
         QByteArray bytes = src.save(ptext::FmtDoc);
         uTxm::T_CnvTG(bytes, list);
-        QCOMPARE(e.text(), QStringLiteral("x "));  // the page in the editor stays
+        QCOMPARE(e.text(), QStringLiteral("x ")); // the page in the editor stays
         ptext::TxEngine back;
         QVERIFY(back.load(bytes, ptext::FmtDoc));
         if (part != 0)
@@ -429,7 +457,7 @@ private slots:
         h->ed->TvCelVL(1, 2, 1, QStringLiteral("main"));
         QCOMPARE(h->ed->TvCelVL(1, 2, 1), QStringLiteral("main"));
         QCOMPARE(h->ed->currentFrame(), 0);
-        h->ed->TvCelVL(9, 1, 1, QStringLiteral("nowhere"));  // no such table: ignored
+        h->ed->TvCelVL(9, 1, 1, QStringLiteral("nowhere")); // no such table: ignored
         const QString png = home->filePath(QStringLiteral("f.png"));
         QImage img(4, 4, QImage::Format_RGB32);
         img.fill(Qt::blue);

@@ -58,9 +58,10 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QList<int>>("heights");
         QTest::newRow("half, empty page") << int(uTxm::tfTwoFrames) << QString() << 0 << QList<int>{2250};
-        QTest::newRow("thirds, page with text") << int(uTxm::tfThreeFrames) << QStringLiteral("old") << int(Prompt::Ok)
-                                                << QList<int>{750, 3750};
-        QTest::newRow("cancelled") << int(uTxm::tfTwoFrames) << QStringLiteral("old") << int(Prompt::Cancel) << QList<int>{};
+        QTest::newRow("thirds, page with text")
+            << int(uTxm::tfThreeFrames) << QStringLiteral("old") << int(Prompt::Ok) << QList<int>{750, 3750};
+        QTest::newRow("cancelled") << int(uTxm::tfTwoFrames) << QStringLiteral("old") << int(Prompt::Cancel)
+                                   << QList<int>{};
     }
     void layoutFrames()
     {
@@ -158,7 +159,7 @@ private slots:
         h->ed->rtActTL(uTxm::tfEmptyAll);
         QCOMPARE(frameText(e, ids.at(0)), QString());
         QCOMPARE(e.plainText().trimmed(), QStringLiteral("body"));
-        h->ed->rtActTL(9);  // no such code
+        h->ed->rtActTL(9); // no such code
         QCOMPARE(e.plainText().trimmed(), QStringLiteral("body"));
     }
 
@@ -227,7 +228,7 @@ private slots:
         h->ed->rtAct(TxCmd::OpenFile);
         QCOMPARE(e.plainText().trimmed(), QStringLiteral("inserted"));
         QVERIFY(!h->ed->bDcEdt());
-        Prompt::Script::Text(QString());  // cancelled: nothing changes
+        Prompt::Script::Text(QString()); // cancelled: nothing changes
         h->ed->rtAct(TxCmd::OpenFile);
         QCOMPARE(e.plainText().trimmed(), QStringLiteral("inserted"));
     }

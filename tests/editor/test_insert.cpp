@@ -25,7 +25,7 @@ bool writeFixture(const QString& path, int fmt)
     e.setText(QStringLiteral("一行目 first\n二行目 second"));
     return e.saveFile(path, fmt) && QFileInfo(path).size() > 0;
 }
-}  // namespace
+} // namespace
 
 class TestInsert : public QObject {
     Q_OBJECT
@@ -64,9 +64,10 @@ private slots:
         if (office && QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
             QSKIP("LibreOffice (soffice) is not installed: .rtf and .doc cannot be written or read");
         const QString path = home->path() + "/" + name;
-        if (fmt == ptext::FmtHtml)  // a page as a web editor writes it
-            TestSupport::writeFile(path, "<html><head><meta charset=\"utf-8\"></head><body>\n<p>一行目 first</p>\n"
-                                         "<p>二行目 second</p>\n</body></html>\n");
+        if (fmt == ptext::FmtHtml) // a page as a web editor writes it
+            TestSupport::writeFile(path,
+                                   "<html><head><meta charset=\"utf-8\"></head><body>\n<p>一行目 first</p>\n"
+                                   "<p>二行目 second</p>\n</body></html>\n");
         else
             QVERIFY(writeFixture(path, fmt));
         auto h = host(QStringLiteral("[x]"));
@@ -82,7 +83,8 @@ private slots:
         QCOMPARE(ticksWhileWaiting > 0, office);
         QVERIFY(!sbWait::window());
         const QString t = h->ed->engine()->text();
-        QVERIFY2(t.startsWith(QStringLiteral("[一行目 first") + kLine + QStringLiteral("二行目 second")), qPrintable(t));
+        QVERIFY2(t.startsWith(QStringLiteral("[一行目 first") + kLine + QStringLiteral("二行目 second")),
+                 qPrintable(t));
         QVERIFY(t.endsWith(QLatin1Char(']')));
         QVERIFY(!t.contains(QLatin1Char('\n')));
         QVERIFY(h->ed->bDcEdt());

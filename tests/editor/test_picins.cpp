@@ -130,7 +130,7 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("layout");
-        QTest::addColumn<int>("mode");      // 0 in line, 1 positioned
+        QTest::addColumn<int>("mode"); // 0 in line, 1 positioned
         QTest::addColumn<int>("align");
         QTest::addColumn<int>("save");
         QTest::addColumn<bool>("keptAtOff");
@@ -170,7 +170,7 @@ private slots:
         // The scale undoes the screen's magnification: 100 % at 96 pixels per inch.
         const int scale = int(Vb::roundEven(9600.0 / h->ed->screenDpi()));
         QCOMPARE(p.widthTw, 40 * 15 * scale / 100);
-        QCOMPARE(e->text(), QString("a") + QChar(1) + "b");   // at the caret
+        QCOMPARE(e->text(), QString("a") + QChar(1) + "b"); // at the caret
         QVERIFY(h->ed->bDcEdt());
         QVERIFY(h->log.contains("eEdtCng:1"));
 
@@ -201,7 +201,7 @@ private slots:
             ToolPaths::set("Fotrel", "");
             QFile::remove(tool);
             qputenv("PATH", "/nonexistent");
-            Prompt::Script::Text("");   // the user does not point at the program either
+            Prompt::Script::Text(""); // the user does not point at the program either
         }
         auto h = host(2);
         const QString pic = result.isEmpty() ? QString() : makePicture(gWkFd + result);
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(h->log, QStringList{"eRtAct:33"});
         h->ed->cOff();
         if (!pic.isEmpty())
-            QVERIFY(QFile::exists(pic));   // not ours: never placed, never deleted
+            QVERIFY(QFile::exists(pic)); // not ours: never placed, never deleted
     }
 
     void pictureOfDrawnSize()
@@ -268,9 +268,10 @@ private slots:
         ptext::TxEngine* e = h->ed->engine();
         const QString dir = home->path() + "/drawings";
         QDir().mkpath(dir);
-        const QString svg = TestSupport::writeFile(
-            dir + "/wide.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000px\" height=\"100px\">"
-                               "<rect width=\"2000\" height=\"100\" fill=\"#0000ff\"/></svg>");
+        const QString svg =
+            TestSupport::writeFile(dir + "/wide.svg",
+                                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000px\" height=\"100px\">"
+                                   "<rect width=\"2000\" height=\"100\" fill=\"#0000ff\"/></svg>");
         int shownWd = 0;
         Prompt::Script::Text(svg);
         Prompt::Script::Dialog([&](QDialog* d) {

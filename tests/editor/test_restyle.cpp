@@ -70,7 +70,7 @@ void addFrame(ptext::TxEngine& e, int pos)
 }
 
 enum Shape { Plain, TableInside, TableAtEnd, Frame, Picture, All };
-}  // namespace
+} // namespace
 
 class TestRestyle : public QObject {
     Q_OBJECT
@@ -86,11 +86,11 @@ class TestRestyle : public QObject {
                 return;
             }
             if (shape == Picture || shape == All) {
-                e.setSelection(13, 0);  // inside "AAA"
+                e.setSelection(13, 0); // inside "AAA"
                 QVERIFY(e.insertPictureData(redPng()) > 0);
             }
             if (shape == TableInside || shape == All)
-                addTable(e, 21);  // the empty paragraph after "BBB"
+                addTable(e, 21); // the empty paragraph after "BBB"
             if (shape == Frame || shape == All)
                 addFrame(e, 4);
         });

@@ -22,7 +22,7 @@ class TestStyles : public QObject {
         h->ed->cOn(h.get(), qint16(iTy));
         for (int i = 0; i < 8; ++i)
             gUsFmt[size_t(i)] = Frmt::DefFmt(i);
-        gUsFmt[1].attr[1] = 2;  // a centred 見出２ shows the heading's own alignment
+        gUsFmt[1].attr[1] = 2; // a centred 見出２ shows the heading's own alignment
         gUsLsp = 1.2f;
         h->ed->SetText(text);
         h->ed->bDcEdt(false);

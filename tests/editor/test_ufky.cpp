@@ -184,11 +184,11 @@ private slots:
     {
         KeyHost h;
         h.bar->cOn(&h, false);
-        h.bar->resize(800, 26);  // 12000 x 390 twips: keys left, panel right
+        h.bar->resize(800, 26); // 12000 x 390 twips: keys left, panel right
         h.bar->StSize();
         QCOMPARE(h.bar->keyControl()->geometry(), QRect(0, 0, 576, 26));
         QCOMPARE(h.bar->panel()->parentWidget()->geometry(), QRect(576, 0, 224, 26));
-        h.bar->resize(800, 40);  // 600 twips high: two rows
+        h.bar->resize(800, 40); // 600 twips high: two rows
         h.bar->StSize();
         QCOMPARE(h.bar->keyControl()->geometry(), QRect(0, 0, 800, 18));
         QCOMPARE(h.bar->panel()->parentWidget()->geometry().top(), 18);

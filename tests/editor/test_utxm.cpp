@@ -70,7 +70,8 @@ private slots:
         ini.SetGtx();
         ini.GetGtx(QStringLiteral("TX_BAR"));
         ini.SetVal(QStringLiteral("RULE"), QStringLiteral("表示"));
-        ini.SetVal(QStringLiteral("C_BR"), QStringLiteral("1-3000-N-tlBar:2-0-R-frFmt:3-2000-N-vButton:4-1500-R-vStatus:"));
+        ini.SetVal(QStringLiteral("C_BR"),
+                   QStringLiteral("1-3000-N-tlBar:2-0-R-frFmt:3-2000-N-vButton:4-1500-R-vStatus:"));
         ini.SetGtx();
         EditorHost h;
         h.ed->cOn(&h, 2);
@@ -98,16 +99,22 @@ private slots:
     void bandText_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("bars");   // bar flags 1-4
-        QTest::addColumn<QString>("marks");  // check marks of the four bar items
+        QTest::addColumn<QString>("bars"); // bar flags 1-4
+        QTest::addColumn<QString>("marks"); // check marks of the four bar items
         QTest::addColumn<QString>("written");
-        QTest::newRow("out of order") << "3-2000-N-vButton:1-3000-N-tlBar:2-0-R-frFmt:4-1500-R-vStatus:" << "1011"
-                                      << "1011" << "1-3000-N-tlBar:2-0-R-frFmt:3-2000-N-vButton:4-1500-R-vStatus:";
+        QTest::newRow("out of order") << "3-2000-N-vButton:1-3000-N-tlBar:2-0-R-frFmt:4-1500-R-vStatus:"
+                                      << "1011"
+                                      << "1011"
+                                      << "1-3000-N-tlBar:2-0-R-frFmt:3-2000-N-vButton:4-1500-R-vStatus:";
         // A bar named twice keeps its first band; the colour list keeps its own.
-        QTest::newRow("bar named twice") << "1-3000-N-tlBar:2-900-R-frFmt:3-2000-N-tlBar:4-1500-R-vStatus:" << "1101"
-                                         << "1101" << "1-3000-N-tlBar:2-900-R-frFmt:3-0-N-vButton:4-1500-R-vStatus:";
-        QTest::newRow("broken entry") << "1-3000-N-tlBar:2-900-R-frFmt:bad:4-1500-R-vStatus:" << "1101"
-                                      << "0000" << "";
+        QTest::newRow("bar named twice") << "1-3000-N-tlBar:2-900-R-frFmt:3-2000-N-tlBar:4-1500-R-vStatus:"
+                                         << "1101"
+                                         << "1101"
+                                         << "1-3000-N-tlBar:2-900-R-frFmt:3-0-N-vButton:4-1500-R-vStatus:";
+        QTest::newRow("broken entry") << "1-3000-N-tlBar:2-900-R-frFmt:bad:4-1500-R-vStatus:"
+                                      << "1101"
+                                      << "0000"
+                                      << "";
     }
     void bandText()
     {
@@ -153,9 +160,9 @@ private slots:
         {
             EditorHost h;
             h.ed->cOn(&h, 2);
-            h.ed->rtAct(TxCmd::Bars, 7);         // every bar and the rulers on
+            h.ed->rtAct(TxCmd::Bars, 7); // every bar and the rulers on
             h.ed->rtAct(TxCmd::Zoom, QStringLiteral("拡大"));
-            h.ed->rtAct(TxCmd::Bars, -2);        // format frame off
+            h.ed->rtAct(TxCmd::Bars, -2); // format frame off
             h.ed->cOff();
             QVERIFY(!h.ed->isOn());
             QVERIFY(!h.ed->menuHost());
@@ -163,7 +170,8 @@ private slots:
         QCOMPARE(readVal("TX_DISP", "ZOOM"), QStringLiteral("120"));
         QCOMPARE(readVal("TX_DISP", "C_CH"), QStringLiteral("表示"));
         QCOMPARE(readVal("TX_BAR", "RULE"), QStringLiteral("表示"));
-        const QRegularExpression bands(QStringLiteral("^1-[1-9][0-9]*-N-tlBar:2-0-R-frFmt:3-[1-9][0-9]*-N-vButton:4-[1-9][0-9]*-R-vStatus:$"));
+        const QRegularExpression bands(
+            QStringLiteral("^1-[1-9][0-9]*-N-tlBar:2-0-R-frFmt:3-[1-9][0-9]*-N-vButton:4-[1-9][0-9]*-R-vStatus:$"));
         QVERIFY2(bands.match(readVal("TX_BAR", "C_BR")).hasMatch(), qPrintable(readVal("TX_BAR", "C_BR")));
         QCOMPARE(readVal("TX_USR", "更新確認"), QStringLiteral("確認"));
         QCOMPARE(readVal("TX_USR", "TX_FLW"), QStringLiteral("1"));
@@ -510,7 +518,7 @@ private slots:
         EditorHost h;
         h.ed->cOn(&h, 2);
         h.ed->SetText(QStringLiteral("text"));
-        const QList<int> codes = {17, 31, 42, 0, 89, 50};  // unknown, or not built yet
+        const QList<int> codes = {17, 31, 42, 0, 89, 50}; // unknown, or not built yet
         for (int c : codes) {
             h.log.clear();
             qint32 code = c;
@@ -594,7 +602,7 @@ private slots:
         h.ed->cOn(&h, 2);
         ptext::TxEngine* e = h.ed->engine();
         h.ed->SetText(QStringLiteral("abc"));
-        h.ed->rtAct(TxCmd::Paragraph);  // cancelled
+        h.ed->rtAct(TxCmd::Paragraph); // cancelled
         QVERIFY(!h.ed->bDcEdt());
         Prompt::Script::Dialog([](QDialog* d) {
             d->findChild<QSpinBox*>("left")->setValue(567);
@@ -673,7 +681,7 @@ private slots:
         h.ed->engine()->setSelection(0, 6);
         h.ed->rtAct(TxCmd::Cut);
         QCOMPARE(h.ed->engine()->plainText(), QStringLiteral("world"));
-        h.ed->rtAct(TxCmd::Undo);  // the engine's own undo
+        h.ed->rtAct(TxCmd::Undo); // the engine's own undo
         QCOMPARE(h.ed->engine()->plainText(), QStringLiteral("hello world"));
         h.ed->rtAct(TxCmd::Redo);
         QCOMPARE(h.ed->engine()->plainText(), QStringLiteral("world"));
@@ -685,7 +693,7 @@ private slots:
         h.ed->cOn(&h, 2);
         bool ok = false;
         h.ed->SetData(pageData(QStringLiteral("page A")), ok);
-        h.ed->rtAct(TxCmd::FmtPaste);  // takes the snapshot of page A
+        h.ed->rtAct(TxCmd::FmtPaste); // takes the snapshot of page A
         h.ed->SetData(pageData(QStringLiteral("page B")), ok, true);
         h.ed->rtAct(TxCmd::Undo);
         QCOMPARE(h.ed->engine()->plainText(), QStringLiteral("page B"));
@@ -736,7 +744,7 @@ private slots:
         h.ed->engine()->setSelection(0, 3);
         QCOMPARE(h.ed->textColorList()->text(), QStringLiteral("文字色"));
         h.ed->textColorList()->clickEntry(QStringLiteral("Bl"));
-        QCOMPARE(h.ed->engine()->textColor(), 0xFFFF00);  // 0, 255, 255
+        QCOMPARE(h.ed->engine()->textColor(), 0xFFFF00); // 0, 255, 255
         QVERIFY(h.ed->bDcEdt());
         QCOMPARE(h.ed->textColorList()->text(), QStringLiteral("Blue"));
     }
@@ -815,11 +823,11 @@ private slots:
         EditorHost h;
         h.resize(600, 400);
         h.ed->cOn(&h, 2);
-        QCOMPARE(h.ed->titleBox()->geometry().top(), 1);  // 20 twips
+        QCOMPARE(h.ed->titleBox()->geometry().top(), 1); // 20 twips
         QCOMPARE(h.ed->view()->geometry().left(), 0);
         h.ed->rtAct(TxCmd::Bars, 5);
         QVERIFY(h.ed->rulerFlag());
-        QCOMPARE(h.ed->view()->geometry().left(), 22);  // (300 + 30) twips
+        QCOMPARE(h.ed->view()->geometry().left(), 22); // (300 + 30) twips
         QVERIFY(h.ed->menuHost()->item(sbTxm::mnDisp, 4)->isChecked());
         h.ed->rtAct(TxCmd::Bars, 1);
         QVERIFY(!h.ed->coolBar()->isHidden());
@@ -830,7 +838,7 @@ private slots:
         for (int i = 0; i <= 4; ++i)
             QVERIFY(!h.ed->menuHost()->item(sbTxm::mnDisp, i)->isChecked());
         const QRect before = h.ed->view()->geometry();
-        h.ed->resize(5, 5);  // under 100 twips: no layout
+        h.ed->resize(5, 5); // under 100 twips: no layout
         QCOMPARE(h.ed->view()->geometry(), before);
     }
 

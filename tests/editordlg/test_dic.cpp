@@ -149,7 +149,7 @@ private slots:
             d.txSK->setText(QStringLiteral("We"));
             QVERIFY(d.newPhrase());
             d.txSK->setText(QStringLiteral("Web"));
-            QCOMPARE(d.txSZ->text(), QStringLiteral("ウェブ"));  // shown normalised
+            QCOMPARE(d.txSZ->text(), QStringLiteral("ウェブ")); // shown normalised
             QVERIFY(d.selectedIndex() >= 0);
             d.mnDic_Click(0);
             d.txSK->setText(QStringLiteral("WEB"));

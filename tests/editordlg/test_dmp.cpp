@@ -66,8 +66,7 @@ private slots:
         QCOMPARE(sbDmp::Heading("1-2", "Cap"), QStringLiteral("■ １－２ Cap\v"));
         QCOMPARE(sbDmp::Heading("", "Cap"), QStringLiteral("■  Cap\v"));
         QCOMPARE(sbDmp::Body("a\n\n\nb"), QStringLiteral("a\vb\v\n"));
-        QCOMPARE(sbDmp::PageList("0-1001,1001-1002,1003-1002,5-0,x,1001-1009"),
-                 (QStringList{"1001", "1002", "1009"}));
+        QCOMPARE(sbDmp::PageList("0-1001,1001-1002,1003-1002,5-0,x,1001-1009"), (QStringList{"1001", "1002", "1009"}));
     }
 
     void textModeListsEveryPlacement()
@@ -105,17 +104,20 @@ private slots:
         Prompt::Script::Dialog([&](QDialog*) {
             const auto note = [&] {
                 seen << v.windowTitle() + ":" + shown(v);
-                nextState << QString("%1%2%3%4").arg(v.cmRet(0)->isEnabled()).arg(v.cmRet(1)->isEnabled())
-                                 .arg(v.cmRet(2)->isEnabled()).arg(v.cmRet(3)->isEnabled());
+                nextState << QString("%1%2%3%4")
+                                 .arg(v.cmRet(0)->isEnabled())
+                                 .arg(v.cmRet(1)->isEnabled())
+                                 .arg(v.cmRet(2)->isEnabled())
+                                 .arg(v.cmRet(3)->isEnabled());
             };
             note();
             key(v, Qt::Key_Right);
             note();
-            key(v, Qt::Key_Right);  // 1009 has no row
+            key(v, Qt::Key_Right); // 1009 has no row
             note();
             key(v, Qt::Key_Right);
             note();
-            key(v, Qt::Key_Right);  // at the end: nothing
+            key(v, Qt::Key_Right); // at the end: nothing
             note();
             key(v, Qt::Key_Home);
             note();
@@ -127,8 +129,9 @@ private slots:
         });
         qint32 nNo = -1;
         v.ActP("0-1001,1001-1002,1003-1002,1001-1009,1001-1004", nNo);
-        QCOMPARE(seen, (QStringList{"Top:top text", "Second:line one\n\nline two", "1009:", "Empty:", "Empty:",
-                                    "Top:top text", "1009:"}));
+        QCOMPARE(seen,
+                 (QStringList{"Top:top text", "Second:line one\n\nline two",
+                              "1009:", "Empty:", "Empty:", "Top:top text", "1009:"}));
         QCOMPARE(nextState, (QStringList{"0011", "1111", "1111", "1100", "1100", "0011", "1111"}));
         // "頁選択" returns the page shown last, even one without a row.
         QCOMPARE(nNo, 1009);

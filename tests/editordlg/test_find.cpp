@@ -30,7 +30,7 @@ void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods)
     QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : window;
     QTest::keyClick(to, key, mods);
 }
-}  // namespace
+} // namespace
 
 class TestFind : public QObject {
     Q_OBJECT
@@ -85,13 +85,18 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("matchCase");
-        QTest::addColumn<QString>("buttons");   // ssCom indexes pressed in turn
+        QTest::addColumn<QString>("buttons"); // ssCom indexes pressed in turn
         QTest::addColumn<QList<int>>("positions");
-        QTest::newRow("from start, next") << "abc ABC abc" << "abc" << false << "022" << QList<int>{0, 4, 8};
-        QTest::newRow("case") << "abc ABC abc" << "ABC" << true << "02" << QList<int>{4, -1};
-        QTest::newRow("japanese") << "かなカナかな" << "かな" << false << "02" << QList<int>{0, 4};
-        QTest::newRow("backward from start misses") << "abc abc" << "abc" << false << "1" << QList<int>{-1};
-        QTest::newRow("backward after next") << "abc abc abc" << "abc" << false << "0221" << QList<int>{0, 4, 8, 4};
+        QTest::newRow("from start, next") << "abc ABC abc"
+                                          << "abc" << false << "022" << QList<int>{0, 4, 8};
+        QTest::newRow("case") << "abc ABC abc"
+                              << "ABC" << true << "02" << QList<int>{4, -1};
+        QTest::newRow("japanese") << "かなカナかな"
+                                  << "かな" << false << "02" << QList<int>{0, 4};
+        QTest::newRow("backward from start misses") << "abc abc"
+                                                    << "abc" << false << "1" << QList<int>{-1};
+        QTest::newRow("backward after next") << "abc abc abc"
+                                             << "abc" << false << "0221" << QList<int>{0, 4, 8, 4};
     }
 
     void findButtons()
@@ -147,12 +152,24 @@ private slots:
         QTest::addColumn<QString>("repl");
         QTest::addColumn<bool>("matchCase");
         QTest::addColumn<QString>("result");
-        QTest::newRow("grows") << "a b a" << "a" << "aa" << false << "aa b aa";
-        QTest::newRow("empty find") << "a b a" << "" << "x" << false << "a b a";
-        QTest::newRow("to empty") << "a-b-c" << "-" << "" << false << "abc";
-        QTest::newRow("case ignored") << "Aa aA" << "aa" << "z" << false << "z z";
-        QTest::newRow("case kept") << "Aa aa" << "aa" << "z" << true << "Aa z";
-        QTest::newRow("japanese") << "ねこ、ねこ。" << "ねこ" << "ネコネコ" << false << "ネコネコ、ネコネコ。";
+        QTest::newRow("grows") << "a b a"
+                               << "a"
+                               << "aa" << false << "aa b aa";
+        QTest::newRow("empty find") << "a b a"
+                                    << ""
+                                    << "x" << false << "a b a";
+        QTest::newRow("to empty") << "a-b-c"
+                                  << "-"
+                                  << "" << false << "abc";
+        QTest::newRow("case ignored") << "Aa aA"
+                                      << "aa"
+                                      << "z" << false << "z z";
+        QTest::newRow("case kept") << "Aa aa"
+                                   << "aa"
+                                   << "z" << true << "Aa z";
+        QTest::newRow("japanese") << "ねこ、ねこ。"
+                                  << "ねこ"
+                                  << "ネコネコ" << false << "ネコネコ、ネコネコ。";
     }
 
     void replaceAllEnds()
@@ -290,11 +307,16 @@ private slots:
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("wide") << 0 << "abc ｶﾞｷﾞ12" << "ａｂｃ　ガギ１２";
-        QTest::newRow("narrow") << 1 << "ひらがなガ ＡＢ" << "ﾋﾗｶﾞﾅｶﾞ AB";
-        QTest::newRow("upper") << 2 << "abcÄ" << "ABCÄ";
-        QTest::newRow("lower") << 3 << "ABC" << "abc";
-        QTest::newRow("proper") << 4 << "aBC dEF" << "Abc Def";
+        QTest::newRow("wide") << 0 << "abc ｶﾞｷﾞ12"
+                              << "ａｂｃ　ガギ１２";
+        QTest::newRow("narrow") << 1 << "ひらがなガ ＡＢ"
+                                << "ﾋﾗｶﾞﾅｶﾞ AB";
+        QTest::newRow("upper") << 2 << "abcÄ"
+                               << "ABCÄ";
+        QTest::newRow("lower") << 3 << "ABC"
+                               << "abc";
+        QTest::newRow("proper") << 4 << "aBC dEF"
+                                << "Abc Def";
     }
 
     void conversions()

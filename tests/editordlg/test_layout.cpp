@@ -25,17 +25,17 @@ bool isControl(const QWidget* w)
 {
     if (const auto* l = qobject_cast<const QLabel*>(w))
         return !l->text().isEmpty();
-    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
-           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QTabBar*>(w);
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QTabBar*>(w);
 }
 
 // Controls that draw their own insides: their children are not looked at.
 bool isClosed(const QWidget* w)
 {
-    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QTabBar*>(w) ||
-           qobject_cast<const QAbstractButton*>(w);
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QTabBar*>(w)
+        || qobject_cast<const QAbstractButton*>(w);
 }
 
 QString nameOf(const QWidget* w)
@@ -88,7 +88,7 @@ void collect(QWidget* w, QStringList& faults)
             if (controls[i]->geometry().intersects(controls[k]->geometry()))
                 faults << nameOf(controls[i]) + QStringLiteral(" overlaps ") + nameOf(controls[k]);
 }
-}  // namespace
+} // namespace
 
 class TestLayout : public QObject {
     Q_OBJECT

@@ -28,8 +28,7 @@ class TestPages : public QObject {
     std::unique_ptr<ptext::TxEngine> eng;
     std::unique_ptr<sbTxm> dlg;
 
-    template <class W>
-    W* w(const QString& name)
+    template<class W> W* w(const QString& name)
     {
         W* x = dlg->findChild<W*>(name);
         if (!x)
@@ -170,13 +169,16 @@ private slots:
         QString shown, wText, lText;
         bool land = false;
         int entries = 0;
-        run("PG", {}, [&](sbTxm&) {
-            shown = w<QComboBox>("cbPage")->currentText();
-            entries = w<QComboBox>("cbPage")->count();
-            land = checked("OpVH1");
-            wText = box("txPgWd")->text();
-            lText = box("txLftMrg")->text();
-        }, false);
+        run(
+            "PG", {},
+            [&](sbTxm&) {
+                shown = w<QComboBox>("cbPage")->currentText();
+                entries = w<QComboBox>("cbPage")->count();
+                land = checked("OpVH1");
+                wText = box("txPgWd")->text();
+                lText = box("txLftMrg")->text();
+            },
+            false);
         QCOMPARE(entries, 16);
         QCOMPARE(shown, paper);
         QCOMPARE(land, landscape);
@@ -188,11 +190,13 @@ private slots:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("turn");
-        QTest::addColumn<QStringList>("boxes");  // width, height, left, right, top, bottom
+        QTest::addColumn<QStringList>("boxes"); // width, height, left, right, top, bottom
         QTest::addColumn<bool>("okAvailable");
         QTest::newRow("B5") << 2 << false << QStringList{"18.20", "25.72", "1.82", "1.82", "2.57", "2.57"} << true;
-        QTest::newRow("A4 turned") << 0 << true << QStringList{"29.70", "20.99", "2.10", "2.10", "2.97", "2.97"} << true;
-        QTest::newRow("legal turned") << 8 << true << QStringList{"35.56", "21.59", "2.16", "2.16", "3.56", "3.56"} << false;
+        QTest::newRow("A4 turned") << 0 << true << QStringList{"29.70", "20.99", "2.10", "2.10", "2.97", "2.97"}
+                                   << true;
+        QTest::newRow("legal turned") << 8 << true << QStringList{"35.56", "21.59", "2.16", "2.16", "3.56", "3.56"}
+                                      << false;
     }
     void pageSetupPaperAndOrientation()
     {
@@ -202,15 +206,18 @@ private slots:
         QFETCH(bool, okAvailable);
         QStringList got;
         bool okShown = false;
-        run("PG", {}, [&](sbTxm&) {
-            QComboBox* c = w<QComboBox>("cbPage");
-            c->setCurrentIndex(row);
-            emit c->activated(row);
-            if (turn)
-                check("OpVH1");
-            for (const char* n : {"txPgWd", "txPgHi", "txLftMrg", "txRghMrg", "txTopMrg", "txBtmMrg"})
-                got << box(QString::fromLatin1(n))->text();
-        }, false, &okShown);
+        run(
+            "PG", {},
+            [&](sbTxm&) {
+                QComboBox* c = w<QComboBox>("cbPage");
+                c->setCurrentIndex(row);
+                emit c->activated(row);
+                if (turn)
+                    check("OpVH1");
+                for (const char* n : {"txPgWd", "txPgHi", "txLftMrg", "txRghMrg", "txTopMrg", "txBtmMrg"})
+                    got << box(QString::fromLatin1(n))->text();
+            },
+            false, &okShown);
         QCOMPARE(got, boxes);
         QCOMPARE(okShown, okAvailable);
     }
@@ -224,7 +231,7 @@ private slots:
             check("OpVH1");
         });
         const ptext::TxPage pg = eng->page();
-        QCOMPARE(pg.width, 14583.0);  // 25.72 cm read back
+        QCOMPARE(pg.width, 14583.0); // 25.72 cm read back
         QCOMPARE(pg.height, 10319.0);
         QCOMPARE(pg.left, 1032.0);
         QCOMPARE(pg.top, 1457.0);
@@ -235,23 +242,29 @@ private slots:
     {
         QTest::addColumn<QString>("width");
         QTest::addColumn<QString>("paper");
-        QTest::newRow("within 5 twips") << "20.99" << "A4   210 * 297 mm";
-        QTest::newRow("7 twips off") << "21.00" << "ﾕｰｻﾞｰ定義";
-        QTest::newRow("comma mark") << "20,99" << "A4   210 * 297 mm";
+        QTest::newRow("within 5 twips") << "20.99"
+                                        << "A4   210 * 297 mm";
+        QTest::newRow("7 twips off") << "21.00"
+                                     << "ﾕｰｻﾞｰ定義";
+        QTest::newRow("comma mark") << "20,99"
+                                    << "A4   210 * 297 mm";
     }
     void pageSetupMatchesPaperWhenLeavingTheSize()
     {
         QFETCH(QString, width);
         QFETCH(QString, paper);
         QString shown;
-        run("PG", {}, [&](sbTxm&) {
-            box("txPgHi")->setText("29.70");
-            QLineEdit* wd = box("txPgWd");
-            wd->setText(width);
-            QFocusEvent out(QEvent::FocusOut);
-            QCoreApplication::sendEvent(wd, &out);
-            shown = w<QComboBox>("cbPage")->currentText();
-        }, false);
+        run(
+            "PG", {},
+            [&](sbTxm&) {
+                box("txPgHi")->setText("29.70");
+                QLineEdit* wd = box("txPgWd");
+                wd->setText(width);
+                QFocusEvent out(QEvent::FocusOut);
+                QCoreApplication::sendEvent(wd, &out);
+                shown = w<QComboBox>("cbPage")->currentText();
+            },
+            false);
         QCOMPARE(shown, paper);
     }
 
@@ -261,11 +274,21 @@ private slots:
         QTest::addColumn<QString>("boxName");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty width") << "txPgWd" << "" << "用紙の幅は 0 より大きくして下さい";
-        QTest::newRow("zero height") << "txPgHi" << "0" << "用紙の高さは 0 より大きくして下さい";
-        QTest::newRow("left+right") << "txLftMrg" << "21" << "左と右の余白の合計は、用紙の幅より小さくして下さい";
-        QTest::newRow("top+bottom") << "txBtmMrg" << "28" << "上と下の余白の合計は、用紙の高さより小さくして下さい";
-        QTest::newRow("negative") << "txRghMrg" << "-1" << "右の余白は 0 以上にして下さい";
+        QTest::newRow("empty width") << "txPgWd"
+                                     << ""
+                                     << "用紙の幅は 0 より大きくして下さい";
+        QTest::newRow("zero height") << "txPgHi"
+                                     << "0"
+                                     << "用紙の高さは 0 より大きくして下さい";
+        QTest::newRow("left+right") << "txLftMrg"
+                                    << "21"
+                                    << "左と右の余白の合計は、用紙の幅より小さくして下さい";
+        QTest::newRow("top+bottom") << "txBtmMrg"
+                                    << "28"
+                                    << "上と下の余白の合計は、用紙の高さより小さくして下さい";
+        QTest::newRow("negative") << "txRghMrg"
+                                  << "-1"
+                                  << "右の余白は 0 以上にして下さい";
     }
     void pageSetupRefusesAPageWithoutRoom()
     {
@@ -274,10 +297,13 @@ private slots:
         QFETCH(QString, message);
         const ptext::TxPage before = eng->page();
         bool okShown = true;
-        run("PG", {}, [&](sbTxm&) {
-            box(boxName)->setText(text);
-            w<QPushButton>("cmPage")->click();
-        }, true, &okShown);
+        run(
+            "PG", {},
+            [&](sbTxm&) {
+                box(boxName)->setText(text);
+                w<QPushButton>("cmPage")->click();
+            },
+            true, &okShown);
         QVERIFY(!okShown);
         QCOMPARE(eng->page(), before);
         QCOMPARE(Prompt::Script::Last().text, message);
@@ -286,17 +312,20 @@ private slots:
 
     void pageSetupStoresTheDefault()
     {
-        run("PG", {}, [&](sbTxm&) {
-            QComboBox* c = w<QComboBox>("cbPage");
-            c->setCurrentIndex(1);
-            emit c->activated(1);
-            w<QPushButton>("cmPage")->click();
-        }, false);
-        QCOMPARE(setting("TX_PAGE", "WIDTH"), 8301);   // 14.64 cm
+        run(
+            "PG", {},
+            [&](sbTxm&) {
+                QComboBox* c = w<QComboBox>("cbPage");
+                c->setCurrentIndex(1);
+                emit c->activated(1);
+                w<QPushButton>("cmPage")->click();
+            },
+            false);
+        QCOMPARE(setting("TX_PAGE", "WIDTH"), 8301); // 14.64 cm
         QCOMPARE(setting("TX_PAGE", "HEIGHT"), 11901); // 20.99 cm
-        QCOMPARE(setting("TX_PAGE", "M_LFT"), 828);  // 1.46 cm
-        QCOMPARE(setting("TX_PAGE", "M_BTM"), 1191);  // 2.10 cm
-        QCOMPARE(eng->page(), ptext::TxPage());  // cancel: the document keeps its page
+        QCOMPARE(setting("TX_PAGE", "M_LFT"), 828); // 1.46 cm
+        QCOMPARE(setting("TX_PAGE", "M_BTM"), 1191); // 2.10 cm
+        QCOMPARE(eng->page(), ptext::TxPage()); // cancel: the document keeps its page
     }
 
     void paperTableAndFaults()
@@ -323,7 +352,7 @@ private slots:
 
     void styleSizeRules_data()
     {
-        QTest::addColumn<QList<int>>("sizes");  // 見出1, 見出2, 見出3, 本文, 強調
+        QTest::addColumn<QList<int>>("sizes"); // 見出1, 見出2, 見出3, 本文, 強調
         QTest::addColumn<int>("result");
         QTest::addColumn<QList<int>>("after");
         QTest::newRow("12 accepted") << QList<int>{16, 14, 12, 12, 12} << 0 << QList<int>{16, 14, 12, 12, 12};
@@ -351,17 +380,18 @@ private slots:
         // 補足 follows 本文 whenever the sizes pass, and only then.
         QCOMPARE(f[5].font == QLatin1String("IPAGothic"), result != 1);
         QCOMPARE(f[5].background == 0xFFFFFF, result != 1);
-        const QString msg = result == 1 ? "HTMに対応の場合､本文のﾌｫﾝﾄｻｲｽﾞは 10(x_small) 12(small) 14(medium)のいずれかとし\n本文と強調は同じｻｲｽﾞにしてさい"
-                            : result == 2 ? "見出しのﾌｫﾝﾄｻｲｽﾞ順に変えます"
-                                          : "";
+        const QString msg = result == 1 ? "HTMに対応の場合､本文のﾌｫﾝﾄｻｲｽﾞは 10(x_small) 12(small) "
+                                          "14(medium)のいずれかとし\n本文と強調は同じｻｲｽﾞにしてさい"
+            : result == 2               ? "見出しのﾌｫﾝﾄｻｲｽﾞ順に変えます"
+                                        : "";
         QCOMPARE(Prompt::Script::Last().text, msg);
     }
 
     void userStylesShowAndStoreTheFormats()
     {
         openDb();
-        gUsFmt[6].attr[1] = 3;        // an alignment the list does not hold
-        gUsFmt[6].attr[7] = 55;       // kept though the page does not show it
+        gUsFmt[6].attr[1] = 3; // an alignment the list does not hold
+        gUsFmt[6].attr[7] = 55; // kept though the page does not show it
         gUsFmt[0].size = 16;
         gUsFmt[1].size = 14;
         gUsFmt[2].size = 12;
@@ -440,9 +470,12 @@ private slots:
         QTest::addColumn<int>("zoom");
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("100") << 100 << "opZoom2" << "";
-        QTest::newRow("50") << 50 << "opZoom4" << "";
-        QTest::newRow("90") << 90 << "opZoom7" << "90";
+        QTest::newRow("100") << 100 << "opZoom2"
+                             << "";
+        QTest::newRow("50") << 50 << "opZoom4"
+                            << "";
+        QTest::newRow("90") << 90 << "opZoom7"
+                            << "90";
     }
     void displayOpensOnTheZoom()
     {
@@ -453,11 +486,14 @@ private slots:
         eng->setViewMode(2);
         bool opt = false, centred = false;
         QString text;
-        run("DP", {}, [&](sbTxm&) {
-            opt = checked(option);
-            centred = checked("opDP1");
-            text = box("txZoom")->text();
-        }, false);
+        run(
+            "DP", {},
+            [&](sbTxm&) {
+                opt = checked(option);
+                centred = checked("opDP1");
+                text = box("txZoom")->text();
+            },
+            false);
         QVERIFY(opt);
         QVERIFY(centred);
         if (!typed.isEmpty())
@@ -507,7 +543,8 @@ private slots:
     void displayCancelChangesNothing()
     {
         eng->setZoom(90);
-        run("DP", {}, [&](sbTxm&) { check("opZoom0"); }, false);
+        run(
+            "DP", {}, [&](sbTxm&) { check("opZoom0"); }, false);
         QCOMPARE(eng->zoom(), 90);
         QCOMPARE(setting("TX_DISP", "ZOOM"), -1);
     }
@@ -515,7 +552,7 @@ private slots:
     void startPage_data()
     {
         QTest::addColumn<QString>("data");
-        QTest::addColumn<QStringList>("checks");  // chPage, chIME, opSave0, opSave1, opSave2 as 0/1
+        QTest::addColumn<QStringList>("checks"); // chPage, chIME, opSave0, opSave1, opSave2 as 0/1
         QTest::addColumn<QString>("answer");
         QTest::newRow("all on") << "1\tON\t上書" << QStringList{"1", "1", "0", "1", "0"} << "1\tON\t上書";
         QTest::newRow("ignore") << "0\tOFF\t無視" << QStringList{"0", "0", "0", "0", "1"} << "0\tOFF\t無視";
@@ -544,12 +581,30 @@ private slots:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("reduce");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("42") << "42" << "opTxf3" << "opImg2" << "42";
-        QTest::newRow("empty") << "" << "opTxf0" << "opImg0" << "10";
-        QTest::newRow("0") << "0" << "opTxf0" << "opImg0" << "10";
-        QTest::newRow("52") << "52" << "opTxf0" << "opImg2" << "12";
-        QTest::newRow("19") << "19" << "opTxf0" << "" << "12";
-        QTest::newRow("21") << "21" << "opTxf1" << "opImg1" << "21";
+        QTest::newRow("42") << "42"
+                            << "opTxf3"
+                            << "opImg2"
+                            << "42";
+        QTest::newRow("empty") << ""
+                               << "opTxf0"
+                               << "opImg0"
+                               << "10";
+        QTest::newRow("0") << "0"
+                           << "opTxf0"
+                           << "opImg0"
+                           << "10";
+        QTest::newRow("52") << "52"
+                            << "opTxf0"
+                            << "opImg2"
+                            << "12";
+        QTest::newRow("19") << "19"
+                            << "opTxf0"
+                            << ""
+                            << "12";
+        QTest::newRow("21") << "21"
+                            << "opTxf1"
+                            << "opImg1"
+                            << "21";
     }
     void pictureLayout()
     {
@@ -583,10 +638,26 @@ private slots:
         QTest::addColumn<QString>("typedTarget");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("caption, no target") << "LK" << "見出し" << "" << "ﾘﾝｸ先が指定されていません" << "";
-        QTest::newRow("caption and target") << "LK" << " 見出し\x01 \thttp://a/ " << "" << "" << "見出し\thttp://a/";
-        QTest::newRow("no caption") << "LK" << "\thttp://a/" << "" << "ｷｬﾌﾟｼｮﾝが指定されていません" << "";
-        QTest::newRow("object") << "LK_OBJ" << "pic" << "b.htm" << "" << "\tb.htm";
+        QTest::newRow("caption, no target") << "LK"
+                                            << "見出し"
+                                            << ""
+                                            << "ﾘﾝｸ先が指定されていません"
+                                            << "";
+        QTest::newRow("caption and target") << "LK"
+                                            << " 見出し\x01 \thttp://a/ "
+                                            << ""
+                                            << ""
+                                            << "見出し\thttp://a/";
+        QTest::newRow("no caption") << "LK"
+                                    << "\thttp://a/"
+                                    << ""
+                                    << "ｷｬﾌﾟｼｮﾝが指定されていません"
+                                    << "";
+        QTest::newRow("object") << "LK_OBJ"
+                                << "pic"
+                                << "b.htm"
+                                << ""
+                                << "\tb.htm";
     }
     void linkOkChecks()
     {
@@ -612,27 +683,36 @@ private slots:
     {
         bool selOn = false, capEnabled = true, selEnabled = false;
         QString cap;
-        run("LK", "見出し", [&](sbTxm&) {
-            selOn = checked("chLnkHg");
-            capEnabled = box("txLnk1")->isEnabled();
-            cap = box("txLnk1")->text();
-        }, false);
+        run(
+            "LK", "見出し",
+            [&](sbTxm&) {
+                selOn = checked("chLnkHg");
+                capEnabled = box("txLnk1")->isEnabled();
+                cap = box("txLnk1")->text();
+            },
+            false);
         QVERIFY(selOn);
         QVERIFY(!capEnabled);
         QCOMPARE(cap, QStringLiteral("見出し"));
         // Still checked: the new caption shows, and the box stays enabled.
-        run("LK", "別の語", [&](sbTxm&) {
-            capEnabled = box("txLnk1")->isEnabled();
-            cap = box("txLnk1")->text();
-        }, false);
+        run(
+            "LK", "別の語",
+            [&](sbTxm&) {
+                capEnabled = box("txLnk1")->isEnabled();
+                cap = box("txLnk1")->text();
+            },
+            false);
         QVERIFY(capEnabled);
         QCOMPARE(cap, QStringLiteral("別の語"));
         // No caption: SelText off and unavailable, the box open for typing.
-        run("LK", "\turl", [&](sbTxm&) {
-            selOn = checked("chLnkHg");
-            selEnabled = w<QCheckBox>("chLnkHg")->isEnabled();
-            capEnabled = box("txLnk1")->isEnabled();
-        }, false);
+        run(
+            "LK", "\turl",
+            [&](sbTxm&) {
+                selOn = checked("chLnkHg");
+                selEnabled = w<QCheckBox>("chLnkHg")->isEnabled();
+                capEnabled = box("txLnk1")->isEnabled();
+            },
+            false);
         QVERIFY(!selOn);
         QVERIFY(!selEnabled);
         QVERIFY(capEnabled);
@@ -644,44 +724,53 @@ private slots:
         const QString report = TestSupport::writeFile(dir + "/report.pdf", QByteArray(1234567, 'x'));
         const QString small = TestSupport::writeFile(dir + "/sub/small.txt", QByteArray(300, 'x'));
         QString cap, target;
-        run("LK", "\t", [&](sbTxm&) {
-            w<QPushButton>("cmLnk0")->setEnabled(true);
-            Prompt::Script::Text(report);
-            w<QPushButton>("cmLnk0")->click();
-            cap = box("txLnk1")->text();
-            target = box("txLnk0")->text();
-            // The second pick starts where the first one was.
-            Prompt::Script::Text(small);
-            w<QPushButton>("cmLnk0")->click();
-        }, false);
+        run(
+            "LK", "\t",
+            [&](sbTxm&) {
+                w<QPushButton>("cmLnk0")->setEnabled(true);
+                Prompt::Script::Text(report);
+                w<QPushButton>("cmLnk0")->click();
+                cap = box("txLnk1")->text();
+                target = box("txLnk0")->text();
+                // The second pick starts where the first one was.
+                Prompt::Script::Text(small);
+                w<QPushButton>("cmLnk0")->click();
+            },
+            false);
         QCOMPARE(cap, QStringLiteral("report.pdf (1,235 KB)"));
         QCOMPARE(target, report);
         QCOMPARE(Prompt::Script::Last().kind, QStringLiteral("open"));
         QVERIFY2(Prompt::Script::Last().extra.startsWith(dir + "|"), qPrintable(Prompt::Script::Last().extra));
         QCOMPARE(box("txLnk1")->text(), QStringLiteral("small.txt ( KB)"));
         // A cancelled pick empties a typed target.
-        run("LK", "\t", [&](sbTxm&) {
-            box("txLnk0")->setText("typed");
-            w<QPushButton>("cmLnk0")->setEnabled(true);
-            Prompt::Script::Text("");
-            w<QPushButton>("cmLnk0")->click();
-            target = box("txLnk0")->text();
-        }, false);
+        run(
+            "LK", "\t",
+            [&](sbTxm&) {
+                box("txLnk0")->setText("typed");
+                w<QPushButton>("cmLnk0")->setEnabled(true);
+                Prompt::Script::Text("");
+                w<QPushButton>("cmLnk0")->click();
+                target = box("txLnk0")->text();
+            },
+            false);
         QVERIFY(target.isEmpty());
     }
 
     void linkFavouritePickWithSelTextCloses()
     {
-        const QString url = TestSupport::writeFile(home->filePath("bm/Site.url"),
-                                                   "[InternetShortcut]\r\nurl=https://example.org/a\r\nIconIndex=0\r\n");
+        const QString url = TestSupport::writeFile(
+            home->filePath("bm/Site.url"), "[InternetShortcut]\r\nurl=https://example.org/a\r\nIconIndex=0\r\n");
         const QString desk = TestSupport::writeFile(home->filePath("bm/Wiki.desktop"),
                                                     "[Desktop Entry]\nType=Link\nURL=https://example.org/wiki\n");
         QCOMPARE(sbTxm::LinkFileUrl(url), QStringLiteral("https://example.org/a"));
         QCOMPARE(sbTxm::LinkFileUrl(desk), QStringLiteral("https://example.org/wiki"));
-        const QString ans = run("LK", "見出し", [&](sbTxm&) {
-            Prompt::Script::Text(desk);
-            w<QPushButton>("cmLnk1")->click();
-        }, false);
+        const QString ans = run(
+            "LK", "見出し",
+            [&](sbTxm&) {
+                Prompt::Script::Text(desk);
+                w<QPushButton>("cmLnk1")->click();
+            },
+            false);
         // The pick pressed OK itself: the answer came before the cancel.
         QCOMPARE(ans, QStringLiteral("見出し\thttps://example.org/wiki"));
         // The bookmarks folder is remembered for the next pick.

@@ -79,7 +79,7 @@ private slots:
     {
         sbTxm m;
         choose(m, A::mnLocal, 5);
-        choose(m, A::mnEdit, 1);  // the repeat item
+        choose(m, A::mnEdit, 1); // the repeat item
         QCOMPARE(m.iRJb, 35);
         QVERIFY(!m.vOpt.isValid());
         QCOMPARE(repeatCaption(m), QStringLiteral("繰り返し(&R)　画像 WMF形式"));
@@ -139,11 +139,11 @@ private slots:
         QCOMPARE(m.vOpt, QVariant(-8));
         for (int i = 0; i <= 4; ++i)
             QVERIFY(!m.item(A::mnDisp, i)->isChecked());
-        choose(m, A::mnDisp, 4);  // ruler on
+        choose(m, A::mnDisp, 4); // ruler on
         QCOMPARE(m.vOpt, QVariant(5));
-        choose(m, A::mnDisp, 1);  // format frame on
+        choose(m, A::mnDisp, 1); // format frame on
         QCOMPARE(m.vOpt, QVariant(2));
-        choose(m, A::mnDisp, 1);  // and off again
+        choose(m, A::mnDisp, 1); // and off again
         QCOMPARE(m.vOpt, QVariant(-2));
         choose(m, A::mnDisp, 6);
         QCOMPARE(m.vOpt, QVariant(7));
@@ -191,7 +191,7 @@ private slots:
     void visibilityByType()
     {
         sbTxm m;
-        IsJet = true;  // a file database never offers the enlarged-picture links
+        IsJet = true; // a file database never offers the enlarged-picture links
         m.cTyp(2);
         QVERIFY(m.item(A::mnSelc, 0)->isVisible());
         QVERIFY(m.item(A::mnLocal, 27)->isVisible());
@@ -217,12 +217,36 @@ private slots:
         QTest::addColumn<QString>("modeAfter");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("replace") << "RP" << "" << "FD" << "検索･置換" << "";
-        QTest::newRow("link on object") << "LK_OBJ" << "cap\turl" << "LK" << "ﾘﾝｸ先の設定" << "";
-        QTest::newRow("link") << "LK" << "cap\turl" << "LK" << "ﾘﾝｸ先の設定" << "";
-        QTest::newRow("ime") << "IM" << "1\tON\t確認" << "IM" << "初期頁･IME･更新保存の設定" << "";
-        QTest::newRow("layout keeps data") << "TF" << "31" << "TF" << "画像ﾚｲｱｳﾄの既定値" << "31";
-        QTest::newRow("page setup") << "PG" << "" << "PG" << "ﾍﾟｰｼﾞ設定" << "";
+        QTest::newRow("replace") << "RP"
+                                 << ""
+                                 << "FD"
+                                 << "検索･置換"
+                                 << "";
+        QTest::newRow("link on object") << "LK_OBJ"
+                                        << "cap\turl"
+                                        << "LK"
+                                        << "ﾘﾝｸ先の設定"
+                                        << "";
+        QTest::newRow("link") << "LK"
+                              << "cap\turl"
+                              << "LK"
+                              << "ﾘﾝｸ先の設定"
+                              << "";
+        QTest::newRow("ime") << "IM"
+                             << "1\tON\t確認"
+                             << "IM"
+                             << "初期頁･IME･更新保存の設定"
+                             << "";
+        QTest::newRow("layout keeps data") << "TF"
+                                           << "31"
+                                           << "TF"
+                                           << "画像ﾚｲｱｳﾄの既定値"
+                                           << "31";
+        QTest::newRow("page setup") << "PG"
+                                    << ""
+                                    << "PG"
+                                    << "ﾍﾟｰｼﾞ設定"
+                                    << "";
     }
     void dialogModes()
     {
@@ -293,14 +317,22 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<bool>("match");
-        QTest::newRow("star") << "a.doc" << "*.doc" << true;
-        QTest::newRow("case") << "b.DOC" << "*.doc" << false;
-        QTest::newRow("longer ext") << "c.docx" << "*.doc" << false;
-        QTest::newRow("digit") << "t1.txt" << "t#.txt" << true;
-        QTest::newRow("not digit") << "tx.txt" << "t#.txt" << false;
-        QTest::newRow("set") << "b.txt" << "[abc].txt" << true;
-        QTest::newRow("negated set") << "b.txt" << "[!abc].txt" << false;
-        QTest::newRow("one char") << "ab.rtf" << "a?.rtf" << true;
+        QTest::newRow("star") << "a.doc"
+                              << "*.doc" << true;
+        QTest::newRow("case") << "b.DOC"
+                              << "*.doc" << false;
+        QTest::newRow("longer ext") << "c.docx"
+                                    << "*.doc" << false;
+        QTest::newRow("digit") << "t1.txt"
+                               << "t#.txt" << true;
+        QTest::newRow("not digit") << "tx.txt"
+                                   << "t#.txt" << false;
+        QTest::newRow("set") << "b.txt"
+                             << "[abc].txt" << true;
+        QTest::newRow("negated set") << "b.txt"
+                                     << "[!abc].txt" << false;
+        QTest::newRow("one char") << "ab.rtf"
+                                  << "a?.rtf" << true;
     }
     void likePatterns()
     {

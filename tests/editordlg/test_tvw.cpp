@@ -48,12 +48,38 @@ PrinterSetupRecord goldenRecord()
 QByteArray goldenBytes()
 {
     const QByteArray blanks29(29, ' '), blanks30(30, ' ');
-    return QByteArray("ABC") + blanks29 +
-           QByteArray::fromHex("0104" "0200" "9200" "0000" "1f1e0000" "0200" "0900" "0000" "0000" "6400" "0100"
-                               "0700" "fcff" "0200" "0100" "5802" "0300" "0100") +
-           QByteArray("A4") + blanks30 +
-           QByteArray::fromHex("0000" "1800" "04030201" "ffffffff" "00000000" "00000000" "00000000" "00000000"
-                               "00000000" "00000000" "00000000" "07000000");
+    return QByteArray("ABC") + blanks29
+        + QByteArray::fromHex("0104"
+                              "0200"
+                              "9200"
+                              "0000"
+                              "1f1e0000"
+                              "0200"
+                              "0900"
+                              "0000"
+                              "0000"
+                              "6400"
+                              "0100"
+                              "0700"
+                              "fcff"
+                              "0200"
+                              "0100"
+                              "5802"
+                              "0300"
+                              "0100")
+        + QByteArray("A4") + blanks30
+        + QByteArray::fromHex("0000"
+                              "1800"
+                              "04030201"
+                              "ffffffff"
+                              "00000000"
+                              "00000000"
+                              "00000000"
+                              "00000000"
+                              "00000000"
+                              "00000000"
+                              "00000000"
+                              "07000000");
 }
 
 QString run(const QString& prog, const QStringList& args)
@@ -63,7 +89,7 @@ QString run(const QString& prog, const QStringList& args)
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
-}  // namespace
+} // namespace
 
 class TestTvw : public QObject {
     Q_OBJECT
@@ -214,7 +240,8 @@ private slots:
         sbTvw::inst().cPrint(eng.get(), false, QString());
         QVERIFY(QFile::exists(pdf));
         const QString info = run("pdfinfo", {pdf});
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages.size()))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages.size()))),
+                 qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
         for (int i = 0; i < pages.size(); ++i) {
             const QString n = QString::number(i + 1);
@@ -237,7 +264,9 @@ private slots:
         sbTvw::inst().cPrint(eng.get(), false, QString());
         const QString info = run("pdfinfo", {pdf});
         // JIS B5 (182 x 257 mm) lying on its side.
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+72[89](\\.\\d+)? x 51[56](\\.\\d+)? pts"))), qPrintable(info));
+        QVERIFY2(
+            info.contains(QRegularExpression(QStringLiteral("Page size:\\s+72[89](\\.\\d+)? x 51[56](\\.\\d+)? pts"))),
+            qPrintable(info));
         QCOMPARE(run("pdftotext", {pdf, "-"}).trimmed(), QStringLiteral("横向き"));
     }
 
@@ -288,7 +317,8 @@ private slots:
         sbTvw::inst().cPrint(eng.get(), false, QString());
         const Prompt::Asked a = Prompt::Script::Last();
         QCOMPARE(a.kind, QStringLiteral("msg"));
-        QVERIFY2(a.text == QStringLiteral("印刷できるﾌﾟﾘﾝﾀｰがありません") || a.text == QStringLiteral("印刷できませんでした"),
+        QVERIFY2(a.text == QStringLiteral("印刷できるﾌﾟﾘﾝﾀｰがありません")
+                     || a.text == QStringLiteral("印刷できませんでした"),
                  qPrintable(a.text));
     }
 
@@ -325,7 +355,7 @@ private slots:
             state();
             v.item("mnPage", 3)->trigger();
             state();
-            v.item("mnPage", 2)->trigger();  // clamped
+            v.item("mnPage", 2)->trigger(); // clamped
             state();
             v.item("mnPage", 0)->trigger();
             state();
@@ -376,12 +406,14 @@ private slots:
         sbTvw::inst().cAct(eng.get(), QString(), QString());
         QCOMPARE(boxes.size(), 2);
         for (const QRect& box : boxes) {
-            const double fill = std::max(double(box.width()) / visible.width(), double(box.height()) / visible.height());
-            QVERIFY2(std::abs(fill - 0.9) < 0.02, qPrintable(QStringLiteral("%1x%2 in %3x%4")
-                                                                 .arg(box.width())
-                                                                 .arg(box.height())
-                                                                 .arg(visible.width())
-                                                                 .arg(visible.height())));
+            const double fill =
+                std::max(double(box.width()) / visible.width(), double(box.height()) / visible.height());
+            QVERIFY2(std::abs(fill - 0.9) < 0.02,
+                     qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                    .arg(box.width())
+                                    .arg(box.height())
+                                    .arg(visible.width())
+                                    .arg(visible.height())));
             QVERIFY(std::abs(box.center().x() - visible.width() / 2) <= 2);
             QVERIFY(std::abs(box.center().y() - visible.height() / 2) <= 2);
         }

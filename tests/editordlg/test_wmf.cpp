@@ -32,12 +32,12 @@ QByteArray redWmf(qint16 wTw, qint16 hTw)
         for (quint16 p : params)
             word(p);
     };
-    record(0x020B, {0, 0});                                // window origin
-    record(0x020C, {quint16(hTw), quint16(wTw)});          // window extent
-    record(0x02FC, {0, 0x00FF, 0x0000, 0});                // solid red brush
-    record(0x012D, {0});                                   // select it
-    record(0x041B, {quint16(hTw), quint16(wTw), 0, 0});    // rectangle
-    record(0x0000, {});                                    // end
+    record(0x020B, {0, 0}); // window origin
+    record(0x020C, {quint16(hTw), quint16(wTw)}); // window extent
+    record(0x02FC, {0, 0x00FF, 0x0000, 0}); // solid red brush
+    record(0x012D, {0}); // select it
+    record(0x041B, {quint16(hTw), quint16(wTw), 0, 0}); // rectangle
+    record(0x0000, {}); // end
     QByteArray std;
     auto word2 = [&std](quint16 v) { std.append(char(v & 0xFF)).append(char(v >> 8)); };
     const quint32 sizeWords = quint32(18 + body.size()) / 2;
@@ -70,21 +70,21 @@ QByteArray redEmf(int w, int h)
         for (quint32 p : params)
             u32(recs, p);
     };
-    record(39, {1, 0, 0x000000FF, 0});                        // brush 1: solid, red
-    record(37, {1});                                          // select it
-    record(43, {0, 0, quint32(w - 1), quint32(h - 1)});       // rectangle
-    record(14, {0, 16, 20});                                  // end of file
-    const quint32 wMm = quint32(w * 2540 / 96), hMm = quint32(h * 2540 / 96);  // 0.01 mm
+    record(39, {1, 0, 0x000000FF, 0}); // brush 1: solid, red
+    record(37, {1}); // select it
+    record(43, {0, 0, quint32(w - 1), quint32(h - 1)}); // rectangle
+    record(14, {0, 16, 20}); // end of file
+    const quint32 wMm = quint32(w * 2540 / 96), hMm = quint32(h * 2540 / 96); // 0.01 mm
     QByteArray head;
     u32(head, 1);
     u32(head, 108);
     for (quint32 v : {0u, 0u, quint32(w - 1), quint32(h - 1), 0u, 0u, wMm, hMm})
         u32(head, v);
-    u32(head, 0x464D4520);  // " EMF"
+    u32(head, 0x464D4520); // " EMF"
     u32(head, 0x10000);
     u32(head, quint32(108 + recs.size()));
-    u32(head, 5);           // records
-    u32(head, 2);           // handles (16 bits) and a reserved 16 bits
+    u32(head, 5); // records
+    u32(head, 2); // handles (16 bits) and a reserved 16 bits
     for (quint32 v : {0u, 0u, 0u, 1024u, 768u, 271u, 203u, 0u, 0u, 0u, 270933u, 203200u})
         u32(head, v);
     return head + recs;
@@ -92,13 +92,14 @@ QByteArray redEmf(int w, int h)
 
 QByteArray redSvg(int w, int h)
 {
-    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1px\" height=\"%2px\" viewBox=\"0 0 %1 %2\">"
-                          "<rect width=\"%1\" height=\"%2\" fill=\"#ff0000\"/></svg>")
+    return QStringLiteral(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1px\" height=\"%2px\" viewBox=\"0 0 %1 %2\">"
+               "<rect width=\"%1\" height=\"%2\" fill=\"#ff0000\"/></svg>")
         .arg(w)
         .arg(h)
         .toUtf8();
 }
-}  // namespace
+} // namespace
 
 class TestWmf : public QObject {
     Q_OBJECT
@@ -245,7 +246,8 @@ private slots:
         const QString office = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("soffice"))).canonicalFilePath();
         if (office.isEmpty() || !QFileInfo::exists(QFileInfo(office).path() + QStringLiteral("/libsdlo.so"))) {
             QVERIFY(!ok);
-            QCOMPARE(Prompt::Script::Last().text, QStringLiteral("LibreOffice Draw が見つからないため､この図形ファイルを開けません"));
+            QCOMPARE(Prompt::Script::Last().text,
+                     QStringLiteral("LibreOffice Draw が見つからないため､この図形ファイルを開けません"));
             QSKIP("LibreOffice Draw is not installed");
         }
         QVERIFY(ok);

@@ -21,7 +21,7 @@ QImage sample(int w = 40, int h = 30)
     for (int y = 5; y < 12; ++y)
         for (int x = 20; x < 30; ++x)
             q.setPixel(x, y, qRgb(200, 30, 60));
-    for (int i = 0; i < w * h; i += 37)   // specks for the noise filter
+    for (int i = 0; i < w * h; i += 37) // specks for the noise filter
         q.setPixel(i % w, i / w, qRgb(255, 255, 255));
     return q;
 }
@@ -30,7 +30,7 @@ QPolygon rectPoly(int l, int t, int r, int b)
 {
     return QPolygon({QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b)});
 }
-}
+} // namespace
 
 class TestEngine : public QObject {
     Q_OBJECT
@@ -143,7 +143,8 @@ private slots:
         QTest::newRow("sharpen") << Op([](ImgEngine& e, const QPolygon& p) { return e.Sharpen(p, 50); });
         QTest::newRow("smooth edges") << Op([](ImgEngine& e, const QPolygon& p) { return e.SmoothEdges(p); });
         QTest::newRow("tone curve") << Op([](ImgEngine& e, const QPolygon& p) {
-            return e.ToneCurve(p, true, {0, 64, 128, 192, 255}, {0, 30, 128, 225, 255}, true, true, true); });
+            return e.ToneCurve(p, true, {0, 64, 128, 192, 255}, {0, 30, 128, 225, 255}, true, true, true);
+        });
         QTest::newRow("emboss") << Op([](ImgEngine& e, const QPolygon& p) { return e.Emboss(p, 0, 3, 100); });
         QTest::newRow("mosaic") << Op([](ImgEngine& e, const QPolygon& p) { return e.Mosaic(p, 10, 10); });
         QTest::newRow("outline") << Op([](ImgEngine& e, const QPolygon& p) { return e.Outline(p, 0, 0, 10); });
@@ -229,7 +230,10 @@ private slots:
         int differentRows = 0;
         for (int y = 1; y < 40; ++y)
             for (int x = 0; x < 40; ++x)
-                if (t.pixel(x, y) != t.pixel(x, 0)) { ++differentRows; break; }
+                if (t.pixel(x, y) != t.pixel(x, 0)) {
+                    ++differentRows;
+                    break;
+                }
         QVERIFY(differentRows > 10);
 
         // Canvas: a flat picture gets a repeating weave.
@@ -253,7 +257,7 @@ private slots:
         QVERIFY(!e.Crop(500, 500, 600, 600));
 
         e.Import(src);
-        QVERIFY(e.Rotate(9000, false, false, Qt::white, false));   // anticlockwise
+        QVERIFY(e.Rotate(9000, false, false, Qt::white, false)); // anticlockwise
         QCOMPARE(QSize(e.Width(), e.Height()), QSize(50, 100));
         QCOMPARE(e.ToQImage().pixel(0, 0), src.pixel(99, 0));
         e.Import(src);
@@ -295,14 +299,24 @@ private slots:
         QTest::addColumn<int>("error");
         QByteArray png = "\x89PNG\r\n\x1a\n" + QByteArray(40, '\x07');
         QTest::newRow("damaged") << png << "x.png" << int(ImgErr::Damaged);
-        QTest::newRow("unknown format") << QByteArray("just some text, no picture\n") << "x.xyz" << int(ImgErr::BadFile);
+        QTest::newRow("unknown format") << QByteArray("just some text, no picture\n") << "x.xyz"
+                                        << int(ImgErr::BadFile);
         QTest::newRow("empty") << QByteArray() << "e.bmp" << int(ImgErr::Damaged);
         // A bitmap header that claims 70000 x 70000 pixels.
         QByteArray bmp(54, '\0');
-        bmp[0] = 'B'; bmp[1] = 'M';
-        auto put32 = [&](int o, quint32 v) { for (int i = 0; i < 4; ++i) bmp[o + i] = char((v >> (8 * i)) & 0xff); };
-        put32(2, 54 + 16); put32(10, 54); put32(14, 40); put32(18, 70000); put32(22, 70000);
-        bmp[26] = 1; bmp[28] = 24;
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        auto put32 = [&](int o, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                bmp[o + i] = char((v >> (8 * i)) & 0xff);
+        };
+        put32(2, 54 + 16);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, 70000);
+        put32(22, 70000);
+        bmp[26] = 1;
+        bmp[28] = 24;
         bmp += QByteArray(16, '\0');
         QTest::newRow("over-large") << bmp << "big.bmp" << int(ImgErr::Memory);
     }
@@ -438,13 +452,16 @@ private slots:
         QSignalSpy waits(&e, &ImgEngine::decoding);
         e.FileName = dir + "/big.png";
         QVERIFY(e.Load());
-        QCOMPARE(waits.count(), 2);   // on a worker, with the wait display up meanwhile
+        QCOMPARE(waits.count(), 2); // on a worker, with the wait display up meanwhile
         QCOMPARE(e.Width(), 2500);
 
         // Cancelled: no message, and the picture held stays.
         e.FileName = dir + "/small.png";
         QVERIFY(e.Load());
-        connect(&e, &ImgEngine::decoding, &e, [&e](bool on) { if (on) e.CancelLoad(); });
+        connect(&e, &ImgEngine::decoding, &e, [&e](bool on) {
+            if (on)
+                e.CancelLoad();
+        });
         e.FileName = dir + "/big.png";
         QVERIFY(!e.Load());
         QCOMPARE(e.LastError(), 0);

@@ -132,7 +132,7 @@ private slots:
         b.cOn(rt, root, false, "");
         QCOMPARE(listTexts(b.List()), (QStringList{"p1.jpg", "p2.TIFF", "PNG", "x.tif"}));
         QCOMPARE(b.List()->topLevelItem(0)->text(1), QString("1,234"));
-        QCOMPARE(b.List()->topLevelItem(0)->text(2).size(), 8);   // yy/MM/dd
+        QCOMPARE(b.List()->topLevelItem(0)->text(2).size(), 8); // yy/MM/dd
 
         b.List()->setCurrentItem(b.List()->topLevelItem(1));
         emit b.List()->itemClicked(b.List()->topLevelItem(1), 0);
@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(chosen.last().at(0).toString(), root + "/x.tif");
         b.MoveNxt(1);
         QCOMPARE(chosen.last().at(0).toString(), root + "/p1.jpg");
-        QCOMPARE(b.sGetFls(), QStringList({root + "/p1.jpg", root + "/p2.TIFF", root + "/PNG", root + "/x.tif"}).join('\t'));
+        QCOMPARE(b.sGetFls(),
+                 QStringList({root + "/p1.jpg", root + "/p2.TIFF", root + "/PNG", root + "/x.tif"}).join('\t'));
         QCOMPARE(b.sGetFls(true), root + "/p1.jpg");
         QCOMPARE(b.iGetFls(), 1);
 

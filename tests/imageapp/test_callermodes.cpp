@@ -201,14 +201,14 @@ private slots:
         QCOMPARE(preset, QString("User.Range (37.8 * 37.8 px)"));
         const QByteArray after = TestSupport::readFile(pdat);
         QCOMPARE(after.size(), 532);
-        QCOMPARE(after.left(265), before.left(265));          // folder and pattern as they were
-        QCOMPARE(after.mid(520, 8), before.mid(520, 8));      // sizes as they were
+        QCOMPARE(after.left(265), before.left(265)); // folder and pattern as they were
+        QCOMPARE(after.mid(520, 8), before.mid(520, 8)); // sizes as they were
         const QByteArray result = (out + "008.png").toUtf8();
         QCOMPARE(after.mid(265, result.size()), result);
         QCOMPARE(after.mid(265 + result.size(), 255 - result.size()), blanks(255 - result.size()));
         QCOMPARE(after.mid(528, 4), QByteArray("\x00\x00\xFF\xFF", 4));
         QVERIFY(QFileInfo(out + "008.png").isFile());
-        QVERIFY(QFileInfo(gUsrFd + "User.xml").isFile());   // settings written at the end
+        QVERIFY(QFileInfo(gUsrFd + "User.xml").isFile()); // settings written at the end
     }
 
     void numbering_data()
@@ -235,7 +235,7 @@ private slots:
         QVERIFY(r.ok());
         QCOMPARE(r.result(), out + expected);
         for (const QString& f : existing)
-            QCOMPARE(TestSupport::readFile(out + f), QByteArray("x"));   // nothing written over
+            QCOMPARE(TestSupport::readFile(out + f), QByteArray("x")); // nothing written over
     }
 
     void anyExtensionByDepth()
@@ -298,11 +298,16 @@ private slots:
         QTest::addColumn<bool>("withPicture");
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not chosen") << "*.png" << true << "非選択" << "";
-        QTest::newRow("file menu end") << "*.png" << true << "" << "";
-        QTest::newRow("empty editor") << "*.png" << false << "選択" << "";
-        QTest::newRow("pattern with a folder") << "../*.png" << true << "選択" << "画像の保存先のﾌｧｲﾙ名の指定が正しくありません\n../*.png";
-        QTest::newRow("pattern with a name") << "a/b.png" << true << "選択" << "画像の保存先のﾌｧｲﾙ名の指定が正しくありません\na/b.png";
+        QTest::newRow("not chosen") << "*.png" << true << "非選択"
+                                    << "";
+        QTest::newRow("file menu end") << "*.png" << true << ""
+                                       << "";
+        QTest::newRow("empty editor") << "*.png" << false << "選択"
+                                      << "";
+        QTest::newRow("pattern with a folder") << "../*.png" << true << "選択"
+                                               << "画像の保存先のﾌｧｲﾙ名の指定が正しくありません\n../*.png";
+        QTest::newRow("pattern with a name") << "a/b.png" << true << "選択"
+                                             << "画像の保存先のﾌｧｲﾙ名の指定が正しくありません\na/b.png";
     }
     void noPictureReturned()
     {
@@ -395,7 +400,8 @@ private slots:
         QVERIFY(back.load(pdat, err));
         QVERIFY(back.ok());
         QCOMPARE(back.bytes().left(named.toUtf8().size()), named.toUtf8());
-        QCOMPARE(back.bytes().mid(named.toUtf8().size(), 255 - named.toUtf8().size()), blanks(255 - named.toUtf8().size()));
+        QCOMPARE(back.bytes().mid(named.toUtf8().size(), 255 - named.toUtf8().size()),
+                 blanks(255 - named.toUtf8().size()));
         const QImage saved(named);
         QCOMPARE(saved.size(), QSize(48, 64));
         QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), 300);
@@ -475,7 +481,7 @@ private slots:
         };
         QVERIFY(find("ﾌｧｲﾙ", "印刷"));
         for (const auto& [g, c] : menus.Pairs())
-            if (QAction* a = find(g, c); a && a->isVisible())   // a hidden action also reads disabled
+            if (QAction* a = find(g, c); a && a->isVisible()) // a hidden action also reads disabled
                 QVERIFY2(a->isEnabled() || (g == "ﾌｧｲﾙ" && c == "複写して新規") || !uPcE::IsBuilt(g, c),
                          qPrintable(g + " / " + c));
         QVERIFY(find("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ")->isEnabled());

@@ -105,11 +105,21 @@ private slots:
         fmMain* fm = window();
         ppPic* menus = fm->Menus();
         // Pairs whose command is not carried out by this build: shown disabled.
-        const QSet<Pair> unbuilt = {{"範囲", "範囲の登録"}, {"範囲", "X-Y変換"}, {"範囲", "相対"}, {"範囲", "ﾏｰｶｰ"},
-                                    {"範囲", "選択範囲を拡大"}, {"ﾌｧｲﾙ", "別名保存(詳細指定)"},
-                                    {"色数", "詳細指定"}, {"補正", "詳細指定"}, {"効果", "詳細指定"},
-                                    {"回転", "詳細指定"}, {"画像編集", "解像度"}, {"範囲", "選択範囲を強調"},
-                                    {"範囲", "?"}, {"範囲", ""}, {"ﾂﾘｰ", ""}};
+        const QSet<Pair> unbuilt = {{"範囲", "範囲の登録"},
+                                    {"範囲", "X-Y変換"},
+                                    {"範囲", "相対"},
+                                    {"範囲", "ﾏｰｶｰ"},
+                                    {"範囲", "選択範囲を拡大"},
+                                    {"ﾌｧｲﾙ", "別名保存(詳細指定)"},
+                                    {"色数", "詳細指定"},
+                                    {"補正", "詳細指定"},
+                                    {"効果", "詳細指定"},
+                                    {"回転", "詳細指定"},
+                                    {"画像編集", "解像度"},
+                                    {"範囲", "選択範囲を強調"},
+                                    {"範囲", "?"},
+                                    {"範囲", ""},
+                                    {"ﾂﾘｰ", ""}};
         // Items that do slow or outside work when run (scanner, printer, a tool
         // window of their own) are only looked up.
         const QSet<QString> notRun = {"ｽｷｬﾅｰから読込", "ｽｷｬﾝｿｰｽ", "印刷設定", "印刷", "ﾌｧｲﾙを開く", "ﾂｰﾙﾊﾞｰを表示"};
@@ -117,7 +127,8 @@ private slots:
         for (const Pair& p : menus->Pairs()) {
             const ImgCmd::Owner o = ImgCmd::OwnerOf(p.first, p.second);
             if (o == ImgCmd::Owner::None) {
-                QVERIFY2(unbuilt.contains(p) || !uPcE::IsBuilt(p.first, p.second), qPrintable(p.first + "/" + p.second));
+                QVERIFY2(unbuilt.contains(p) || !uPcE::IsBuilt(p.first, p.second),
+                         qPrintable(p.first + "/" + p.second));
                 continue;
             }
             if (o != ImgCmd::Owner::Editor) {
@@ -163,19 +174,45 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("command");
-        QTest::newRow("access key cut") << "mnFile(0)" << "ﾌｧｲﾙ" << "新規作成";
-        QTest::newRow("parentheses kept") << "mnFile(6)" << "ﾌｧｲﾙ" << "別名保存(詳細指定)";
-        QTest::newRow("leading blank") << "mnZoom(0)" << "拡大" << " 50%";
-        QTest::newRow("half-width kana") << "mnColor(2)" << "色数" << "ｸﾞﾚ-(4bit)";
-        QTest::newRow("return") << "mnRet(2)" << "取込" << "選択256";
-        QTest::newRow("external editor") << "mnApr(2)" << "APR" << "2";
-        QTest::newRow("editor registration") << "mnApr(4)" << "APR" << "4";
-        QTest::newRow("tree mode") << "mnTree(1)" << "ﾂﾘｰ" << "表示T";
-        QTest::newRow("scan source") << "mnUsr(6)" << "ﾌｧｲﾙ" << "ｽｷｬﾝｿｰｽ";
-        QTest::newRow("adjustment dialog") << "mnPed(1)" << "spImg" << "閉じる";
-        QTest::newRow("large thumbnails") << "mnCpd(2)" << "Cpds" << "貼り付け";
-        QTest::newRow("store") << "mnKkn(4)" << "格納" << "画像格納の指定";
-        QTest::newRow("macro stop") << "mnMcrS(2)" << "ﾏｸﾛ" << "終了";
+        QTest::newRow("access key cut") << "mnFile(0)"
+                                        << "ﾌｧｲﾙ"
+                                        << "新規作成";
+        QTest::newRow("parentheses kept") << "mnFile(6)"
+                                          << "ﾌｧｲﾙ"
+                                          << "別名保存(詳細指定)";
+        QTest::newRow("leading blank") << "mnZoom(0)"
+                                       << "拡大"
+                                       << " 50%";
+        QTest::newRow("half-width kana") << "mnColor(2)"
+                                         << "色数"
+                                         << "ｸﾞﾚ-(4bit)";
+        QTest::newRow("return") << "mnRet(2)"
+                                << "取込"
+                                << "選択256";
+        QTest::newRow("external editor") << "mnApr(2)"
+                                         << "APR"
+                                         << "2";
+        QTest::newRow("editor registration") << "mnApr(4)"
+                                             << "APR"
+                                             << "4";
+        QTest::newRow("tree mode") << "mnTree(1)"
+                                   << "ﾂﾘｰ"
+                                   << "表示T";
+        QTest::newRow("scan source") << "mnUsr(6)"
+                                     << "ﾌｧｲﾙ"
+                                     << "ｽｷｬﾝｿｰｽ";
+        QTest::newRow("adjustment dialog") << "mnPed(1)"
+                                           << "spImg"
+                                           << "閉じる";
+        QTest::newRow("large thumbnails") << "mnCpd(2)"
+                                          << "Cpds"
+                                          << "貼り付け";
+        QTest::newRow("store") << "mnKkn(4)"
+                               << "格納"
+                               << "画像格納の指定";
+        QTest::newRow("macro stop") << "mnMcrS(2)"
+                                    << "ﾏｸﾛ"
+                                    << "終了";
     }
     void choicesStoreTheirPairs()
     {
@@ -219,12 +256,12 @@ private slots:
 
     void menuStatesFollowTheSituation_data()
     {
-        QTest::addColumn<int>("situation");   // 0 no picture, 1 loaded, 2 edited, 3 recording with a store folder
+        QTest::addColumn<int>("situation"); // 0 no picture, 1 loaded, 2 edited, 3 recording with a store folder
         QTest::addColumn<QStringList>("enabled");
         QTest::addColumn<QStringList>("disabled");
         QTest::newRow("no picture") << 0 << QStringList{"mnFile(0)", "mnMcrS(1)", "mnMcrS(3)"}
                                     << QStringList{"mnFile(4)", "mnFile(5)", "mnFile(20)", "mnEdt(1)", "mnEdt(3)",
-                                                   "mnEdt(13)", "mnKkn(0)", "mnMcrS(2)", "mnEdt(8)"};
+                                                   "mnEdt(13)", "mnKkn(0)",  "mnMcrS(2)",  "mnEdt(8)"};
         QTest::newRow("loaded") << 1 << QStringList{"mnFile(5)", "mnFile(15)", "mnEdt(3)", "mnEdt(13)", "mnEdt(17)"}
                                 << QStringList{"mnFile(4)", "mnEdt(0)", "mnEdt(1)", "mnEdt(8)", "mnHani(2)"};
         QTest::newRow("edited") << 2 << QStringList{"mnFile(4)", "mnEdt(0)", "mnEdt(1)"} << QStringList{"mnEdt(8)"};
@@ -281,12 +318,12 @@ private slots:
         QTest::addColumn<QRect>("inner");
         QTest::addColumn<QRect>("fitted");
         QTest::newRow("inside") << QRect(100, 100, 810, 630) << QRect(105, 130, 800, 595) << QRect(105, 130, 800, 595);
-        QTest::newRow("lower edge 20 px below") << QRect(100, 470, 810, 630) << QRect(105, 500, 800, 595)
-                                                << QRect(105, 30, 800, 595);
-        QTest::newRow("taller than the area") << QRect(0, 0, 810, 1200) << QRect(5, 30, 800, 1165)
-                                              << QRect(5, 30, 800, 1045);
-        QTest::newRow("left of the area") << QRect(-50, 100, 810, 630) << QRect(-45, 130, 800, 595)
-                                          << QRect(5, 130, 800, 595);
+        QTest::newRow("lower edge 20 px below")
+            << QRect(100, 470, 810, 630) << QRect(105, 500, 800, 595) << QRect(105, 30, 800, 595);
+        QTest::newRow("taller than the area")
+            << QRect(0, 0, 810, 1200) << QRect(5, 30, 800, 1165) << QRect(5, 30, 800, 1045);
+        QTest::newRow("left of the area")
+            << QRect(-50, 100, 810, 630) << QRect(-45, 130, 800, 595) << QRect(5, 130, 800, 595);
     }
 
     void restoredPlaceFitsTheFrame()
@@ -306,8 +343,8 @@ private slots:
 
     void macroText()
     {
-        const QString text = "[ a ]" + kCrLf + "x⇒y" + kCrLf + kCrLf + "[b]" + kCrLf + "p⇒q" + kCrLf + "no arrow" + kCrLf
-                             + "[新規マクロ]" + kCrLf + "1⇒2" + kCrLf + "[新規マクロ]" + kCrLf + "3⇒4" + kCrLf + "[x";
+        const QString text = "[ a ]" + kCrLf + "x⇒y" + kCrLf + kCrLf + "[b]" + kCrLf + "p⇒q" + kCrLf + "no arrow"
+            + kCrLf + "[新規マクロ]" + kCrLf + "1⇒2" + kCrLf + "[新規マクロ]" + kCrLf + "3⇒4" + kCrLf + "[x";
         QCOMPARE(McrText::Names(text), (QStringList{"a", "b", "新規マクロ", "新規マクロ"}));
         QCOMPARE(McrText::Body(text, 0), QString("x⇒y"));
         QCOMPARE(McrText::Lines(McrText::Body(text, 1)), (QVector<Pair>{{"p", "q"}}));
@@ -316,7 +353,7 @@ private slots:
         QCOMPARE(McrText::Body(text, 4), QString());
         // Brackets inside a recorded line are data: no phantom macro, the line stays whole.
         const QString folder = "[a]" + kCrLf + "ﾌｫﾙﾀﾞ指定⇒/home/u/Photos [2020]" + kCrLf + "回転⇒右90度" + kCrLf + kCrLf
-                               + "[b]" + kCrLf + "p⇒q";
+            + "[b]" + kCrLf + "p⇒q";
         QCOMPARE(McrText::Names(folder), (QStringList{"a", "b"}));
         QCOMPARE(McrText::Lines(McrText::Body(folder, 0)),
                  (QVector<Pair>{{"ﾌｫﾙﾀﾞ指定", "/home/u/Photos [2020]"}, {"回転", "右90度"}}));
@@ -446,7 +483,7 @@ private slots:
         QCOMPARE(t, in);
         Prompt::Script::Dialog([](QDialog* d) {
             qobject_cast<sbMcr*>(d)->Rtex->setPlainText("changed");
-            return int(QDialog::Rejected);   // the close box
+            return int(QDialog::Rejected); // the close box
         });
         sbMcr::Act(nullptr, t, ok);
         QVERIFY(!ok);
@@ -463,9 +500,12 @@ private slots:
         QTest::addColumn<QByteArray>("magic");
         QTest::newRow("next after the highest") << QStringList{"img001.jpg", "img009.jpg", "IMG050.JPG"} << "jpg"
                                                 << "img010.jpg" << QByteArray("\xFF\xD8");
-        QTest::newRow("four digits") << QStringList{"img999.png"} << "png" << "img1000.png" << QByteArray("\x89PNG");
-        QTest::newRow("empty extension is jpg") << QStringList{} << "" << "img001.jpg" << QByteArray("\xFF\xD8");
-        QTest::newRow("bmp") << QStringList{"img2x.bmp"} << "bmp" << "img003.bmp" << QByteArray("BM");
+        QTest::newRow("four digits") << QStringList{"img999.png"} << "png"
+                                     << "img1000.png" << QByteArray("\x89PNG");
+        QTest::newRow("empty extension is jpg") << QStringList{} << ""
+                                                << "img001.jpg" << QByteArray("\xFF\xD8");
+        QTest::newRow("bmp") << QStringList{"img2x.bmp"} << "bmp"
+                             << "img003.bmp" << QByteArray("BM");
     }
     void storeWithTheNextNumber()
     {
@@ -545,7 +585,8 @@ private slots:
         const QString bin = dir + "/bin", log = dir + "/mail.log";
         TestSupport::writeFile(bin + "/xdg-email",
                                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.toUtf8() + "'\n");
-        QFile::setPermissions(bin + "/xdg-email", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(bin + "/xdg-email",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QByteArray oldPath = qgetenv("PATH");
         qputenv("PATH", bin.toUtf8() + ":" + oldPath);
         const QString pic = dir + "/p/a b.png";
@@ -593,8 +634,9 @@ private slots:
     void externalEditorGetsTheFileAsOneArgument()
     {
         const QString prog = dir + "/my tools/ed \"it\" 's.sh", log = dir + "/apr.log";
-        TestSupport::writeFile(prog, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + log.toUtf8() + ".part'; mv '"
-                                         + log.toUtf8() + ".part' '" + log.toUtf8() + "'\n");
+        TestSupport::writeFile(prog,
+                               "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + log.toUtf8() + ".part'; mv '"
+                                   + log.toUtf8() + ".part' '" + log.toUtf8() + "'\n");
         QFile::setPermissions(prog, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString pic = dir + "/p/my \"best\" 'pic' $x.png";
         picture(pic);

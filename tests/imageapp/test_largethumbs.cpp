@@ -51,11 +51,21 @@ private slots:
         QTest::addColumn<QString>("rw");
         QTest::addColumn<QString>("sz");
         QTest::addColumn<QList<int>>("want");
-        QTest::newRow("plain") << "4" << "6" << "150" << QList<int>{4, 6, 150};
-        QTest::newRow("rounded") << "2.6" << "3.4" << "99.5" << QList<int>{3, 3, 100};
-        QTest::newRow("zero and negative") << "0" << "-3" << "-10" << QList<int>{1, 1, 16};
-        QTest::newRow("not numbers") << "abc" << "" << "x" << QList<int>{1, 1, 16};
-        QTest::newRow("too large") << "900" << "51" << "99999" << QList<int>{50, 50, 1024};
+        QTest::newRow("plain") << "4"
+                               << "6"
+                               << "150" << QList<int>{4, 6, 150};
+        QTest::newRow("rounded") << "2.6"
+                                 << "3.4"
+                                 << "99.5" << QList<int>{3, 3, 100};
+        QTest::newRow("zero and negative") << "0"
+                                           << "-3"
+                                           << "-10" << QList<int>{1, 1, 16};
+        QTest::newRow("not numbers") << "abc"
+                                     << ""
+                                     << "x" << QList<int>{1, 1, 16};
+        QTest::newRow("too large") << "900"
+                                   << "51"
+                                   << "99999" << QList<int>{50, 50, 1024};
     }
     void layoutNumbersAreKeptInRange()
     {

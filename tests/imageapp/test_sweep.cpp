@@ -25,8 +25,8 @@
 namespace {
 
 struct Row {
-    const char* item;      // the menu table's array and index
-    const char* what;      // its caption, for the reader
+    const char* item; // the menu table's array and index
+    const char* what; // its caption, for the reader
 };
 
 // The windows the menus reach; items that only ask for a file or run a command
@@ -153,7 +153,8 @@ private slots:
             for (int m : {ppPic::File, ppPic::Folder, ppPic::Edit, ppPic::Macro, ppPic::Settings})
                 fm->Menus()->Refresh(m);
             QVERIFY2(a->isEnabled(), qPrintable(item + " is disabled"));
-            const QStringList seen = sweep.runCommand(item, [&] { choose(item); }, zoom);
+            const QStringList seen = sweep.runCommand(
+                item, [&] { choose(item); }, zoom);
             faults << sweep.faults();
             if (seen.isEmpty() && faults.isEmpty())
                 faults << "no window opened";

@@ -17,12 +17,17 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("part");
-        QTest::newRow("plain") << "/home/u/Pictures/2010" << "~home~u~Pictures~2010";
-        QTest::newRow("tilde") << "/x/a~b" << "~x~a%7Eb";
-        QTest::newRow("slash") << "/x/a/b" << "~x~a~b";
-        QTest::newRow("percent") << "/x/100%/7E" << "~x~100%25~7E";
+        QTest::newRow("plain") << "/home/u/Pictures/2010"
+                               << "~home~u~Pictures~2010";
+        QTest::newRow("tilde") << "/x/a~b"
+                               << "~x~a%7Eb";
+        QTest::newRow("slash") << "/x/a/b"
+                               << "~x~a~b";
+        QTest::newRow("percent") << "/x/100%/7E"
+                                 << "~x~100%25~7E";
         QTest::newRow("japanese") << QString::fromUtf8("/写真/旅行") << QString::fromUtf8("~写真~旅行");
-        QTest::newRow("root") << "/" << "~";
+        QTest::newRow("root") << "/"
+                              << "~";
     }
     void pathEncoding()
     {
@@ -36,7 +41,8 @@ private slots:
 
     void fileNames()
     {
-        QCOMPARE(ThumbCache::FileName("/d/Pictures/2010", 100, false, "/u/Thumb"), QString("/u/Thumb/~d~Pictures~2010~100.Dat"));
+        QCOMPARE(ThumbCache::FileName("/d/Pictures/2010", 100, false, "/u/Thumb"),
+                 QString("/u/Thumb/~d~Pictures~2010~100.Dat"));
         QCOMPARE(ThumbCache::FileName("/d/p", 64, false, "/u/Thumb/"), QString("/u/Thumb/~d~p~064.Dat"));
         QCOMPARE(ThumbCache::FileName("/d/p", 64, true, "/u/Thumb"), QString("/d/p/Thmb064.Dat"));
         // Folders whose names differ only where the old scheme lost information.
@@ -56,7 +62,7 @@ private slots:
     void longPathsAndFileRoundTrip()
     {
         QTemporaryDir d;
-        const QString longFolder = "/data/" + QString(300, QChar(0x5199));   // 900 bytes in UTF-8
+        const QString longFolder = "/data/" + QString(300, QChar(0x5199)); // 900 bytes in UTF-8
         const QString name = ThumbCache::FileName(longFolder, 100, false, d.path());
         QVERIFY(QFileInfo(name).fileName().toUtf8().size() <= 255);
         QVERIFY(name != ThumbCache::FileName(longFolder + "x", 100, false, d.path()));

@@ -22,13 +22,30 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("result");
         const QString cap = "User.Range (120.0 * 80.0 px)";
-        QTest::newRow("width") << cap << "(" << "*" << "120.0 ";
-        QTest::newRow("height") << cap << "*" << "px" << " 80.0 ";
-        QTest::newRow("key in other case") << cap << "USER.range (" << "*" << "120.0 ";
-        QTest::newRow("key missing") << cap << "[" << "*" << "";
-        QTest::newRow("no key") << "a,b,c" << "" << "," << "a";
-        QTest::newRow("no later end mark") << "k=value" << "k=" << ";" << "value";
-        QTest::newRow("no end mark") << "k=value" << "k=" << "" << "value";
+        QTest::newRow("width") << cap << "("
+                               << "*"
+                               << "120.0 ";
+        QTest::newRow("height") << cap << "*"
+                                << "px"
+                                << " 80.0 ";
+        QTest::newRow("key in other case") << cap << "USER.range ("
+                                           << "*"
+                                           << "120.0 ";
+        QTest::newRow("key missing") << cap << "["
+                                     << "*"
+                                     << "";
+        QTest::newRow("no key") << "a,b,c"
+                                << ""
+                                << ","
+                                << "a";
+        QTest::newRow("no later end mark") << "k=value"
+                                           << "k="
+                                           << ";"
+                                           << "value";
+        QTest::newRow("no end mark") << "k=value"
+                                     << "k="
+                                     << ""
+                                     << "value";
     }
     void gtItem()
     {
@@ -115,7 +132,7 @@ private slots:
         Usr::BrwsFld(fld, title);
         QCOMPARE(fld, home->path());
         QCOMPARE(title, QString("ﾌｫﾙﾀﾞの指定"));
-        QVERIFY(Prompt::Script::Last().extra.isEmpty());   // a start folder that does not exist is dropped
+        QVERIFY(Prompt::Script::Last().extra.isEmpty()); // a start folder that does not exist is dropped
         Prompt::Script::Text("");
         Usr::BrwsFld(fld, title);
         QVERIFY(fld.isEmpty());
@@ -136,7 +153,7 @@ private slots:
         main.resize(600, 400);
         Usr::SetMainForm(&main);
         QString key = "pTrP/W";
-        Usr::StPane(key, 3000, true);     // 200 px at 15 twips a pixel
+        Usr::StPane(key, 3000, true); // 200 px at 15 twips a pixel
         QCOMPARE(key, QString("pTrP"));
         QCOMPARE(a->minimumWidth(), 200);
         key = "pTrP/W";

@@ -65,4 +65,4 @@ inline QString write(const QString& path, const QImage& img, int depth = 0, int 
     ImgEngine::Free(h);
     return path;
 }
-}
+} // namespace ImgTestUtil

@@ -20,11 +20,10 @@
 using namespace ImgTestUtil;
 
 namespace {
-const QRect kSel(10, 8, 31, 23);   // (10, 8)-(40, 30), corners included
+const QRect kSel(10, 8, 31, 23); // (10, 8)-(40, 30), corners included
 
 // Runs the dialog of a group with a handler that sets it up and answers the menu.
-template <class D>
-void run(uPcE& ed, const QString& group, std::function<void(D*)> fn)
+template<class D> void run(uPcE& ed, const QString& group, std::function<void(D*)> fn)
 {
     Prompt::Script::Dialog([fn](QDialog* d) {
         if (auto* x = qobject_cast<D*>(d))
@@ -90,7 +89,10 @@ private slots:
 
     void toneCurvePoints()
     {
-        struct Case { double c, e; QVector<int> X, Y; };
+        struct Case {
+            double c, e;
+            QVector<int> X, Y;
+        };
         const Case cases[] = {
             {0, 0, {0, 64, 128, 192, 255}, {0, 64, 128, 192, 255}},
             {50, 0, {128, 160, 192, 224, 255}, {128, 160, 192, 224, 255}},
@@ -114,12 +116,18 @@ private slots:
         QTest::addColumn<QString>("value");
         // pixel property inside the selection: "brighter", "grey" or "changed"
         QTest::addColumn<QString>("property");
-        QTest::newRow("brightness, linked") << "明度" << 0 << "40" << "brighter";
-        QTest::newRow("saturation -100") << "彩度" << 3 << "-100" << "grey";
-        QTest::newRow("blur") << "ぼかし" << 3 << "3" << "changed";
-        QTest::newRow("sharpen") << "ｼｬｰﾌﾟ" << 3 << "80" << "changed";
-        QTest::newRow("tone curve") << "ｽﾌﾟﾗｲﾝ補正" << 5 << "100" << "changed";
-        QTest::newRow("noise removal") << "ﾉｲｽﾞの除去" << 4 << "2" << "changed";
+        QTest::newRow("brightness, linked") << "明度" << 0 << "40"
+                                            << "brighter";
+        QTest::newRow("saturation -100") << "彩度" << 3 << "-100"
+                                         << "grey";
+        QTest::newRow("blur") << "ぼかし" << 3 << "3"
+                              << "changed";
+        QTest::newRow("sharpen") << "ｼｬｰﾌﾟ" << 3 << "80"
+                                 << "changed";
+        QTest::newRow("tone curve") << "ｽﾌﾟﾗｲﾝ補正" << 5 << "100"
+                                    << "changed";
+        QTest::newRow("noise removal") << "ﾉｲｽﾞの除去" << 4 << "2"
+                                       << "changed";
     }
     void correctionsTabsChangeOnlyTheSelection()
     {
@@ -135,7 +143,7 @@ private slots:
             draw(d);
             d->Sld[slider]->txSld->setText(value);
             d->waitPreview();
-            if (tab == "明度") {   // linked: the other two follow without events
+            if (tab == "明度") { // linked: the other two follow without events
                 QCOMPARE(d->Sld[1]->ValS(), 40.0);
                 QCOMPARE(d->Sld[2]->ValS(), 40.0);
             }
@@ -157,9 +165,12 @@ private slots:
     {
         QTest::addColumn<QString>("tab");
         QTest::addColumn<QString>("property");
-        QTest::newRow("red inverted") << "色反転" << "red";
-        QTest::newRow("mosaic 10 x 10") << "ﾓｻﾞｲｸ" << "cells";
-        QTest::newRow("emboss grey") << "ｴﾝﾎﾞｽ" << "grey";
+        QTest::newRow("red inverted") << "色反転"
+                                      << "red";
+        QTest::newRow("mosaic 10 x 10") << "ﾓｻﾞｲｸ"
+                                        << "cells";
+        QTest::newRow("emboss grey") << "ｴﾝﾎﾞｽ"
+                                     << "grey";
         for (const char* t : {"輪郭", "ﾓｰｼｮﾝ", "波", "波紋", "渦巻", "ﾚﾝｽﾞ", "ｷｬﾝﾊﾟｽ"})
             QTest::newRow(t) << QString(t) << "changed";
     }
@@ -187,7 +198,7 @@ private slots:
             QCOMPARE(a, qRgb(255 - qRed(b), qGreen(b), qBlue(b)));
         else if (property == "grey")
             QVERIFY(qRed(a) == qGreen(a) && qGreen(a) == qBlue(a));
-        else if (property == "cells")   // one colour across a cell from the selection's corner
+        else if (property == "cells") // one colour across a cell from the selection's corner
             QCOMPARE(after.pixel(19, 17), after.pixel(10, 8));
         ed->pcAct("画像編集", "編集を一つ戻す");
         QCOMPARE(pixels(*ed), before);

@@ -34,8 +34,7 @@ class TestDialogs : public QObject {
         return ed;
     }
     static QImage pixels(uPcE& ed) { return ed.GetObject()->ToQImage(); }
-    template <class D>
-    static void script(std::function<void(D*)> fn)
+    template<class D> static void script(std::function<void(D*)> fn)
     {
         Prompt::Script::Dialog([fn](QDialog* d) {
             auto* x = qobject_cast<D*>(d);
@@ -51,8 +50,13 @@ private slots:
 
     void sliderRangesAndTexts()
     {
-        struct Case { double mn, mx; bool scaled; int lo, hi; };
-        const Case cases[] = {{0, 255, true, 0, 100}, {-100, 100, true, 0, 100}, {0, 50, false, 0, 50}, {0, 5, true, 0, 100}};
+        struct Case {
+            double mn, mx;
+            bool scaled;
+            int lo, hi;
+        };
+        const Case cases[] = {
+            {0, 255, true, 0, 100}, {-100, 100, true, 0, 100}, {0, 50, false, 0, 50}, {0, 5, true, 0, 100}};
         for (const Case& c : cases) {
             uSld s;
             QSignalSpy spy(&s, &uSld::eCngVL);
@@ -149,9 +153,12 @@ private slots:
     {
         QTest::addColumn<QString>("x");
         QTest::addColumn<QString>("y");
-        QTest::newRow("zero across") << "0" << "150";
-        QTest::newRow("negative down") << "150" << "-20";
-        QTest::newRow("not a number") << "abc" << "150";
+        QTest::newRow("zero across") << "0"
+                                     << "150";
+        QTest::newRow("negative down") << "150"
+                                       << "-20";
+        QTest::newRow("not a number") << "abc"
+                                      << "150";
     }
 
     void resolutionRefusesZeroAndNegative()
@@ -202,9 +209,14 @@ private slots:
 
     void referenceLineAngles()
     {
-        struct Case { QPoint a, b; int horiz, vert; };
-        const Case cases[] = {{{10, 10}, {110, 20}, 571, -8429}, {{10, 10}, {20, 110}, 8429, -571},
-                              {{10, 10}, {110, 10}, 0, 0}, {{10, 10}, {10, 90}, 0, 0}};
+        struct Case {
+            QPoint a, b;
+            int horiz, vert;
+        };
+        const Case cases[] = {{{10, 10}, {110, 20}, 571, -8429},
+                              {{10, 10}, {20, 110}, 8429, -571},
+                              {{10, 10}, {110, 10}, 0, 0},
+                              {{10, 10}, {10, 90}, 0, 0}};
         for (const Case& c : cases) {
             QCOMPARE(spImgR::LineAngle(c.a, c.b, false), c.horiz);
             QCOMPARE(spImgR::LineAngle(c.a, c.b, true), c.vert);

@@ -63,7 +63,7 @@ private slots:
             QCOMPARE(x->txSizeX[0]->text(), QString("240"));
             QCOMPARE(x->txSizeY[0]->text(), QString("320"));
             QVERIFY(x->cmLst[4]->isEnabled());
-            x->cmLst_Click(4);   // added before the selected first entry
+            x->cmLst_Click(4); // added before the selected first entry
             // "L判   8.9 x 12.7" at 100 % in centimetres.
             x->lsSize[1]->setCurrentRow(6);
             x->opSize[1]->setChecked(true);
@@ -180,7 +180,7 @@ private slots:
                 ed->pcAct("範囲", item);
                 const QImage after = ed->GetObject()->ToQImage();
                 QCOMPARE(ed->DepthCode(), code);
-                QCOMPARE(ed->GetObject()->SelRight, 0);   // the selection is cleared
+                QCOMPARE(ed->GetObject()->SelRight, 0); // the selection is cleared
                 if (depth == 0) {
                     const QRgb b = before.pixel(20, 15), a = after.pixel(20, 15);
                     const QRgb bo = before.pixel(50, 35), ao = after.pixel(50, 35);

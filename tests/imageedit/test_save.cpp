@@ -19,13 +19,20 @@ using namespace ImgTestUtil;
 namespace {
 QString magicOf(const QByteArray& b)
 {
-    if (b.startsWith("BM")) return "bmp";
-    if (b.startsWith("\xFF\xD8")) return "jpg";
-    if (b.startsWith("GIF8")) return "gif";
-    if (b.startsWith("II*") || b.startsWith("MM\0*")) return "tif";
-    if (b.startsWith("\x89PNG")) return "png";
-    if (b.startsWith("\x0A")) return "pcx";
-    if (b.startsWith(QByteArray("\0\0\0\x0CjP  ", 8))) return "jp2";
+    if (b.startsWith("BM"))
+        return "bmp";
+    if (b.startsWith("\xFF\xD8"))
+        return "jpg";
+    if (b.startsWith("GIF8"))
+        return "gif";
+    if (b.startsWith("II*") || b.startsWith("MM\0*"))
+        return "tif";
+    if (b.startsWith("\x89PNG"))
+        return "png";
+    if (b.startsWith("\x0A"))
+        return "pcx";
+    if (b.startsWith(QByteArray("\0\0\0\x0CjP  ", 8)))
+        return "jp2";
     return "?";
 }
 
@@ -41,7 +48,7 @@ QString codeOf(const QString& path)
     ImgEngine::Free(e.Image());
     return c;
 }
-}
+} // namespace
 
 class TestSave : public QObject {
     Q_OBJECT
@@ -71,16 +78,20 @@ private slots:
         QTest::addColumn<QString>("written");
         const QList<int> depths = {1, 4, 40, 8, 80, 16, 24, 32};
         // What each format keeps, and what it is converted to otherwise.
-        const QHash<QString, QPair<QString, QString>> rules = {
-            {"jpg", {".80.24.", "24."}}, {"jpeg", {".80.24.", "24."}}, {"jp2", {".80.24.", "24."}},
-            {"png", {".1.4.40.8.80.24.", "24."}}, {"pcx", {".1.4.40.8.80.24.", "24."}},
-            {"gif", {".1.4.40.8.80.", "8."}}, {"bmp", {"", ""}}, {"tif", {".1.4.40.8.80.24.32.", "24."}}};
+        const QHash<QString, QPair<QString, QString>> rules = {{"jpg", {".80.24.", "24."}},
+                                                               {"jpeg", {".80.24.", "24."}},
+                                                               {"jp2", {".80.24.", "24."}},
+                                                               {"png", {".1.4.40.8.80.24.", "24."}},
+                                                               {"pcx", {".1.4.40.8.80.24.", "24."}},
+                                                               {"gif", {".1.4.40.8.80.", "8."}},
+                                                               {"bmp", {"", ""}},
+                                                               {"tif", {".1.4.40.8.80.24.32.", "24."}}};
         for (auto it = rules.begin(); it != rules.end(); ++it)
             for (int d : depths) {
                 const QString code = QString::number(d) + ".";
                 const QString list = it.value().first;
                 QString out = (list.isEmpty() || list.contains("." + code)) ? code : it.value().second;
-                if (it.key() == "pcx" && (d == 4 || d == 40))   // the PCX writer has no 4-bit form
+                if (it.key() == "pcx" && (d == 4 || d == 40)) // the PCX writer has no 4-bit form
                     out = d == 4 ? "8." : "80.";
                 QTest::addRow("%s %d", qPrintable(it.key()), d) << it.key() << d << out;
             }

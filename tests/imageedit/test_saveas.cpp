@@ -31,7 +31,7 @@ class TestSaveAs : public QObject {
         const int h = e.Import(picture(60, 40));
         if (depth)
             e.ChangeDepth(depth, false, false, 128);
-        if (answer)   // the overwrite question comes after the file name
+        if (answer) // the overwrite question comes after the file name
             Prompt::Script::Answer(answer);
         Prompt::Script::Dialog([=](QDialog* d) {
             auto* sv = static_cast<spImgSV*>(d);
@@ -51,7 +51,8 @@ class TestSaveAs : public QObject {
     {
         Prompt::Script::Dialog([name](QDialog* d) {
             auto* fd = qobject_cast<QFileDialog*>(d);
-            if (!fd || !fd->testOption(QFileDialog::DontConfirmOverwrite) || fd->acceptMode() != QFileDialog::AcceptSave)
+            if (!fd || !fd->testOption(QFileDialog::DontConfirmOverwrite)
+                || fd->acceptMode() != QFileDialog::AcceptSave)
                 return int(QDialog::Rejected);
             fd->selectFile(name);
             return int(QDialog::Accepted);
@@ -76,12 +77,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("identified");
-        QTest::newRow("jpeg q60") << 2 << 60 << "a.jpg" << "a.jpg" << "None JPEG 60";
-        QTest::newRow("progressive, quality raised to 20") << 3 << 10 << "b" << "b.jpg" << "JPEG JPEG 20";
-        QTest::newRow("gif interlaced") << 5 << 85 << "c.gif" << "c.gif" << "GIF LZW";
-        QTest::newRow("png interlaced") << 9 << 85 << "d.png" << "d.png" << "PNG Zip";
-        QTest::newRow("tiff lzw") << 7 << 85 << "e.tiff" << "e.tiff" << "None LZW";
-        QTest::newRow("bmp rle keeps a wrong spelling? no: gets its own") << 0 << 85 << "f.png" << "f.png.bmp" << "None None";
+        QTest::newRow("jpeg q60") << 2 << 60 << "a.jpg"
+                                  << "a.jpg"
+                                  << "None JPEG 60";
+        QTest::newRow("progressive, quality raised to 20") << 3 << 10 << "b"
+                                                           << "b.jpg"
+                                                           << "JPEG JPEG 20";
+        QTest::newRow("gif interlaced") << 5 << 85 << "c.gif"
+                                        << "c.gif"
+                                        << "GIF LZW";
+        QTest::newRow("png interlaced") << 9 << 85 << "d.png"
+                                        << "d.png"
+                                        << "PNG Zip";
+        QTest::newRow("tiff lzw") << 7 << 85 << "e.tiff"
+                                  << "e.tiff"
+                                  << "None LZW";
+        QTest::newRow("bmp rle keeps a wrong spelling? no: gets its own") << 0 << 85 << "f.png"
+                                                                          << "f.png.bmp"
+                                                                          << "None None";
     }
     void formatsWithTheirOptions()
     {
@@ -128,9 +141,9 @@ private slots:
         const QString path = dir + "/photo.png";
         Prompt::Script::Dialog([&](QDialog* d) {
             auto* sv = static_cast<spImgSV*>(d);
-            sv->Options()->button(4)->setChecked(true);   // GIF
+            sv->Options()->button(4)->setChecked(true); // GIF
             sv->findChild<ImgEngine*>()->emitClick(1, 30, 10);
-            sv->Options()->button(8)->setChecked(true);   // PNG
+            sv->Options()->button(8)->setChecked(true); // PNG
             sv->SaveDtl();
             return int(QDialog::Accepted);
         });

@@ -61,8 +61,9 @@ private slots:
         QCOMPARE(host.windowTitle(), file);
 
         const QImage original = ed->GetObject()->ToQImage();
-        const QList<QPair<QString, QString>> depths = {{"白黒", "1."}, {"16色(4bit)", "4."}, {"ｸﾞﾚ-(4bit)", "40."},
-            {"256色(8bit)", "8."}, {"ｸﾞﾚ-(8bit)", "80."}, {"16ﾋﾞｯﾄ", "16."}, {"32ﾋﾞｯﾄ", "32."}, {"24ﾋﾞｯﾄ", "24."}};
+        const QList<QPair<QString, QString>> depths = {
+            {"白黒", "1."},        {"16色(4bit)", "4."}, {"ｸﾞﾚ-(4bit)", "40."}, {"256色(8bit)", "8."},
+            {"ｸﾞﾚ-(8bit)", "80."}, {"16ﾋﾞｯﾄ", "16."},    {"32ﾋﾞｯﾄ", "32."},     {"24ﾋﾞｯﾄ", "24."}};
         for (const auto& [item, code] : depths) {
             ed->pcAct("画像編集", "読込時に戻す");
             ed->pcAct("色数", item);
@@ -84,7 +85,7 @@ private slots:
         ed->pcAct("画像編集", "画像枠を追加");
         const QImage framed = ed->GetObject()->ToQImage();
         QCOMPARE(framed.pixel(0, 0), qRgb(128, 128, 128));
-        QCOMPARE(framed.pixel(60, 89), qRgb(128, 128, 128));     // the thick bottom band
+        QCOMPARE(framed.pixel(60, 89), qRgb(128, 128, 128)); // the thick bottom band
         QCOMPARE(framed.pixel(119 - 33, 40), qRgb(128, 128, 128)); // the thick right band
         QCOMPARE(ed->DepthCode(), QString("24."));
         QCOMPARE(ed->UndoCount(), 2);
@@ -95,7 +96,7 @@ private slots:
         QCOMPARE(ed->GetObject()->ToQImage(), original);
         QCOMPARE(ed->UndoCount(), 0);
         QCOMPARE(ed->EdtMode(), QString("読込"));
-        ed->pcAct("画像編集", "編集を一つ戻す");   // nothing left: nothing happens
+        ed->pcAct("画像編集", "編集を一つ戻す"); // nothing left: nothing happens
         QCOMPARE(ed->GetObject()->ToQImage(), original);
 
         ed->pcAct("ﾌｧｲﾙ", "初期化");
@@ -106,7 +107,7 @@ private slots:
         ed->GtMnState(pic, edited, rng, undo, bits, pan, tb);
         QVERIFY(!pic && !rng && !undo);
         QCOMPARE(bits, 24);
-        ed->pcAct("ﾌｧｲﾙ", "上書き保存");   // nothing to write
+        ed->pcAct("ﾌｧｲﾙ", "上書き保存"); // nothing to write
         QCOMPARE(Prompt::Script::AskedAll().size(), 0);
     }
 
@@ -118,7 +119,9 @@ private slots:
         for (const QString name : {"a.jpeg", "b.tiff", "c.Bmp"}) {
             const QString ext = QFileInfo(name).suffix().toLower();
             const QString f = write(dir + "/" + name, img, 0,
-                                    ext == "jpeg" ? ImgFmt::Jpeg : ext == "tiff" ? ImgFmt::Tiff : ImgFmt::BmpRaw);
+                                    ext == "jpeg"       ? ImgFmt::Jpeg
+                                        : ext == "tiff" ? ImgFmt::Tiff
+                                                        : ImgFmt::BmpRaw);
             emit ed->GetObject()->fileDropped(f);
             QCOMPARE(ed->prFile(), f);
         }
@@ -132,11 +135,16 @@ private slots:
         QTest::addColumn<int>("depth");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("colours");
-        QTest::newRow("24") << 24 << "24." << "色数:16,777,216 (24bit)";
-        QTest::newRow("80") << 80 << "80." << "色数:256 (8bit)";
-        QTest::newRow("40") << 40 << "40." << "色数:16 (4bit)";
-        QTest::newRow("1") << 1 << "1." << "色数:2 (1bit)";
-        QTest::newRow("32") << 32 << "32." << "色数:4,294,967,296 (32bit)";
+        QTest::newRow("24") << 24 << "24."
+                            << "色数:16,777,216 (24bit)";
+        QTest::newRow("80") << 80 << "80."
+                            << "色数:256 (8bit)";
+        QTest::newRow("40") << 40 << "40."
+                            << "色数:16 (4bit)";
+        QTest::newRow("1") << 1 << "1."
+                           << "色数:2 (1bit)";
+        QTest::newRow("32") << 32 << "32."
+                            << "色数:4,294,967,296 (32bit)";
     }
     void statusTexts()
     {
@@ -146,7 +154,10 @@ private slots:
         uPcE ed;
         ed.cOn(nullptr, wrk());
         QString text, bt;
-        connect(&ed, &uPcE::eStPcTyp, this, [&](const QString&, const QString& b, const QString& t) { bt = b; text = t; });
+        connect(&ed, &uPcE::eStPcTyp, this, [&](const QString&, const QString& b, const QString& t) {
+            bt = b;
+            text = t;
+        });
         QString f = write(dir + "/s.bmp", picture(), depth);
         ed.pcOpen(0, f, true);
         QCOMPARE(bt, code);
@@ -173,14 +184,25 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("damaged") << QByteArray("\x89PNG\r\n\x1a\n" + QByteArray(30, 'x')) << "bad.png" << "ﾌｧｲﾙが壊れています";
-        QTest::newRow("unknown") << QByteArray("no picture here") << "u.xyz" << "ﾌｧｲﾙが不正です";
+        QTest::newRow("damaged") << QByteArray("\x89PNG\r\n\x1a\n" + QByteArray(30, 'x')) << "bad.png"
+                                 << "ﾌｧｲﾙが壊れています";
+        QTest::newRow("unknown") << QByteArray("no picture here") << "u.xyz"
+                                 << "ﾌｧｲﾙが不正です";
         QByteArray bmp(70, '\0');
-        bmp[0] = 'B'; bmp[1] = 'M'; bmp[10] = 54; bmp[14] = 40;
-        bmp[18] = char(0x70); bmp[19] = char(0x11); bmp[20] = 1;   // 70,000 pixels wide
-        bmp[22] = char(0x70); bmp[23] = char(0x11); bmp[24] = 1;
-        bmp[26] = 1; bmp[28] = 24;
-        QTest::newRow("too large") << bmp << "big.bmp" << "ﾒﾓﾘｴﾗｰが発生しました";
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        bmp[10] = 54;
+        bmp[14] = 40;
+        bmp[18] = char(0x70);
+        bmp[19] = char(0x11);
+        bmp[20] = 1; // 70,000 pixels wide
+        bmp[22] = char(0x70);
+        bmp[23] = char(0x11);
+        bmp[24] = 1;
+        bmp[26] = 1;
+        bmp[28] = 24;
+        QTest::newRow("too large") << bmp << "big.bmp"
+                                   << "ﾒﾓﾘｴﾗｰが発生しました";
     }
     void badFilesGiveTheirMessage()
     {
@@ -220,7 +242,7 @@ private slots:
         QString f = write(dir + "/all.bmp", picture(60, 40));
         int notBuilt = 0;
         connect(ed, &uPcE::notBuilt, this, [&] { ++notBuilt; });
-        Prompt::Script::Text("");   // the dialogs that ask are cancelled
+        Prompt::Script::Text(""); // the dialogs that ask are cancelled
         for (const auto& [group, items] : uPcE::Commands())
             for (const QString& item : items) {
                 QString p = f;
@@ -239,7 +261,7 @@ private slots:
                     ed->pcAct("画像編集", "ﾂｰﾙﾊﾞｰを表示");
                 Prompt::Script::Clear();
             }
-        QCOMPARE(notBuilt, 0);   // every command of the vocabulary is carried out
+        QCOMPARE(notBuilt, 0); // every command of the vocabulary is carried out
     }
 
     void closingRulesMarkOnlyRealEdits()
@@ -249,7 +271,8 @@ private slots:
         QString f = write(dir + "/r.bmp", picture(40, 30));
         ed.pcOpen(0, f, true);
         // Unknown or empty items change nothing.
-        for (const auto& [g, j] : QList<QPair<QString, QString>>{{"補正", ""}, {"色数", "謎"}, {"ﾌｧｲﾙ", ""}, {"", ""}}) {
+        for (const auto& [g, j] :
+             QList<QPair<QString, QString>>{{"補正", ""}, {"色数", "謎"}, {"ﾌｧｲﾙ", ""}, {"", ""}}) {
             ed.pcAct(g, j);
             QCOMPARE(ed.EdtMode(), QString("読込"));
         }
@@ -277,13 +300,20 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("item");
         QTest::addColumn<bool>("selection");
-        QTest::newRow("frame") << "画像編集" << "画像枠を追加" << false;
-        QTest::newRow("trim") << "画像編集" << "ﾄﾘﾐﾝｸﾞ" << true;
-        QTest::newRow("shrink") << "ﾘｻｲｽﾞ" << "縦横比率を変えて縮小" << true;
-        QTest::newRow("join") << "綴じ込み" << "横方向" << true;
-        QTest::newRow("turn") << "回転" << "右90度" << false;
-        QTest::newRow("depth") << "色数" << "白黒" << false;
-        QTest::newRow("invert") << "色反転" << "Blue" << false;
+        QTest::newRow("frame") << "画像編集"
+                               << "画像枠を追加" << false;
+        QTest::newRow("trim") << "画像編集"
+                              << "ﾄﾘﾐﾝｸﾞ" << true;
+        QTest::newRow("shrink") << "ﾘｻｲｽﾞ"
+                                << "縦横比率を変えて縮小" << true;
+        QTest::newRow("join") << "綴じ込み"
+                              << "横方向" << true;
+        QTest::newRow("turn") << "回転"
+                              << "右90度" << false;
+        QTest::newRow("depth") << "色数"
+                               << "白黒" << false;
+        QTest::newRow("invert") << "色反転"
+                                << "Blue" << false;
     }
     void everyPixelChangeMarksTheEdit()
     {
@@ -332,7 +362,7 @@ private slots:
         ed.pcAct("編集更新", "自動更新");
         ed.pcAct("回転", "右90度");
         QVERIFY(QFile::remove(f));
-        QVERIFY(QDir().mkpath(f));   // a folder where the file was: no write can succeed
+        QVERIFY(QDir().mkpath(f)); // a folder where the file was: no write can succeed
         Prompt::Script::Clear();
         QCOMPARE(ed.vCheckSave(), int(Prompt::Cancel));
         QCOMPARE(Prompt::Script::Last().text, QString("ﾌｧｲﾙが作成できません"));
@@ -363,7 +393,7 @@ private slots:
         QCOMPARE(ed.prFile(), small);
         QCOMPARE(ed.GetObject()->Width(), 20);
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
-        QVERIFY(QFileInfo(wrk() + "Magick").isDir());   // the library's temporary files go here
+        QVERIFY(QFileInfo(wrk() + "Magick").isDir()); // the library's temporary files go here
     }
 
     // An edit and its undo on a large picture run off the window thread with the
@@ -383,7 +413,7 @@ private slots:
             ++shown;
             QVERIFY(w->isVisible() && w->isModal());
             QTimer::singleShot(0, this, [&eventsRan] { eventsRan = true; });
-            if (cancelNext && shown == 2)   // the first display is the undo copy's, the second the blur's
+            if (cancelNext && shown == 2) // the first display is the undo copy's, the second the blur's
                 w->findChild<QPushButton*>()->click();
         });
         cancelNext = true;
@@ -412,7 +442,7 @@ private slots:
         const QString pdfimages = QStandardPaths::findExecutable("pdfimages");
         uPcE ed;
         ed.cOn(nullptr, wrk());
-        ed.pcAct("ﾌｧｲﾙ", "印刷");   // no picture: nothing happens
+        ed.pcAct("ﾌｧｲﾙ", "印刷"); // no picture: nothing happens
         QVERIFY(!QFile::exists(dir + "/print.pdf"));
         // 1200 x 600 pixels at 300 dpi: 101.6 x 50.8 mm on the page.
         QImage q(1200, 600, QImage::Format_RGB32);
@@ -433,7 +463,7 @@ private slots:
             p.waitForFinished(30000);
             const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
             const QStringList cols = lines.value(2).simplified().split(' ');
-            return QPair<int, double>(cols.value(3).toInt(), cols.value(12).toDouble());   // width, x-ppi
+            return QPair<int, double>(cols.value(3).toInt(), cols.value(12).toDouble()); // width, x-ppi
         };
         QCOMPARE(ppi().first, 1200);
         QVERIFY2(qAbs(ppi().second - 300) <= 1, qPrintable(QString::number(ppi().second)));
@@ -509,7 +539,8 @@ private slots:
         Prompt::Script::Dialog([](QDialog* d) {
             auto* list = d->findChild<QListWidget*>("devices");
             return list && list->count() > 0 && list->item(0)->data(Qt::UserRole).toString().startsWith("test:")
-                ? int(QDialog::Accepted) : int(QDialog::Rejected);
+                ? int(QDialog::Accepted)
+                : int(QDialog::Rejected);
         });
         ed.pcAct("ﾌｧｲﾙ", "ｽｷｬﾝｿｰｽ");
         QCOMPARE(Prompt::Script::Last().kind, QString("dialog"));
@@ -549,8 +580,9 @@ private slots:
 
         // A drawing goes through the viewer; cancelling it clears the editor.
         auto* md = new QMimeData;
-        md->setData("image/svg+xml", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"
-                                     "<rect width='100' height='50' fill='red'/></svg>");
+        md->setData("image/svg+xml",
+                    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"
+                    "<rect width='100' height='50' fill='red'/></svg>");
         QGuiApplication::clipboard()->setMimeData(md);
         Prompt::Script::Dialog([](QDialog*) { return int(QDialog::Accepted); });
         ed.pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
@@ -628,7 +660,8 @@ private slots:
             QVERIFY(!printed.isNull());
             // The PDF keeps the picture JPEG-compressed: a few levels off at most.
             auto near = [](QRgb a, QRgb b) {
-                return qAbs(qRed(a) - qRed(b)) <= 12 && qAbs(qGreen(a) - qGreen(b)) <= 12 && qAbs(qBlue(a) - qBlue(b)) <= 12;
+                return qAbs(qRed(a) - qRed(b)) <= 12 && qAbs(qGreen(a) - qGreen(b)) <= 12
+                    && qAbs(qBlue(a) - qBlue(b)) <= 12;
             };
             QVERIFY(near(printed.pixel(0, 0), qRgb(255, 255, 255)));
             QVERIFY(near(printed.pixel(printed.width() / 2, printed.height() / 2), qRgb(255, 0, 0)));
@@ -657,7 +690,7 @@ private slots:
         ed.cOn(nullptr, wrk());
         QImage photo = picture(900, 700);
         const int limit = QImageReader::allocationLimit();
-        QImageReader::setAllocationLimit(1);   // megabytes: smaller than this picture
+        QImageReader::setAllocationLimit(1); // megabytes: smaller than this picture
         auto* md = new QMimeData;
         md->setData("image/png", pngOf(photo));
         QGuiApplication::clipboard()->setMimeData(md);
@@ -682,20 +715,34 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QStringList>("convert");
         QTest::addColumn<double>("tolerance");
-        QTest::newRow("ぼかし") << "補正" << "ぼかし" << QStringList{"-blur", "0x2"} << 0.004;
-        QTest::newRow("ｼｬ-ﾌﾟ") << "補正" << "ｼｬ-ﾌﾟ" << QStringList{"-unsharp", "0x1+1+0"} << 0.004;
-        QTest::newRow("鮮やか") << "彩度" << "鮮やか" << QStringList{"-modulate", "100,300,100"} << 0.004;
-        QTest::newRow("淡く") << "彩度" << "淡く" << QStringList{"-modulate", "100,40,100"} << 0.004;
-        QTest::newRow("明るく") << "明度" << "明るく" << QStringList{"-evaluate", "add", "31.372549%"} << 0.004;
-        QTest::newRow("やや暗く") << "明度" << "やや暗く" << QStringList{"-evaluate", "subtract", "15.686275%"} << 0.004;
-        QTest::newRow("色反転 RGB") << "色反転" << "Red Green Blue" << QStringList{"-negate"} << 0.0;
-        QTest::newRow("色反転 Red") << "色反転" << "Red" << QStringList{"-channel", "R", "-negate", "+channel"} << 0.0;
-        QTest::newRow("渦巻") << "効果" << "渦巻" << QStringList{"-swirl", "360"} << 0.004;
-        QTest::newRow("ﾓｻﾞｲｸ") << "効果" << "ﾓｻﾞｲｸ" << QStringList{"-scale", "10%", "-scale", "1000%"} << 0.004;
-        QTest::newRow("右90度") << "回転" << "右90度" << QStringList{"-rotate", "90"} << 0.0;
-        QTest::newRow("左180度") << "回転" << "左180度" << QStringList{"-rotate", "180"} << 0.0;
-        QTest::newRow("左右反転") << "回転" << "左右反転" << QStringList{"-flop"} << 0.0;
-        QTest::newRow("上下反転") << "回転" << "上下反転" << QStringList{"-flip"} << 0.0;
+        QTest::newRow("ぼかし") << "補正"
+                                << "ぼかし" << QStringList{"-blur", "0x2"} << 0.004;
+        QTest::newRow("ｼｬ-ﾌﾟ") << "補正"
+                               << "ｼｬ-ﾌﾟ" << QStringList{"-unsharp", "0x1+1+0"} << 0.004;
+        QTest::newRow("鮮やか") << "彩度"
+                                << "鮮やか" << QStringList{"-modulate", "100,300,100"} << 0.004;
+        QTest::newRow("淡く") << "彩度"
+                              << "淡く" << QStringList{"-modulate", "100,40,100"} << 0.004;
+        QTest::newRow("明るく") << "明度"
+                                << "明るく" << QStringList{"-evaluate", "add", "31.372549%"} << 0.004;
+        QTest::newRow("やや暗く") << "明度"
+                                  << "やや暗く" << QStringList{"-evaluate", "subtract", "15.686275%"} << 0.004;
+        QTest::newRow("色反転 RGB") << "色反転"
+                                    << "Red Green Blue" << QStringList{"-negate"} << 0.0;
+        QTest::newRow("色反転 Red") << "色反転"
+                                    << "Red" << QStringList{"-channel", "R", "-negate", "+channel"} << 0.0;
+        QTest::newRow("渦巻") << "効果"
+                              << "渦巻" << QStringList{"-swirl", "360"} << 0.004;
+        QTest::newRow("ﾓｻﾞｲｸ") << "効果"
+                               << "ﾓｻﾞｲｸ" << QStringList{"-scale", "10%", "-scale", "1000%"} << 0.004;
+        QTest::newRow("右90度") << "回転"
+                                << "右90度" << QStringList{"-rotate", "90"} << 0.0;
+        QTest::newRow("左180度") << "回転"
+                                 << "左180度" << QStringList{"-rotate", "180"} << 0.0;
+        QTest::newRow("左右反転") << "回転"
+                                  << "左右反転" << QStringList{"-flop"} << 0.0;
+        QTest::newRow("上下反転") << "回転"
+                                  << "上下反転" << QStringList{"-flip"} << 0.0;
     }
 
     void quickOperationsMatchImageMagick()

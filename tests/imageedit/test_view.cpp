@@ -43,31 +43,55 @@ void click(QWidget* w, QPoint at, Qt::MouseButton b)
 QByteArray wmf()
 {
     QByteArray b;
-    auto w16 = [&](int v) { b.append(char(v & 0xff)); b.append(char((v >> 8) & 0xff)); };
-    auto w32 = [&](quint32 v) { w16(int(v & 0xffff)); w16(int(v >> 16)); };
-    w32(0x9AC6CDD7u); w16(0); w16(0); w16(0); w16(1000); w16(500); w16(1000); w32(0);
+    auto w16 = [&](int v) {
+        b.append(char(v & 0xff));
+        b.append(char((v >> 8) & 0xff));
+    };
+    auto w32 = [&](quint32 v) {
+        w16(int(v & 0xffff));
+        w16(int(v >> 16));
+    };
+    w32(0x9AC6CDD7u);
+    w16(0);
+    w16(0);
+    w16(0);
+    w16(1000);
+    w16(500);
+    w16(1000);
+    w32(0);
     quint16 sum = 0;
     for (int i = 0; i < 20; i += 2)
         sum ^= quint16(uchar(b[i]) | (uchar(b[i + 1]) << 8));
     w16(sum);
     QByteArray rec;
-    auto r16 = [&](int v) { rec.append(char(v & 0xff)); rec.append(char((v >> 8) & 0xff)); };
+    auto r16 = [&](int v) {
+        rec.append(char(v & 0xff));
+        rec.append(char((v >> 8) & 0xff));
+    };
     auto record = [&](int fn, const QList<int>& words) {
         const int size = 3 + int(words.size());
-        r16(size & 0xffff); r16(size >> 16); r16(fn);
-        for (int x : words) r16(x);
+        r16(size & 0xffff);
+        r16(size >> 16);
+        r16(fn);
+        for (int x : words)
+            r16(x);
     };
-    record(0x020B, {0, 0});            // window origin
-    record(0x020C, {500, 1000});       // window extent
+    record(0x020B, {0, 0}); // window origin
+    record(0x020C, {500, 1000}); // window extent
     record(0x02FC, {0, 0x00FF, 0, 0}); // solid red brush
-    record(0x012D, {0});               // select it
+    record(0x012D, {0}); // select it
     record(0x041B, {400, 900, 100, 100});
     record(0x0000, {});
-    w16(1); w16(9); w16(0x0300);
-    w32(quint32((18 + rec.size()) / 2)); w16(1); w32(7); w16(0);
+    w16(1);
+    w16(9);
+    w16(0x0300);
+    w32(quint32((18 + rec.size()) / 2));
+    w16(1);
+    w32(7);
+    w16(0);
     return b + rec;
 }
-}
+} // namespace
 
 class TestView : public QObject {
     Q_OBJECT
@@ -150,7 +174,8 @@ private slots:
         ed.pcAct("ﾏｳｽﾄﾞﾗｯｸﾞ", "矩形選択");
         QCOMPARE(e->Pointer, 17);
         drag(vp, QPoint(20, 30), QPoint(100, 150));
-        QCOMPARE(QRect(QPoint(e->SelLeft, e->SelTop), QPoint(e->SelRight, e->SelBottom)), QRect(QPoint(10, 10), QPoint(50, 50)));
+        QCOMPARE(QRect(QPoint(e->SelLeft, e->SelTop), QPoint(e->SelRight, e->SelBottom)),
+                 QRect(QPoint(10, 10), QPoint(50, 50)));
         QSignalSpy pop(&ed, &uPcE::ePopUp);
         click(vp, QPoint(10, 10), Qt::RightButton);
         QCOMPARE(pop.count(), 1);
@@ -162,7 +187,7 @@ private slots:
         const int before = h->value();
         drag(vp, QPoint(200, 100), QPoint(150, 100));
         QCOMPARE(h->value(), before + 50);
-        QCOMPARE(e->SelRight, 50);   // moving leaves the selection alone
+        QCOMPARE(e->SelRight, 50); // moving leaves the selection alone
 
         ed.pcAct("拡大", "100%");
         ed.pcAct("ﾏｳｽﾄﾞﾗｯｸﾞ", "拡大縮小");
@@ -250,8 +275,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("svg") << "v.svg"
-            << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='120' height='60'>"
-                          "<rect width='120' height='60' fill='white'/><rect x='20' y='10' width='80' height='40' fill='#ff0000'/></svg>");
+                             << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='120' height='60'>"
+                                           "<rect width='120' height='60' fill='white'/><rect x='20' y='10' width='80' "
+                                           "height='40' fill='#ff0000'/></svg>");
         QTest::newRow("wmf") << "v.wmf" << wmf();
     }
     void vectorPictures()
@@ -284,7 +310,7 @@ private slots:
         const QImage img = ed.GetObject()->ToQImage();
         const QRgb mid = img.pixel(img.width() / 2, img.height() / 2);
         QVERIFY2(qRed(mid) > 200 && qGreen(mid) < 60, qPrintable(QString::number(mid, 16)));
-        if (name.endsWith(".svg"))   // the metafile reader fits the drawing to its own outline
+        if (name.endsWith(".svg")) // the metafile reader fits the drawing to its own outline
             QCOMPARE(img.pixel(1, 1) | 0xff000000u, qRgb(255, 255, 255));
         QCOMPARE(ed.prFile(), QString());
         QCOMPARE(ed.EdtMode(), QString("読込"));
@@ -293,12 +319,21 @@ private slots:
     void viewerNeverGoesBelowAPicture()
     {
         fotrel::sbWmf v;
-        v.SetPicture([](const QSize& s) { QImage i(s, QImage::Format_RGB32); i.fill(Qt::white); return i; }, QSize(50, 50));
+        v.SetPicture(
+            [](const QSize& s) {
+                QImage i(s, QImage::Format_RGB32);
+                i.fill(Qt::white);
+                return i;
+            },
+            QSize(50, 50));
         v.resize(1, 1);
         QVERIFY(v.PictureSize().width() >= 1 && v.PictureSize().height() >= 1);
         QImage out;
         bool ok = false;
-        Prompt::Script::Dialog([](QDialog* d) { d->resize(2, 2); return int(QDialog::Accepted); });
+        Prompt::Script::Dialog([](QDialog* d) {
+            d->resize(2, 2);
+            return int(QDialog::Accepted);
+        });
         v.Act(0, 0, 750, 750, out, ok);
         QVERIFY(ok);
         QVERIFY(!out.isNull());
@@ -314,10 +349,12 @@ private slots:
             ed.cOn(nullptr, dir + "/Wrk/");
             QString p = path;
             ed.pcOpen(0, p, true);
-            QCOMPARE(Prompt::Script::Last().text, QString("LibreOffice Draw が見つからないため､この図形ファイルを開けません"));
+            QCOMPARE(Prompt::Script::Last().text,
+                     QString("LibreOffice Draw が見つからないため､この図形ファイルを開けません"));
             QSKIP("LibreOffice Draw is not installed");
         }
-        const QString path = TestSupport::writeFile(dir + "/d.dxf",
+        const QString path = TestSupport::writeFile(
+            dir + "/d.dxf",
             "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n100\n21\n50\n31\n0\n0\nENDSEC\n0\nEOF\n");
         uPcE ed;
         ed.cOn(nullptr, dir + "/Wrk/");
@@ -330,7 +367,7 @@ private slots:
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
                 dark += qGray(img.pixel(x, y)) < 128;
-        QVERIFY(dark > 0 && dark < img.width() * img.height() / 2);   // the line, on white
+        QVERIFY(dark > 0 && dark < img.width() * img.height() / 2); // the line, on white
     }
 };
 

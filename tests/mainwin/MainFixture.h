@@ -60,4 +60,4 @@ inline void closeMain()
     yIni::setProgramFolder(QString());
 }
 
-}
+} // namespace fixture

@@ -60,8 +60,8 @@ public:
     qint32 pageNo = 0;
     QString selKey = "N1-1001";
     QString nodeText;
-    QStringList log;      // tree and editor calls
-    QStringList msgs;     // status texts
+    QStringList log; // tree and editor calls
+    QStringList msgs; // status texts
     QList<QPair<QString, QString>> picks; // next page-picker answers (number, title)
 
     void edAct(int iJb, const QVariant& v) override
@@ -90,26 +90,44 @@ public:
             bCancel = true;
         }
     }
-    bool edSetData(const QByteArray& d) override { changed = false; return eng.load(d, ptext::FmtDoc); }
-    bool edSetFile(const QString& f) override { log << "file " + f; changed = false; return eng.loadFile(f, ptext::FmtDocx); }
+    bool edSetData(const QByteArray& d) override
+    {
+        changed = false;
+        return eng.load(d, ptext::FmtDoc);
+    }
+    bool edSetFile(const QString& f) override
+    {
+        log << "file " + f;
+        changed = false;
+        return eng.loadFile(f, ptext::FmtDocx);
+    }
     bool edInsData(const QByteArray& d) override { return eng.load(d, ptext::FmtDoc, true); }
-    bool edSaveAs(const QString& f) override { QDir().mkpath(QFileInfo(f).path()); return eng.saveFile(f, ptext::FmtDocx); }
+    bool edSaveAs(const QString& f) override
+    {
+        QDir().mkpath(QFileInfo(f).path());
+        return eng.saveFile(f, ptext::FmtDocx);
+    }
     QString edTitle() const override { return title; }
     void edSetTitle(const QString& s) override { title = s; }
     bool edChanged() const override { return changed; }
     void edSetChanged(bool b) override { changed = b; }
     void edSetPageNo(qint32 n) override { pageNo = n; }
     ptext::TxEngine* edEngine() override { return &eng; }
-    void edEndEngine() override {}
-    void edFindWord(const QString&) override {}
+    void edEndEngine() override { }
+    void edFindWord(const QString&) override { }
     void trSetTmpKy() override { log << "tmpky"; }
     void trSetRcnt(const QString& n, const QString& s) override { log << "rcnt " + n + " " + s; }
-    void trFocus() override {}
+    void trFocus() override { }
     void trUdtNd(QString& s, const QString& b, qint32 n) override { log << QString("udtnd %1 %2 %3").arg(s, b).arg(n); }
     void trTagTree(const QString& s, const QString& n) override { log << "tag " + n + " " + s; }
     QString trSlctdKy() const override { return selKey; }
     QString trNodeText() const override { return nodeText; }
-    void trNew(int p) override { log << QString("new %1").arg(p); selKey = "NewNode"; nodeText = "新規ﾍﾟｰｼﾞ"; }
+    void trNew(int p) override
+    {
+        log << QString("new %1").arg(p);
+        selKey = "NewNode";
+        nodeText = "新規ﾍﾟｰｼﾞ";
+    }
     void trNdDL(const QString& m) override
     {
         log << "del " + m;

@@ -32,7 +32,8 @@ QStringList dump(zSvr& db)
 {
     QStringList out;
     for (const QVariantList& r :
-         db.R_Ary("Select noDoc, szDoc, txDoc, saTgs, dyUdt, wkRnd, boCod, boUse, obDoc From msDoc Order By noDoc").rows) {
+         db.R_Ary("Select noDoc, szDoc, txDoc, saTgs, dyUdt, wkRnd, boCod, boUse, obDoc From msDoc Order By noDoc")
+             .rows) {
         QStringList f;
         for (int i = 0; i < 8; ++i)
             f << r.value(i).toString();
@@ -40,7 +41,8 @@ QStringList dump(zSvr& db)
         out << "D " + f.join('|');
     }
     for (const QVariantList& r :
-         db.R_Ary("Select noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo, dyUdt From tbTree Order By noLfP, noLfC").rows) {
+         db.R_Ary("Select noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo, dyUdt From tbTree Order By noLfP, noLfC")
+             .rows) {
         QStringList f;
         for (const QVariant& v : r)
             f << v.toString();
@@ -80,7 +82,7 @@ void answerScope(int iTr)
         return d->result();
     });
 }
-}
+} // namespace
 
 class TestDbTools : public QObject {
     Q_OBJECT
@@ -180,7 +182,8 @@ private slots:
         QCOMPARE(x.R_Ary(cols).rows, zSvr::inst().R_Ary(cols).rows);
         // Tags between exported pages stay tags.
         QCOMPARE(x.R_Val("Select saTgs From msDoc Where noDoc=1005").toString(), QString(".1001.1004."));
-        QCOMPARE(x.R_Val("Select Count(*) From msDic").toInt(), zSvr::inst().R_Val("Select Count(*) From msDic").toInt());
+        QCOMPARE(x.R_Val("Select Count(*) From msDic").toInt(),
+                 zSvr::inst().R_Val("Select Count(*) From msDic").toInt());
         x.D_Close();
         QVERIFY(QDir(home->filePath("data")).entryList({"*.tmp"}).isEmpty());
 
@@ -201,8 +204,8 @@ private slots:
         QTest::addColumn<QStringList>("tree");
         QTest::newRow("page and below") << 2 << QList<int>{1002, 1003, 1004, 1005, 1010}
                                         << QStringList{"0>1002", "1002>1003", "1002>1004", "1002>1005", "1003>1010L"};
-        QTest::newRow("page and children") << 1 << QList<int>{1002, 1003, 1004, 1005}
-                                           << QStringList{"0>1002", "1002>1003", "1002>1004", "1002>1005"};
+        QTest::newRow("page and children")
+            << 1 << QList<int>{1002, 1003, 1004, 1005} << QStringList{"0>1002", "1002>1003", "1002>1004", "1002>1005"};
     }
     void exportPart()
     {
@@ -285,9 +288,11 @@ private slots:
             TestSupport::writeFile(data + n, "left over");
         // Another program holds a lock on its temporary database, as SQLite does.
         QProcess holder;
-        holder.start("python3", {"-c", "import fcntl,sys\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
-                                       "print('locked',flush=True)\nsys.stdin.read()",
-                                 data + "held.txdb.0f0f0f0f.tmp"});
+        holder.start("python3",
+                     {"-c",
+                      "import fcntl,sys\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
+                      "print('locked',flush=True)\nsys.stdin.read()",
+                      data + "held.txdb.0f0f0f0f.tmp"});
         if (!holder.waitForStarted(10000))
             QSKIP("python3 could not start: the lock of a running program cannot be shown");
         QVERIFY(holder.waitForReadyRead(10000));
@@ -325,7 +330,8 @@ private slots:
             QVERIFY(x.D_StDcDb(part));
             QVERIFY(x.D_ExeSq("Update msDoc Set txDoc='source newer', dyUdt='2099-01-01 00:00:00' Where noDoc=1004"));
         }
-        QVERIFY(zSvr::inst().D_ExeSq("Update msDoc Set txDoc='here newer', dyUdt='2099-01-02 00:00:00' Where noDoc=1005"));
+        QVERIFY(
+            zSvr::inst().D_ExeSq("Update msDoc Set txDoc='here newer', dyUdt='2099-01-02 00:00:00' Where noDoc=1005"));
         importAt(1002, part, {Prompt::Yes, Prompt::No});
         QCOMPARE(Prompt::Script::AskedAll().size(), 4);
         QVERIFY(Prompt::Script::AskedAll()[2].text.endsWith("は、ｲﾝﾎﾟｰﾄ先の日付が新しいですが、上書して良いですか"));
@@ -396,8 +402,9 @@ private slots:
             return;
         }
         QVERIFY2(lastMessage().endsWith("ｲﾝﾎﾟｰﾄを実行しました"), qPrintable(lastMessage()));
-        QCOMPARE(pageNumbers(d), (QList<int>{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012,
-                                             1013, 1014, 1015, 1016}));
+        QCOMPARE(pageNumbers(d),
+                 (QList<int>{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015,
+                             1016}));
         QCOMPARE(d.R_Val("Select txDoc From msDoc Where noDoc=1006").toString(), text1002);
         QCOMPARE(d.R_Val("Select wkRnd From msDoc Where noDoc=1006"), rnd1006);
         for (const QString& row : before)
@@ -453,8 +460,8 @@ private slots:
         importAt(1006, part, {Prompt::Ok});
         QVERIFY2(lastMessage().endsWith("ｲﾝﾎﾟｰﾄを実行しました"), qPrintable(lastMessage()));
         QCOMPARE(d.R_Val("Select txDoc From msDoc Where noDoc=1006").toString(), text1006);
-        QVERIFY(placements(d).contains("1006>1013"));  // the source's 1002
-        QVERIFY(placements(d).contains("1006>1015"));  // the source's 1004, also a top page there
+        QVERIFY(placements(d).contains("1006>1013")); // the source's 1002
+        QVERIFY(placements(d).contains("1006>1015")); // the source's 1004, also a top page there
 
         {
             zSvr x;
@@ -463,7 +470,8 @@ private slots:
         }
         const QStringList before = dump(d);
         importAt(1006, part, {});
-        QCOMPARE(lastMessage(), QString("ｲﾝﾎﾟｰﾄ元の文書ﾃﾞｰﾀｰﾍﾞｰｽにﾙｰﾄの文書が存在していません\nｲﾝﾎﾟｰﾄを実行しませんでした"));
+        QCOMPARE(lastMessage(),
+                 QString("ｲﾝﾎﾟｰﾄ元の文書ﾃﾞｰﾀｰﾍﾞｰｽにﾙｰﾄの文書が存在していません\nｲﾝﾎﾟｰﾄを実行しませんでした"));
         QCOMPARE(dump(d), before);
     }
 };

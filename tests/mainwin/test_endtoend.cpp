@@ -99,8 +99,8 @@ private slots:
         QCoreApplication::setApplicationName("Mivory");
         home = fixture::programHome();
         const QString opened = home->filePath("opened.txt");
-        const QString opener = TestSupport::writeFile(home->filePath("open.sh"),
-                                                      "#!/bin/sh\necho \"$1\" >> '" + opened.toUtf8() + "'\n");
+        const QString opener =
+            TestSupport::writeFile(home->filePath("open.sh"), "#!/bin/sh\necho \"$1\" >> '" + opened.toUtf8() + "'\n");
         QFile::setPermissions(opener, QFile::permissions(opener) | QFile::ExeOwner);
         Shell::setOpener(opener);
         // The demo program builds the database where the README puts it.
@@ -154,7 +154,8 @@ private slots:
         for (const Prompt::Asked& a : Prompt::Script::AskedAll())
             said << a.kind + ": " + a.text;
         // The template folder holds the designer's work, not published pages.
-        const QStringList pages = TestSupport::pagesUnder(site()).filter(QRegularExpression("^(?!.*/Site/demo/Template/)"));
+        const QStringList pages =
+            TestSupport::pagesUnder(site()).filter(QRegularExpression("^(?!.*/Site/demo/Template/)"));
         QStringList faults;
         if (pages.filter(QRegularExpression("/pub/|index")).isEmpty())
             faults << "no site pages were written; the program said: " + said.join(" | ");
@@ -273,8 +274,9 @@ private slots:
         QVERIFY2(QFileInfo(out + "demo.docx").size() > 1000, qPrintable(Prompt::Script::Last().text));
         QString log;
         const QString profile = "file://" + home->filePath("lo-profile");
-        QVERIFY2(runTool("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to", "txt:Text",
-                                     "--outdir", out, out + "demo.docx"},
+        QVERIFY2(runTool("soffice",
+                         {"-env:UserInstallation=" + profile, "--headless", "--convert-to", "txt:Text", "--outdir", out,
+                          out + "demo.docx"},
                          log),
                  qPrintable(log));
         const QString text = QString::fromUtf8(TestSupport::readFile(out + "demo.txt"));
@@ -322,7 +324,8 @@ private slots:
         for (const Prompt::Asked& a : Prompt::Script::AskedAll())
             if (a.text.startsWith("前回の終了時に保存されていなかった編集内容があります"))
                 offers << a.text;
-        const bool mainBack = offers.join('\n').contains("1004") && gFm->editor()->engine()->plainText().contains(kMainUnsaved);
+        const bool mainBack =
+            offers.join('\n').contains("1004") && gFm->editor()->engine()->plainText().contains(kMainUnsaved);
         QVERIFY2(mainBack, qPrintable(offers.join('\n')));
         QVERIFY2(offers.join('\n').contains("1005"), qPrintable(offers.join('\n')));
     }

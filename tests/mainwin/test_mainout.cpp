@@ -78,22 +78,19 @@ private slots:
         db = home->filePath("data/demo.txdb");
         QVERIFY(fixture::copyDemo(db));
         opened = home->filePath("opened.txt");
-        const QString script = TestSupport::writeFile(home->filePath("open.sh"),
-                                                      "#!/bin/sh\necho \"$1\" >> '" + opened.toUtf8() + "'\n");
+        const QString script =
+            TestSupport::writeFile(home->filePath("open.sh"), "#!/bin/sh\necho \"$1\" >> '" + opened.toUtf8() + "'\n");
         QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
         Shell::setOpener(script);
     }
-    void cleanup()
-    {
-        fixture::closeMain();
-    }
+    void cleanup() { fixture::closeMain(); }
 
     // The built outputs are enabled with a database open and not without one.
     void batchRowsFollowTheDatabase()
     {
         start("1002");
-        const QList<QPair<QString, int>> rows = {{"mnRet", 0}, {"mnRet", 2}, {"mnRet", 3}, {"mnRet", 8}, {"mnRet", 10},
-                                                 {"mnRetView", 0}, {"mnRetView", 1}, {"mnRetView", 2}};
+        const QList<QPair<QString, int>> rows = {{"mnRet", 0},  {"mnRet", 2},     {"mnRet", 3},     {"mnRet", 8},
+                                                 {"mnRet", 10}, {"mnRetView", 0}, {"mnRetView", 1}, {"mnRetView", 2}};
         for (const auto& [arr, idx] : rows)
             QVERIFY2(gFm->act(arr, idx)->isEnabled(), qPrintable(arr + QString::number(idx)));
         Prompt::Script::Answer(Prompt::No);
@@ -121,13 +118,13 @@ private slots:
             return h->result();
         });
         for (int i = 0; i < 4; ++i)
-            Prompt::Script::Answer(Prompt::Yes);  // the protected page may be written
+            Prompt::Script::Answer(Prompt::Yes); // the protected page may be written
         gFm->trigger("mnRet", 0);
         QCOMPARE(shown, 1);
         const QString fd = gUsrFd + "Htm/demo/";
         for (const char* f : {"index.htm", "1002.htm", "1006.htm", "1009.htm", "cmn/menu.js"})
             QVERIFY2(QFileInfo::exists(fd + f), f);
-        QVERIFY(!QFileInfo::exists(fd + "1011.htm"));  // hidden
+        QVERIFY(!QFileInfo::exists(fd + "1011.htm")); // hidden
         QTRY_COMPARE(openedFiles(), QStringList{fd + "index.htm"});
         pageIsBack(1006);
     }
@@ -158,14 +155,13 @@ private slots:
             dlg->opOut[0]->setChecked(true);
             dlg->vSpr->item(0, 1)->setText("見本 & 'q'");
             dlg->txNam->setText("book");
-            dlg->cmOk_Click(0);  // an identifier is made first, and the dialog stays
+            dlg->cmOk_Click(0); // an identifier is made first, and the dialog stays
             dlg->cmOk_Click(0);
             return dlg->result();
         });
         Prompt::Script::Answer(Prompt::Ok);
         gFm->trigger("mnRet", 3);
-        QVERIFY2(QFileInfo(gUsrFd + "ePub/book.epub").size() > 1000,
-                 qPrintable(Prompt::Script::Last().text));
+        QVERIFY2(QFileInfo(gUsrFd + "ePub/book.epub").size() > 1000, qPrintable(Prompt::Script::Last().text));
         QCOMPARE(Prompt::Script::Last().text, gUsrFd + "ePub/book.epub に出力しました");
         pageIsBack(1003);
     }
@@ -221,9 +217,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written");
-        QTest::newRow("docx") << "notes.docx" << "notes.docx";
-        QTest::newRow("no extension") << "notes" << "notes.docx";
-        QTest::newRow("doc") << "notes.doc" << "notes.doc";
+        QTest::newRow("docx") << "notes.docx"
+                              << "notes.docx";
+        QTest::newRow("no extension") << "notes"
+                                      << "notes.docx";
+        QTest::newRow("doc") << "notes.doc"
+                             << "notes.doc";
     }
     void documentExportAsWord()
     {

@@ -60,11 +60,11 @@ std::function<int(QDialog*)> pickIn(qint32 n)
 // Opens every menu that computes its states as it opens, as a user does.
 void openMenus()
 {
-    for (const auto& [arr, idx] : QList<QPair<QString, int>>{
-             {"mnDcDb", 1}, {"mnJb", 0}, {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}})
+    for (const auto& [arr, idx] :
+         QList<QPair<QString, int>>{{"mnDcDb", 1}, {"mnJb", 0}, {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}})
         emit gFm->topMenu(arr, idx)->aboutToShow();
 }
-}
+} // namespace
 
 class TestMainWin : public QObject {
     Q_OBJECT
@@ -100,10 +100,7 @@ class TestMainWin : public QObject {
     static void key(int k, bool ctrl = false) { gFm->keyBar()->keyControl()->press(k, ctrl ? 2 : 0); }
 
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::setApplicationName("Mivory");
-    }
+    void initTestCase() { QCoreApplication::setApplicationName("Mivory"); }
     void init()
     {
         home = fixture::programHome();
@@ -186,7 +183,8 @@ private slots:
             key(9);
         type(situation == "new" ? "終了時の行" : "\n終了時の行");
         if (situation == "meanwhile")
-            QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002", {QDateTime(QDate(2030, 1, 2), QTime(3, 4))}));
+            QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002",
+                                          {QDateTime(QDate(2030, 1, 2), QTime(3, 4))}));
         const qint32 page = gFm->curNo();
         const bool saved = autoSave > 0 && situation == "page";
         Prompt::Script::Clear();
@@ -282,7 +280,7 @@ private slots:
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         });
         Prompt::Script::Clear();
-        Prompt::Script::Answer(Prompt::No);   // what the closed box reports
+        Prompt::Script::Answer(Prompt::No); // what the closed box reports
         const bool running = Usr::Main({});
         Prompt::SetBeforeMessage(nullptr);
         QVERIFY(!running);
@@ -330,7 +328,8 @@ private slots:
         gFm->editor()->Title("新しいページ");
         type("本文");
         key(8);
-        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1013", "").toString(), QString("新しいページ"));
+        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1013", "").toString(),
+                 QString("新しいページ"));
         QVERIFY(gFm->tree()->SlctdKy().endsWith("-1013"));
         QVERIFY(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfC=1013", 0).toInt() == 1);
     }
@@ -417,7 +416,8 @@ private slots:
         Prompt::Script::Dialog(pickIn(1005));
         gFm->trigger("mnTree", 14);
         QCOMPARE(gFm->curNo(), 1003);
-        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1003", "").toString(), QString("タグとリンク"));
+        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1003", "").toString(),
+                 QString("タグとリンク"));
         QCOMPARE(stored(1003), stored(1005));
     }
 
@@ -494,18 +494,35 @@ private slots:
             bool enabled;
         };
         const Item items[] = {
-            {"mnPast", 0, true}, {"mnPast", 2, false}, {"mnPast", 3, true},   // paste by kind is built; no picture to paste
-            {"mnFile", 0, true}, {"mnFile", 6, true}, {"mnFile", 2, true},      // browser view, export and page view are built
-            {"mnEdit", 15, true}, {"mnLocal", 4, true}, {"mnLocal", 5, true}, {"mnLocal", 11, true}, {"mnUser", 6, true},
-            {"mnEdit", 4, true}, {"mnEdit", 10, true}, {"mnEdit", 18, true}, {"mnSelc", 9, true},
-            {"mnLocal", 3, true}, {"mnLocal", 18, true}, {"mnTins", 0, true}, {"mnUser", 0, true},
+            {"mnPast", 0, true},
+            {"mnPast", 2, false},
+            {"mnPast", 3, true}, // paste by kind is built; no picture to
+                                 // paste
+            {"mnFile", 0, true},
+            {"mnFile", 6, true},
+            {"mnFile", 2, true}, // browser view, export and page view are
+                                 // built
+            {"mnEdit", 15, true},
+            {"mnLocal", 4, true},
+            {"mnLocal", 5, true},
+            {"mnLocal", 11, true},
+            {"mnUser", 6, true},
+            {"mnEdit", 4, true},
+            {"mnEdit", 10, true},
+            {"mnEdit", 18, true},
+            {"mnSelc", 9, true},
+            {"mnLocal", 3, true},
+            {"mnLocal", 18, true},
+            {"mnTins", 0, true},
+            {"mnUser", 0, true},
         };
         for (const Item& it : items)
-            QVERIFY2(gFm->act(it.arr, it.idx)->isEnabled() == it.enabled, qPrintable(QString("%1(%2)").arg(it.arr).arg(it.idx)));
+            QVERIFY2(gFm->act(it.arr, it.idx)->isEnabled() == it.enabled,
+                     qPrintable(QString("%1(%2)").arg(it.arr).arg(it.idx)));
         auto* bar = gFm->editor()->findChild<QToolBar*>("tlBar");
         QVERIFY(bar);
-        for (const auto& [key, enabled] : QList<QPair<QString, bool>>{
-                 {"Print", true}, {"Preview", true}, {"Find", true}})
+        for (const auto& [key, enabled] :
+             QList<QPair<QString, bool>>{{"Print", true}, {"Preview", true}, {"Find", true}})
             QVERIFY2(bar->findChild<QAction*>(key)->isEnabled() == enabled, qPrintable(key));
     }
 
@@ -514,24 +531,27 @@ private slots:
         QTest::addColumn<QString>("situation");
         // "array index enabled" triples.
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no database") << "none" << QStringList{
-            "mnDb 0 1", "mnDb 1 1", "mnDb 2 0", "mnDb 6 0", "mnDbRet 0 0", "mnDcDb 1 0", "mnDcDb 2 0",
-            "mnDcDb 3 0", "mnJb 0 0", "mnJb 1 0", "mnJb 3 0", "mnJb 4 0", "mnJb 5 0", "mnJb 6 0", "mnJb 7 1"};
-        QTest::newRow("server database") << "server" << QStringList{
-            "mnDb 2 0", "mnDb 6 1", "mnDbRet 0 1", "mnDcDb 1 1", "mnJb 1 1", "mnJb 3 1"};
-        QTest::newRow("page without selection") << "page" << QStringList{
-            "mnDb 2 1", "mnDcDb 1 1", "mnDcDb 3 1", "mnEdit 3 0", "mnEdit 4 0", "mnEdit 9 1", "mnEdit 12 1",
-            "mnTree 1 1", "mnTree 17 1", "mnTree 20 1", "mnTree 21 1", "mnTree 22 1", "mnLocal 3 1",
-            "mnSelc 17 1", "mnTbl 3 0", "mnTbl 2 0", "mnTslc 0 0", "mnWeb 12 1"};
-        QTest::newRow("page with selection") << "selection" << QStringList{
-            "mnEdit 3 1", "mnEdit 4 1", "mnEdit 9 1", "mnEdit 18 1", "mnTbl 3 0"};
-        QTest::newRow("inside a table") << "table" << QStringList{
-            "mnTbl 3 1", "mnTslc 0 1", "mnTslc 2 1", "mnTbl 2 1", "mnTbl 4 1", "mnLocal 3 1"};
-        QTest::newRow("in a heading") << "heading" << QStringList{
-            "mnLocal 0 0", "mnLocal 3 0", "mnLocal 8 0", "mnLocal 18 0", "mnLocal 11 0", "mnLocal 12 0",
-            "mnSelc 17 0", "mnSelc 18 0", "mnSelc 0 1", "mnTbl 0 0", "mnTbl 3 0"};
-        QTest::newRow("in a tag field") << "field" << QStringList{
-            "mnLocal 11 0", "mnLocal 12 0", "mnLocal 14 0", "mnLocal 3 1", "mnLocal 8 1", "mnTbl 0 0"};
+        QTest::newRow("no database") << "none"
+                                     << QStringList{"mnDb 0 1",   "mnDb 1 1",   "mnDb 2 0",   "mnDb 6 0", "mnDbRet 0 0",
+                                                    "mnDcDb 1 0", "mnDcDb 2 0", "mnDcDb 3 0", "mnJb 0 0", "mnJb 1 0",
+                                                    "mnJb 3 0",   "mnJb 4 0",   "mnJb 5 0",   "mnJb 6 0", "mnJb 7 1"};
+        QTest::newRow("server database") << "server" << QStringList{"mnDb 2 0",   "mnDb 6 1", "mnDbRet 0 1",
+                                                                    "mnDcDb 1 1", "mnJb 1 1", "mnJb 3 1"};
+        QTest::newRow("page without selection")
+            << "page"
+            << QStringList{"mnDb 2 1",    "mnDcDb 1 1",  "mnDcDb 3 1",  "mnEdit 3 0",  "mnEdit 4 0",  "mnEdit 9 1",
+                           "mnEdit 12 1", "mnTree 1 1",  "mnTree 17 1", "mnTree 20 1", "mnTree 21 1", "mnTree 22 1",
+                           "mnLocal 3 1", "mnSelc 17 1", "mnTbl 3 0",   "mnTbl 2 0",   "mnTslc 0 0",  "mnWeb 12 1"};
+        QTest::newRow("page with selection")
+            << "selection" << QStringList{"mnEdit 3 1", "mnEdit 4 1", "mnEdit 9 1", "mnEdit 18 1", "mnTbl 3 0"};
+        QTest::newRow("inside a table") << "table" << QStringList{"mnTbl 3 1", "mnTslc 0 1", "mnTslc 2 1",
+                                                                  "mnTbl 2 1", "mnTbl 4 1",  "mnLocal 3 1"};
+        QTest::newRow("in a heading") << "heading"
+                                      << QStringList{"mnLocal 0 0",  "mnLocal 3 0",  "mnLocal 8 0", "mnLocal 18 0",
+                                                     "mnLocal 11 0", "mnLocal 12 0", "mnSelc 17 0", "mnSelc 18 0",
+                                                     "mnSelc 0 1",   "mnTbl 0 0",    "mnTbl 3 0"};
+        QTest::newRow("in a tag field") << "field" << QStringList{"mnLocal 11 0", "mnLocal 12 0", "mnLocal 14 0",
+                                                                  "mnLocal 3 1",  "mnLocal 8 1",  "mnTbl 0 0"};
     }
 
     // Every menu opened in each situation: the items follow their rules, and an
@@ -629,7 +649,8 @@ private slots:
         QVERIFY(rows.count() > 0);
         gFm->trigger("mnTree", 21);
         const QString msg = Prompt::Script::Last().text;
-        QVERIFY2(msg.startsWith(rows.rows[0][1].toString() + " (" + rows.rows[0][0].toString() + ")\n"), qPrintable(msg));
+        QVERIFY2(msg.startsWith(rows.rows[0][1].toString() + " (" + rows.rows[0][0].toString() + ")\n"),
+                 qPrintable(msg));
         QVERIFY(msg.endsWith("\tからタグ参照されています"));
         QCOMPARE(msg.count('\n'), rows.count());
     }
@@ -642,8 +663,14 @@ private slots:
         Prompt::Script::Answer(Prompt::No);
         gFm->trigger("mnDb", 6);
         QCOMPARE(gFm->windowTitle(), QString());
-        for (const auto& [arr, idx] : QList<QPair<QString, int>>{{"mnDb", 2}, {"mnDb", 6}, {"mnDbRet", 0}, {"mnDbRet", 1},
-                                                                 {"mnDcDb", 1}, {"mnJb", 0}, {"mnJb", 1}, {"mnJb", 6}})
+        for (const auto& [arr, idx] : QList<QPair<QString, int>>{{"mnDb", 2},
+                                                                 {"mnDb", 6},
+                                                                 {"mnDbRet", 0},
+                                                                 {"mnDbRet", 1},
+                                                                 {"mnDcDb", 1},
+                                                                 {"mnJb", 0},
+                                                                 {"mnJb", 1},
+                                                                 {"mnJb", 6}})
             QVERIFY2(!gFm->act(arr, idx)->isEnabled(), qPrintable(arr + QString::number(idx)));
         QVERIFY(!gFm->HavePage());
     }
@@ -751,7 +778,7 @@ private slots:
                 shown << (d->findChild<QCheckBox*>(n)->isChecked() ? "1" : "0");
             shown << QString::number(d->findChild<QComboBox*>("cbAsv")->currentIndex());
             d->findChild<QCheckBox*>("chDcS")->click();
-            d->findChild<QCheckBox*>("chAsv")->click();  // selects 10 minutes
+            d->findChild<QCheckBox*>("chAsv")->click(); // selects 10 minutes
             d->findChild<QCheckBox*>("chCsh")->click();
             return int(QDialog::Accepted);
         });
@@ -785,7 +812,7 @@ private slots:
         // Back on: the next save writes the copy again.
         Prompt::Script::Dialog([](QDialog* d) {
             d->findChild<QCheckBox*>("chDcS")->click();
-            d->findChild<QCheckBox*>("chAsv")->click();  // off: 0 though 10 stays selected
+            d->findChild<QCheckBox*>("chAsv")->click(); // off: 0 though 10 stays selected
             return int(QDialog::Accepted);
         });
         gFm->trigger("mnUser", 9);
@@ -856,7 +883,8 @@ private slots:
         Prompt::Script::Text(path);
         Prompt::Script::Answer(Prompt::Cancel);
         gFm->trigger("mnDb", 0);
-        QCOMPARE(Prompt::Script::Last().text, gUsrFd + "Site/Project.old\nは既に存在します\nごみ箱へ移動して新しく作りますか");
+        QCOMPARE(Prompt::Script::Last().text,
+                 gUsrFd + "Site/Project.old\nは既に存在します\nごみ箱へ移動して新しく作りますか");
         QVERIFY(QFile::exists(gUsrFd + "Site/Project.old/keep.htm"));
         QCOMPARE(gFm->dbPath(), db);
 
@@ -986,7 +1014,9 @@ private slots:
         Prompt::Script::Answer(Prompt::Yes);
         gFm->trigger("mnDbRet", 0);
         const QString msg = Prompt::Script::Last().text;
-        QCOMPARE(msg, "１件 削除しました\n" + gUsrFd + "Dbs/demo_doc にﾜｰﾄﾞ文書でBackUpしました\n" + db + "の最適化をしました");
+        QCOMPARE(msg,
+                 "１件 削除しました\n" + gUsrFd + "Dbs/demo_doc にﾜｰﾄﾞ文書でBackUpしました\n" + db
+                     + "の最適化をしました");
         QVERIFY(QFile::exists(gUsrFd + "Dbs/demo_doc/1011.docx"));
         QCOMPARE(s.R_Val("Select Count(*) From msDoc Where noDoc=1011", 0).toInt(), 0);
         QCOMPARE(s.R_Val("Select Count(*) From tbHtm Where noDoc=1011", 0).toInt(), 0);
@@ -1032,8 +1062,7 @@ private slots:
         }
         QCOMPARE(s.sPath(), db);
         QCOMPARE(s.R_Val("Select Count(*) From msDoc Where noDoc=1002", 0).toInt(), 1);
-        QVERIFY(!QFile::exists(home->filePath("data/demo$$$.txdb")) || step != "compact-replace"
-                || QFile::exists(db));
+        QVERIFY(!QFile::exists(home->filePath("data/demo$$$.txdb")) || step != "compact-replace" || QFile::exists(db));
     }
 
     void clearDatabase()

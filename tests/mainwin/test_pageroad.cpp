@@ -50,8 +50,9 @@ private slots:
         QCOMPARE(s.R_Val("Select noLfC From tbTree Where boHogo<>0", 0).toInt(), 1012);
         QCOMPARE(s.R_Val("Select noDoc From msDoc Where boCod=1", 0).toInt(), 1006);
         QCOMPARE(s.R_Val("Select saTgs From msDoc Where noDoc=1001", "").toString(), QString(".1002.1005."));
-        QCOMPARE(zSvr::vDate(s.R_Val("Select Max(D.dyUdt) From tbTree T, msDoc D Where T.noLfC=D.noDoc And T.noLfP=1006")),
-                 QDateTime(QDate(2025, 2, 10), QTime(19, 30)));
+        QCOMPARE(
+            zSvr::vDate(s.R_Val("Select Max(D.dyUdt) From tbTree T, msDoc D Where T.noLfC=D.noDoc And T.noLfP=1006")),
+            QDateTime(QDate(2025, 2, 10), QTime(19, 30)));
         road->LoadPage("1004", "", 0, false);
         QCOMPARE(host->eng.pictureIds().size(), 1);
         road->LoadPage("1003", "", 0, false);
@@ -151,7 +152,8 @@ private slots:
     void failedSaveKeepsChanges()
     {
         zSvr::inst().D_Close();
-        const QString udl = TestSupport::writeFile(gUsrFd + "ro.udl", ("Provider=SQLite\nDatabase=" + db + "\nMode=Read\n").toUtf8());
+        const QString udl =
+            TestSupport::writeFile(gUsrFd + "ro.udl", ("Provider=SQLite\nDatabase=" + db + "\nMode=Read\n").toUtf8());
         QVERIFY(zSvr::inst().D_StDcDb(udl));
         road->LoadPage("1002", "", 0, false);
         host->type("\nx");
@@ -286,8 +288,10 @@ private slots:
         host->picks = {{"1005", "タグとリンク"}};
         Prompt::Script::Answer(Prompt::Ok);
         road->CopyFromPage();
-        QCOMPARE(Prompt::Script::Last().text, QString("選択されているﾍﾟｰｼﾞは新規ではありません\n上書きされますが、良いですか"));
-        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1003", "").toString(), QString("タグとリンク"));
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("選択されているﾍﾟｰｼﾞは新規ではありません\n上書きされますが、良いですか"));
+        QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1003", "").toString(),
+                 QString("タグとリンク"));
         QCOMPARE(road->nCurNo, 1003);
     }
 
@@ -297,8 +301,10 @@ private slots:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("message");
-        QTest::newRow("null") << "Update msDoc Set obDoc=Null Where noDoc=1005" << "選択されたﾍﾟｰｼﾞには文書がありません";
-        QTest::newRow("zero length") << "Update msDoc Set obDoc=X'' Where noDoc=1005" << "選択されたﾍﾟｰｼﾞには文書がありません";
+        QTest::newRow("null") << "Update msDoc Set obDoc=Null Where noDoc=1005"
+                              << "選択されたﾍﾟｰｼﾞには文書がありません";
+        QTest::newRow("zero length") << "Update msDoc Set obDoc=X'' Where noDoc=1005"
+                                     << "選択されたﾍﾟｰｼﾞには文書がありません";
         QTest::newRow("unreadable") << "Update msDoc Set obDoc=X'00010203' Where noDoc=1005"
                                     << "文書No:1005 の文書を読めませんでした";
     }
@@ -334,8 +340,8 @@ private slots:
     {
         QFETCH(bool, edited);
         road->LoadPage("1002", "", 0, false);
-        QVERIFY(zSvr::inst().D_ExeSq(
-            "Update msDoc Set txDoc='他の保存', dyUdt='2030-01-02 03:04:05' Where noDoc=1002"));
+        QVERIFY(
+            zSvr::inst().D_ExeSq("Update msDoc Set txDoc='他の保存', dyUdt='2030-01-02 03:04:05' Where noDoc=1002"));
         if (edited)
             host->type("こちらの行");
         Prompt::Script::Answer(Prompt::No);
@@ -416,7 +422,8 @@ private slots:
         host->selKey = "N9-1012";
         Prompt::Script::Answer(Prompt::Cancel);
         road->DelPage();
-        QVERIFY(Prompt::Script::Last().text.startsWith("現在のﾍﾟｰｼﾞは \"" + fixture::storedTitle(1003) + "\"  から参照"));
+        QVERIFY(
+            Prompt::Script::Last().text.startsWith("現在のﾍﾟｰｼﾞは \"" + fixture::storedTitle(1003) + "\"  から参照"));
         QVERIFY(!host->changed);
     }
 

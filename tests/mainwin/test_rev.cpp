@@ -183,7 +183,7 @@ private slots:
         });
         sbRev::Act();
         QCOMPARE(step, 5);
-        QCOMPARE(Prompt::Script::AskedAll().size(), 1);   // the window only
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1); // the window only
         QCOMPARE(db().R_Row("Select obDoc, dyUdt, szDoc From msDoc Where noDoc=1005"), before);
         // Its place is kept for the next time.
         yIni::inst().GetGtx("REV_位置");

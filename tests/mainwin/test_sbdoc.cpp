@@ -117,8 +117,8 @@ private slots:
         emit w->tree()->eSetDoc("", "1002", "使い方", 0, false);
         QVERIFY(w->act("mnDcDb", 1)->isEnabled());
         QVERIFY(!w->menuBar()->actions().isEmpty());
-        QVERIFY(!w->act("mnDb", 0));       // no database menu
-        QVERIFY(!w->act("mnTree", 24));    // nor the main window's own context items
+        QVERIFY(!w->act("mnDb", 0)); // no database menu
+        QVERIFY(!w->act("mnTree", 24)); // nor the main window's own context items
     }
 
     // The same page held in both windows: the later save asks before it
@@ -196,7 +196,8 @@ private slots:
     {
         sbDoc* w = open("1002");
         QVERIFY(w);
-        QVERIFY(zSvr::inst().D_ExeSq("Insert Into tbTree (noLfP, noLfC, szDoc, inSrt, boLnk, boHide) Values (1001, 1099, 'なし', 99, 0, 0)"));
+        QVERIFY(zSvr::inst().D_ExeSq(
+            "Insert Into tbTree (noLfP, noLfC, szDoc, inSrt, boLnk, boHide) Values (1001, 1099, 'なし', 99, 0, 0)"));
         w->tree()->RefreshTree();
         w->road().SetDoc("1099", "なし", 0, false);
         QCOMPARE(w->curNo(), 1002);
@@ -292,7 +293,7 @@ private slots:
         sbDoc* w = open("1002");
         QVERIFY(w);
         const qint32 mainPage = gFm->curNo();
-        w->trigger("mnTree", 11);  // duplicate: the stored page as a new, unsaved page
+        w->trigger("mnTree", 11); // duplicate: the stored page as a new, unsaved page
         QVERIFY(w->road().bNewPage());
         QCOMPARE(w->tree()->SlctdKy(), QString("NewNode"));
         QVERIFY(w->editor()->engine()->plainText().contains(stored(1002).left(5)));
@@ -311,11 +312,12 @@ private slots:
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("page") << "page" << QStringList{
-            "mnDcDb 1 1", "mnTree 0 1", "mnTree 1 1", "mnTree 2 1", "mnTree 17 1", "mnTree 14 1",
-            "mnEdit 3 0", "mnEdit 9 1", "mnPast 0 0", "mnEdit 6 0", "mnLocal 3 1", "mnTbl 3 0"};
-        QTest::newRow("selection") << "selection" << QStringList{
-            "mnEdit 3 1", "mnEdit 4 1", "mnEdit 18 1", "mnPast 0 0", "mnEdit 6 0"};
+        QTest::newRow("page") << "page" << QStringList{"mnDcDb 1 1",  "mnTree 0 1",  "mnTree 1 1",  "mnTree 2 1",
+                                                       "mnTree 17 1", "mnTree 14 1", "mnEdit 3 0",  "mnEdit 9 1",
+                                                       "mnPast 0 0",  "mnEdit 6 0",  "mnLocal 3 1", "mnTbl 3 0"};
+        QTest::newRow("selection") << "selection"
+                                   << QStringList{"mnEdit 3 1", "mnEdit 4 1", "mnEdit 18 1", "mnPast 0 0",
+                                                  "mnEdit 6 0"};
         QTest::newRow("table") << "table" << QStringList{"mnTbl 3 1", "mnTslc 0 1", "mnTbl 2 1", "mnTbl 4 1"};
         QTest::newRow("heading") << "heading" << QStringList{"mnLocal 3 0", "mnLocal 11 0", "mnSelc 17 0", "mnTbl 0 0"};
         QTest::newRow("text frame") << "frame" << QStringList{"mnTbl 0 0"};
@@ -354,7 +356,8 @@ private slots:
         } else if (situation == "new") {
             w->trigger("mnTree", 1);
         }
-        for (const auto& [arr, idx] : QList<QPair<QString, int>>{{"mnDcDb", 1}, {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}})
+        for (const auto& [arr, idx] :
+             QList<QPair<QString, int>>{{"mnDcDb", 1}, {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}})
             emit w->topMenu(arr, idx)->aboutToShow();
         for (const QString& row : expected) {
             const QStringList f = row.split(' ');

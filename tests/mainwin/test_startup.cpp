@@ -35,12 +35,24 @@ private slots:
         QTest::addColumn<QString>("cmd");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("page");
-        QTest::newRow("none") << "" << "" << "";
-        QTest::newRow("quoted path with blank and page") << "\"/My Data/a.txdb\" 1205" << "/My Data/a.txdb" << "1205";
-        QTest::newRow("same path unquoted") << "/My Data/a.txdb 1205" << "/My" << "Data/a.txdb 1205";
-        QTest::newRow("page with letters") << "/a.txdb 12abc" << "/a.txdb" << "12abc";
-        QTest::newRow("quoted path alone") << "\"/x y.txdb\"" << "/x y.txdb" << "";
-        QTest::newRow("path alone") << "/a.txdb" << "/a.txdb" << "";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "";
+        QTest::newRow("quoted path with blank and page") << "\"/My Data/a.txdb\" 1205"
+                                                         << "/My Data/a.txdb"
+                                                         << "1205";
+        QTest::newRow("same path unquoted") << "/My Data/a.txdb 1205"
+                                            << "/My"
+                                            << "Data/a.txdb 1205";
+        QTest::newRow("page with letters") << "/a.txdb 12abc"
+                                           << "/a.txdb"
+                                           << "12abc";
+        QTest::newRow("quoted path alone") << "\"/x y.txdb\""
+                                           << "/x y.txdb"
+                                           << "";
+        QTest::newRow("path alone") << "/a.txdb"
+                                    << "/a.txdb"
+                                    << "";
     }
     void splitCommandLine()
     {
@@ -84,11 +96,10 @@ private slots:
         QTest::newRow("above and left") << QList<int>{0, 300, 10000, 8000} << QList<int>{-50, 0, 5000, 5000}
                                         << QList<int>{0, 300, 5000, 5000};
         // A panel on the left: a window that fits inside the right edge stays.
-        QTest::newRow("left panel, fits") << QList<int>{1000, 0, 10000, 8000} << QList<int>{6000, 0, 4500, 5000}
-                                          << QList<int>{6000, 0, 4500, 5000};
-        QTest::newRow("left panel, too far right") << QList<int>{1000, 0, 10000, 8000}
-                                                   << QList<int>{8000, 0, 4500, 5000}
-                                                   << QList<int>{1000, 0, 4500, 5000};
+        QTest::newRow("left panel, fits")
+            << QList<int>{1000, 0, 10000, 8000} << QList<int>{6000, 0, 4500, 5000} << QList<int>{6000, 0, 4500, 5000};
+        QTest::newRow("left panel, too far right")
+            << QList<int>{1000, 0, 10000, 8000} << QList<int>{8000, 0, 4500, 5000} << QList<int>{1000, 0, 4500, 5000};
         QTest::newRow("too tall") << QList<int>{0, 0, 10000, 8000} << QList<int>{0, 5000, 1000, 9000}
                                   << QList<int>{0, 0, 1000, 8000};
     }

@@ -13,8 +13,8 @@
 namespace {
 
 struct Row {
-    const char* path;      // menu captions, " > " between them
-    bool zoomed = false;   // the window shows a page at a zoom of its own or the editor's
+    const char* path; // menu captions, " > " between them
+    bool zoomed = false; // the window shows a page at a zoom of its own or the editor's
 };
 
 // The windows the menus reach. Items that open only a file dialog or a question
@@ -66,7 +66,7 @@ const Row kRows[] = {
 // child process of its own, so that its hang fails the row and not the sweep.
 struct Known {
     const char* path;
-    int zoom;          // 0: at every zoom
+    int zoom; // 0: at every zoom
     bool hangs;
     const char* fault;
 };

@@ -52,7 +52,7 @@ class TestWordCopy : public QObject {
     }
     static ino_t inode(const QString& path)
     {
-        struct stat st{};
+        struct stat st { };
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
     }
     static QString shown() { return gFm->editor()->engine()->plainText(); }

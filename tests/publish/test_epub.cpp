@@ -32,8 +32,7 @@ QString epubcheck(const QString& book)
     QProcess p;
     p.start("java", {"-jar", "/usr/share/java/epubcheck.jar", book});
     p.waitForFinished(180000);
-    return p.exitCode() == 0 ? QString()
-                             : QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
 }
 
 bool haveEpubcheck()
@@ -88,7 +87,8 @@ private slots:
         // A page without a stored document, and a title with markup characters.
         QVERIFY(zSvr::inst().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, boCod) Values (7, 'ヌル', 0)", {}));
         QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
-                                      "Values (1002, 7, 8, 'ヌル & <x>', 0, 0, 0)", {}));
+                                      "Values (1002, 7, 8, 'ヌル & <x>', 0, 0, 0)",
+                                      {}));
         m_ed = std::make_unique<uTxm>();
         m_ed->cOn(nullptr, 2);
     }
@@ -113,7 +113,7 @@ private slots:
         QTest::addColumn<int>("root");
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<int>("points");
-        QTest::addColumn<bool>("web");   // an alternate address is set
+        QTest::addColumn<bool>("web"); // an alternate address is set
         const QStringList all{"1001.xhtml", "1002.xhtml", "007.xhtml", "1010.xhtml", "1012.xhtml"};
         const QStringList node{"1002.xhtml", "1003.xhtml", "007.xhtml"};
         const QStringList below{"1002.xhtml", "1003.xhtml", "1010.xhtml", "007.xhtml"};
@@ -197,7 +197,8 @@ private slots:
     void severalTopPages()
     {
         QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
-                                      "Values (0, 1006, 2, 'second top', 1, 0, 0)", {}));
+                                      "Values (0, 1006, 2, 'second top', 1, 0, 0)",
+                                      {}));
         yEpub w(host());
         QVERIFY(w.Write(opts(1), 0));
         QCOMPARE(gHmMd, 2);
@@ -215,10 +216,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << " 本 " << "本";
-        QTest::newRow("climbs out") << "../../x" << "_.._x";
-        QTest::newRow("folder") << "a/b" << "a_b";
-        QTest::newRow("empty") << "" << "demo";
+        QTest::newRow("plain") << " 本 "
+                               << "本";
+        QTest::newRow("climbs out") << "../../x"
+                                    << "_.._x";
+        QTest::newRow("folder") << "a/b"
+                                << "a_b";
+        QTest::newRow("empty") << ""
+                               << "demo";
     }
     void bookNames()
     {

@@ -29,7 +29,7 @@ QString write(yHtm& h, const QList<TagRec>& recs)
 }
 
 const QString PIC = "src=\"a.jpg\"";
-}
+} // namespace
 
 Q_DECLARE_METATYPE(QList<TagRec>)
 
@@ -39,8 +39,8 @@ private slots:
     void levels()
     {
         yHtm h;
-        QStringList tags = {"body", "/html", "table", "/div", "tr", "ol", "/ul", "h1", "h3", "h5", "td", "/li",
-                            "a", "img", "/span", "val", "br", "###", "p", "iframe"};
+        QStringList tags = {"body", "/html", "table", "/div", "tr",    "ol",  "/ul", "h1",  "h3", "h5",
+                            "td",   "/li",   "a",     "img",  "/span", "val", "br",  "###", "p",  "iframe"};
         QList<TagRec> recs;
         for (const QString& t : tags)
             recs << rec(t, 0);
@@ -67,9 +67,9 @@ private slots:
             << QList<TagRec>{rec("table", 1, "<table>", " border=\"1\"  x=\"2\"", "ta01")}
             << "\r\n  <table border=\"1\" x=\"2\" class=\"ta01\">";
         QTest::newRow("single characters are kept")
-            << QList<TagRec>{rec("div", 1), rec("val", 0, "?"), rec("br", 0, "<br>"), rec("val", 0, "??"),
-                             rec("val", 0, "€"), rec("val", 0, "한"), rec("val", 0, "😀"), rec("val", 0, "  "),
-                             rec("/div", -1, "</div>")}
+            << QList<TagRec>{rec("div", 1),       rec("val", 0, "?"),  rec("br", 0, "<br>"),
+                             rec("val", 0, "??"), rec("val", 0, "€"),  rec("val", 0, "한"),
+                             rec("val", 0, "😀"),  rec("val", 0, "  "), rec("/div", -1, "</div>")}
             << "\r\n  <div>\r\n  ?\r\n  <br>\r\n  ??\r\n  €\r\n  한\r\n  😀\r\n  </div>";
         QTest::newRow("removed records are not written")
             << QList<TagRec>{rec("div", 1), rec("val", 0, "gone"), rec("/div", -1, "</div>")}
@@ -92,8 +92,7 @@ private slots:
             << "\r\n  <table>\r\n    <colgroup>\r\n      <col width='50%'>\r\n      <col width='50%'>\r\n"
                "    </colgroup>";
         QTest::newRow("table without width list gets no column group")
-            << QList<TagRec>{rec("table", 1, "<table border=\"1\">", "border=\"1\"")}
-            << "\r\n  <table border=\"1\">";
+            << QList<TagRec>{rec("table", 1, "<table border=\"1\">", "border=\"1\"")} << "\r\n  <table border=\"1\">";
     }
     void writer()
     {
@@ -115,12 +114,14 @@ private slots:
     {
         yHtm h;
         h.iDtd = 4;
-        const QString b = write(h, {rec("span", 1, "", "", "s1"), rec("img", 0, "", PIC), rec("/span", -1, "</span>"),
-                                    rec("img", 0, "", PIC)});
+        const QString b = write(h,
+                                {rec("span", 1, "", "", "s1"), rec("img", 0, "", PIC), rec("/span", -1, "</span>"),
+                                 rec("img", 0, "", PIC)});
         const QString in = "\r\n        ";
-        QCOMPARE(b, in + "<span class=\"s1\">" + in + "</span>" + in + "<div class=\"dipc\">" + in +
-                        "<img src=\"a.jpg\">" + in + "</div>" + in + "<span class=\"s1\">" + in + "</span>" + in +
-                        "<div class=\"dipc\">" + in + "<img src=\"a.jpg\">" + in + "</div>");
+        QCOMPARE(b,
+                 in + "<span class=\"s1\">" + in + "</span>" + in + "<div class=\"dipc\">" + in + "<img src=\"a.jpg\">"
+                     + in + "</div>" + in + "<span class=\"s1\">" + in + "</span>" + in + "<div class=\"dipc\">" + in
+                     + "<img src=\"a.jpg\">" + in + "</div>");
     }
 
     void tidy_data()
@@ -130,11 +131,14 @@ private slots:
         const QString ph = QString(QChar(0x2177));
         QTest::newRow("span around nothing") << "\r\n<div>\r\n  <span class=\"a\">\r\n  </span>\r\n</div>"
                                              << "<div>\r\n</div>\r\n";
-        QTest::newRow("span around placeholders")
-            << "<span>\r\n " + ph + ph + " \r\n</span>\r\nx" << "x\r\n";
-        QTest::newRow("span around a line break keeps it") << "<span>\r\n<br>\r\n</span>" << "<br>\r\n";
-        QTest::newRow("span with text stays") << "<span>\r\ntext\r\n</span>" << "<span>\r\ntext\r\n</span>\r\n";
-        QTest::newRow("span on the last lines") << "a\r\n<span>\r\nb" << "a\r\n<span>\r\nb\r\n";
+        QTest::newRow("span around placeholders") << "<span>\r\n " + ph + ph + " \r\n</span>\r\nx"
+                                                  << "x\r\n";
+        QTest::newRow("span around a line break keeps it") << "<span>\r\n<br>\r\n</span>"
+                                                           << "<br>\r\n";
+        QTest::newRow("span with text stays") << "<span>\r\ntext\r\n</span>"
+                                              << "<span>\r\ntext\r\n</span>\r\n";
+        QTest::newRow("span on the last lines") << "a\r\n<span>\r\nb"
+                                                << "a\r\n<span>\r\nb\r\n";
     }
     void tidy()
     {

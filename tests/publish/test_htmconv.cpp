@@ -12,7 +12,7 @@ void convert(yHtm& h, const QString& sExp, QString& sHd, QString& sBd, bool& bOk
 {
     h.CnvExp(sExp, "/u/Site/db/pub/1001.htm", sHd, sBd, "", bOk);
 }
-}
+} // namespace
 
 class TestHtmConv : public QObject {
     Q_OBJECT
@@ -26,10 +26,12 @@ private slots:
         QTest::addColumn<QString>("head");
         QTest::addColumn<QString>("body");
         const QString exp = golden("page1.htm");
-        QTest::newRow("page") << exp << false << "page1.head.txt" << "page1.body.txt";
+        QTest::newRow("page") << exp << false << "page1.head.txt"
+                              << "page1.body.txt";
         QTest::newRow("bare LF line ends") << QString(exp).replace("\r\n", "\n") << false << "page1.head.txt"
                                            << "page1.body.txt";
-        QTest::newRow("head data") << exp << true << "page1-meta.head.txt" << "page1.body.txt";
+        QTest::newRow("head data") << exp << true << "page1-meta.head.txt"
+                                   << "page1.body.txt";
     }
     void goldenPages()
     {
@@ -39,7 +41,8 @@ private slots:
         h.iDtd = 2; // the site's own type comes later: the head is always HTML 4.01 Transitional
         if (meta) {
             h.bIcon = true;
-            h.HtmHd(QString("Top") + QChar(0x3000) + "Page", "It's a page ~ about \"Q&A", "k1,k2", "(c) me", false, 1, 0);
+            h.HtmHd(QString("Top") + QChar(0x3000) + "Page", "It's a page ~ about \"Q&A", "k1,k2", "(c) me", false, 1,
+                    0);
         }
         QString hd = "old", bd = "old";
         bool ok = false;
@@ -163,12 +166,18 @@ private slots:
         QTest::addColumn<int>("link");
         QTest::addColumn<bool>("home");
         QTest::addColumn<QString>("name");
-        QTest::newRow("link placement") << 0 << "12" << "7" << 1 << false << "012_007.htm";
-        QTest::newRow("original") << 0 << "12" << " 7 " << 0 << false << "007.htm";
-        QTest::newRow("long numbers stay") << 0 << "1001" << "1002" << 1 << false << "1001_1002.htm";
-        QTest::newRow("book page") << 4 << "" << "1002" << 0 << false << "1002.xhtml";
-        QTest::newRow("book link placement") << 4 << "1" << "1002" << 1 << false << "001_1002.xhtml";
-        QTest::newRow("book page, web name") << 4 << "" << "1002" << 0 << true << "1002.htm";
+        QTest::newRow("link placement") << 0 << "12"
+                                        << "7" << 1 << false << "012_007.htm";
+        QTest::newRow("original") << 0 << "12"
+                                  << " 7 " << 0 << false << "007.htm";
+        QTest::newRow("long numbers stay") << 0 << "1001"
+                                           << "1002" << 1 << false << "1001_1002.htm";
+        QTest::newRow("book page") << 4 << ""
+                                   << "1002" << 0 << false << "1002.xhtml";
+        QTest::newRow("book link placement") << 4 << "1"
+                                             << "1002" << 1 << false << "001_1002.xhtml";
+        QTest::newRow("book page, web name") << 4 << ""
+                                             << "1002" << 0 << true << "1002.htm";
     }
     void fileNames()
     {
@@ -213,10 +222,14 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("blanks only") << "   " << "";
-        QTest::newRow("markup") << "Q&A <tag>" << "QAtag";
-        QTest::newRow("quotes") << "\"a\" 'b' c-d.e!" << "abc-d.e!";
-        QTest::newRow("ideographic space stays") << QString("a") + QChar(0x3000) + "b" << QString("a") + QChar(0x3000) + "b";
+        QTest::newRow("blanks only") << "   "
+                                     << "";
+        QTest::newRow("markup") << "Q&A <tag>"
+                                << "QAtag";
+        QTest::newRow("quotes") << "\"a\" 'b' c-d.e!"
+                                << "abc-d.e!";
+        QTest::newRow("ideographic space stays")
+            << QString("a") + QChar(0x3000) + "b" << QString("a") + QChar(0x3000) + "b";
     }
     void htmMoji()
     {

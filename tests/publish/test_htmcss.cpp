@@ -17,13 +17,18 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("added");
         QTest::addColumn<QString>("result");
-        QTest::newRow("empty list") << "" << "color:red" << ";color:red;";
-        QTest::newRow("line-height skipped") << "color:red" << "line-height:150%;font-weight:bold"
+        QTest::newRow("empty list") << ""
+                                    << "color:red"
+                                    << ";color:red;";
+        QTest::newRow("line-height skipped") << "color:red"
+                                             << "line-height:150%;font-weight:bold"
                                              << "color:red;font-weight:bold;";
-        QTest::newRow("background-color names color") << "background-color:#FFFFFF;" << "color:#000000"
+        QTest::newRow("background-color names color") << "background-color:#FFFFFF;"
+                                                      << "color:#000000"
                                                       << "background-color:#FFFFFF;";
-        QTest::newRow("property already there, any case") << "FONT-SIZE:9pt;" << "font-size:10pt;color:red"
-                                                           << "FONT-SIZE:9pt;color:red;";
+        QTest::newRow("property already there, any case") << "FONT-SIZE:9pt;"
+                                                          << "font-size:10pt;color:red"
+                                                          << "FONT-SIZE:9pt;color:red;";
     }
     void addCss()
     {
@@ -40,11 +45,12 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("result");
         QTest::newRow("mode 1 drops padding and margin of the source")
-            << "color:red;margin-left:5pt" << "padding:2pt;font-weight:bold" << 1
-            << "margin-left:5pt;color:red;font-weight:bold;";
-        QTest::newRow("mode 0 source wins") << "text-align:center;font-size:10pt;" << "font-size:12pt;" << 0
-                                            << "text-align:center;font-size:12pt;";
-        QTest::newRow("empty target") << "" << "color:red;" << 0 << "color:red;";
+            << "color:red;margin-left:5pt"
+            << "padding:2pt;font-weight:bold" << 1 << "margin-left:5pt;color:red;font-weight:bold;";
+        QTest::newRow("mode 0 source wins") << "text-align:center;font-size:10pt;"
+                                            << "font-size:12pt;" << 0 << "text-align:center;font-size:12pt;";
+        QTest::newRow("empty target") << ""
+                                      << "color:red;" << 0 << "color:red;";
     }
     void mrgCss()
     {
@@ -60,10 +66,15 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("removal");
         QTest::addColumn<QString>("result");
-        QTest::newRow("blank after semicolon") << "a:1; b:2;c:3" << "b:2" << "a:1;c:3";
-        QTest::newRow("last item without semicolon stays") << "a:1;b:2" << "b:2" << "a:1;b:2";
+        QTest::newRow("blank after semicolon") << "a:1; b:2;c:3"
+                                               << "b:2"
+                                               << "a:1;c:3";
+        QTest::newRow("last item without semicolon stays") << "a:1;b:2"
+                                                           << "b:2"
+                                                           << "a:1;b:2";
         QTest::newRow("row defaults") << "text-align: left;vertical-align: top;width:5pt;"
-                                      << "text-align: left;vertical-align: top;" << "width:5pt;";
+                                      << "text-align: left;vertical-align: top;"
+                                      << "width:5pt;";
     }
     void delCss()
     {
@@ -78,14 +89,27 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("result");
-        QTest::newRow("attribute keeps the blank before it") << "href=\"x\" style=\"y\"" << "style" << "href=\"x\" ";
-        QTest::newRow("declaration, any case") << "padding-top:2pt;width:50pt" << "padding-Top" << "width:50pt;";
-        QTest::newRow("substring: width inside border-width") << "border-width:1px;" << "width" << "border-";
-        QTest::newRow("color found inside background-color first")
-            << "background-color:#FFF;color:#00F" << "color" << "background-color:#00F;";
-        QTest::newRow("missing: semicolon stays") << "a:1" << "b" << "a:1;";
-        QTest::newRow("missing attribute") << "src=\"a\"" << "title" << "src=\"a\"";
-        QTest::newRow("empty text") << "" << "color" << "";
+        QTest::newRow("attribute keeps the blank before it") << "href=\"x\" style=\"y\""
+                                                             << "style"
+                                                             << "href=\"x\" ";
+        QTest::newRow("declaration, any case") << "padding-top:2pt;width:50pt"
+                                               << "padding-Top"
+                                               << "width:50pt;";
+        QTest::newRow("substring: width inside border-width") << "border-width:1px;"
+                                                              << "width"
+                                                              << "border-";
+        QTest::newRow("color found inside background-color first") << "background-color:#FFF;color:#00F"
+                                                                   << "color"
+                                                                   << "background-color:#00F;";
+        QTest::newRow("missing: semicolon stays") << "a:1"
+                                                  << "b"
+                                                  << "a:1;";
+        QTest::newRow("missing attribute") << "src=\"a\""
+                                           << "title"
+                                           << "src=\"a\"";
+        QTest::newRow("empty text") << ""
+                                    << "color"
+                                    << "";
     }
     void delAttr()
     {
@@ -103,12 +127,24 @@ private slots:
         QTest::addColumn<QString>("prop");
         QTest::addColumn<QString>("attrsOut");
         QTest::addColumn<QString>("styleOut");
-        QTest::newRow("align") << "align=\"center\" width=\"50\"" << "" << "align" << "text-align"
-                               << "width=\"50\"" << "text-align:center;";
-        QTest::newRow("appended to style, blank after =") << "bgcolor= \"#FF0000\"" << "height:9pt;" << "bgcolor"
-                                                          << "background-color" << ""
+        QTest::newRow("align") << "align=\"center\" width=\"50\""
+                               << ""
+                               << "align"
+                               << "text-align"
+                               << "width=\"50\""
+                               << "text-align:center;";
+        QTest::newRow("appended to style, blank after =") << "bgcolor= \"#FF0000\""
+                                                          << "height:9pt;"
+                                                          << "bgcolor"
+                                                          << "background-color"
+                                                          << ""
                                                           << "height:9pt; background-color:#FF0000;";
-        QTest::newRow("absent") << "width=\"5\"" << " x:1; " << "align" << "text-align" << "width=\"5\"" << "x:1;";
+        QTest::newRow("absent") << "width=\"5\""
+                                << " x:1; "
+                                << "align"
+                                << "text-align"
+                                << "width=\"5\""
+                                << "x:1;";
     }
     void movAttr()
     {
@@ -125,13 +161,18 @@ private slots:
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("result");
-        QTest::newRow("14pt") << "font-size:14pt;" << "font-size:140%;";
-        QTest::newRow("half to even") << "font-size:10.5pt;" << "font-size:100%;";
-        QTest::newRow("upper-case unit stays") << "font-size:12PT;" << "font-size:12PT;";
+        QTest::newRow("14pt") << "font-size:14pt;"
+                              << "font-size:140%;";
+        QTest::newRow("half to even") << "font-size:10.5pt;"
+                                      << "font-size:100%;";
+        QTest::newRow("upper-case unit stays") << "font-size:12PT;"
+                                               << "font-size:12PT;";
         QTest::newRow("exact whole percent") << "font-size:23pt;color:red;FONT-SIZE: 41pt;"
                                              << "font-size:230%;color:red;FONT-SIZE:410%;";
-        QTest::newRow("no semicolon ends it") << "font-size:14pt" << "font-size:14pt";
-        QTest::newRow("other unit") << "font-size:12px;font-size:9pt;" << "font-size:12px;font-size:90%;";
+        QTest::newRow("no semicolon ends it") << "font-size:14pt"
+                                              << "font-size:14pt";
+        QTest::newRow("other unit") << "font-size:12px;font-size:9pt;"
+                                    << "font-size:12px;font-size:90%;";
     }
     void cnvPtPc()
     {
@@ -176,12 +217,18 @@ private slots:
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("match");
         QTest::addColumn<QString>("bOut");
-        QTest::newRow("near") << "width=\"100\"" << "border=\"1\" width=\"96\"" << true << "border=\"1\" width=\"100\"";
-        QTest::newRow("0.95 is not near") << "width=\"100\"" << "width=\"95\"" << false << "width=\"95\"";
-        QTest::newRow("one zero") << "" << "width=\"50\"" << false << "width=\"50\"";
-        QTest::newRow("both zero") << "x" << "y" << true << "y";
-        QTest::newRow("equal") << "width=\"400\"" << "width=\"400\"" << true << "width=\"400\"";
-        QTest::newRow("390 of 400") << "width=\"400\"" << "width=\"390\"" << true << "width=\"400\"";
+        QTest::newRow("near") << "width=\"100\""
+                              << "border=\"1\" width=\"96\"" << true << "border=\"1\" width=\"100\"";
+        QTest::newRow("0.95 is not near") << "width=\"100\""
+                                          << "width=\"95\"" << false << "width=\"95\"";
+        QTest::newRow("one zero") << ""
+                                  << "width=\"50\"" << false << "width=\"50\"";
+        QTest::newRow("both zero") << "x"
+                                   << "y" << true << "y";
+        QTest::newRow("equal") << "width=\"400\""
+                               << "width=\"400\"" << true << "width=\"400\"";
+        QTest::newRow("390 of 400") << "width=\"400\""
+                                    << "width=\"390\"" << true << "width=\"400\"";
     }
     void chkColW()
     {
@@ -212,25 +259,23 @@ private slots:
         want += "    </colgroup>";
         QCOMPARE(yHtm::MakeColG(widths), want);
     }
-    void makeColGNotANumber()
-    {
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, yHtm::MakeColG("10,abc"));
-    }
+    void makeColGNotANumber() { QVERIFY_THROWS_EXCEPTION(std::invalid_argument, yHtm::MakeColG("10,abc")); }
 
     void gtClass()
     {
         QString lst, cls;
-        const QStringList names = {"span|color:red;", "span|color:red;", "span|color:blue;", "p|color:red;",
-                                   "td|width:5pt;", "img|border:0;", "###|x:1;", "span|COLOR:RED;",
-                                   "span|color:  red;"};
+        const QStringList names = {"span|color:red;", "span|color:red;", "span|color:blue;",
+                                   "p|color:red;",    "td|width:5pt;",   "img|border:0;",
+                                   "###|x:1;",        "span|COLOR:RED;", "span|color:  red;"};
         QStringList got;
         for (const QString& n : names) {
             yHtm::GtClass(n.section('|', 0, 0), n.section('|', 1), lst, cls);
             got << cls;
         }
         QCOMPARE(got, (QStringList{"sp01", "sp01", "sp02", "p01", "td01", "im01", "", "sp01", "sp03"}));
-        QCOMPARE(lst, QString("1\tspan.sp\tcolor:red;\r2\tspan.sp\tcolor:blue;\r1\tp.p\tcolor:red;\r"
-                              "1\ttd.td\twidth:5pt;\r1\timg.im\tborder:0;\r3\tspan.sp\tcolor: red;\r"));
+        QCOMPARE(lst,
+                 QString("1\tspan.sp\tcolor:red;\r2\tspan.sp\tcolor:blue;\r1\tp.p\tcolor:red;\r"
+                         "1\ttd.td\twidth:5pt;\r1\timg.im\tborder:0;\r3\tspan.sp\tcolor: red;\r"));
     }
     void gtClassBeyond99()
     {
@@ -246,11 +291,12 @@ private slots:
         QString lst = "2\tspan.sp\tcolor:blue;\r1\tspan.sp\tcolor:#FF0000;\r1\tdiv.di\t text-align:center;x:1; \r"
                       "1\ta.a\t\r";
         h.ClsCss("<style>\r\n", lst);
-        QCOMPARE(lst, QString("<style>\r\n"
-                              "    div.di01 {text-align:center;x:1;}\r\n"
-                              "    span.sp01 {color:#FF0000;}\r\n"
-                              "    span.sp02 {color:blue;}\r\n"
-                              "</style>\r\n"));
+        QCOMPARE(lst,
+                 QString("<style>\r\n"
+                         "    div.di01 {text-align:center;x:1;}\r\n"
+                         "    span.sp01 {color:#FF0000;}\r\n"
+                         "    span.sp02 {color:blue;}\r\n"
+                         "</style>\r\n"));
         QString book = "1\tdiv.di\ttext-align:center;color:red;\r1\tp.p\ttext-align:center;\r";
         h.iDtd = 4;
         h.ClsCss("", book);

@@ -55,7 +55,7 @@ int buildPage(TxEngine& e, const QString& sDir)
     e.setAttr(TxAttr::Alignment, 2);
     return pic;
 }
-}
+} // namespace
 
 class TestHtmEngine : public QObject {
     Q_OBJECT

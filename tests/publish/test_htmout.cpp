@@ -64,8 +64,9 @@ bool browse(const QString& file, QString& dom, QString& errors)
 {
     const QString exe = QStandardPaths::findExecutable("chromium-headless-shell");
     QProcess p;
-    p.start(exe, {"--no-sandbox", "--disable-gpu", "--enable-logging=stderr", "--v=0", "--allow-file-access-from-files",
-                  "--virtual-time-budget=3000", "--dump-dom", QUrl::fromLocalFile(file).toString()});
+    p.start(exe,
+            {"--no-sandbox", "--disable-gpu", "--enable-logging=stderr", "--v=0", "--allow-file-access-from-files",
+             "--virtual-time-budget=3000", "--dump-dom", QUrl::fromLocalFile(file).toString()});
     if (!p.waitForFinished(90000))
         return false;
     dom = QString::fromUtf8(p.readAllStandardOutput());
@@ -215,8 +216,8 @@ private slots:
         QVERIFY(o.Run(opts(1, "index.htm")));
         const QString sFd = HtmOut::Folder();
         QCOMPARE(sFd, gUsrFd + "Htm/demo");
-        for (const char* f : {"index.htm", "1002.htm", "1003.htm", "1003_1010.htm", "1010.htm", "1012.htm",
-                              "2006.htm", "2100.htm", "2200.htm", "1006_2300.htm", "cmn/menu.js", "cmn/page-fx.css"})
+        for (const char* f : {"index.htm", "1002.htm", "1003.htm", "1003_1010.htm", "1010.htm", "1012.htm", "2006.htm",
+                              "2100.htm", "2200.htm", "1006_2300.htm", "cmn/menu.js", "cmn/page-fx.css"})
             QVERIFY2(QFileInfo::exists(sFd + "/" + f), f);
         QVERIFY(!QFileInfo::exists(sFd + "/1011.htm")); // hidden
         QVERIFY(!QFileInfo::exists(sFd + "/1001.htm")); // written under the first-page name
@@ -224,7 +225,8 @@ private slots:
 
         const QString p = fileText(sFd + "/2100.htm");
         QVERIFY(TestSupport::readFile(sFd + "/2100.htm").startsWith("\xEF\xBB\xBF"));
-        QVERIFY2(p.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\""), qPrintable(p.left(300)));
+        QVERIFY2(p.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\""),
+                 qPrintable(p.left(300)));
         QVERIFY2(p.contains("<li id=\"L1\" class=\"exp\" onclick=\"fnTree('1')\">"), qPrintable(p));
         QVERIFY(p.contains("<ul id=\"U1\" class=\"exp\" style=\"display:block\" onclick=\"fnTree()\">"));
         QVERIFY(p.contains("<li id=\"L1A\" class=\"exp\" onclick=\"fnTree('1A')\">"));
@@ -277,7 +279,8 @@ private slots:
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
         QVERIFY2(dom.contains("data-probe=\"exp,block,block,exp\""), qPrintable(dom.right(600)));
 
-        const QString go = "<script type=\"text/javascript\">document.querySelector('#L1A > a').click();</script></body>";
+        const QString go =
+            "<script type=\"text/javascript\">document.querySelector('#L1A > a').click();</script></body>";
         TestSupport::writeFile(sFd + "/probe2.htm", QString(page).replace("</body>", go).toUtf8());
         QVERIFY(browse(sFd + "/probe2.htm", dom, errors));
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
@@ -293,8 +296,10 @@ private slots:
     {
         QTest::addColumn<QString>("top");
         QTest::addColumn<QString>("frameFile");
-        QTest::newRow("no first-page name") << "" << "frame.htm";
-        QTest::newRow("first-page name") << "index.htm" << "index.htm";
+        QTest::newRow("no first-page name") << ""
+                                            << "frame.htm";
+        QTest::newRow("first-page name") << "index.htm"
+                                         << "index.htm";
     }
     void frameSet()
     {
@@ -424,7 +429,8 @@ private slots:
     void pageBelowItself()
     {
         QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
-                                      "Values (2100, 2006, 1, 'loop', 1, 0, 0)", {}));
+                                      "Values (2100, 2006, 1, 'loop', 1, 0, 0)",
+                                      {}));
         HtmOut o(host());
         Prompt::Script::Answer(Prompt::No);
         Prompt::Script::Answer(Prompt::Yes);

@@ -93,9 +93,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("blank") << "My Report" << "My%20Report_Images";
-        QTest::newRow("hash question percent") << "a#1?b%" << "a%231%3Fb%25_Images";
-        QTest::newRow("non-ASCII") << QString::fromUtf8("写真 カナ") << "%E5%86%99%E7%9C%9F%20%E3%82%AB%E3%83%8A_Images";
+        QTest::newRow("blank") << "My Report"
+                               << "My%20Report_Images";
+        QTest::newRow("hash question percent") << "a#1?b%"
+                                               << "a%231%3Fb%25_Images";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("写真 カナ")
+                                   << "%E5%86%99%E7%9C%9F%20%E3%82%AB%E3%83%8A_Images";
     }
     void pictureFolderBesideThePage()
     {
@@ -198,8 +201,8 @@ private slots:
         gUsFmt[3].size = qint16(size);
         QString s;
         yHtm::inst().MakeStyle(s, "color:#8080FF;");
-        QVERIFY2(s.contains("body {padding-left: 10px;line-height:120%;font-family:'" + gUsFmt[3].font +
-                            "';font-size:" + word + ";"),
+        QVERIFY2(s.contains("body {padding-left: 10px;line-height:120%;font-family:'" + gUsFmt[3].font
+                            + "';font-size:" + word + ";"),
                  qPrintable(s));
         QVERIFY(s.contains("    a {color:#8080FF;}\r\n"));
         QVERIFY(s.contains("margin: 7px 0px 6px 8px;}"));
@@ -212,10 +215,14 @@ private slots:
         QTest::addColumn<QString>("tag");
         const QString h1 = QString::number(Frmt::DefFmt(0).size);
         const QString h3 = QString::number(Frmt::DefFmt(1).size);
-        QTest::newRow("h1") << "margin-left:6pt;font-size:" + h1 + "pt;" << "h1";
-        QTest::newRow("h3 with blanks") << "margin-left: 6.4pt; font-size: " + h3 + "pt;" << "h3";
-        QTest::newRow("margin 5pt stays") << "margin-left:5pt;font-size:" + h1 + "pt;" << "div";
-        QTest::newRow("small text stays") << "margin-left:6pt;font-size:1pt;" << "div";
+        QTest::newRow("h1") << "margin-left:6pt;font-size:" + h1 + "pt;"
+                            << "h1";
+        QTest::newRow("h3 with blanks") << "margin-left: 6.4pt; font-size: " + h3 + "pt;"
+                                        << "h3";
+        QTest::newRow("margin 5pt stays") << "margin-left:5pt;font-size:" + h1 + "pt;"
+                                          << "div";
+        QTest::newRow("small text stays") << "margin-left:6pt;font-size:1pt;"
+                                          << "div";
     }
     void headings()
     {

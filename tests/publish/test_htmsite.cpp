@@ -30,7 +30,7 @@ QString bodyOf(const QString& sPage)
     const int s = int(t.indexOf("\n---\n"));
     return s < 0 ? QString() : t.mid(s + 5);
 }
-}
+} // namespace
 
 class TestHtmSite : public QObject {
     Q_OBJECT
@@ -136,8 +136,10 @@ private slots:
     {
         ptext::TxEngine eng;
         const QString odd = "It's <b>&amp; ~ @ ? \"q\"";
-        DemoDb::FillPage(eng, "{tip:" + odd + "|見て}\n{link:https://example.com/a?b=1|s}"
-                              "{link:mailto:a@example.com|m}{link:#top|t}\n",
+        DemoDb::FillPage(eng,
+                         "{tip:" + odd
+                             + "|見て}\n{link:https://example.com/a?b=1|s}"
+                               "{link:mailto:a@example.com|m}{link:#top|t}\n",
                          QString());
         yHtm::inst().HtmHd(odd, odd, odd, odd, false, 0, 0);
         QString page;
@@ -204,14 +206,30 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("href");
-        QTest::newRow("page in pub") << "pub/1001.htm" << "#TG_1002" << "1002.htm";
-        QTest::newRow("link placement") << "pub/1001.htm" << "#TG_3_12" << "003_012.htm";
-        QTest::newRow("page at the root") << "index.htm" << "#TG_1002" << "pub/1002.htm";
-        QTest::newRow("web link kept") << "pub/1001.htm" << "http://x/\" target=\"_blank" << "http://x/\" target=\"_blank";
-        QTest::newRow("secure web link") << "pub/1001.htm" << "https://x/?a=1&amp;b" << "https://x/?a=1&amp;b";
-        QTest::newRow("anchor") << "pub/1001.htm" << "#top" << "#top";
-        QTest::newRow("file in the site") << "pub/1001.htm" << "file://%1/index.htm" << "../index.htm";
-        QTest::newRow("missing file") << "pub/1001.htm" << "file://%1/pub/x/gone.pdf" << "x/gone.pdf";
+        QTest::newRow("page in pub") << "pub/1001.htm"
+                                     << "#TG_1002"
+                                     << "1002.htm";
+        QTest::newRow("link placement") << "pub/1001.htm"
+                                        << "#TG_3_12"
+                                        << "003_012.htm";
+        QTest::newRow("page at the root") << "index.htm"
+                                          << "#TG_1002"
+                                          << "pub/1002.htm";
+        QTest::newRow("web link kept") << "pub/1001.htm"
+                                       << "http://x/\" target=\"_blank"
+                                       << "http://x/\" target=\"_blank";
+        QTest::newRow("secure web link") << "pub/1001.htm"
+                                         << "https://x/?a=1&amp;b"
+                                         << "https://x/?a=1&amp;b";
+        QTest::newRow("anchor") << "pub/1001.htm"
+                                << "#top"
+                                << "#top";
+        QTest::newRow("file in the site") << "pub/1001.htm"
+                                          << "file://%1/index.htm"
+                                          << "../index.htm";
+        QTest::newRow("missing file") << "pub/1001.htm"
+                                      << "file://%1/pub/x/gone.pdf"
+                                      << "x/gone.pdf";
     }
     void pageLinks()
     {
@@ -263,18 +281,26 @@ private slots:
     // of the site whose file this site already has.
     void localFilesNeverOverwrite_data()
     {
-        QTest::addColumn<QString>("source");   // below the user-data folder
-        QTest::addColumn<QString>("link");     // as the page links it
-        QTest::addColumn<QString>("target");   // in this site, written beforehand
-        QTest::addColumn<QString>("href");     // what the page links, "*" for a lnk copy
-        QTest::newRow("climbs out of the name") << "secret/mine.txt" << "other/demo/../../secret/mine.txt"
-                                                << "" << "*";
-        QTest::newRow("user's folder of the name") << "old/demo/index.htm" << "old/demo/index.htm" << "index.htm"
+        QTest::addColumn<QString>("source"); // below the user-data folder
+        QTest::addColumn<QString>("link"); // as the page links it
+        QTest::addColumn<QString>("target"); // in this site, written beforehand
+        QTest::addColumn<QString>("href"); // what the page links, "*" for a lnk copy
+        QTest::newRow("climbs out of the name") << "secret/mine.txt"
+                                                << "other/demo/../../secret/mine.txt"
+                                                << ""
+                                                << "*";
+        QTest::newRow("user's folder of the name") << "old/demo/index.htm"
+                                                   << "old/demo/index.htm"
+                                                   << "index.htm"
                                                    << "*";
-        QTest::newRow("other copy, file there") << "copy/Site/demo/cmn/menu.js" << "copy/Site/demo/cmn/menu.js"
-                                                << "cmn/menu.js" << "../cmn/menu.js";
-        QTest::newRow("other copy, file missing") << "copy/Site/demo/pub/extra#1.txt" << "copy/Site/demo/pub/extra#1.txt"
-                                                  << "" << "extra%231.txt";
+        QTest::newRow("other copy, file there") << "copy/Site/demo/cmn/menu.js"
+                                                << "copy/Site/demo/cmn/menu.js"
+                                                << "cmn/menu.js"
+                                                << "../cmn/menu.js";
+        QTest::newRow("other copy, file missing") << "copy/Site/demo/pub/extra#1.txt"
+                                                  << "copy/Site/demo/pub/extra#1.txt"
+                                                  << ""
+                                                  << "extra%231.txt";
     }
     void localFilesNeverOverwrite()
     {
@@ -324,43 +350,53 @@ private slots:
         QTest::addColumn<int>("dtd");
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        const QString d0 = "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN' 'http://www.w3.org/TR/html4/loose.dtd'>";
-        const QString page = d0 + "\r\n<html>\r\n<head>\r\n<meta a=\"1\" />\r\n</head><IMG src=x /><br /><BR><col><colgroup>"
-                                  "<col width='1'><img a><img b>";
+        const QString d0 =
+            "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN' 'http://www.w3.org/TR/html4/loose.dtd'>";
+        const QString page = d0
+            + "\r\n<html>\r\n<head>\r\n<meta a=\"1\" />\r\n</head><IMG src=x /><br /><BR><col><colgroup>"
+              "<col width='1'><img a><img b>";
         QTest::newRow("type 0") << 0 << page
-                                << d0 + "\r\n<html>\r\n<head>\r\n<meta a=\"1\" >\r\n</head><IMG src=x ><br><br><col><colgroup>"
-                                        "<col width='1'><img a><img b>";
+                                << d0
+                + "\r\n<html>\r\n<head>\r\n<meta a=\"1\" >\r\n</head><IMG src=x ><br><br><col><colgroup>"
+                  "<col width='1'><img a><img b>";
         QTest::newRow("type 2") << 2 << page
                                 << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Transitional//EN' "
                                    "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd'>\r\n<html>\r\n<head>\r\n"
                                    "<meta a=\"1\" />\r\n</head><IMG src=x /><br /><br /><col><colgroup><col width='1'/>"
                                    "<img a/><img b/>";
-        QTest::newRow("type 1 without a declaration")
-            << 1 << "<html><br />" << "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' 'http://www.w3.org/TR/html4/strict.dtd'>\r\n<html><br>";
-        QTest::newRow("type 5") << 5 << "<html><br>" << "\r\n<html><br />";
-        QTest::newRow("type 3 break forms") << 3 << "<html><br/><BR /><Br>"
-                                            << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Strict//EN' "
-                                               "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd'>\r\n<html><br /><br /><br />";
+        QTest::newRow("type 1 without a declaration") << 1 << "<html><br />"
+                                                      << "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' "
+                                                         "'http://www.w3.org/TR/html4/strict.dtd'>\r\n<html><br>";
+        QTest::newRow("type 5") << 5 << "<html><br>"
+                                << "\r\n<html><br />";
+        QTest::newRow("type 3 break forms")
+            << 3 << "<html><br/><BR /><Br>"
+            << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Strict//EN' "
+               "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd'>\r\n<html><br /><br /><br />";
         const QString embeds = "<html><img src=\"a.jpg\" border=\"0\" alt=\"\"><IMG border=0 src=b.jpg>"
                                "<iframe src=\"x.htm\" style=\"w\">t</iframe>";
-        QTest::newRow("type 3 embeds") << 3 << embeds
-                                       << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Strict//EN' "
-                                          "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd'>\r\n<html><img src=\"a.jpg\" "
-                                          "alt=\"\"/><IMG src=b.jpg/><object data=\"x.htm\" type=\"text/html\" style=\"w\">t</object>";
-        QTest::newRow("type 1 embeds") << 1 << embeds
-                                       << "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' "
-                                          "'http://www.w3.org/TR/html4/strict.dtd'>\r\n<html><img src=\"a.jpg\" "
-                                          "alt=\"\"><IMG src=b.jpg><object data=\"x.htm\" type=\"text/html\" style=\"w\">t</object>";
-        QTest::newRow("type 2 keeps embeds") << 2 << "<html><iframe src=\"x.htm\">t</iframe>"
-                                             << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Transitional//EN' "
-                                                "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd'>\r\n<html><iframe src=\"x.htm\">t</iframe>";
+        QTest::newRow("type 3 embeds")
+            << 3 << embeds
+            << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Strict//EN' "
+               "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd'>\r\n<html><img src=\"a.jpg\" "
+               "alt=\"\"/><IMG src=b.jpg/><object data=\"x.htm\" type=\"text/html\" style=\"w\">t</object>";
+        QTest::newRow("type 1 embeds")
+            << 1 << embeds
+            << "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' "
+               "'http://www.w3.org/TR/html4/strict.dtd'>\r\n<html><img src=\"a.jpg\" "
+               "alt=\"\"><IMG src=b.jpg><object data=\"x.htm\" type=\"text/html\" style=\"w\">t</object>";
+        QTest::newRow("type 2 keeps embeds")
+            << 2 << "<html><iframe src=\"x.htm\">t</iframe>"
+            << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Transitional//EN' "
+               "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd'>\r\n<html><iframe src=\"x.htm\">t</iframe>";
         QTest::newRow("type 1 break forms") << 1 << "<html><br/><BR /><Br>"
                                             << "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' "
                                                "'http://www.w3.org/TR/html4/strict.dtd'>\r\n<html><br><br><br>";
-        QTest::newRow("type 4") << 4 << d0 + "\r\n<html>\r\n<head>x"
-                                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML "
-                                   "1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n<html "
-                                   "xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ja\" lang=\"ja\">\r\n<head>x";
+        QTest::newRow("type 4")
+            << 4 << d0 + "\r\n<html>\r\n<head>x"
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML "
+               "1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n<html "
+               "xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ja\" lang=\"ja\">\r\n<head>x";
     }
     void docTypes()
     {
@@ -378,12 +414,13 @@ private slots:
     {
         zSvr& db = zSvr::inst();
         const QString odd = "G1 it's <x> & @?";
-        const QList<QVariantList> rows = {{9000, 9100, 1, odd, 0, 0}, {9000, 9200, 2, "G2", 0, 0},
+        const QList<QVariantList> rows = {{9000, 9100, 1, odd, 0, 0},   {9000, 9200, 2, "G2", 0, 0},
                                           {9100, 9110, 1, "N1", 0, 0},  {9100, 9120, 2, "H", 0, 1},
                                           {9120, 9121, 1, "HC", 0, 0},  {9200, 9300, 1, "C", 1, 0},
                                           {9300, 9200, 1, "back", 1, 0}};
         for (const QVariantList& r : rows)
-            QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide) Values (?, ?, ?, ?, ?, ?)", r));
+            QVERIFY(db.D_ExeSqB(
+                "Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide) Values (?, ?, ?, ?, ?, ?)", r));
         for (int k = 1; k <= 7; ++k)
             QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk) Values (9110, ?, ?, ?, 0)",
                                 {9110 + 100 * k, k, "L" + QString::number(k)}));
@@ -398,7 +435,8 @@ private slots:
         QVERIFY2(map.contains("<td colspan=\"8\" class=\"tdGp\"><a href=\"../pub/9100.htm\">" + esc + "</a></td>"),
                  qPrintable(map));
         QVERIFY2(map.contains("<td rowspan=\"3\" class=\"tdGp\"></td>\r\n    <td colspan=\"7\" class=\"tdNd\"><a "
-                              "href=\"../pub/9110.htm\">" + esc + "&nbsp;&gt;&nbsp;N1</a></td>"),
+                              "href=\"../pub/9110.htm\">"
+                              + esc + "&nbsp;&gt;&nbsp;N1</a></td>"),
                  qPrintable(map));
         QVERIFY(map.contains("<td rowspan=\"2\" class=\"tdNd\"></td>"));
         QCOMPARE(map.count("class=\"tdLf\"><a href"), 7);

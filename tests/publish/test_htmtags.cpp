@@ -29,7 +29,7 @@ QStringList afterBody(const QString& sHtml)
     r.removeFirst();
     return r;
 }
-}
+} // namespace
 
 class TestHtmTags : public QObject {
     Q_OBJECT
@@ -44,13 +44,22 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("base");
         QTest::newRow("whole") << "<html><head><base href=\"file:///w/\"></head>\r\n<BODY x>t</body>" << true
-                               << "<html><head><base href=\"file:///w/\"></head>\r\n" << "<BODY x>t</body>"
+                               << "<html><head><base href=\"file:///w/\"></head>\r\n"
+                               << "<BODY x>t</body>"
                                << "file:///w/";
-        QTest::newRow("no head end") << "<html><body>t" << true << "<html>" << "<body>t" << "";
+        QTest::newRow("no head end") << "<html><body>t" << true << "<html>"
+                                     << "<body>t"
+                                     << "";
         QTest::newRow("body inside the head is not the body")
-            << "<head><!--<body>--></head><body>t" << true << "<head><!--<body>--></head>" << "<body>t" << "";
-        QTest::newRow("no body") << "<html><head></head><p>x</p></html>" << false << "" << "" << "";
-        QTest::newRow("empty") << "" << false << "" << "" << "";
+            << "<head><!--<body>--></head><body>t" << true << "<head><!--<body>--></head>"
+            << "<body>t"
+            << "";
+        QTest::newRow("no body") << "<html><head></head><p>x</p></html>" << false << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("empty") << "" << false << ""
+                               << ""
+                               << "";
     }
     void spltExp()
     {
@@ -67,8 +76,9 @@ private slots:
         QTest::addColumn<QString>("html");
         QTest::addColumn<QStringList>("recs");
         QTest::newRow("paragraph becomes div")
-            << "<p>x</p>" << QStringList{"div|1||;font-family:'ＭＳ Ｐゴシック';font-size:10pt;|<p>", "val|0|||x",
-                                         "/div|-1|||</div>"};
+            << "<p>x</p>"
+            << QStringList{"div|1||;font-family:'ＭＳ Ｐゴシック';font-size:10pt;|<p>", "val|0|||x",
+                           "/div|-1|||</div>"};
         QTest::newRow("br forms") << "<br /><br/>"
                                   << QStringList{"br|0|||<br>",
                                                  "br/|1||;font-family:'ＭＳ Ｐゴシック';font-size:10pt;|<br/>"};
@@ -148,10 +158,7 @@ private slots:
     }
 
     // Line ends of an export written with bare LF read like CR LF.
-    void lfLineEnds()
-    {
-        QCOMPARE(afterBody("<p>\nx\n</p>\n"), afterBody("<p>\r\nx\r\n</p>\r\n"));
-    }
+    void lfLineEnds() { QCOMPARE(afterBody("<p>\nx\n</p>\n"), afterBody("<p>\r\nx\r\n</p>\r\n")); }
 
     void spltBkP_data()
     {

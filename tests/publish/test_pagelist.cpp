@@ -29,7 +29,8 @@ private slots:
         zSvr& s = zSvr::inst();
         QVERIFY(s.D_StDcDb(db));
         // 1012 -> 5000 -> 5001 -> ... -> 5149, and the chain's end links back to 5000.
-        const QString ins = "Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values (?, ?, ?, 'c', ?, ?, 0)";
+        const QString ins =
+            "Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values (?, ?, ?, 'c', ?, ?, 0)";
         QVERIFY(s.D_ExeSqB(ins, {1012, 5000, 1, 0, 0}));
         for (int i = 1; i < 150; ++i)
             QVERIFY(s.D_ExeSqB(ins, {5000 + i - 1, 5000 + i, 1, 0, i == 75 ? 1 : 0}));
@@ -48,13 +49,23 @@ private slots:
         QTest::addColumn<QString>("lastOutline");
         // Each page once, at its first placement: 1010's second placement and the
         // chain's way back to 5000 are not listed.
-        QTest::newRow("whole tree") << 0 << "" << "" << "0-1001,1001-1002,1002-1003,1003-1010" << "1,1-1,1-1-1,1-1-1-1"
-                                    << 12 + 150 << QString("1-5-1") + QString("-1").repeated(149);
-        QTest::newRow("node") << 1 << "0-1001-1002" << "1001" << "1001-1002,1002-1003,1002-1004,1002-1005"
+        QTest::newRow("whole tree") << 0 << ""
+                                    << ""
+                                    << "0-1001,1001-1002,1002-1003,1003-1010"
+                                    << "1,1-1,1-1-1,1-1-1-1" << 12 + 150
+                                    << QString("1-5-1") + QString("-1").repeated(149);
+        QTest::newRow("node") << 1 << "0-1001-1002"
+                              << "1001"
+                              << "1001-1002,1002-1003,1002-1004,1002-1005"
                               << ",1,2,3" << 4 << "3";
-        QTest::newRow("node and below") << 2 << "1001-1012-5000" << "1012" << "1012-5000,5000-5001,5001-5002"
+        QTest::newRow("node and below") << 2 << "1001-1012-5000"
+                                        << "1012"
+                                        << "1012-5000,5000-5001,5001-5002"
                                         << ",1,1-1" << 150 << QString("1").repeated(1) + QString("-1").repeated(148);
-        QTest::newRow("leaf node") << 1 << "1001-1004" << "1002" << "1002-1004" << "" << 1 << "";
+        QTest::newRow("leaf node") << 1 << "1001-1004"
+                                   << "1002"
+                                   << "1002-1004"
+                                   << "" << 1 << "";
     }
     void scopes()
     {
@@ -89,7 +100,8 @@ private slots:
     void pagesUnderTwoParents()
     {
         zSvr& s = zSvr::inst();
-        const QString ins = "Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values (?, ?, ?, 'l', ?, 0, 0)";
+        const QString ins =
+            "Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values (?, ?, ?, 'l', ?, 0, 0)";
         QVERIFY(s.D_ExeSqB(ins, {0, 6999, 99, 0}));
         for (int k = 0; k < 18; ++k)
             for (int j = 0; j < 2; ++j)

@@ -68,7 +68,7 @@ QStringList brokenLinks(const QString& site)
     }
     return bad;
 }
-}
+} // namespace
 
 class TestSiteBuild : public QObject {
     Q_OBJECT
@@ -140,7 +140,8 @@ private slots:
         Shell::setOpener("true");
         m_ed = new uTxm;
         connect(m_ed, &uTxm::eAskHtmHd, this, [this] {
-            const QString t = zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=?", QString(), {m_cur}).toString();
+            const QString t =
+                zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=?", QString(), {m_cur}).toString();
             yHtm::inst().HtmHd("見本 | " + t, "説明", "", "", false, 0, 0);
         });
         // The top page's settings; a root page; a page with its own (drop-down)
@@ -180,16 +181,17 @@ private slots:
             // The extra page that climbs out of the site is refused and reported.
             QVERIFY2(Prompt::Script::Last().text.contains("../../evil.htm"), qPrintable(Prompt::Script::Last().text));
             QVERIFY(!QFileInfo(gUsrFd + "Site/evil.htm").exists() && !QFileInfo(gUsrFd + "evil.htm").exists());
-            for (const char* f : {"guide.htm", "pub/1001.htm", "pub/1003.htm", "pub/1003_1010.htm", "pub/1004.htm",
-                                     "pub/1005.htm", "pub/1006.htm", "pub/1007.htm", "pub/1008.htm", "pub/1009.htm",
-                                     "pub/1010.htm", "pub/extra.htm"})
+            for (const char* f :
+                 {"guide.htm", "pub/1001.htm", "pub/1003.htm", "pub/1003_1010.htm", "pub/1004.htm", "pub/1005.htm",
+                  "pub/1006.htm", "pub/1007.htm", "pub/1008.htm", "pub/1009.htm", "pub/1010.htm", "pub/extra.htm"})
                 QVERIFY2(got.contains(f), qPrintable(QString(f) + " not in " + got.join(' ')));
             QVERIFY(!got.contains("pub/1011.htm") && !got.contains("pub/1012.htm"));
             QCOMPARE(got.size(), 12);
             if (!lint)
                 continue;
             for (const QString& f : got) {
-                const QString err = xmllintErrors(type == 2 ? QStringList{"--valid"} : QStringList{"--html"}, m_site + "/" + f);
+                const QString err =
+                    xmllintErrors(type == 2 ? QStringList{"--valid"} : QStringList{"--html"}, m_site + "/" + f);
                 QVERIFY2(err.isEmpty(), qPrintable(f + ": " + err));
             }
         }
@@ -211,7 +213,7 @@ private slots:
         // Menus, breadcrumb and neighbours, as the pages carry them.
         const QString p1004 = text(m_site + "/pub/1004.htm");
         QVERIFY(p1004.contains("<li class=\"now\"><a href=\"1001.htm\">"));
-        QVERIFY(p1004.contains("<a href=\"../guide.htm\">使い方</a>"));               // breadcrumb to the root page
+        QVERIFY(p1004.contains("<a href=\"../guide.htm\">使い方</a>")); // breadcrumb to the root page
         QVERIFY(p1004.contains("<li class=\"lc_now\"><a href=\"1004.htm\">"));
         QVERIFY(p1004.contains("1003_1010.htm#aTopPage\">前のページへ</a>"));
         QVERIFY(p1004.contains("<title>見本 | "));
@@ -294,7 +296,8 @@ private slots:
             const QString png = shots + "/" + QFileInfo(f).baseName() + ".png";
             QFile::remove(png);
             QProcess s;
-            s.start(exe, common + QStringList{"--hide-scrollbars", "--window-size=1100,800", "--screenshot=" + png, url});
+            s.start(exe,
+                    common + QStringList{"--hide-scrollbars", "--window-size=1100,800", "--screenshot=" + png, url});
             QVERIFY(s.waitForFinished(120000));
             QVERIFY2(QImage(png).width() == 1100, qPrintable(png));
         }
@@ -370,7 +373,7 @@ private slots:
         QTest::newRow("current node") << 1 << "1003" << QStringList{"pub/1003.htm", "pub/1003_1010.htm", "pub/1010.htm"}
                                       << false;
         QTest::newRow("and below") << 2 << "1001"
-                                   << QStringList{"guide.htm", "pub/1001.htm", "pub/1003.htm", "pub/1003_1010.htm",
+                                   << QStringList{"guide.htm",    "pub/1001.htm", "pub/1003.htm", "pub/1003_1010.htm",
                                                   "pub/1004.htm", "pub/1005.htm", "pub/1006.htm", "pub/1007.htm",
                                                   "pub/1008.htm", "pub/1009.htm", "pub/1010.htm", "pub/extra.htm"}
                                    << false;
@@ -426,7 +429,8 @@ private slots:
         OutSteps::failAt = [](const QString& s) { return s == "site-page"; };
         run(0, false);
         OutSteps::failAt = nullptr;
-        QVERIFY2(Prompt::Script::Last().text.startsWith("サイトの更新で次のページを出力できませんでした（前のファイルはそのままです）"),
+        QVERIFY2(Prompt::Script::Last().text.startsWith(
+                     "サイトの更新で次のページを出力できませんでした（前のファイルはそのままです）"),
                  qPrintable(Prompt::Script::Last().text));
         QCOMPARE(TestSupport::readFile(m_site + "/pub/1005.htm"), old);
         QVERIFY(QDir(m_site + "/pub").entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
@@ -436,8 +440,12 @@ private slots:
     {
         QTest::addColumn<QString>("tpl");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no template") << "" << "トップページのテンプレートが指定されていません\rWeb→サイト出力時の指定の画面で指定して下さい";
-        QTest::newRow("outside the folder") << "../../Dbs/demo.txdb" << "トップページのテンプレートが指定されていません\rWeb→サイト出力時の指定の画面で指定して下さい";
+        QTest::newRow("no template")
+            << ""
+            << "トップページのテンプレートが指定されていません\rWeb→サイト出力時の指定の画面で指定して下さい";
+        QTest::newRow("outside the folder")
+            << "../../Dbs/demo.txdb"
+            << "トップページのテンプレートが指定されていません\rWeb→サイト出力時の指定の画面で指定して下さい";
     }
     // A build without a usable top template stops before it writes anything.
     void stops()
@@ -486,15 +494,23 @@ private slots:
     void links_data()
     {
         QTest::addColumn<QString>("in");
-        QTest::addColumn<QString>("root");   // menus of a root page
-        QTest::addColumn<QString>("topub");  // root form back to pub form
-        QTest::newRow("pub page") << "<a href=\"1003.htm\">" << "<a href=\"pub/1003.htm\">" << "<a href=\"../1003.htm\">";
-        QTest::newRow("root page") << "<a href=\"../top.htm\">" << "<a href=\"top.htm\">" << "<a href=\"../top.htm\">";
-        QTest::newRow("pub form") << "<img src=\"pub/a.png\">" << "<img src=\"pub/a.png\">" << "<img src=\"a.png\">";
+        QTest::addColumn<QString>("root"); // menus of a root page
+        QTest::addColumn<QString>("topub"); // root form back to pub form
+        QTest::newRow("pub page") << "<a href=\"1003.htm\">"
+                                  << "<a href=\"pub/1003.htm\">"
+                                  << "<a href=\"../1003.htm\">";
+        QTest::newRow("root page") << "<a href=\"../top.htm\">"
+                                   << "<a href=\"top.htm\">"
+                                   << "<a href=\"../top.htm\">";
+        QTest::newRow("pub form") << "<img src=\"pub/a.png\">"
+                                  << "<img src=\"pub/a.png\">"
+                                  << "<img src=\"a.png\">";
         QTest::newRow("external") << "<a href=\"https://x.example/pub/cmn\">cmn pub/</a>"
                                   << "<a href=\"https://x.example/pub/cmn\">cmn pub/</a>"
                                   << "<a href=\"https://x.example/pub/cmn\">cmn pub/</a>";
-        QTest::newRow("anchor") << "<a href='#aTopPage'>" << "<a href='#aTopPage'>" << "<a href='#aTopPage'>";
+        QTest::newRow("anchor") << "<a href='#aTopPage'>"
+                                << "<a href='#aTopPage'>"
+                                << "<a href='#aTopPage'>";
     }
     void links()
     {

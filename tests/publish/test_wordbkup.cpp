@@ -95,7 +95,9 @@ private slots:
             }
             if (out >= 0)
                 dlg->opOut[out]->setChecked(true);
-            if (doc == 0 && (dlg->sPnl[2]->isVisibleTo(dlg) || dlg->lbMsg->text() != "文書形式がテキストの場合ﾘﾝｸは設定できません"))
+            if (doc == 0
+                && (dlg->sPnl[2]->isVisibleTo(dlg)
+                    || dlg->lbMsg->text() != "文書形式がテキストの場合ﾘﾝｸは設定できません"))
                 return -1;
             dlg->cmOk_Click(ok ? 0 : 1);
             return dlg->result();

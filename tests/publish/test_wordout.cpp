@@ -37,9 +37,9 @@ QString part(const QByteArray& docx, const QString& name)
 }
 
 // A line of each page's body that no heading holds.
-const QList<QPair<qint32, QString>> kBodies = {
-    {1002, "ページを選ぶ"}, {1003, "キーの一覧"}, {1010, "二つの親の下"},
-    {1004, "画像を入れられます"}, {1005, "他のページを指します"}, {1008, "とつなぎました"}};
+const QList<QPair<qint32, QString>> kBodies = {{1002, "ページを選ぶ"},         {1003, "キーの一覧"},
+                                               {1010, "二つの親の下"},         {1004, "画像を入れられます"},
+                                               {1005, "他のページを指します"}, {1008, "とつなぎました"}};
 } // namespace
 
 class TestWordOut : public QObject {
@@ -75,8 +75,10 @@ class TestWordOut : public QObject {
         if (soffice.isEmpty())
             return "LibreOffice could not be installed";
         QProcess p;
-        p.start(soffice, QStringList{"-env:UserInstallation=file://" + m_home->path() + "/lo", "--headless",
-                                     "--convert-to", to, "--outdir", m_out} + files);
+        p.start(soffice,
+                QStringList{"-env:UserInstallation=file://" + m_home->path() + "/lo", "--headless", "--convert-to", to,
+                            "--outdir", m_out}
+                    + files);
         p.waitForFinished(300000);
         for (const QString& f : files)
             if (!QFileInfo::exists(m_out + QFileInfo(f).completeBaseName() + "." + to.section(':', 0, 0)))
@@ -98,7 +100,8 @@ private slots:
         QVERIFY(db.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, boCod) Values (7, 'ヌル', 0)", {}));
         QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values "
                             "(1005, 9, 1, '行なし', 0, 0, 0), (1005, 1008, 2, '', 0, 0, 0), "
-                            "(1005, 7, 3, 'ヌル', 0, 0, 0), (1005, 1003, 4, '再掲', 1, 0, 0)", {}));
+                            "(1005, 7, 3, 'ヌル', 0, 0, 0), (1005, 1003, 4, '再掲', 1, 0, 0)",
+                            {}));
         m_ed = std::make_unique<uTxm>();
         m_ed->cOn(nullptr, 2);
         gHmMd = 0;
@@ -115,10 +118,18 @@ private slots:
         QTest::addColumn<QString>("outl");
         QTest::addColumn<QString>("cap");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("first entry") << 0 << "" << "使い方" << "使い方";
-        QTest::newRow("top level") << 1 << "2" << "画像" << "２ 画像";
-        QTest::newRow("deeper") << 3 << "1-12" << "A b" << "１－１２ A b";
-        QTest::newRow("no caption") << 2 << "3" << "" << "";
+        QTest::newRow("first entry") << 0 << ""
+                                     << "使い方"
+                                     << "使い方";
+        QTest::newRow("top level") << 1 << "2"
+                                   << "画像"
+                                   << "２ 画像";
+        QTest::newRow("deeper") << 3 << "1-12"
+                                << "A b"
+                                << "１－１２ A b";
+        QTest::newRow("no caption") << 2 << "3"
+                                    << ""
+                                    << "";
     }
     void headingsOfEntries()
     {
@@ -140,16 +151,16 @@ private slots:
             WordOut wo(host());
             docs[mode] = wo.Write(mode, 2, l);
             QVERIFY(!docs[mode].isEmpty());
-            QCOMPARE(wo.aSkip.join(','), QString("7"));  // the Null page is named, the others go in
+            QCOMPARE(wo.aSkip.join(','), QString("7")); // the Null page is named, the others go in
             files << TestSupport::writeFile(m_out + QString("mode%1.docx").arg(mode), docs[mode]);
         }
         // Tags between exported pages lead to bookmarks; pictures only in layouts 1 and 2.
         const QString doc1 = part(docs[1], "word/document.xml");
-        QCOMPARE(doc1.count("w:name=\"TG_1003\""), 1);  // once, although placed twice
+        QCOMPARE(doc1.count("w:name=\"TG_1003\""), 1); // once, although placed twice
         for (const char* mark : {"TG_1002", "TG_1004", "TG_1010", "TG_1008"})
             QVERIFY2(doc1.contains(QString("w:name=\"%1\"").arg(mark)), mark);
         QVERIFY(doc1.contains("w:anchor=\"TG_1010\""));
-        QVERIFY(!doc1.contains("TG_1001"));  // no bookmark for a page outside the output
+        QVERIFY(!doc1.contains("TG_1001")); // no bookmark for a page outside the output
         const auto media = [](const QByteArray& d) {
             return ptext::TxZipReader(d).names().filter(QRegularExpression("^word/media/.")).size();
         };
@@ -184,12 +195,12 @@ private slots:
             QVERIFY2(text[1].contains(QString::fromUtf8(head)), head);
         // A page placed twice is written once, where the walk first meets it.
         QVERIFY(!text[1].contains(QString::fromUtf8("３－４ 再掲")));
-        QVERIFY(!text[1].contains("行なし"));  // a page without a row has no section
+        QVERIFY(!text[1].contains("行なし")); // a page without a row has no section
         // Layout 2: the contents first, then the headings in their styles, one page each.
         const QString contents = text[2].section('\f', 0, 0);
         for (const char* head : {"使い方", "１ ページの編集", "１－１ 共通の説明", "３－１ 行なし"})
             QVERIFY2(contents.contains(QString::fromUtf8(head)), head);
-        QVERIFY(!contents.contains(kBodies[0].second));  // the contents have their page
+        QVERIFY(!contents.contains(kBodies[0].second)); // the contents have their page
         QVERIFY(pages[2] > pages[1] - 2);
         // Page numbers in the footer of every page.
         for (int mode : {1, 2})
@@ -223,7 +234,7 @@ private slots:
         QCOMPARE(wo.aSkip, QStringList{"7"});
         QVERIFY(DocxBook(true).Finish().isEmpty());
         QVERIFY(!DocxBook(true).AddPage("not a package", "TG_1", ""));
-        QVERIFY(gPrtNds.isEmpty());  // the partial set is given back
+        QVERIFY(gPrtNds.isEmpty()); // the partial set is given back
     }
 };
 

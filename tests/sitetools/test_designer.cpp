@@ -45,7 +45,8 @@ QString identify(const QString& format, const QString& path)
 {
     QProcess p;
     p.start("identify", {"-format", format, path});
-    return p.waitForFinished(20000) && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()).trimmed() : QString();
+    return p.waitForFinished(20000) && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()).trimmed()
+                                                         : QString();
 }
 
 } // namespace
@@ -140,7 +141,8 @@ private slots:
         // Every family's schemes are three codes of three digits.
         for (const QString& f : sbCss::KyCNames())
             for (const QString& s : sbCss::KyCSchemes(f).split('|'))
-                QVERIFY2(QRegularExpression("^[0-9A-F]{3},[0-9A-F]{3},[0-9A-F]{3}$").match(s).hasMatch(), qPrintable(f));
+                QVERIFY2(QRegularExpression("^[0-9A-F]{3},[0-9A-F]{3},[0-9A-F]{3}$").match(s).hasMatch(),
+                         qPrintable(f));
     }
 
     void styleMenu_data()
@@ -228,11 +230,15 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("message");
         QTest::newRow("logo fits") << true << "170" << QSize(165, 165) << "";
-        QTest::newRow("logo too wide") << true << "170" << QSize(166, 100) << "ﾛｺﾞの画像のｻｲｽﾞは全体巾(170)より 5px 以上少なめにして下さい";
-        QTest::newRow("no width") << true << "" << QSize(10, 10) << "ﾛｺﾞの画像のｻｲｽﾞは全体巾()より 5px 以上少なめにして下さい";
-        QTest::newRow("title too high") << false << "40" << QSize(100, 36) << "ﾀｲﾄﾙの画像の高さは全体高(40)より 5px 以上少なめにして下さい";
+        QTest::newRow("logo too wide") << true << "170" << QSize(166, 100)
+                                       << "ﾛｺﾞの画像のｻｲｽﾞは全体巾(170)より 5px 以上少なめにして下さい";
+        QTest::newRow("no width") << true << "" << QSize(10, 10)
+                                  << "ﾛｺﾞの画像のｻｲｽﾞは全体巾()より 5px 以上少なめにして下さい";
+        QTest::newRow("title too high") << false << "40" << QSize(100, 36)
+                                        << "ﾀｲﾄﾙの画像の高さは全体高(40)より 5px 以上少なめにして下さい";
         QTest::newRow("title fits") << false << "40" << QSize(450, 35) << "";
-        QTest::newRow("title too wide") << false << "40" << QSize(451, 35) << "ﾀｲﾄﾙの画像の巾は 450 px 以内にして下さい";
+        QTest::newRow("title too wide") << false << "40" << QSize(451, 35)
+                                        << "ﾀｲﾄﾙの画像の巾は 450 px 以内にして下さい";
     }
     void imageChecks()
     {
@@ -287,8 +293,10 @@ private slots:
         w->mnFile_Click(3);
         QVERIFY(QFile::exists(site + "Template/tpl-el_news.htm") && QFile::exists(site + "cmn/navi-el_news.css")
                 && QFile::exists(site + "cmn/back_news.gif"));
-        QCOMPARE(Prompt::Script::Last().text, site + "Template/tpl-el_news.htm と対応するｽﾀｲﾙｼｰﾄ\r" + site
-                                                  + "cmn/navi-el_news.css を作成しました\r\r必要に応じて、ｻｲﾄ出力の指定を再指定して下さい\r\rこの画面を閉じて良いですか");
+        QCOMPARE(Prompt::Script::Last().text,
+                 site + "Template/tpl-el_news.htm と対応するｽﾀｲﾙｼｰﾄ\r" + site
+                     + "cmn/navi-el_news.css "
+                       "を作成しました\r\r必要に応じて、ｻｲﾄ出力の指定を再指定して下さい\r\rこの画面を閉じて良いですか");
         QVERIFY(!w->bChg);
 
         w->show();
@@ -297,7 +305,8 @@ private slots:
         Answer(Prompt::No);
         w->close(); // the close box
         QVERIFY(w->isVisible());
-        QCOMPARE(Prompt::Script::Last().text, QString("ﾃﾝﾌﾟﾚｰﾄとｽﾀｲﾙｼｰﾄは更新されていません\rこの画面を閉じて良いですか"));
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("ﾃﾝﾌﾟﾚｰﾄとｽﾀｲﾙｼｰﾄは更新されていません\rこの画面を閉じて良いですか"));
         Answer(Prompt::Yes);
         w->mnFile_Click(5);
         QVERIFY(!w->isVisible());
@@ -423,7 +432,8 @@ private slots:
         w.OpenPic(dir.filePath("in.png"));
         QCOMPARE(sbLogoPic::DepthCode(w.img) == 8 || sbLogoPic::DepthCode(w.img) == 4, true); // palette at once for GIF
         w.SavePic();
-        QCOMPARE(Prompt::Script::Last().text, QString("透過色の指定がされていません\r画像の背景部分を Shitｷｰを押しながらｸﾘｯｸして、指定して下さい"));
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("透過色の指定がされていません\r画像の背景部分を Shitｷｰを押しながらｸﾘｯｸして、指定して下さい"));
         QVERIFY(!QFile::exists(dir.filePath("logo_wrk.gif")));
         w.PickTrans(0, 0);
         QCOMPARE(QColor(w.nTrR, w.nTrG, w.nTrB), QColor(Qt::white));

@@ -57,7 +57,8 @@ private slots:
         Shell::setOpener("true");
         m_ed = new uTxm;
         connect(m_ed, &uTxm::eAskHtmHd, this, [] { yHtm::inst().HtmHd("見本", "", "", "", false, 0, 0); });
-        m_shots = qEnvironmentVariable("MIVORY_SHOT_DIR", qEnvironmentVariable("MIVORY_BINARY_DIR", QDir::currentPath()) + "/shots");
+        m_shots = qEnvironmentVariable("MIVORY_SHOT_DIR",
+                                       qEnvironmentVariable("MIVORY_BINARY_DIR", QDir::currentPath()) + "/shots");
         QDir().mkpath(m_shots);
     }
     void cleanupTestCase()
@@ -125,7 +126,8 @@ private slots:
         const QString exe = QStandardPaths::findExecutable("chromium-headless-shell");
         if (exe.isEmpty())
             QSKIP("chromium-headless-shell could not be installed: the site cannot be opened in a browser");
-        const QStringList common{"--no-sandbox", "--disable-gpu", "--enable-logging=stderr", "--v=0", "--hide-scrollbars"};
+        const QStringList common{"--no-sandbox", "--disable-gpu", "--enable-logging=stderr", "--v=0",
+                                 "--hide-scrollbars"};
         for (const char* f : {"pub/1001.htm", "pub/1004.htm"}) {
             const QString url = QUrl::fromLocalFile(m_site + f).toString();
             QProcess p;
@@ -133,7 +135,8 @@ private slots:
             QVERIFY(p.waitForFinished(120000));
             const QString dom = QString::fromUtf8(p.readAllStandardOutput());
             QVERIFY2(!QString::fromUtf8(p.readAllStandardError()).contains(":CONSOLE"), f);
-            QVERIFY2(dom.contains("<ul id=\"uTop\">") && dom.contains("<ul class=\"sub\">"), qPrintable(dom.left(1500)));
+            QVERIFY2(dom.contains("<ul id=\"uTop\">") && dom.contains("<ul class=\"sub\">"),
+                     qPrintable(dom.left(1500)));
             const QString png = m_shots + "/" + QFileInfo(f).baseName() + "_designed.png";
             QFile::remove(png);
             QProcess s;
@@ -174,8 +177,10 @@ private slots:
         w.ViewTpl();
         const QString page = QString::fromUtf8(TestSupport::readFile(m_site + "Template/tpl_wrk.htm"));
         QVERIFY2(page.contains("navi_wrk.css"), qPrintable(page.left(800)));
-        QVERIFY(QString::fromUtf8(TestSupport::readFile(m_site + "cmn/navi_wrk.css")).contains("/* vRight background-color:#00FFFF */"));
-        QCOMPARE(QImage(m_site + "cmn/back_demo.gif").pixelColor(959, 0), QColor(0xFF, 0xFF, 0xF0)); // the site's stripe as it was
+        QVERIFY(QString::fromUtf8(TestSupport::readFile(m_site + "cmn/navi_wrk.css"))
+                    .contains("/* vRight background-color:#00FFFF */"));
+        QCOMPARE(QImage(m_site + "cmn/back_demo.gif").pixelColor(959, 0),
+                 QColor(0xFF, 0xFF, 0xF0)); // the site's stripe as it was
     }
 };
 

@@ -96,7 +96,8 @@ private slots:
         SiteFixture::place(1006, 1004, 1);
         SiteFixture::place(1004, 1008, 1);
         SiteFixture::place(1001, 1007, 3);
-        page(1001, "Top", SiteFixture::doc({{"ok", base + "/ok"},
+        page(1001, "Top",
+             SiteFixture::doc({{"ok", base + "/ok"},
                                {"moved", base + "/moved"},
                                {"gone", base + "/gone"},
                                {"slow", base + "/slow"},
@@ -132,23 +133,24 @@ private slots:
         for (const LinkCheck::Row& r : c.aRows)
             got << QString("%1 %2 %3 | %4").arg(r.bDead ? "x" : "o").arg(r.nNo).arg(r.sLabel, r.sTarget);
         const QString g = gUsrFd + "Site/" + gDbNm + "/pub/pic.jpg";
-        QCOMPARE(got, (QStringList{
-                          "o 1001 ok | " + base + "/ok",
-                          "o 1001 moved | " + base + "/moved",
-                          "x 1001 gone | " + base + "/gone",
-                          "x 1001 slow | " + base + "/slow",
-                          QString("x 1001 secure | https://127.0.0.1:%1/ok").arg(http.serverPort()),
-                          "o 1001 t2 | Page No:1002",
-                          "x 1001 t3 | Page No:1003 文書がありません",
-                          "x 1001 t4 | Page No:1004 ﾍﾟｰｼﾞが非公開です",
-                          "x 1001 t4 again | Page No:1004 ﾍﾟｰｼﾞが非公開です",
-                          "o 1001 t5 | Page No:1001_1005",
-                          "o 1001 here | " + home() + "/here.txt",
-                          "x 1001 lost | /nowhere/at/all.txt",
-                          "o 1001 moved site | " + g,
-                          "o 1001 zoom | pc_zoom/A.JPG",
-                          "o 1001 rel | ../pub/x.htm",
-                      }));
+        QCOMPARE(got,
+                 (QStringList{
+                     "o 1001 ok | " + base + "/ok",
+                     "o 1001 moved | " + base + "/moved",
+                     "x 1001 gone | " + base + "/gone",
+                     "x 1001 slow | " + base + "/slow",
+                     QString("x 1001 secure | https://127.0.0.1:%1/ok").arg(http.serverPort()),
+                     "o 1001 t2 | Page No:1002",
+                     "x 1001 t3 | Page No:1003 文書がありません",
+                     "x 1001 t4 | Page No:1004 ﾍﾟｰｼﾞが非公開です",
+                     "x 1001 t4 again | Page No:1004 ﾍﾟｰｼﾞが非公開です",
+                     "o 1001 t5 | Page No:1001_1005",
+                     "o 1001 here | " + home() + "/here.txt",
+                     "x 1001 lost | /nowhere/at/all.txt",
+                     "o 1001 moved site | " + g,
+                     "o 1001 zoom | pc_zoom/A.JPG",
+                     "o 1001 rel | ../pub/x.htm",
+                 }));
         QCOMPARE(c.sMissing, QString("1003 (Lost page)"));
         QCOMPARE(c.sUnpub, QString("1004 (Hidden)"));
         QCOMPARE(c.sOldSite, QString("/old/home/Site/,"));
@@ -158,7 +160,8 @@ private slots:
 
         // Tag lists: rebuilt with the one rule; untouched for a page without
         // document data and for a page that could not be read.
-        QCOMPARE(SiteFixture::row("Select saTgs From msDoc Where noDoc=1001").value(0).toString(), QString(".1002.1003.1004.1005."));
+        QCOMPARE(SiteFixture::row("Select saTgs From msDoc Where noDoc=1001").value(0).toString(),
+                 QString(".1002.1003.1004.1005."));
         QCOMPARE(SiteFixture::row("Select saTgs From msDoc Where noDoc=1002").value(0).toString(), QString(".77."));
         QCOMPARE(SiteFixture::row("Select saTgs From msDoc Where noDoc=1007").value(0).toString(), QString(".55."));
         // The repaired link is stored with the page, which is marked as changed.
@@ -168,8 +171,10 @@ private slots:
         for (int id = e.nextField(0); id; id = e.nextField(id))
             targets << e.fieldData(id);
         QVERIFY(targets.contains(g));
-        QVERIFY(zSvr::vDate(SiteFixture::row("Select dyUdt From msDoc Where noDoc=1001").value(0)).date().year() > 2020);
-        QCOMPARE(zSvr::vDate(SiteFixture::row("Select dyUdt From msDoc Where noDoc=1005").value(0)).date().year(), 2020);
+        QVERIFY(zSvr::vDate(SiteFixture::row("Select dyUdt From msDoc Where noDoc=1001").value(0)).date().year()
+                > 2020);
+        QCOMPARE(zSvr::vDate(SiteFixture::row("Select dyUdt From msDoc Where noDoc=1005").value(0)).date().year(),
+                 2020);
         // Hidden through an ancestor, and every placement's publish mark cleared.
         QCOMPARE(hideOf(1006, 1004), 2);
         QCOMPARE(hideOf(1004, 1008), 2);
@@ -192,7 +197,8 @@ private slots:
 
     void cycleNeverReachesTop()
     {
-        QVERIFY(SiteFixture::exec("Insert Into tbTree (noLfP, noLfC, inSrt, boLnk, boHide) Values (1101, 1102, 1, 0, 0), (1102, 1101, 1, 1, 0)"));
+        QVERIFY(SiteFixture::exec("Insert Into tbTree (noLfP, noLfC, inSrt, boLnk, boHide) Values (1101, 1102, 1, 0, "
+                                  "0), (1102, 1101, 1, 1, 0)"));
         QVERIFY(!LinkCheck::ChkVisNd(1101));
         QVERIFY(LinkCheck::ChkVisNd(1005));
         QVERIFY(SiteFixture::exec("Delete From tbTree Where noLfC In (1101, 1102)"));
@@ -207,7 +213,7 @@ private slots:
         c.progress = [&](int, int, const QString&) { return ++calls < 3; };
         QVERIFY(!c.ChkAll());
         QVERIFY(c.bCancelled);
-        QCOMPARE(c.aRows.size(), 1);  // the link under way when cancelled is not shown
+        QCOMPARE(c.aRows.size(), 1); // the link under way when cancelled is not shown
         // The pictures of pages not yet checked are not offered for deletion.
         QVERIFY(c.aZoom.isEmpty());
         QCOMPARE(c.DelZoom(), QStringList());
@@ -224,7 +230,7 @@ private slots:
         QCOMPARE(w.vSpr->item(2, 0)->text(), QString(" × "));
         QCOMPARE(w.vSpr->item(2, 0)->background().color(), QColor(230, 160, 160));
         QCOMPARE(w.txDno[2]->text(), QString("B.PNG,d.gif"));
-        QCOMPARE(SiteFixture::messages().size(), 1);  // the unread page is reported
+        QCOMPARE(SiteFixture::messages().size(), 1); // the unread page is reported
         w.txDno[2]->setText("*,../pub/pic.jpg,a.jpg");
         w.mnJb_Click();
         QVERIFY(w.mnFile[1]->isEnabled());

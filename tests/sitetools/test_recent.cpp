@@ -29,13 +29,14 @@ private slots:
             QVERIFY(SiteFixture::exec(QString("Delete From ") + t));
         const QDateTime d0(QDate(2024, 5, 1), QTime(10, 0));
         for (qint64 p : {1003, 1001, 1002, 1000, 1004, 7})
-            QVERIFY(SiteFixture::exec("Insert Into msDoc (noDoc, szDoc, dyUdt) Values (?, ?, ?)", {p, "P" + QString::number(p), d0}));
+            QVERIFY(SiteFixture::exec("Insert Into msDoc (noDoc, szDoc, dyUdt) Values (?, ?, ?)",
+                                      {p, "P" + QString::number(p), d0}));
         QVERIFY(SiteFixture::exec("Insert Into tbHtm (noDoc, saFnm, boRoot) Values (1004, 'top.html', 1)"));
         file("/pub/1001.htm", QDateTime(QDate(2024, 1, 1), QTime(9, 0)));
         file("/pub/1002.htm", QDateTime(QDate(2024, 3, 1), QTime(9, 0)));
         file("/top.html", QDateTime(QDate(2024, 2, 1), QTime(9, 0)));
         file("/pub/007.htm", QDateTime(QDate(2023, 2, 1), QTime(9, 0)));
-        file("/pub/1004.htm", QDateTime(QDate(2025, 2, 1), QTime(9, 0)));  // not the page's file
+        file("/pub/1004.htm", QDateTime(QDate(2025, 2, 1), QTime(9, 0))); // not the page's file
     }
 
     void sortsAndOpens()
@@ -52,8 +53,9 @@ private slots:
         QStringList got;
         for (int r = 0; r < w.vSpr->rowCount(); ++r)
             got << w.vSpr->item(r, 0)->text() + " " + w.vSpr->item(r, 4)->text();
-        QCOMPARE(got, (QStringList{"1002 2024/03/01 09:00:00", "1004 2024/02/01 09:00:00", "1001 2024/01/01 09:00:00",
-                                   "7 2023/02/01 09:00:00", "1000 ", "1003 "}));
+        QCOMPARE(got,
+                 (QStringList{"1002 2024/03/01 09:00:00", "1004 2024/02/01 09:00:00", "1001 2024/01/01 09:00:00",
+                              "7 2023/02/01 09:00:00", "1000 ", "1003 "}));
         QCOMPARE(w.vSpr->item(1, 3)->text(), f.site() + "/top.html");
         QCOMPARE(w.vSpr->item(0, 2)->text(), QString("2024/05/01 10:00:00"));
         QVERIFY(!w.RowClick(4));

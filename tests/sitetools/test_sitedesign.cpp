@@ -59,7 +59,8 @@ SiteDesign design(const QString& lout, bool drop, const QString& id, const QStri
     d.frTitle = QColor(0x10, 0x20, 0x30);
     d.frTop = QColor(0xE3, 0xEA, 0xDF);
     int k = 0;
-    for (SiteLabel* lb : {&d.lbTop, &d.lbTop_h, &d.lbTop_n, &d.lbLeft, &d.lbLeft_h, &d.lbLeft_n, &d.lbDrop, &d.lbDrop_h, &d.lbPan, &d.lbPan_h}) {
+    for (SiteLabel* lb : {&d.lbTop, &d.lbTop_h, &d.lbTop_n, &d.lbLeft, &d.lbLeft_h, &d.lbLeft_n, &d.lbDrop, &d.lbDrop_h,
+                          &d.lbPan, &d.lbPan_h}) {
         lb->fg = QColor(k * 20, 0x11, 0xA0 - k);
         lb->bg = QColor(0xF0 - k, k * 9, 0x22);
         lb->bold = k % 2;
@@ -152,11 +153,16 @@ private slots:
         QTest::addColumn<bool>("crumbs");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("tpw");
-        QTest::newRow("fixed, all menus") << "-fx" << false << true << true << "" << "120";
-        QTest::newRow("fixed drop-down, narrow items") << "-fx" << true << true << true << "a-1" << "80";
-        QTest::newRow("fixed, no menus") << "-fx" << false << false << false << "x" << "100";
-        QTest::newRow("elastic drop-down, no crumbs") << "-el" << true << true << false << "shop" << "150px";
-        QTest::newRow("elastic, no top menu") << "-el" << false << false << true << "" << "100";
+        QTest::newRow("fixed, all menus") << "-fx" << false << true << true << ""
+                                          << "120";
+        QTest::newRow("fixed drop-down, narrow items") << "-fx" << true << true << true << "a-1"
+                                                       << "80";
+        QTest::newRow("fixed, no menus") << "-fx" << false << false << false << "x"
+                                         << "100";
+        QTest::newRow("elastic drop-down, no crumbs") << "-el" << true << true << false << "shop"
+                                                      << "150px";
+        QTest::newRow("elastic, no top menu") << "-el" << false << false << true << ""
+                                              << "100";
     }
     void writeThenRead()
     {
@@ -199,7 +205,9 @@ private slots:
         const QByteArray own = "/* 追加指定 */\r\nbody { color: #123456; }\n  p{margin:0}";
         QFile f(sCssPath(site->path(), d));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\xEF\xBB\xBF" "div#old { width: 1px; }\r\n" + own);
+        f.write("\xEF\xBB\xBF"
+                "div#old { width: 1px; }\r\n"
+                + own);
         f.close();
         QString err;
         QVERIFY(bWritePair(site->path(), d, err));
@@ -319,7 +327,10 @@ private slots:
         SiteDesign d = design("-fx", false, "a", site->path());
         QString err, asked;
         const auto ask = [&](bool answer) {
-            return [&asked, answer](const QString& q) { asked = q; return answer; };
+            return [&asked, answer](const QString& q) {
+                asked = q;
+                return answer;
+            };
         };
         d.sLogoFL = site->filePath("cmn/none.png");
         QVERIFY(!bWritePair(site->path(), d, err, {}, ask(true)));
@@ -369,12 +380,24 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("huge total") << "wide" << "50000000" << "全体巾(50000000)は 0 から 4000 までの数で指定して下さい";
-        QTest::newRow("overflowing total") << "wide" << "99999999999px" << "全体巾(99999999999px)は 0 から 4000 までの数で指定して下さい";
-        QTest::newRow("negative total") << "wide" << "-5" << "全体巾(-5)は 0 から 4000 までの数で指定して下さい";
-        QTest::newRow("left column") << "logo" << "3000" << "左の列の巾(3000)は 0 から 2000 までの数で指定して下さい";
-        QTest::newRow("title height") << "title" << "-1" << "ﾀｲﾄﾙの高さ(-1)は 0 から 1000 までの数で指定して下さい";
-        QTest::newRow("item width") << "item" << "2000" << "ﾄﾞﾛｯﾌﾟﾀﾞｳﾝﾒﾆｭｰの巾(2000)は 0 から 1000 までの数で指定して下さい";
+        QTest::newRow("huge total") << "wide"
+                                    << "50000000"
+                                    << "全体巾(50000000)は 0 から 4000 までの数で指定して下さい";
+        QTest::newRow("overflowing total") << "wide"
+                                           << "99999999999px"
+                                           << "全体巾(99999999999px)は 0 から 4000 までの数で指定して下さい";
+        QTest::newRow("negative total") << "wide"
+                                        << "-5"
+                                        << "全体巾(-5)は 0 から 4000 までの数で指定して下さい";
+        QTest::newRow("left column") << "logo"
+                                     << "3000"
+                                     << "左の列の巾(3000)は 0 から 2000 までの数で指定して下さい";
+        QTest::newRow("title height") << "title"
+                                      << "-1"
+                                      << "ﾀｲﾄﾙの高さ(-1)は 0 から 1000 までの数で指定して下さい";
+        QTest::newRow("item width") << "item"
+                                    << "2000"
+                                    << "ﾄﾞﾛｯﾌﾟﾀﾞｳﾝﾒﾆｭｰの巾(2000)は 0 から 1000 までの数で指定して下さい";
     }
     void widthsOutOfRange()
     {
@@ -473,9 +496,15 @@ private slots:
         QTest::addColumn<QString>("logo");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing logo") << "cmn/none.png" << "cmn/title.png" << "ﾛｺﾞの画像(";
-        QTest::newRow("bmp logo") << "cmn/logo.bmp" << "cmn/title.png" << "ﾃﾝﾌﾟﾚｰﾄﾞﾌｧｲﾙは作成されませんでした";
-        QTest::newRow("empty title") << "cmn/logo.png" << "" << "ﾀｲﾄﾙの画像()が存在しません";
+        QTest::newRow("missing logo") << "cmn/none.png"
+                                      << "cmn/title.png"
+                                      << "ﾛｺﾞの画像(";
+        QTest::newRow("bmp logo") << "cmn/logo.bmp"
+                                  << "cmn/title.png"
+                                  << "ﾃﾝﾌﾟﾚｰﾄﾞﾌｧｲﾙは作成されませんでした";
+        QTest::newRow("empty title") << "cmn/logo.png"
+                                     << ""
+                                     << "ﾀｲﾄﾙの画像()が存在しません";
     }
     void imageFailureWritesNoHalfPair()
     {
@@ -504,11 +533,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("src");
-        QTest::newRow("double quote") << "lo\"go.png" << "lo%22go.png";
-        QTest::newRow("ampersand") << "a&b.png" << "a%26b.png";
-        QTest::newRow("hash") << "a#1.png" << "a%231.png";
-        QTest::newRow("percent") << "%41.png" << "%2541.png";
-        QTest::newRow("blank and Japanese") << "ロゴ 1.png" << "%E3%83%AD%E3%82%B4%201.png";
+        QTest::newRow("double quote") << "lo\"go.png"
+                                      << "lo%22go.png";
+        QTest::newRow("ampersand") << "a&b.png"
+                                   << "a%26b.png";
+        QTest::newRow("hash") << "a#1.png"
+                              << "a%231.png";
+        QTest::newRow("percent") << "%41.png"
+                                 << "%2541.png";
+        QTest::newRow("blank and Japanese") << "ロゴ 1.png"
+                                            << "%E3%83%AD%E3%82%B4%201.png";
     }
     void imageNamesRoundTrip()
     {
@@ -540,7 +574,10 @@ private slots:
         SiteDesign d = design("-fx", false, "", site->path());
         d.sLogoFL = other.filePath("logo.png");
         QString err, asked;
-        QVERIFY(!bWritePair(site->path(), d, err, [&](const QString& q) { asked = q; return false; }));
+        QVERIFY(!bWritePair(site->path(), d, err, [&](const QString& q) {
+            asked = q;
+            return false;
+        }));
         QVERIFY(asked.contains("上書き複写して良いですか"));
         QCOMPARE(QImage(site->filePath("cmn/logo.png")).width(), 12);
         QVERIFY(!QFile::exists(sTplPath(site->path(), d)));
@@ -554,8 +591,10 @@ private slots:
     // the next rule, nor from "background-color".
     void lookupStaysInItsRule()
     {
-        SiteDesignText t("ul#uTop li a:hover {\r\n    background-color: #112233;\r\n}\r\nul#uTop li.now a {\r\n    color: #445566;\r\n}\r\n"
-                         "ul#uTop li.now a:hover {\r\n    background-color: #778899;\r\n}\r\n/* vLeft background-color:#ABCDEF */\r\n");
+        SiteDesignText t("ul#uTop li a:hover {\r\n    background-color: #112233;\r\n}\r\nul#uTop li.now a {\r\n    "
+                         "color: #445566;\r\n}\r\n"
+                         "ul#uTop li.now a:hover {\r\n    background-color: #778899;\r\n}\r\n/* vLeft "
+                         "background-color:#ABCDEF */\r\n");
         QCOMPARE(t.sCssVL("c", "ul#uTop li a:hover"), QString());
         QCOMPARE(t.sCssVL("b", "ul#uTop li a:hover"), QString(" #112233"));
         QCOMPARE(t.sCssVL("b", "ul#uTop li.now a"), QString());
@@ -591,10 +630,14 @@ private slots:
         QTest::addColumn<qint64>("at");
         QTest::addColumn<QString>("lout");
         QTest::addColumn<QString>("id");
-        QTest::newRow("own template") << qint64(2) << true << qint64(2) << "-fx" << "";
-        QTest::newRow("grandparent's, original placement") << qint64(5) << true << qint64(3) << "-el" << "_shop";
-        QTest::newRow("placement cycle: top page") << qint64(7) << true << qint64(1) << "-fx" << "_top";
-        QTest::newRow("unusable name") << qint64(9) << false << qint64(9) << "-fx" << "";
+        QTest::newRow("own template") << qint64(2) << true << qint64(2) << "-fx"
+                                      << "";
+        QTest::newRow("grandparent's, original placement") << qint64(5) << true << qint64(3) << "-el"
+                                                           << "_shop";
+        QTest::newRow("placement cycle: top page") << qint64(7) << true << qint64(1) << "-fx"
+                                                   << "_top";
+        QTest::newRow("unusable name") << qint64(9) << false << qint64(9) << "-fx"
+                                       << "";
     }
     void findTemplate()
     {
@@ -617,7 +660,8 @@ private slots:
         SiteFixture::place(8, 7, 1);
         SiteFixture::place(7, 8, 1);
         SiteFixture::place(1, 9, 3);
-        for (const auto& [no, tpl] : QList<QPair<int, QString>>{{1, "tpl-fx_Top.htm"}, {2, "tpl-fx.htm"}, {3, "tpl-el_Shop.htm"}, {9, "tpl-fx_../x.htm"}})
+        for (const auto& [no, tpl] : QList<QPair<int, QString>>{
+                 {1, "tpl-fx_Top.htm"}, {2, "tpl-fx.htm"}, {3, "tpl-el_Shop.htm"}, {9, "tpl-fx_../x.htm"}})
             QVERIFY(SiteFixture::exec("Insert Into tbHtm (noDoc, saTpl) Values (?, ?)", {no, tpl}));
         SiteDesign d;
         d.sTpId = "_old";

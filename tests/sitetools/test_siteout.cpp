@@ -24,12 +24,13 @@ const QString kRo = QStringLiteral("現在の文書ﾃﾞｰﾀｰﾍﾞｰｽ�
 
 // A head as the site writer writes it (double quotes, a blank before content,
 // the XHTML end of empty elements) and one in the older single-quoted form.
-const QString kHeadDq = "<html>\r\n<head>\r\n<meta name=\"description\" content=\"old d\" />\r\n"
-                        "<meta name=\"copyright\" content=\"old c\" />\r\n<meta name=\"robots\" content=\"index,follow\" />\r\n"
-                        "<title>old</title>\r\n</head>\r\n<body><p>本文 content=\"x\"</p></body></html>";
+const QString kHeadDq =
+    "<html>\r\n<head>\r\n<meta name=\"description\" content=\"old d\" />\r\n"
+    "<meta name=\"copyright\" content=\"old c\" />\r\n<meta name=\"robots\" content=\"index,follow\" />\r\n"
+    "<title>old</title>\r\n</head>\r\n<body><p>本文 content=\"x\"</p></body></html>";
 const QString kHeadSq = "<html><head><meta name='Keywords' content='k1'><meta name='robots'content='index,follow'>"
                         "<TITLE>old</TITLE></head><body>text</body></html>";
-}
+} // namespace
 
 class TestSiteOut : public QObject {
     Q_OBJECT
@@ -97,15 +98,26 @@ private slots:
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("result");
-        QTest::newRow("double, blank, xhtml end")
-            << "<meta name=\"robots\" content=\"index,follow\" /><p>x</p>" << "robots" << "noindex,nofollow"
-            << "<meta name=\"robots\" content=\"noindex,nofollow\" /><p>x</p>";
-        QTest::newRow("single, no blank") << "<meta name='robots'content='a'>" << "robots" << "b"
+        QTest::newRow("double, blank, xhtml end") << "<meta name=\"robots\" content=\"index,follow\" /><p>x</p>"
+                                                  << "robots"
+                                                  << "noindex,nofollow"
+                                                  << "<meta name=\"robots\" content=\"noindex,nofollow\" /><p>x</p>";
+        QTest::newRow("single, no blank") << "<meta name='robots'content='a'>"
+                                          << "robots"
+                                          << "b"
                                           << "<meta name='robots'content='b'>";
-        QTest::newRow("escaped quotes") << "<meta name='description' content='x'>z" << "description" << "it's \"<&>\""
+        QTest::newRow("escaped quotes") << "<meta name='description' content='x'>z"
+                                        << "description"
+                                        << "it's \"<&>\""
                                         << "<meta name='description' content='it&#39;s &quot;&lt;&amp;&gt;&quot;'>z";
-        QTest::newRow("title any case") << "<TITLE>a</Title>b" << "title" << "<x>" << "<TITLE>&lt;x&gt;</Title>b";
-        QTest::newRow("missing tag") << "<title>a</title>" << "Keywords" << "k" << "<title>a</title>";
+        QTest::newRow("title any case") << "<TITLE>a</Title>b"
+                                        << "title"
+                                        << "<x>"
+                                        << "<TITLE>&lt;x&gt;</Title>b";
+        QTest::newRow("missing tag") << "<title>a</title>"
+                                     << "Keywords"
+                                     << "k"
+                                     << "<title>a</title>";
     }
     void headText()
     {
@@ -132,7 +144,7 @@ private slots:
         QVERIFY(!d.chWeb->isChecked() && !d.cmRet[0]->isEnabled());
         d.txHome->setText("http://ex.com/a?q='x'");
         QVERIFY(d.chWeb->isChecked() && d.cmRet[0]->isEnabled());
-        d.chWeb->setChecked(false);  // mode 1 stays when the box is cleared
+        d.chWeb->setChecked(false); // mode 1 stays when the box is cleared
         d.txPcfd->clear();
         d.opDocTyp[2]->setChecked(true);
         d.cmRet_Click(0);
@@ -157,7 +169,7 @@ private slots:
         write("/pub/1002.htm", kHeadDq);
         write("/pub/1004.htm", kHeadSq);
         write("/pub/1003_1004.htm", kHeadSq);
-        write("/pub/1003.htm", kHeadSq);  // has its own row: untouched
+        write("/pub/1003.htm", kHeadSq); // has its own row: untouched
         QVERIFY(SiteFixture::exec("Update msDoc Set txHd=? Where noDoc In (1003, 1004)", {kHeadSq}));
         sbHhd d;
         d.Load(1002);
@@ -173,7 +185,8 @@ private slots:
         d.setCell(2, 4, "d1  d2");
         d.chRobots->setChecked(true);
         d.cmRet_Click(1);
-        QCOMPARE(SiteFixture::messages().last(), QString("このﾍﾟｰｼﾞの設定を更新しました出力済みのHtmのﾍｯﾀﾞ部も変更しました(3ﾌｧｲﾙ)"));
+        QCOMPARE(SiteFixture::messages().last(),
+                 QString("このﾍﾟｰｼﾞの設定を更新しました出力済みのHtmのﾍｯﾀﾞ部も変更しました(3ﾌｧｲﾙ)"));
         QCOMPARE(SiteFixture::row("Select szTtl, szCpy, szKwd, szDsc, boNnx From tbHtm Where noDoc=1002"),
                  (QVariantList{"It's \"new\" <b>&", "(c) me", ",a,b,c", "d1 d2", 1}));
         QVERIFY(d.cmRet[2]->isEnabled());
@@ -184,7 +197,10 @@ private slots:
                      .replace("old c", "(c) me")
                      .replace("index,follow", "noindex,nofollow")
                      .replace("<title>old", "<title>" + t));
-        const QString sq = QString(kHeadSq).replace("k1", ",a,b,c").replace("index,follow", "noindex,nofollow").replace(">old<", ">" + t + "<");
+        const QString sq = QString(kHeadSq)
+                               .replace("k1", ",a,b,c")
+                               .replace("index,follow", "noindex,nofollow")
+                               .replace(">old<", ">" + t + "<");
         QCOMPARE(read("/pub/1004.htm"), sq);
         QCOMPARE(read("/pub/1003_1004.htm"), sq);
         QCOMPARE(read("/pub/1003.htm"), kHeadSq);
@@ -212,10 +228,11 @@ private slots:
         QVERIFY(SiteFixture::exec("Delete From tbHtm Where noDoc=1002"));
         sbHhd d;
         d.Load(1001);
-        QVERIFY(!d.cmRet[2]->isEnabled());  // the top page's row stays
+        QVERIFY(!d.cmRet[2]->isEnabled()); // the top page's row stays
         d.setRootChecked(true);
         d.cmRet_Click(1);
-        QCOMPARE(SiteFixture::messages().last(), QString("文書No 1001,1002,1004,1005,1006\r以上が再出力が必要です　ｻｲﾄの同期を実行して下さい"));
+        QCOMPARE(SiteFixture::messages().last(),
+                 QString("文書No 1001,1002,1004,1005,1006\r以上が再出力が必要です　ｻｲﾄの同期を実行して下さい"));
         QVERIFY(udt(1002) > old && udt(1003) == old);
         QVERIFY(SiteFixture::exec("Update msDoc Set dyUdt=?", {old}));
         d.opPng[1]->setChecked(true);
@@ -250,7 +267,8 @@ private slots:
         for (const QString& bad : {QString("../x.htm"), QString("a/b"), QString("..")}) {
             d.setCell(5, 5, bad);
             d.cmRet_Click(1);
-            QCOMPARE(SiteFixture::messages().last(), QString("ﾌｧｲﾙ名の指定が不正です　ﾌｫﾙﾀﾞを含まない名前を指定して下さい"));
+            QCOMPARE(SiteFixture::messages().last(),
+                     QString("ﾌｧｲﾙ名の指定が不正です　ﾌｫﾙﾀﾞを含まない名前を指定して下さい"));
         }
         // Names that break links, and names of another page's file.
         QVERIFY(SiteFixture::exec("Update tbHtm Set saFnm='own.htm' Where noDoc=1003"));
@@ -271,7 +289,8 @@ private slots:
         QVERIFY(SiteFixture::exec("Update tbHtm Set saFnm='' Where noDoc=1003"));
         d.setCell(5, 5, "1003.htm");
         d.cmRet_Click(1);
-        QCOMPARE(SiteFixture::messages().last(), QString("ﾌｧｲﾙ名 1003.htm は文書No 1003 のﾌｧｲﾙと同じです　別の名前を指定して下さい"));
+        QCOMPARE(SiteFixture::messages().last(),
+                 QString("ﾌｧｲﾙ名 1003.htm は文書No 1003 のﾌｧｲﾙと同じです　別の名前を指定して下さい"));
         d.setCell(5, 5, "");
         for (const QString& bad : {QString("../../x.htm"), QString("TPL-FX.htm"), QString("none.htm")}) {
             d.setCell(2, 5, bad);

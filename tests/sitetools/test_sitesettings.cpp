@@ -142,11 +142,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("result");
-        QTest::newRow("blanks") << " index " << "htm" << "index.htm";
-        QTest::newRow("dot") << "index." << "htm" << "index.htm";
-        QTest::newRow("html") << "index" << "html" << "index.html";
-        QTest::newRow("empty") << "" << "html" << "";
-        QTest::newRow("blank") << "  " << "htm" << "";
+        QTest::newRow("blanks") << " index "
+                                << "htm"
+                                << "index.htm";
+        QTest::newRow("dot") << "index."
+                             << "htm"
+                             << "index.htm";
+        QTest::newRow("html") << "index"
+                              << "html"
+                              << "index.html";
+        QTest::newRow("empty") << ""
+                               << "html"
+                               << "";
+        QTest::newRow("blank") << "  "
+                               << "htm"
+                               << "";
     }
     void htmFirstPageNames()
     {
@@ -184,7 +194,8 @@ private slots:
     // Checks that keep the dialog open, and the upload-only action.
     void htmChecks()
     {
-        QVERIFY(SiteFixture::exec("Update kaUsr Set HsHome1='0', HsTopNm='0', HsSync1='0', HiFtp1=0, HiLout=0, HiHome=0"));
+        QVERIFY(
+            SiteFixture::exec("Update kaUsr Set HsHome1='0', HsTopNm='0', HsSync1='0', HiFtp1=0, HiLout=0, HiHome=0"));
         const HtmOut o = runHtm([&](sbHtm* d) {
             QVERIFY(d->txHome->text().isEmpty() && d->txFtp->text().isEmpty());
             d->mnRet_Click(2);
@@ -278,16 +289,17 @@ private slots:
         QVERIFY(o.bOk);
         QCOMPARE(o.iFtp, 2);
         QCOMPARE(o.sSync, QString("my host"));
-        QCOMPARE(ka("HsHome2, HiHome, HiFtp2, HsSync2"), (QVariantList{"http://example.com/x?y='1'/", 2, 2, "my host"}));
+        QCOMPARE(ka("HsHome2, HiHome, HiFtp2, HsSync2"),
+                 (QVariantList{"http://example.com/x?y='1'/", 2, 2, "my host"}));
     }
 
     void ftpModes_data()
     {
         QTest::addColumn<int>("stored");
         QTest::addColumn<bool>("tick");
-        QTest::addColumn<int>("answer");   // to the question of taking mode 1 over; 0 none asked
+        QTest::addColumn<int>("answer"); // to the question of taking mode 1 over; 0 none asked
         QTest::addColumn<bool>("ok");
-        QTest::addColumn<int>("mode");     // stored afterwards
+        QTest::addColumn<int>("mode"); // stored afterwards
         QTest::newRow("1 kept") << 1 << false << 0 << true << 1;
         QTest::newRow("1 to 2 yes") << 1 << true << int(Prompt::Yes) << true << 2;
         QTest::newRow("1 no") << 1 << true << int(Prompt::No) << false << 1;

@@ -48,7 +48,8 @@ bool upload(const std::optional<Typed>& typed, QString* shown = nullptr, const s
     });
     if (then)
         then();
-    return SiteUpload::FtpSync([](int& iFtp, QString& sSync, bool& bOk, QString& sPwd) { sbFtp::Act(iFtp, sSync, bOk, &sPwd); });
+    return SiteUpload::FtpSync(
+        [](int& iFtp, QString& sSync, bool& bOk, QString& sPwd) { sbFtp::Act(iFtp, sSync, bOk, &sPwd); });
 }
 
 // The next password prompt gets pwd typed and OK, or is cancelled (empty pwd).
@@ -94,15 +95,16 @@ private slots:
         port = QString::number(TestSupport::startFtpServer(server, remote, "site", "secret"));
         if (port == "0")
             QSKIP("python3-pyftpdlib could not be installed: no FTP server to upload to");
-        for (const char* f : {"pub/1001.htm", "pub/1004.htm", "guide.htm", "Template/tpl_wrk.htm", "Template/sitemap.htm",
-                              "cmn/navi_wrk.css", "cmn/back_wrk.gif", "cmn/logo_wrk.png", "pc_zoom/a.jpg"})
+        for (const char* f :
+             {"pub/1001.htm", "pub/1004.htm", "guide.htm", "Template/tpl_wrk.htm", "Template/sitemap.htm",
+              "cmn/navi_wrk.css", "cmn/back_wrk.gif", "cmn/logo_wrk.png", "pc_zoom/a.jpg"})
             touch(f);
         // lftp as the user's FTP program, through a stand-in that notes its arguments.
         QDir().mkpath(fx.home->filePath("tools"));
         args = fx.home->filePath("args.txt");
         const QString wrapper = TestSupport::writeFile(fx.home->filePath("tools/lftp"),
-                                                       "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + args.toUtf8() + "'\nexec '"
-                                                           + lftp.toUtf8() + "' \"$@\"\n");
+                                                       "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + args.toUtf8()
+                                                           + "'\nexec '" + lftp.toUtf8() + "' \"$@\"\n");
         QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ToolPaths::set("FFFTP", wrapper);
         opened = fx.home->filePath("opened.txt");
@@ -131,7 +133,8 @@ private slots:
     {
         const QString addr = "ftp://site:secret@127.0.0.1:" + port + "/";
         QVERIFY(upload(Typed{"https://new.example", addr, false}));
-        for (const char* f : {"pub/1001.htm", "pub/1004.htm", "guide.htm", "cmn/navi-fx.css", "cmn/logo.png", "pc_zoom/a.jpg"})
+        for (const char* f :
+             {"pub/1001.htm", "pub/1004.htm", "guide.htm", "cmn/navi-fx.css", "cmn/logo.png", "pc_zoom/a.jpg"})
             QVERIFY2(QFile::exists(remote + "/" + f), f);
         for (const char* f : {"Template", "cmn/navi_wrk.css", "cmn/back_wrk.gif", "cmn/logo_wrk.png"})
             QVERIFY2(!QFileInfo::exists(remote + "/" + f), f);

@@ -39,7 +39,7 @@ private slots:
     void recentPlaces_data()
     {
         QTest::addColumn<QString>("widths");
-        QTest::addColumn<int>("first");  // width of the first column afterwards
+        QTest::addColumn<int>("first"); // width of the first column afterwards
         QTest::newRow("five") << "70,10,20,30,40" << 70;
         QTest::newRow("four") << "70,10,20,30" << 60;
         QTest::newRow("six") << "70,10,20,30,40,50" << 60;
@@ -84,7 +84,8 @@ private slots:
         QVERIFY(w.Run());
         w.mnFile_Click(0);
         QCOMPARE(QApplication::clipboard()->text(),
-                 QString(" × \t1001\tTop\tt\tPage No:1009 文書がありません\r\n該当がない、内部文書\r\n1009 ()\r\n公開されていない、文書\r\n"));
+                 QString(" × \t1001\tTop\tt\tPage No:1009 文書がありません\r\n該当がない、内部文書\r\n1009 "
+                         "()\r\n公開されていない、文書\r\n"));
         QCOMPARE(SiteFixture::messages(), QStringList{"表のﾃﾞ-ﾀ-をｸﾘｯﾌﾟﾎﾞ-ﾄﾞに貼り付けました"});
     }
 
@@ -101,7 +102,8 @@ private slots:
             const QTableWidget* g = w->vSpr;
             const int bottom = g->rowViewportPosition(5) + g->rowHeight(5);
             const int right = g->columnViewportPosition(6) + g->columnWidth(6);
-            seen = QString("%1/%2 %3/%4").arg(bottom).arg(g->viewport()->height()).arg(right).arg(g->viewport()->width());
+            seen =
+                QString("%1/%2 %3/%4").arg(bottom).arg(g->viewport()->height()).arg(right).arg(g->viewport()->width());
             if (g->rowViewportPosition(0) == 0 && bottom <= g->viewport()->height() && g->columnViewportPosition(0) == 0
                 && right <= g->viewport()->width())
                 seen.clear();

@@ -29,4 +29,4 @@ private:
     void (*m_sig)(int) = nullptr;
     bool m_ok = false;
 };
-}
+} // namespace TestSupport

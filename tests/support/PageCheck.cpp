@@ -18,15 +18,11 @@ const QString kDtdDir = QStringLiteral("/usr/share/xml/w3c-sgml-lib/schema/dtd")
 const QString kXmlCatalog = kDtdDir + "/catalog.xml";
 const QString kSgmlCatalog = kDtdDir + "/sgml.soc";
 
-QString browserScript()
-{
-    return QStringLiteral(MV_TESTSUPPORT_DIR "/pagecheck-browser.py");
-}
+QString browserScript() { return QStringLiteral(MV_TESTSUPPORT_DIR "/pagecheck-browser.py"); }
 
 QString fault(const QString& page, int line, const QString& message)
 {
-    return line > 0 ? QString("%1:%2: %3").arg(page).arg(line).arg(message)
-                    : QString("%1: %2").arg(page, message);
+    return line > 0 ? QString("%1:%2: %3").arg(page).arg(line).arg(message) : QString("%1: %2").arg(page, message);
 }
 
 // Runs a tool with the catalogues in its environment; returns stdout and stderr merged.
@@ -84,8 +80,8 @@ QStringList xhtmlFaults(const QString& page)
 QStringList sgmlFaults(const QString& page, const QString& charset)
 {
     QStringList out;
-    const QString log = runTool("onsgmls", {"-s", "-E0", "-c", kSgmlCatalog, page},
-                                {"SP_CHARSET_FIXED=YES", "SP_ENCODING=" + charset});
+    const QString log =
+        runTool("onsgmls", {"-s", "-E0", "-c", kSgmlCatalog, page}, {"SP_CHARSET_FIXED=YES", "SP_ENCODING=" + charset});
     static const QRegularExpression line(R"re(^\S*onsgmls:(.*):(\d+):(\d+):([A-Z]):\s*(.*)$)re");
     for (const QString& l : log.split('\n')) {
         const auto m = line.match(l);
@@ -102,8 +98,9 @@ QStringList validityFaults(const QString& page, const QByteArray& text)
         return xhtmlFaults(page);
     if (type.contains("HTML 4.0", Qt::CaseInsensitive))
         return sgmlFaults(page, declaredCharset(text));
-    return {fault(page, 1, type.isEmpty() ? QStringLiteral("declares no document type")
-                                           : QString("declares an unknown document type \"%1\"").arg(type))};
+    return {fault(page, 1,
+                  type.isEmpty() ? QStringLiteral("declares no document type")
+                                 : QString("declares an unknown document type \"%1\"").arg(type))};
 }
 
 // Blanks out scripts and comments (keeping line breaks) so that links are read from
@@ -213,7 +210,7 @@ void browserPass(LinkCrawl& crawl, QStringList& faults, const QStringList& pages
     }
 }
 
-}
+} // namespace
 
 QStringList pagesUnder(const QString& folder)
 {
@@ -266,4 +263,4 @@ QString pageToolsMissing(int flags)
     return missing.join("; ");
 }
 
-}
+} // namespace TestSupport

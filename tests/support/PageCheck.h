@@ -20,9 +20,9 @@
 namespace TestSupport {
 
 enum PageCheckFlag {
-    PageValid = 1,    // valid against the declared DOCTYPE
-    PageLinks = 2,    // every local href and src resolves
-    PageBrowser = 4,  // loads in a headless browser without a console error
+    PageValid = 1, // valid against the declared DOCTYPE
+    PageLinks = 2, // every local href and src resolves
+    PageBrowser = 4, // loads in a headless browser without a console error
     PageAll = PageValid | PageLinks | PageBrowser,
 };
 
@@ -35,4 +35,4 @@ QStringList checkPages(const QStringList& pages, int flags = PageValid | PageLin
 // Empty when the tools the flags need are installed, else why not (for QSKIP).
 QString pageToolsMissing(int flags = PageValid | PageLinks);
 
-}
+} // namespace TestSupport

@@ -49,17 +49,18 @@ int startFtpServer(QProcess& server, const QString& root, const QString& user, c
     if (QProcess::execute("/usr/bin/python3", {"-c", "import pyftpdlib"}) != 0)
         return 0;
     server.setProgram("/usr/bin/python3");
-    server.setArguments({"-c", "import sys\n"
-                               "from pyftpdlib.authorizers import DummyAuthorizer\n"
-                               "from pyftpdlib.handlers import FTPHandler\n"
-                               "from pyftpdlib.servers import FTPServer\n"
-                               "a = DummyAuthorizer()\n"
-                               "if sys.argv[2]: a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmw')\n"
-                               "else: a.add_anonymous(sys.argv[1], perm='elradfmw')\n"
-                               "FTPHandler.authorizer = a\n"
-                               "s = FTPServer(('127.0.0.1', 0), FTPHandler)\n"
-                               "print(s.socket.getsockname()[1], flush=True)\n"
-                               "s.serve_forever()\n",
+    server.setArguments({"-c",
+                         "import sys\n"
+                         "from pyftpdlib.authorizers import DummyAuthorizer\n"
+                         "from pyftpdlib.handlers import FTPHandler\n"
+                         "from pyftpdlib.servers import FTPServer\n"
+                         "a = DummyAuthorizer()\n"
+                         "if sys.argv[2]: a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmw')\n"
+                         "else: a.add_anonymous(sys.argv[1], perm='elradfmw')\n"
+                         "FTPHandler.authorizer = a\n"
+                         "s = FTPServer(('127.0.0.1', 0), FTPHandler)\n"
+                         "print(s.socket.getsockname()[1], flush=True)\n"
+                         "s.serve_forever()\n",
                          root, user, password});
     server.start();
     if (!server.waitForReadyRead(10000))

@@ -10,7 +10,7 @@ namespace TestSupport {
 // Points HOME and the XDG folders at a fresh temporary folder, resets the process
 // globals and turns on scripted prompts. Keep the returned folder alive.
 std::unique_ptr<QTemporaryDir> freshHome();
-QString sourceDir();              // the project's source folder
+QString sourceDir(); // the project's source folder
 QString writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 // Starts a python3-pyftpdlib server on a loopback port serving the folder root,
@@ -18,4 +18,4 @@ QByteArray readFile(const QString& path);
 // the port, or 0 when the server could not start (the caller skips, saying why).
 int startFtpServer(QProcess& server, const QString& root, const QString& user = QString(),
                    const QString& password = QString());
-}
+} // namespace TestSupport

@@ -64,7 +64,7 @@ public:
     }
 };
 
-}
+} // namespace
 
 bool drainEvents(int boundMs)
 {
@@ -196,7 +196,7 @@ QString controlName(const QWidget* w)
     return name;
 }
 
-}
+} // namespace
 
 // The caption a control shows, without its mnemonic marks; empty for controls
 // that show no caption of their own or whose text wraps or is rich.
@@ -254,13 +254,17 @@ QStringList layoutFaults(QWidget* window)
         const QRect r(w->mapTo(window, QPoint(0, 0)), size);
         if (!frame.contains(r) && !isScrolledContent(w, window))
             faults << QString("%1: %2 at %3,%4 %5x%6 reaches outside the window (%7x%8)")
-                          .arg(where, controlName(w)).arg(r.x()).arg(r.y()).arg(r.width())
-                          .arg(r.height()).arg(frame.width()).arg(frame.height());
+                          .arg(where, controlName(w))
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height())
+                          .arg(frame.width())
+                          .arg(frame.height());
         if (auto l = qobject_cast<QLabel*>(w); l && showsLiteralAmpersand(l))
-            faults << QString("%1: %2 shows a literal \"&\" (a mnemonic without a buddy)")
-                          .arg(where, controlName(w));
+            faults << QString("%1: %2 shows a literal \"&\" (a mnemonic without a buddy)").arg(where, controlName(w));
     }
     return faults;
 }
 
-}
+} // namespace TestSupport

@@ -47,4 +47,4 @@ private:
 // a literal "&" (a mnemonic without a buddy).
 QStringList layoutFaults(QWidget* window);
 
-}
+} // namespace TestSupport

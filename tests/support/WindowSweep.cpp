@@ -70,9 +70,9 @@ void clickFirstItems(QWidget* w)
     }
 }
 
-}
+} // namespace
 
-WindowSweep::WindowSweep(QMainWindow* main) : m_main(main), m_roots(main->menuBar()->actions()) {}
+WindowSweep::WindowSweep(QMainWindow* main) : m_main(main), m_roots(main->menuBar()->actions()) { }
 
 QAction* WindowSweep::item(const QStringList& path) const
 {
@@ -153,7 +153,8 @@ QStringList WindowSweep::run(const QStringList& path, int zoom)
         m_faults << "the menu item " + path.join(" > ") + " is disabled";
         return {};
     }
-    return runCommand(path.join(" > "), [a] { a->trigger(); }, zoom);
+    return runCommand(
+        path.join(" > "), [a] { a->trigger(); }, zoom);
 }
 
 QStringList WindowSweep::runCommand(const QString& name, const std::function<void()>& command, int zoom)
@@ -200,4 +201,4 @@ QString WindowSweep::mainAnswers() const
     return QString();
 }
 
-}
+} // namespace TestSupport

@@ -25,7 +25,7 @@ public:
     // The main window with its menu bar, or a window whose menus hang elsewhere
     // (a tool bar, a pop-up) with the actions its menus start from.
     explicit WindowSweep(QMainWindow* main);
-    WindowSweep(QWidget* main, const QList<QAction*>& roots) : m_main(main), m_roots(roots) {}
+    WindowSweep(QWidget* main, const QList<QAction*>& roots) : m_main(main), m_roots(roots) { }
 
     // The menu item at the caption path (mnemonics ignored), with the enabling
     // rules of each menu on the way applied as when the user opens it.
@@ -58,4 +58,4 @@ private:
     int m_bound = 60;
 };
 
-}
+} // namespace TestSupport

@@ -23,11 +23,12 @@ protected:
     void resizeEvent(QResizeEvent* e) override
     {
         const int w = e->size().width() == 300 ? 301 : 300;
-        QMetaObject::invokeMethod(this, [this, w] { resize(w, 200); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, w] { resize(w, 200); }, Qt::QueuedConnection);
     }
 };
 
-}
+} // namespace
 
 class TestWindowCheck : public QObject {
     Q_OBJECT
@@ -38,11 +39,15 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("fault"); // part of the expected fault; empty: none
         QTest::newRow("laid out") << "layout" << QString();
-        QTest::newRow("squeezed button") << "squeezed" << "is squeezed: 5 px high";
-        QTest::newRow("narrowed button") << "narrow" << "narrower than its caption";
+        QTest::newRow("squeezed button") << "squeezed"
+                                         << "is squeezed: 5 px high";
+        QTest::newRow("narrowed button") << "narrow"
+                                         << "narrower than its caption";
         QTest::newRow("a little below the style's minimum") << "slight" << QString();
-        QTest::newRow("outside") << "outside" << "reaches outside the window";
-        QTest::newRow("mnemonic without buddy") << "amp" << "shows a literal \"&\"";
+        QTest::newRow("outside") << "outside"
+                                 << "reaches outside the window";
+        QTest::newRow("mnemonic without buddy") << "amp"
+                                                << "shows a literal \"&\"";
         QTest::newRow("mnemonic with buddy") << "buddy" << QString();
         QTest::newRow("doubled ampersand") << "double" << QString();
     }
@@ -57,12 +62,16 @@ private slots:
         if (kind == "squeezed" || kind == "outside" || kind == "narrow" || kind == "slight") {
             dlg.resize(200, 100);
             auto b = new QPushButton(kind == "narrow" ? "全て置換する" : "置換", &dlg);
-            const QHash<QString, QRect> place = {{"squeezed", {10, 10, 100, 5}}, {"outside", {150, 10, 120, 30}},
-                                                 {"narrow", {10, 10, 30, 25}}, {"slight", {10, 10, 75, 20}}};
+            const QHash<QString, QRect> place = {{"squeezed", {10, 10, 100, 5}},
+                                                 {"outside", {150, 10, 120, 30}},
+                                                 {"narrow", {10, 10, 30, 25}},
+                                                 {"slight", {10, 10, 75, 20}}};
             b->setGeometry(place.value(kind));
         } else {
             auto lay = new QVBoxLayout(&dlg);
-            auto label = new QLabel(kind == "amp" || kind == "buddy" ? "名前(&N)" : kind == "double" ? "A && B" : "名前");
+            auto label = new QLabel(kind == "amp" || kind == "buddy" ? "名前(&N)"
+                                        : kind == "double"           ? "A && B"
+                                                                     : "名前");
             auto edit = new QLineEdit;
             if (kind == "buddy")
                 label->setBuddy(edit);

@@ -14,289 +14,350 @@
 using namespace ptext;
 
 class TestDocx : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 private:
-  QTemporaryDir m_dir;
+    QTemporaryDir m_dir;
 
-  static QString describe(TxEngine& e) {
-    QString s = e.text() + "|";
-    for (int id : e.fieldIds()) {
-      TxField f = e.field(id);
-      s += QStringLiteral("F%1:%2:%3:%4:%5:%6;").arg(f.id).arg(f.start).arg(f.end).arg(f.data).arg(f.type).arg(f.editAttr);
+    static QString describe(TxEngine& e)
+    {
+        QString s = e.text() + "|";
+        for (int id : e.fieldIds()) {
+            TxField f = e.field(id);
+            s += QStringLiteral("F%1:%2:%3:%4:%5:%6;")
+                     .arg(f.id)
+                     .arg(f.start)
+                     .arg(f.end)
+                     .arg(f.data)
+                     .arg(f.type)
+                     .arg(f.editAttr);
+        }
+        for (int id : e.pictureIds()) {
+            TxPicture p = e.picture(id);
+            s += QStringLiteral("P%1:%2x%3:%4:%5:%6:%7:%8;")
+                     .arg(p.id)
+                     .arg(p.widthTw)
+                     .arg(p.heightTw)
+                     .arg(p.positionMode)
+                     .arg(p.align)
+                     .arg(p.insertSetting)
+                     .arg(p.htmlFormat)
+                     .arg(p.gapL);
+        }
+        for (int id : e.frameIds()) {
+            TxFrame f = e.frame(id);
+            s += QStringLiteral("R%1:%2x%3:%4:%5;")
+                     .arg(f.id)
+                     .arg(f.widthTw)
+                     .arg(f.heightTw)
+                     .arg(f.background)
+                     .arg(f.textFlow);
+        }
+        for (int id : e.tableIds())
+            s += QStringLiteral("T%1:%2x%3;").arg(id).arg(e.rowCount(id)).arg(e.columnCount(id));
+        s += QStringLiteral("H%1;").arg(e.headerFooterKinds());
+        TxPage pg = e.page();
+        s += QStringLiteral("G%1,%2,%3,%4,%5,%6")
+                 .arg(pg.width)
+                 .arg(pg.height)
+                 .arg(pg.left)
+                 .arg(pg.top)
+                 .arg(pg.right)
+                 .arg(pg.bottom);
+        return s;
     }
-    for (int id : e.pictureIds()) {
-      TxPicture p = e.picture(id);
-      s += QStringLiteral("P%1:%2x%3:%4:%5:%6:%7:%8;").arg(p.id).arg(p.widthTw).arg(p.heightTw).arg(p.positionMode)
-               .arg(p.align).arg(p.insertSetting).arg(p.htmlFormat).arg(p.gapL);
-    }
-    for (int id : e.frameIds()) {
-      TxFrame f = e.frame(id);
-      s += QStringLiteral("R%1:%2x%3:%4:%5;").arg(f.id).arg(f.widthTw).arg(f.heightTw).arg(f.background).arg(f.textFlow);
-    }
-    for (int id : e.tableIds()) s += QStringLiteral("T%1:%2x%3;").arg(id).arg(e.rowCount(id)).arg(e.columnCount(id));
-    s += QStringLiteral("H%1;").arg(e.headerFooterKinds());
-    TxPage pg = e.page();
-    s += QStringLiteral("G%1,%2,%3,%4,%5,%6").arg(pg.width).arg(pg.height).arg(pg.left).arg(pg.top).arg(pg.right).arg(pg.bottom);
-    return s;
-  }
 
 private slots:
-  void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-  void roundTrip_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("empty") << "empty";
-    QTest::newRow("japanese and emoji") << "text";
-    QTest::newRow("every feature") << "features";
-    QTest::newRow("200 pages") << "long";
-  }
-
-  // save -> load -> save gives the same bytes, and the loaded document is the same
-  void roundTrip() {
-    QFETCH(QString, kind);
-    TxEngine a;
-    if (kind == "text") a.setSelText(QString::fromUtf8("日本語の文章😀👍🏽\n二行目") + QChar(11) + "tail");
-    else if (kind == "features") txfixture::buildFeatures(a, m_dir.path());
-    else if (kind == "long") txfixture::buildLong(a, m_dir.path(), 200, false);
-    bool ok = false;
-    QByteArray first = a.save(FmtDoc, false, &ok);
-    QVERIFY(ok);
-    TxEngine b;
-    QVERIFY2(b.load(first, FmtDoc), qPrintable(b.lastError()));
-    if (describe(b) != describe(a)) {
-      QString x = describe(a), y = describe(b);
-      int i = 0;
-      while (i < x.size() && i < y.size() && x[i] == y[i]) ++i;
-      qWarning().noquote() << "expected:" << x.mid(std::max(0, i - 60), 200).replace(QChar(10), "<LF>") << "\nactual:  " << y.mid(std::max(0, i - 60), 200).replace(QChar(10), "<LF>");
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("japanese and emoji") << "text";
+        QTest::newRow("every feature") << "features";
+        QTest::newRow("200 pages") << "long";
     }
-    QCOMPARE(describe(b), describe(a));
-    QByteArray second = b.save(FmtDoc, false, &ok);
-    QVERIFY(ok);
-    if (second != first) {
-      TxZipReader za(first), zb(second);
-      QByteArray xa, xb;
-      za.read("word/document.xml", xa);
-      zb.read("word/document.xml", xb);
-      int i = 0;
-      while (i < xa.size() && i < xb.size() && xa[i] == xb[i]) ++i;
-      qWarning() << "first difference" << xa.mid(std::max(0, i - 300), 600) << "\n----\n" << xb.mid(std::max(0, i - 300), 600);
+
+    // save -> load -> save gives the same bytes, and the loaded document is the same
+    void roundTrip()
+    {
+        QFETCH(QString, kind);
+        TxEngine a;
+        if (kind == "text")
+            a.setSelText(QString::fromUtf8("日本語の文章😀👍🏽\n二行目") + QChar(11) + "tail");
+        else if (kind == "features")
+            txfixture::buildFeatures(a, m_dir.path());
+        else if (kind == "long")
+            txfixture::buildLong(a, m_dir.path(), 200, false);
+        bool ok = false;
+        QByteArray first = a.save(FmtDoc, false, &ok);
+        QVERIFY(ok);
+        TxEngine b;
+        QVERIFY2(b.load(first, FmtDoc), qPrintable(b.lastError()));
+        if (describe(b) != describe(a)) {
+            QString x = describe(a), y = describe(b);
+            int i = 0;
+            while (i < x.size() && i < y.size() && x[i] == y[i])
+                ++i;
+            qWarning().noquote() << "expected:" << x.mid(std::max(0, i - 60), 200).replace(QChar(10), "<LF>")
+                                 << "\nactual:  " << y.mid(std::max(0, i - 60), 200).replace(QChar(10), "<LF>");
+        }
+        QCOMPARE(describe(b), describe(a));
+        QByteArray second = b.save(FmtDoc, false, &ok);
+        QVERIFY(ok);
+        if (second != first) {
+            TxZipReader za(first), zb(second);
+            QByteArray xa, xb;
+            za.read("word/document.xml", xa);
+            zb.read("word/document.xml", xb);
+            int i = 0;
+            while (i < xa.size() && i < xb.size() && xa[i] == xb[i])
+                ++i;
+            qWarning() << "first difference" << xa.mid(std::max(0, i - 300), 600) << "\n----\n"
+                       << xb.mid(std::max(0, i - 300), 600);
+        }
+        QCOMPARE(second.size(), first.size());
+        QVERIFY(second == first);
     }
-    QCOMPARE(second.size(), first.size());
-    QVERIFY(second == first);
-  }
 
-  // One save asks for the document data twice (Word copy, then row): an
-  // unchanged document is built once, and any change in between shows in the
-  // next data exactly as a fresh build would write it.
-  void saveBuildsOnceAndFollowsChanges_data() {
-    QTest::addColumn<QString>("change");
-    for (const char* c : {"text", "bold", "page", "header", "picture", "picture size", "field data", "frame", "undo",
-                          "table cell"})
-      QTest::newRow(c) << QString::fromLatin1(c);
-  }
-  void saveBuildsOnceAndFollowsChanges() {
-    QFETCH(QString, change);
-    TxEngine e;
-    txfixture::buildFeatures(e, m_dir.path());
-    bool ok = false;
-    const QByteArray first = e.save(FmtDoc, false, &ok);
-    QVERIFY(ok);
-    const QByteArray again = e.save(FmtDocx, false, &ok);
-    QVERIFY(ok);
-    QCOMPARE(again.constData(), first.constData());  // the same bytes, not a second build
-    if (change == "text") {
-      e.setSelStart(3);
-      e.setSelText("z");
-    } else if (change == "bold") {
-      e.setSelection(0, 4);
-      e.setBold(!e.bold());
-    } else if (change == "page") {
-      TxPage pg = e.page();
-      pg.left += 100;
-      e.setPage(pg);
-    } else if (change == "header") {
-      e.activateHeaderFooter(1);
-      e.setSelText("new header");
-      e.activateHeaderFooter(0);
-    } else if (change == "picture") {
-      e.setSelStart(0);
-      e.insertPicture(txfixture::writePicture(m_dir.path(), "b.png", Qt::blue, "PNG"));
-    } else if (change == "picture size") {
-      TxPicture p = e.picture(e.pictureIds().first());
-      p.widthTw += 300;
-      e.setPicture(p.id, p);
-    } else if (change == "field data") {
-      e.setFieldData(e.fieldIds().first(), "TG_42");
-    } else if (change == "frame") {
-      TxFrame f = e.frame(e.frameIds().first());
-      f.widthTw += 200;
-      e.setFrame(f.id, f);
-    } else if (change == "undo") {
-      QVERIFY(e.canUndo());
-      e.undo();
-    } else if (change == "table cell") {
-      const int t = e.tableIds().first();
-      e.setCellText(t, 1, 1, "changed cell");
+    // One save asks for the document data twice (Word copy, then row): an
+    // unchanged document is built once, and any change in between shows in the
+    // next data exactly as a fresh build would write it.
+    void saveBuildsOnceAndFollowsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* c :
+             {"text", "bold", "page", "header", "picture", "picture size", "field data", "frame", "undo", "table cell"})
+            QTest::newRow(c) << QString::fromLatin1(c);
     }
-    const QByteArray next = e.save(FmtDoc, false, &ok);
-    QVERIFY(ok);
-    QVERIFY(next != first);
-    QVERIFY(next == TxDocx::write(e, true));
-  }
-
-  // The package writer's output as any zip reader meets it: stored and deflated
-  // entries, an empty one, a UTF-8 name, and a name added twice.
-  void zipWriterPackages() {
-    QByteArray big;
-    for (int i = 0; i < 2000; ++i) big += "<w:p>line " + QByteArray::number(i) + "</w:p>";
-    TxZipWriter z;
-    z.add("mimetype", "application/epub+zip", false);
-    z.add("word/document.xml", big);
-    z.add("empty.xml", {});
-    z.add(QString::fromUtf8("media/写真.png"), QByteArray(300, '\x7f'));
-    z.add("word/document.xml", big + "<end/>");
-    bool ok = false;
-    const QByteArray pkg = z.finish(&ok);
-    QVERIFY(ok);
-    QVERIFY(pkg.size() < big.size() / 4);  // deflated
-    QCOMPARE(pkg.mid(30, 8), QByteArray("mimetype"));  // first and stored, as books need
-    QCOMPARE(pkg.mid(38, 20), QByteArray("application/epub+zip"));
-    QCOMPARE(z.finish(), pkg);
-    TxZipReader r(pkg);
-    QCOMPARE(r.names(), QStringList({"mimetype", "word/document.xml", "empty.xml", QString::fromUtf8("media/写真.png")}));
-    QByteArray b;
-    QVERIFY(r.read("word/document.xml", b));
-    QCOMPARE(b, big + "<end/>");
-    QVERIFY(r.read("empty.xml", b));
-    QVERIFY(b.isEmpty());
-    QVERIFY(r.read(QString::fromUtf8("media/写真.png"), b));
-    QCOMPARE(b, QByteArray(300, '\x7f'));
-    const QString path = m_dir.filePath("w.zip");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(pkg) == pkg.size());
-    f.close();
-    if (QStandardPaths::findExecutable("unzip").isEmpty()) QSKIP("unzip is not installed");
-    QProcess unzip;
-    unzip.start("unzip", {"-t", path});
-    QVERIFY(unzip.waitForFinished());
-    QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
-  }
-
-  // what other programs write: styles, relationships, simple and complex
-  // hyperlink fields, content controls, vertical merges, unknown elements
-  void readsForeignPackage() {
-    QByteArray doc = TestSupport::readFile(TestSupport::sourceDir() + "/tests/text/data/foreign_document.xml");
-    QByteArray rels = TestSupport::readFile(TestSupport::sourceDir() + "/tests/text/data/foreign_document.xml.rels");
-    TxZipWriter z;
-    z.add("[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
-    z.add("word/document.xml", doc);
-    z.add("word/_rels/document.xml.rels", rels);
-    z.add("word/styles.xml", TestSupport::readFile(TestSupport::sourceDir() + "/tests/text/data/foreign_styles.xml"));
-    TxEngine e;
-    QVERIFY2(e.load(z.finish(), FmtDocx), qPrintable(e.lastError()));
-    QString t = e.text();
-    QVERIFY2(t.startsWith("Title\nweb and tagcomplex\nin control\x0cnext page\n"), qPrintable(QString(t).replace(QChar(12), "<FF>")));
-    QVERIFY(!t.contains("dropped"));
-    QStringList data;
-    for (int id : e.fieldIds()) data << e.fieldData(id) + ":" + QString::number(e.fieldType(id));
-    QCOMPARE(data, QStringList({"http://a.example/x y:1", "TG_77:2", "http://b.example/:1"}));
-    QCOMPARE(e.tableIds().size(), 1);
-    int tb = e.tableIds().first();
-    QCOMPARE(e.cellText(tb, 1, 1), QString("tall"));
-    QCOMPARE(e.tableById(tb)->cellAt(0, 0).rowSpan(), 2);
-    QCOMPARE(e.page().top, 1985.0);
-    e.setSelStart(0);
-    QCOMPARE(e.attr(TxAttr::Alignment), 2);
-    // the heading style's look and the package's default font
-    e.setSelection(0, 1);
-    QCOMPARE(e.fontSize(), 14.0);
-    QCOMPARE(e.textColor(), 0x800000);
-    QCOMPARE(e.attr(TxAttr::SpaceBefore), 240);
-    QCOMPARE(e.document()->defaultFont().family(), QString("Century"));
-  }
-
-  // damaged, truncated, oversized or malicious packages fail cleanly and leave
-  // the document as it was
-  void hostileInput_data() {
-    QTest::addColumn<QByteArray>("package");
-    const QString data = TestSupport::sourceDir() + "/tests/text/data/";
-    TxEngine src;
-    src.setSelText("x");
-    QByteArray good = src.save(FmtDoc);
-    auto pack = [](const QByteArray& docXml, const QByteArray& extraName = {}, const QByteArray& extra = {}) {
-      TxZipWriter z;
-      z.add("word/document.xml", docXml);
-      if (!extraName.isEmpty()) z.add(QString::fromLatin1(extraName), extra, true);
-      return z.finish();
-    };
-    QTest::newRow("empty bytes as docx") << QByteArray("PK\x03\x04");
-    QTest::newRow("not a zip") << QByteArray("hello world, not a package");
-    QTest::newRow("truncated half") << good.left(good.size() / 2);
-    QTest::newRow("truncated tail") << good.left(good.size() - 10);
-    QTest::newRow("no document part") << pack("", "other.xml", "<a/>").replace("word/document.xml", "word/documenX.xml");
-    QTest::newRow("billion laughs") << pack(TestSupport::readFile(data + "laughs.xml"));
-    QTest::newRow("external entity") << pack(TestSupport::readFile(data + "xxe.xml"));
-    QByteArray deep = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
-    for (int i = 0; i < 5000; ++i) deep += "<w:sdt><w:sdtContent>";
-    QTest::newRow("deep nesting") << pack(deep);
-    QTest::newRow("broken xml") << pack("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>");
-    QTest::newRow("zip bomb") << pack(QByteArray(65 * 1024 * 1024 + 16, ' '));
-  }
-
-  void hostileInput() {
-    QFETCH(QByteArray, package);
-    TxEngine e;
-    e.setSelText("previous");
-    QVERIFY(!e.load(package, FmtDoc));
-    QVERIFY(!e.lastError().isEmpty());
-    QCOMPARE(e.text(), QString("previous"));
-  }
-
-  // a picture whose header claims a giant size is dropped; the rest loads
-  void hugePictureIsDropped() {
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    QByteArray ihdr("IHDR");
-    ihdr += QByteArray::fromHex("000186a0000186a00802000000");  // 100000 x 100000
-    QByteArray len = QByteArray::fromHex("0000000d");
-    png += len + ihdr + QByteArray::fromHex("00000000") + QByteArray::fromHex("0000000049454e44ae426082");
-    TxEngine src;
-    src.setSelText("before");
-    src.insertPictureData(txfixture::writePicture(m_dir.path(), "s.png", Qt::red, "PNG").isEmpty() ? QByteArray() : TestSupport::readFile(m_dir.path() + "/s.png"));
-    QByteArray pkg = src.save(FmtDoc);
-    // swap the picture's bytes for the giant header
-    TxZipReader r(pkg);
-    TxZipWriter z;
-    for (const QString& n : r.names()) {
-      QByteArray b;
-      QVERIFY(r.read(n, b));
-      z.add(n, n.startsWith("word/media/") ? png : b);
+    void saveBuildsOnceAndFollowsChanges()
+    {
+        QFETCH(QString, change);
+        TxEngine e;
+        txfixture::buildFeatures(e, m_dir.path());
+        bool ok = false;
+        const QByteArray first = e.save(FmtDoc, false, &ok);
+        QVERIFY(ok);
+        const QByteArray again = e.save(FmtDocx, false, &ok);
+        QVERIFY(ok);
+        QCOMPARE(again.constData(), first.constData()); // the same bytes, not a second build
+        if (change == "text") {
+            e.setSelStart(3);
+            e.setSelText("z");
+        } else if (change == "bold") {
+            e.setSelection(0, 4);
+            e.setBold(!e.bold());
+        } else if (change == "page") {
+            TxPage pg = e.page();
+            pg.left += 100;
+            e.setPage(pg);
+        } else if (change == "header") {
+            e.activateHeaderFooter(1);
+            e.setSelText("new header");
+            e.activateHeaderFooter(0);
+        } else if (change == "picture") {
+            e.setSelStart(0);
+            e.insertPicture(txfixture::writePicture(m_dir.path(), "b.png", Qt::blue, "PNG"));
+        } else if (change == "picture size") {
+            TxPicture p = e.picture(e.pictureIds().first());
+            p.widthTw += 300;
+            e.setPicture(p.id, p);
+        } else if (change == "field data") {
+            e.setFieldData(e.fieldIds().first(), "TG_42");
+        } else if (change == "frame") {
+            TxFrame f = e.frame(e.frameIds().first());
+            f.widthTw += 200;
+            e.setFrame(f.id, f);
+        } else if (change == "undo") {
+            QVERIFY(e.canUndo());
+            e.undo();
+        } else if (change == "table cell") {
+            const int t = e.tableIds().first();
+            e.setCellText(t, 1, 1, "changed cell");
+        }
+        const QByteArray next = e.save(FmtDoc, false, &ok);
+        QVERIFY(ok);
+        QVERIFY(next != first);
+        QVERIFY(next == TxDocx::write(e, true));
     }
-    TxEngine e;
-    QVERIFY(e.load(z.finish(), FmtDoc));
-    QCOMPARE(e.pictureIds().size(), 0);
-    QVERIFY(e.text().startsWith("before"));
-  }
 
-  // a bounded fuzz run: random damage never crashes the reader
-  void fuzzedPackagesNeverCrash() {
-    TxEngine src;
-    txfixture::buildFeatures(src, m_dir.path());
-    QByteArray good = src.save(FmtDoc, false);
-    QByteArray stored = src.save(FmtSnapshot, false);  // uncompressed: damage reaches the XML
-    QRandomGenerator rng(4711);
-    int loaded = 0;
-    for (int i = 0; i < 300; ++i) {
-      QByteArray b = (i % 2) ? stored : good;
-      int flips = 1 + rng.bounded(8);
-      for (int k = 0; k < flips; ++k) b[rng.bounded(b.size())] = char(rng.bounded(256));
-      if (i % 7 == 0) b.truncate(rng.bounded(b.size()));
-      TxEngine e;
-      e.setSelText("keep");
-      if (e.load(b, FmtDoc)) ++loaded;
-      else QCOMPARE(e.text(), QString("keep"));
+    // The package writer's output as any zip reader meets it: stored and deflated
+    // entries, an empty one, a UTF-8 name, and a name added twice.
+    void zipWriterPackages()
+    {
+        QByteArray big;
+        for (int i = 0; i < 2000; ++i)
+            big += "<w:p>line " + QByteArray::number(i) + "</w:p>";
+        TxZipWriter z;
+        z.add("mimetype", "application/epub+zip", false);
+        z.add("word/document.xml", big);
+        z.add("empty.xml", {});
+        z.add(QString::fromUtf8("media/写真.png"), QByteArray(300, '\x7f'));
+        z.add("word/document.xml", big + "<end/>");
+        bool ok = false;
+        const QByteArray pkg = z.finish(&ok);
+        QVERIFY(ok);
+        QVERIFY(pkg.size() < big.size() / 4); // deflated
+        QCOMPARE(pkg.mid(30, 8), QByteArray("mimetype")); // first and stored, as books need
+        QCOMPARE(pkg.mid(38, 20), QByteArray("application/epub+zip"));
+        QCOMPARE(z.finish(), pkg);
+        TxZipReader r(pkg);
+        QCOMPARE(r.names(),
+                 QStringList({"mimetype", "word/document.xml", "empty.xml", QString::fromUtf8("media/写真.png")}));
+        QByteArray b;
+        QVERIFY(r.read("word/document.xml", b));
+        QCOMPARE(b, big + "<end/>");
+        QVERIFY(r.read("empty.xml", b));
+        QVERIFY(b.isEmpty());
+        QVERIFY(r.read(QString::fromUtf8("media/写真.png"), b));
+        QCOMPARE(b, QByteArray(300, '\x7f'));
+        const QString path = m_dir.filePath("w.zip");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(pkg) == pkg.size());
+        f.close();
+        if (QStandardPaths::findExecutable("unzip").isEmpty())
+            QSKIP("unzip is not installed");
+        QProcess unzip;
+        unzip.start("unzip", {"-t", path});
+        QVERIFY(unzip.waitForFinished());
+        QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
     }
-    QVERIFY(loaded < 300);
-  }
+
+    // what other programs write: styles, relationships, simple and complex
+    // hyperlink fields, content controls, vertical merges, unknown elements
+    void readsForeignPackage()
+    {
+        QByteArray doc = TestSupport::readFile(TestSupport::sourceDir() + "/tests/text/data/foreign_document.xml");
+        QByteArray rels =
+            TestSupport::readFile(TestSupport::sourceDir() + "/tests/text/data/foreign_document.xml.rels");
+        TxZipWriter z;
+        z.add("[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
+        z.add("word/document.xml", doc);
+        z.add("word/_rels/document.xml.rels", rels);
+        z.add("word/styles.xml",
+              TestSupport::readFile(TestSupport::sourceDir() + "/tests/text/data/foreign_styles.xml"));
+        TxEngine e;
+        QVERIFY2(e.load(z.finish(), FmtDocx), qPrintable(e.lastError()));
+        QString t = e.text();
+        QVERIFY2(t.startsWith("Title\nweb and tagcomplex\nin control\x0cnext page\n"),
+                 qPrintable(QString(t).replace(QChar(12), "<FF>")));
+        QVERIFY(!t.contains("dropped"));
+        QStringList data;
+        for (int id : e.fieldIds())
+            data << e.fieldData(id) + ":" + QString::number(e.fieldType(id));
+        QCOMPARE(data, QStringList({"http://a.example/x y:1", "TG_77:2", "http://b.example/:1"}));
+        QCOMPARE(e.tableIds().size(), 1);
+        int tb = e.tableIds().first();
+        QCOMPARE(e.cellText(tb, 1, 1), QString("tall"));
+        QCOMPARE(e.tableById(tb)->cellAt(0, 0).rowSpan(), 2);
+        QCOMPARE(e.page().top, 1985.0);
+        e.setSelStart(0);
+        QCOMPARE(e.attr(TxAttr::Alignment), 2);
+        // the heading style's look and the package's default font
+        e.setSelection(0, 1);
+        QCOMPARE(e.fontSize(), 14.0);
+        QCOMPARE(e.textColor(), 0x800000);
+        QCOMPARE(e.attr(TxAttr::SpaceBefore), 240);
+        QCOMPARE(e.document()->defaultFont().family(), QString("Century"));
+    }
+
+    // damaged, truncated, oversized or malicious packages fail cleanly and leave
+    // the document as it was
+    void hostileInput_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        const QString data = TestSupport::sourceDir() + "/tests/text/data/";
+        TxEngine src;
+        src.setSelText("x");
+        QByteArray good = src.save(FmtDoc);
+        auto pack = [](const QByteArray& docXml, const QByteArray& extraName = {}, const QByteArray& extra = {}) {
+            TxZipWriter z;
+            z.add("word/document.xml", docXml);
+            if (!extraName.isEmpty())
+                z.add(QString::fromLatin1(extraName), extra, true);
+            return z.finish();
+        };
+        QTest::newRow("empty bytes as docx") << QByteArray("PK\x03\x04");
+        QTest::newRow("not a zip") << QByteArray("hello world, not a package");
+        QTest::newRow("truncated half") << good.left(good.size() / 2);
+        QTest::newRow("truncated tail") << good.left(good.size() - 10);
+        QTest::newRow("no document part")
+            << pack("", "other.xml", "<a/>").replace("word/document.xml", "word/documenX.xml");
+        QTest::newRow("billion laughs") << pack(TestSupport::readFile(data + "laughs.xml"));
+        QTest::newRow("external entity") << pack(TestSupport::readFile(data + "xxe.xml"));
+        QByteArray deep =
+            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+        for (int i = 0; i < 5000; ++i)
+            deep += "<w:sdt><w:sdtContent>";
+        QTest::newRow("deep nesting") << pack(deep);
+        QTest::newRow("broken xml") << pack(
+            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>");
+        QTest::newRow("zip bomb") << pack(QByteArray(65 * 1024 * 1024 + 16, ' '));
+    }
+
+    void hostileInput()
+    {
+        QFETCH(QByteArray, package);
+        TxEngine e;
+        e.setSelText("previous");
+        QVERIFY(!e.load(package, FmtDoc));
+        QVERIFY(!e.lastError().isEmpty());
+        QCOMPARE(e.text(), QString("previous"));
+    }
+
+    // a picture whose header claims a giant size is dropped; the rest loads
+    void hugePictureIsDropped()
+    {
+        QByteArray png("\x89PNG\r\n\x1a\n", 8);
+        QByteArray ihdr("IHDR");
+        ihdr += QByteArray::fromHex("000186a0000186a00802000000"); // 100000 x 100000
+        QByteArray len = QByteArray::fromHex("0000000d");
+        png += len + ihdr + QByteArray::fromHex("00000000") + QByteArray::fromHex("0000000049454e44ae426082");
+        TxEngine src;
+        src.setSelText("before");
+        src.insertPictureData(txfixture::writePicture(m_dir.path(), "s.png", Qt::red, "PNG").isEmpty()
+                                  ? QByteArray()
+                                  : TestSupport::readFile(m_dir.path() + "/s.png"));
+        QByteArray pkg = src.save(FmtDoc);
+        // swap the picture's bytes for the giant header
+        TxZipReader r(pkg);
+        TxZipWriter z;
+        for (const QString& n : r.names()) {
+            QByteArray b;
+            QVERIFY(r.read(n, b));
+            z.add(n, n.startsWith("word/media/") ? png : b);
+        }
+        TxEngine e;
+        QVERIFY(e.load(z.finish(), FmtDoc));
+        QCOMPARE(e.pictureIds().size(), 0);
+        QVERIFY(e.text().startsWith("before"));
+    }
+
+    // a bounded fuzz run: random damage never crashes the reader
+    void fuzzedPackagesNeverCrash()
+    {
+        TxEngine src;
+        txfixture::buildFeatures(src, m_dir.path());
+        QByteArray good = src.save(FmtDoc, false);
+        QByteArray stored = src.save(FmtSnapshot, false); // uncompressed: damage reaches the XML
+        QRandomGenerator rng(4711);
+        int loaded = 0;
+        for (int i = 0; i < 300; ++i) {
+            QByteArray b = (i % 2) ? stored : good;
+            int flips = 1 + rng.bounded(8);
+            for (int k = 0; k < flips; ++k)
+                b[rng.bounded(b.size())] = char(rng.bounded(256));
+            if (i % 7 == 0)
+                b.truncate(rng.bounded(b.size()));
+            TxEngine e;
+            e.setSelText("keep");
+            if (e.load(b, FmtDoc))
+                ++loaded;
+            else
+                QCOMPARE(e.text(), QString("keep"));
+        }
+        QVERIFY(loaded < 300);
+    }
 };
 
 QTEST_MAIN(TestDocx)

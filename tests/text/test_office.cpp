@@ -9,66 +9,73 @@
 using namespace ptext;
 
 class TestOffice : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 private:
-  QTemporaryDir m_dir;
+    QTemporaryDir m_dir;
 
 private slots:
-  void init() {
-    if (TxOffice::program().isEmpty()) QSKIP("LibreOffice is not installed");
-  }
+    void init()
+    {
+        if (TxOffice::program().isEmpty())
+            QSKIP("LibreOffice is not installed");
+    }
 
-  void libreOfficeOpensTheDocumentData() {
-    TxEngine e;
-    txfixture::buildFeatures(e, m_dir.path());
-    QByteArray flat;
-    QString err;
-    QVERIFY2(TxOffice::convert(e.save(FmtDocx), "docx", "fodt", flat, &err), qPrintable(err));
-    QString xml = QString::fromUtf8(flat);
-    QVERIFY(xml.contains(QString::fromUtf8("本文の段落です。")));
-    QVERIFY(xml.contains(QString::fromUtf8("表の中")));
-    QVERIFY(xml.contains("http://example.com/map"));        // text frame content
-    QVERIFY(xml.contains("<table:table "));
-    QCOMPARE(xml.count("<draw:image"), 2);                  // both pictures
-    QVERIFY(xml.contains("text:a ") && xml.contains("TG_1005"));
-  }
+    void libreOfficeOpensTheDocumentData()
+    {
+        TxEngine e;
+        txfixture::buildFeatures(e, m_dir.path());
+        QByteArray flat;
+        QString err;
+        QVERIFY2(TxOffice::convert(e.save(FmtDocx), "docx", "fodt", flat, &err), qPrintable(err));
+        QString xml = QString::fromUtf8(flat);
+        QVERIFY(xml.contains(QString::fromUtf8("本文の段落です。")));
+        QVERIFY(xml.contains(QString::fromUtf8("表の中")));
+        QVERIFY(xml.contains("http://example.com/map")); // text frame content
+        QVERIFY(xml.contains("<table:table "));
+        QCOMPARE(xml.count("<draw:image"), 2); // both pictures
+        QVERIFY(xml.contains("text:a ") && xml.contains("TG_1005"));
+    }
 
-  void wordFileRoundTrip() {
-    TxEngine e;
-    e.setSelText(QString::fromUtf8("ワード文書\n二段落目"));
-    int f = e.insertField("link");
-    e.setFieldData(f, "http://example.com/");
-    QString path = m_dir.path() + "/page.doc";
-    QVERIFY2(e.saveFile(path, FmtDoc), qPrintable(e.lastError()));
-    QVERIFY(TestSupport::readFile(path).startsWith("\xD0\xCF\x11\xE0"));
-    TxEngine r;
-    QVERIFY2(r.loadFile(path, FmtDoc), qPrintable(r.lastError()));
-    QVERIFY(r.text().startsWith(QString::fromUtf8("ワード文書\n二段落目link")));
-    QCOMPARE(r.fieldData(r.fieldIds().value(0)), QString("http://example.com/"));
-  }
+    void wordFileRoundTrip()
+    {
+        TxEngine e;
+        e.setSelText(QString::fromUtf8("ワード文書\n二段落目"));
+        int f = e.insertField("link");
+        e.setFieldData(f, "http://example.com/");
+        QString path = m_dir.path() + "/page.doc";
+        QVERIFY2(e.saveFile(path, FmtDoc), qPrintable(e.lastError()));
+        QVERIFY(TestSupport::readFile(path).startsWith("\xD0\xCF\x11\xE0"));
+        TxEngine r;
+        QVERIFY2(r.loadFile(path, FmtDoc), qPrintable(r.lastError()));
+        QVERIFY(r.text().startsWith(QString::fromUtf8("ワード文書\n二段落目link")));
+        QCOMPARE(r.fieldData(r.fieldIds().value(0)), QString("http://example.com/"));
+    }
 
-  // the encrypted fixture the engine opens without a password is one that
-  // LibreOffice opens without a password too, with the same text; the one
-  // with a password of its own it cannot open either
-  void encryptedFixturesAsLibreOfficeOpensThem() {
-    const QString data = TestSupport::sourceDir() + "/tests/text/data/";
-    QByteArray text;
-    QString err;
-    QVERIFY2(TxOffice::convert(TestSupport::readFile(data + "encrypted_default.docx"), "docx", "txt", text, &err),
-             qPrintable(err));
-    QVERIFY2(QString::fromUtf8(text).contains(QString::fromUtf8("暗号の中の本文 encrypted body")), text.constData());
-    QVERIFY(!TxOffice::convert(TestSupport::readFile(data + "encrypted_password.docx"), "docx", "txt", text, &err));
-  }
+    // the encrypted fixture the engine opens without a password is one that
+    // LibreOffice opens without a password too, with the same text; the one
+    // with a password of its own it cannot open either
+    void encryptedFixturesAsLibreOfficeOpensThem()
+    {
+        const QString data = TestSupport::sourceDir() + "/tests/text/data/";
+        QByteArray text;
+        QString err;
+        QVERIFY2(TxOffice::convert(TestSupport::readFile(data + "encrypted_default.docx"), "docx", "txt", text, &err),
+                 qPrintable(err));
+        QVERIFY2(QString::fromUtf8(text).contains(QString::fromUtf8("暗号の中の本文 encrypted body")),
+                 text.constData());
+        QVERIFY(!TxOffice::convert(TestSupport::readFile(data + "encrypted_password.docx"), "docx", "txt", text, &err));
+    }
 
-  void rtfSave() {
-    TxEngine e;
-    e.setSelText("Rich text");
-    bool ok = false;
-    QByteArray rtf = e.save(FmtRtf, false, &ok);
-    QVERIFY2(ok, qPrintable(e.lastError()));
-    QVERIFY(rtf.startsWith("{\\rtf1"));
-    QVERIFY(rtf.contains("Rich text"));
-  }
+    void rtfSave()
+    {
+        TxEngine e;
+        e.setSelText("Rich text");
+        bool ok = false;
+        QByteArray rtf = e.save(FmtRtf, false, &ok);
+        QVERIFY2(ok, qPrintable(e.lastError()));
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        QVERIFY(rtf.contains("Rich text"));
+    }
 };
 
 QTEST_MAIN(TestOffice)

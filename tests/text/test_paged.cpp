@@ -24,156 +24,173 @@ QByteArray para(const QByteArray& text) { return "<w:p><w:r><w:t>" + text + "</w
 
 // A table of `rows` rows whose first cell says "<tag><row>"; every seventh row
 // has `more` paragraphs more, and rows 100-101 share a cell in the last column.
-QByteArray table(const QByteArray& tag, int rows, int cols, int more = 1) {
-  QByteArray x = "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr><w:tblGrid>";
-  for (int c = 0; c < cols; ++c) x += "<w:gridCol w:w=\"2000\"/>";
-  x += "</w:tblGrid>";
-  for (int r = 0; r < rows; ++r) {
-    x += "<w:tr>";
-    for (int c = 0; c < cols; ++c) {
-      QByteArray pr;
-      if (c == cols - 1 && (r == 100 || r == 101)) pr = r == 100 ? "<w:vMerge w:val=\"restart\"/>" : "<w:vMerge/>";
-      x += "<w:tc><w:tcPr>" + pr + "</w:tcPr>";
-      if (c == 0) x += para(tag + QByteArray::number(r).rightJustified(3, '0'));
-      else x += para("c" + QByteArray::number(c));
-      for (int i = 0; c == 0 && r % 7 == 3 && i < more; ++i) x += para("more");
-      x += "</w:tc>";
+QByteArray table(const QByteArray& tag, int rows, int cols, int more = 1)
+{
+    QByteArray x =
+        "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr><w:tblGrid>";
+    for (int c = 0; c < cols; ++c)
+        x += "<w:gridCol w:w=\"2000\"/>";
+    x += "</w:tblGrid>";
+    for (int r = 0; r < rows; ++r) {
+        x += "<w:tr>";
+        for (int c = 0; c < cols; ++c) {
+            QByteArray pr;
+            if (c == cols - 1 && (r == 100 || r == 101))
+                pr = r == 100 ? "<w:vMerge w:val=\"restart\"/>" : "<w:vMerge/>";
+            x += "<w:tc><w:tcPr>" + pr + "</w:tcPr>";
+            if (c == 0)
+                x += para(tag + QByteArray::number(r).rightJustified(3, '0'));
+            else
+                x += para("c" + QByteArray::number(c));
+            for (int i = 0; c == 0 && r % 7 == 3 && i < more; ++i)
+                x += para("more");
+            x += "</w:tc>";
+        }
+        x += "</w:tr>";
     }
-    x += "</w:tr>";
-  }
-  return x + "</w:tbl>";
+    return x + "</w:tbl>";
 }
 
-QByteArray package(const QByteArray& body) {
-  TxZipWriter z;
-  z.add("word/document.xml", "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
-                                 body + "</w:body></w:document>");
-  return z.finish();
+QByteArray package(const QByteArray& body)
+{
+    TxZipWriter z;
+    z.add("word/document.xml",
+          "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + body
+              + "</w:body></w:document>");
+    return z.finish();
 }
 
-QString run(const QString& prog, const QStringList& args) {
-  QProcess p;
-  p.start(prog, args);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput());
+QString run(const QString& prog, const QStringList& args)
+{
+    QProcess p;
+    p.start(prog, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
-}  // namespace
+} // namespace
 
 class TestPaged : public QObject {
-  Q_OBJECT
-  QTemporaryDir m_dir;
+    Q_OBJECT
+    QTemporaryDir m_dir;
 
 private slots:
-  void longTablesKeepEveryRowOnceInOrder_data() {
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("rowsA");
-    QTest::addColumn<int>("rowsB");
-    QTest::newRow("text around the tables")
-        << para("BEFORE") + table("A", 450, 3) + para("BETWEEN") + table("B", 260, 2) + para("AFTER") << 450 << 260;
-    QTest::newRow("tables first and last") << table("A", 450, 3) + table("B", 260, 2) << 450 << 260;
-    // some rows longer than a page: pieces must grow past them
-    QTest::newRow("rows taller than a page") << para("BEFORE") + table("A", 240, 2, 30) + para("AFTER") << 240 << 0;
-  }
-
-  void longTablesKeepEveryRowOnceInOrder() {
-    QFETCH(QByteArray, body);
-    QFETCH(int, rowsA);
-    QFETCH(int, rowsB);
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-      QSKIP("pdftotext (poppler-utils) could not be installed");
-    TxEngine e;
-    QVERIFY(e.load(package(body), FmtDoc));
-    TxPage pg = e.page();
-    pg.height = 6000;  // small pages: about twenty rows each
-    e.setPage(pg);
-    // red pictures after the text of some rows' last cells: each is drawn once
-    QImage red(40, 30, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    red.save(&buf, "PNG");
-    const int table = e.tableIds().value(0), last = e.columnCount(table);
-    int pictures = 0;
-    QStringList tallRows;  // a picture lifts its row's line above the other cells' text
-    for (int r : {5, 150, 300, 301, 420})
-      if (r <= rowsA) {
-        QVERIFY(e.insertPictureData(png, e.cellStart(table, r, last) - 1 + e.cellTextLength(table, r, last)) > 0);
-        ++pictures;
-        tallRows << QString("A%1").arg(r - 1, 3, 10, QChar('0'));
-      }
-    const QByteArray before = e.save(FmtDoc);
-    const QString text = e.text();
-
-    // the same document laid out whole, in one piece: the pages drawn from the
-    // pieces are the very pages of the whole layout
-    std::unique_ptr<QTextDocument> whole(e.document()->clone());
-    whole->setDocumentMargin(0);
-    whole->setPageSize(QSizeF(twToPx(pg.width - pg.left - pg.right), twToPx(pg.height - pg.top - pg.bottom)));
-    QCOMPARE(e.pageCount(), whole->pageCount());
-    qsizetype redPixels = 0;
-    for (int n = 1; n <= e.pageCount(); ++n) {
-      QImage pieces(int(twToPx(pg.width)), int(twToPx(pg.height)), QImage::Format_RGB32);
-      QImage one = pieces;
-      one.fill(Qt::white);
-      QPainter p(&pieces);
-      e.renderPage(p, n, 100);
-      p.end();
-      p.begin(&one);
-      QRectF clip(0, (n - 1) * whole->pageSize().height(), whole->pageSize().width(), whole->pageSize().height());
-      p.translate(twToPx(pg.left), twToPx(pg.top) - clip.top());
-      p.setClipRect(clip);
-      QAbstractTextDocumentLayout::PaintContext ctx;
-      ctx.clip = clip.adjusted(0, 0.5, 0, -0.5);
-      ctx.palette.setColor(QPalette::Text, Qt::black);
-      whole->documentLayout()->draw(&p, ctx);
-      p.end();
-      QVERIFY2(pieces == one, qPrintable(QString("page %1 differs").arg(n)));
-      for (int y = 0; y < pieces.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(pieces.constScanLine(y));
-        redPixels += std::count(line, line + pieces.width(), qRgb(255, 0, 0));
-      }
+    void longTablesKeepEveryRowOnceInOrder_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("rowsA");
+        QTest::addColumn<int>("rowsB");
+        QTest::newRow("text around the tables")
+            << para("BEFORE") + table("A", 450, 3) + para("BETWEEN") + table("B", 260, 2) + para("AFTER") << 450 << 260;
+        QTest::newRow("tables first and last") << table("A", 450, 3) + table("B", 260, 2) << 450 << 260;
+        // some rows longer than a page: pieces must grow past them
+        QTest::newRow("rows taller than a page") << para("BEFORE") + table("A", 240, 2, 30) + para("AFTER") << 240 << 0;
     }
-    QCOMPARE(redPixels, qsizetype(pictures) * 40 * 30);
 
-    const QString pdf = m_dir.path() + "/long.pdf";
-    QVERIFY(e.saveFile(pdf, FmtPdf));
-    QStringList rows;  // "A000".. and "B000".. in page order
-    QString around;
-    int lastRowPage = 0;
-    // pdftotext ends every page with a form feed
-    const QStringList pages = run("pdftotext", {"-layout", pdf, "-"}).split(QChar(12));
-    QCOMPARE(pages.size(), e.pageCount() + 1);
-    for (int n = 1; n <= e.pageCount(); ++n) {
-      for (const QString& line : pages[n - 1].split('\n')) {
-        QRegularExpressionMatch m = QRegularExpression("^\\s*([AB]\\d{3})\\b").match(line);
-        if (m.hasMatch()) {
-          rows << m.captured(1);
-          lastRowPage = n;
-          // a row's cells stay together: its first and second cells stand on
-          // one line (in two columns, row 101's second cell is joined to 100's)
-          if (!m.captured(1).endsWith("101") && !tallRows.contains(m.captured(1)))
-            QVERIFY2(line.contains("c1"), qPrintable(line));
+    void longTablesKeepEveryRowOnceInOrder()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, rowsA);
+        QFETCH(int, rowsB);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) could not be installed");
+        TxEngine e;
+        QVERIFY(e.load(package(body), FmtDoc));
+        TxPage pg = e.page();
+        pg.height = 6000; // small pages: about twenty rows each
+        e.setPage(pg);
+        // red pictures after the text of some rows' last cells: each is drawn once
+        QImage red(40, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        red.save(&buf, "PNG");
+        const int table = e.tableIds().value(0), last = e.columnCount(table);
+        int pictures = 0;
+        QStringList tallRows; // a picture lifts its row's line above the other cells' text
+        for (int r : {5, 150, 300, 301, 420})
+            if (r <= rowsA) {
+                QVERIFY(e.insertPictureData(png, e.cellStart(table, r, last) - 1 + e.cellTextLength(table, r, last))
+                        > 0);
+                ++pictures;
+                tallRows << QString("A%1").arg(r - 1, 3, 10, QChar('0'));
+            }
+        const QByteArray before = e.save(FmtDoc);
+        const QString text = e.text();
+
+        // the same document laid out whole, in one piece: the pages drawn from the
+        // pieces are the very pages of the whole layout
+        std::unique_ptr<QTextDocument> whole(e.document()->clone());
+        whole->setDocumentMargin(0);
+        whole->setPageSize(QSizeF(twToPx(pg.width - pg.left - pg.right), twToPx(pg.height - pg.top - pg.bottom)));
+        QCOMPARE(e.pageCount(), whole->pageCount());
+        qsizetype redPixels = 0;
+        for (int n = 1; n <= e.pageCount(); ++n) {
+            QImage pieces(int(twToPx(pg.width)), int(twToPx(pg.height)), QImage::Format_RGB32);
+            QImage one = pieces;
+            one.fill(Qt::white);
+            QPainter p(&pieces);
+            e.renderPage(p, n, 100);
+            p.end();
+            p.begin(&one);
+            QRectF clip(0, (n - 1) * whole->pageSize().height(), whole->pageSize().width(), whole->pageSize().height());
+            p.translate(twToPx(pg.left), twToPx(pg.top) - clip.top());
+            p.setClipRect(clip);
+            QAbstractTextDocumentLayout::PaintContext ctx;
+            ctx.clip = clip.adjusted(0, 0.5, 0, -0.5);
+            ctx.palette.setColor(QPalette::Text, Qt::black);
+            whole->documentLayout()->draw(&p, ctx);
+            p.end();
+            QVERIFY2(pieces == one, qPrintable(QString("page %1 differs").arg(n)));
+            for (int y = 0; y < pieces.height(); ++y) {
+                const QRgb* line = reinterpret_cast<const QRgb*>(pieces.constScanLine(y));
+                redPixels += std::count(line, line + pieces.width(), qRgb(255, 0, 0));
+            }
         }
-        for (const char* w : {"BEFORE", "BETWEEN", "AFTER"})
-          if (line.contains(w)) around += QString(w) + QString::number(n) + " ";
-      }
-    }
-    QStringList expected;
-    for (int r = 0; r < rowsA; ++r) expected << QString("A%1").arg(r, 3, 10, QChar('0'));
-    for (int r = 0; r < rowsB; ++r) expected << QString("B%1").arg(r, 3, 10, QChar('0'));
-    QCOMPARE(rows, expected);
-    if (body.contains("BEFORE")) {
-      QVERIFY2(around.startsWith("BEFORE1 "), qPrintable(around));
-      QVERIFY2(around.contains("AFTER" + QString::number(e.pageCount())), qPrintable(around));
-    }
-    if (body.contains("BETWEEN")) QVERIFY2(around.contains("BETWEEN"), qPrintable(around));
-    QVERIFY(lastRowPage >= e.pageCount() - 1);
+        QCOMPARE(redPixels, qsizetype(pictures) * 40 * 30);
 
-    // printing and the PDF leave the user's document as it was
-    QCOMPARE(e.text(), text);
-    QCOMPARE(e.save(FmtDoc), before);
-  }
+        const QString pdf = m_dir.path() + "/long.pdf";
+        QVERIFY(e.saveFile(pdf, FmtPdf));
+        QStringList rows; // "A000".. and "B000".. in page order
+        QString around;
+        int lastRowPage = 0;
+        // pdftotext ends every page with a form feed
+        const QStringList pages = run("pdftotext", {"-layout", pdf, "-"}).split(QChar(12));
+        QCOMPARE(pages.size(), e.pageCount() + 1);
+        for (int n = 1; n <= e.pageCount(); ++n) {
+            for (const QString& line : pages[n - 1].split('\n')) {
+                QRegularExpressionMatch m = QRegularExpression("^\\s*([AB]\\d{3})\\b").match(line);
+                if (m.hasMatch()) {
+                    rows << m.captured(1);
+                    lastRowPage = n;
+                    // a row's cells stay together: its first and second cells stand on
+                    // one line (in two columns, row 101's second cell is joined to 100's)
+                    if (!m.captured(1).endsWith("101") && !tallRows.contains(m.captured(1)))
+                        QVERIFY2(line.contains("c1"), qPrintable(line));
+                }
+                for (const char* w : {"BEFORE", "BETWEEN", "AFTER"})
+                    if (line.contains(w))
+                        around += QString(w) + QString::number(n) + " ";
+            }
+        }
+        QStringList expected;
+        for (int r = 0; r < rowsA; ++r)
+            expected << QString("A%1").arg(r, 3, 10, QChar('0'));
+        for (int r = 0; r < rowsB; ++r)
+            expected << QString("B%1").arg(r, 3, 10, QChar('0'));
+        QCOMPARE(rows, expected);
+        if (body.contains("BEFORE")) {
+            QVERIFY2(around.startsWith("BEFORE1 "), qPrintable(around));
+            QVERIFY2(around.contains("AFTER" + QString::number(e.pageCount())), qPrintable(around));
+        }
+        if (body.contains("BETWEEN"))
+            QVERIFY2(around.contains("BETWEEN"), qPrintable(around));
+        QVERIFY(lastRowPage >= e.pageCount() - 1);
+
+        // printing and the PDF leave the user's document as it was
+        QCOMPARE(e.text(), text);
+        QCOMPARE(e.save(FmtDoc), before);
+    }
 };
 
 QTEST_MAIN(TestPaged)

@@ -20,109 +20,120 @@ namespace {
 // Counts the view's own layout changes: viewport resizes and scroll-bar shows/hides.
 class LayoutCounter : public QObject {
 public:
-  explicit LayoutCounter(TxView& v) {
-    v.viewport()->installEventFilter(this);
-    v.verticalScrollBar()->installEventFilter(this);
-    v.horizontalScrollBar()->installEventFilter(this);
-  }
-  int changes = 0;
+    explicit LayoutCounter(TxView& v)
+    {
+        v.viewport()->installEventFilter(this);
+        v.verticalScrollBar()->installEventFilter(this);
+        v.horizontalScrollBar()->installEventFilter(this);
+    }
+    int changes = 0;
 
 protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::Hide) ++changes;
-    return false;
-  }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::Hide)
+            ++changes;
+        return false;
+    }
 };
 
 // A view that never settles keeps the event loop busy inside one call, where
 // no timer of the test can fire: a watchdog thread fails the test instead.
 class HangGuard {
 public:
-  HangGuard(int seconds, QByteArray what)
-      : m_what(std::move(what)), m_t([this, seconds] {
-          std::unique_lock<std::mutex> l(m_m);
-          if (!m_cv.wait_for(l, std::chrono::seconds(seconds), [this] { return m_done; })) {
-            std::fprintf(stderr, "FAIL!  : %s: the event loop did not drain within %d s\n", m_what.constData(), seconds);
-            std::fflush(stderr);
-            std::_Exit(1);
-          }
-        }) {}
-  ~HangGuard() {
+    HangGuard(int seconds, QByteArray what)
+        : m_what(std::move(what)), m_t([this, seconds] {
+              std::unique_lock<std::mutex> l(m_m);
+              if (!m_cv.wait_for(l, std::chrono::seconds(seconds), [this] { return m_done; })) {
+                  std::fprintf(stderr, "FAIL!  : %s: the event loop did not drain within %d s\n", m_what.constData(),
+                               seconds);
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              }
+          })
     {
-      std::lock_guard<std::mutex> l(m_m);
-      m_done = true;
     }
-    m_cv.notify_all();
-    m_t.join();
-  }
+    ~HangGuard()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_m);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_t.join();
+    }
 
 private:
-  QByteArray m_what;
-  std::mutex m_m;
-  std::condition_variable m_cv;
-  bool m_done = false;
-  std::thread m_t;
+    QByteArray m_what;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_t;
 };
 
 // Runs the event loop until a whole round passes without a layout change.
 // Gives back the rounds it took, or -1 when the bound was reached first.
-int drain(LayoutCounter& c, int bound = 300) {
-  for (int round = 0; round < bound; ++round) {
-    const int before = c.changes;
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents();
-    if (c.changes == before) return round;
-  }
-  return -1;
+int drain(LayoutCounter& c, int bound = 300)
+{
+    for (int round = 0; round < bound; ++round) {
+        const int before = c.changes;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+        if (c.changes == before)
+            return round;
+    }
+    return -1;
 }
 
-}  // namespace
+} // namespace
 
 class TestView : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
 private slots:
-  void settlesAfterResizes_data() {
-    QTest::addColumn<int>("zoom");
-    QTest::addColumn<int>("viewMode");
-    QTest::newRow("100 %") << 100 << 0;
-    QTest::newRow("80 %") << 80 << 0;
-    QTest::newRow("60 %") << 60 << 0;
-    QTest::newRow("80 % page view") << 80 << 2;
-  }
-
-  // A series of window sizes, each crossing the height at which the text needs
-  // a scroll bar at 100 % but not at the zoom; every one has to settle.
-  void settlesAfterResizes() {
-    QFETCH(int, zoom);
-    QFETCH(int, viewMode);
-    HangGuard guard(120, QByteArray("TxView at ") + QTest::currentDataTag());
-    TxEngine e;
-    QString text;
-    for (int i = 0; i < 40; ++i)
-      text += QStringLiteral("第%1段落 折り返しを試す文書の行です。いろはにほへと ちりぬるを\n").arg(i);
-    e.setSelText(text);
-    e.setViewMode(viewMode);
-    e.setZoom(zoom);
-    TxView v(&e);
-    v.resize(420, 300);
-    v.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&v));
-    LayoutCounter c(v);
-    QVERIFY2(drain(c) >= 0, "the view did not settle after it was shown");
-    for (int h = 120; h <= 1200; h += 45) {
-      for (int w : {300, 420, 611}) {
-        v.resize(w, h);
-        const int rounds = drain(c);
-        QVERIFY2(rounds >= 0, qPrintable(QStringLiteral("no rest at %1x%2").arg(w).arg(h)));
-      }
+    void settlesAfterResizes_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("viewMode");
+        QTest::newRow("100 %") << 100 << 0;
+        QTest::newRow("80 %") << 80 << 0;
+        QTest::newRow("60 %") << 60 << 0;
+        QTest::newRow("80 % page view") << 80 << 2;
     }
-    // The last size keeps the whole text reachable at the zoom.
-    QScrollBar* vb = v.verticalScrollBar();
-    const double docH = v.document()->size().height() * e.zoom() / 100.0;
-    QVERIFY(vb->maximum() + v.viewport()->height() >= int(docH) - 2);
-  }
+
+    // A series of window sizes, each crossing the height at which the text needs
+    // a scroll bar at 100 % but not at the zoom; every one has to settle.
+    void settlesAfterResizes()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, viewMode);
+        HangGuard guard(120, QByteArray("TxView at ") + QTest::currentDataTag());
+        TxEngine e;
+        QString text;
+        for (int i = 0; i < 40; ++i)
+            text += QStringLiteral("第%1段落 折り返しを試す文書の行です。いろはにほへと ちりぬるを\n").arg(i);
+        e.setSelText(text);
+        e.setViewMode(viewMode);
+        e.setZoom(zoom);
+        TxView v(&e);
+        v.resize(420, 300);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        LayoutCounter c(v);
+        QVERIFY2(drain(c) >= 0, "the view did not settle after it was shown");
+        for (int h = 120; h <= 1200; h += 45) {
+            for (int w : {300, 420, 611}) {
+                v.resize(w, h);
+                const int rounds = drain(c);
+                QVERIFY2(rounds >= 0, qPrintable(QStringLiteral("no rest at %1x%2").arg(w).arg(h)));
+            }
+        }
+        // The last size keeps the whole text reachable at the zoom.
+        QScrollBar* vb = v.verticalScrollBar();
+        const double docH = v.document()->size().height() * e.zoom() / 100.0;
+        QVERIFY(vb->maximum() + v.viewport()->height() >= int(docH) - 2);
+    }
 };
 
 QTEST_MAIN(TestView)

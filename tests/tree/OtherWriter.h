@@ -17,7 +17,8 @@ public:
     // driver: "QSQLITE" or "QPSQL"; open sets the connection's database and opens it.
     OtherWriter(const QString& driver, Open open, qint32 parent, qint32 firstPage)
     {
-        m_thread.reset(QThread::create([this, driver, open, parent, firstPage] { run(driver, open, parent, firstPage); }));
+        m_thread.reset(
+            QThread::create([this, driver, open, parent, firstPage] { run(driver, open, parent, firstPage); }));
         m_thread->start();
     }
     ~OtherWriter() { stop(); }

@@ -32,8 +32,20 @@
 namespace TreeFixture {
 
 enum Page : qint32 {
-    Top = 1001, Ch1 = 1002, Ch2 = 1003, Diary = 1004, SecA = 1005, SecB = 1006, Hidden = 1007,
-    Appx = 1008, Index = 1009, D1 = 1010, D2 = 1011, D3 = 1012, Ghost = 1020, Orphan = 1030,
+    Top = 1001,
+    Ch1 = 1002,
+    Ch2 = 1003,
+    Diary = 1004,
+    SecA = 1005,
+    SecB = 1006,
+    Hidden = 1007,
+    Appx = 1008,
+    Index = 1009,
+    D1 = 1010,
+    D2 = 1011,
+    D3 = 1012,
+    Ghost = 1020,
+    Orphan = 1030,
 };
 
 inline zSvr& db() { return zSvr::inst(); }
@@ -42,10 +54,7 @@ inline zSvr& db() { return zSvr::inst(); }
 inline QDateTime day(int d, int hour = 12) { return QDateTime(QDate(2020, 1, d), QTime(hour, 0)); }
 
 // Creates a new document database file at path and opens it as the shared database.
-inline bool Open(const QString& path)
-{
-    return zDbSchema::CreateFile(path) && db().D_StDcDb(path);
-}
+inline bool Open(const QString& path) { return zDbSchema::CreateFile(path) && db().D_StDcDb(path); }
 
 inline bool AddPage(qint32 no, const QString& title, const QString& text = QString(), bool cod = false,
                     const QDateTime& udt = QDateTime())
@@ -114,9 +123,9 @@ inline bool OpenCopy(const QString& from, const QString& to)
 
 struct Big {
     int pages = 0;
-    qint32 wideTop = 0;     // the top page with the wide level
-    qint32 deepTop = 0;     // the top page above the chain
-    qint32 deepLeaf = 0;    // the page at the bottom of the chain
+    qint32 wideTop = 0; // the top page with the wide level
+    qint32 deepTop = 0; // the top page above the chain
+    qint32 deepLeaf = 0; // the page at the bottom of the chain
     int deepLevels = 0;
     int wideChildren = 0;
     int topPages = 0;
@@ -133,7 +142,7 @@ inline bool insertRows(const QString& head, const QStringList& rows)
             return false;
     return true;
 }
-}
+} // namespace detail
 
 inline Big BuildBig()
 {
@@ -173,8 +182,8 @@ inline Big BuildBig()
     b.pages = int(pages.size());
     bool ok = db().D_Tran(0);
     ok = ok && detail::insertRows("Insert Into msDoc (noDoc, szDoc, txDoc) Values ", pages);
-    ok = ok && detail::insertRows("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values ",
-                                  places);
+    ok = ok
+        && detail::insertRows("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values ", places);
     db().D_Tran(ok ? 1 : 2);
     if (!ok)
         b.pages = 0;
@@ -198,7 +207,11 @@ inline QStringList Rows()
     QStringList l;
     const zAry a = db().R_Ary("Select noLfP, noLfC, boLnk, inSrt, szDoc From tbTree Order By noLfP, noLfC");
     for (const QVariantList& r : a.rows)
-        l << QString("%1>%2:%3:%4:%5").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt()).arg(r[3].toInt())
+        l << QString("%1>%2:%3:%4:%5")
+                 .arg(r[0].toInt())
+                 .arg(r[1].toInt())
+                 .arg(r[2].toInt())
+                 .arg(r[3].toInt())
                  .arg(r[4].toString());
     return l;
 }
@@ -207,12 +220,10 @@ inline QStringList Rows()
 // trigger condition over NEW or OLD) fail, as a failing disk or server would.
 inline bool InjectFailure(const QString& name, const QString& event, const QString& when)
 {
-    return db().D_ExeSq(QString("Create Trigger %1 Before %2 On tbTree When %3 Begin Select Raise(Abort, 'injected'); End")
-                            .arg(name, event, when));
+    return db().D_ExeSq(
+        QString("Create Trigger %1 Before %2 On tbTree When %3 Begin Select Raise(Abort, 'injected'); End")
+            .arg(name, event, when));
 }
-inline bool DropFailure(const QString& name)
-{
-    return db().D_ExeSq("Drop Trigger " + name);
-}
+inline bool DropFailure(const QString& name) { return db().D_ExeSq("Drop Trigger " + name); }
 
-}
+} // namespace TreeFixture

@@ -29,9 +29,10 @@ public:
     {
         tree = new uTrX(this);
         tree->setGeometry(0, 0, 320, 600);
-        connect(tree, &uTrX::eSetDoc, this, [this](const QString& p, const QString& n, const QString& s, int j, bool h) {
-            log << QString("doc:%1/%2/%3/%4/%5").arg(p, n, s).arg(j).arg(h ? 1 : 0);
-        });
+        connect(tree, &uTrX::eSetDoc, this,
+                [this](const QString& p, const QString& n, const QString& s, int j, bool h) {
+                    log << QString("doc:%1/%2/%3/%4/%5").arg(p, n, s).arg(j).arg(h ? 1 : 0);
+                });
         connect(tree, &uTrX::eFmMsg, this, [this](const QString& m) { log << "msg:" + m; });
         connect(tree, &uTrX::eChkMove, this, [this](bool& c) {
             log << "chk";

@@ -32,8 +32,14 @@ QStringList under(qint32 p)
 {
     QStringList l;
     for (const QVariantList& r :
-         db().R_Ary("Select noLfC, boLnk, inSrt, boHide, boHogo From tbTree Where noLfP=? Order By inSrt, noLfC", {p}).rows)
-        l << QString("%1:%2:%3:%4%5").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt()).arg(r[3].toInt()).arg(r[4].toInt());
+         db().R_Ary("Select noLfC, boLnk, inSrt, boHide, boHogo From tbTree Where noLfP=? Order By inSrt, noLfC", {p})
+             .rows)
+        l << QString("%1:%2:%3:%4%5")
+                 .arg(r[0].toInt())
+                 .arg(r[1].toInt())
+                 .arg(r[2].toInt())
+                 .arg(r[3].toInt())
+                 .arg(r[4].toInt());
     return l;
 }
 
@@ -105,7 +111,7 @@ private slots:
     void actions_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<qint32>("current");   // the caller's selected page
+        QTest::addColumn<qint32>("current"); // the caller's selected page
         QTest::addColumn<QList<qint32>>("pick"); // the way to the page picked in the dialog
         QTest::addColumn<int>("button");
         QTest::addColumn<QList<qint32>>("untick");
@@ -133,7 +139,8 @@ private slots:
             << QStringList({"1005:0:0:00", "1006:0:1:00"});
         QTest::newRow("a page already under the target is left where it was")
             << 0 << qint32(Ch1) << QList<qint32>{Top, Ch2} << 2 << none << qint32(Ch2)
-            << QStringList({"1005:1:0:00", "1007:0:1:10", "1006:0:2:00"}) << qint32(Ch1) << QStringList({"1005:0:0:00"});
+            << QStringList({"1005:1:0:00", "1007:0:1:10", "1006:0:2:00"}) << qint32(Ch1)
+            << QStringList({"1005:0:0:00"});
     }
     void actions()
     {
@@ -219,10 +226,14 @@ private slots:
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("when");
-        QTest::newRow("move: second insert") << 2 << "Insert" << "NEW.noLfC = 1006";
-        QTest::newRow("move: removal from the source") << 2 << "Delete" << "OLD.noLfC = 1006";
-        QTest::newRow("links: second insert") << 0 << "Insert" << "NEW.noLfC = 1006";
-        QTest::newRow("new pages: second placement") << 1 << "Insert" << "NEW.noLfC = 1032";
+        QTest::newRow("move: second insert") << 2 << "Insert"
+                                             << "NEW.noLfC = 1006";
+        QTest::newRow("move: removal from the source") << 2 << "Delete"
+                                                       << "OLD.noLfC = 1006";
+        QTest::newRow("links: second insert") << 0 << "Insert"
+                                              << "NEW.noLfC = 1006";
+        QTest::newRow("new pages: second placement") << 1 << "Insert"
+                                                     << "NEW.noLfC = 1032";
     }
     void failureChangesNothing()
     {
@@ -290,18 +301,20 @@ private slots:
     void orderNumbersStayUniqueUnderAnotherWriter()
     {
         const QString file = db().sSvr;
-        OtherWriter other("QSQLITE",
-                          [file](QSqlDatabase& c) {
-                              c.setDatabaseName(file);
-                              c.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-                              return c.open();
-                          },
-                          Appx, 5000);
+        OtherWriter other(
+            "QSQLITE",
+            [file](QSqlDatabase& c) {
+                c.setDatabaseName(file);
+                c.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+                return c.open();
+            },
+            Appx, 5000);
         QTRY_VERIFY(other.done() > 0);
         for (int i = 0; i < 10; ++i)
             QVERIFY(TreeBatch::Place(TreeBatch::Kind::New, Ch1, Appx, {SecA, SecB}, false).ok);
         QVERIFY(other.stop() > 0);
-        QVERIFY(db().R_Ary("Select inSrt From tbTree Where noLfP = ? Group By inSrt Having Count(*) > 1", {Appx}).isEmpty());
+        QVERIFY(db().R_Ary("Select inSrt From tbTree Where noLfP = ? Group By inSrt Having Count(*) > 1", {Appx})
+                    .isEmpty());
         QCOMPARE(db().R_Val("Select Count(*) From tbTree Where noLfP = ? And szDoc <> 'other'", 0, {Appx}).toInt(), 21);
     }
 

@@ -78,13 +78,13 @@ private slots:
         h.tree->trView->scrollToBottom();
         QVERIFY(wide->childCount() > first);
         QVERIFY(wide->childCount() < m_big.wideChildren);
-        const qint32 firstWide = 1001 + m_big.topPages;  // the wide pages follow the top ones
+        const qint32 firstWide = 1001 + m_big.topPages; // the wide pages follow the top ones
         const qint32 last = firstWide + m_big.wideChildren - 1;
         QString title = QStringLiteral("renamed");
         h.tree->UdtNd(title, QStringLiteral("W%1").arg(last), last);
-        QVERIFY(wide->childCount() < m_big.wideChildren);  // renamed where it waits
+        QVERIFY(wide->childCount() < m_big.wideChildren); // renamed where it waits
         QString exp, act;
-        h.tree->GetExPndNds(exp, act);  // a walk of the open levels makes their nodes
+        h.tree->GetExPndNds(exp, act); // a walk of the open levels makes their nodes
         QCOMPARE(wide->childCount(), m_big.wideChildren);
         QCOMPARE(wide->child(m_big.wideChildren - 1)->text(0), title);
         QCOMPARE(wide->child(1)->text(0), QStringLiteral("W%1").arg(firstWide + 1));
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(got.size(), m_big.wideChildren + 1);
         QCOMPARE(QSet<qint32>(got.begin(), got.end()).size(), got.size());
         QCOMPARE(got.first(), firstWide);
-        QCOMPARE(got.indexOf(1002), 600);  // after the orders 0 to 599, before the other 600 (lower page)
+        QCOMPARE(got.indexOf(1002), 600); // after the orders 0 to 599, before the other 600 (lower page)
         QVERIFY(db().D_Tran(2));
     }
 

@@ -135,7 +135,8 @@ private slots:
         QVERIFY(InjectFailure("failCod", "Insert", "NEW.noLfC = 1045"));
         QString t = "1月4日";
         h->tree->UdtNd(t, "", 1045);
-        QCOMPARE(Prompt::Script::Last().text, QString("新規ﾍﾟｰｼﾞの位置をﾂﾘｰに登録できませんでした。\nもう一度保存して下さい"));
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("新規ﾍﾟｰｼﾞの位置をﾂﾘｰに登録できませんでした。\nもう一度保存して下さい"));
         QVERIFY(h->tree->bNewEntry());
         QVERIFY(DropFailure("failCod"));
         h->tree->UdtNd(t, "", 1045);

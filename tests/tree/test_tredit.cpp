@@ -195,8 +195,10 @@ private slots:
     {
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("when");
-        QTest::newRow("insert fails") << "Insert" << "NEW.noLfC = 1005";
-        QTest::newRow("delete fails") << "Delete" << "OLD.noLfC = 1005";
+        QTest::newRow("insert fails") << "Insert"
+                                      << "NEW.noLfC = 1005";
+        QTest::newRow("delete fails") << "Delete"
+                                      << "OLD.noLfC = 1005";
     }
     void failedCutAndPasteLeavesTheDatabase()
     {
@@ -276,7 +278,8 @@ private slots:
         select(Index);
         binder.entries()[9]->trigger();
         QCOMPARE(lnkOf(Appx, Appx), -1);
-        QCOMPARE(Prompt::Script::Last().text, QString("ﾍﾟｰｼﾞをそのﾍﾟｰｼﾞ自身やその下位のﾍﾟｰｼﾞの下に置くことはできません"));
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("ﾍﾟｰｼﾞをそのﾍﾟｰｼﾞ自身やその下位のﾍﾟｰｼﾞの下に置くことはできません"));
         binder.entries()[4]->trigger();
         QCOMPARE(lnkOf(Appx, SecB), 1);
         h->tree->ClearItem(true);
@@ -288,12 +291,18 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("page number") << "1006" << "doc:1002/1006/節B/0/0";
-        QTest::newRow("path to the link") << "1005,1003,1001,0" << "doc:1003/1005/節A/0/0";
-        QTest::newRow("broken path") << "1005,1099,1001,0" << "doc:1001/1004/日誌/0/0";
-        QTest::newRow("no original") << "1005" << "";
-        QTest::newRow("cycle of originals") << "1050" << "";
-        QTest::newRow("zero") << "0" << "";
+        QTest::newRow("page number") << "1006"
+                                     << "doc:1002/1006/節B/0/0";
+        QTest::newRow("path to the link") << "1005,1003,1001,0"
+                                          << "doc:1003/1005/節A/0/0";
+        QTest::newRow("broken path") << "1005,1099,1001,0"
+                                     << "doc:1001/1004/日誌/0/0";
+        QTest::newRow("no original") << "1005"
+                                     << "";
+        QTest::newRow("cycle of originals") << "1050"
+                                            << "";
+        QTest::newRow("zero") << "0"
+                              << "";
     }
     void openDownToAPage()
     {

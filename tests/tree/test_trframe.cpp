@@ -177,7 +177,8 @@ private slots:
         QVERIFY(h->tree->bSearching());
         search("beta");
         QCOMPARE(foundPages(), scanned("beta"));
-        QCOMPARE(h->take(), QStringList({kWait, kWait, "msg:" + Vb_full(scanned("beta").size()) + " 件候補がありました"}));
+        QCOMPARE(h->take(),
+                 QStringList({kWait, kWait, "msg:" + Vb_full(scanned("beta").size()) + " 件候補がありました"}));
         // A cleared tree drops its search; a closed one leaves no thread behind.
         search("alpha", false);
         h->tree->ClearItem(true);
@@ -224,7 +225,7 @@ private slots:
         h->tree->SetFrame(2);
         for (int round = 0; round < 30; ++round) {
             search("alpha", false);
-            search("beta", false);  // back to back: the second drops the first
+            search("beta", false); // back to back: the second drops the first
             QVERIFY(TreeFixture::db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = 1001",
                                                {round % 2 ? "alpha beta" : "omega"}));
             const QString word = round % 3 ? "alpha" : "beta";
@@ -318,7 +319,8 @@ private slots:
     {
         uTrX* t = h->tree;
         t->SetRcnt("1009", "索引");
-        t->SetRcntLst("更新順", "最近更新したﾍﾟｰｼﾞ", "Select szDoc, noDoc From msDoc Where noDoc < 1003 Order By noDoc");
+        t->SetRcntLst("更新順", "最近更新したﾍﾟｰｼﾞ",
+                      "Select szDoc, noDoc From msDoc Where noDoc < 1003 Order By noDoc");
         QCOMPARE(t->stTab->tabText(2), QString("更新順"));
         QCOMPARE(t->stTab->tabToolTip(2), QString("最近更新したﾍﾟｰｼﾞ"));
         QVERIFY(t->cmClrRsnt->isHidden());
@@ -342,7 +344,7 @@ private slots:
         l->rows()->append({QStringLiteral("後"), 9});
         QCOMPARE(l->model()->rowCount(), uTrXPageRows::kBatch);
         l->rows()->removeRow(n - 1);
-        l->setCurrentRow(n - 1);  // the appended row, now last
+        l->setCurrentRow(n - 1); // the appended row, now last
         QCOMPARE(l->model()->rowCount(), n);
         QCOMPARE(l->currentIndex().data().toString(), QStringLiteral("後"));
         QCOMPARE(l->model()->index(n - 2, 0).data(Qt::UserRole + 1).toInt(), 5000 + n - 2);

@@ -86,7 +86,8 @@ private slots:
         QStringList rows;
         for (int i = 0; i < h->tree->lsCod->topLevelItemCount(); ++i)
             rows << h->tree->lsCod->topLevelItem(i)->text(0) + " " + h->tree->lsCod->topLevelItem(i)->text(1);
-        QCOMPARE(rows, QStringList({"1月2日 20/01/12 12:00:00", "1月3日 20/01/11 12:00:00", "1月1日 20/01/10 12:00:00"}));
+        QCOMPARE(rows,
+                 QStringList({"1月2日 20/01/12 12:00:00", "1月3日 20/01/11 12:00:00", "1月1日 20/01/10 12:00:00"}));
         QCOMPARE(h->docs(), QStringList({"doc:1001/1004/日誌/0/0"}));
     }
 
@@ -165,10 +166,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("cleaned") << "  新 しい&題 " << "新しい題";
-        QTest::newRow("quote inside") << "it's 題" << "its題";
-        QTest::newRow("blanks only") << "   " << "第一章";
-        QTest::newRow("removed characters only") << "\"'&<> " << "第一章";
+        QTest::newRow("cleaned") << "  新 しい&題 "
+                                 << "新しい題";
+        QTest::newRow("quote inside") << "it's 題"
+                                      << "its題";
+        QTest::newRow("blanks only") << "   "
+                                     << "第一章";
+        QTest::newRow("removed characters only") << "\"'&<> "
+                                                 << "第一章";
     }
     void captionEdit()
     {
@@ -185,7 +190,8 @@ private slots:
         QCOMPARE(caption(Top, Ch1), stored);
         QCOMPARE(h->item(Ch1)->text(0), stored);
         QCOMPARE(db().R_Val("Select szDoc From msDoc Where noDoc=?", {}, {int(Ch1)}).toString(), QString("第一章"));
-        const QDateTime dy = zSvr::vDate(db().R_Val("Select dyUdt From tbTree Where noLfP=? And noLfC=?", {}, {int(Top), int(Ch1)}));
+        const QDateTime dy =
+            zSvr::vDate(db().R_Val("Select dyUdt From tbTree Where noLfP=? And noLfC=?", {}, {int(Top), int(Ch1)}));
         QCOMPARE(dy != day(1), stored != "第一章");
     }
 
@@ -241,7 +247,8 @@ private slots:
         QVERIFY(AddPage(1041, "題"));
         QString t = "題";
         h->tree->UdtNd(t, "", 1041);
-        QCOMPARE(Prompt::Script::Last().text, QString("新規ﾍﾟｰｼﾞの位置をﾂﾘｰに登録できませんでした。\nもう一度保存して下さい"));
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("新規ﾍﾟｰｼﾞの位置をﾂﾘｰに登録できませんでした。\nもう一度保存して下さい"));
         QVERIFY(h->tree->bNewPending());
         QCOMPARE(h->tree->node("NewNode")->text(0), t);
         QVERIFY(DropFailure("failNew"));
@@ -357,10 +364,15 @@ private slots:
         QTest::addColumn<QString>("exp");
         QTest::addColumn<QString>("act");
         QTest::addColumn<QStringList>("docs");
-        QTest::newRow("two levels down") << "1006" << "0-1001,1001-1002,1002-" << "1002-1006"
-                                         << QStringList({"doc:1002/1006/節B/0/0"});
-        QTest::newRow("no placement") << "1030" << ",-" << "-1030" << QStringList();
-        QTest::newRow("cycle") << "1050" << "1050,1050-1051,1051-" << "1051-1050" << QStringList();
+        QTest::newRow("two levels down") << "1006"
+                                         << "0-1001,1001-1002,1002-"
+                                         << "1002-1006" << QStringList({"doc:1002/1006/節B/0/0"});
+        QTest::newRow("no placement") << "1030"
+                                      << ",-"
+                                      << "-1030" << QStringList();
+        QTest::newRow("cycle") << "1050"
+                               << "1050,1050-1051,1051-"
+                               << "1051-1050" << QStringList();
     }
     void expandedStateFromPageNumber()
     {

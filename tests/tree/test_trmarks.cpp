@@ -16,7 +16,8 @@ class TestTrMarks : public QObject {
     static QStringList marks(qint32 c)
     {
         QStringList l;
-        for (const QVariantList& r : db().R_Ary("Select noLfP, boLnk From tbTree Where noLfC=? Order By noLfP", {c}).rows)
+        for (const QVariantList& r :
+             db().R_Ary("Select noLfP, boLnk From tbTree Where noLfC=? Order By noLfP", {c}).rows)
             l << QString("%1:%2").arg(r[0].toInt()).arg(r[1].toInt());
         return l;
     }
@@ -68,10 +69,11 @@ private slots:
         QTest::addColumn<QStringList>("after");
         QTest::newRow("lowest other parent") << "" << QStringList({"1002:1", "1003:0", "1008:1"});
         QTest::newRow("other parent is the top")
-            << "Delete From tbTree Where noLfC=1005 And noLfP<>1002; Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk) Values (0, 1005, 9, '節A', 1)"
+            << "Delete From tbTree Where noLfC=1005 And noLfP<>1002; Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, "
+               "boLnk) Values (0, 1005, 9, '節A', 1)"
             << QStringList({"0:0", "1002:1"});
-        QTest::newRow("no other placement") << "Delete From tbTree Where noLfC=1005 And noLfP<>1002"
-                                            << QStringList({"1002:0"});
+        QTest::newRow("no other placement")
+            << "Delete From tbTree Where noLfC=1005 And noLfP<>1002" << QStringList({"1002:0"});
         QTest::newRow("after the dialog wrote the link mark")
             << "Delete From tbTree Where noLfC=1005 And noLfP<>1002; Update tbTree Set boLnk=1 Where noLfC=1005"
             << QStringList({"1002:0"});

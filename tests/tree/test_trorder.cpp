@@ -16,7 +16,8 @@ class TestTrOrder : public QObject {
     static QStringList order(qint32 p)
     {
         QStringList l;
-        for (const QVariantList& r : db().R_Ary("Select noLfC, inSrt From tbTree Where noLfP=? Order By inSrt, noLfC", {p}).rows)
+        for (const QVariantList& r :
+             db().R_Ary("Select noLfC, inSrt From tbTree Where noLfP=? Order By inSrt, noLfC", {p}).rows)
             l << QString("%1:%2").arg(r[0].toInt()).arg(r[1].toInt());
         return l;
     }
@@ -40,9 +41,9 @@ private slots:
 
     void newPlacement_data()
     {
-        QTest::addColumn<int>("at");        // page of the selected node
+        QTest::addColumn<int>("at"); // page of the selected node
         QTest::addColumn<int>("rel");
-        QTest::addColumn<int>("parent");    // page the new placement goes under
+        QTest::addColumn<int>("parent"); // page the new placement goes under
         QTest::addColumn<QStringList>("sorted");
         QTest::newRow("before") << int(Ch2) << 0 << int(Top)
                                 << QStringList({"1002:0", "1040:1", "1003:2", "1004:3", "1020:3"});

@@ -25,7 +25,7 @@ class TestTrPicker : public QObject {
     Q_OBJECT
 
     SmallDbCase m_db;
-    std::unique_ptr<TreeHost> h;   // stands for the main window's tree
+    std::unique_ptr<TreeHost> h; // stands for the main window's tree
     std::unique_ptr<sbTrX> w;
 
     static void giveDocument(qint32 no, const QString& text)
@@ -81,7 +81,8 @@ private slots:
         QTest::addColumn<qint32>("page");
         QTest::addColumn<qint32>("parent");
         QTest::addColumn<QStringList>("result");
-        QTest::newRow("tag on a link placement") << true << qint32(SecA) << qint32(Ch2) << QStringList({"1003_1005", "節A"});
+        QTest::newRow("tag on a link placement")
+            << true << qint32(SecA) << qint32(Ch2) << QStringList({"1003_1005", "節A"});
         QTest::newRow("tag on the original") << true << qint32(SecA) << qint32(Ch1) << QStringList({"1005", "節A"});
         QTest::newRow("page, not a tag") << false << qint32(SecA) << qint32(Ch2) << QStringList({"1005", "節A"});
         QTest::newRow("top-level page") << false << qint32(Index) << qint32(Appx) << QStringList({"1009", "索引"});
@@ -134,8 +135,9 @@ private slots:
         });
         QCOMPARE(got, QStringList({"1007", "隠し節"}));
         const auto asked = Prompt::Script::AskedAll();
-        QCOMPARE(asked.size(), 3);   // the picker itself, then the question twice
-        QCOMPARE(asked[1].text, QString("現在のページは、非公開です　HTM Epubには出力されません\nこのページへタグ挿入しますか"));
+        QCOMPARE(asked.size(), 3); // the picker itself, then the question twice
+        QCOMPARE(asked[1].text,
+                 QString("現在のページは、非公開です　HTM Epubには出力されません\nこのページへタグ挿入しますか"));
     }
 
     void nothingChosen()
@@ -191,10 +193,11 @@ private slots:
         h->open(Index);
         QCOMPARE(pick("", false, "", [](sbTrX& x) { x.mnJb[0]->trigger(); }), QStringList({"1009", "索引"}));
         w = std::make_unique<sbTrX>();
-        QCOMPARE(pick("", false, "", [](sbTrX& x) {
-                     x.uTrx->SetFrame(2);
-                     x.mnJb[0]->trigger();
-                 }),
+        QCOMPARE(pick("", false, "",
+                      [](sbTrX& x) {
+                          x.uTrx->SetFrame(2);
+                          x.mnJb[0]->trigger();
+                      }),
                  QStringList({"1009", "索引"}));
     }
 
@@ -203,7 +206,7 @@ private slots:
         pick("", false, "", [](sbTrX& x) {
             QVERIFY(Place(0, Orphan, 9, "孤立"));
             QVERIFY(TreeHost::keyIn(x.uTrx, Orphan).isEmpty());
-            x.mnPop->actions()[2]->trigger();   // "再表示"
+            x.mnPop->actions()[2]->trigger(); // "再表示"
             QVERIFY(!TreeHost::keyIn(x.uTrx, Orphan).isEmpty());
             x.mnJb[1]->trigger();
         });
@@ -220,12 +223,12 @@ private slots:
             x.show();
             x.resize(700, 500);
             QVERIFY(!x.uTrx->isVisible());
-            QCOMPARE(x.tTxt->x(), 2);   // 30 twips
+            QCOMPARE(x.tTxt->x(), 2); // 30 twips
             QCOMPARE(x.cbZoom->currentText(), QString(" 60%"));
             QCOMPARE(x.tx->zoom(), 60);
             x.mnDspF_Click(1);
             QVERIFY(x.uTrx->isVisible());
-            QCOMPARE(x.uTrx->width(), 143);   // 2140 twips
+            QCOMPARE(x.uTrx->width(), 143); // 2140 twips
             x.mnJb[1]->trigger();
         });
         ini.GetGtx("TXR1_位置");

@@ -27,7 +27,8 @@ class TestTrProp : public QObject {
     static QStringList marks(qint32 c)
     {
         QStringList l;
-        for (const QVariantList& r : db().R_Ary("Select noLfP, boLnk From tbTree Where noLfC=? Order By noLfP", {c}).rows)
+        for (const QVariantList& r :
+             db().R_Ary("Select noLfP, boLnk From tbTree Where noLfC=? Order By noLfP", {c}).rows)
             l << QString("%1:%2").arg(r[0].toInt()).arg(r[1].toInt());
         return l;
     }
@@ -61,8 +62,8 @@ private slots:
         QTest::addColumn<bool>("linkChoice");
         QTest::addColumn<bool>("nodeChoice");
         QTest::newRow("only placement") << qint32(Appx) << qint32(Index) << "" << false << true;
-        QTest::newRow("link shows the way to the original") << qint32(Ch2) << qint32(SecA) << "  総論 > 第一章 > 節A"
-                                                            << true << true;
+        QTest::newRow("link shows the way to the original")
+            << qint32(Ch2) << qint32(SecA) << "  総論 > 第一章 > 節A" << true << true;
         QTest::newRow("grandchildren: no dated list") << qint32(0) << qint32(Top) << "" << false << false;
         QTest::newRow("original with a link elsewhere") << qint32(Ch1) << qint32(SecA) << "" << true << true;
     }
@@ -78,7 +79,8 @@ private slots:
         QCOMPARE(d.lbLink->text(), link);
         QCOMPARE(d.opLink[0]->isEnabled(), linkChoice);
         QCOMPARE(d.opNode[1]->isEnabled(), nodeChoice);
-        QCOMPARE(d.lbPage->text(), db().R_Val("Select szDoc From tbTree Where noLfP=? And noLfC=?", {}, {p, c}).toString());
+        QCOMPARE(d.lbPage->text(),
+                 db().R_Val("Select szDoc From tbTree Where noLfP=? And noLfC=?", {}, {p, c}).toString());
     }
 
     void writes_data()
@@ -87,11 +89,11 @@ private slots:
         QTest::addColumn<qint32>("c");
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QStringList>("changes");
-        QTest::addColumn<QString>("rowAfter");      // boLnk:boHide:boHogo of the placement
+        QTest::addColumn<QString>("rowAfter"); // boLnk:boHide:boHogo of the placement
         QTest::addColumn<QStringList>("marksAfter"); // parent:boLnk of every placement
         QTest::addColumn<int>("codAfter");
-        QTest::addColumn<bool>("treeDated");        // the placement's dyUdt is new
-        QTest::addColumn<bool>("docDated");         // the page's dyUdt is new
+        QTest::addColumn<bool>("treeDated"); // the placement's dyUdt is new
+        QTest::addColumn<bool>("docDated"); // the page's dyUdt is new
         QTest::newRow("protect") << qint32(Ch1) << qint32(SecB) << "" << QStringList{"hogo"} << "0:0:1"
                                  << QStringList{"1002:0"} << 0 << true << false;
         QTest::newRow("hide") << qint32(Ch1) << qint32(SecB) << "" << QStringList{"hide"} << "0:1:0"
@@ -102,7 +104,8 @@ private slots:
                                                    << "0:0:0" << QStringList{"1002:1", "1003:0"} << 0 << true << false;
         QTest::newRow("original becomes a link, the oldest other takes over")
             << qint32(Ch2) << qint32(SecA)
-            << "Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, dyUdt) Values (1008, 1005, 5, '節A', 1, '2019-06-01 00:00:00');"
+            << "Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, dyUdt) Values (1008, 1005, 5, '節A', 1, "
+               "'2019-06-01 00:00:00');"
                "Update tbTree Set boLnk=0 Where noLfP=1003 And noLfC=1005;"
                "Update tbTree Set boLnk=1 Where noLfP=1002 And noLfC=1005"
             << QStringList{"lnk1"} << "1:0:0" << QStringList{"1002:1", "1003:1", "1008:0"} << 0 << true << false;

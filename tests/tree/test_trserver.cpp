@@ -105,11 +105,10 @@ private slots:
     void batchesGiveTheOrderOfTheWholeRead()
     {
         QList<qint32> whole;
-        for (const QVariantList& r :
-             db().R_Ary("Select noLfC From tbTree Where noLfP = 1 Order By inSrt, noLfC").rows)
+        for (const QVariantList& r : db().R_Ary("Select noLfC From tbTree Where noLfP = 1 Order By inSrt, noLfC").rows)
             whole << r.value(0).toInt();
         QCOMPARE(whole.size(), 7);
-        QCOMPARE(whole.mid(5), QList<qint32>({1015, 1016}));  // no order value: last on the server
+        QCOMPARE(whole.mid(5), QList<qint32>({1015, 1016})); // no order value: last on the server
         for (int n : {1, 2, 3, 50}) {
             TreeDb::ChildReader r(1);
             QList<qint32> got;
@@ -125,20 +124,22 @@ private slots:
     void orderNumbersStayUniqueUnderAnotherWriter()
     {
         const int port = m_pg.port();
-        OtherWriter other("QPSQL",
-                          [port](QSqlDatabase& c) {
-                              c.setHostName("127.0.0.1");
-                              c.setPort(port);
-                              c.setUserName("postgres");
-                              c.setDatabaseName("mvt");
-                              return c.open();
-                          },
-                          1012, 5000);
+        OtherWriter other(
+            "QPSQL",
+            [port](QSqlDatabase& c) {
+                c.setHostName("127.0.0.1");
+                c.setPort(port);
+                c.setUserName("postgres");
+                c.setDatabaseName("mvt");
+                return c.open();
+            },
+            1012, 5000);
         QTRY_VERIFY(other.done() > 0);
         for (int i = 0; i < 10; ++i)
             QVERIFY(TreeBatch::Place(TreeBatch::Kind::New, 1, 1012, {1010, 1011}, false).ok);
         QVERIFY(other.stop() > 0);
-        QVERIFY(db().R_Ary("Select inSrt From tbTree Where noLfP = ? Group By inSrt Having Count(*) > 1", {1012}).isEmpty());
+        QVERIFY(db().R_Ary("Select inSrt From tbTree Where noLfP = ? Group By inSrt Having Count(*) > 1", {1012})
+                    .isEmpty());
         QCOMPARE(db().R_Val("Select Count(*) From tbTree Where noLfP = ? And szDoc <> 'other'", 0, {1012}).toInt(), 20);
         QVERIFY(db().D_ExeSq("Delete From tbTree Where noLfP = 1012"));
     }

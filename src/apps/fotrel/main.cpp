@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Fotrel");
     QApplication::setApplicationDisplayName("Fotrel");
-    QtLang::LoadJapanese();   // Qt's own dialogs and buttons speak Japanese too
+    QtLang::LoadJapanese(); // Qt's own dialogs and buttons speak Japanese too
     if (!Usr::Main(app.arguments().mid(1)))
         return 0;
     // Alone, the program ends with its main window, however that was closed.

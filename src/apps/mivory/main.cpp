@@ -9,7 +9,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Mivory"));
     QApplication::setOrganizationName(QStringLiteral("Ambrooksoft"));
     QApplication::setQuitOnLastWindowClosed(true);
-    QtLang::LoadJapanese();   // Qt's own dialogs and buttons speak Japanese too
+    QtLang::LoadJapanese(); // Qt's own dialogs and buttons speak Japanese too
     // Ended (SIGTERM, logout) while it started: already shut down.
     if (!Usr::Main(app.arguments().mid(1)))
         return 0;

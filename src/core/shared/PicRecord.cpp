@@ -6,7 +6,7 @@
 #include <QtEndian>
 #include <cstring>
 
-PicRecord::PicRecord(int size) : m_b(size, '\0') {}
+PicRecord::PicRecord(int size) : m_b(size, '\0') { }
 
 bool PicRecord::setBytes(const QByteArray& b)
 {
@@ -26,7 +26,9 @@ bool PicRecord::load(const QString& path, QString& err)
     const QByteArray b = f.read(m_b.size());
     if (b.size() < m_b.size()) {
         err = QStringLiteral("ﾊﾟﾗﾒﾀﾌｧｲﾙの長さが足りません(%1 ﾊﾞｲﾄ、必要 %2 ﾊﾞｲﾄ)\n%3")
-                  .arg(b.size()).arg(m_b.size()).arg(path);
+                  .arg(b.size())
+                  .arg(m_b.size())
+                  .arg(path);
         return false;
     }
     m_b = b;
@@ -52,10 +54,7 @@ QString PicRecord::TrimNul(const QString& s)
     return t;
 }
 
-QString PicRecord::text(int off, int width) const
-{
-    return TrimNul(Codec::fromSjis(m_b.mid(off, width)));
-}
+QString PicRecord::text(int off, int width) const { return TrimNul(Codec::fromSjis(m_b.mid(off, width))); }
 
 bool PicRecord::fits(const QString& s, int width)
 {

@@ -50,14 +50,14 @@ class PictureRequest : public PicRecord {
 public:
     static constexpr int Size = 532;
     static constexpr int FolderW = 255, PatternW = 10, ResultW = 255;
-    PictureRequest() : PicRecord(Size) {}
+    PictureRequest() : PicRecord(Size) { }
     QString folder() const { return text(0, FolderW); }
     bool setFolder(const QString& s) { return setText(0, FolderW, s); }
     QString pattern() const { return text(255, PatternW); }
     bool setPattern(const QString& s) { return setText(255, PatternW, s); }
     QString result() const { return text(265, ResultW); }
     bool setResult(const QString& s) { return setText(265, ResultW, s); }
-    float width() const { return single(520); }        // twips, 0 = none
+    float width() const { return single(520); } // twips, 0 = none
     void setWidth(float v) { setSingle(520, v); }
     float height() const { return single(524); }
     void setHeight(float v) { setSingle(524, v); }
@@ -72,14 +72,14 @@ class PictureEditRequest : public PicRecord {
 public:
     static constexpr int Size = 273;
     static constexpr int PathW = 255;
-    PictureEditRequest() : PicRecord(Size) {}
+    PictureEditRequest() : PicRecord(Size) { }
     QString path() const { return text(0, PathW); }
     bool setPath(const QString& s) { return setText(0, PathW, s); }
     float width() const { return single(255); }
     void setWidth(float v) { setSingle(255, v); }
     float height() const { return single(259); }
     void setHeight(float v) { setSingle(259, v); }
-    bool twips() const { return flag(263); }           // false: the sizes are points
+    bool twips() const { return flag(263); } // false: the sizes are points
     void setTwips(bool v) { setFlag(263, v); }
     bool open() const { return flag(265); }
     void setOpen(bool v) { setFlag(265, v); }
@@ -93,7 +93,7 @@ public:
 class ClipboardEditRequest : public PicRecord {
 public:
     static constexpr int Size = 12;
-    ClipboardEditRequest() : PicRecord(Size) {}
+    ClipboardEditRequest() : PicRecord(Size) { }
     float width() const { return single(0); }
     void setWidth(float v) { setSingle(0, v); }
     float height() const { return single(4); }

@@ -10,12 +10,17 @@ QString T_ValText(const QVariant& v)
     if (!v.isValid() || v.isNull())
         return QString();
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? "True" : "False";
+    case QMetaType::Bool:
+        return v.toBool() ? "True" : "False";
     case QMetaType::Double:
-    case QMetaType::Float: return Vb::numText(v.toDouble());
-    case QMetaType::QDateTime: return Vb::dateText(v.toDateTime());
-    case QMetaType::QDate: return v.toDate().toString("yyyy/MM/dd");
-    default: return v.toString();
+    case QMetaType::Float:
+        return Vb::numText(v.toDouble());
+    case QMetaType::QDateTime:
+        return Vb::dateText(v.toDateTime());
+    case QMetaType::QDate:
+        return v.toDate().toString("yyyy/MM/dd");
+    default:
+        return v.toString();
     }
 }
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 namespace ToolPaths {
-QString filePath();                       // the INI file
-QString get(const QString& name);         // empty when unknown
+QString filePath(); // the INI file
+QString get(const QString& name); // empty when unknown
 void set(const QString& name, const QString& exePath);
-}
+} // namespace ToolPaths

@@ -17,4 +17,4 @@ double TwipsPerPixelX();
 double TwipsPerPixelY();
 // Exe base name less a final "_dv", spelled as the application's name when they match.
 QString ExeName(const QString& exePath);
-}
+} // namespace Usr

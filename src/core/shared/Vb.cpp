@@ -37,9 +37,9 @@ double val(const QString& in)
         const int base = s[1].toUpper() == 'H' ? 16 : 8;
         qint64 n = 0;
         for (int i = 2; i < s.size(); ++i) {
-            int d = s[i].isDigit() ? s[i].digitValue()
-                    : (base == 16 && s[i].toUpper() >= 'A' && s[i].toUpper() <= 'F') ? s[i].toUpper().unicode() - 'A' + 10
-                                                                                     : -1;
+            int d = s[i].isDigit()                                               ? s[i].digitValue()
+                : (base == 16 && s[i].toUpper() >= 'A' && s[i].toUpper() <= 'F') ? s[i].toUpper().unicode() - 'A' + 10
+                                                                                 : -1;
             if (d < 0 || d >= base)
                 break;
             n = n * base + d;
@@ -122,9 +122,9 @@ QString dateText(const QDateTime& d)
 QDateTime parseDate(const QString& in, bool* ok)
 {
     const QString s = in.trimmed();
-    static const char* fmts[] = {"yyyy/MM/dd HH:mm:ss", "yyyy/M/d H:mm:ss", "yyyy/MM/dd HH:mm", "yyyy/M/d H:mm",
-                                 "yyyy/MM/dd", "yyyy/M/d", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
-                                 "yyyy-MM-dd"};
+    static const char* fmts[] = {"yyyy/MM/dd HH:mm:ss", "yyyy/M/d H:mm:ss",    "yyyy/MM/dd HH:mm",
+                                 "yyyy/M/d H:mm",       "yyyy/MM/dd",          "yyyy/M/d",
+                                 "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
     for (const char* f : fmts) {
         QDateTime d = QDateTime::fromString(s, QString::fromLatin1(f));
         if (d.isValid()) {
@@ -141,10 +141,9 @@ QDateTime parseDate(const QString& in, bool* ok)
 
 bool likeMatch(const QString& name, const QString& pattern, Qt::CaseSensitivity cs)
 {
-    QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
-                              pattern, QRegularExpression::UnanchoredWildcardConversion),
-                          cs == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                    : QRegularExpression::NoPatternOption);
+    QRegularExpression re(
+        QRegularExpression::wildcardToRegularExpression(pattern, QRegularExpression::UnanchoredWildcardConversion),
+        cs == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
     re.setPattern("\\A(?:" + re.pattern() + ")\\z");
     return re.match(name).hasMatch();
 }

@@ -28,4 +28,4 @@ QString dateText(const QDateTime& d);
 QDateTime parseDate(const QString& s, bool* ok = nullptr);
 // File-name matching with the wildcards "*" and "?".
 bool likeMatch(const QString& name, const QString& pattern, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
-}
+} // namespace Vb

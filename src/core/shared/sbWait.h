@@ -11,7 +11,11 @@ public:
     // Shows the window with the text; an empty text becomes the database-query
     // text, which is handed back in sMsg.
     static void cMsg(QString& sMsg);
-    static void cMsg(const QString& sMsg) { QString s = sMsg; cMsg(s); }
+    static void cMsg(const QString& sMsg)
+    {
+        QString s = sMsg;
+        cMsg(s);
+    }
     static void cEnd();
     // The window while it is shown (null otherwise); for tests.
     static QWidget* window();
@@ -26,6 +30,7 @@ public:
         ~Scoped();
         Scoped(const Scoped&) = delete;
         Scoped& operator=(const Scoped&) = delete;
+
     private:
         bool m_own = false;
     };

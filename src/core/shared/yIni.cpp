@@ -38,10 +38,7 @@ QString& programFolderOverride()
 // break the file; files whose values were stored raw still read the same. A
 // character that CP932 cannot hold is written as a numeric reference
 // ("&#xE9;"), so paths and titles in any script survive the Shift-JIS file.
-bool inCp932(const QString& ch)
-{
-    return ch == QLatin1String("?") || Codec::toSjis(ch) != "?";
-}
+bool inCp932(const QString& ch) { return ch == QLatin1String("?") || Codec::toSjis(ch) != "?"; }
 
 QString escape(const QString& v)
 {
@@ -108,7 +105,7 @@ bool ownsFolder(const QString& dir)
     const QString home = QDir::homePath() + "/";
     return me != 0 || (QDir::homePath() != "/" && (fi.absoluteFilePath() + "/").startsWith(home));
 }
-}
+} // namespace
 
 QString yIni::resolveUserData(const QString& content, const QString& defFolder) const
 {
@@ -157,8 +154,7 @@ void yIni::W_UserData(QWidget* owner)
     } else {
         gUsrFd = resolveUserData(content, defFolder);
         if (!content.startsWith('%') && !QFileInfo(gUsrFd).isDir()) {
-            Prompt::MsgBox("ﾌｫﾙﾀﾞ " + gUsrFd + " が見つかりません\nﾕｰｻﾞｰﾃﾞｰﾀｰﾌｫﾙﾀﾞは　" + defFolder +
-                           " を使用します");
+            Prompt::MsgBox("ﾌｫﾙﾀﾞ " + gUsrFd + " が見つかりません\nﾕｰｻﾞｰﾃﾞｰﾀｰﾌｫﾙﾀﾞは　" + defFolder + " を使用します");
             gUsrFd = defFolder;
         }
     }
@@ -242,10 +238,17 @@ QString yIni::FsGtSpFld(int nFlg)
 {
     QString p;
     switch (nFlg) {
-    case 26: p = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); break;
-    case 5: p = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); break;
-    case 9: p = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/nautilus/scripts"; break;
-    default: break; // no favourites folder on this desktop
+    case 26:
+        p = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        break;
+    case 5:
+        p = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        break;
+    case 9:
+        p = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/nautilus/scripts";
+        break;
+    default:
+        break; // no favourites folder on this desktop
     }
     while (p.size() > 1 && p.endsWith('/'))
         p.chop(1);

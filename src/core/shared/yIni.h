@@ -24,7 +24,7 @@ class QWidget;
 
 class yIni {
 public:
-    static yIni& inst();   // the shared instance, created on first use
+    static yIni& inst(); // the shared instance, created on first use
     static void release(); // drops it; a later inst() is a new, empty store
 
     // Resolves and creates the user-data folder, registers the program's path for
@@ -82,10 +82,10 @@ private:
     QString resolveUserData(const QString& content, const QString& defFolder) const;
 
     QWidget* m_owner = nullptr;
-    QString m_path;      // settings file path
-    QString m_text;      // the whole settings text
-    QString m_loaded;    // the file's text as last read or written (to merge another copy's changes)
-    QString m_group;     // current group name
+    QString m_path; // settings file path
+    QString m_text; // the whole settings text
+    QString m_loaded; // the file's text as last read or written (to merge another copy's changes)
+    QString m_group; // current group name
     QString m_groupText; // key lines of the current group
     QSet<QString> m_changed; // groups put back since the last read or write
 };

@@ -58,10 +58,7 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, const
 
 namespace Codec {
 
-QByteArray toSjis(const QString& s)
-{
-    return convert("CP932", "UTF-8", s.toUtf8(), QByteArray("?"), true);
-}
+QByteArray toSjis(const QString& s) { return convert("CP932", "UTF-8", s.toUtf8(), QByteArray("?"), true); }
 
 QString fromSjis(const QByteArray& b)
 {

@@ -29,4 +29,4 @@ bool writeUtf8File(const QString& path, const QString& text, bool bom = true);
 enum class WriteResult { Written, CannotCreate, CannotWrite };
 WriteResult writeFileChecked(const QString& path, const QByteArray& bytes);
 bool writeFileAtomic(const QString& path, const QByteArray& bytes);
-}
+} // namespace Codec

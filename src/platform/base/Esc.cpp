@@ -12,17 +12,26 @@ QString escape(const QString& s, bool single)
     o.reserve(s.size() + 8);
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '&': o += QLatin1String("&amp;"); break;
-        case '<': o += QLatin1String("&lt;"); break;
-        case '>': o += QLatin1String("&gt;"); break;
-        case '"': o += QLatin1String("&quot;"); break;
+        case '&':
+            o += QLatin1String("&amp;");
+            break;
+        case '<':
+            o += QLatin1String("&lt;");
+            break;
+        case '>':
+            o += QLatin1String("&gt;");
+            break;
+        case '"':
+            o += QLatin1String("&quot;");
+            break;
         case '\'':
             if (single) {
                 o += QLatin1String("&#39;");
                 break;
             }
             [[fallthrough]];
-        default: o += c;
+        default:
+            o += c;
         }
     }
     return o;
@@ -31,12 +40,18 @@ QString escape(const QString& s, bool single)
 // The text a reference name (between "&" and ";") stands for; empty when unknown.
 QString reference(const QString& ent)
 {
-    if (ent == QLatin1String("amp")) return QStringLiteral("&");
-    if (ent == QLatin1String("lt")) return QStringLiteral("<");
-    if (ent == QLatin1String("gt")) return QStringLiteral(">");
-    if (ent == QLatin1String("quot")) return QStringLiteral("\"");
-    if (ent == QLatin1String("apos")) return QStringLiteral("'");
-    if (ent == QLatin1String("nbsp")) return QStringLiteral(" ");
+    if (ent == QLatin1String("amp"))
+        return QStringLiteral("&");
+    if (ent == QLatin1String("lt"))
+        return QStringLiteral("<");
+    if (ent == QLatin1String("gt"))
+        return QStringLiteral(">");
+    if (ent == QLatin1String("quot"))
+        return QStringLiteral("\"");
+    if (ent == QLatin1String("apos"))
+        return QStringLiteral("'");
+    if (ent == QLatin1String("nbsp"))
+        return QStringLiteral(" ");
     if (ent.size() < 2 || ent.at(0) != '#')
         return QString();
     bool ok = false;
@@ -47,7 +62,7 @@ QString reference(const QString& ent)
     const char32_t u = cp;
     return QString::fromUcs4(&u, 1);
 }
-}  // namespace
+} // namespace
 
 QString Esc::text(const QString& s) { return escape(s, false); }
 

@@ -36,4 +36,4 @@ bool hasScheme(const QString& s);
 // Full-width and half-width forms (ASCII, blanks, katakana) through StrConv.
 QString narrow(const QString& s);
 QString wide(const QString& s);
-}  // namespace Esc
+} // namespace Esc

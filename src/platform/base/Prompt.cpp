@@ -14,7 +14,7 @@ namespace {
 
 struct State {
     bool enabled = qEnvironmentVariableIntValue("MIVORY_PROMPT_SCRIPTED") == 1;
-    std::deque<QVariant> answers;                 // int, QString or QStringList
+    std::deque<QVariant> answers; // int, QString or QStringList
     std::deque<std::function<int(QDialog*)>> dialogs;
     QList<Asked> asked;
     QPointer<QWidget> owner;
@@ -52,8 +52,8 @@ int defaultAnswer(int style)
 {
     const int set = style & 7;
     const int def = (style & 768) >> 8; // 0, 1 or 2
-    static const QList<QList<int>> order = {
-        {Ok}, {Ok, Cancel}, {Abort, Retry, Ignore}, {Yes, No, Cancel}, {Yes, No}, {Retry, Cancel}};
+    static const QList<QList<int>> order = {{Ok},      {Ok, Cancel},   {Abort, Retry, Ignore}, {Yes, No, Cancel},
+                                            {Yes, No}, {Retry, Cancel}};
     const auto& o = order.value(set, {Ok});
     return o.value(def, o.first());
 }
@@ -92,13 +92,25 @@ int MsgBox(const QString& text, int style, const QString& title)
     box.setWindowTitle(t);
     box.setText(text);
     switch (style & 0x70) {
-    case Critical: box.setIcon(QMessageBox::Critical); break;
-    case Question: box.setIcon(QMessageBox::Question); break;
-    case Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Information: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
-    struct B { QMessageBox::StandardButton sb; int answer; };
+    struct B {
+        QMessageBox::StandardButton sb;
+        int answer;
+    };
     static const QList<QList<B>> sets = {
         {{QMessageBox::Ok, Ok}},
         {{QMessageBox::Ok, Ok}, {QMessageBox::Cancel, Cancel}},

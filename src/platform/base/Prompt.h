@@ -26,8 +26,8 @@ inline constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes =
 int MsgBox(const QString& text, int style = OkOnly, const QString& title = QString());
 
 // Asks for a line of text. Returns the empty text when cancelled; *ok tells the two apart.
-QString InputBox(const QString& prompt, const QString& title = QString(),
-                 const QString& def = QString(), bool* ok = nullptr);
+QString InputBox(const QString& prompt, const QString& title = QString(), const QString& def = QString(),
+                 bool* ok = nullptr);
 
 // File dialogs. Filters use Qt's form ("Text (*.txt);;All (*)"). The empty text means cancel.
 QString OpenFile(const QString& title, const QString& dirOrFile, const QString& filter = QString());
@@ -48,24 +48,24 @@ void SetBeforeMessage(std::function<void()> fn);
 void SetOwner(QWidget* w);
 
 struct Asked {
-    QString kind;    // "msg", "input", "open", "opens", "save", "folder", "dialog"
-    QString text;    // message or prompt text, or the dialog's class name
+    QString kind; // "msg", "input", "open", "opens", "save", "folder", "dialog"
+    QString text; // message or prompt text, or the dialog's class name
     QString title;
-    int style = 0;   // message box style, or 0
-    QString extra;   // default text, folder or filter
+    int style = 0; // message box style, or 0
+    QString extra; // default text, folder or filter
 };
 
 namespace Script {
 void Enable(bool on = true);
 bool Enabled();
-void Answer(int code);                      // next message box answer
-void Text(const QString& text);             // next input box / file / folder answer ("" = cancel)
-void Texts(const QStringList& files);       // next multi-file answer
+void Answer(int code); // next message box answer
+void Text(const QString& text); // next input box / file / folder answer ("" = cancel)
+void Texts(const QStringList& files); // next multi-file answer
 void Dialog(std::function<int(QDialog*)> handler); // next Exec
 QList<Asked> AskedAll();
-Asked Last();                               // the last question (empty Asked when none)
-int Pending();                              // answers not yet used
-void Clear();                               // forget questions and answers
-}
+Asked Last(); // the last question (empty Asked when none)
+int Pending(); // answers not yet used
+void Clear(); // forget questions and answers
+} // namespace Script
 
-}
+} // namespace Prompt

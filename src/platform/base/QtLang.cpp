@@ -15,4 +15,4 @@ bool LoadJapanese()
     QCoreApplication::installTranslator(&qt);
     return true;
 }
-}
+} // namespace QtLang

@@ -4,4 +4,4 @@
 namespace QtLang {
 // Loads and installs Qt's Japanese translations; false when they are not installed.
 bool LoadJapanese();
-}
+} // namespace QtLang

@@ -13,8 +13,10 @@ const icu::Transliterator* translit(const char* id)
         const char* id;
         std::unique_ptr<icu::Transliterator> t;
     };
-    static Entry cache[] = {{"Halfwidth-Fullwidth", nullptr}, {"Fullwidth-Halfwidth", nullptr},
-                            {"Hiragana-Katakana", nullptr},   {"Katakana-Hiragana", nullptr}};
+    static Entry cache[] = {{"Halfwidth-Fullwidth", nullptr},
+                            {"Fullwidth-Halfwidth", nullptr},
+                            {"Hiragana-Katakana", nullptr},
+                            {"Katakana-Hiragana", nullptr}};
     for (Entry& e : cache) {
         if (qstrcmp(e.id, id) != 0)
             continue;
@@ -54,7 +56,7 @@ QString proper(const QString& s)
     }
     return out;
 }
-}  // namespace
+} // namespace
 
 QString StrConv::conv(const QString& s, int flags)
 {
@@ -68,9 +70,13 @@ QString StrConv::conv(const QString& s, int flags)
     else if (flags & Narrow)
         r = apply("Fullwidth-Halfwidth", r);
     switch (flags & 3) {
-    case Upper: return r.toUpper();
-    case Lower: return r.toLower();
-    case Proper: return proper(r);
-    default: return r;
+    case Upper:
+        return r.toUpper();
+    case Lower:
+        return r.toLower();
+    case Proper:
+        return proper(r);
+    default:
+        return r;
     }
 }

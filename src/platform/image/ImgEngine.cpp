@@ -30,12 +30,12 @@ struct Rec {
     Magick::Image img;
     int bits = 24;
     bool grey = false;
-    int dpiX = 0, dpiY = 0;  // 0 = not recorded
+    int dpiX = 0, dpiY = 0; // 0 = not recorded
     // A palette picture's transparent index, held as a colour the picture does
     // not otherwise use; GIF and PNG files get it back as transparency.
     bool keyed = false;
     QRgb key = 0;
-    QImage cache;          // the display copy, rebuilt after a change
+    QImage cache; // the display copy, rebuilt after a change
 };
 
 // Gives the transparent pixels of a palette picture one colour of their own.
@@ -124,8 +124,10 @@ Rec* rec(int h)
 }
 
 // A signature may hold NUL bytes ("MM\0*"), so it is compared by its full size.
-template <std::size_t N>
-bool startsWith(const QByteArray& b, const char (&sig)[N]) { return b.startsWith(QByteArrayView(sig, N - 1)); }
+template<std::size_t N> bool startsWith(const QByteArray& b, const char (&sig)[N])
+{
+    return b.startsWith(QByteArrayView(sig, N - 1));
+}
 
 } // namespace
 
@@ -137,10 +139,15 @@ int ImgEngine::HeaderBits(const QByteArray& b)
     if (b.size() > 26 && startsWith(b, "\x89PNG")) {
         const int depth = uchar(b[24]), type = uchar(b[25]);
         switch (type) {
-        case 0: return depth == 1 ? 1 : depth <= 4 ? 4 : 8;
-        case 2: return 24;
-        case 3: return depth == 1 ? 1 : depth <= 4 ? 4 : 8;
-        case 4: case 6: return 32;
+        case 0:
+            return depth == 1 ? 1 : depth <= 4 ? 4 : 8;
+        case 2:
+            return 24;
+        case 3:
+            return depth == 1 ? 1 : depth <= 4 ? 4 : 8;
+        case 4:
+        case 6:
+            return 32;
         }
     }
     if (b.size() > 8 && (startsWith(b, "II*\0") || startsWith(b, "MM\0*"))) {
@@ -159,8 +166,10 @@ int ImgEngine::HeaderBits(const QByteArray& b)
             const qint64 e = ifd + 2 + i * 12;
             const quint32 tag = rd(e, 2), type = rd(e + 2, 2), n = rd(e + 4, 4);
             const quint32 val = (type == 3 && n <= 2) ? rd(e + 8, 2) : type == 3 ? rd(rd(e + 8, 4), 2) : rd(e + 8, 4);
-            if (tag == 258) bps = int(val);
-            if (tag == 277) spp = int(val);
+            if (tag == 258)
+                bps = int(val);
+            if (tag == 277)
+                spp = int(val);
         }
         if (bps == 1 || bps == 4 || (bps == 8 && spp == 1))
             return bps;
@@ -190,7 +199,7 @@ int bitsFromImage(const Magick::Image& im)
     if (im.matte())
         return 32;
     if (im.colorSpace() == Magick::GRAYColorspace) {
-        const size_t d = im.depth();   // bits a sample: 1, 4 or 8 for grey files
+        const size_t d = im.depth(); // bits a sample: 1, 4 or 8 for grey files
         return d <= 1 ? 1 : d <= 4 ? 4 : 8;
     }
     return 24;
@@ -223,8 +232,14 @@ QByteArray bmp16(const QImage& q, int dpiX, int dpiY)
 {
     const int w = q.width(), h = q.height(), stride = ((w * 16 + 31) / 32) * 4;
     QByteArray b(54 + stride * h, '\0');
-    auto put16 = [&](int o, int v) { b[o] = char(v & 0xff); b[o + 1] = char((v >> 8) & 0xff); };
-    auto put32 = [&](int o, qint64 v) { for (int i = 0; i < 4; ++i) b[o + i] = char((v >> (8 * i)) & 0xff); };
+    auto put16 = [&](int o, int v) {
+        b[o] = char(v & 0xff);
+        b[o + 1] = char((v >> 8) & 0xff);
+    };
+    auto put32 = [&](int o, qint64 v) {
+        for (int i = 0; i < 4; ++i)
+            b[o + i] = char((v >> (8 * i)) & 0xff);
+    };
     b[0] = 'B';
     b[1] = 'M';
     put32(2, b.size());
@@ -241,7 +256,8 @@ QByteArray bmp16(const QImage& q, int dpiX, int dpiY)
         const QRgb* line = reinterpret_cast<const QRgb*>(q.constScanLine(h - 1 - y));
         for (int x = 0; x < w; ++x) {
             auto five = [](int v) { return std::clamp(int(std::lround(v * 31.0 / 255.0)), 0, 31); };
-            put16(54 + y * stride + x * 2, (five(qRed(line[x])) << 10) | (five(qGreen(line[x])) << 5) | five(qBlue(line[x])));
+            put16(54 + y * stride + x * 2,
+                  (five(qRed(line[x])) << 10) | (five(qGreen(line[x])) << 5) | five(qBlue(line[x])));
         }
     }
     return b;
@@ -346,7 +362,7 @@ void prepareDepth(Magick::Image& out, int bits, bool grey, std::string& magick)
         return;
     }
     out = paletteImage(ImgOps::toQ(out), size_t(1) << bits);
-    out.depth(magick == "TIFF" ? size_t(bits) : 8);   // TIFF writes the samples at this depth
+    out.depth(magick == "TIFF" ? size_t(bits) : 8); // TIFF writes the samples at this depth
     if (magick == "PNG") {
         // The 8-bit palette writer honours a smaller bit depth; the plain one does not.
         magick = "PNG8";
@@ -435,7 +451,7 @@ int ImgEngine::BitsOf(int h)
 
 void ImgEngine::Free(int h)
 {
-    std::shared_ptr<Rec> gone;   // released outside the lock
+    std::shared_ptr<Rec> gone; // released outside the lock
     QMutexLocker lock(&tableLock());
     gone = table().take(h);
 }
@@ -595,7 +611,8 @@ void ImgEngine::SetTempFolder(const QString& dir)
     QDir().mkpath(own);
     Init();
     MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
-    MagickCore::SetImageRegistry(MagickCore::StringRegistryType, "temporary-path", QFile::encodeName(own).constData(), ex);
+    MagickCore::SetImageRegistry(MagickCore::StringRegistryType, "temporary-path", QFile::encodeName(own).constData(),
+                                 ex);
     MagickCore::DestroyExceptionInfo(ex);
 }
 void ImgEngine::SetMemoryBudget(qint64 bytes) { budget() = bytes > 0 ? bytes : qint64(4) << 30; }
@@ -649,22 +666,24 @@ int ImgEngine::decode(Magick::Image& img, const Magick::Blob& blob, qint64 area,
     img.subImage(0);
     img.subRange(1);
     MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), goOn, &m_long);
-    int code = runLong([&img, &blob, &after]() -> int {
-        try {
+    int code = runLong(
+        [&img, &blob, &after]() -> int {
             try {
-                img.read(blob);
-            } catch (const Magick::Warning&) {
-                // A damaged tail still gives a picture: keep what was decoded.
+                try {
+                    img.read(blob);
+                } catch (const Magick::Warning&) {
+                    // A damaged tail still gives a picture: keep what was decoded.
+                }
+                if (img.columns() == 0 || img.rows() == 0)
+                    return ImgErr::Damaged;
+                return after();
+            } catch (const Magick::Exception& e) {
+                return errorOf(e, false);
+            } catch (const std::exception&) {
+                return ImgErr::Memory;
             }
-            if (img.columns() == 0 || img.rows() == 0)
-                return ImgErr::Damaged;
-            return after();
-        } catch (const Magick::Exception& e) {
-            return errorOf(e, false);
-        } catch (const std::exception&) {
-            return ImgErr::Memory;
-        }
-    }, area, true);
+        },
+        area, true);
     MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), nullptr, nullptr);
     watch(img, false);
     return code;
@@ -722,7 +741,7 @@ bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
                 r->img.colorSpace(Magick::sRGBColorspace);
             r->img.classType(Magick::DirectClass);
             if (r->img.depth() > 8)
-                ImgOps::fromQ(r->img, ImgOps::toQ(r->img));   // we keep 8 bits a channel
+                ImgOps::fromQ(r->img, ImgOps::toQ(r->img)); // we keep 8 bits a channel
             r->img.depth(8);
             if (r->bits <= 8 && r->img.matte())
                 keyTransparency(*r);
@@ -790,7 +809,7 @@ int encodeRec(const ImgEngine& eng, const Rec& r, int format, const std::string&
         out.quiet(true);
         std::string coder = magick;
         const bool clearKey = r.keyed && (magick == "GIF" || magick == "PNG");
-        if (r.keyed && !clearKey)   // formats without transparency show white there, as the view does
+        if (r.keyed && !clearKey) // formats without transparency show white there, as the view does
             ImgOps::fromQ(out, rekeyed(ImgOps::toQ(out), r.key, qRgb(255, 255, 255)));
         prepareDepth(out, r.bits, r.grey, coder);
         if (eng.QuickExact && magick == "PNG") {
@@ -808,18 +827,20 @@ int encodeRec(const ImgEngine& eng, const Rec& r, int format, const std::string&
         }
         // The bitmap writer run-length encodes only 8-bit pictures.
         out.compressType((format == ImgFmt::BmpRle && r.bits == 8) ? Magick::RLECompression
-                        : format == ImgFmt::TiffLzw ? Magick::LZWCompression
-                        : format == ImgFmt::Tiff || format == ImgFmt::BmpRaw || format == ImgFmt::BmpRle ? Magick::NoCompression
-                        : out.compressType());
+                             : format == ImgFmt::TiffLzw           ? Magick::LZWCompression
+                             : format == ImgFmt::Tiff || format == ImgFmt::BmpRaw || format == ImgFmt::BmpRle
+                             ? Magick::NoCompression
+                             : out.compressType());
         if (magick == "JPEG")
             out.quality(size_t(std::clamp(eng.JpegQuality, 1, 100)));
         if (magick == "JP2" || magick == "J2K")
             out.quality(eng.Jp2Lossless ? 100 : size_t(std::clamp(int(std::lround(eng.Jp2Rate * 100)), 1, 99)));
-        out.interlaceType(format == ImgFmt::JpegProgressive ? Magick::PlaneInterlace
-                          : (eng.Interlace && (magick == "GIF" || magick == "PNG")) ? Magick::LineInterlace
-                          : Magick::NoInterlace);
+        out.interlaceType(format == ImgFmt::JpegProgressive                             ? Magick::PlaneInterlace
+                              : (eng.Interlace && (magick == "GIF" || magick == "PNG")) ? Magick::LineInterlace
+                                                                                        : Magick::NoInterlace);
         if (eng.Transparent && (magick == "GIF" || magick == "PNG"))
-            out.transparent(Magick::ColorRGB(eng.TransparentColor.redF(), eng.TransparentColor.greenF(), eng.TransparentColor.blueF()));
+            out.transparent(Magick::ColorRGB(eng.TransparentColor.redF(), eng.TransparentColor.greenF(),
+                                             eng.TransparentColor.blueF()));
         else if (clearKey)
             out.transparent(Magick::ColorRGB(qRed(r.key) / 255.0, qGreen(r.key) / 255.0, qBlue(r.key) / 255.0));
         if (!eng.Comment.isEmpty())
@@ -850,15 +871,35 @@ bool ImgEngine::Save(int format, int h)
         return fail(ImgErr::CannotCreate);
     std::string magick;
     switch (format) {
-    case ImgFmt::BmpRaw: case ImgFmt::BmpRle: magick = r->bits == 32 ? "BMP" : "BMP3"; break;
-    case ImgFmt::Jpeg: case ImgFmt::JpegProgressive: magick = "JPEG"; break;
-    case ImgFmt::Gif: magick = "GIF"; break;
-    case ImgFmt::Tiff: case ImgFmt::TiffLzw: magick = "TIFF"; break;
-    case ImgFmt::Png: magick = "PNG"; break;
-    case ImgFmt::Pcx: magick = "PCX"; break;
-    case ImgFmt::Jp2: magick = "JP2"; break;
-    case ImgFmt::J2k: magick = "J2K"; break;
-    default: return fail(ImgErr::Unsupported);   // FlashPix has no codec here
+    case ImgFmt::BmpRaw:
+    case ImgFmt::BmpRle:
+        magick = r->bits == 32 ? "BMP" : "BMP3";
+        break;
+    case ImgFmt::Jpeg:
+    case ImgFmt::JpegProgressive:
+        magick = "JPEG";
+        break;
+    case ImgFmt::Gif:
+        magick = "GIF";
+        break;
+    case ImgFmt::Tiff:
+    case ImgFmt::TiffLzw:
+        magick = "TIFF";
+        break;
+    case ImgFmt::Png:
+        magick = "PNG";
+        break;
+    case ImgFmt::Pcx:
+        magick = "PCX";
+        break;
+    case ImgFmt::Jp2:
+        magick = "JP2";
+        break;
+    case ImgFmt::J2k:
+        magick = "J2K";
+        break;
+    default:
+        return fail(ImgErr::Unsupported); // FlashPix has no codec here
     }
     BeginLong();
     // The record is shared, not copied: the pixels stay as they are while a worker encodes.
@@ -866,18 +907,21 @@ bool ImgEngine::Save(int format, int h)
     const QString path = FileName;
     QByteArray bytes;
     const qint64 area = qint64(snapshot.img.columns()) * qint64(snapshot.img.rows());
-    int code = runLong([&]() -> int {
-        const int c = encodeRec(*this, snapshot, format, magick, bytes);
-        if (c)
-            return c;
-        // The old file stays whole until the new one is complete.
-        const Codec::WriteResult w = Codec::writeFileChecked(path, bytes);
-        return w == Codec::WriteResult::CannotCreate ? int(ImgErr::CannotCreate)
-               : w == Codec::WriteResult::CannotWrite ? int(ImgErr::CannotWrite) : 0;
-    }, area, false);
+    int code = runLong(
+        [&]() -> int {
+            const int c = encodeRec(*this, snapshot, format, magick, bytes);
+            if (c)
+                return c;
+            // The old file stays whole until the new one is complete.
+            const Codec::WriteResult w = Codec::writeFileChecked(path, bytes);
+            return w == Codec::WriteResult::CannotCreate ? int(ImgErr::CannotCreate)
+                : w == Codec::WriteResult::CannotWrite   ? int(ImgErr::CannotWrite)
+                                                         : 0;
+        },
+        area, false);
     EndLong();
     if (code == ImgErr::Cancelled) {
-        m_err = 0;   // the user's own choice: no message, no file
+        m_err = 0; // the user's own choice: no message, no file
         return false;
     }
     return code ? fail(code) : true;
@@ -895,47 +939,49 @@ bool ImgEngine::withCurrent(const std::function<bool(Magick::Image&, int&, bool&
     Rec next = *r;
     bool ok = false;
     const qint64 area = qint64(next.img.columns()) * qint64(next.img.rows());
-    const int code = runLong([&]() -> int {
-        try {
-            Magick::Image& work = next.img;
-            work.modifyImage();
-            const QImage keyMask = next.keyed ? ImgOps::toQ(work) : QImage();
-            int bits = next.bits;
-            bool grey = next.grey;
-            watch(work, true);
-            ok = op(work, bits, grey);
-            watch(work, false);
-            if (!ok)
-                return 0;
-            if (next.keyed && bits > 8) {
-                // A deeper picture holds no transparent index: it shows white there, as before.
-                ImgOps::fromQ(work, rekeyed(ImgOps::toQ(work), next.key, qRgb(255, 255, 255)));
-                next.keyed = false;
-            } else if (next.keyed && keyMask.size() == QSize(int(work.columns()), int(work.rows()))) {
-                // Transparent pixels stay transparent through an edit.
-                QImage q = ImgOps::toQ(work);
-                for (int y = 0; y < q.height(); ++y) {
-                    const QRgb* m = reinterpret_cast<const QRgb*>(keyMask.constScanLine(y));
-                    QRgb* line = reinterpret_cast<QRgb*>(q.scanLine(y));
-                    for (int x = 0; x < q.width(); ++x)
-                        if ((m[x] | 0xff000000u) == next.key)
-                            line[x] = next.key;
+    const int code = runLong(
+        [&]() -> int {
+            try {
+                Magick::Image& work = next.img;
+                work.modifyImage();
+                const QImage keyMask = next.keyed ? ImgOps::toQ(work) : QImage();
+                int bits = next.bits;
+                bool grey = next.grey;
+                watch(work, true);
+                ok = op(work, bits, grey);
+                watch(work, false);
+                if (!ok)
+                    return 0;
+                if (next.keyed && bits > 8) {
+                    // A deeper picture holds no transparent index: it shows white there, as before.
+                    ImgOps::fromQ(work, rekeyed(ImgOps::toQ(work), next.key, qRgb(255, 255, 255)));
+                    next.keyed = false;
+                } else if (next.keyed && keyMask.size() == QSize(int(work.columns()), int(work.rows()))) {
+                    // Transparent pixels stay transparent through an edit.
+                    QImage q = ImgOps::toQ(work);
+                    for (int y = 0; y < q.height(); ++y) {
+                        const QRgb* m = reinterpret_cast<const QRgb*>(keyMask.constScanLine(y));
+                        QRgb* line = reinterpret_cast<QRgb*>(q.scanLine(y));
+                        for (int x = 0; x < q.width(); ++x)
+                            if ((m[x] | 0xff000000u) == next.key)
+                                line[x] = next.key;
+                    }
+                    ImgOps::fromQ(work, q);
                 }
-                ImgOps::fromQ(work, q);
+                next.bits = bits;
+                next.grey = grey;
+                if (conform)
+                    normalise(next);
+            } catch (const Magick::Exception& e) {
+                return errorOf(e, false);
+            } catch (const std::exception&) {
+                return ImgErr::Memory;
             }
-            next.bits = bits;
-            next.grey = grey;
-            if (conform)
-                normalise(next);
-        } catch (const Magick::Exception& e) {
-            return errorOf(e, false);
-        } catch (const std::exception&) {
-            return ImgErr::Memory;
-        }
-        return 0;
-    }, area, false);
+            return 0;
+        },
+        area, false);
     if (code == ImgErr::Cancelled) {
-        m_err = 0;   // the user's own choice: no message, the picture as it was
+        m_err = 0; // the user's own choice: no message, the picture as it was
         return false;
     }
     if (code)
@@ -955,7 +1001,7 @@ bool ImgEngine::edit(const QPolygon& p, const std::function<bool(Magick::Image&)
     const bool region = Mode == 2 && p.size() >= 3;
     return withCurrent([&](Magick::Image& im, int&, bool&) {
         const size_t w = im.columns(), h = im.rows();
-        if (!region)   // the working copy itself takes the effect
+        if (!region) // the working copy itself takes the effect
             return op(im) && im.columns() == w && im.rows() == h;
         Magick::Image eff = im;
         eff.modifyImage();
@@ -994,7 +1040,7 @@ bool ImgEngine::NoiseRemove(const QPolygon& p, bool perChannel, int level)
     level = std::clamp(level, 0, 255);
     return edit(p, [&](Magick::Image& im) {
         Magick::Image med = im;
-        med.medianFilter(3.0);   // the window's width: 3 x 3
+        med.medianFilter(3.0); // the window's width: 3 x 3
         const QImage m = ImgOps::toQ(med);
         return onPixels(im, [&](QImage& q) { ImgOps::denoise(q, m, perChannel, level); });
     });
@@ -1040,8 +1086,8 @@ bool ImgEngine::SmoothEdges(const QPolygon& p)
     });
 }
 
-bool ImgEngine::ToneCurve(const QPolygon& p, bool ycrcb, const QVector<int>& xs, const QVector<int>& ys,
-                          bool c0, bool c1, bool c2)
+bool ImgEngine::ToneCurve(const QPolygon& p, bool ycrcb, const QVector<int>& xs, const QVector<int>& ys, bool c0,
+                          bool c1, bool c2)
 {
     if (xs.isEmpty() || xs.size() != ys.size())
         return fail(ImgErr::BadValue);
@@ -1101,7 +1147,9 @@ bool ImgEngine::Motion(const QPolygon& p, int mask, int length, int angle)
                             const int sx = std::clamp(int(cx + (x - cx) * f), 0, q.width() - 1);
                             const int sy = std::clamp(int(cy + (y - cy) * f), 0, q.height() - 1);
                             const QRgb c = src.pixel(sx, sy);
-                            r += qRed(c); g += qGreen(c); b += qBlue(c);
+                            r += qRed(c);
+                            g += qGreen(c);
+                            b += qBlue(c);
                         }
                         q.setPixel(x, y, qRgba(r / steps, g / steps, b / steps, qAlpha(src.pixel(x, y))));
                     }
@@ -1155,9 +1203,8 @@ bool ImgEngine::Lens(const QPolygon& p, double magnification, bool paintOutside)
 bool ImgEngine::Canvas(const QPolygon& p, int direction, int depth)
 {
     depth = std::clamp(depth, 0, 255);
-    return edit(p, [&](Magick::Image& im) {
-        return onPixels(im, [&](QImage& q) { ImgOps::canvas(q, direction, depth); });
-    });
+    return edit(
+        p, [&](Magick::Image& im) { return onPixels(im, [&](QImage& q) { ImgOps::canvas(q, direction, depth); }); });
 }
 
 bool ImgEngine::Invert(const QPolygon& p, bool r, bool g, bool b)
@@ -1215,65 +1262,67 @@ bool ImgEngine::ChangeDepth(int code, bool fixedPalette, bool dither, int thresh
     if (!codes.contains(code))
         return fail(ImgErr::BadValue);
     BeginLong();
-    const bool ok = withCurrent([&](Magick::Image& im, int& bits, bool& grey) {
-        grey = false;
-        // Leaving the alpha channel: the colours hidden under transparent pixels
-        // must not come to light, so the picture is laid onto white first.
-        if (bits == 32 && code != 32)
-            flattenOnWhite(im);
-        if (code == 4 || code == 8) {
-            const size_t n = size_t(1) << code;
-            im.matte(false);
-            if (fixedPalette) {
-                // The fixed palettes: the 16 VGA colours, or a 6x6x6 cube with 40 greys.
-                QImage pal(int(n), 1, QImage::Format_ARGB32);
-                static const QRgb vga[16] = {0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080,
-                                             0xff008080, 0xffc0c0c0, 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00,
-                                             0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
-                for (int i = 0; i < int(n); ++i) {
-                    if (code == 4)
-                        pal.setPixel(i, 0, vga[i]);
-                    else if (i < 216)
-                        pal.setPixel(i, 0, qRgb(i / 36 * 51, i / 6 % 6 * 51, i % 6 * 51));
-                    else {
-                        const int g = 8 + (i - 216) * 6;
-                        pal.setPixel(i, 0, qRgb(g, g, g));
+    const bool ok = withCurrent(
+        [&](Magick::Image& im, int& bits, bool& grey) {
+            grey = false;
+            // Leaving the alpha channel: the colours hidden under transparent pixels
+            // must not come to light, so the picture is laid onto white first.
+            if (bits == 32 && code != 32)
+                flattenOnWhite(im);
+            if (code == 4 || code == 8) {
+                const size_t n = size_t(1) << code;
+                im.matte(false);
+                if (fixedPalette) {
+                    // The fixed palettes: the 16 VGA colours, or a 6x6x6 cube with 40 greys.
+                    QImage pal(int(n), 1, QImage::Format_ARGB32);
+                    static const QRgb vga[16] = {0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080,
+                                                 0xff008080, 0xffc0c0c0, 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00,
+                                                 0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
+                    for (int i = 0; i < int(n); ++i) {
+                        if (code == 4)
+                            pal.setPixel(i, 0, vga[i]);
+                        else if (i < 216)
+                            pal.setPixel(i, 0, qRgb(i / 36 * 51, i / 6 % 6 * 51, i % 6 * 51));
+                        else {
+                            const int g = 8 + (i - 216) * 6;
+                            pal.setPixel(i, 0, qRgb(g, g, g));
+                        }
                     }
+                    Magick::Image map;
+                    map.read(size_t(pal.width()), 1, "BGRA", Magick::CharPixel, pal.constBits());
+                    im.map(map, dither);
+                } else {
+                    im.quantizeColors(n);
+                    im.quantizeDither(dither);
+                    im.quantizeColorSpace(Magick::sRGBColorspace);
+                    im.quantize();
                 }
-                Magick::Image map;
-                map.read(size_t(pal.width()), 1, "BGRA", Magick::CharPixel, pal.constBits());
-                im.map(map, dither);
-            } else {
-                im.quantizeColors(n);
-                im.quantizeDither(dither);
-                im.quantizeColorSpace(Magick::sRGBColorspace);
-                im.quantize();
+                im.classType(Magick::DirectClass);
+                const QImage q = ImgOps::toQ(im);
+                ImgOps::fromQ(im, q); // exact 8-bit values, as a file gives them back
+                bits = code;
+                grey = ImgOps::isGrey(q);
+                return true;
             }
-            im.classType(Magick::DirectClass);
-            const QImage q = ImgOps::toQ(im);
-            ImgOps::fromQ(im, q);   // exact 8-bit values, as a file gives them back
-            bits = code;
-            grey = ImgOps::isGrey(q);
+            if (code == 24 || code == 32) {
+                im.matte(code == 32);
+                bits = code;
+                return true;
+            }
+            QImage q = ImgOps::toQ(im);
+            if (code == 1)
+                ImgOps::toBlackWhite(q, dither, threshold);
+            else if (code == 40 || code == 80)
+                ImgOps::toGreyLevels(q, code == 40 ? 16 : 256, dither);
+            else
+                ImgOps::to555(q, dither);
+            im.matte(false);
+            ImgOps::fromQ(im, q);
+            bits = code == 40 ? 4 : code == 80 ? 8 : code;
+            grey = code == 40 || code == 80;
             return true;
-        }
-        if (code == 24 || code == 32) {
-            im.matte(code == 32);
-            bits = code;
-            return true;
-        }
-        QImage q = ImgOps::toQ(im);
-        if (code == 1)
-            ImgOps::toBlackWhite(q, dither, threshold);
-        else if (code == 40 || code == 80)
-            ImgOps::toGreyLevels(q, code == 40 ? 16 : 256, dither);
-        else
-            ImgOps::to555(q, dither);
-        im.matte(false);
-        ImgOps::fromQ(im, q);
-        bits = code == 40 ? 4 : code == 80 ? 8 : code;
-        grey = code == 40 || code == 80;
-        return true;
-    }, false);   // the conversion itself gives what the depth holds
+        },
+        false); // the conversion itself gives what the depth holds
     EndLong();
     return ok;
 }
@@ -1299,7 +1348,8 @@ bool ImgEngine::Resize(int w, int h, bool smooth)
 bool ImgEngine::Crop(int left, int top, int right, int bottom)
 {
     return withCurrent([&](Magick::Image& im, int&, bool&) {
-        const QRect r = QRect(QPoint(left, top), QPoint(right, bottom)).normalized()
+        const QRect r = QRect(QPoint(left, top), QPoint(right, bottom))
+                            .normalized()
                             .intersected(QRect(0, 0, int(im.columns()), int(im.rows())));
         if (r.isEmpty())
             return false;

@@ -13,22 +13,51 @@
 #include <atomic>
 #include <functional>
 
-namespace Magick { class Image; class Blob; }
+namespace Magick {
+class Image;
+class Blob;
+} // namespace Magick
 
 // Error codes the engine reports through LastError (the editor maps them to its
 // messages): 0 none, 3 memory or size limit, 4 unsupported, 5 bad value, 6 bad
 // file, 7 bad image, 16 file not found, 17 damaged file, 20 cannot open,
 // 21 cannot create, 22 cannot write, 24 no image, 2 anything else.
 namespace ImgErr {
-enum : int { None = 0, Other = 2, Memory = 3, Unsupported = 4, BadValue = 5, BadFile = 6,
-             BadImage = 7, NotFound = 16, Damaged = 17, CannotOpen = 20, CannotCreate = 21,
-             CannotWrite = 22, NoImage = 24, Cancelled = 1000 };
+enum : int {
+    None = 0,
+    Other = 2,
+    Memory = 3,
+    Unsupported = 4,
+    BadValue = 5,
+    BadFile = 6,
+    BadImage = 7,
+    NotFound = 16,
+    Damaged = 17,
+    CannotOpen = 20,
+    CannotCreate = 21,
+    CannotWrite = 22,
+    NoImage = 24,
+    Cancelled = 1000
+};
 }
 
 // Save format codes.
 namespace ImgFmt {
-enum : int { BmpRaw = 0, BmpRle = 1, Jpeg = 2, JpegProgressive = 3, Gif = 4, Tiff = 5, TiffLzw = 11,
-             Png = 12, Fpx = 13, FpxJpeg = 15, Pcx = 16, Jp2 = 21, J2k = 22 };
+enum : int {
+    BmpRaw = 0,
+    BmpRle = 1,
+    Jpeg = 2,
+    JpegProgressive = 3,
+    Gif = 4,
+    Tiff = 5,
+    TiffLzw = 11,
+    Png = 12,
+    Fpx = 13,
+    FpxJpeg = 15,
+    Pcx = 16,
+    Jp2 = 21,
+    J2k = 22
+};
 }
 
 class ImgEngine;
@@ -38,16 +67,22 @@ class ImgEngine;
 class ImgHandle {
 public:
     ImgHandle() = default;
-    ImgHandle(ImgEngine* engine, int h) : m_e(engine), m_h(h) {}
+    ImgHandle(ImgEngine* engine, int h) : m_e(engine), m_h(h) { }
     ImgHandle(const ImgHandle&) = delete;
     ImgHandle& operator=(const ImgHandle&) = delete;
-    ImgHandle(ImgHandle&& o) noexcept : m_e(o.m_e), m_h(o.release()) {}
+    ImgHandle(ImgHandle&& o) noexcept : m_e(o.m_e), m_h(o.release()) { }
     ImgHandle& operator=(ImgHandle&& o) noexcept;
     ~ImgHandle() { reset(); }
     int get() const { return m_h; }
     explicit operator bool() const { return m_h != 0; }
-    int release() { const int h = m_h; m_h = 0; return h; }
+    int release()
+    {
+        const int h = m_h;
+        m_h = 0;
+        return h;
+    }
     void reset();
+
 private:
     ImgEngine* m_e = nullptr;
     int m_h = 0;
@@ -71,12 +106,12 @@ public:
 
     // ---- images by handle (0 = none); handles are shared by every engine ----
     int Image() const { return m_h; }
-    void SetImage(int h);                 // makes handle h current (0 = none)
-    int Copy(int h) const;                // a new handle holding a copy; 0 on failure
+    void SetImage(int h); // makes handle h current (0 = none)
+    int Copy(int h) const; // a new handle holding a copy; 0 on failure
     // A new handle on the same pixels (current when 0); they are copied only when
     // either image changes. 0 on failure.
     int Share(int h = 0) const;
-    static int BitsOf(int h);             // the depth a handle stands for (0 without image)
+    static int BitsOf(int h); // the depth a handle stands for (0 without image)
     // A copy of handle h (current when 0) made current in this engine, owned.
     ImgHandle WorkCopy(int h);
     static void Free(int h);
@@ -84,8 +119,8 @@ public:
     // A picture becomes a new 24-bit image, made current; with keepAlpha a picture
     // holding transparent pixels becomes a 32-bit image that keeps them.
     int Import(const QImage& img, bool keepAlpha = false);
-    QImage ToQImage(int h = 0) const;     // the image as ARGB32 (current when 0)
-    bool FromQImage(const QImage& img);   // replaces the current image's pixels (depth kept)
+    QImage ToQImage(int h = 0) const; // the image as ARGB32 (current when 0)
+    bool FromQImage(const QImage& img); // replaces the current image's pixels (depth kept)
 
     // ---- information ----
     bool InfoRefresh();
@@ -98,8 +133,12 @@ public:
     bool Keyed() const;
     int DpiX() const { return m_dpiX; }
     int DpiY() const { return m_dpiY; }
-    void SetDpi(int x, int y) { m_setDpiX = x; m_setDpiY = y; }
-    bool ApplyDpi();                      // writes SetDpi's values into the image
+    void SetDpi(int x, int y)
+    {
+        m_setDpiX = x;
+        m_setDpiY = y;
+    }
+    bool ApplyDpi(); // writes SetDpi's values into the image
     int LastError() const { return m_err; }
     void ClearError() { m_err = 0; }
 
@@ -111,8 +150,8 @@ public:
     QColor TransparentColor = Qt::black;
     bool Jp2Lossless = true;
     double Jp2Rate = 1.0;
-    QString Comment;                      // read by Load, written by Save
-    bool Load();                          // reads FileName into a new current handle
+    QString Comment; // read by Load, written by Save
+    bool Load(); // reads FileName into a new current handle
     // Decodes encoded picture bytes (a file's, the clipboard's) like Load, under
     // the same memory budget; extHint names formats that carry no signature.
     bool LoadData(const QByteArray& bytes, const QString& extHint = QString());
@@ -125,28 +164,28 @@ public:
     int Progress() const { return m_long.percent; }
     // Memory a picture may take when decoded; a larger one is refused as a memory error.
     static qint64 MemoryBudget();
-    static void SetMemoryBudget(qint64 bytes);   // 0 = the default (half the machine's memory)
+    static void SetMemoryBudget(qint64 bytes); // 0 = the default (half the machine's memory)
     static constexpr qint64 kBytesPerPixel = 16; // decoded pixels, the display copy and an edit's working copy
-    static constexpr qint64 kThreadArea = 4'000'000;   // pictures from here on are decoded, edited and saved on a worker
+    static constexpr qint64 kThreadArea = 4'000'000; // pictures from here on are decoded, edited and saved on a worker
     static qint64 ThreadArea();
-    static void SetThreadArea(qint64 pixels);          // 0 = kThreadArea
+    static void SetThreadArea(qint64 pixels); // 0 = kThreadArea
     // ImageMagick's temporary files go into this folder (created, stale files removed).
     static void SetTempFolder(const QString& dir);
-    bool Save(int format, int h = 0);     // writes handle h (current when 0) to FileName
+    bool Save(int format, int h = 0); // writes handle h (current when 0) to FileName
     // Saves compress quickly and keep the depth exactly (undo copies).
     bool QuickExact = false;
 
     // ---- edit operations: the polygon (count 4) bounds them as Side and Mode say ----
-    int Side = 1;                         // 1 inside the polygon, 0 outside
-    int Mode = 1;                         // 2 the polygon, 1 the whole image
+    int Side = 1; // 1 inside the polygon, 0 outside
+    int Mode = 1; // 2 the polygon, 1 the whole image
     bool NoiseRemove(const QPolygon& p, bool perChannel, int level);
     bool Blur(const QPolygon& p, int level);
     bool Sharpen(const QPolygon& p, int level);
     bool SmoothEdges(const QPolygon& p);
     // Tone curve through the points (xs, ys) on each channel whose flag is set,
     // in RGB or in luminance and colour difference (YCrCb).
-    bool ToneCurve(const QPolygon& p, bool ycrcb, const QVector<int>& xs, const QVector<int>& ys,
-                   bool c0, bool c1, bool c2);
+    bool ToneCurve(const QPolygon& p, bool ycrcb, const QVector<int>& xs, const QVector<int>& ys, bool c0, bool c1,
+                   bool c2);
     bool Emboss(const QPolygon& p, int mask, int edge, int brightness);
     bool Mosaic(const QPolygon& p, int cellW, int cellH);
     bool Outline(const QPolygon& p, int plane, int matrix, int brightness);
@@ -166,7 +205,7 @@ public:
     // Depth code 1, 4, 8, 16, 24, 32 or 80 (8-bit grey) or 40 (4-bit grey).
     bool ChangeDepth(int code, bool fixedPalette, bool dither, int threshold);
     bool Resize(int w, int h, bool smooth);
-    bool Crop(int left, int top, int right, int bottom);   // inclusive edges, clipped
+    bool Crop(int left, int top, int right, int bottom); // inclusive edges, clipped
     // Pastes handle src so that its top-left corner lies (cx - x, cy - y) from the
     // top-left of this image, (cx, cy) being its centre point (w/2 - 1, h/2 - 1).
     bool Paste(int src, int x, int y);
@@ -175,15 +214,19 @@ public:
     int ViewMode = 1;
     double ZoomX = 1.0, ZoomY = 1.0;
     int SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0;
-    bool RectSelect = true;               // dragging draws a selection
-    bool DragMove = false;                // dragging moves the image
-    int Pointer = 0;                      // 0 default, 13/14 busy, 15 cursor file, 17 cross
+    bool RectSelect = true; // dragging draws a selection
+    bool DragMove = false; // dragging moves the image
+    int Pointer = 0; // 0 default, 13/14 busy, 15 cursor file, 17 cross
     QString CursorFile;
-    bool Draw(int viewMode);              // shows the image in a view mode; false without image
-    void Refresh();                       // repaints (and clears drawn marks)
+    bool Draw(int viewMode); // shows the image in a view mode; false without image
+    void Refresh(); // repaints (and clears drawn marks)
     void ClearSelection();
     // Figures drawn over the picture (not part of the image).
-    struct Figure { int kind = 0; QPoint a, b; QVector<QPoint> pts; };
+    struct Figure {
+        int kind = 0;
+        QPoint a, b;
+        QVector<QPoint> pts;
+    };
     QVector<Figure> Figures;
     QColor PenColor = Qt::red;
     int PenWidth = 1;
@@ -201,9 +244,9 @@ public:
     void EndLong();
 
 signals:
-    void decoding(bool running);          // a large picture decodes on a worker (wait display)
-    void working(bool running);           // a large picture is edited or saved on a worker (wait display)
-    void changed();                       // image or display state changed
+    void decoding(bool running); // a large picture decodes on a worker (wait display)
+    void working(bool running); // a large picture is edited or saved on a worker (wait display)
+    void changed(); // image or display state changed
     void click(int button, int x, int y); // from the display: 1 left, 2 right
     void fileDropped(const QString& path);
     void longOp(bool begin);
@@ -226,9 +269,14 @@ private:
     bool edit(const QPolygon& p, const std::function<bool(Magick::Image&)>& op);
     bool withCurrent(const std::function<bool(Magick::Image&, int& bits, bool& grey)>& op, bool conform = true);
     void touched();
+
 public:
     // What a running job shares with ImageMagick's progress monitor.
-    struct LongWork { std::atomic_bool cancel{false}; std::atomic_int percent{-1}; };
+    struct LongWork {
+        std::atomic_bool cancel{false};
+        std::atomic_int percent{-1};
+    };
+
 private:
     LongWork m_long;
     bool m_cancelled = false;

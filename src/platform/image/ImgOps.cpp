@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-using MagickCore::Quantum;   // QuantumRange names it unqualified
+using MagickCore::Quantum; // QuantumRange names it unqualified
 
 namespace ImgOps {
 namespace {
@@ -32,8 +32,7 @@ QRgb sampleAt(const QImage& src, double x, double y)
 }
 
 // Replaces every pixel by what a rule makes of it.
-template <typename F>
-void mapPixels(QImage& img, F&& rule)
+template<typename F> void mapPixels(QImage& img, F&& rule)
 {
     for (int y = 0; y < img.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -43,8 +42,7 @@ void mapPixels(QImage& img, F&& rule)
 }
 
 // Rebuilds every pixel from the source position that a mapping gives.
-template <typename F>
-void remap(QImage& img, F&& sourceOf)
+template<typename F> void remap(QImage& img, F&& sourceOf)
 {
     const QImage src = img.copy();
     for (int y = 0; y < img.height(); ++y) {
@@ -58,8 +56,7 @@ void remap(QImage& img, F&& sourceOf)
 }
 
 // Floyd-Steinberg error diffusion towards the colours a rule picks.
-template <typename Near>
-void diffuse(QImage& img, bool dither, Near&& nearest)
+template<typename Near> void diffuse(QImage& img, bool dither, Near&& nearest)
 {
     const int w = img.width(), h = img.height();
     std::vector<float> err(size_t(w + 2) * 3 * 2, 0.f);
@@ -258,17 +255,19 @@ void toneCurve(QImage& img, bool ycrcb, const QVector<int>& lut, bool c0, bool c
 {
     mapPixels(img, [&](QRgb c) {
         if (!ycrcb)
-            return qRgba(c0 ? lut[qRed(c)] : qRed(c), c1 ? lut[qGreen(c)] : qGreen(c),
-                         c2 ? lut[qBlue(c)] : qBlue(c), qAlpha(c));
+            return qRgba(c0 ? lut[qRed(c)] : qRed(c), c1 ? lut[qGreen(c)] : qGreen(c), c2 ? lut[qBlue(c)] : qBlue(c),
+                         qAlpha(c));
         const double r = qRed(c), g = qGreen(c), b = qBlue(c);
         double Y = 0.299 * r + 0.587 * g + 0.114 * b;
         double cr = 0.5 * r - 0.418688 * g - 0.081312 * b + 128;
         double cb = -0.168736 * r - 0.331264 * g + 0.5 * b + 128;
-        if (c0) Y = lut[clamp255(Y)];
-        if (c1) cr = lut[clamp255(cr)];
-        if (c2) cb = lut[clamp255(cb)];
-        return qRgba(clamp255(Y + 1.402 * (cr - 128)),
-                     clamp255(Y - 0.344136 * (cb - 128) - 0.714136 * (cr - 128)),
+        if (c0)
+            Y = lut[clamp255(Y)];
+        if (c1)
+            cr = lut[clamp255(cr)];
+        if (c2)
+            cb = lut[clamp255(cb)];
+        return qRgba(clamp255(Y + 1.402 * (cr - 128)), clamp255(Y - 0.344136 * (cb - 128) - 0.714136 * (cr - 128)),
                      clamp255(Y + 1.772 * (cb - 128)), qAlpha(c));
     });
 }
@@ -302,7 +301,10 @@ void mosaic(QImage& img, int cellW, int cellH, const QRect& area)
             for (int y = cy; y <= ey; ++y)
                 for (int x = cx; x <= ex; ++x) {
                     const QRgb c = img.pixel(x, y);
-                    sr += qRed(c); sg += qGreen(c); sb += qBlue(c); ++n;
+                    sr += qRed(c);
+                    sg += qGreen(c);
+                    sb += qBlue(c);
+                    ++n;
                 }
             const QRgb avg = qRgb(int(sr / n), int(sg / n), int(sb / n));
             for (int y = cy; y <= ey; ++y)
@@ -314,7 +316,9 @@ void mosaic(QImage& img, int cellW, int cellH, const QRect& area)
 void outline(QImage& img, int plane, int matrix, int brightness)
 {
     // The plane's value: 0 luminance (drawn yellow), 1 red, 2 green, 3 blue.
-    auto val = [plane](QRgb c) { return plane == 1 ? qRed(c) : plane == 2 ? qGreen(c) : plane == 3 ? qBlue(c) : lum(c); };
+    auto val = [plane](QRgb c) {
+        return plane == 1 ? qRed(c) : plane == 2 ? qGreen(c) : plane == 3 ? qBlue(c) : lum(c);
+    };
     static const QRgb ink[4] = {qRgb(255, 255, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
     const QRgb col = ink[std::clamp(plane, 0, 3)];
     const QImage src = img.copy();
@@ -327,14 +331,17 @@ void outline(QImage& img, int plane, int matrix, int brightness)
             if (matrix == 1)
                 g = std::abs(v(x, y) - v(x + 1, y + 1)) + std::abs(v(x + 1, y) - v(x, y + 1));
             else if (matrix == 2) {
-                const double gx = v(x + 1, y - 1) + 2 * v(x + 1, y) + v(x + 1, y + 1) - v(x - 1, y - 1) - 2 * v(x - 1, y) - v(x - 1, y + 1);
-                const double gy = v(x - 1, y + 1) + 2 * v(x, y + 1) + v(x + 1, y + 1) - v(x - 1, y - 1) - 2 * v(x, y - 1) - v(x + 1, y - 1);
+                const double gx = v(x + 1, y - 1) + 2 * v(x + 1, y) + v(x + 1, y + 1) - v(x - 1, y - 1)
+                    - 2 * v(x - 1, y) - v(x - 1, y + 1);
+                const double gy = v(x - 1, y + 1) + 2 * v(x, y + 1) + v(x + 1, y + 1) - v(x - 1, y - 1)
+                    - 2 * v(x, y - 1) - v(x + 1, y - 1);
                 g = std::sqrt(gx * gx + gy * gy) / 4;
             } else
                 g = std::abs(v(x, y) - v(x + 1, y)) + std::abs(v(x, y) - v(x, y + 1));
             const double k = std::clamp(g * gain / 255.0, 0.0, 1.0);
-            img.setPixel(x, y, qRgba(clamp255(qRed(col) * k), clamp255(qGreen(col) * k), clamp255(qBlue(col) * k),
-                                     qAlpha(src.pixel(x, y))));
+            img.setPixel(x, y,
+                         qRgba(clamp255(qRed(col) * k), clamp255(qGreen(col) * k), clamp255(qBlue(col) * k),
+                               qAlpha(src.pixel(x, y))));
         }
 }
 
@@ -362,11 +369,15 @@ void ripple(QImage& img, double amplitude, double wavelength, double phase, bool
         const double nr = r + amplitude * std::sin(2 * M_PI * (r / len + phase)) * 0.1;
         sx = c.x() + dx * nr / r;
         sy = c.y() + dy * nr / r;
-        if (reflect) {   // positions beyond an edge mirror back into the picture
-            if (sx < 0) sx = -sx;
-            if (sy < 0) sy = -sy;
-            if (sx > w - 1) sx = 2 * (w - 1) - sx;
-            if (sy > h - 1) sy = 2 * (h - 1) - sy;
+        if (reflect) { // positions beyond an edge mirror back into the picture
+            if (sx < 0)
+                sx = -sx;
+            if (sy < 0)
+                sy = -sy;
+            if (sx > w - 1)
+                sx = 2 * (w - 1) - sx;
+            if (sy > h - 1)
+                sy = 2 * (h - 1) - sy;
         }
         return true;
     });
@@ -415,7 +426,8 @@ void canvas(QImage& img, int direction, int depth)
 void invert(QImage& img, bool r, bool g, bool b)
 {
     mapPixels(img, [=](QRgb c) {
-        return qRgba(r ? 255 - qRed(c) : qRed(c), g ? 255 - qGreen(c) : qGreen(c), b ? 255 - qBlue(c) : qBlue(c), qAlpha(c));
+        return qRgba(r ? 255 - qRed(c) : qRed(c), g ? 255 - qGreen(c) : qGreen(c), b ? 255 - qBlue(c) : qBlue(c),
+                     qAlpha(c));
     });
 }
 
@@ -439,7 +451,7 @@ void denoise(QImage& img, const QImage& median, bool perChannel, int level)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb c = line[x], m = med[x];
             if (!perChannel) {
-                line[x] = m;   // plain median filter
+                line[x] = m; // plain median filter
                 continue;
             }
             auto pick = [level](int a, int b) { return std::abs(a - b) > level ? b : a; };

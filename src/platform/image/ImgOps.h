@@ -5,12 +5,14 @@
 #include <QPolygon>
 #include <QVector>
 
-namespace Magick { class Image; }
+namespace Magick {
+class Image;
+}
 
 namespace ImgOps {
 // Magick++ image <-> ARGB32 QImage (8 bits a channel; alpha 255 without a matte).
 QImage toQ(const Magick::Image& im);
-void fromQ(Magick::Image& im, const QImage& q);   // same size; keeps density and comment
+void fromQ(Magick::Image& im, const QImage& q); // same size; keeps density and comment
 
 // A mask of the polygon (255 on and inside its edges). An axis-aligned rectangle
 // covers its corner pixels inclusively.
@@ -45,5 +47,5 @@ bool isOpaque(const QImage& img);
 // The picture laid onto white: what a target without transparency (paper, an
 // opaque format) shows. Opaque pictures come back as they are.
 QImage onWhite(const QImage& img);
-int countColours(const QImage& img, int stopAbove);   // distinct RGB values, up to stopAbove + 1
-}
+int countColours(const QImage& img, int stopAbove); // distinct RGB values, up to stopAbove + 1
+} // namespace ImgOps

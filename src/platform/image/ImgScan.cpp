@@ -56,18 +56,30 @@ void setOption(SANE_Handle h, const char* name, double value, const char* text =
 int ErrorOf(int s)
 {
     switch (s) {
-    case SANE_STATUS_GOOD: return 0;
-    case SANE_STATUS_UNSUPPORTED: return 106;
-    case SANE_STATUS_CANCELLED: return 0;
-    case SANE_STATUS_DEVICE_BUSY: return 104;
-    case SANE_STATUS_INVAL: return 110;
-    case SANE_STATUS_JAMMED: return 108;
-    case SANE_STATUS_NO_DOCS: return 12;
-    case SANE_STATUS_COVER_OPEN: return 107;
-    case SANE_STATUS_IO_ERROR: return 105;
-    case SANE_STATUS_NO_MEM: return 3;
-    case SANE_STATUS_ACCESS_DENIED: return 102;
-    default: return 105;
+    case SANE_STATUS_GOOD:
+        return 0;
+    case SANE_STATUS_UNSUPPORTED:
+        return 106;
+    case SANE_STATUS_CANCELLED:
+        return 0;
+    case SANE_STATUS_DEVICE_BUSY:
+        return 104;
+    case SANE_STATUS_INVAL:
+        return 110;
+    case SANE_STATUS_JAMMED:
+        return 108;
+    case SANE_STATUS_NO_DOCS:
+        return 12;
+    case SANE_STATUS_COVER_OPEN:
+        return 107;
+    case SANE_STATUS_IO_ERROR:
+        return 105;
+    case SANE_STATUS_NO_MEM:
+        return 3;
+    case SANE_STATUS_ACCESS_DENIED:
+        return 102;
+    default:
+        return 105;
     }
 }
 
@@ -119,7 +131,7 @@ QImage Scan(const QString& device, const Options& o, int& err)
     }
     QImage img;
     QByteArray red, green, blue;
-    for (;;) {   // one frame, or three for a device that scans a colour at a time
+    for (;;) { // one frame, or three for a device that scans a colour at a time
         if ((st = sane_start(h.h)) != SANE_STATUS_GOOD) {
             err = ErrorOf(st);
             return QImage();
@@ -149,10 +161,10 @@ QImage Scan(const QString& device, const Options& o, int& err)
         }
         auto sample = [&](int x, int y, int channel, int channels) -> int {
             const uchar* line = reinterpret_cast<const uchar*>(data.constData()) + qsizetype(y) * p.bytes_per_line;
-            if (p.depth == 1)   // one bit a pixel, 1 = black
+            if (p.depth == 1) // one bit a pixel, 1 = black
                 return (line[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
             if (p.depth == 16)
-                return line[(x * channels + channel) * 2 + 1];   // little end first: the high byte second
+                return line[(x * channels + channel) * 2 + 1]; // little end first: the high byte second
             return line[x * channels + channel];
         };
         for (int y = 0; y < std::min(lines, img.height()); ++y) {

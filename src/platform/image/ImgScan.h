@@ -9,14 +9,14 @@
 namespace ImgScan {
 
 struct Device {
-    QString name;     // SANE's device name, e.g. "test:0"
-    QString label;    // vendor and model, for the user's choice
+    QString name; // SANE's device name, e.g. "test:0"
+    QString label; // vendor and model, for the user's choice
 };
 
 struct Options {
     int dpi = 100;
     bool colour = true;
-    double widthMm = 0, heightMm = 0;   // 0 = the device's whole area
+    double widthMm = 0, heightMm = 0; // 0 = the device's whole area
 };
 
 // The devices SANE finds; err gets an engine error code (0 when fine).
@@ -27,4 +27,4 @@ QImage Scan(const QString& device, const Options& o, int& err);
 // SANE's status as the engine's error code.
 int ErrorOf(int saneStatus);
 
-}
+} // namespace ImgScan

@@ -14,15 +14,16 @@
 #include <cmath>
 
 namespace {
-constexpr int kDpm96 = 3780;  // 96 dots per inch in dots per metre
+constexpr int kDpm96 = 3780; // 96 dots per inch in dots per metre
 
 enum class Kind { Wmf, Emf, Dxf, Svg, Raster };
 
 Kind kindOf(const QByteArray& b)
 {
     // placeable metafile, or a plain one in memory or on disk
-    if (b.startsWith(QByteArray("\xD7\xCD\xC6\x9A", 4)) ||
-        (b.size() >= 18 && (b.startsWith(QByteArray("\x01\x00\x09\x00", 4)) || b.startsWith(QByteArray("\x02\x00\x09\x00", 4)))))
+    if (b.startsWith(QByteArray("\xD7\xCD\xC6\x9A", 4))
+        || (b.size() >= 18
+            && (b.startsWith(QByteArray("\x01\x00\x09\x00", 4)) || b.startsWith(QByteArray("\x02\x00\x09\x00", 4)))))
         return Kind::Wmf;
     // the header record (type 1) carries the signature " EMF" at byte 40
     if (b.size() >= 88 && b.startsWith(QByteArray("\x01\x00\x00\x00", 4)) && b.mid(40, 4) == QByteArray(" EMF"))
@@ -30,7 +31,8 @@ Kind kindOf(const QByteArray& b)
     const QByteArray head = b.left(4096);
     if (head.contains("<svg"))
         return Kind::Svg;
-    static const QRegularExpression dxf(QStringLiteral("^(\\s*999\\s*\\r?\\n[^\\n]*\\n)*\\s*0\\s*\\r?\\n\\s*SECTION\\b"));
+    static const QRegularExpression dxf(
+        QStringLiteral("^(\\s*999\\s*\\r?\\n[^\\n]*\\n)*\\s*0\\s*\\r?\\n\\s*SECTION\\b"));
     if (dxf.match(QString::fromLatin1(head)).hasMatch())
         return Kind::Dxf;
     return Kind::Raster;
@@ -95,9 +97,11 @@ QByteArray throughDraw(const QString& office, const QByteArray& bytes, const QSt
         return {};
     f.close();
     QProcess p;
-    p.start(office, {QStringLiteral("--headless"),
-                     QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(tmp.filePath(QStringLiteral("lo"))).toString(),
-                     QStringLiteral("--convert-to"), QStringLiteral("svg"), QStringLiteral("--outdir"), tmp.path(), in});
+    p.start(
+        office,
+        {QStringLiteral("--headless"),
+         QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(tmp.filePath(QStringLiteral("lo"))).toString(),
+         QStringLiteral("--convert-to"), QStringLiteral("svg"), QStringLiteral("--outdir"), tmp.path(), in});
     p.waitForFinished(120000);
     // LibreOffice ends well even when it could not read the file: the output tells.
     QFile svg(tmp.filePath(QStringLiteral("picture.svg")));
@@ -125,11 +129,14 @@ bool setSvg(const QByteArray& bytes, QSize& px, std::function<QImage(const QSize
     };
     return true;
 }
-}  // namespace
+} // namespace
 
 ImgVector::~ImgVector() = default;
 
-QString ImgVector::NoDrawText() { return QStringLiteral("LibreOffice Draw が見つからないため､この図形ファイルを開けません"); }
+QString ImgVector::NoDrawText()
+{
+    return QStringLiteral("LibreOffice Draw が見つからないため､この図形ファイルを開けません");
+}
 
 std::unique_ptr<ImgVector> ImgVector::FromFile(const QString& path, Fault* fault)
 {
@@ -156,7 +163,8 @@ std::unique_ptr<ImgVector> ImgVector::FromBytes(const QByteArray& bytes, Fault* 
             if (px == natural.size())
                 return onWhite(natural, px);
             // Drawn again at the density that gives the wanted size, so lines stay sharp.
-            return onWhite(wmfAt(bytes, 96.0 * px.width() / natural.width(), 96.0 * px.height() / natural.height()), px);
+            return onWhite(wmfAt(bytes, 96.0 * px.width() / natural.width(), 96.0 * px.height() / natural.height()),
+                           px);
         };
         break;
     }

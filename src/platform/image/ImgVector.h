@@ -34,5 +34,5 @@ private:
     ImgVector() = default;
     QSize m_px;
     std::function<QImage(const QSize&)> m_render;
-    std::unique_ptr<QTemporaryDir> m_tmp;  // the SVG LibreOffice made
+    std::unique_ptr<QTemporaryDir> m_tmp; // the SVG LibreOffice made
 };

@@ -37,11 +37,16 @@ QSizeF ImgView::shownSize() const
     if (img.isEmpty())
         return {};
     switch (m_e->ViewMode) {
-    case 2: return vp;
-    case 3: return QSizeF(img.width() * m_e->ZoomX, img.height() * m_e->ZoomY);
-    case 4: return QSizeF(vp.width(), img.height() * vp.width() / img.width());
-    case 5: return QSizeF(img.width() * vp.height() / img.height(), vp.height());
-    default: return img.scaled(vp, Qt::KeepAspectRatio);
+    case 2:
+        return vp;
+    case 3:
+        return QSizeF(img.width() * m_e->ZoomX, img.height() * m_e->ZoomY);
+    case 4:
+        return QSizeF(vp.width(), img.height() * vp.width() / img.width());
+    case 5:
+        return QSizeF(img.width() * vp.height() / img.height(), vp.height());
+    default:
+        return img.scaled(vp, Qt::KeepAspectRatio);
     }
 }
 
@@ -82,8 +87,13 @@ void ImgView::updateCursor()
     if (!m_e)
         return;
     switch (m_e->Pointer) {
-    case 13: case 14: viewport()->setCursor(Qt::WaitCursor); break;
-    case 17: viewport()->setCursor(Qt::CrossCursor); break;
+    case 13:
+    case 14:
+        viewport()->setCursor(Qt::WaitCursor);
+        break;
+    case 17:
+        viewport()->setCursor(Qt::CrossCursor);
+        break;
     case 15: {
         const QPixmap pm(m_e->CursorFile);
         if (!pm.isNull())
@@ -92,7 +102,8 @@ void ImgView::updateCursor()
             viewport()->setCursor(m_e->DragMove ? Qt::OpenHandCursor : Qt::PointingHandCursor);
         break;
     }
-    default: viewport()->unsetCursor();
+    default:
+        viewport()->unsetCursor();
     }
 }
 

@@ -36,10 +36,10 @@ private:
     void updateCursor();
     QSizeF shownSize() const;
     QPointer<ImgEngine> m_e;
-    QPoint m_press;             // viewport position of the press
-    QPoint m_pressImg;          // image position of the press
+    QPoint m_press; // viewport position of the press
+    QPoint m_pressImg; // image position of the press
     QPoint m_scrollAtPress;
     bool m_dragging = false;
-    bool m_tooling = false;     // a drawing tool took the press
+    bool m_tooling = false; // a drawing tool took the press
     int m_button = 0;
 };

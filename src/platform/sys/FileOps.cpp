@@ -26,7 +26,8 @@ QStringList expand(const QString& path)
         return {};
     QStringList l;
     const QDir dir = fi.dir();
-    for (const QString& n : dir.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    for (const QString& n :
+         dir.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         l << dir.filePath(n);
     return l;
 }
@@ -36,7 +37,8 @@ int countFiles(const QString& from)
     if (!QFileInfo(from).isDir())
         return 1;
     int n = 0;
-    for (QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext(); it.next())
+    for (QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();
+         it.next())
         ++n;
     return n;
 }
@@ -164,16 +166,16 @@ bool Register(const FileType& t)
         return false;
     const QString mimeDir = data + QStringLiteral("/mime");
     const QString appDir = data + QStringLiteral("/applications");
-    const QByteArray pkg = QStringLiteral(
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                               "  <mime-type type=\"%1\">\n"
-                               "    <comment>%2</comment>\n"
-                               "    <glob pattern=\"*.%3\"/>\n"
-                               "  </mime-type>\n"
-                               "</mime-info>\n")
-                               .arg(t.mime(), Esc::text(t.name + QStringLiteral(" document database")), t.ext)
-                               .toUtf8();
+    const QByteArray pkg =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                       "  <mime-type type=\"%1\">\n"
+                       "    <comment>%2</comment>\n"
+                       "    <glob pattern=\"*.%3\"/>\n"
+                       "  </mime-type>\n"
+                       "</mime-info>\n")
+            .arg(t.mime(), Esc::text(t.name + QStringLiteral(" document database")), t.ext)
+            .toUtf8();
     const QByteArray desk = QStringLiteral("[Desktop Entry]\n"
                                            "Type=Application\n"
                                            "Name=%1\n"
@@ -192,7 +194,8 @@ bool Register(const FileType& t)
     if (runTool(QStringLiteral("xdg-mime"), {QStringLiteral("default"), t.desktopFile(), t.mime()}))
         return true;
     // Without xdg-utils the user's defaults list is written directly.
-    const QString cfg = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
+    const QString cfg =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
     QFile f(cfg);
     QString text;
     if (f.open(QIODevice::ReadOnly))
@@ -209,4 +212,4 @@ bool Register(const FileType& t)
     return writeText(cfg, lines.join('\n').toUtf8());
 }
 
-}
+} // namespace FileOps

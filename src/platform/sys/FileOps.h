@@ -22,10 +22,10 @@ bool Trash(const QString& path);
 bool Run(Op op, const QString& from, const QString& to, bool silent);
 
 struct FileType {
-    QString type;        // "txdbfile"
-    QString ext;         // "txdb"
-    QString exe;         // the program to open it with
-    QString name;        // the program's name ("Mivory")
+    QString type; // "txdbfile"
+    QString ext; // "txdb"
+    QString exe; // the program to open it with
+    QString name; // the program's name ("Mivory")
     QString mime() const { return QStringLiteral("application/x-") + ext; }
     QString desktopFile() const { return name.toLower() + QStringLiteral(".desktop"); }
 };
@@ -35,4 +35,4 @@ struct FileType {
 // files or the default could not be written.
 bool Register(const FileType& t);
 
-}
+} // namespace FileOps

@@ -21,8 +21,8 @@ std::function<bool()>& callback()
 }
 bool g_done = false;
 bool g_asked = false;
-bool g_waiting = false;   // a later try is due: further signals add nothing
-int g_gen = 0;            // one per Install: a try due from before it is dropped
+bool g_waiting = false; // a later try is due: further signals add nothing
+int g_gen = 0; // one per Install: a try due from before it is dropped
 
 void onSignal(int sig)
 {

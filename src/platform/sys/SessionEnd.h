@@ -17,4 +17,4 @@ void Install(std::function<bool()> onEnd);
 bool Requested();
 // The program ended itself because of the request: the callback is not called again.
 void Finished();
-}
+} // namespace SessionEnd

@@ -6,8 +6,8 @@ namespace Shell {
 namespace {
 QString& openerRef()
 {
-    static QString s = qEnvironmentVariableIsSet("MIVORY_OPENER") ? qEnvironmentVariable("MIVORY_OPENER")
-                                                                  : QStringLiteral("xdg-open");
+    static QString s =
+        qEnvironmentVariableIsSet("MIVORY_OPENER") ? qEnvironmentVariable("MIVORY_OPENER") : QStringLiteral("xdg-open");
     return s;
 }
 } // namespace

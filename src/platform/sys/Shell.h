@@ -13,4 +13,4 @@ bool startDetached(const QString& program, const QStringList& args, const QStrin
 // The program used by open() ("xdg-open" unless a test points it elsewhere).
 void setOpener(const QString& program);
 QString opener();
-}
+} // namespace Shell

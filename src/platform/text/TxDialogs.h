@@ -20,5 +20,5 @@ bool list(TxEngine& e, QWidget* parent = nullptr);
 bool table(TxEngine& e, QWidget* parent = nullptr);
 bool object(TxEngine& e, QWidget* parent = nullptr);
 bool page(TxEngine& e, QWidget* parent = nullptr);
-}
-}  // namespace ptext
+} // namespace TxDialogs
+} // namespace ptext

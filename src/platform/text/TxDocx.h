@@ -12,9 +12,9 @@ class TxEngine;
 namespace TxDocx {
 // The reader's limits, which the writer keeps too: a page is never saved in a
 // form that cannot be read back.
-inline constexpr qint64 kMaxPartBytes = 64ll << 20;     // one part of the package, unpacked
+inline constexpr qint64 kMaxPartBytes = 64ll << 20; // one part of the package, unpacked
 inline constexpr qint64 kMaxPackageBytes = 256ll << 20; // all parts read, unpacked
-inline constexpr int kMaxElements = 3'000'000;          // elements of one XML part
+inline constexpr int kMaxElements = 3'000'000; // elements of one XML part
 // Decoded pixels of all distinct pictures of one document (4 bytes each).
 inline constexpr qint64 kMaxDocumentPixels = 256ll << 20;
 
@@ -24,5 +24,5 @@ QByteArray write(const TxEngine& engine, bool compress = true, bool* ok = nullpt
 // Reads a package into an empty engine. Damaged, truncated or oversized input,
 // and XML with a document type declaration, give false and the reason.
 bool read(const QByteArray& package, TxEngine& into, QString* error = nullptr);
-}
-}  // namespace ptext
+} // namespace TxDocx
+} // namespace ptext

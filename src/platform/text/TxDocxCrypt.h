@@ -13,4 +13,4 @@ bool isEncrypted(const QByteArray& file);
 // damaged.
 QByteArray openWithoutPassword(const QByteArray& file);
 
-}  // namespace ptext::TxDocxCrypt
+} // namespace ptext::TxDocxCrypt

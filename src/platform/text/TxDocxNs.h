@@ -26,15 +26,16 @@ inline constexpr const char* kRelNumbering = TX_REL("numbering");
 inline constexpr const char* kRelSettings = TX_REL("settings");
 #undef TX_REL
 
-inline void writeNamespaces(QXmlStreamWriter& w) {
-  w.writeAttribute("xmlns:w", kNsW);
-  w.writeAttribute("xmlns:r", kNsR);
-  w.writeAttribute("xmlns:wp", kNsWp);
-  w.writeAttribute("xmlns:a", kNsA);
-  w.writeAttribute("xmlns:pic", kNsPic);
-  w.writeAttribute("xmlns:mc", kNsMc);
-  w.writeAttribute("xmlns:mv", kNsMv);
-  w.writeAttribute("mc:Ignorable", "mv");
+inline void writeNamespaces(QXmlStreamWriter& w)
+{
+    w.writeAttribute("xmlns:w", kNsW);
+    w.writeAttribute("xmlns:r", kNsR);
+    w.writeAttribute("xmlns:wp", kNsWp);
+    w.writeAttribute("xmlns:a", kNsA);
+    w.writeAttribute("xmlns:pic", kNsPic);
+    w.writeAttribute("xmlns:mc", kNsMc);
+    w.writeAttribute("xmlns:mv", kNsMv);
+    w.writeAttribute("mc:Ignorable", "mv");
 }
 
-}  // namespace ptext
+} // namespace ptext

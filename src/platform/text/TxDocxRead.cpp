@@ -26,1075 +26,1303 @@ constexpr int kMaxTableDepth = 16;
 constexpr int kMaxPictures = 2000;
 
 struct XNode {
-  QString tag;
-  QList<QPair<QString, QString>> attrs;
-  QList<XNode*> kids;
-  QString text;
-  QString attr(const QString& name) const {
-    for (const auto& a : attrs)
-      if (a.first == name) return a.second;
-    return {};
-  }
-  bool has(const QString& name) const {
-    for (const auto& a : attrs)
-      if (a.first == name) return true;
-    return false;
-  }
-  XNode* child(const QString& name) const {
-    for (XNode* k : kids)
-      if (k->tag == name) return k;
-    return nullptr;
-  }
-  XNode* find(const QString& name) {
-    if (tag == name) return this;
-    for (XNode* k : kids)
-      if (XNode* f = k->find(name)) return f;
-    return nullptr;
-  }
+    QString tag;
+    QList<QPair<QString, QString>> attrs;
+    QList<XNode*> kids;
+    QString text;
+    QString attr(const QString& name) const
+    {
+        for (const auto& a : attrs)
+            if (a.first == name)
+                return a.second;
+        return {};
+    }
+    bool has(const QString& name) const
+    {
+        for (const auto& a : attrs)
+            if (a.first == name)
+                return true;
+        return false;
+    }
+    XNode* child(const QString& name) const
+    {
+        for (XNode* k : kids)
+            if (k->tag == name)
+                return k;
+        return nullptr;
+    }
+    XNode* find(const QString& name)
+    {
+        if (tag == name)
+            return this;
+        for (XNode* k : kids)
+            if (XNode* f = k->find(name))
+                return f;
+        return nullptr;
+    }
 };
 
 // ISO Strict packages name the same elements under other namespaces: both
 // spellings get one prefix, so the reader sees one vocabulary.
-QString prefixOf(QStringView ns) {
-  static const QHash<QString, QString> map = {
-      {kNsW, "w"}, {kNsR, "r"}, {kNsWp, "wp"}, {kNsA, "a"}, {kNsPic, "pic"}, {kNsMc, "mc"}, {kNsMv, "mv"},
-      {"http://purl.oclc.org/ooxml/wordprocessingml/main", "w"},
-      {"http://purl.oclc.org/ooxml/officeDocument/relationships", "r"},
-      {"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing", "wp"},
-      {"http://purl.oclc.org/ooxml/drawingml/main", "a"},
-      {"http://purl.oclc.org/ooxml/drawingml/picture", "pic"},
-      {"http://schemas.openxmlformats.org/package/2006/relationships", "pr"},
-      {"http://www.w3.org/XML/1998/namespace", "xml"}};
-  if (ns.isEmpty()) return {};
-  return map.value(ns.toString(), QStringLiteral("x"));
+QString prefixOf(QStringView ns)
+{
+    static const QHash<QString, QString> map = {{kNsW, "w"},
+                                                {kNsR, "r"},
+                                                {kNsWp, "wp"},
+                                                {kNsA, "a"},
+                                                {kNsPic, "pic"},
+                                                {kNsMc, "mc"},
+                                                {kNsMv, "mv"},
+                                                {"http://purl.oclc.org/ooxml/wordprocessingml/main", "w"},
+                                                {"http://purl.oclc.org/ooxml/officeDocument/relationships", "r"},
+                                                {"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing", "wp"},
+                                                {"http://purl.oclc.org/ooxml/drawingml/main", "a"},
+                                                {"http://purl.oclc.org/ooxml/drawingml/picture", "pic"},
+                                                {"http://schemas.openxmlformats.org/package/2006/relationships", "pr"},
+                                                {"http://www.w3.org/XML/1998/namespace", "xml"}};
+    if (ns.isEmpty())
+        return {};
+    return map.value(ns.toString(), QStringLiteral("x"));
 }
 
 // Element and attribute names recur by the million in a large part: each
 // distinct name is made once and shared by every node that bears it.
 class Names {
 public:
-  QString of(QStringView ns, QStringView local) {
-    const size_t h = qHash(local) ^ (qHash(ns) << 1);
-    const int head = m_head.value(h, -1);
-    for (int k = head; k >= 0; k = m_entries[size_t(k)].next)
-      if (m_entries[size_t(k)].local == local && m_entries[size_t(k)].ns == ns) return m_entries[size_t(k)].name;
-    const QString p = prefixOf(ns);
-    QString name = p.isEmpty() ? local.toString() : p + ':' + local.toString();
-    m_entries.push_back({ns.toString(), local.toString(), name, head});
-    m_head.insert(h, int(m_entries.size()) - 1);
-    return name;
-  }
+    QString of(QStringView ns, QStringView local)
+    {
+        const size_t h = qHash(local) ^ (qHash(ns) << 1);
+        const int head = m_head.value(h, -1);
+        for (int k = head; k >= 0; k = m_entries[size_t(k)].next)
+            if (m_entries[size_t(k)].local == local && m_entries[size_t(k)].ns == ns)
+                return m_entries[size_t(k)].name;
+        const QString p = prefixOf(ns);
+        QString name = p.isEmpty() ? local.toString() : p + ':' + local.toString();
+        m_entries.push_back({ns.toString(), local.toString(), name, head});
+        m_head.insert(h, int(m_entries.size()) - 1);
+        return name;
+    }
+
 private:
-  struct Entry { QString ns, local, name; int next; };
-  std::vector<Entry> m_entries;
-  QHash<size_t, int> m_head;
+    struct Entry {
+        QString ns, local, name;
+        int next;
+    };
+    std::vector<Entry> m_entries;
+    QHash<size_t, int> m_head;
 };
 
 class XDom {
 public:
-  XNode* root = nullptr;
-  QString error;
-  bool parse(const QByteArray& xml) {
-    QXmlStreamReader r(xml);
-    r.setNamespaceProcessing(true);
-    r.setEntityExpansionLimit(1024);
-    QList<XNode*> stack;
-    while (!r.atEnd()) {
-      switch (r.readNext()) {
-        case QXmlStreamReader::DTD:
-          error = "document type declarations are not accepted";
-          return false;
-        case QXmlStreamReader::EntityReference:
-          error = "entity references are not accepted";
-          return false;
-        case QXmlStreamReader::StartElement: {
-          if (int(m_pool.size()) >= kMaxNodes || stack.size() >= kMaxDepth) {
-            error = "document too large or too deep";
-            return false;
-          }
-          m_pool.emplace_back();
-          XNode* n = &m_pool.back();
-          n->tag = m_names.of(r.namespaceUri(), r.name());
-          const QXmlStreamAttributes attrs = r.attributes();  // const: no copy of the list per element
-          if (!attrs.isEmpty()) n->attrs.reserve(attrs.size());
-          for (const QXmlStreamAttribute& a : attrs) n->attrs.append({m_names.of(a.namespaceUri(), a.name()), a.value().toString()});
-          if (stack.isEmpty()) root = n;
-          else stack.last()->kids.append(n);
-          stack.append(n);
-          break;
+    XNode* root = nullptr;
+    QString error;
+    bool parse(const QByteArray& xml)
+    {
+        QXmlStreamReader r(xml);
+        r.setNamespaceProcessing(true);
+        r.setEntityExpansionLimit(1024);
+        QList<XNode*> stack;
+        while (!r.atEnd()) {
+            switch (r.readNext()) {
+            case QXmlStreamReader::DTD:
+                error = "document type declarations are not accepted";
+                return false;
+            case QXmlStreamReader::EntityReference:
+                error = "entity references are not accepted";
+                return false;
+            case QXmlStreamReader::StartElement: {
+                if (int(m_pool.size()) >= kMaxNodes || stack.size() >= kMaxDepth) {
+                    error = "document too large or too deep";
+                    return false;
+                }
+                m_pool.emplace_back();
+                XNode* n = &m_pool.back();
+                n->tag = m_names.of(r.namespaceUri(), r.name());
+                const QXmlStreamAttributes attrs = r.attributes(); // const: no copy of the list per element
+                if (!attrs.isEmpty())
+                    n->attrs.reserve(attrs.size());
+                for (const QXmlStreamAttribute& a : attrs)
+                    n->attrs.append({m_names.of(a.namespaceUri(), a.name()), a.value().toString()});
+                if (stack.isEmpty())
+                    root = n;
+                else
+                    stack.last()->kids.append(n);
+                stack.append(n);
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                if (!stack.isEmpty())
+                    stack.removeLast();
+                break;
+            case QXmlStreamReader::Characters:
+                if (!stack.isEmpty())
+                    stack.last()->text += r.text();
+                break;
+            default:
+                break;
+            }
         }
-        case QXmlStreamReader::EndElement:
-          if (!stack.isEmpty()) stack.removeLast();
-          break;
-        case QXmlStreamReader::Characters:
-          if (!stack.isEmpty()) stack.last()->text += r.text();
-          break;
-        default:
-          break;
-      }
+        if (r.hasError()) {
+            error = r.errorString();
+            return false;
+        }
+        return root != nullptr;
     }
-    if (r.hasError()) {
-      error = r.errorString();
-      return false;
-    }
-    return root != nullptr;
-  }
+
 private:
-  std::deque<XNode> m_pool;
-  Names m_names;
+    std::deque<XNode> m_pool;
+    Names m_names;
 };
 
 // Elements that only wrap content (content controls, custom XML, tracked
 // insertions, markup alternatives): their content takes their place.
-XNode* understoodAlternative(XNode* ac) {
-  // no choice's requirement is understood here: the fallback is what to read
-  if (XNode* fb = ac->child("mc:Fallback")) return fb;
-  return ac->child("mc:Choice");
+XNode* understoodAlternative(XNode* ac)
+{
+    // no choice's requirement is understood here: the fallback is what to read
+    if (XNode* fb = ac->child("mc:Fallback"))
+        return fb;
+    return ac->child("mc:Choice");
 }
 
-template <class F>
-void eachContent(XNode* parent, F&& f) {
-  for (XNode* k : parent->kids) {
-    const QString& t = k->tag;
-    if (t == "w:sdt") {
-      if (XNode* c = k->child("w:sdtContent")) eachContent(c, f);
-    } else if (t == "w:customXml" || t == "w:ins" || t == "w:moveTo" || t == "w:smartTag" || t == "w:dir" ||
-               t == "w:bdo") {
-      eachContent(k, f);
-    } else if (t == "mc:AlternateContent") {
-      if (XNode* a = understoodAlternative(k)) eachContent(a, f);
-    } else {
-      f(k);
+template<class F> void eachContent(XNode* parent, F&& f)
+{
+    for (XNode* k : parent->kids) {
+        const QString& t = k->tag;
+        if (t == "w:sdt") {
+            if (XNode* c = k->child("w:sdtContent"))
+                eachContent(c, f);
+        } else if (t == "w:customXml" || t == "w:ins" || t == "w:moveTo" || t == "w:smartTag" || t == "w:dir"
+                   || t == "w:bdo") {
+            eachContent(k, f);
+        } else if (t == "mc:AlternateContent") {
+            if (XNode* a = understoodAlternative(k))
+                eachContent(a, f);
+        } else {
+            f(k);
+        }
     }
-  }
 }
 
-QString textOf(XNode* n) {
-  if (n->tag == "w:t") return n->text;
-  QString s;
-  for (XNode* k : n->kids) s += textOf(k);
-  return s;
+QString textOf(XNode* n)
+{
+    if (n->tag == "w:t")
+        return n->text;
+    QString s;
+    for (XNode* k : n->kids)
+        s += textOf(k);
+    return s;
 }
 
 // Text boxes (VML and DrawingML) inside a run, outermost only.
-void collectTextBoxes(XNode* n, QList<XNode*>& out) {
-  for (XNode* k : n->kids) {
-    if (k->tag == "w:txbxContent") out << k;
-    else if (k->tag == "mc:AlternateContent") {
-      if (XNode* a = understoodAlternative(k)) collectTextBoxes(a, out);
-    } else collectTextBoxes(k, out);
-  }
+void collectTextBoxes(XNode* n, QList<XNode*>& out)
+{
+    for (XNode* k : n->kids) {
+        if (k->tag == "w:txbxContent")
+            out << k;
+        else if (k->tag == "mc:AlternateContent") {
+            if (XNode* a = understoodAlternative(k))
+                collectTextBoxes(a, out);
+        } else
+            collectTextBoxes(k, out);
+    }
 }
 
-int toInt(const QString& s, int def = 0) {
-  bool ok;
-  int v = s.toInt(&ok);
-  return ok ? v : def;
+int toInt(const QString& s, int def = 0)
+{
+    bool ok;
+    int v = s.toInt(&ok);
+    return ok ? v : def;
 }
 
-QColor hexColor(const QString& s) {
-  if (s.size() != 6) return QColor();
-  QColor c(QStringLiteral("#") + s);
-  return c;
+QColor hexColor(const QString& s)
+{
+    if (s.size() != 6)
+        return QColor();
+    QColor c(QStringLiteral("#") + s);
+    return c;
 }
 
-bool onOff(const XNode* n) {
-  if (!n) return false;
-  QString v = n->attr("w:val");
-  return v.isEmpty() || (v != "0" && v != "false" && v != "off");
+bool onOff(const XNode* n)
+{
+    if (!n)
+        return false;
+    QString v = n->attr("w:val");
+    return v.isEmpty() || (v != "0" && v != "false" && v != "off");
 }
 
-QString partFolder(const QString& part) {
-  int i = part.lastIndexOf('/');
-  return i < 0 ? QString() : part.left(i + 1);
+QString partFolder(const QString& part)
+{
+    int i = part.lastIndexOf('/');
+    return i < 0 ? QString() : part.left(i + 1);
 }
 
-QString resolve(const QString& base, const QString& target) {
-  QString t = target;
-  if (t.startsWith('/')) return t.mid(1);
-  QStringList parts = (base + t).split('/');
-  QStringList out;
-  for (const QString& p : parts) {
-    if (p == "..") { if (!out.isEmpty()) out.removeLast(); }
-    else if (p != "." && !p.isEmpty()) out << p;
-  }
-  return out.join('/');
+QString resolve(const QString& base, const QString& target)
+{
+    QString t = target;
+    if (t.startsWith('/'))
+        return t.mid(1);
+    QStringList parts = (base + t).split('/');
+    QStringList out;
+    for (const QString& p : parts) {
+        if (p == "..") {
+            if (!out.isEmpty())
+                out.removeLast();
+        } else if (p != "." && !p.isEmpty())
+            out << p;
+    }
+    return out.join('/');
 }
 
 struct Rels {
-  QHash<QString, QString> target;
-  QHash<QString, bool> external;
-  QHash<QString, QString> type;
+    QHash<QString, QString> target;
+    QHash<QString, bool> external;
+    QHash<QString, QString> type;
 };
 
-Rels readRels(TxZipReader& zip, const QString& part) {
-  Rels rels;
-  QString name = partFolder(part) + "_rels/" + part.mid(part.lastIndexOf('/') + 1) + ".rels";
-  QByteArray xml;
-  if (!zip.read(name, xml)) return rels;
-  XDom dom;
-  if (!dom.parse(xml)) return rels;
-  for (XNode* k : dom.root->kids) {
-    QString id = k->attr("Id");
-    rels.target.insert(id, k->attr("Target"));
-    rels.external.insert(id, k->attr("TargetMode").compare("External", Qt::CaseInsensitive) == 0);
-    rels.type.insert(id, k->attr("Type"));
-  }
-  return rels;
+Rels readRels(TxZipReader& zip, const QString& part)
+{
+    Rels rels;
+    QString name = partFolder(part) + "_rels/" + part.mid(part.lastIndexOf('/') + 1) + ".rels";
+    QByteArray xml;
+    if (!zip.read(name, xml))
+        return rels;
+    XDom dom;
+    if (!dom.parse(xml))
+        return rels;
+    for (XNode* k : dom.root->kids) {
+        QString id = k->attr("Id");
+        rels.target.insert(id, k->attr("Target"));
+        rels.external.insert(id, k->attr("TargetMode").compare("External", Qt::CaseInsensitive) == 0);
+        rels.type.insert(id, k->attr("Type"));
+    }
+    return rels;
 }
 
 // What the readers of one package share: each media part is read and decoded
 // once for all its references, and the decoded pixels count against a budget.
 struct Media {
-  struct Part { QByteArray bytes; QSize size; };
-  QHash<QString, Part> parts;
-  qint64 pixels = 0;
+    struct Part {
+        QByteArray bytes;
+        QSize size;
+    };
+    QHash<QString, Part> parts;
+    qint64 pixels = 0;
 };
 
 // Foot- and endnotes: their text goes, marked, to the end of the page.
 struct Notes {
-  QString part;
-  QHash<QString, XNode*> byId;
-  std::unique_ptr<XDom> dom;
+    QString part;
+    QHash<QString, XNode*> byId;
+    std::unique_ptr<XDom> dom;
 };
 
 class Reader {
 public:
-  Reader(TxEngine& e, TxZipReader& zip, Media& media) : m_e(e), m_zip(zip), m_media(media) {}
+    Reader(TxEngine& e, TxZipReader& zip, Media& media) : m_e(e), m_zip(zip), m_media(media) { }
 
-  bool readPart(const QString& part, QTextDocument* doc, bool body, XNode** sectPr);
-  QHash<QString, bool> numberingDecimal;
-  QHash<QString, XNode*> styles;  // style id -> w:style of the package's styles part
-  QString error;
-  QTextCharFormat runFormat(XNode* rPr) const;
-  Notes* footnotes = nullptr;
-  Notes* endnotes = nullptr;
+    bool readPart(const QString& part, QTextDocument* doc, bool body, XNode** sectPr);
+    QHash<QString, bool> numberingDecimal;
+    QHash<QString, XNode*> styles; // style id -> w:style of the package's styles part
+    QString error;
+    QTextCharFormat runFormat(XNode* rPr) const;
+    Notes* footnotes = nullptr;
+    Notes* endnotes = nullptr;
 
 private:
-  void blocks(XNode* parent, bool topLevel);
-  void paragraph(XNode* p, bool topLevel);
-  void runs(XNode* parent, const QTextCharFormat* field);
-  void run(XNode* r, const QTextCharFormat* field);
-  void ruby(XNode* ruby, const QTextCharFormat* field);
-  void picture(XNode* drawing, const QTextCharFormat& base);
-  bool mediaPart(const QString& path, Media::Part& out);
-  void noteReference(XNode* ref, Notes* notes, const QTextCharFormat& f);
-  void writeNotes();
-  void symbol(XNode* sym, QTextCharFormat f);
-  void table(XNode* tbl, bool topLevel);
-  void tableAsParagraphs(XNode* tbl);
-  QTextBlockFormat blockFormat(XNode* pPr) const;
-  QList<XNode*> styleChain(const QString& id) const;
-  QTextCharFormat styledRun(XNode* rPr) const;
-  QTextBlockFormat styledBlock(XNode* pPr) const;
-  QString m_paraStyle;
-  QTextCharFormat fieldFormat(const QString& data, int id, int type, int edit);
-  void enterFrame(XNode* framePr, XNode* pPr, const QString& key);
-  void leaveFrame();
-  void newBlockIfNeeded(const QTextBlockFormat& bf, const QTextCharFormat& cf);
-  int uniqueId(int wanted);
-  void insertText(const QString& t, const QTextCharFormat& f);
+    void blocks(XNode* parent, bool topLevel);
+    void paragraph(XNode* p, bool topLevel);
+    void runs(XNode* parent, const QTextCharFormat* field);
+    void run(XNode* r, const QTextCharFormat* field);
+    void ruby(XNode* ruby, const QTextCharFormat* field);
+    void picture(XNode* drawing, const QTextCharFormat& base);
+    bool mediaPart(const QString& path, Media::Part& out);
+    void noteReference(XNode* ref, Notes* notes, const QTextCharFormat& f);
+    void writeNotes();
+    void symbol(XNode* sym, QTextCharFormat f);
+    void table(XNode* tbl, bool topLevel);
+    void tableAsParagraphs(XNode* tbl);
+    QTextBlockFormat blockFormat(XNode* pPr) const;
+    QList<XNode*> styleChain(const QString& id) const;
+    QTextCharFormat styledRun(XNode* rPr) const;
+    QTextBlockFormat styledBlock(XNode* pPr) const;
+    QString m_paraStyle;
+    QTextCharFormat fieldFormat(const QString& data, int id, int type, int edit);
+    void enterFrame(XNode* framePr, XNode* pPr, const QString& key);
+    void leaveFrame();
+    void newBlockIfNeeded(const QTextBlockFormat& bf, const QTextCharFormat& cf);
+    int uniqueId(int wanted);
+    void insertText(const QString& t, const QTextCharFormat& f);
 
-  TxEngine& m_e;
-  TxZipReader& m_zip;
-  Media& m_media;
-  bool m_failed = false;
-  QList<XNode*> m_boxes;  // text boxes met in the paragraph being read
-  struct NoteRef { QString mark; Notes* notes; XNode* note; };
-  QList<NoteRef> m_noteRefs;
-  bool m_inNotes = false;
-  QString m_pendingMark;  // a note's mark, put before its first paragraph
-  Rels m_rels;
-  QString m_part;
-  QTextCursor m_cur;
-  bool m_needNew = false;
-  QTextFrame* m_frame = nullptr;
-  QString m_frameKey;
-  QHash<QString, QTextList*> m_lists;
-  int m_tableDepth = 0;
-  int m_pictures = 0;
-  QSet<int> m_used;
-  // complex field state
-  int m_fldDepth = 0;
-  bool m_fldInstr = false;
-  QString m_fldCode;
-  QTextCharFormat m_fldFormat;
-  bool m_fldActive = false;
-  std::vector<std::unique_ptr<XDom>> m_keep;
+    TxEngine& m_e;
+    TxZipReader& m_zip;
+    Media& m_media;
+    bool m_failed = false;
+    QList<XNode*> m_boxes; // text boxes met in the paragraph being read
+    struct NoteRef {
+        QString mark;
+        Notes* notes;
+        XNode* note;
+    };
+    QList<NoteRef> m_noteRefs;
+    bool m_inNotes = false;
+    QString m_pendingMark; // a note's mark, put before its first paragraph
+    Rels m_rels;
+    QString m_part;
+    QTextCursor m_cur;
+    bool m_needNew = false;
+    QTextFrame* m_frame = nullptr;
+    QString m_frameKey;
+    QHash<QString, QTextList*> m_lists;
+    int m_tableDepth = 0;
+    int m_pictures = 0;
+    QSet<int> m_used;
+    // complex field state
+    int m_fldDepth = 0;
+    bool m_fldInstr = false;
+    QString m_fldCode;
+    QTextCharFormat m_fldFormat;
+    bool m_fldActive = false;
+    std::vector<std::unique_ptr<XDom>> m_keep;
 };
 
-int Reader::uniqueId(int wanted) {
-  if (wanted > 0 && !m_used.contains(wanted)) {
-    m_used << wanted;
-    m_e.noteId(wanted);
-    return wanted;
-  }
-  int id = m_e.newId();
-  while (m_used.contains(id)) id = m_e.newId();
-  m_used << id;
-  return id;
+int Reader::uniqueId(int wanted)
+{
+    if (wanted > 0 && !m_used.contains(wanted)) {
+        m_used << wanted;
+        m_e.noteId(wanted);
+        return wanted;
+    }
+    int id = m_e.newId();
+    while (m_used.contains(id))
+        id = m_e.newId();
+    m_used << id;
+    return id;
 }
 
-QTextCharFormat Reader::runFormat(XNode* rPr) const {
-  QTextCharFormat f;
-  if (!rPr) return f;
-  for (XNode* k : rPr->kids) {
-    if (k->tag == "w:rFonts") {
-      QString fam = k->attr("w:eastAsia");
-      if (fam.isEmpty()) fam = k->attr("w:ascii");
-      if (fam.isEmpty()) fam = k->attr("w:hAnsi");
-      if (!fam.isEmpty()) f.setFontFamilies(QStringList{fam});
-    } else if (k->tag == "w:b") {
-      f.setFontWeight(onOff(k) ? QFont::Bold : QFont::Normal);
-    } else if (k->tag == "w:i") {
-      f.setFontItalic(onOff(k));
-    } else if (k->tag == "w:strike") {
-      f.setFontStrikeOut(onOff(k));
-    } else if (k->tag == "w:u") {
-      QString v = k->attr("w:val");
-      f.setFontUnderline(!v.isEmpty() && v != "none");
-    } else if (k->tag == "w:color") {
-      QColor c = hexColor(k->attr("w:val"));
-      if (c.isValid()) f.setForeground(c);
-    } else if (k->tag == "w:sz") {
-      double pt = k->has("mv:sz") ? k->attr("mv:sz").toDouble() : toInt(k->attr("w:val")) / 2.0;
-      if (pt > 0 && pt < 2000) f.setFontPointSize(pt);
-    } else if (k->tag == "w:shd") {
-      QColor c = hexColor(k->attr("w:fill"));
-      if (c.isValid()) f.setBackground(c);
-    } else if (k->tag == "w:highlight") {
-      QColor c(k->attr("w:val"));
-      if (c.isValid()) f.setBackground(c);
+QTextCharFormat Reader::runFormat(XNode* rPr) const
+{
+    QTextCharFormat f;
+    if (!rPr)
+        return f;
+    for (XNode* k : rPr->kids) {
+        if (k->tag == "w:rFonts") {
+            QString fam = k->attr("w:eastAsia");
+            if (fam.isEmpty())
+                fam = k->attr("w:ascii");
+            if (fam.isEmpty())
+                fam = k->attr("w:hAnsi");
+            if (!fam.isEmpty())
+                f.setFontFamilies(QStringList{fam});
+        } else if (k->tag == "w:b") {
+            f.setFontWeight(onOff(k) ? QFont::Bold : QFont::Normal);
+        } else if (k->tag == "w:i") {
+            f.setFontItalic(onOff(k));
+        } else if (k->tag == "w:strike") {
+            f.setFontStrikeOut(onOff(k));
+        } else if (k->tag == "w:u") {
+            QString v = k->attr("w:val");
+            f.setFontUnderline(!v.isEmpty() && v != "none");
+        } else if (k->tag == "w:color") {
+            QColor c = hexColor(k->attr("w:val"));
+            if (c.isValid())
+                f.setForeground(c);
+        } else if (k->tag == "w:sz") {
+            double pt = k->has("mv:sz") ? k->attr("mv:sz").toDouble() : toInt(k->attr("w:val")) / 2.0;
+            if (pt > 0 && pt < 2000)
+                f.setFontPointSize(pt);
+        } else if (k->tag == "w:shd") {
+            QColor c = hexColor(k->attr("w:fill"));
+            if (c.isValid())
+                f.setBackground(c);
+        } else if (k->tag == "w:highlight") {
+            QColor c(k->attr("w:val"));
+            if (c.isValid())
+                f.setBackground(c);
+        }
     }
-  }
-  return f;
+    return f;
 }
 
-QTextBlockFormat Reader::blockFormat(XNode* pPr) const {
-  QTextBlockFormat bf;
-  if (!pPr) return bf;
-  for (XNode* k : pPr->kids) {
-    if (k->tag == "w:pageBreakBefore" && onOff(k)) {
-      bf.setProperty(TxProp::PageBreak, true);
-      bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    } else if (k->tag == "w:spacing") {
-      if (k->has("w:before")) bf.setTopMargin(twToPx(toInt(k->attr("w:before"))));
-      if (k->has("w:after")) bf.setBottomMargin(twToPx(toInt(k->attr("w:after"))));
-      int rule = k->has("mv:rule") ? toInt(k->attr("mv:rule"))
-                 : k->attr("w:lineRule") == "auto" || k->attr("w:lineRule").isEmpty() ? 1 : 0;
-      int line = k->has("mv:line") ? toInt(k->attr("mv:line"))
-                 : rule == 1 ? toInt(k->attr("w:line")) * 100 / 240 : toInt(k->attr("w:line"));
-      if (line > 0 && line < 100000) {
-        bf.setProperty(TxProp::LineRule, rule);
-        bf.setProperty(TxProp::LineValue, line);
-        if (rule == 1) bf.setLineHeight(line, QTextBlockFormat::ProportionalHeight);
-        else bf.setLineHeight(twToPx(line), QTextBlockFormat::MinimumHeight);
-      }
-    } else if (k->tag == "w:ind") {
-      QString left = k->has("w:left") ? k->attr("w:left") : k->attr("w:start");
-      QString right = k->has("w:right") ? k->attr("w:right") : k->attr("w:end");
-      bf.setLeftMargin(twToPx(toInt(left)));
-      bf.setRightMargin(twToPx(toInt(right)));
-      if (k->has("w:hanging")) bf.setTextIndent(twToPx(-toInt(k->attr("w:hanging"))));
-      else bf.setTextIndent(twToPx(toInt(k->attr("w:firstLine"))));
-    } else if (k->tag == "w:jc") {
-      QString v = k->attr("w:val");
-      Qt::Alignment a = v == "right" || v == "end" ? Qt::AlignRight
-                        : v == "center" ? Qt::AlignHCenter
-                        : v == "both" || v == "distribute" ? Qt::AlignJustify : Qt::AlignLeft;
-      bf.setAlignment(a | Qt::AlignAbsolute);
-    } else if (k->tag == "w:shd" && !pPr->child("w:framePr")) {
-      QColor c = hexColor(k->attr("w:fill"));
-      if (c.isValid()) bf.setBackground(c);
+QTextBlockFormat Reader::blockFormat(XNode* pPr) const
+{
+    QTextBlockFormat bf;
+    if (!pPr)
+        return bf;
+    for (XNode* k : pPr->kids) {
+        if (k->tag == "w:pageBreakBefore" && onOff(k)) {
+            bf.setProperty(TxProp::PageBreak, true);
+            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        } else if (k->tag == "w:spacing") {
+            if (k->has("w:before"))
+                bf.setTopMargin(twToPx(toInt(k->attr("w:before"))));
+            if (k->has("w:after"))
+                bf.setBottomMargin(twToPx(toInt(k->attr("w:after"))));
+            int rule = k->has("mv:rule")                                             ? toInt(k->attr("mv:rule"))
+                : k->attr("w:lineRule") == "auto" || k->attr("w:lineRule").isEmpty() ? 1
+                                                                                     : 0;
+            int line = k->has("mv:line") ? toInt(k->attr("mv:line"))
+                : rule == 1              ? toInt(k->attr("w:line")) * 100 / 240
+                                         : toInt(k->attr("w:line"));
+            if (line > 0 && line < 100000) {
+                bf.setProperty(TxProp::LineRule, rule);
+                bf.setProperty(TxProp::LineValue, line);
+                if (rule == 1)
+                    bf.setLineHeight(line, QTextBlockFormat::ProportionalHeight);
+                else
+                    bf.setLineHeight(twToPx(line), QTextBlockFormat::MinimumHeight);
+            }
+        } else if (k->tag == "w:ind") {
+            QString left = k->has("w:left") ? k->attr("w:left") : k->attr("w:start");
+            QString right = k->has("w:right") ? k->attr("w:right") : k->attr("w:end");
+            bf.setLeftMargin(twToPx(toInt(left)));
+            bf.setRightMargin(twToPx(toInt(right)));
+            if (k->has("w:hanging"))
+                bf.setTextIndent(twToPx(-toInt(k->attr("w:hanging"))));
+            else
+                bf.setTextIndent(twToPx(toInt(k->attr("w:firstLine"))));
+        } else if (k->tag == "w:jc") {
+            QString v = k->attr("w:val");
+            Qt::Alignment a = v == "right" || v == "end" ? Qt::AlignRight
+                : v == "center"                          ? Qt::AlignHCenter
+                : v == "both" || v == "distribute"       ? Qt::AlignJustify
+                                                         : Qt::AlignLeft;
+            bf.setAlignment(a | Qt::AlignAbsolute);
+        } else if (k->tag == "w:shd" && !pPr->child("w:framePr")) {
+            QColor c = hexColor(k->attr("w:fill"));
+            if (c.isValid())
+                bf.setBackground(c);
+        }
     }
-  }
-  return bf;
+    return bf;
 }
 
 // Styles of other programs' packages: a paragraph takes the formats of its
 // style and the styles it is based on, a run those and its character style's.
-QList<XNode*> Reader::styleChain(const QString& id) const {
-  QList<XNode*> chain;
-  QString cur = id;
-  while (!cur.isEmpty() && chain.size() < 10) {
-    XNode* st = styles.value(cur);
-    if (!st || chain.contains(st)) break;
-    chain.prepend(st);
-    XNode* based = st->child("w:basedOn");
-    cur = based ? based->attr("w:val") : QString();
-  }
-  return chain;
-}
-
-QTextBlockFormat Reader::styledBlock(XNode* pPr) const {
-  QTextBlockFormat bf;
-  for (XNode* st : styleChain(m_paraStyle)) bf.merge(blockFormat(st->child("w:pPr")));
-  bf.merge(blockFormat(pPr));
-  return bf;
-}
-
-QTextCharFormat Reader::styledRun(XNode* rPr) const {
-  QTextCharFormat f;
-  for (XNode* st : styleChain(m_paraStyle)) f.merge(runFormat(st->child("w:rPr")));
-  if (rPr)
-    if (XNode* rs = rPr->child("w:rStyle"))
-      for (XNode* st : styleChain(rs->attr("w:val"))) f.merge(runFormat(st->child("w:rPr")));
-  f.merge(runFormat(rPr));
-  return f;
-}
-
-void Reader::insertText(const QString& t, const QTextCharFormat& f) {
-  QString clean;
-  clean.reserve(t.size());
-  for (QChar c : t)
-    if (c.unicode() >= 0x20 || c == '\t' || c == QChar(0x2028)) clean += c;
-  if (!clean.isEmpty()) m_cur.insertText(clean, f);
-}
-
-QTextCharFormat Reader::fieldFormat(const QString& data, int id, int type, int edit) {
-  QTextCharFormat f;
-  f.setProperty(TxProp::FieldId, uniqueId(id));
-  f.setProperty(TxProp::FieldData, data);
-  if (type < 0) type = (data.startsWith("TG_", Qt::CaseInsensitive) || data.startsWith("TP_", Qt::CaseInsensitive)) ? 2 : 1;
-  f.setProperty(TxProp::FieldType, type);
-  f.setProperty(TxProp::FieldEdit, edit);
-  return f;
-}
-
-void Reader::newBlockIfNeeded(const QTextBlockFormat& bf, const QTextCharFormat& cf) {
-  if (m_needNew) {
-    m_cur.insertBlock(bf, cf);
-  } else {
-    m_cur.setBlockFormat(bf);
-    if (ownsMarkFormat(m_cur.block())) m_cur.setBlockCharFormat(cf);
-  }
-  m_needNew = true;
-}
-
-void Reader::enterFrame(XNode* fp, XNode* pPr, const QString& key) {
-  TxFrame s;
-  s.id = uniqueId(toInt(fp->attr("mv:fid")));
-  s.widthTw = toInt(fp->attr("w:w"), 2000);
-  s.heightTw = toInt(fp->attr("w:h"), 1000);
-  s.textFlow = fp->has("mv:flow") ? toInt(fp->attr("mv:flow")) : fp->attr("w:wrap") == "notBeside" ? 1 : 3;
-  QString xa = fp->attr("w:xAlign");
-  s.align = fp->has("mv:align") ? toInt(fp->attr("mv:align")) : xa == "right" ? 2 : xa == "center" ? 3 : 1;
-  QStringList gaps = fp->attr("mv:gaps").split(',');
-  if (gaps.size() == 4) {
-    s.gapL = toInt(gaps[0]); s.gapT = toInt(gaps[1]); s.gapR = toInt(gaps[2]); s.gapB = toInt(gaps[3]);
-  } else {
-    s.gapL = s.gapR = toInt(fp->attr("w:hSpace"));
-    s.gapT = s.gapB = toInt(fp->attr("w:vSpace"));
-  }
-  QStringList off = fp->attr("mv:off").split(',');
-  if (off.size() == 2) { s.offX = toInt(off[0]); s.offY = toInt(off[1]); }
-  QColor bg = hexColor(fp->attr("mv:bg"));
-  if (!bg.isValid() && pPr)
-    if (XNode* shd = pPr->child("w:shd")) bg = hexColor(shd->attr("w:fill"));
-  if (bg.isValid()) s.background = colorToWin(bg);
-  QTextFrameFormat ff = TxEngine::frameFormatFor(s);
-  // a frame, like a table, ends the paragraph the cursor stands in
-  m_frame = m_cur.insertFrame(ff);
-  m_frameKey = key;
-  m_needNew = false;
-}
-
-void Reader::leaveFrame() {
-  if (!m_frame) return;
-  m_cur.setPosition(m_frame->lastPosition() + 1);
-  m_frame = nullptr;
-  m_frameKey.clear();
-  m_needNew = false;
-}
-
-void Reader::paragraph(XNode* p, bool topLevel) {
-  XNode* pPr = p->child("w:pPr");
-  XNode* fp = pPr ? pPr->child("w:framePr") : nullptr;
-  if (topLevel) {
-    QString key;
-    if (fp) {
-      key = fp->attr("mv:fid");
-      if (key.isEmpty())
-        for (const auto& a : fp->attrs) key += a.first + '=' + a.second + ';';
+QList<XNode*> Reader::styleChain(const QString& id) const
+{
+    QList<XNode*> chain;
+    QString cur = id;
+    while (!cur.isEmpty() && chain.size() < 10) {
+        XNode* st = styles.value(cur);
+        if (!st || chain.contains(st))
+            break;
+        chain.prepend(st);
+        XNode* based = st->child("w:basedOn");
+        cur = based ? based->attr("w:val") : QString();
     }
-    if (key != m_frameKey) {
-      leaveFrame();
-      if (fp) enterFrame(fp, pPr, key);
-    }
-  }
-  m_paraStyle = pPr && pPr->child("w:pStyle") ? pPr->child("w:pStyle")->attr("w:val") : QString();
-  QTextBlockFormat bf = styledBlock(pPr);
-  for (auto [prop, name] : {std::pair{int(TxProp::Attr17), "mv:a17"}, {int(TxProp::Attr18), "mv:a18"},
-                            {int(TxProp::Attr19), "mv:a19"}, {int(TxProp::Attr48), "mv:a48"}, {int(TxProp::Attr53), "mv:a53"}})
-    if (p->has(name)) bf.setProperty(prop, toInt(p->attr(name)));
-  QTextCharFormat mark = styledRun(pPr ? pPr->child("w:rPr") : nullptr);
-  newBlockIfNeeded(bf, mark);
-  // the engine's fields end with their paragraph: a field result that runs on
-  // is a field of its own here, as it is when the saved page is read again
-  if (m_fldActive) m_fldFormat.setProperty(TxProp::FieldId, uniqueId(0));
-  if (XNode* numPr = pPr ? pPr->child("w:numPr") : nullptr) {
-    QString numId = numPr->child("w:numId") ? numPr->child("w:numId")->attr("w:val") : QString();
-    int lvl = numPr->child("w:ilvl") ? toInt(numPr->child("w:ilvl")->attr("w:val")) : 0;
-    if (!numId.isEmpty() && numId != "0") {
-      QString key = numId + '/' + QString::number(lvl);
-      QTextList* l = m_lists.value(key);
-      if (!l) {
-        QTextListFormat lf;
-        lf.setStyle(numberingDecimal.value(numId) ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
-        lf.setIndent(std::clamp(lvl + 1, 1, 9));
-        l = m_cur.createList(lf);
-        m_lists.insert(key, l);
-      } else {
-        l->add(m_cur.block());
-      }
-    }
-  }
-  if (!m_pendingMark.isEmpty()) insertText(std::exchange(m_pendingMark, QString()), mark);
-  runs(p, nullptr);
-  // the text of text boxes anchored in the paragraph follows it
-  const QList<XNode*> boxes = std::exchange(m_boxes, {});
-  for (XNode* box : boxes) blocks(box, false);
+    return chain;
 }
 
-void Reader::runs(XNode* parent, const QTextCharFormat* field) {
-  eachContent(parent, [&](XNode* k) {
-    if (k->tag == "w:r") {
-      run(k, field);
-    } else if (k->tag == "w:hyperlink" && !field) {
-      QString data = k->attr("mv:data");
-      if (!k->has("mv:data")) {
-        QString rid = k->attr("r:id");
-        if (!rid.isEmpty()) data = QUrl::fromPercentEncoding(m_rels.target.value(rid).toUtf8());
-        else if (k->has("w:anchor")) data = '#' + k->attr("w:anchor");
-      }
-      QTextCharFormat ff = fieldFormat(data, toInt(k->attr("mv:fid")),
-                                       k->has("mv:type") ? toInt(k->attr("mv:type")) : -1, toInt(k->attr("mv:edit")));
-      runs(k, &ff);
-    } else if (k->tag == "w:fldSimple" && !field) {
-      QString instr = k->attr("w:instr").trimmed();
-      if (instr.startsWith("HYPERLINK", Qt::CaseInsensitive)) {
-        QString target = instr.section('"', 1, 1);
-        QTextCharFormat ff = fieldFormat(target, 0, -1, 0);
-        runs(k, &ff);
-      } else {
-        runs(k, field);
-      }
-    } else if (k->tag == "w:hyperlink" || k->tag == "w:fldSimple") {
-      runs(k, field);
-    } else if (k->tag == "w:ruby") {
-      ruby(k, field);
+QTextBlockFormat Reader::styledBlock(XNode* pPr) const
+{
+    QTextBlockFormat bf;
+    for (XNode* st : styleChain(m_paraStyle))
+        bf.merge(blockFormat(st->child("w:pPr")));
+    bf.merge(blockFormat(pPr));
+    return bf;
+}
+
+QTextCharFormat Reader::styledRun(XNode* rPr) const
+{
+    QTextCharFormat f;
+    for (XNode* st : styleChain(m_paraStyle))
+        f.merge(runFormat(st->child("w:rPr")));
+    if (rPr)
+        if (XNode* rs = rPr->child("w:rStyle"))
+            for (XNode* st : styleChain(rs->attr("w:val")))
+                f.merge(runFormat(st->child("w:rPr")));
+    f.merge(runFormat(rPr));
+    return f;
+}
+
+void Reader::insertText(const QString& t, const QTextCharFormat& f)
+{
+    QString clean;
+    clean.reserve(t.size());
+    for (QChar c : t)
+        if (c.unicode() >= 0x20 || c == '\t' || c == QChar(0x2028))
+            clean += c;
+    if (!clean.isEmpty())
+        m_cur.insertText(clean, f);
+}
+
+QTextCharFormat Reader::fieldFormat(const QString& data, int id, int type, int edit)
+{
+    QTextCharFormat f;
+    f.setProperty(TxProp::FieldId, uniqueId(id));
+    f.setProperty(TxProp::FieldData, data);
+    if (type < 0)
+        type = (data.startsWith("TG_", Qt::CaseInsensitive) || data.startsWith("TP_", Qt::CaseInsensitive)) ? 2 : 1;
+    f.setProperty(TxProp::FieldType, type);
+    f.setProperty(TxProp::FieldEdit, edit);
+    return f;
+}
+
+void Reader::newBlockIfNeeded(const QTextBlockFormat& bf, const QTextCharFormat& cf)
+{
+    if (m_needNew) {
+        m_cur.insertBlock(bf, cf);
+    } else {
+        m_cur.setBlockFormat(bf);
+        if (ownsMarkFormat(m_cur.block()))
+            m_cur.setBlockCharFormat(cf);
     }
-  });
+    m_needNew = true;
+}
+
+void Reader::enterFrame(XNode* fp, XNode* pPr, const QString& key)
+{
+    TxFrame s;
+    s.id = uniqueId(toInt(fp->attr("mv:fid")));
+    s.widthTw = toInt(fp->attr("w:w"), 2000);
+    s.heightTw = toInt(fp->attr("w:h"), 1000);
+    s.textFlow = fp->has("mv:flow") ? toInt(fp->attr("mv:flow")) : fp->attr("w:wrap") == "notBeside" ? 1 : 3;
+    QString xa = fp->attr("w:xAlign");
+    s.align = fp->has("mv:align") ? toInt(fp->attr("mv:align")) : xa == "right" ? 2 : xa == "center" ? 3 : 1;
+    QStringList gaps = fp->attr("mv:gaps").split(',');
+    if (gaps.size() == 4) {
+        s.gapL = toInt(gaps[0]);
+        s.gapT = toInt(gaps[1]);
+        s.gapR = toInt(gaps[2]);
+        s.gapB = toInt(gaps[3]);
+    } else {
+        s.gapL = s.gapR = toInt(fp->attr("w:hSpace"));
+        s.gapT = s.gapB = toInt(fp->attr("w:vSpace"));
+    }
+    QStringList off = fp->attr("mv:off").split(',');
+    if (off.size() == 2) {
+        s.offX = toInt(off[0]);
+        s.offY = toInt(off[1]);
+    }
+    QColor bg = hexColor(fp->attr("mv:bg"));
+    if (!bg.isValid() && pPr)
+        if (XNode* shd = pPr->child("w:shd"))
+            bg = hexColor(shd->attr("w:fill"));
+    if (bg.isValid())
+        s.background = colorToWin(bg);
+    QTextFrameFormat ff = TxEngine::frameFormatFor(s);
+    // a frame, like a table, ends the paragraph the cursor stands in
+    m_frame = m_cur.insertFrame(ff);
+    m_frameKey = key;
+    m_needNew = false;
+}
+
+void Reader::leaveFrame()
+{
+    if (!m_frame)
+        return;
+    m_cur.setPosition(m_frame->lastPosition() + 1);
+    m_frame = nullptr;
+    m_frameKey.clear();
+    m_needNew = false;
+}
+
+void Reader::paragraph(XNode* p, bool topLevel)
+{
+    XNode* pPr = p->child("w:pPr");
+    XNode* fp = pPr ? pPr->child("w:framePr") : nullptr;
+    if (topLevel) {
+        QString key;
+        if (fp) {
+            key = fp->attr("mv:fid");
+            if (key.isEmpty())
+                for (const auto& a : fp->attrs)
+                    key += a.first + '=' + a.second + ';';
+        }
+        if (key != m_frameKey) {
+            leaveFrame();
+            if (fp)
+                enterFrame(fp, pPr, key);
+        }
+    }
+    m_paraStyle = pPr && pPr->child("w:pStyle") ? pPr->child("w:pStyle")->attr("w:val") : QString();
+    QTextBlockFormat bf = styledBlock(pPr);
+    for (auto [prop, name] : {std::pair{int(TxProp::Attr17), "mv:a17"},
+                              {int(TxProp::Attr18), "mv:a18"},
+                              {int(TxProp::Attr19), "mv:a19"},
+                              {int(TxProp::Attr48), "mv:a48"},
+                              {int(TxProp::Attr53), "mv:a53"}})
+        if (p->has(name))
+            bf.setProperty(prop, toInt(p->attr(name)));
+    QTextCharFormat mark = styledRun(pPr ? pPr->child("w:rPr") : nullptr);
+    newBlockIfNeeded(bf, mark);
+    // the engine's fields end with their paragraph: a field result that runs on
+    // is a field of its own here, as it is when the saved page is read again
+    if (m_fldActive)
+        m_fldFormat.setProperty(TxProp::FieldId, uniqueId(0));
+    if (XNode* numPr = pPr ? pPr->child("w:numPr") : nullptr) {
+        QString numId = numPr->child("w:numId") ? numPr->child("w:numId")->attr("w:val") : QString();
+        int lvl = numPr->child("w:ilvl") ? toInt(numPr->child("w:ilvl")->attr("w:val")) : 0;
+        if (!numId.isEmpty() && numId != "0") {
+            QString key = numId + '/' + QString::number(lvl);
+            QTextList* l = m_lists.value(key);
+            if (!l) {
+                QTextListFormat lf;
+                lf.setStyle(numberingDecimal.value(numId) ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+                lf.setIndent(std::clamp(lvl + 1, 1, 9));
+                l = m_cur.createList(lf);
+                m_lists.insert(key, l);
+            } else {
+                l->add(m_cur.block());
+            }
+        }
+    }
+    if (!m_pendingMark.isEmpty())
+        insertText(std::exchange(m_pendingMark, QString()), mark);
+    runs(p, nullptr);
+    // the text of text boxes anchored in the paragraph follows it
+    const QList<XNode*> boxes = std::exchange(m_boxes, {});
+    for (XNode* box : boxes)
+        blocks(box, false);
+}
+
+void Reader::runs(XNode* parent, const QTextCharFormat* field)
+{
+    eachContent(parent, [&](XNode* k) {
+        if (k->tag == "w:r") {
+            run(k, field);
+        } else if (k->tag == "w:hyperlink" && !field) {
+            QString data = k->attr("mv:data");
+            if (!k->has("mv:data")) {
+                QString rid = k->attr("r:id");
+                if (!rid.isEmpty())
+                    data = QUrl::fromPercentEncoding(m_rels.target.value(rid).toUtf8());
+                else if (k->has("w:anchor"))
+                    data = '#' + k->attr("w:anchor");
+            }
+            QTextCharFormat ff =
+                fieldFormat(data, toInt(k->attr("mv:fid")), k->has("mv:type") ? toInt(k->attr("mv:type")) : -1,
+                            toInt(k->attr("mv:edit")));
+            runs(k, &ff);
+        } else if (k->tag == "w:fldSimple" && !field) {
+            QString instr = k->attr("w:instr").trimmed();
+            if (instr.startsWith("HYPERLINK", Qt::CaseInsensitive)) {
+                QString target = instr.section('"', 1, 1);
+                QTextCharFormat ff = fieldFormat(target, 0, -1, 0);
+                runs(k, &ff);
+            } else {
+                runs(k, field);
+            }
+        } else if (k->tag == "w:hyperlink" || k->tag == "w:fldSimple") {
+            runs(k, field);
+        } else if (k->tag == "w:ruby") {
+            ruby(k, field);
+        }
+    });
 }
 
 // Furigana, wherever it stands (Word writes it inside a run): the base text,
 // then its reading in brackets, since the engine shows no ruby.
-void Reader::ruby(XNode* ruby, const QTextCharFormat* field) {
-  if (XNode* base = ruby->child("w:rubyBase")) runs(base, field);
-  XNode* rt = ruby->child("w:rt");
-  QString reading = rt ? textOf(rt).trimmed() : QString();
-  if (!reading.isEmpty()) insertText(QString::fromUtf8("（") + reading + QString::fromUtf8("）"), m_cur.charFormat());
+void Reader::ruby(XNode* ruby, const QTextCharFormat* field)
+{
+    if (XNode* base = ruby->child("w:rubyBase"))
+        runs(base, field);
+    XNode* rt = ruby->child("w:rt");
+    QString reading = rt ? textOf(rt).trimmed() : QString();
+    if (!reading.isEmpty())
+        insertText(QString::fromUtf8("（") + reading + QString::fromUtf8("）"), m_cur.charFormat());
 }
 
-void Reader::run(XNode* r, const QTextCharFormat* field) {
-  QTextCharFormat f = styledRun(r->child("w:rPr"));
-  if (field) f.merge(*field);
-  else if (m_fldActive) f.merge(m_fldFormat);
-  eachContent(r, [&](XNode* k) {
-    const QString& t = k->tag;
-    if (t == "w:fldChar") {
-      QString type = k->attr("w:fldCharType");
-      if (type == "begin") {
-        if (++m_fldDepth == 1) { m_fldInstr = true; m_fldCode.clear(); }
-      } else if (type == "separate" && m_fldDepth == 1) {
-        m_fldInstr = false;
-        QString code = m_fldCode.trimmed();
-        if (code.startsWith("HYPERLINK", Qt::CaseInsensitive) && !field) {
-          QString target = code.section('"', 1, 1);
-          if (code.contains("\\l")) target = '#' + code.section('"', 3, 3);
-          m_fldFormat = fieldFormat(target, 0, -1, 0);
-          m_fldActive = true;
+void Reader::run(XNode* r, const QTextCharFormat* field)
+{
+    QTextCharFormat f = styledRun(r->child("w:rPr"));
+    if (field)
+        f.merge(*field);
+    else if (m_fldActive)
+        f.merge(m_fldFormat);
+    eachContent(r, [&](XNode* k) {
+        const QString& t = k->tag;
+        if (t == "w:fldChar") {
+            QString type = k->attr("w:fldCharType");
+            if (type == "begin") {
+                if (++m_fldDepth == 1) {
+                    m_fldInstr = true;
+                    m_fldCode.clear();
+                }
+            } else if (type == "separate" && m_fldDepth == 1) {
+                m_fldInstr = false;
+                QString code = m_fldCode.trimmed();
+                if (code.startsWith("HYPERLINK", Qt::CaseInsensitive) && !field) {
+                    QString target = code.section('"', 1, 1);
+                    if (code.contains("\\l"))
+                        target = '#' + code.section('"', 3, 3);
+                    m_fldFormat = fieldFormat(target, 0, -1, 0);
+                    m_fldActive = true;
+                }
+            } else if (type == "end" && m_fldDepth > 0) {
+                if (--m_fldDepth == 0) {
+                    m_fldActive = false;
+                    m_fldInstr = false;
+                }
+            }
+            return;
         }
-      } else if (type == "end" && m_fldDepth > 0) {
-        if (--m_fldDepth == 0) { m_fldActive = false; m_fldInstr = false; }
-      }
-      return;
-    }
-    if (m_fldInstr) {
-      if (t == "w:instrText" && m_fldDepth == 1 && m_fldCode.size() < 10000) m_fldCode += k->text;
-      return;
-    }
-    if (t == "w:t") insertText(k->text, f);
-    else if (t == "w:tab") insertText("\t", f);
-    else if (t == "w:noBreakHyphen") insertText("-", f);
-    else if (t == "w:cr") insertText(QString(QChar(0x2028)), f);
-    else if (t == "w:br") {
-      if (k->attr("w:type") == "page") {
-        QTextBlockFormat bf = m_cur.blockFormat();
-        bf.setProperty(TxProp::PageBreak, true);
-        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        m_cur.insertBlock(bf, m_cur.blockCharFormat());
-      } else {
-        insertText(QString(QChar(0x2028)), f);
-      }
-    } else if (t == "w:drawing") {
-      picture(k, f);
-      collectTextBoxes(k, m_boxes);
-    } else if (t == "w:pict" || t == "w:object") {
-      collectTextBoxes(k, m_boxes);
-    } else if (t == "w:ruby") {
-      ruby(k, field);
-    } else if (t == "w:softHyphen") {
-      insertText(QString(QChar(0x00AD)), f);
-    } else if (t == "w:sym") {
-      symbol(k, f);
-    } else if (t == "w:footnoteReference") {
-      noteReference(k, footnotes, f);
-    } else if (t == "w:endnoteReference") {
-      noteReference(k, endnotes, f);
-    }
-  });
+        if (m_fldInstr) {
+            if (t == "w:instrText" && m_fldDepth == 1 && m_fldCode.size() < 10000)
+                m_fldCode += k->text;
+            return;
+        }
+        if (t == "w:t")
+            insertText(k->text, f);
+        else if (t == "w:tab")
+            insertText("\t", f);
+        else if (t == "w:noBreakHyphen")
+            insertText("-", f);
+        else if (t == "w:cr")
+            insertText(QString(QChar(0x2028)), f);
+        else if (t == "w:br") {
+            if (k->attr("w:type") == "page") {
+                QTextBlockFormat bf = m_cur.blockFormat();
+                bf.setProperty(TxProp::PageBreak, true);
+                bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                m_cur.insertBlock(bf, m_cur.blockCharFormat());
+            } else {
+                insertText(QString(QChar(0x2028)), f);
+            }
+        } else if (t == "w:drawing") {
+            picture(k, f);
+            collectTextBoxes(k, m_boxes);
+        } else if (t == "w:pict" || t == "w:object") {
+            collectTextBoxes(k, m_boxes);
+        } else if (t == "w:ruby") {
+            ruby(k, field);
+        } else if (t == "w:softHyphen") {
+            insertText(QString(QChar(0x00AD)), f);
+        } else if (t == "w:sym") {
+            symbol(k, f);
+        } else if (t == "w:footnoteReference") {
+            noteReference(k, footnotes, f);
+        } else if (t == "w:endnoteReference") {
+            noteReference(k, endnotes, f);
+        }
+    });
 }
 
 // A symbol-font character: codes F000-F0FF stand for the font's own 00-FF.
-void Reader::symbol(XNode* sym, QTextCharFormat f) {
-  bool ok = false;
-  uint code = sym->attr("w:char").toUInt(&ok, 16);
-  if (!ok || code == 0 || code > 0xFFFF) return;
-  if (code >= 0xF000 && code <= 0xF0FF) code -= 0xF000;
-  QString font = sym->attr("w:font");
-  if (!font.isEmpty()) f.setFontFamilies(QStringList{font});
-  insertText(QString(QChar(char16_t(code))), f);
+void Reader::symbol(XNode* sym, QTextCharFormat f)
+{
+    bool ok = false;
+    uint code = sym->attr("w:char").toUInt(&ok, 16);
+    if (!ok || code == 0 || code > 0xFFFF)
+        return;
+    if (code >= 0xF000 && code <= 0xF0FF)
+        code -= 0xF000;
+    QString font = sym->attr("w:font");
+    if (!font.isEmpty())
+        f.setFontFamilies(QStringList{font});
+    insertText(QString(QChar(char16_t(code))), f);
 }
 
-void Reader::noteReference(XNode* ref, Notes* notes, const QTextCharFormat& f) {
-  if (m_inNotes || !notes) return;
-  XNode* note = notes->byId.value(ref->attr("w:id"));
-  if (!note) return;
-  QString mark = QStringLiteral("[%1]").arg(m_noteRefs.size() + 1);
-  m_noteRefs.append({mark, notes, note});
-  insertText(mark, f);
+void Reader::noteReference(XNode* ref, Notes* notes, const QTextCharFormat& f)
+{
+    if (m_inNotes || !notes)
+        return;
+    XNode* note = notes->byId.value(ref->attr("w:id"));
+    if (!note)
+        return;
+    QString mark = QStringLiteral("[%1]").arg(m_noteRefs.size() + 1);
+    m_noteRefs.append({mark, notes, note});
+    insertText(mark, f);
 }
 
 // The notes' text at the end of the page, each note behind its mark.
-void Reader::writeNotes() {
-  if (m_noteRefs.isEmpty()) return;
-  m_inNotes = true;
-  QString part = m_part;
-  Rels rels = m_rels;
-  for (const NoteRef& n : std::as_const(m_noteRefs)) {
-    m_part = n.notes->part;
-    m_rels = readRels(m_zip, m_part);
-    m_pendingMark = n.mark + ' ';
-    blocks(n.note, false);
-    m_pendingMark.clear();
-  }
-  m_part = part;
-  m_rels = rels;
-  m_inNotes = false;
+void Reader::writeNotes()
+{
+    if (m_noteRefs.isEmpty())
+        return;
+    m_inNotes = true;
+    QString part = m_part;
+    Rels rels = m_rels;
+    for (const NoteRef& n : std::as_const(m_noteRefs)) {
+        m_part = n.notes->part;
+        m_rels = readRels(m_zip, m_part);
+        m_pendingMark = n.mark + ' ';
+        blocks(n.note, false);
+        m_pendingMark.clear();
+    }
+    m_part = part;
+    m_rels = rels;
+    m_inNotes = false;
 }
 
-void Reader::picture(XNode* drawing, const QTextCharFormat& base) {
-  if (++m_pictures > kMaxPictures) return;
-  XNode* holder = drawing->child("wp:inline");
-  bool anchored = false;
-  if (!holder) {
-    holder = drawing->child("wp:anchor");
-    anchored = holder != nullptr;
-  }
-  if (!holder) return;
-  XNode* blip = holder->find("a:blip");
-  if (!blip) return;
-  QString target = m_rels.target.value(blip->attr("r:embed"));
-  if (target.isEmpty() || m_rels.external.value(blip->attr("r:embed"))) return;
-  Media::Part media;
-  if (!mediaPart(resolve(partFolder(m_part), target), media)) return;
-  const QByteArray& bytes = media.bytes;
-  TxPicture p;
-  p.id = uniqueId(toInt(holder->attr("mv:pid")));
-  if (XNode* ext = holder->child("wp:extent")) {
-    p.widthTw = int(ext->attr("cx").toLongLong() / 635);
-    p.heightTw = int(ext->attr("cy").toLongLong() / 635);
-  }
-  if (p.widthTw <= 0 || p.heightTw <= 0) {
-    QSize px = media.size;
-    p.widthTw = px.width() * 15;
-    p.heightTw = px.height() * 15;
-  }
-  p.gapL = int(holder->attr("distL").toLongLong() / 635);
-  p.gapT = int(holder->attr("distT").toLongLong() / 635);
-  p.gapR = int(holder->attr("distR").toLongLong() / 635);
-  p.gapB = int(holder->attr("distB").toLongLong() / 635);
-  p.positionMode = holder->has("mv:mode") ? toInt(holder->attr("mv:mode")) : anchored ? 1 : 0;
-  QString align;
-  if (XNode* ph = holder->child("wp:positionH"))
-    if (XNode* al = ph->child("wp:align")) align = al->text.trimmed();
-  p.align = holder->has("mv:align") ? toInt(holder->attr("mv:align"))
-            : align == "right" ? 2 : align == "center" ? 3 : anchored ? 1 : 0;
-  p.textFlow = holder->has("mv:flow") ? toInt(holder->attr("mv:flow")) : anchored ? 3 : 0;
-  p.insertSetting = toInt(holder->attr("mv:ins"));
-  p.htmlFormat = toInt(holder->attr("mv:html"));
-  p.saveMode = holder->has("mv:save") ? toInt(holder->attr("mv:save")) : 1;
-  p.fileName = holder->attr("mv:file");
-  m_e.registerImage(p.id, bytes);
-  if (m_cur.document() != m_e.document())
-    m_cur.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(p.id)),
-                                  m_e.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(p.id))));
-  QTextImageFormat f = TxImage::toFormat(p);
-  for (int prop : {int(TxProp::FieldId), int(TxProp::FieldData), int(TxProp::FieldType), int(TxProp::FieldEdit)})
-    if (base.hasProperty(prop)) f.setProperty(prop, base.property(prop));
-  m_cur.insertImage(f);
+void Reader::picture(XNode* drawing, const QTextCharFormat& base)
+{
+    if (++m_pictures > kMaxPictures)
+        return;
+    XNode* holder = drawing->child("wp:inline");
+    bool anchored = false;
+    if (!holder) {
+        holder = drawing->child("wp:anchor");
+        anchored = holder != nullptr;
+    }
+    if (!holder)
+        return;
+    XNode* blip = holder->find("a:blip");
+    if (!blip)
+        return;
+    QString target = m_rels.target.value(blip->attr("r:embed"));
+    if (target.isEmpty() || m_rels.external.value(blip->attr("r:embed")))
+        return;
+    Media::Part media;
+    if (!mediaPart(resolve(partFolder(m_part), target), media))
+        return;
+    const QByteArray& bytes = media.bytes;
+    TxPicture p;
+    p.id = uniqueId(toInt(holder->attr("mv:pid")));
+    if (XNode* ext = holder->child("wp:extent")) {
+        p.widthTw = int(ext->attr("cx").toLongLong() / 635);
+        p.heightTw = int(ext->attr("cy").toLongLong() / 635);
+    }
+    if (p.widthTw <= 0 || p.heightTw <= 0) {
+        QSize px = media.size;
+        p.widthTw = px.width() * 15;
+        p.heightTw = px.height() * 15;
+    }
+    p.gapL = int(holder->attr("distL").toLongLong() / 635);
+    p.gapT = int(holder->attr("distT").toLongLong() / 635);
+    p.gapR = int(holder->attr("distR").toLongLong() / 635);
+    p.gapB = int(holder->attr("distB").toLongLong() / 635);
+    p.positionMode = holder->has("mv:mode") ? toInt(holder->attr("mv:mode")) : anchored ? 1 : 0;
+    QString align;
+    if (XNode* ph = holder->child("wp:positionH"))
+        if (XNode* al = ph->child("wp:align"))
+            align = al->text.trimmed();
+    p.align = holder->has("mv:align") ? toInt(holder->attr("mv:align"))
+        : align == "right"            ? 2
+        : align == "center"           ? 3
+        : anchored                    ? 1
+                                      : 0;
+    p.textFlow = holder->has("mv:flow") ? toInt(holder->attr("mv:flow")) : anchored ? 3 : 0;
+    p.insertSetting = toInt(holder->attr("mv:ins"));
+    p.htmlFormat = toInt(holder->attr("mv:html"));
+    p.saveMode = holder->has("mv:save") ? toInt(holder->attr("mv:save")) : 1;
+    p.fileName = holder->attr("mv:file");
+    m_e.registerImage(p.id, bytes);
+    if (m_cur.document() != m_e.document())
+        m_cur.document()->addResource(
+            QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(p.id)),
+            m_e.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(p.id))));
+    QTextImageFormat f = TxImage::toFormat(p);
+    for (int prop : {int(TxProp::FieldId), int(TxProp::FieldData), int(TxProp::FieldType), int(TxProp::FieldEdit)})
+        if (base.hasProperty(prop))
+            f.setProperty(prop, base.property(prop));
+    m_cur.insertImage(f);
 }
 
 // One read and one size check per media part, however many references it
 // has; false for a missing, damaged or oversized picture, or past the
 // document's pixel budget (which refuses the whole load).
-bool Reader::mediaPart(const QString& path, Media::Part& out) {
-  auto it = m_media.parts.constFind(path);
-  if (it != m_media.parts.constEnd()) {
-    out = it.value();
-    return !out.bytes.isEmpty();
-  }
-  Media::Part part;
-  if (m_zip.read(path, part.bytes)) part.size = TxImage::pixelSize(part.bytes);
-  if (part.size.isEmpty()) part.bytes.clear();
-  m_media.parts.insert(path, part);
-  if (part.bytes.isEmpty()) return false;
-  m_media.pixels += qint64(part.size.width()) * part.size.height();
-  if (m_media.pixels > TxDocx::kMaxDocumentPixels) {
-    m_failed = true;
-    error = QStringLiteral("文書の画像が大きすぎるため読み込めません。");
-    return false;
-  }
-  out = part;
-  return true;
+bool Reader::mediaPart(const QString& path, Media::Part& out)
+{
+    auto it = m_media.parts.constFind(path);
+    if (it != m_media.parts.constEnd()) {
+        out = it.value();
+        return !out.bytes.isEmpty();
+    }
+    Media::Part part;
+    if (m_zip.read(path, part.bytes))
+        part.size = TxImage::pixelSize(part.bytes);
+    if (part.size.isEmpty())
+        part.bytes.clear();
+    m_media.parts.insert(path, part);
+    if (part.bytes.isEmpty())
+        return false;
+    m_media.pixels += qint64(part.size.width()) * part.size.height();
+    if (m_media.pixels > TxDocx::kMaxDocumentPixels) {
+        m_failed = true;
+        error = QStringLiteral("文書の画像が大きすぎるため読み込めません。");
+        return false;
+    }
+    out = part;
+    return true;
 }
 
 // A table the engine cannot hold (too deep, too wide, too long) keeps its
 // text as paragraphs, cell after cell.
-void Reader::tableAsParagraphs(XNode* tbl) {
-  eachContent(tbl, [&](XNode* tr) {
-    if (tr->tag != "w:tr") return;
-    eachContent(tr, [&](XNode* tc) {
-      if (tc->tag == "w:tc") blocks(tc, false);
+void Reader::tableAsParagraphs(XNode* tbl)
+{
+    eachContent(tbl, [&](XNode* tr) {
+        if (tr->tag != "w:tr")
+            return;
+        eachContent(tr, [&](XNode* tc) {
+            if (tc->tag == "w:tc")
+                blocks(tc, false);
+        });
     });
-  });
 }
 
-void Reader::table(XNode* tbl, bool topLevel) {
-  if (topLevel) {
-    QString key = tbl->attr("mv:inframe");
-    if (key != m_frameKey) leaveFrame();
-  }
-  if (m_tableDepth >= kMaxTableDepth) {
-    tableAsParagraphs(tbl);
-    return;
-  }
-  QList<int> grid;
-  if (XNode* g = tbl->child("w:tblGrid"))
-    for (XNode* c : g->kids)
-      if (c->tag == "w:gridCol") grid << std::max(1, toInt(c->attr("w:w"), 1440));
-  struct Cell { XNode* tc; int row, col, span; bool cont; };
-  QList<Cell> cells;
-  int rows = 0, cols = grid.size();
-  eachContent(tbl, [&](XNode* tr) {
-    if (tr->tag != "w:tr") return;
-    int col = 0;
-    if (XNode* trPr = tr->child("w:trPr"))
-      if (XNode* gb = trPr->child("w:gridBefore")) col = std::clamp(toInt(gb->attr("w:val")), 0, kMaxColumns);
-    eachContent(tr, [&](XNode* tc) {
-      if (tc->tag != "w:tc") return;
-      XNode* tcPr = tc->child("w:tcPr");
-      int span = 1;
-      bool cont = false;
-      if (tcPr) {
-        if (XNode* gs = tcPr->child("w:gridSpan")) span = std::clamp(toInt(gs->attr("w:val"), 1), 1, kMaxColumns);
-        if (XNode* vm = tcPr->child("w:vMerge")) cont = vm->attr("w:val") != "restart";
-      }
-      cells.append({tc, rows, col, span, cont});
-      col += span;
-    });
-    cols = std::max(cols, col);
-    ++rows;
-  });
-  if (rows == 0 || cols == 0) return;
-  if (cols > kMaxColumns || rows > kMaxRows) {
-    tableAsParagraphs(tbl);
-    return;
-  }
-  while (grid.size() < cols) grid << (grid.isEmpty() ? 1440 : grid.last());
-  QTextTableFormat tf;
-  tf.setCellSpacing(0);
-  tf.setCellPadding(2);
-  tf.setBorderCollapse(true);
-  tf.setBorderBrush(Qt::black);
-  int border = 0;
-  if (XNode* pr = tbl->child("w:tblPr"))
-    if (XNode* b = pr->child("w:tblBorders"))
-      if (XNode* top = b->child("w:top"))
-        if (top->attr("w:val") != "nil" && top->attr("w:val") != "none") border = std::max(1, toInt(top->attr("w:sz"), 4) * 20 / 8);
-  tf.setBorder(border > 0 ? twToPx(border) : 0);
-  tf.setProperty(TxProp::TableId, uniqueId(toInt(tbl->attr("mv:tid"))));
-  QVariantList wv;
-  QList<QTextLength> wl;
-  for (int w : grid.mid(0, cols)) {
-    wv << w;
-    wl << QTextLength(QTextLength::FixedLength, twToPx(w));
-  }
-  tf.setProperty(TxProp::ColWidthsTw, wv);
-  tf.setColumnWidthConstraints(wl);
-  QTextTable* t = m_cur.insertTable(rows, cols, tf);
-  // row spans: a continued cell lengthens the cell that starts above it
-  QHash<int, int> spanRows;  // index of origin cell -> rows covered
-  QHash<int, int> openAt;    // column -> origin cell index
-  for (int i = 0; i < cells.size(); ++i) {
-    const Cell& c = cells[i];
-    if (c.cont && openAt.contains(c.col)) spanRows[openAt[c.col]]++;
-    else {
-      openAt[c.col] = i;
-      spanRows[i] = 1;
+void Reader::table(XNode* tbl, bool topLevel)
+{
+    if (topLevel) {
+        QString key = tbl->attr("mv:inframe");
+        if (key != m_frameKey)
+            leaveFrame();
     }
-  }
-  for (int i = 0; i < cells.size(); ++i) {
-    const Cell& c = cells[i];
-    if (!spanRows.contains(i)) continue;
-    int rs = spanRows[i], cs = std::min(c.span, cols - c.col);
-    if ((rs > 1 || cs > 1) && c.col < cols) t->mergeCells(c.row, c.col, rs, cs);
-  }
-  ++m_tableDepth;
-  QHash<QString, QTextList*> outerLists;
-  outerLists.swap(m_lists);
-  for (int i = 0; i < cells.size(); ++i) {
-    const Cell& c = cells[i];
-    if (!spanRows.contains(i) || c.col >= cols) continue;
-    QTextTableCell cell = t->cellAt(c.row, c.col);
-    if (!cell.isValid()) continue;
-    QTextTableCellFormat cf = cell.format().toTableCellFormat();
-    if (XNode* tcPr = c.tc->child("w:tcPr")) {
-      if (XNode* shd = tcPr->child("w:shd")) {
-        QColor col = hexColor(shd->attr("w:fill"));
-        if (col.isValid()) cf.setBackground(col);
-      }
-      if (XNode* va = tcPr->child("w:vAlign")) {
-        QString v = va->attr("w:val");
-        int a = v == "center" ? 1 : v == "bottom" ? 2 : 0;
-        cf.setProperty(TxProp::CellVAlign, a);
-        cf.setVerticalAlignment(a == 1 ? QTextCharFormat::AlignMiddle : a == 2 ? QTextCharFormat::AlignBottom : QTextCharFormat::AlignTop);
-      }
-      if (XNode* b = tcPr->child("w:tcBorders"))
-        if (b->attr("mv:cb") == "1")
-          if (XNode* top = b->child("w:top")) {
-            int bw = top->attr("w:val") == "nil" ? 0 : toInt(top->attr("w:sz"), 4) * 20 / 8;
-            cf.setProperty(TxProp::CellBorderTw, bw);
-            cf.setBorder(twToPx(bw));
-            cf.setBorderBrush(Qt::black);
-          }
-      if (XNode* mar = tcPr->child("w:tcMar"))
-        if (XNode* top = mar->child("w:top")) {
-          int pd = toInt(top->attr("w:w"));
-          cf.setProperty(TxProp::CellPaddingTw, pd);
-          cf.setPadding(twToPx(pd));
+    if (m_tableDepth >= kMaxTableDepth) {
+        tableAsParagraphs(tbl);
+        return;
+    }
+    QList<int> grid;
+    if (XNode* g = tbl->child("w:tblGrid"))
+        for (XNode* c : g->kids)
+            if (c->tag == "w:gridCol")
+                grid << std::max(1, toInt(c->attr("w:w"), 1440));
+    struct Cell {
+        XNode* tc;
+        int row, col, span;
+        bool cont;
+    };
+    QList<Cell> cells;
+    int rows = 0, cols = grid.size();
+    eachContent(tbl, [&](XNode* tr) {
+        if (tr->tag != "w:tr")
+            return;
+        int col = 0;
+        if (XNode* trPr = tr->child("w:trPr"))
+            if (XNode* gb = trPr->child("w:gridBefore"))
+                col = std::clamp(toInt(gb->attr("w:val")), 0, kMaxColumns);
+        eachContent(tr, [&](XNode* tc) {
+            if (tc->tag != "w:tc")
+                return;
+            XNode* tcPr = tc->child("w:tcPr");
+            int span = 1;
+            bool cont = false;
+            if (tcPr) {
+                if (XNode* gs = tcPr->child("w:gridSpan"))
+                    span = std::clamp(toInt(gs->attr("w:val"), 1), 1, kMaxColumns);
+                if (XNode* vm = tcPr->child("w:vMerge"))
+                    cont = vm->attr("w:val") != "restart";
+            }
+            cells.append({tc, rows, col, span, cont});
+            col += span;
+        });
+        cols = std::max(cols, col);
+        ++rows;
+    });
+    if (rows == 0 || cols == 0)
+        return;
+    if (cols > kMaxColumns || rows > kMaxRows) {
+        tableAsParagraphs(tbl);
+        return;
+    }
+    while (grid.size() < cols)
+        grid << (grid.isEmpty() ? 1440 : grid.last());
+    QTextTableFormat tf;
+    tf.setCellSpacing(0);
+    tf.setCellPadding(2);
+    tf.setBorderCollapse(true);
+    tf.setBorderBrush(Qt::black);
+    int border = 0;
+    if (XNode* pr = tbl->child("w:tblPr"))
+        if (XNode* b = pr->child("w:tblBorders"))
+            if (XNode* top = b->child("w:top"))
+                if (top->attr("w:val") != "nil" && top->attr("w:val") != "none")
+                    border = std::max(1, toInt(top->attr("w:sz"), 4) * 20 / 8);
+    tf.setBorder(border > 0 ? twToPx(border) : 0);
+    tf.setProperty(TxProp::TableId, uniqueId(toInt(tbl->attr("mv:tid"))));
+    QVariantList wv;
+    QList<QTextLength> wl;
+    for (int w : grid.mid(0, cols)) {
+        wv << w;
+        wl << QTextLength(QTextLength::FixedLength, twToPx(w));
+    }
+    tf.setProperty(TxProp::ColWidthsTw, wv);
+    tf.setColumnWidthConstraints(wl);
+    QTextTable* t = m_cur.insertTable(rows, cols, tf);
+    // row spans: a continued cell lengthens the cell that starts above it
+    QHash<int, int> spanRows; // index of origin cell -> rows covered
+    QHash<int, int> openAt; // column -> origin cell index
+    for (int i = 0; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
+        if (c.cont && openAt.contains(c.col))
+            spanRows[openAt[c.col]]++;
+        else {
+            openAt[c.col] = i;
+            spanRows[i] = 1;
         }
     }
-    cell.setFormat(cf);
-    m_cur = cell.firstCursorPosition();
+    for (int i = 0; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
+        if (!spanRows.contains(i))
+            continue;
+        int rs = spanRows[i], cs = std::min(c.span, cols - c.col);
+        if ((rs > 1 || cs > 1) && c.col < cols)
+            t->mergeCells(c.row, c.col, rs, cs);
+    }
+    ++m_tableDepth;
+    QHash<QString, QTextList*> outerLists;
+    outerLists.swap(m_lists);
+    for (int i = 0; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
+        if (!spanRows.contains(i) || c.col >= cols)
+            continue;
+        QTextTableCell cell = t->cellAt(c.row, c.col);
+        if (!cell.isValid())
+            continue;
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        if (XNode* tcPr = c.tc->child("w:tcPr")) {
+            if (XNode* shd = tcPr->child("w:shd")) {
+                QColor col = hexColor(shd->attr("w:fill"));
+                if (col.isValid())
+                    cf.setBackground(col);
+            }
+            if (XNode* va = tcPr->child("w:vAlign")) {
+                QString v = va->attr("w:val");
+                int a = v == "center" ? 1 : v == "bottom" ? 2 : 0;
+                cf.setProperty(TxProp::CellVAlign, a);
+                cf.setVerticalAlignment(a == 1       ? QTextCharFormat::AlignMiddle
+                                            : a == 2 ? QTextCharFormat::AlignBottom
+                                                     : QTextCharFormat::AlignTop);
+            }
+            if (XNode* b = tcPr->child("w:tcBorders"))
+                if (b->attr("mv:cb") == "1")
+                    if (XNode* top = b->child("w:top")) {
+                        int bw = top->attr("w:val") == "nil" ? 0 : toInt(top->attr("w:sz"), 4) * 20 / 8;
+                        cf.setProperty(TxProp::CellBorderTw, bw);
+                        cf.setBorder(twToPx(bw));
+                        cf.setBorderBrush(Qt::black);
+                    }
+            if (XNode* mar = tcPr->child("w:tcMar"))
+                if (XNode* top = mar->child("w:top")) {
+                    int pd = toInt(top->attr("w:w"));
+                    cf.setProperty(TxProp::CellPaddingTw, pd);
+                    cf.setPadding(twToPx(pd));
+                }
+        }
+        cell.setFormat(cf);
+        m_cur = cell.firstCursorPosition();
+        m_needNew = false;
+        blocks(c.tc, false);
+    }
+    m_lists.swap(outerLists);
+    --m_tableDepth;
+    m_cur.setPosition(t->lastPosition() + 1);
     m_needNew = false;
-    blocks(c.tc, false);
-  }
-  m_lists.swap(outerLists);
-  --m_tableDepth;
-  m_cur.setPosition(t->lastPosition() + 1);
-  m_needNew = false;
 }
 
-void Reader::blocks(XNode* parent, bool topLevel) {
-  eachContent(parent, [&](XNode* k) {
-    if (m_failed) return;
-    if (k->tag == "w:p") paragraph(k, topLevel);
-    else if (k->tag == "w:tbl") table(k, topLevel);
-  });
-  if (topLevel) leaveFrame();
-}
-
-bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode** sectPr) {
-  QByteArray xml;
-  if (!m_zip.read(part, xml)) {
-    error = m_zip.error();
-    return false;
-  }
-  auto dom = std::make_unique<XDom>();
-  if (!dom->parse(xml)) {
-    error = dom->error;
-    return false;
-  }
-  m_part = part;
-  m_rels = readRels(m_zip, part);
-  m_cur = QTextCursor(doc);
-  m_needNew = false;
-  // one edit block without undo records for the whole read: merging cells and
-  // inserting text neither update the layout step by step nor keep undo steps
-  struct EditBlock {
-    QTextCursor c;
-    bool undo;
-    explicit EditBlock(QTextDocument* d) : c(d), undo(d->isUndoRedoEnabled()) {
-      d->setUndoRedoEnabled(false);
-      c.beginEditBlock();
-    }
-    ~EditBlock() {
-      c.endEditBlock();
-      c.document()->setUndoRedoEnabled(undo);
-    }
-  } editBlock(doc);
-  XNode* container = dom->root;
-  if (body) {
-    container = dom->root->child("w:body");
-    if (!container) {
-      error = "no document body";
-      return false;
-    }
-  }
-  blocks(container, body);
-  if (body) writeNotes();
-  if (m_failed) return false;
-  if (sectPr) {
-    *sectPr = nullptr;
-    XNode* s = container->child("w:sectPr");
-    if (!s) {
-      for (XNode* k : container->kids)
+void Reader::blocks(XNode* parent, bool topLevel)
+{
+    eachContent(parent, [&](XNode* k) {
+        if (m_failed)
+            return;
         if (k->tag == "w:p")
-          if (XNode* pPr = k->child("w:pPr"))
-            if (XNode* ps = pPr->child("w:sectPr")) s = ps;
-    }
-    if (s) {
-      // keep the tree alive for the caller
-      m_keep.push_back(std::move(dom));
-      *sectPr = s;
-    }
-  }
-  return true;
+            paragraph(k, topLevel);
+        else if (k->tag == "w:tbl")
+            table(k, topLevel);
+    });
+    if (topLevel)
+        leaveFrame();
 }
 
-}  // namespace
-
-bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error) {
-  auto fail = [&](const QString& why) {
-    if (error) *error = why;
-    return false;
-  };
-  TxZipReader zip(package, kMaxPartBytes, kMaxPackageBytes);
-  if (!zip.isOpen()) return fail("not a .docx package: " + zip.error());
-  QString main = "word/document.xml";
-  {
-    QByteArray rootRels;
-    if (zip.read("_rels/.rels", rootRels)) {
-      XDom dom;
-      if (dom.parse(rootRels))
-        for (XNode* k : dom.root->kids)
-          if (k->attr("Type").endsWith("/officeDocument")) main = resolve(QString(), k->attr("Target"));
+bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode** sectPr)
+{
+    QByteArray xml;
+    if (!m_zip.read(part, xml)) {
+        error = m_zip.error();
+        return false;
     }
-  }
-  if (!zip.contains(main)) return fail("no main document part");
-  Media media;
-  Reader rd(e, zip, media);
-  Notes footnotes, endnotes;
-  {
-    Rels mainRels = readRels(zip, main);
-    for (auto it = mainRels.target.cbegin(); it != mainRels.target.cend(); ++it) {
-      if (mainRels.external.value(it.key())) continue;
-      QString target = resolve(partFolder(main), it.value());
-      for (Notes* n : {&footnotes, &endnotes}) {
-        const char* type = n == &footnotes ? "/footnotes" : "/endnotes";
-        if (!mainRels.type.value(it.key()).endsWith(QLatin1String(type)) || n->dom) continue;
-        QByteArray xml;
-        auto dom = std::make_unique<XDom>();
-        if (!zip.read(target, xml) || !dom->parse(xml)) continue;
-        for (XNode* k : dom->root->kids) {
-          QString type = k->attr("w:type");
-          if (type.isEmpty() || type == "normal") n->byId.insert(k->attr("w:id"), k);
+    auto dom = std::make_unique<XDom>();
+    if (!dom->parse(xml)) {
+        error = dom->error;
+        return false;
+    }
+    m_part = part;
+    m_rels = readRels(m_zip, part);
+    m_cur = QTextCursor(doc);
+    m_needNew = false;
+    // one edit block without undo records for the whole read: merging cells and
+    // inserting text neither update the layout step by step nor keep undo steps
+    struct EditBlock {
+        QTextCursor c;
+        bool undo;
+        explicit EditBlock(QTextDocument* d) : c(d), undo(d->isUndoRedoEnabled())
+        {
+            d->setUndoRedoEnabled(false);
+            c.beginEditBlock();
         }
-        n->part = target;
-        n->dom = std::move(dom);
-      }
-    }
-  }
-  rd.footnotes = &footnotes;
-  rd.endnotes = &endnotes;
-  QByteArray numXml;
-  if (zip.read(partFolder(main) + "numbering.xml", numXml)) {
-    XDom dom;
-    if (dom.parse(numXml)) {
-      QHash<QString, bool> abstractDecimal;
-      for (XNode* k : dom.root->kids)
-        if (k->tag == "w:abstractNum") {
-          XNode* lvl = k->child("w:lvl");
-          XNode* fmt = lvl ? lvl->child("w:numFmt") : nullptr;
-          abstractDecimal.insert(k->attr("w:abstractNumId"), fmt && fmt->attr("w:val") != "bullet" && fmt->attr("w:val") != "none");
+        ~EditBlock()
+        {
+            c.endEditBlock();
+            c.document()->setUndoRedoEnabled(undo);
         }
-      for (XNode* k : dom.root->kids)
-        if (k->tag == "w:num")
-          if (XNode* a = k->child("w:abstractNumId"))
-            rd.numberingDecimal.insert(k->attr("w:numId"), abstractDecimal.value(a->attr("w:val")));
-    }
-  }
-  XDom styleDom;
-  QByteArray styleXml;
-  if (zip.read(partFolder(main) + "styles.xml", styleXml) && styleDom.parse(styleXml)) {
-    for (XNode* k : styleDom.root->kids) {
-      if (k->tag == "w:style") rd.styles.insert(k->attr("w:styleId"), k);
-      if (k->tag == "w:docDefaults") {
-        // the package's default font becomes the document's
-        XNode* rPr = k->find("w:rPr");
-        QTextCharFormat f = rd.runFormat(rPr);
-        QFont font = e.document()->defaultFont();
-        if (!f.fontFamilies().toStringList().isEmpty()) font.setFamily(f.fontFamilies().toStringList().first());
-        if (f.fontPointSize() > 0) font.setPointSizeF(f.fontPointSize());
-        e.document()->setDefaultFont(font);
-      }
-    }
-  }
-  XNode* sect = nullptr;
-  if (!rd.readPart(main, e.document(), true, &sect)) return fail(rd.error);
-  if (sect) {
-    Rels rels = readRels(zip, main);
-    for (XNode* k : sect->kids) {
-      bool hdr = k->tag == "w:headerReference", ftr = k->tag == "w:footerReference";
-      if (hdr || ftr) {
-        QString type = k->attr("w:type");
-        if (type == "even" || k->attr("mv:dup") == "1") continue;
-        int kind = (hdr ? 1 : 4) * (type == "first" ? 2 : 1);
-        QString target = rels.target.value(k->attr("r:id"));
-        if (target.isEmpty()) continue;
-        auto* d = new QTextDocument();
-        TxEngine::setupDocument(d);
-        Reader hr(e, zip, media);
-        hr.numberingDecimal = rd.numberingDecimal;
-        hr.styles = rd.styles;
-        if (hr.readPart(resolve(partFolder(main), target), d, false, nullptr)) e.setHeaderFooterDoc(kind, d);
-        else delete d;
-      } else if (k->tag == "w:pgSz") {
-        TxPage pg = e.page();
-        pg.width = k->has("mv:w") ? k->attr("mv:w").toDouble() : toInt(k->attr("w:w"), 12240);
-        pg.height = k->has("mv:h") ? k->attr("mv:h").toDouble() : toInt(k->attr("w:h"), 15840);
-        if (pg.width < 1440 || pg.width > 31680 * 2 || pg.height < 1440 || pg.height > 31680 * 2) pg = e.page();
-        e.setPage(pg);
-      } else if (k->tag == "w:pgMar") {
-        TxPage pg = e.page();
-        QStringList m = k->attr("mv:m").split(',');
-        if (m.size() == 4) {
-          pg.left = m[0].toDouble(); pg.top = m[1].toDouble(); pg.right = m[2].toDouble(); pg.bottom = m[3].toDouble();
-        } else {
-          pg.left = toInt(k->attr("w:left"), 1440); pg.top = toInt(k->attr("w:top"), 1440);
-          pg.right = toInt(k->attr("w:right"), 1440); pg.bottom = toInt(k->attr("w:bottom"), 1440);
+    } editBlock(doc);
+    XNode* container = dom->root;
+    if (body) {
+        container = dom->root->child("w:body");
+        if (!container) {
+            error = "no document body";
+            return false;
         }
-        if (pg.left < 0 || pg.right < 0 || pg.top < 0 || pg.bottom < 0 ||
-            pg.left + pg.right >= pg.width || pg.top + pg.bottom >= pg.height)
-          pg = e.page();
-        e.setPage(pg);
-      }
     }
-  }
-  e.document()->clearUndoRedoStacks();
-  return true;
+    blocks(container, body);
+    if (body)
+        writeNotes();
+    if (m_failed)
+        return false;
+    if (sectPr) {
+        *sectPr = nullptr;
+        XNode* s = container->child("w:sectPr");
+        if (!s) {
+            for (XNode* k : container->kids)
+                if (k->tag == "w:p")
+                    if (XNode* pPr = k->child("w:pPr"))
+                        if (XNode* ps = pPr->child("w:sectPr"))
+                            s = ps;
+        }
+        if (s) {
+            // keep the tree alive for the caller
+            m_keep.push_back(std::move(dom));
+            *sectPr = s;
+        }
+    }
+    return true;
 }
 
-}  // namespace ptext
+} // namespace
+
+bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    TxZipReader zip(package, kMaxPartBytes, kMaxPackageBytes);
+    if (!zip.isOpen())
+        return fail("not a .docx package: " + zip.error());
+    QString main = "word/document.xml";
+    {
+        QByteArray rootRels;
+        if (zip.read("_rels/.rels", rootRels)) {
+            XDom dom;
+            if (dom.parse(rootRels))
+                for (XNode* k : dom.root->kids)
+                    if (k->attr("Type").endsWith("/officeDocument"))
+                        main = resolve(QString(), k->attr("Target"));
+        }
+    }
+    if (!zip.contains(main))
+        return fail("no main document part");
+    Media media;
+    Reader rd(e, zip, media);
+    Notes footnotes, endnotes;
+    {
+        Rels mainRels = readRels(zip, main);
+        for (auto it = mainRels.target.cbegin(); it != mainRels.target.cend(); ++it) {
+            if (mainRels.external.value(it.key()))
+                continue;
+            QString target = resolve(partFolder(main), it.value());
+            for (Notes* n : {&footnotes, &endnotes}) {
+                const char* type = n == &footnotes ? "/footnotes" : "/endnotes";
+                if (!mainRels.type.value(it.key()).endsWith(QLatin1String(type)) || n->dom)
+                    continue;
+                QByteArray xml;
+                auto dom = std::make_unique<XDom>();
+                if (!zip.read(target, xml) || !dom->parse(xml))
+                    continue;
+                for (XNode* k : dom->root->kids) {
+                    QString type = k->attr("w:type");
+                    if (type.isEmpty() || type == "normal")
+                        n->byId.insert(k->attr("w:id"), k);
+                }
+                n->part = target;
+                n->dom = std::move(dom);
+            }
+        }
+    }
+    rd.footnotes = &footnotes;
+    rd.endnotes = &endnotes;
+    QByteArray numXml;
+    if (zip.read(partFolder(main) + "numbering.xml", numXml)) {
+        XDom dom;
+        if (dom.parse(numXml)) {
+            QHash<QString, bool> abstractDecimal;
+            for (XNode* k : dom.root->kids)
+                if (k->tag == "w:abstractNum") {
+                    XNode* lvl = k->child("w:lvl");
+                    XNode* fmt = lvl ? lvl->child("w:numFmt") : nullptr;
+                    abstractDecimal.insert(k->attr("w:abstractNumId"),
+                                           fmt && fmt->attr("w:val") != "bullet" && fmt->attr("w:val") != "none");
+                }
+            for (XNode* k : dom.root->kids)
+                if (k->tag == "w:num")
+                    if (XNode* a = k->child("w:abstractNumId"))
+                        rd.numberingDecimal.insert(k->attr("w:numId"), abstractDecimal.value(a->attr("w:val")));
+        }
+    }
+    XDom styleDom;
+    QByteArray styleXml;
+    if (zip.read(partFolder(main) + "styles.xml", styleXml) && styleDom.parse(styleXml)) {
+        for (XNode* k : styleDom.root->kids) {
+            if (k->tag == "w:style")
+                rd.styles.insert(k->attr("w:styleId"), k);
+            if (k->tag == "w:docDefaults") {
+                // the package's default font becomes the document's
+                XNode* rPr = k->find("w:rPr");
+                QTextCharFormat f = rd.runFormat(rPr);
+                QFont font = e.document()->defaultFont();
+                if (!f.fontFamilies().toStringList().isEmpty())
+                    font.setFamily(f.fontFamilies().toStringList().first());
+                if (f.fontPointSize() > 0)
+                    font.setPointSizeF(f.fontPointSize());
+                e.document()->setDefaultFont(font);
+            }
+        }
+    }
+    XNode* sect = nullptr;
+    if (!rd.readPart(main, e.document(), true, &sect))
+        return fail(rd.error);
+    if (sect) {
+        Rels rels = readRels(zip, main);
+        for (XNode* k : sect->kids) {
+            bool hdr = k->tag == "w:headerReference", ftr = k->tag == "w:footerReference";
+            if (hdr || ftr) {
+                QString type = k->attr("w:type");
+                if (type == "even" || k->attr("mv:dup") == "1")
+                    continue;
+                int kind = (hdr ? 1 : 4) * (type == "first" ? 2 : 1);
+                QString target = rels.target.value(k->attr("r:id"));
+                if (target.isEmpty())
+                    continue;
+                auto* d = new QTextDocument();
+                TxEngine::setupDocument(d);
+                Reader hr(e, zip, media);
+                hr.numberingDecimal = rd.numberingDecimal;
+                hr.styles = rd.styles;
+                if (hr.readPart(resolve(partFolder(main), target), d, false, nullptr))
+                    e.setHeaderFooterDoc(kind, d);
+                else
+                    delete d;
+            } else if (k->tag == "w:pgSz") {
+                TxPage pg = e.page();
+                pg.width = k->has("mv:w") ? k->attr("mv:w").toDouble() : toInt(k->attr("w:w"), 12240);
+                pg.height = k->has("mv:h") ? k->attr("mv:h").toDouble() : toInt(k->attr("w:h"), 15840);
+                if (pg.width < 1440 || pg.width > 31680 * 2 || pg.height < 1440 || pg.height > 31680 * 2)
+                    pg = e.page();
+                e.setPage(pg);
+            } else if (k->tag == "w:pgMar") {
+                TxPage pg = e.page();
+                QStringList m = k->attr("mv:m").split(',');
+                if (m.size() == 4) {
+                    pg.left = m[0].toDouble();
+                    pg.top = m[1].toDouble();
+                    pg.right = m[2].toDouble();
+                    pg.bottom = m[3].toDouble();
+                } else {
+                    pg.left = toInt(k->attr("w:left"), 1440);
+                    pg.top = toInt(k->attr("w:top"), 1440);
+                    pg.right = toInt(k->attr("w:right"), 1440);
+                    pg.bottom = toInt(k->attr("w:bottom"), 1440);
+                }
+                if (pg.left < 0 || pg.right < 0 || pg.top < 0 || pg.bottom < 0 || pg.left + pg.right >= pg.width
+                    || pg.top + pg.bottom >= pg.height)
+                    pg = e.page();
+                e.setPage(pg);
+            }
+        }
+    }
+    e.document()->clearUndoRedoStacks();
+    return true;
+}
+
+} // namespace ptext

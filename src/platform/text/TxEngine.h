@@ -115,278 +115,281 @@ namespace ptext {
 class TxPaged;
 
 class TxEngine : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TxEngine(QObject* parent = nullptr);
-  ~TxEngine() override;
+    explicit TxEngine(QObject* parent = nullptr);
+    ~TxEngine() override;
 
-  // ---- document and formats ----
-  QTextDocument* document() const { return m_doc; }
-  bool load(const QByteArray& data, int format, bool atSelection = false);
-  QByteArray save(int format, bool selectionOnly = false, bool* ok = nullptr);
-  bool loadFile(const QString& path, int format, bool atSelection = false);
-  bool saveFile(const QString& path, int format);
-  QString lastError() const { return m_error; }
-  void clear();                     // empties everything but page setup and display
-  bool isEmpty() const;             // no text (blanks and breaks only) and no object
-  QString plainText() const;        // the whole main text as format 1 gives it
+    // ---- document and formats ----
+    QTextDocument* document() const { return m_doc; }
+    bool load(const QByteArray& data, int format, bool atSelection = false);
+    QByteArray save(int format, bool selectionOnly = false, bool* ok = nullptr);
+    bool loadFile(const QString& path, int format, bool atSelection = false);
+    bool saveFile(const QString& path, int format);
+    QString lastError() const { return m_error; }
+    void clear(); // empties everything but page setup and display
+    bool isEmpty() const; // no text (blanks and breaks only) and no object
+    QString plainText() const; // the whole main text as format 1 gives it
 
-  // ---- active text part ----
-  QTextDocument* activeDocument() const;
-  int activeFrame() const { return m_activeFrame; }
-  bool activateFrame(int id);
-  int activeHeaderFooter() const { return m_activeHf; }
-  bool activateHeaderFooter(int kind);
+    // ---- active text part ----
+    QTextDocument* activeDocument() const;
+    int activeFrame() const { return m_activeFrame; }
+    bool activateFrame(int id);
+    int activeHeaderFooter() const { return m_activeHf; }
+    bool activateHeaderFooter(int kind);
 
-  // ---- text and selection ----
-  QString text() const;
-  TxBreak breakAt(int pos) const;
-  void setText(const QString& text);
-  int textLength() const;
-  int selStart() const;
-  int selLength() const;
-  void setSelStart(int pos);
-  void setSelLength(int len);
-  void setSelection(int start, int len);
-  QString selText() const;
-  void setSelText(const QString& text);
-  void inputPosition(int& page, int& line, int& column) const;
-  int find(const QString& what, int start, int options);
+    // ---- text and selection ----
+    QString text() const;
+    TxBreak breakAt(int pos) const;
+    void setText(const QString& text);
+    int textLength() const;
+    int selStart() const;
+    int selLength() const;
+    void setSelStart(int pos);
+    void setSelLength(int len);
+    void setSelection(int start, int len);
+    QString selText() const;
+    void setSelText(const QString& text);
+    void inputPosition(int& page, int& line, int& column) const;
+    int find(const QString& what, int start, int options);
 
-  // the cursor of the active part; TxView edits through the same cursor
-  QTextCursor cursor() const { return m_cur; }
-  void setCursor(const QTextCursor& c);
-  // The format text written at c takes: the caret's own, but never a picture's
-  // (beside a picture, the look of the paragraph's nearest text).
-  static QTextCharFormat typingFormat(const QTextCursor& c);
+    // the cursor of the active part; TxView edits through the same cursor
+    QTextCursor cursor() const { return m_cur; }
+    void setCursor(const QTextCursor& c);
+    // The format text written at c takes: the caret's own, but never a picture's
+    // (beside a picture, the look of the paragraph's nearest text).
+    static QTextCharFormat typingFormat(const QTextCursor& c);
 
-  // ---- undo, clipboard ----
-  bool canUndo() const;
-  bool canRedo() const;
-  int undoCount() const;
-  int redoCount() const;
-  void undo();
-  void redo();
-  bool clipboardAction(int action);
-  bool canCopy() const;
-  QMimeData* mimeOfSelection();          // text, rich text, document data, picture
-  bool insertMime(const QMimeData* md);  // paste or drop at the selection
-  bool canPaste() const;
+    // ---- undo, clipboard ----
+    bool canUndo() const;
+    bool canRedo() const;
+    int undoCount() const;
+    int redoCount() const;
+    void undo();
+    void redo();
+    bool clipboardAction(int action);
+    bool canCopy() const;
+    QMimeData* mimeOfSelection(); // text, rich text, document data, picture
+    bool insertMime(const QMimeData* md); // paste or drop at the selection
+    bool canPaste() const;
 
-  // ---- character format ----
-  QString fontName() const;
-  void setFontName(const QString& name);
-  double fontSize() const;
-  void setFontSize(double pt);
-  bool bold() const;
-  void setBold(bool on);
-  bool italic() const;
-  void setItalic(bool on);
-  bool underline() const;
-  void setUnderline(bool on);
-  bool strike() const;
-  void setStrike(bool on);
-  int textColor() const;
-  void setTextColor(int winColor);
-  int backColor() const;             // -1 when the text has no background
-  void setBackColor(int winColor);   // -1 removes the background
+    // ---- character format ----
+    QString fontName() const;
+    void setFontName(const QString& name);
+    double fontSize() const;
+    void setFontSize(double pt);
+    bool bold() const;
+    void setBold(bool on);
+    bool italic() const;
+    void setItalic(bool on);
+    bool underline() const;
+    void setUnderline(bool on);
+    bool strike() const;
+    void setStrike(bool on);
+    int textColor() const;
+    void setTextColor(int winColor);
+    int backColor() const; // -1 when the text has no background
+    void setBackColor(int winColor); // -1 removes the background
 
-  // ---- paragraph format ----
-  int attr(int member) const;
-  void setAttr(int member, int value);
-  int lineSpacingRule() const;
-  int lineSpacing() const;
-  void setLineSpacing(int rule, int value);
-  int listSetting() const;
-  void setListSetting(int setting);
-  int alignment() const { return attr(TxAttr::Alignment); }
-  void setAlignment(int a) { setAttr(TxAttr::Alignment, a); }
+    // ---- paragraph format ----
+    int attr(int member) const;
+    void setAttr(int member, int value);
+    int lineSpacingRule() const;
+    int lineSpacing() const;
+    void setLineSpacing(int rule, int value);
+    int listSetting() const;
+    void setListSetting(int setting);
+    int alignment() const { return attr(TxAttr::Alignment); }
+    void setAlignment(int a) { setAttr(TxAttr::Alignment, a); }
 
-  // ---- typed fields ----
-  int insertField(const QString& text);
-  int fieldAtInput() const;
-  int fieldAt(int pos) const;        // the field holding the character at pos
-  int nextField(int after) const;
-  QList<int> fieldIds() const;
-  int currentField() const { return m_curField; }
-  bool setCurrentField(int id);
-  TxField field(int id) const;
-  QString fieldText(int id) const { return field(id).text; }
-  bool setFieldText(int id, const QString& text);
-  QString fieldData(int id) const { return field(id).data; }
-  bool setFieldData(int id, const QString& data);
-  int fieldType(int id) const { return field(id).type; }
-  bool setFieldType(int id, int type);
-  int fieldEditAttr(int id) const { return field(id).editAttr; }
-  bool setFieldEditAttr(int id, int attr);
-  int fieldStart(int id) const { return field(id).start; }
-  int fieldEnd(int id) const { return field(id).end; }
-  bool removeField(int id, bool withText);
-  QPoint fieldPosition(int id) const;   // top left of the field's first character, twips at 100 %
+    // ---- typed fields ----
+    int insertField(const QString& text);
+    int fieldAtInput() const;
+    int fieldAt(int pos) const; // the field holding the character at pos
+    int nextField(int after) const;
+    QList<int> fieldIds() const;
+    int currentField() const { return m_curField; }
+    bool setCurrentField(int id);
+    TxField field(int id) const;
+    QString fieldText(int id) const { return field(id).text; }
+    bool setFieldText(int id, const QString& text);
+    QString fieldData(int id) const { return field(id).data; }
+    bool setFieldData(int id, const QString& data);
+    int fieldType(int id) const { return field(id).type; }
+    bool setFieldType(int id, int type);
+    int fieldEditAttr(int id) const { return field(id).editAttr; }
+    bool setFieldEditAttr(int id, int attr);
+    int fieldStart(int id) const { return field(id).start; }
+    int fieldEnd(int id) const { return field(id).end; }
+    bool removeField(int id, bool withText);
+    QPoint fieldPosition(int id) const; // top left of the field's first character, twips at 100 %
 
-  // ---- pictures and objects ----
-  int insertPicture(const QString& path, int pos = -1, int scaleX = 100, int scaleY = 100);
-  int insertPictureData(const QByteArray& bytes, int pos = -1, int scaleX = 100, int scaleY = 100);
-  int insertAnchoredPicture(const QString& path, int pos, int align, int offX, int offY,
-                            int scaleX, int scaleY, int flow, int gapL, int gapT, int gapR, int gapB);
-  TxPicture picture(int id) const;
-  bool setPicture(int id, const TxPicture& settings);
-  QList<int> pictureIds() const;
-  int nextObject(int kind, int after) const;
-  int objectKind(int id) const;
-  int currentObject() const { return m_curObject; }
-  bool setCurrentObject(int id);
-  bool deleteObject(int id);
-  int objectMember(int id, int member) const;
-  bool setObjectMember(int id, int member, int value);
-  QByteArray pictureBytes(int id) const { return m_images.value(id); }
+    // ---- pictures and objects ----
+    int insertPicture(const QString& path, int pos = -1, int scaleX = 100, int scaleY = 100);
+    int insertPictureData(const QByteArray& bytes, int pos = -1, int scaleX = 100, int scaleY = 100);
+    int insertAnchoredPicture(const QString& path, int pos, int align, int offX, int offY, int scaleX, int scaleY,
+                              int flow, int gapL, int gapT, int gapR, int gapB);
+    TxPicture picture(int id) const;
+    bool setPicture(int id, const TxPicture& settings);
+    QList<int> pictureIds() const;
+    int nextObject(int kind, int after) const;
+    int objectKind(int id) const;
+    int currentObject() const { return m_curObject; }
+    bool setCurrentObject(int id);
+    bool deleteObject(int id);
+    int objectMember(int id, int member) const;
+    bool setObjectMember(int id, int member, int value);
+    QByteArray pictureBytes(int id) const { return m_images.value(id); }
 
-  // ---- text frames ----
-  int insertFrame(int pos, int align, int offX, int offY, int width, int height, int flow,
-                  int gapL, int gapT, int gapR, int gapB);
-  TxFrame frame(int id) const;
-  bool setFrame(int id, const TxFrame& settings);
-  QList<int> frameIds() const;
+    // ---- text frames ----
+    int insertFrame(int pos, int align, int offX, int offY, int width, int height, int flow, int gapL, int gapT,
+                    int gapR, int gapB);
+    TxFrame frame(int id) const;
+    bool setFrame(int id, const TxFrame& settings);
+    QList<int> frameIds() const;
 
-  // ---- headers and footers ----
-  int headerFooterKinds() const;
-  void setHeaderFooterKinds(int bits);
-  QTextDocument* headerFooter(int kind) const { return m_hf.value(kind); }
+    // ---- headers and footers ----
+    int headerFooterKinds() const;
+    void setHeaderFooterKinds(int bits);
+    QTextDocument* headerFooter(int kind) const { return m_hf.value(kind); }
 
-  // ---- tables ----
-  bool insertTable(int rows, int cols, int pos = -1);
-  int tableAtInput() const;
-  QList<int> tableIds() const;
-  int currentRow() const;
-  int currentColumn() const;
-  int rowCount(int table) const;
-  int columnCount(int table) const;
-  int cellStart(int table, int row, int col) const;
-  int cellTextLength(int table, int row, int col) const;
-  QString cellText(int table, int row, int col) const;
-  bool setCellText(int table, int row, int col, const QString& text);
-  bool insertColumn(int where);
-  bool insertRows(int where, int count = 1);
-  bool deleteSelectedRows();
-  bool deleteColumn();
-  bool splitTable(int where);
-  bool mergeCells();
-  bool splitCell(int rows, int cols);
-  bool canInsertTable() const;
-  bool canInsertColumn() const { return tableAtInput() > 0; }
-  bool canInsertRow() const { return tableAtInput() > 0; }
-  bool canDeleteColumn() const { return tableAtInput() > 0; }
-  bool canDeleteRow() const { return tableAtInput() > 0; }
-  bool canSplitTable() const;
-  int cellBackground() const;          // -1 none
-  void setCellBackground(int winColor);
-  int cellVerticalAlign() const;       // 0 top, 1 middle, 2 bottom
-  void setCellVerticalAlign(int a);
-  int cellBorderWidth() const;         // twips
-  void setCellBorderWidth(int tw);
-  int cellPadding() const;             // twips
-  void setCellPadding(int tw);
-  void setColumnWidth(int table, int col, int twips);
-  int columnWidth(int table, int col) const;
+    // ---- tables ----
+    bool insertTable(int rows, int cols, int pos = -1);
+    int tableAtInput() const;
+    QList<int> tableIds() const;
+    int currentRow() const;
+    int currentColumn() const;
+    int rowCount(int table) const;
+    int columnCount(int table) const;
+    int cellStart(int table, int row, int col) const;
+    int cellTextLength(int table, int row, int col) const;
+    QString cellText(int table, int row, int col) const;
+    bool setCellText(int table, int row, int col, const QString& text);
+    bool insertColumn(int where);
+    bool insertRows(int where, int count = 1);
+    bool deleteSelectedRows();
+    bool deleteColumn();
+    bool splitTable(int where);
+    bool mergeCells();
+    bool splitCell(int rows, int cols);
+    bool canInsertTable() const;
+    bool canInsertColumn() const { return tableAtInput() > 0; }
+    bool canInsertRow() const { return tableAtInput() > 0; }
+    bool canDeleteColumn() const { return tableAtInput() > 0; }
+    bool canDeleteRow() const { return tableAtInput() > 0; }
+    bool canSplitTable() const;
+    int cellBackground() const; // -1 none
+    void setCellBackground(int winColor);
+    int cellVerticalAlign() const; // 0 top, 1 middle, 2 bottom
+    void setCellVerticalAlign(int a);
+    int cellBorderWidth() const; // twips
+    void setCellBorderWidth(int tw);
+    int cellPadding() const; // twips
+    void setCellPadding(int tw);
+    void setColumnWidth(int table, int col, int twips);
+    int columnWidth(int table, int col) const;
 
-  // ---- page setup, pages, printing ----
-  TxPage page() const { return m_page; }
-  void setPage(const TxPage& p);
-  int pageCount() const;
-  // withPaper false leaves the page transparent, for a picture drawn under it.
-  void renderPage(QPainter& painter, int page, double zoomPercent = 100, bool withPaper = true) const;
-  bool print(QPrinter& printer, int from = 1, int to = 0) const;
-  bool exportPdf(const QString& path) const;
+    // ---- page setup, pages, printing ----
+    TxPage page() const { return m_page; }
+    void setPage(const TxPage& p);
+    int pageCount() const;
+    // withPaper false leaves the page transparent, for a picture drawn under it.
+    void renderPage(QPainter& painter, int page, double zoomPercent = 100, bool withPaper = true) const;
+    bool print(QPrinter& printer, int from = 1, int to = 0) const;
+    bool exportPdf(const QString& path) const;
 
-  // ---- display ----
-  int viewMode() const { return m_viewMode; }
-  void setViewMode(int m);
-  int zoom() const { return m_zoom; }
-  void setZoom(int percent);
-  int editMode() const { return m_editMode; }
-  void setEditMode(int m);
-  bool controlChars() const { return m_controlChars; }
-  void setControlChars(bool on);
-  bool gridLines() const { return m_gridLines; }
-  void setGridLines(bool on);
-  int mouseDrawMode() const { return m_drawMode; }
-  void setMouseDrawMode(int m) { m_drawMode = m; }
+    // ---- display ----
+    int viewMode() const { return m_viewMode; }
+    void setViewMode(int m);
+    int zoom() const { return m_zoom; }
+    void setZoom(int percent);
+    int editMode() const { return m_editMode; }
+    void setEditMode(int m);
+    bool controlChars() const { return m_controlChars; }
+    void setControlChars(bool on);
+    bool gridLines() const { return m_gridLines; }
+    void setGridLines(bool on);
+    int mouseDrawMode() const { return m_drawMode; }
+    void setMouseDrawMode(int m) { m_drawMode = m; }
 
-  // ---- used by the format readers and writers ----
-  void registerImage(int id, const QByteArray& bytes);
-  int newId() { return ++m_lastId; }
-  void noteId(int id) { if (id > m_lastId) m_lastId = id; }
-  void setHeaderFooterDoc(int kind, QTextDocument* d);  // takes ownership; null removes
-  void resetDocument();                                  // a fresh empty main document
-  static void setupDocument(QTextDocument* d);
-  static QTextFrameFormat frameFormatFor(const TxFrame& s);
-  QTextFrame* frameById(int id) const;
-  QTextTable* tableById(int id) const;
+    // ---- used by the format readers and writers ----
+    void registerImage(int id, const QByteArray& bytes);
+    int newId() { return ++m_lastId; }
+    void noteId(int id)
+    {
+        if (id > m_lastId)
+            m_lastId = id;
+    }
+    void setHeaderFooterDoc(int kind, QTextDocument* d); // takes ownership; null removes
+    void resetDocument(); // a fresh empty main document
+    static void setupDocument(QTextDocument* d);
+    static QTextFrameFormat frameFormatFor(const TxFrame& s);
+    QTextFrame* frameById(int id) const;
+    QTextTable* tableById(int id) const;
 
 signals:
-  // Emitted while the document is still being edited: a handler must not ask for
-  // layout (inputPosition, pages) directly; queue that work to the event loop.
-  void changed();
-  void selectionMoved();
-  void frameActivated(int id);
-  void frameDeactivated();
-  void headerFooterActivated(int kind);
-  void objectCreated(int id);
-  void displayChanged();
-  void documentReplaced();
+    // Emitted while the document is still being edited: a handler must not ask for
+    // layout (inputPosition, pages) directly; queue that work to the event loop.
+    void changed();
+    void selectionMoved();
+    void frameActivated(int id);
+    void frameDeactivated();
+    void headerFooterActivated(int kind);
+    void objectCreated(int id);
+    void displayChanged();
+    void documentReplaced();
 
 private:
-  friend class TxEngineAccess;
-  int partStart() const;
-  int partEnd() const;
-  int toDoc(int pos) const { return partStart() + pos; }
-  int fromDoc(int pos) const { return pos - partStart(); }
-  QTextCursor partCursor(int start, int len) const;
-  void mergeChar(const QTextCharFormat& f);
-  void mergeBlock(const QTextBlockFormat& f);
-  QTextCharFormat charAtSel() const;
-  QTextBlockFormat blockAtSel() const;
-  void runEdit(const std::function<void(QTextCursor&)>& fn);
-  bool fieldRange(int id, int& from, int& to) const;
-  QTextCursor objectCursor(int id) const;
-  int insertImageAt(const QByteArray& bytes, int pos, int scaleX, int scaleY, bool anchored,
-                    const TxPicture* base);
-  bool replaceWith(TxEngine& other, bool atSelection);
-  void copyStateFrom(TxEngine& other);
-  void attachDocument(QTextDocument* d);
-  void dropHeaderFooters();
-  void onContentsChange(int pos, int removed, int added);
-  void dropDerived();  // what was worked out from the document: data, pages
-  QTextTable* currentTable() const;
+    friend class TxEngineAccess;
+    int partStart() const;
+    int partEnd() const;
+    int toDoc(int pos) const { return partStart() + pos; }
+    int fromDoc(int pos) const { return pos - partStart(); }
+    QTextCursor partCursor(int start, int len) const;
+    void mergeChar(const QTextCharFormat& f);
+    void mergeBlock(const QTextBlockFormat& f);
+    QTextCharFormat charAtSel() const;
+    QTextBlockFormat blockAtSel() const;
+    void runEdit(const std::function<void(QTextCursor&)>& fn);
+    bool fieldRange(int id, int& from, int& to) const;
+    QTextCursor objectCursor(int id) const;
+    int insertImageAt(const QByteArray& bytes, int pos, int scaleX, int scaleY, bool anchored, const TxPicture* base);
+    bool replaceWith(TxEngine& other, bool atSelection);
+    void copyStateFrom(TxEngine& other);
+    void attachDocument(QTextDocument* d);
+    void dropHeaderFooters();
+    void onContentsChange(int pos, int removed, int added);
+    void dropDerived(); // what was worked out from the document: data, pages
+    QTextTable* currentTable() const;
 
-  QTextDocument* m_doc = nullptr;
-  QHash<int, QTextDocument*> m_hf;
-  QHash<int, QByteArray> m_images;
-  QTextCursor m_cur;
-  TxPage m_page;
-  int m_activeFrame = 0;
-  int m_activeHf = 0;
-  int m_curField = 0;
-  int m_curObject = 0;
-  int m_lastId = 0;
-  int m_viewMode = 0;
-  int m_zoom = 100;
-  int m_editMode = 0;
-  bool m_controlChars = false;
-  bool m_gridLines = true;
-  int m_drawMode = 0;
-  QString m_error;
-  mutable int m_pageCountCache = -1;
-  // The last document data built, kept while nothing it shows changes and
-  // until the event loop turns: one save asks for it twice (Word copy and row).
-  quint64 m_generation = 0;
-  mutable quint64 m_dataGeneration = 0;
-  mutable QByteArray m_dataCache;
-  void touch() { ++m_generation; }
-  QByteArray documentData(bool* ok);
-  mutable int m_clipboardHasContent = -1;  // asked of the clipboard once per change of it
-  mutable std::unique_ptr<TxPaged> m_paged;  // the main text laid out in pages
-  const TxPaged& paged() const;
+    QTextDocument* m_doc = nullptr;
+    QHash<int, QTextDocument*> m_hf;
+    QHash<int, QByteArray> m_images;
+    QTextCursor m_cur;
+    TxPage m_page;
+    int m_activeFrame = 0;
+    int m_activeHf = 0;
+    int m_curField = 0;
+    int m_curObject = 0;
+    int m_lastId = 0;
+    int m_viewMode = 0;
+    int m_zoom = 100;
+    int m_editMode = 0;
+    bool m_controlChars = false;
+    bool m_gridLines = true;
+    int m_drawMode = 0;
+    QString m_error;
+    mutable int m_pageCountCache = -1;
+    // The last document data built, kept while nothing it shows changes and
+    // until the event loop turns: one save asks for it twice (Word copy and row).
+    quint64 m_generation = 0;
+    mutable quint64 m_dataGeneration = 0;
+    mutable QByteArray m_dataCache;
+    void touch() { ++m_generation; }
+    QByteArray documentData(bool* ok);
+    mutable int m_clipboardHasContent = -1; // asked of the clipboard once per change of it
+    mutable std::unique_ptr<TxPaged> m_paged; // the main text laid out in pages
+    const TxPaged& paged() const;
 };
 
-}  // namespace ptext
+} // namespace ptext

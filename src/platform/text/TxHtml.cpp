@@ -22,396 +22,488 @@ namespace {
 
 const QString kNl = QStringLiteral("\r\n");
 
-QString pt(double px) {  // layout pixels to points, without needless decimals
-  double v = std::round(px * 0.75 * 100) / 100;
-  return QString::number(v, 'g', 10) + "pt";
+QString pt(double px)
+{ // layout pixels to points, without needless decimals
+    double v = std::round(px * 0.75 * 100) / 100;
+    return QString::number(v, 'g', 10) + "pt";
 }
 QString ptTw(double tw) { return QString::number(std::round(tw / 20.0 * 100) / 100, 'g', 10) + "pt"; }
 QString hex(const QColor& c) { return c.name().toUpper(); }
 
 QString escAttr(const QString& s) { return Esc::text(s); }
 
-
 // A link whose target would run script is written as its text only.
-bool scriptLink(const QString& href) {
-  QString h;
-  for (QChar c : href)
-    if (c.unicode() > 0x20) h += c.toLower();
-  return h.startsWith(QLatin1String("javascript:")) || h.startsWith(QLatin1String("vbscript:"));
+bool scriptLink(const QString& href)
+{
+    QString h;
+    for (QChar c : href)
+        if (c.unicode() > 0x20)
+            h += c.toLower();
+    return h.startsWith(QLatin1String("javascript:")) || h.startsWith(QLatin1String("vbscript:"));
 }
 
 // Text of a run. The converter trims every text line, so a blank at either end
 // of a run, or after another blank, is written as a fixed blank.
-QString esc(const QString& s) {
-  QString o;
-  o.reserve(s.size() + 8);
-  QChar prev = ' ';
-  for (QChar c : s) {
-    switch (c.unicode()) {
-      case '&':
-      case '<':
-      case '>':
-      case '"': o += Esc::text(QString(c)); break;
-      case '\t': o += "&nbsp;&nbsp;&nbsp;&nbsp;"; break;
-      case ' ': o += prev == ' ' ? QStringLiteral("&nbsp;") : QStringLiteral(" "); break;
-      default:
-        if (c.unicode() >= 0x20 && c != QChar(0xFFFC)) o += c;
+QString esc(const QString& s)
+{
+    QString o;
+    o.reserve(s.size() + 8);
+    QChar prev = ' ';
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '&':
+        case '<':
+        case '>':
+        case '"':
+            o += Esc::text(QString(c));
+            break;
+        case '\t':
+            o += "&nbsp;&nbsp;&nbsp;&nbsp;";
+            break;
+        case ' ':
+            o += prev == ' ' ? QStringLiteral("&nbsp;") : QStringLiteral(" ");
+            break;
+        default:
+            if (c.unicode() >= 0x20 && c != QChar(0xFFFC))
+                o += c;
+        }
+        prev = c;
     }
-    prev = c;
-  }
-  if (o.endsWith(' ')) o.replace(o.size() - 1, 1, "&nbsp;");
-  return o;
+    if (o.endsWith(' '))
+        o.replace(o.size() - 1, 1, "&nbsp;");
+    return o;
 }
 
 class Exporter {
 public:
-  Exporter(const TxEngine& e, const QString& path, bool writeFiles) : m_e(e), m_writeFiles(writeFiles) {
-    if (!path.isEmpty()) {
-      QFileInfo fi(path);
-      m_dir = fi.absolutePath();
-      m_folder = fi.completeBaseName() + "_Images";
-    } else {
-      m_folder = "document_Images";
+    Exporter(const TxEngine& e, const QString& path, bool writeFiles) : m_e(e), m_writeFiles(writeFiles)
+    {
+        if (!path.isEmpty()) {
+            QFileInfo fi(path);
+            m_dir = fi.absolutePath();
+            m_folder = fi.completeBaseName() + "_Images";
+        } else {
+            m_folder = "document_Images";
+        }
     }
-  }
 
-  QString run();
-  QString error;
+    QString run();
+    QString error;
 
 private:
-  void blocks(QTextFrame::iterator it, QTextFrame::iterator end, int depth);
-  void paragraph(const QTextBlock& b, int depth);
-  QString paraStyle(const QTextBlock& b) const;
-  QString spanStyle(const QTextCharFormat& f) const;
-  QString image(const QTextImageFormat& f);
-  void table(QTextTable* t, int depth);
-  void textFrame(QTextFrame* f, int depth);
-  void closeList(int depth);
-  void line(int depth, const QString& s) { m_out += QString(depth, ' ') + s + kNl; }
+    void blocks(QTextFrame::iterator it, QTextFrame::iterator end, int depth);
+    void paragraph(const QTextBlock& b, int depth);
+    QString paraStyle(const QTextBlock& b) const;
+    QString spanStyle(const QTextCharFormat& f) const;
+    QString image(const QTextImageFormat& f);
+    void table(QTextTable* t, int depth);
+    void textFrame(QTextFrame* f, int depth);
+    void closeList(int depth);
+    void line(int depth, const QString& s) { m_out += QString(depth, ' ') + s + kNl; }
 
-  const TxEngine& m_e;
-  bool m_writeFiles;
-  QString m_dir, m_folder, m_out;
-  QTextList* m_list = nullptr;
-  int m_pictureNo = 0;
-  QHash<QString, QString> m_written;  // content hash -> file name
+    const TxEngine& m_e;
+    bool m_writeFiles;
+    QString m_dir, m_folder, m_out;
+    QTextList* m_list = nullptr;
+    int m_pictureNo = 0;
+    QHash<QString, QString> m_written; // content hash -> file name
 };
 
-QString Exporter::spanStyle(const QTextCharFormat& f) const {
-  QFont def = m_e.document()->defaultFont();
-  QStringList fam = f.fontFamilies().toStringList();
-  QString s = "font-family:'" + Esc::fontFamily(fam.isEmpty() ? def.family() : fam.first()) + "';";
-  double size = f.fontPointSize() > 0 ? f.fontPointSize() : def.pointSizeF();
-  s += "font-size:" + QString::number(size, 'g', 10) + "pt;";
-  s += "color:" + (f.hasProperty(QTextFormat::ForegroundBrush) ? hex(f.foreground().color()) : QStringLiteral("#000000")) + ";";
-  if (f.fontWeight() >= QFont::DemiBold) s += "font-weight:bold;";
-  if (f.fontItalic()) s += "font-style:italic;";
-  if (f.fontUnderline() && f.fontStrikeOut()) s += "text-decoration:underline line-through;";
-  else if (f.fontUnderline()) s += "text-decoration:underline;";
-  else if (f.fontStrikeOut()) s += "text-decoration:line-through;";
-  if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
-    s += "background-color:" + hex(f.background().color()) + ";";
-  return s;
+QString Exporter::spanStyle(const QTextCharFormat& f) const
+{
+    QFont def = m_e.document()->defaultFont();
+    QStringList fam = f.fontFamilies().toStringList();
+    QString s = "font-family:'" + Esc::fontFamily(fam.isEmpty() ? def.family() : fam.first()) + "';";
+    double size = f.fontPointSize() > 0 ? f.fontPointSize() : def.pointSizeF();
+    s += "font-size:" + QString::number(size, 'g', 10) + "pt;";
+    s += "color:"
+        + (f.hasProperty(QTextFormat::ForegroundBrush) ? hex(f.foreground().color()) : QStringLiteral("#000000")) + ";";
+    if (f.fontWeight() >= QFont::DemiBold)
+        s += "font-weight:bold;";
+    if (f.fontItalic())
+        s += "font-style:italic;";
+    if (f.fontUnderline() && f.fontStrikeOut())
+        s += "text-decoration:underline line-through;";
+    else if (f.fontUnderline())
+        s += "text-decoration:underline;";
+    else if (f.fontStrikeOut())
+        s += "text-decoration:line-through;";
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+        s += "background-color:" + hex(f.background().color()) + ";";
+    return s;
 }
 
-QString Exporter::paraStyle(const QTextBlock& b) const {
-  QTextBlockFormat bf = b.blockFormat();
-  QString s = "margin-top:" + pt(bf.topMargin()) + ";margin-bottom:" + pt(bf.bottomMargin()) +
-              ";margin-left:" + pt(bf.leftMargin()) + ";margin-right:" + pt(bf.rightMargin()) +
-              ";text-indent:" + pt(bf.textIndent()) + ";";
-  Qt::Alignment a = bf.alignment();
-  if (a & Qt::AlignRight) s += "text-align:right;";
-  else if (a & Qt::AlignHCenter) s += "text-align:center;";
-  else if (a & Qt::AlignJustify) s += "text-align:justify;";
-  int rule = bf.intProperty(TxProp::LineRule), value = bf.intProperty(TxProp::LineValue);
-  if (value > 0) {
-    double percent = value;
-    if (rule != 1) {
-      QTextCharFormat first = markFormat(b);
-      if (b.begin() != b.end()) first = b.begin().fragment().charFormat();
-      double size = first.fontPointSize() > 0 ? first.fontPointSize() : m_e.document()->defaultFont().pointSizeF();
-      percent = value / (size * 20.0) * 100.0;
+QString Exporter::paraStyle(const QTextBlock& b) const
+{
+    QTextBlockFormat bf = b.blockFormat();
+    QString s = "margin-top:" + pt(bf.topMargin()) + ";margin-bottom:" + pt(bf.bottomMargin()) + ";margin-left:"
+        + pt(bf.leftMargin()) + ";margin-right:" + pt(bf.rightMargin()) + ";text-indent:" + pt(bf.textIndent()) + ";";
+    Qt::Alignment a = bf.alignment();
+    if (a & Qt::AlignRight)
+        s += "text-align:right;";
+    else if (a & Qt::AlignHCenter)
+        s += "text-align:center;";
+    else if (a & Qt::AlignJustify)
+        s += "text-align:justify;";
+    int rule = bf.intProperty(TxProp::LineRule), value = bf.intProperty(TxProp::LineValue);
+    if (value > 0) {
+        double percent = value;
+        if (rule != 1) {
+            QTextCharFormat first = markFormat(b);
+            if (b.begin() != b.end())
+                first = b.begin().fragment().charFormat();
+            double size =
+                first.fontPointSize() > 0 ? first.fontPointSize() : m_e.document()->defaultFont().pointSizeF();
+            percent = value / (size * 20.0) * 100.0;
+        }
+        s += "line-height:" + QString::number(int(std::lround(percent))) + "%;";
     }
-    s += "line-height:" + QString::number(int(std::lround(percent))) + "%;";
-  }
-  if (bf.hasProperty(QTextFormat::BackgroundBrush)) s += "background-color:" + hex(bf.background().color()) + ";";
-  if (bf.boolProperty(TxProp::PageBreak)) s += "page-break-before:always;";
-  return s;
+    if (bf.hasProperty(QTextFormat::BackgroundBrush))
+        s += "background-color:" + hex(bf.background().color()) + ";";
+    if (bf.boolProperty(TxProp::PageBreak))
+        s += "page-break-before:always;";
+    return s;
 }
 
-QString Exporter::image(const QTextImageFormat& f) {
-  TxPicture p = TxImage::fromFormat(f);
-  QByteArray bytes = m_e.pictureBytes(p.id);
-  if (bytes.isEmpty()) return {};
-  QString stored = TxImage::formatOf(bytes);
-  QByteArray outBytes = bytes;
-  QString ext = TxImage::extensionOf(stored);
-  bool wantPng = p.htmlFormat == 3 || (p.htmlFormat == 0 && stored != "jpeg" && stored != "gif" && stored != "png");
-  bool wantJpeg = p.htmlFormat == 4;
-  if (wantPng && stored != "png") {
-    outBytes = TxImage::encode(TxImage::decode(bytes), "png");
-    ext = "png";
-  } else if (wantJpeg && stored != "jpeg") {
-    outBytes = TxImage::encode(TxImage::decode(bytes), "jpeg");
-    ext = "jpg";
-  }
-  QString key = QString::fromLatin1(QCryptographicHash::hash(outBytes, QCryptographicHash::Sha1).toHex());
-  QString name = m_written.value(key);
-  if (name.isEmpty()) {
-    name = QStringLiteral("%1_%2.%3").arg(++m_pictureNo, 3, 10, QChar('0')).arg(key.left(10)).arg(ext);
-    m_written.insert(key, name);
-    if (m_writeFiles) {
-      QDir().mkpath(m_dir + "/" + m_folder);
-      if (!Codec::writeFileAtomic(m_dir + "/" + m_folder + "/" + name, outBytes))
-        error = QStringLiteral("画像ファイルを書き込めません: %1").arg(name);
+QString Exporter::image(const QTextImageFormat& f)
+{
+    TxPicture p = TxImage::fromFormat(f);
+    QByteArray bytes = m_e.pictureBytes(p.id);
+    if (bytes.isEmpty())
+        return {};
+    QString stored = TxImage::formatOf(bytes);
+    QByteArray outBytes = bytes;
+    QString ext = TxImage::extensionOf(stored);
+    bool wantPng = p.htmlFormat == 3 || (p.htmlFormat == 0 && stored != "jpeg" && stored != "gif" && stored != "png");
+    bool wantJpeg = p.htmlFormat == 4;
+    if (wantPng && stored != "png") {
+        outBytes = TxImage::encode(TxImage::decode(bytes), "png");
+        ext = "png";
+    } else if (wantJpeg && stored != "jpeg") {
+        outBytes = TxImage::encode(TxImage::decode(bytes), "jpeg");
+        ext = "jpg";
     }
-  }
-  QString src = Esc::urlPath(m_folder + "/" + name);
-  QString tag = "<img src=\"" + escAttr(src) + "\" width=\"" + QString::number(std::lround(p.widthTw / 15.0)) +
-                "\" height=\"" + QString::number(std::lround(p.heightTw / 15.0)) + "\" border=\"0\" alt=\"\"";
-  if (p.positionMode > 0) {
+    QString key = QString::fromLatin1(QCryptographicHash::hash(outBytes, QCryptographicHash::Sha1).toHex());
+    QString name = m_written.value(key);
+    if (name.isEmpty()) {
+        name = QStringLiteral("%1_%2.%3").arg(++m_pictureNo, 3, 10, QChar('0')).arg(key.left(10)).arg(ext);
+        m_written.insert(key, name);
+        if (m_writeFiles) {
+            QDir().mkpath(m_dir + "/" + m_folder);
+            if (!Codec::writeFileAtomic(m_dir + "/" + m_folder + "/" + name, outBytes))
+                error = QStringLiteral("画像ファイルを書き込めません: %1").arg(name);
+        }
+    }
+    QString src = Esc::urlPath(m_folder + "/" + name);
+    QString tag = "<img src=\"" + escAttr(src) + "\" width=\"" + QString::number(std::lround(p.widthTw / 15.0))
+        + "\" height=\"" + QString::number(std::lround(p.heightTw / 15.0)) + "\" border=\"0\" alt=\"\"";
+    if (p.positionMode > 0) {
+        QString st;
+        if (p.align == 1)
+            st += "float:left;";
+        else if (p.align == 2)
+            st += "float:right;";
+        st += "margin:" + ptTw(p.gapT) + " " + ptTw(p.gapR) + " " + ptTw(p.gapB) + " " + ptTw(p.gapL) + ";";
+        tag += " style=\"" + escAttr(st) + "\"";
+    }
+    return tag + ">";
+}
+
+void Exporter::paragraph(const QTextBlock& b, int depth)
+{
+    QString body;
+    bool linkOpen = false;
+    auto openField = [&](const QTextCharFormat& f) {
+        QString data = f.stringProperty(TxProp::FieldData);
+        // Tooltip and page-tag targets are in-page forms ("#TP_…", "#TG_…").
+        QString href = data.startsWith("TP_", Qt::CaseInsensitive) || data.startsWith("TG_", Qt::CaseInsensitive)
+            ? "#" + data
+            : data;
+        linkOpen = !scriptLink(href);
+        if (linkOpen)
+            body += "<a href=\"" + escAttr(href) + "\">";
+    };
+    auto run = [&](const QTextFragment& fr, const QTextCharFormat& f) {
+        if (f.isImageFormat()) {
+            for (const QTextImageFormat& im : fragmentImages(b, fr))
+                body += image(im);
+            return;
+        }
+        QStringList lines = fr.text().split(QChar(0x2028));
+        QString span;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i)
+                span += "<br>";
+            span += esc(lines[i]);
+        }
+        if (!span.isEmpty())
+            body += "<span style=\"" + escAttr(spanStyle(f)) + "\">" + span + "</span>";
+    };
+    walkFields(
+        b, openField,
+        [&] {
+            if (std::exchange(linkOpen, false))
+                body += "</a>";
+        },
+        run);
+    if (body.isEmpty())
+        body = "<span style=\"" + escAttr(spanStyle(markFormat(b))) + "\">&nbsp;</span>";
+    line(depth, "<p style=\"" + escAttr(paraStyle(b)) + "\">" + body + "</p>");
+}
+
+void Exporter::closeList(int depth)
+{
+    if (!m_list)
+        return;
+    bool ordered = m_list->format().style() == QTextListFormat::ListDecimal;
+    line(depth, ordered ? "</ol>" : "</ul>");
+    m_list = nullptr;
+}
+
+void Exporter::table(QTextTable* t, int depth)
+{
+    QTextTableFormat tf = t->format();
+    const auto [widths, total] = exportWidths(t);
+    int border = int(std::lround(tf.border()));
+    line(depth,
+         QStringLiteral("<table border=\"%1\" cellspacing=\"0\" cellpadding=\"0\" cols=\"%2\" "
+                        "style=\"border-collapse:collapse;width:%3;\">")
+             .arg(border)
+             .arg(t->columns())
+             .arg(ptTw(total)));
+    line(depth + 1, "<colgroup>");
+    for (int i = 0; i < t->columns(); ++i)
+        line(depth + 2, QStringLiteral("<col width=\"%1\"></col>").arg(QString::number(std::lround(widths[i] / 15.0))));
+    line(depth + 1, "</colgroup>");
+    for (int r = 0; r < t->rows(); ++r) {
+        line(depth + 1, "<tr>");
+        for (int c = 0; c < t->columns();) {
+            QTextTableCell cell = t->cellAt(r, c);
+            int span = std::max(1, cell.columnSpan());
+            if (cell.row() == r) {
+                int w = 0;
+                for (int k = c; k < c + span && k < widths.size(); ++k)
+                    w += widths[k];
+                QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                int bw =
+                    cf.hasProperty(TxProp::CellBorderTw) ? cf.intProperty(TxProp::CellBorderTw) : (border > 0 ? 15 : 0);
+                int pd = cf.hasProperty(TxProp::CellPaddingTw) ? cf.intProperty(TxProp::CellPaddingTw) : 30;
+                // Padding per side: the page converter drops these four as cell defaults.
+                const QString pad = ptTw(pd);
+                QString st = "width:" + ptTw(w) + ";padding-top:" + pad + ";padding-right:" + pad
+                    + ";padding-bottom:" + pad + ";padding-left:" + pad + ";";
+                QString line1 = bw > 0 ? QStringLiteral("%1px solid #000000").arg(std::max(1L, std::lround(bw / 15.0)))
+                                       : QStringLiteral("none");
+                st += "border-top:" + line1 + ";border-left:" + line1 + ";border-bottom:" + line1
+                    + ";border-right:" + line1 + ";";
+                if (cf.hasProperty(QTextFormat::BackgroundBrush))
+                    st += "background-color:" + hex(cf.background().color()) + ";";
+                int va = cf.intProperty(TxProp::CellVAlign);
+                st += QString("vertical-align:") + (va == 1 ? "middle" : va == 2 ? "bottom" : "top") + ";";
+                QString attrs;
+                if (cell.rowSpan() > 1)
+                    attrs += QStringLiteral(" rowspan=\"%1\"").arg(cell.rowSpan());
+                if (span > 1)
+                    attrs += QStringLiteral(" colspan=\"%1\"").arg(span);
+                line(depth + 2, "<td" + attrs + " style=\"" + escAttr(st) + "\">");
+                blocks(cell.begin(), cell.end(), depth + 3);
+                closeList(depth + 3);
+                line(depth + 2, "</td>");
+            }
+            c += span;
+        }
+        line(depth + 1, "</tr>");
+    }
+    line(depth, "</table>");
+}
+
+void Exporter::textFrame(QTextFrame* f, int depth)
+{
+    TxFrame s;
+    QTextFrameFormat ff = f->frameFormat();
+    int flow = ff.intProperty(TxProp::FrameFlow), align = ff.intProperty(TxProp::FrameAlign);
     QString st;
-    if (p.align == 1) st += "float:left;";
-    else if (p.align == 2) st += "float:right;";
-    st += "margin:" + ptTw(p.gapT) + " " + ptTw(p.gapR) + " " + ptTw(p.gapB) + " " + ptTw(p.gapL) + ";";
-    tag += " style=\"" + escAttr(st) + "\"";
-  }
-  return tag + ">";
-}
-
-void Exporter::paragraph(const QTextBlock& b, int depth) {
-  QString body;
-  bool linkOpen = false;
-  auto openField = [&](const QTextCharFormat& f) {
-    QString data = f.stringProperty(TxProp::FieldData);
-    // Tooltip and page-tag targets are in-page forms ("#TP_…", "#TG_…").
-    QString href = data.startsWith("TP_", Qt::CaseInsensitive) || data.startsWith("TG_", Qt::CaseInsensitive) ? "#" + data : data;
-    linkOpen = !scriptLink(href);
-    if (linkOpen) body += "<a href=\"" + escAttr(href) + "\">";
-  };
-  auto run = [&](const QTextFragment& fr, const QTextCharFormat& f) {
-    if (f.isImageFormat()) {
-      for (const QTextImageFormat& im : fragmentImages(b, fr)) body += image(im);
-      return;
+    if (ff.hasProperty(QTextFormat::BackgroundBrush))
+        st += "background-color:" + hex(ff.background().color()) + ";";
+    st += "width:" + ptTw(ff.intProperty(TxProp::FrameWidthTw))
+        + ";height:" + ptTw(ff.intProperty(TxProp::FrameHeightTw)) + ";";
+    if (flow == 2 || flow == 3) {
+        if (align == 1)
+            st += "float:left;";
+        else if (align == 2)
+            st += "float:right;";
     }
-    QStringList lines = fr.text().split(QChar(0x2028));
-    QString span;
-    for (int i = 0; i < lines.size(); ++i) {
-      if (i) span += "<br>";
-      span += esc(lines[i]);
+    line(depth, "<div style=\"" + escAttr(st) + "\">");
+    blocks(f->begin(), f->end(), depth + 1);
+    closeList(depth + 1);
+    line(depth, "</div>");
+}
+
+void Exporter::blocks(QTextFrame::iterator it, QTextFrame::iterator end, int depth)
+{
+    for (; it != end; ++it) {
+        if (QTextFrame* f = it.currentFrame()) {
+            closeList(depth);
+            if (auto* t = qobject_cast<QTextTable*>(f))
+                table(t, depth);
+            else
+                textFrame(f, depth);
+            continue;
+        }
+        QTextBlock b = it.currentBlock();
+        QTextList* l = b.textList();
+        if (l != m_list) {
+            closeList(depth);
+            if (l) {
+                bool ordered = l->format().style() == QTextListFormat::ListDecimal;
+                line(depth, ordered ? "<ol>" : "<ul>");
+                m_list = l;
+            }
+        }
+        if (l) {
+            line(depth + 1, "<li>");
+            paragraph(b, depth + 2);
+            line(depth + 1, "</li>");
+        } else {
+            paragraph(b, depth);
+        }
     }
-    if (!span.isEmpty()) body += "<span style=\"" + escAttr(spanStyle(f)) + "\">" + span + "</span>";
-  };
-  walkFields(b, openField, [&] { if (std::exchange(linkOpen, false)) body += "</a>"; }, run);
-  if (body.isEmpty()) body = "<span style=\"" + escAttr(spanStyle(markFormat(b))) + "\">&nbsp;</span>";
-  line(depth, "<p style=\"" + escAttr(paraStyle(b)) + "\">" + body + "</p>");
 }
 
-void Exporter::closeList(int depth) {
-  if (!m_list) return;
-  bool ordered = m_list->format().style() == QTextListFormat::ListDecimal;
-  line(depth, ordered ? "</ol>" : "</ul>");
-  m_list = nullptr;
+QString Exporter::run()
+{
+    QFont def = m_e.document()->defaultFont();
+    m_out = "<html>" + kNl + "<head>" + kNl + "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"
+        + kNl;
+    if (!m_dir.isEmpty())
+        m_out += "<base href=\"" + escAttr(QUrl::fromLocalFile(m_dir + "/").toString()) + "\">" + kNl;
+    m_out += "<title></title>" + kNl + "</head>" + kNl;
+    m_out += "<body style=\""
+        + escAttr("font-family:'" + Esc::fontFamily(def.family())
+                  + "';font-size:" + QString::number(def.pointSizeF(), 'g', 10) + "pt;")
+        + "\">" + kNl;
+    QTextFrame* root = const_cast<QTextDocument*>(m_e.document())->rootFrame();
+    blocks(root->begin(), root->end(), 0);
+    closeList(0);
+    m_out += "</body>" + kNl + "</html>" + kNl;
+    return m_out;
 }
 
-void Exporter::table(QTextTable* t, int depth) {
-  QTextTableFormat tf = t->format();
-  const auto [widths, total] = exportWidths(t);
-  int border = int(std::lround(tf.border()));
-  line(depth, QStringLiteral("<table border=\"%1\" cellspacing=\"0\" cellpadding=\"0\" cols=\"%2\" style=\"border-collapse:collapse;width:%3;\">")
-                  .arg(border).arg(t->columns()).arg(ptTw(total)));
-  line(depth + 1, "<colgroup>");
-  for (int i = 0; i < t->columns(); ++i)
-    line(depth + 2, QStringLiteral("<col width=\"%1\"></col>").arg(QString::number(std::lround(widths[i] / 15.0))));
-  line(depth + 1, "</colgroup>");
-  for (int r = 0; r < t->rows(); ++r) {
-    line(depth + 1, "<tr>");
-    for (int c = 0; c < t->columns();) {
-      QTextTableCell cell = t->cellAt(r, c);
-      int span = std::max(1, cell.columnSpan());
-      if (cell.row() == r) {
-        int w = 0;
-        for (int k = c; k < c + span && k < widths.size(); ++k) w += widths[k];
-        QTextTableCellFormat cf = cell.format().toTableCellFormat();
-        int bw = cf.hasProperty(TxProp::CellBorderTw) ? cf.intProperty(TxProp::CellBorderTw) : (border > 0 ? 15 : 0);
-        int pd = cf.hasProperty(TxProp::CellPaddingTw) ? cf.intProperty(TxProp::CellPaddingTw) : 30;
-        // Padding per side: the page converter drops these four as cell defaults.
-        const QString pad = ptTw(pd);
-        QString st = "width:" + ptTw(w) + ";padding-top:" + pad + ";padding-right:" + pad + ";padding-bottom:" + pad +
-                     ";padding-left:" + pad + ";";
-        QString line1 = bw > 0 ? QStringLiteral("%1px solid #000000").arg(std::max(1L, std::lround(bw / 15.0))) : QStringLiteral("none");
-        st += "border-top:" + line1 + ";border-left:" + line1 + ";border-bottom:" + line1 + ";border-right:" + line1 + ";";
-        if (cf.hasProperty(QTextFormat::BackgroundBrush)) st += "background-color:" + hex(cf.background().color()) + ";";
-        int va = cf.intProperty(TxProp::CellVAlign);
-        st += QString("vertical-align:") + (va == 1 ? "middle" : va == 2 ? "bottom" : "top") + ";";
-        QString attrs;
-        if (cell.rowSpan() > 1) attrs += QStringLiteral(" rowspan=\"%1\"").arg(cell.rowSpan());
-        if (span > 1) attrs += QStringLiteral(" colspan=\"%1\"").arg(span);
-        line(depth + 2, "<td" + attrs + " style=\"" + escAttr(st) + "\">");
-        blocks(cell.begin(), cell.end(), depth + 3);
-        closeList(depth + 3);
-        line(depth + 2, "</td>");
-      }
-      c += span;
+} // namespace
+
+QString TxHtml::exportHtml(const TxEngine& e, const QString& path)
+{
+    Exporter x(e, path, false);
+    return x.run();
+}
+
+bool TxHtml::exportFile(const TxEngine& e, const QString& path, QString* error)
+{
+    Exporter x(e, path, true);
+    QString html = x.run();
+    if (!x.error.isEmpty()) {
+        if (error)
+            *error = x.error;
+        return false;
     }
-    line(depth + 1, "</tr>");
-  }
-  line(depth, "</table>");
-}
-
-void Exporter::textFrame(QTextFrame* f, int depth) {
-  TxFrame s;
-  QTextFrameFormat ff = f->frameFormat();
-  int flow = ff.intProperty(TxProp::FrameFlow), align = ff.intProperty(TxProp::FrameAlign);
-  QString st;
-  if (ff.hasProperty(QTextFormat::BackgroundBrush)) st += "background-color:" + hex(ff.background().color()) + ";";
-  st += "width:" + ptTw(ff.intProperty(TxProp::FrameWidthTw)) + ";height:" + ptTw(ff.intProperty(TxProp::FrameHeightTw)) + ";";
-  if (flow == 2 || flow == 3) {
-    if (align == 1) st += "float:left;";
-    else if (align == 2) st += "float:right;";
-  }
-  line(depth, "<div style=\"" + escAttr(st) + "\">");
-  blocks(f->begin(), f->end(), depth + 1);
-  closeList(depth + 1);
-  line(depth, "</div>");
-}
-
-void Exporter::blocks(QTextFrame::iterator it, QTextFrame::iterator end, int depth) {
-  for (; it != end; ++it) {
-    if (QTextFrame* f = it.currentFrame()) {
-      closeList(depth);
-      if (auto* t = qobject_cast<QTextTable*>(f)) table(t, depth);
-      else textFrame(f, depth);
-      continue;
+    if (!Codec::writeFileAtomic(path, html.toUtf8())) {
+        if (error)
+            *error = QStringLiteral("ﾌｧｲﾙ: %1 に書き込めません｡").arg(path);
+        return false;
     }
-    QTextBlock b = it.currentBlock();
-    QTextList* l = b.textList();
-    if (l != m_list) {
-      closeList(depth);
-      if (l) {
-        bool ordered = l->format().style() == QTextListFormat::ListDecimal;
-        line(depth, ordered ? "<ol>" : "<ul>");
-        m_list = l;
-      }
+    return true;
+}
+
+void TxHtml::preparePictures(TxEngine& e, bool png)
+{
+    for (int id : e.pictureIds()) {
+        TxPicture p = e.picture(id);
+        p.htmlFormat = png ? 3 : 4;
+        if (p.insertSetting > 0)
+            p.insertSetting = 0;
+        e.setPicture(id, p);
     }
-    if (l) {
-      line(depth + 1, "<li>");
-      paragraph(b, depth + 2);
-      line(depth + 1, "</li>");
-    } else {
-      paragraph(b, depth);
+}
+
+bool TxHtml::import(const QString& html, const QString& baseDir, TxEngine& into)
+{
+    QTextDocument* d = into.document();
+    if (!baseDir.isEmpty())
+        d->setBaseUrl(QUrl::fromLocalFile(baseDir + "/"));
+    d->setHtml(html);
+    // links become typed fields, pictures become pictures with ids
+    QList<std::pair<int, int>> linkRanges;
+    struct Pic {
+        int pos;
+        QString name;
+        QTextImageFormat f;
+    };
+    QList<Pic> pics;
+    for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            QTextFragment fr = it.fragment();
+            QTextCharFormat f = fr.charFormat();
+            if (f.isImageFormat()) {
+                for (int i = 0; i < fr.length(); ++i)
+                    pics.append({fr.position() + i, f.toImageFormat().name(), f.toImageFormat()});
+            }
+        }
+    QString lastHref;
+    int lastId = 0, lastEnd = -1;
+    for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            QTextFragment fr = it.fragment();
+            QTextCharFormat f = fr.charFormat();
+            if (!f.isAnchor() || f.anchorHref().isEmpty())
+                continue;
+            QString href = f.anchorHref();
+            if (href.startsWith("#TP_", Qt::CaseInsensitive) || href.startsWith("#TG_", Qt::CaseInsensitive))
+                href = href.mid(1);
+            int id = (href == lastHref && fr.position() == lastEnd) ? lastId : into.newId();
+            QTextCharFormat add;
+            add.setProperty(TxProp::FieldId, id);
+            add.setProperty(TxProp::FieldData, href);
+            add.setProperty(
+                TxProp::FieldType,
+                href.startsWith("TG_", Qt::CaseInsensitive) || href.startsWith("TP_", Qt::CaseInsensitive) ? 2 : 1);
+            add.setProperty(TxProp::FieldEdit, 0);
+            QTextCursor c(d);
+            c.setPosition(fr.position());
+            c.setPosition(fr.position() + fr.length(), QTextCursor::KeepAnchor);
+            c.mergeCharFormat(add);
+            lastHref = href;
+            lastId = id;
+            lastEnd = fr.position() + fr.length();
+        }
+    for (const Pic& p : pics) {
+        QUrl u(p.name);
+        QString file = u.isLocalFile() ? u.toLocalFile()
+                                       : (baseDir.isEmpty() || u.scheme().size() > 1
+                                              ? QString()
+                                              : QDir(baseDir).filePath(QUrl::fromPercentEncoding(p.name.toUtf8())));
+        QByteArray bytes = file.isEmpty() ? QByteArray() : TxImage::readFile(file, nullptr);
+        QTextCursor c(d);
+        c.setPosition(p.pos);
+        c.setPosition(p.pos + 1, QTextCursor::KeepAnchor);
+        if (bytes.isEmpty()) {
+            c.removeSelectedText();
+            continue;
+        }
+        TxPicture pic;
+        pic.id = into.newId();
+        QSize px = TxImage::pixelSize(bytes);
+        pic.widthTw = int((p.f.width() > 0 ? p.f.width() : px.width()) * 15);
+        pic.heightTw = int((p.f.height() > 0 ? p.f.height() : px.height()) * 15);
+        into.registerImage(pic.id, bytes);
+        QTextImageFormat nf = TxImage::toFormat(pic);
+        QTextCharFormat old = c.charFormat();
+        for (int prop : {int(TxProp::FieldId), int(TxProp::FieldData), int(TxProp::FieldType), int(TxProp::FieldEdit)})
+            if (old.hasProperty(prop))
+                nf.setProperty(prop, old.property(prop));
+        c.setCharFormat(nf);
     }
-  }
+    d->clearUndoRedoStacks();
+    return true;
 }
 
-QString Exporter::run() {
-  QFont def = m_e.document()->defaultFont();
-  m_out = "<html>" + kNl + "<head>" + kNl +
-          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">" + kNl;
-  if (!m_dir.isEmpty()) m_out += "<base href=\"" + escAttr(QUrl::fromLocalFile(m_dir + "/").toString()) + "\">" + kNl;
-  m_out += "<title></title>" + kNl + "</head>" + kNl;
-  m_out += "<body style=\"" + escAttr("font-family:'" + Esc::fontFamily(def.family()) + "';font-size:" + QString::number(def.pointSizeF(), 'g', 10) + "pt;") + "\">" + kNl;
-  QTextFrame* root = const_cast<QTextDocument*>(m_e.document())->rootFrame();
-  blocks(root->begin(), root->end(), 0);
-  closeList(0);
-  m_out += "</body>" + kNl + "</html>" + kNl;
-  return m_out;
-}
-
-}  // namespace
-
-QString TxHtml::exportHtml(const TxEngine& e, const QString& path) {
-  Exporter x(e, path, false);
-  return x.run();
-}
-
-bool TxHtml::exportFile(const TxEngine& e, const QString& path, QString* error) {
-  Exporter x(e, path, true);
-  QString html = x.run();
-  if (!x.error.isEmpty()) {
-    if (error) *error = x.error;
-    return false;
-  }
-  if (!Codec::writeFileAtomic(path, html.toUtf8())) {
-    if (error) *error = QStringLiteral("ﾌｧｲﾙ: %1 に書き込めません｡").arg(path);
-    return false;
-  }
-  return true;
-}
-
-void TxHtml::preparePictures(TxEngine& e, bool png) {
-  for (int id : e.pictureIds()) {
-    TxPicture p = e.picture(id);
-    p.htmlFormat = png ? 3 : 4;
-    if (p.insertSetting > 0) p.insertSetting = 0;
-    e.setPicture(id, p);
-  }
-}
-
-bool TxHtml::import(const QString& html, const QString& baseDir, TxEngine& into) {
-  QTextDocument* d = into.document();
-  if (!baseDir.isEmpty()) d->setBaseUrl(QUrl::fromLocalFile(baseDir + "/"));
-  d->setHtml(html);
-  // links become typed fields, pictures become pictures with ids
-  QList<std::pair<int, int>> linkRanges;
-  struct Pic { int pos; QString name; QTextImageFormat f; };
-  QList<Pic> pics;
-  for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      QTextFragment fr = it.fragment();
-      QTextCharFormat f = fr.charFormat();
-      if (f.isImageFormat()) {
-        for (int i = 0; i < fr.length(); ++i) pics.append({fr.position() + i, f.toImageFormat().name(), f.toImageFormat()});
-      }
-    }
-  QString lastHref;
-  int lastId = 0, lastEnd = -1;
-  for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      QTextFragment fr = it.fragment();
-      QTextCharFormat f = fr.charFormat();
-      if (!f.isAnchor() || f.anchorHref().isEmpty()) continue;
-      QString href = f.anchorHref();
-      if (href.startsWith("#TP_", Qt::CaseInsensitive) || href.startsWith("#TG_", Qt::CaseInsensitive)) href = href.mid(1);
-      int id = (href == lastHref && fr.position() == lastEnd) ? lastId : into.newId();
-      QTextCharFormat add;
-      add.setProperty(TxProp::FieldId, id);
-      add.setProperty(TxProp::FieldData, href);
-      add.setProperty(TxProp::FieldType, href.startsWith("TG_", Qt::CaseInsensitive) || href.startsWith("TP_", Qt::CaseInsensitive) ? 2 : 1);
-      add.setProperty(TxProp::FieldEdit, 0);
-      QTextCursor c(d);
-      c.setPosition(fr.position());
-      c.setPosition(fr.position() + fr.length(), QTextCursor::KeepAnchor);
-      c.mergeCharFormat(add);
-      lastHref = href;
-      lastId = id;
-      lastEnd = fr.position() + fr.length();
-    }
-  for (const Pic& p : pics) {
-    QUrl u(p.name);
-    QString file = u.isLocalFile() ? u.toLocalFile() : (baseDir.isEmpty() || u.scheme().size() > 1 ? QString() : QDir(baseDir).filePath(QUrl::fromPercentEncoding(p.name.toUtf8())));
-    QByteArray bytes = file.isEmpty() ? QByteArray() : TxImage::readFile(file, nullptr);
-    QTextCursor c(d);
-    c.setPosition(p.pos);
-    c.setPosition(p.pos + 1, QTextCursor::KeepAnchor);
-    if (bytes.isEmpty()) {
-      c.removeSelectedText();
-      continue;
-    }
-    TxPicture pic;
-    pic.id = into.newId();
-    QSize px = TxImage::pixelSize(bytes);
-    pic.widthTw = int((p.f.width() > 0 ? p.f.width() : px.width()) * 15);
-    pic.heightTw = int((p.f.height() > 0 ? p.f.height() : px.height()) * 15);
-    into.registerImage(pic.id, bytes);
-    QTextImageFormat nf = TxImage::toFormat(pic);
-    QTextCharFormat old = c.charFormat();
-    for (int prop : {int(TxProp::FieldId), int(TxProp::FieldData), int(TxProp::FieldType), int(TxProp::FieldEdit)})
-      if (old.hasProperty(prop)) nf.setProperty(prop, old.property(prop));
-    c.setCharFormat(nf);
-  }
-  d->clearUndoRedoStacks();
-  return true;
-}
-
-}  // namespace ptext
+} // namespace ptext

@@ -23,5 +23,5 @@ void preparePictures(TxEngine& e, bool png);
 // Reads HTML into an empty engine; links become typed fields and local pictures
 // (relative to baseDir) become pictures.
 bool import(const QString& html, const QString& baseDir, TxEngine& into);
-}
-}  // namespace ptext
+} // namespace TxHtml
+} // namespace ptext

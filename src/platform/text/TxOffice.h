@@ -6,8 +6,8 @@
 #include <QString>
 
 namespace ptext::TxOffice {
-QString program();                    // path of soffice, empty when not installed
+QString program(); // path of soffice, empty when not installed
 QString missingMessage();
 // Converts bytes of a file with extension fromExt into the format of toExt.
 bool convert(const QByteArray& in, const QString& fromExt, const QString& toExt, QByteArray& out, QString* error);
-}
+} // namespace ptext::TxOffice

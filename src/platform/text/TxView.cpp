@@ -13,282 +13,343 @@
 
 namespace ptext {
 
-TxView::TxView(TxEngine* engine, QWidget* parent) : QTextEdit(parent), m_engine(engine) {
-  setMouseTracking(true);
-  setAcceptRichText(true);
-  attach();
-  connect(engine, &TxEngine::documentReplaced, this, &TxView::attach);
-  connect(engine, &TxEngine::displayChanged, this, &TxView::applyDisplay);
-  connect(engine, &TxEngine::selectionMoved, this, &TxView::pushCursor);
-  connect(engine, &TxEngine::headerFooterActivated, this, &TxView::attach);
-  connect(engine, &TxEngine::frameDeactivated, this, &TxView::attach);
-  connect(this, &QTextEdit::cursorPositionChanged, this, &TxView::pullCursor);
-  connect(this, &QTextEdit::selectionChanged, this, &TxView::pullCursor);
-  // The edit control sets the bars' ranges at 100 %; at another zoom they are
-  // corrected at once, before the bars decide whether to show.
-  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TxView::fitRanges);
-  connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &TxView::fitRanges);
+TxView::TxView(TxEngine* engine, QWidget* parent) : QTextEdit(parent), m_engine(engine)
+{
+    setMouseTracking(true);
+    setAcceptRichText(true);
+    attach();
+    connect(engine, &TxEngine::documentReplaced, this, &TxView::attach);
+    connect(engine, &TxEngine::displayChanged, this, &TxView::applyDisplay);
+    connect(engine, &TxEngine::selectionMoved, this, &TxView::pushCursor);
+    connect(engine, &TxEngine::headerFooterActivated, this, &TxView::attach);
+    connect(engine, &TxEngine::frameDeactivated, this, &TxView::attach);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TxView::pullCursor);
+    connect(this, &QTextEdit::selectionChanged, this, &TxView::pullCursor);
+    // The edit control sets the bars' ranges at 100 %; at another zoom they are
+    // corrected at once, before the bars decide whether to show.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TxView::fitRanges);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &TxView::fitRanges);
 }
 
-void TxView::attach() {
-  QTextDocument* d = m_engine->activeDocument();
-  if (d != m_shown) {
-    m_syncing = true;
-    setDocument(d);
-    m_shown = d;
-    m_syncing = false;
-  }
-  pushCursor();
-  applyDisplay();
+void TxView::attach()
+{
+    QTextDocument* d = m_engine->activeDocument();
+    if (d != m_shown) {
+        m_syncing = true;
+        setDocument(d);
+        m_shown = d;
+        m_syncing = false;
+    }
+    pushCursor();
+    applyDisplay();
 }
 
-void TxView::applyDisplay() {
-  setReadOnly(m_engine->editMode() != 0);
-  setTextInteractionFlags(m_engine->editMode() != 0 ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
-                                                    : Qt::TextEditorInteraction);
-  fitWidth();
-  QTextOption opt = document()->defaultTextOption();
-  QTextOption::Flags fl = opt.flags();
-  fl.setFlag(QTextOption::ShowTabsAndSpaces, m_engine->controlChars());
-  fl.setFlag(QTextOption::ShowLineAndParagraphSeparators, m_engine->controlChars());
-  opt.setFlags(fl);
-  document()->setDefaultTextOption(opt);
-  fitRanges();
-  viewport()->update();
+void TxView::applyDisplay()
+{
+    setReadOnly(m_engine->editMode() != 0);
+    setTextInteractionFlags(m_engine->editMode() != 0 ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                                      : Qt::TextEditorInteraction);
+    fitWidth();
+    QTextOption opt = document()->defaultTextOption();
+    QTextOption::Flags fl = opt.flags();
+    fl.setFlag(QTextOption::ShowTabsAndSpaces, m_engine->controlChars());
+    fl.setFlag(QTextOption::ShowLineAndParagraphSeparators, m_engine->controlChars());
+    opt.setFlags(fl);
+    document()->setDefaultTextOption(opt);
+    fitRanges();
+    viewport()->update();
 }
 
 // The text wraps at the page's text width in page view, else at the window's
 // width; both measured at 100 %, the painting scales them by the zoom. The
 // window's width always leaves room for the vertical bar, so that showing or
 // hiding it never re-wraps the text (which could show or hide it again).
-void TxView::fitWidth() {
-  TxPage pg = m_engine->page();
-  if (m_engine->viewMode() != 2 && scale() == 1.0) {
-    setLineWrapMode(QTextEdit::WidgetWidth);
-    return;
-  }
-  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-  const int width = m_engine->viewMode() == 2 ? int(twToPx(pg.width - pg.left - pg.right))
-                                              : int((contentsRect().width() - bar) / scale()) - 2;
-  const int wrap = std::max(50, width);
-  if (lineWrapMode() != QTextEdit::FixedPixelWidth || lineWrapColumnOrWidth() != wrap) {
-    setLineWrapMode(QTextEdit::FixedPixelWidth);
-    setLineWrapColumnOrWidth(wrap);
-  }
+void TxView::fitWidth()
+{
+    TxPage pg = m_engine->page();
+    if (m_engine->viewMode() != 2 && scale() == 1.0) {
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        return;
+    }
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int width = m_engine->viewMode() == 2 ? int(twToPx(pg.width - pg.left - pg.right))
+                                                : int((contentsRect().width() - bar) / scale()) - 2;
+    const int wrap = std::max(50, width);
+    if (lineWrapMode() != QTextEdit::FixedPixelWidth || lineWrapColumnOrWidth() != wrap) {
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setLineWrapColumnOrWidth(wrap);
+    }
 }
 
 // At a zoom other than 100 % the bars count in zoomed pixels of the document.
-void TxView::fitRanges() {
-  if (scale() == 1.0 || m_fittingRanges) return;
-  m_fittingRanges = true;
-  const QSizeF doc = document()->documentLayout()->documentSize();
-  verticalScrollBar()->setRange(0, std::max(0, int(doc.height() * scale()) - viewport()->height()));
-  horizontalScrollBar()->setRange(0, std::max(0, int(doc.width() * scale()) - viewport()->width()));
-  m_fittingRanges = false;
+void TxView::fitRanges()
+{
+    if (scale() == 1.0 || m_fittingRanges)
+        return;
+    m_fittingRanges = true;
+    const QSizeF doc = document()->documentLayout()->documentSize();
+    verticalScrollBar()->setRange(0, std::max(0, int(doc.height() * scale()) - viewport()->height()));
+    horizontalScrollBar()->setRange(0, std::max(0, int(doc.width() * scale()) - viewport()->width()));
+    m_fittingRanges = false;
 }
 
-void TxView::resizeEvent(QResizeEvent* e) {
-  QTextEdit::resizeEvent(e);
-  if (scale() != 1.0) fitWidth();
-  fitRanges();
+void TxView::resizeEvent(QResizeEvent* e)
+{
+    QTextEdit::resizeEvent(e);
+    if (scale() != 1.0)
+        fitWidth();
+    fitRanges();
 }
 
-QPoint TxView::unzoom(const QPoint& p) const {
-  int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
-  return QPoint(int((p.x() + sx) / scale()) - sx, int((p.y() + sy) / scale()) - sy);
+QPoint TxView::unzoom(const QPoint& p) const
+{
+    int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
+    return QPoint(int((p.x() + sx) / scale()) - sx, int((p.y() + sy) / scale()) - sy);
 }
 
 // At a zoom other than 100 % the document is painted scaled; the scroll bars
 // keep counting in zoomed pixels.
-void TxView::paintEvent(QPaintEvent* e) {
-  if (scale() == 1.0) {
-    QTextEdit::paintEvent(e);
-    return;
-  }
-  QPainter p(viewport());
-  double z = scale();
-  int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
-  p.translate(-sx, -sy);
-  p.scale(z, z);
-  QRectF clip((e->rect().left() + sx) / z, (e->rect().top() + sy) / z, e->rect().width() / z + 1, e->rect().height() / z + 1);
-  QAbstractTextDocumentLayout::PaintContext ctx;
-  ctx.clip = clip;
-  ctx.palette = palette();
-  if (hasFocus() && !isReadOnly()) ctx.cursorPosition = textCursor().position();
-  if (textCursor().hasSelection()) {
-    QAbstractTextDocumentLayout::Selection sel;
-    sel.cursor = textCursor();
-    sel.format.setBackground(palette().highlight());
-    sel.format.setForeground(palette().highlightedText());
-    ctx.selections.append(sel);
-  }
-  p.setClipRect(clip);
-  document()->documentLayout()->draw(&p, ctx);
-}
-
-void TxView::pullCursor() {
-  if (m_syncing || textCursor().document() != m_engine->activeDocument()) return;
-  m_syncing = true;
-  m_engine->setCursor(textCursor());
-  m_syncing = false;
-}
-
-void TxView::pushCursor() {
-  if (m_syncing) return;
-  QTextCursor c = m_engine->cursor();
-  if (c.document() != document()) return;
-  m_syncing = true;
-  setTextCursor(c);
-  m_syncing = false;
-}
-
-int TxView::shiftOf(Qt::KeyboardModifiers m) {
-  return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
-int TxView::vbKey(int k) {
-  switch (k) {
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Escape: return 27;
-    default: return k;
-  }
-}
-
-QPointF TxView::toTwips(const QPoint& p) const {
-  return QPointF(pxToTw((p.x() + horizontalScrollBar()->value()) / scale()),
-                 pxToTw((p.y() + verticalScrollBar()->value()) / scale()));
-}
-
-void TxView::keyPressEvent(QKeyEvent* e) {
-  int key = vbKey(e->key());
-  emit keyDown(key, shiftOf(e->modifiers()));
-  if (key == 0) return;
-  // typing right after a typed field must not lengthen the field
-  if (!e->text().isEmpty() && !textCursor().hasSelection()) {
-    QTextCursor c = textCursor();
-    QTextCharFormat f = c.charFormat();
-    if (f.intProperty(TxProp::FieldId)) {
-      QTextCursor next(document());
-      next.setPosition(std::min(c.position() + 1, document()->characterCount() - 1));
-      if (next.charFormat().intProperty(TxProp::FieldId) != f.intProperty(TxProp::FieldId)) {
-        for (int p : {int(TxProp::FieldId), int(TxProp::FieldData), int(TxProp::FieldType), int(TxProp::FieldEdit)})
-          f.clearProperty(p);
-        f.setAnchor(false);
-        c.setCharFormat(f);
-        setTextCursor(c);
-      }
+void TxView::paintEvent(QPaintEvent* e)
+{
+    if (scale() == 1.0) {
+        QTextEdit::paintEvent(e);
+        return;
     }
-  }
-  const QString t = e->text();
-  bool inserts = (!t.isEmpty() && (t.at(0).isPrint() || t.at(0) == '\t')) || key == 13;
-  typeAsText(inserts, [&] { QTextEdit::keyPressEvent(e); });
+    QPainter p(viewport());
+    double z = scale();
+    int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
+    p.translate(-sx, -sy);
+    p.scale(z, z);
+    QRectF clip((e->rect().left() + sx) / z, (e->rect().top() + sy) / z, e->rect().width() / z + 1,
+                e->rect().height() / z + 1);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = clip;
+    ctx.palette = palette();
+    if (hasFocus() && !isReadOnly())
+        ctx.cursorPosition = textCursor().position();
+    if (textCursor().hasSelection()) {
+        QAbstractTextDocumentLayout::Selection sel;
+        sel.cursor = textCursor();
+        sel.format.setBackground(palette().highlight());
+        sel.format.setForeground(palette().highlightedText());
+        ctx.selections.append(sel);
+    }
+    p.setClipRect(clip);
+    document()->documentLayout()->draw(&p, ctx);
 }
 
-void TxView::inputMethodEvent(QInputMethodEvent* e) {
-  typeAsText(!e->commitString().isEmpty(), [&] { QTextEdit::inputMethodEvent(e); });
+void TxView::pullCursor()
+{
+    if (m_syncing || textCursor().document() != m_engine->activeDocument())
+        return;
+    m_syncing = true;
+    m_engine->setCursor(textCursor());
+    m_syncing = false;
+}
+
+void TxView::pushCursor()
+{
+    if (m_syncing)
+        return;
+    QTextCursor c = m_engine->cursor();
+    if (c.document() != document())
+        return;
+    m_syncing = true;
+    setTextCursor(c);
+    m_syncing = false;
+}
+
+int TxView::shiftOf(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+int TxView::vbKey(int k)
+{
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Escape:
+        return 27;
+    default:
+        return k;
+    }
+}
+
+QPointF TxView::toTwips(const QPoint& p) const
+{
+    return QPointF(pxToTw((p.x() + horizontalScrollBar()->value()) / scale()),
+                   pxToTw((p.y() + verticalScrollBar()->value()) / scale()));
+}
+
+void TxView::keyPressEvent(QKeyEvent* e)
+{
+    int key = vbKey(e->key());
+    emit keyDown(key, shiftOf(e->modifiers()));
+    if (key == 0)
+        return;
+    // typing right after a typed field must not lengthen the field
+    if (!e->text().isEmpty() && !textCursor().hasSelection()) {
+        QTextCursor c = textCursor();
+        QTextCharFormat f = c.charFormat();
+        if (f.intProperty(TxProp::FieldId)) {
+            QTextCursor next(document());
+            next.setPosition(std::min(c.position() + 1, document()->characterCount() - 1));
+            if (next.charFormat().intProperty(TxProp::FieldId) != f.intProperty(TxProp::FieldId)) {
+                for (int p :
+                     {int(TxProp::FieldId), int(TxProp::FieldData), int(TxProp::FieldType), int(TxProp::FieldEdit)})
+                    f.clearProperty(p);
+                f.setAnchor(false);
+                c.setCharFormat(f);
+                setTextCursor(c);
+            }
+        }
+    }
+    const QString t = e->text();
+    bool inserts = (!t.isEmpty() && (t.at(0).isPrint() || t.at(0) == '\t')) || key == 13;
+    typeAsText(inserts, [&] { QTextEdit::keyPressEvent(e); });
+}
+
+void TxView::inputMethodEvent(QInputMethodEvent* e)
+{
+    typeAsText(!e->commitString().isEmpty(), [&] { QTextEdit::inputMethodEvent(e); });
 }
 
 // Typing takes the caret's character format, which beside a picture is the
 // picture's own: the caret gets the engine's typing format first. A selection
 // cannot carry one, so it goes first, in the same undo step as the typing.
-void TxView::typeAsText(bool inserts, const std::function<void()>& type) {
-  QTextCursor c = textCursor();
-  if (!inserts || isReadOnly() || TxEngine::typingFormat(c) == c.charFormat()) {
+void TxView::typeAsText(bool inserts, const std::function<void()>& type)
+{
+    QTextCursor c = textCursor();
+    if (!inserts || isReadOnly() || TxEngine::typingFormat(c) == c.charFormat()) {
+        type();
+        return;
+    }
+    c.beginEditBlock();
+    c.removeSelectedText();
+    c.setCharFormat(TxEngine::typingFormat(c));
+    setTextCursor(c);
     type();
-    return;
-  }
-  c.beginEditBlock();
-  c.removeSelectedText();
-  c.setCharFormat(TxEngine::typingFormat(c));
-  setTextCursor(c);
-  type();
-  c.endEditBlock();
+    c.endEditBlock();
 }
 
-void TxView::keyReleaseEvent(QKeyEvent* e) {
-  emit keyUp(vbKey(e->key()), shiftOf(e->modifiers()));
-  QTextEdit::keyReleaseEvent(e);
+void TxView::keyReleaseEvent(QKeyEvent* e)
+{
+    emit keyUp(vbKey(e->key()), shiftOf(e->modifiers()));
+    QTextEdit::keyReleaseEvent(e);
 }
 
-QPoint TxView::scrollPositionTw() const {
-  return QPoint(int(pxToTw(horizontalScrollBar()->value())), int(pxToTw(verticalScrollBar()->value())));
+QPoint TxView::scrollPositionTw() const
+{
+    return QPoint(int(pxToTw(horizontalScrollBar()->value())), int(pxToTw(verticalScrollBar()->value())));
 }
 
-int TxView::fieldAtPoint(const QPoint& pos) const {
-  QTextCursor c = cursorForPosition(unzoom(pos));
-  QTextCursor after(document());
-  after.setPosition(std::min(c.position() + 1, document()->characterCount() - 1));
-  return after.charFormat().intProperty(TxProp::FieldId);
+int TxView::fieldAtPoint(const QPoint& pos) const
+{
+    QTextCursor c = cursorForPosition(unzoom(pos));
+    QTextCursor after(document());
+    after.setPosition(std::min(c.position() + 1, document()->characterCount() - 1));
+    return after.charFormat().intProperty(TxProp::FieldId);
 }
 
-int TxView::objectAtPoint(const QPoint& pos) const {
-  int p = document()->documentLayout()->hitTest(unzoom(pos) + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), Qt::ExactHit);
-  if (p < 0) return 0;
-  QTextCursor c(document());
-  c.setPosition(p + 1);
-  return c.charFormat().isImageFormat() ? c.charFormat().intProperty(TxProp::PicId) : 0;
+int TxView::objectAtPoint(const QPoint& pos) const
+{
+    int p = document()->documentLayout()->hitTest(
+        unzoom(pos) + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), Qt::ExactHit);
+    if (p < 0)
+        return 0;
+    QTextCursor c(document());
+    c.setPosition(p + 1);
+    return c.charFormat().isImageFormat() ? c.charFormat().intProperty(TxProp::PicId) : 0;
 }
 
 // The edit control works in positions at 100 %.
-QMouseEvent TxView::zoomed(QMouseEvent* e) const {
-  QPointF pos = scale() == 1.0 ? e->position() : QPointF(unzoom(e->pos()));
-  return QMouseEvent(e->type(), pos, e->globalPosition(), e->button(), e->buttons(), e->modifiers());
+QMouseEvent TxView::zoomed(QMouseEvent* e) const
+{
+    QPointF pos = scale() == 1.0 ? e->position() : QPointF(unzoom(e->pos()));
+    return QMouseEvent(e->type(), pos, e->globalPosition(), e->button(), e->buttons(), e->modifiers());
 }
 
-void TxView::mousePressEvent(QMouseEvent* e) {
-  QPointF t = toTwips(e->pos());
-  emit mouseDown(e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 4, shiftOf(e->modifiers()), t.x(), t.y());
-  QMouseEvent m = zoomed(e);
-  QTextEdit::mousePressEvent(&m);
-  if (e->button() != Qt::LeftButton) return;
-  if (int obj = objectAtPoint(e->pos())) {
-    m_engine->setCurrentObject(obj);
-    emit objectClicked(obj);
-    return;
-  }
-  if (int f = fieldAtPoint(e->pos())) emit fieldClicked(f);
-  emit textClicked();
+void TxView::mousePressEvent(QMouseEvent* e)
+{
+    QPointF t = toTwips(e->pos());
+    emit mouseDown(e->button() == Qt::LeftButton        ? 1
+                       : e->button() == Qt::RightButton ? 2
+                                                        : 4,
+                   shiftOf(e->modifiers()), t.x(), t.y());
+    QMouseEvent m = zoomed(e);
+    QTextEdit::mousePressEvent(&m);
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (int obj = objectAtPoint(e->pos())) {
+        m_engine->setCurrentObject(obj);
+        emit objectClicked(obj);
+        return;
+    }
+    if (int f = fieldAtPoint(e->pos()))
+        emit fieldClicked(f);
+    emit textClicked();
 }
 
-void TxView::mouseMoveEvent(QMouseEvent* e) {
-  QPointF t = toTwips(e->pos());
-  emit mouseMove(e->buttons() & Qt::LeftButton ? 1 : e->buttons() & Qt::RightButton ? 2 : 0, shiftOf(e->modifiers()), t.x(), t.y());
-  if (int f = fieldAtPoint(e->pos())) emit fieldHover(f);
-  QMouseEvent m = zoomed(e);
-  QTextEdit::mouseMoveEvent(&m);
+void TxView::mouseMoveEvent(QMouseEvent* e)
+{
+    QPointF t = toTwips(e->pos());
+    emit mouseMove(e->buttons() & Qt::LeftButton        ? 1
+                       : e->buttons() & Qt::RightButton ? 2
+                                                        : 0,
+                   shiftOf(e->modifiers()), t.x(), t.y());
+    if (int f = fieldAtPoint(e->pos()))
+        emit fieldHover(f);
+    QMouseEvent m = zoomed(e);
+    QTextEdit::mouseMoveEvent(&m);
 }
 
-void TxView::mouseReleaseEvent(QMouseEvent* e) {
-  QPointF t = toTwips(e->pos());
-  emit mouseUp(e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 4, shiftOf(e->modifiers()), t.x(), t.y());
-  QMouseEvent m = zoomed(e);
-  QTextEdit::mouseReleaseEvent(&m);
+void TxView::mouseReleaseEvent(QMouseEvent* e)
+{
+    QPointF t = toTwips(e->pos());
+    emit mouseUp(e->button() == Qt::LeftButton        ? 1
+                     : e->button() == Qt::RightButton ? 2
+                                                      : 4,
+                 shiftOf(e->modifiers()), t.x(), t.y());
+    QMouseEvent m = zoomed(e);
+    QTextEdit::mouseReleaseEvent(&m);
 }
 
-void TxView::mouseDoubleClickEvent(QMouseEvent* e) {
-  QMouseEvent m = zoomed(e);
-  QTextEdit::mouseDoubleClickEvent(&m);
-  emit doubleClicked();
+void TxView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QMouseEvent m = zoomed(e);
+    QTextEdit::mouseDoubleClickEvent(&m);
+    emit doubleClicked();
 }
 
 // Paste and drag-and-drop go through the engine, so pictures keep their
 // settings and fields their data.
 QMimeData* TxView::createMimeDataFromSelection() const { return m_engine->mimeOfSelection(); }
 
-bool TxView::canInsertFromMimeData(const QMimeData* source) const {
-  return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
+bool TxView::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
 }
 
-void TxView::insertFromMimeData(const QMimeData* source) {
-  pullCursor();
-  m_engine->insertMime(source);
+void TxView::insertFromMimeData(const QMimeData* source)
+{
+    pullCursor();
+    m_engine->insertMime(source);
 }
 
-}  // namespace ptext
+} // namespace ptext

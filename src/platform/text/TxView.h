@@ -19,59 +19,59 @@
 namespace ptext {
 
 class TxView : public QTextEdit {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TxView(TxEngine* engine, QWidget* parent = nullptr);
-  TxEngine* engine() const { return m_engine; }
-  int fieldAtPoint(const QPoint& viewportPos) const;
-  int objectAtPoint(const QPoint& viewportPos) const;
-  QPoint scrollPositionTw() const;      // the visible area's top left in the document, twips
+    explicit TxView(TxEngine* engine, QWidget* parent = nullptr);
+    TxEngine* engine() const { return m_engine; }
+    int fieldAtPoint(const QPoint& viewportPos) const;
+    int objectAtPoint(const QPoint& viewportPos) const;
+    QPoint scrollPositionTw() const; // the visible area's top left in the document, twips
 
 signals:
-  void keyDown(int& key, int shift);
-  void keyUp(int key, int shift);
-  void textClicked();
-  void doubleClicked();
-  void fieldClicked(int id);
-  void fieldHover(int id);
-  void objectClicked(int id);
-  void mouseDown(int button, int shift, double x, double y);
-  void mouseMove(int button, int shift, double x, double y);
-  void mouseUp(int button, int shift, double x, double y);
+    void keyDown(int& key, int shift);
+    void keyUp(int key, int shift);
+    void textClicked();
+    void doubleClicked();
+    void fieldClicked(int id);
+    void fieldHover(int id);
+    void objectClicked(int id);
+    void mouseDown(int button, int shift, double x, double y);
+    void mouseMove(int button, int shift, double x, double y);
+    void mouseUp(int button, int shift, double x, double y);
 
 protected:
-  void paintEvent(QPaintEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-  void keyReleaseEvent(QKeyEvent* e) override;
-  void inputMethodEvent(QInputMethodEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void mouseDoubleClickEvent(QMouseEvent* e) override;
-  void insertFromMimeData(const QMimeData* source) override;
-  QMimeData* createMimeDataFromSelection() const override;
-  bool canInsertFromMimeData(const QMimeData* source) const override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
 
 private:
-  void attach();
-  void applyDisplay();
-  void pullCursor();
-  void pushCursor();
-  void typeAsText(bool inserts, const std::function<void()>& type);
-  static int shiftOf(Qt::KeyboardModifiers m);
-  static int vbKey(int qtKey);
-  QPointF toTwips(const QPoint& p) const;
-  double scale() const { return m_engine->zoom() / 100.0; }
-  QPoint unzoom(const QPoint& p) const;
-  void fitWidth();
-  void fitRanges();
-  QMouseEvent zoomed(QMouseEvent* e) const;
+    void attach();
+    void applyDisplay();
+    void pullCursor();
+    void pushCursor();
+    void typeAsText(bool inserts, const std::function<void()>& type);
+    static int shiftOf(Qt::KeyboardModifiers m);
+    static int vbKey(int qtKey);
+    QPointF toTwips(const QPoint& p) const;
+    double scale() const { return m_engine->zoom() / 100.0; }
+    QPoint unzoom(const QPoint& p) const;
+    void fitWidth();
+    void fitRanges();
+    QMouseEvent zoomed(QMouseEvent* e) const;
 
-  TxEngine* m_engine;
-  bool m_syncing = false;
-  bool m_fittingRanges = false;
-  QTextDocument* m_shown = nullptr;
+    TxEngine* m_engine;
+    bool m_syncing = false;
+    bool m_fittingRanges = false;
+    QTextDocument* m_shown = nullptr;
 };
 
-}  // namespace ptext
+} // namespace ptext

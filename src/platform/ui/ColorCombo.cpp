@@ -27,10 +27,7 @@ QString ColorCombo::selectedKey() const
     return currentIndex() < 0 ? QString() : currentData().toList().value(0).toString();
 }
 
-int ColorCombo::selectedColor() const
-{
-    return currentIndex() < 0 ? -1 : currentData().toList().value(1).toInt();
-}
+int ColorCombo::selectedColor() const { return currentIndex() < 0 ? -1 : currentData().toList().value(1).toInt(); }
 
 QString ColorCombo::text() const { return currentIndex() < 0 ? placeholderText() : currentText(); }
 
@@ -46,4 +43,4 @@ bool ColorCombo::clickEntry(const QString& key)
     return false;
 }
 
-}  // namespace pui
+} // namespace pui

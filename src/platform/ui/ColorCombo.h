@@ -24,4 +24,4 @@ signals:
     void entryClicked();
 };
 
-}  // namespace pui
+} // namespace pui

@@ -8,7 +8,7 @@ namespace pui {
 namespace {
 constexpr int kTwPerPx = 15;
 constexpr int kGap = 2;
-}
+} // namespace
 
 CoolBar::CoolBar(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
 
@@ -60,7 +60,10 @@ bool CoolBar::bandNewRow(int k) const { return valid(k) && m_band[size_t(k - 1)]
 // Lays the visible bands out in rows; returns the height used.
 int CoolBar::place(int width, bool apply) const
 {
-    struct Cell { QWidget* w; int want; };
+    struct Cell {
+        QWidget* w;
+        int want;
+    };
     QList<QList<Cell>> rows;
     for (const Band& b : m_band) {
         if (!b.child)
@@ -119,4 +122,4 @@ void CoolBar::resizeEvent(QResizeEvent* e)
     relayout();
 }
 
-}  // namespace pui
+} // namespace pui

@@ -51,4 +51,4 @@ private:
     int m_lastHeight = -1;
 };
 
-}  // namespace pui
+} // namespace pui

@@ -101,10 +101,7 @@ bool FKeyBar::keyEnabled(const QString& layer, int key) const
     return k && k->enabled;
 }
 
-QToolButton* FKeyBar::button(int key) const
-{
-    return key >= 1 && key <= kKeys ? m_btn[size_t(key - 1)] : nullptr;
-}
+QToolButton* FKeyBar::button(int key) const { return key >= 1 && key <= kKeys ? m_btn[size_t(key - 1)] : nullptr; }
 
 void FKeyBar::showLayer()
 {
@@ -164,8 +161,8 @@ void FKeyBar::bindWindow(QWidget* w)
     // never swallows a function key.
     for (int i = 0; i < kKeys; ++i) {
         for (int ctrl = 0; ctrl < 2; ++ctrl) {
-            const QKeySequence seq(QKeyCombination(ctrl ? Qt::ControlModifier : Qt::NoModifier,
-                                                   Qt::Key(Qt::Key_F1 + i)));
+            const QKeySequence seq(
+                QKeyCombination(ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::Key(Qt::Key_F1 + i)));
             auto* sc = new QShortcut(seq, w);
             sc->setContext(Qt::WindowShortcut);
             connect(sc, &QShortcut::activated, this, [this, i, ctrl] { press(i + 1, ctrl ? 2 : 0); });
@@ -196,4 +193,4 @@ bool FKeyBar::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-}  // namespace pui
+} // namespace pui

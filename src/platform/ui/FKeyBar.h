@@ -78,4 +78,4 @@ private:
     bool m_ctrl = false;
 };
 
-}  // namespace pui
+} // namespace pui

@@ -53,17 +53,23 @@ TxButtonBar::TxButtonBar(QWidget* parent) : QWidget(parent)
         if (pt > 0)
             apply([pt](ptext::TxEngine& e) { e.setFontSize(pt); });
     });
-    connect(m_fontBtns[0], &QToolButton::clicked, this, [this](bool on) { apply([on](ptext::TxEngine& e) { e.setBold(on); }); });
-    connect(m_fontBtns[1], &QToolButton::clicked, this, [this](bool on) { apply([on](ptext::TxEngine& e) { e.setItalic(on); }); });
-    connect(m_fontBtns[2], &QToolButton::clicked, this, [this](bool on) { apply([on](ptext::TxEngine& e) { e.setUnderline(on); }); });
+    connect(m_fontBtns[0], &QToolButton::clicked, this,
+            [this](bool on) { apply([on](ptext::TxEngine& e) { e.setBold(on); }); });
+    connect(m_fontBtns[1], &QToolButton::clicked, this,
+            [this](bool on) { apply([on](ptext::TxEngine& e) { e.setItalic(on); }); });
+    connect(m_fontBtns[2], &QToolButton::clicked, this,
+            [this](bool on) { apply([on](ptext::TxEngine& e) { e.setUnderline(on); }); });
     // Alignment numbers of the engine: 0 left, 2 centre, 1 right, 3 justified.
     const int aligns[] = {0, 2, 1, 3};
     for (int i = 0; i < 4; ++i) {
         const int a = aligns[i];
-        connect(m_paraBtns[i], &QToolButton::clicked, this, [this, a] { apply([a](ptext::TxEngine& e) { e.setAlignment(a); }); });
+        connect(m_paraBtns[i], &QToolButton::clicked, this,
+                [this, a] { apply([a](ptext::TxEngine& e) { e.setAlignment(a); }); });
     }
-    connect(m_paraBtns[4], &QToolButton::clicked, this, [this](bool on) { apply([on](ptext::TxEngine& e) { e.setListSetting(on ? 2 : 1); }); });
-    connect(m_paraBtns[5], &QToolButton::clicked, this, [this](bool on) { apply([on](ptext::TxEngine& e) { e.setListSetting(on ? 3 : 1); }); });
+    connect(m_paraBtns[4], &QToolButton::clicked, this,
+            [this](bool on) { apply([on](ptext::TxEngine& e) { e.setListSetting(on ? 2 : 1); }); });
+    connect(m_paraBtns[5], &QToolButton::clicked, this,
+            [this](bool on) { apply([on](ptext::TxEngine& e) { e.setListSetting(on ? 3 : 1); }); });
 }
 
 QToolButton* TxButtonBar::tool(const QString& name, const QString& text, bool checkable)
@@ -163,7 +169,8 @@ void TxStatusBar::refreshLater()
     if (m_pending)
         return;
     m_pending = true;
-    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 void TxStatusBar::refresh()
@@ -213,7 +220,7 @@ void TxRuler::paintEvent(QPaintEvent*)
         return;
     // One mark per centimetre (567 twips), a number every centimetre; margins grey.
     const ptext::TxPage pg = m_e->page();
-    const double scale = m_e->zoom() / 100.0 / 15.0;  // pixels per twip
+    const double scale = m_e->zoom() / 100.0 / 15.0; // pixels per twip
     const bool hor = m_o == Qt::Horizontal;
     const double len = hor ? pg.width : pg.height;
     const double m1 = hor ? pg.left : pg.top;
@@ -244,4 +251,4 @@ void TxRuler::paintEvent(QPaintEvent*)
     }
 }
 
-}  // namespace pui
+} // namespace pui

@@ -75,4 +75,4 @@ private:
     QPointer<ptext::TxEngine> m_e;
 };
 
-}  // namespace pui
+} // namespace pui
