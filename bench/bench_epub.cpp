@@ -5,8 +5,8 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/text/TxEngine.h"
-#include "publish/yEpub.h"
-#include "publish/yHtm.h"
+#include "publish/books/yEpub.h"
+#include "publish/converter/yHtm.h"
 
 #include <QApplication>
 #include <QDirIterator>

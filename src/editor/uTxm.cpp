@@ -9,7 +9,7 @@
 #include "platform/ui/ColorCombo.h"
 #include "platform/ui/CoolBar.h"
 #include "platform/ui/TxBars.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include <QAction>
 #include <QApplication>

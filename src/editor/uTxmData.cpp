@@ -9,7 +9,7 @@
 #include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
 #include "editordlg/sbTxm.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 #include "platform/text/TxZip.h"
 
 #include <QFile>

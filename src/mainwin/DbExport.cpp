@@ -11,8 +11,8 @@
 #include "mainwin/fmDoc.h"
 #include "platform/base/Prompt.h"
 #include "platform/text/TxEngine.h"
-#include "publish/sbExpDb.h"
-#include "publish/yHtm.h"
+#include "publish/books/sbExpDb.h"
+#include "publish/converter/yHtm.h"
 #include "tree/uTrX.h"
 
 #include <QFile>

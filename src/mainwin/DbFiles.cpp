@@ -6,7 +6,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/Vb.h"
 #include "mainwin/WordCopy.h"
-#include "publish/SiteFolders.h"
+#include "publish/site/SiteFolders.h"
 
 #include <QDir>
 #include <QFile>

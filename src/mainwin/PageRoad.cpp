@@ -13,7 +13,7 @@
 #include "mainwin/PageText.h"
 #include "mainwin/WordCopy.h"
 #include "platform/text/TxEngine.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include <QDir>
 #include <QFile>

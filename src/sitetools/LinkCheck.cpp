@@ -7,7 +7,7 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/text/TxEngine.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include <QDateTime>
 #include <QDir>

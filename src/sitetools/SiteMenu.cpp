@@ -3,7 +3,7 @@
 
 #include "core/UsrDb.h"
 #include "core/shared/Globals.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 #include "sitetools/SiteFiles.h"
 #include "sitetools/sbChkLnk.h"
 #include "sitetools/sbHhd.h"

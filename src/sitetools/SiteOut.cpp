@@ -4,7 +4,7 @@
 
 #include "core/zClt.h"
 #include "core/zSvr.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
 #include "platform/base/Prompt.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 #include "sitetools/sbLogoPic.h"
 #include "tree/WinPlace.h"
 

@@ -4,7 +4,7 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
-#include "publish/SiteUpload.h"
+#include "publish/site/SiteUpload.h"
 #include "sitetools/SiteText.h"
 
 #include <QButtonGroup>

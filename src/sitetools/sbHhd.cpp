@@ -5,8 +5,8 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
-#include "publish/SiteFolders.h"
-#include "publish/yHtm.h"
+#include "publish/site/SiteFolders.h"
+#include "publish/converter/yHtm.h"
 #include "sitetools/SiteText.h"
 #include "tree/uTrX.h"
 

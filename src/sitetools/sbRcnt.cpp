@@ -4,7 +4,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
 #include "platform/sys/Shell.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 #include "tree/WinPlace.h"
 
 #include <QCloseEvent>

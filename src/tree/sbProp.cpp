@@ -5,7 +5,7 @@
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "core/zSvr.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 #include "tree/TreeDb.h"
 #include "tree/uTrX.h"
 

@@ -9,7 +9,7 @@
 #include "platform/base/Prompt.h"
 #include "platform/sys/Shell.h"
 #include "platform/text/TxOffice.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -8,7 +8,7 @@
 #include "editordlg/sbTxm.h"
 #include "platform/ui/ColorCombo.h"
 #include "platform/ui/CoolBar.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include <QAction>
 #include <QClipboard>

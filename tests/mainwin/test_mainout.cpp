@@ -15,8 +15,8 @@
 #include "platform/base/Prompt.h"
 #include "platform/sys/Shell.h"
 #include "platform/text/TxEngine.h"
-#include "publish/sbEpub.h"
-#include "publish/sbExpDc.h"
+#include "publish/books/sbEpub.h"
+#include "publish/books/sbExpDc.h"
 #include "sitetools/sbHtm.h"
 #include "tree/uTrX.h"
 

@@ -1,10 +1,10 @@
 // EPUB books of the demo database checked the way readers check them
 // (epubcheck), the zip container's first entry, and the options dialog.
-#include "publish/OutSteps.h"
-#include "publish/eZip.h"
-#include "publish/sbEpub.h"
-#include "publish/yEpub.h"
-#include "publish/yHtm.h"
+#include "publish/converter/OutSteps.h"
+#include "publish/books/eZip.h"
+#include "publish/books/sbEpub.h"
+#include "publish/books/yEpub.h"
+#include "publish/converter/yHtm.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
 // Levels and the body writer: one element per line, two blanks per level,
 // implicit closing, column groups, book-page pictures, and the XHTML tidy step.
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The converter as a whole: export text in, head and body out, compared with
 // golden files; failures; head data per page; page file names; title cleaning.
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"

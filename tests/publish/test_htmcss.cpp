@@ -1,6 +1,6 @@
 // Declaration lists, attribute texts, colours, column groups and the class list of
 // the HTML converter.
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include "HtmFixture.h"
 

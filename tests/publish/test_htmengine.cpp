@@ -1,7 +1,7 @@
 // A page made in the word-processing engine goes through the engine's HTML export
 // and the converter to the golden head and body.
 #include "platform/text/TxEngine.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"

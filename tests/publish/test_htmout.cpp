@@ -3,9 +3,9 @@
 // opens in a real browser without a script error, and titles and page texts
 // come out as typed. Also the menu ids, the removal of an earlier export and a
 // page placed below itself.
-#include "publish/HtmOut.h"
-#include "publish/OutSteps.h"
-#include "publish/yHtm.h"
+#include "publish/export/HtmOut.h"
+#include "publish/converter/OutSteps.h"
+#include "publish/converter/yHtm.h"
 
 #include "HtmFixture.h"
 #include "PageCheck.h"

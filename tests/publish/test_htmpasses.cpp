@@ -1,6 +1,6 @@
 // The passes over the tag records, each on a small body in the export's shape:
 // tables, tooltips and lists, spans, paragraphs and cells, headings, frames.
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include "HtmFixture.h"
 

@@ -2,7 +2,7 @@
 // valid for its document type, pictures sit where its references point, the
 // style sheet follows the user text formats, and a book page leaves the next
 // saved page alone.
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 #include "platform/base/Esc.h"
 
 #include "HtmFixture.h"

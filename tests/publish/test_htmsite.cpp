@@ -1,10 +1,10 @@
 // The converter with the site around it: every demo page converts into a valid
 // page, values reach the head escaped, links and pictures land in the site,
 // document types, page addresses and the site settings.
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 #include "core/shared/SiteFd.h"
-#include "publish/SiteView.h"
-#include "publish/SiteFolders.h"
+#include "publish/site/SiteView.h"
+#include "publish/site/SiteFolders.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
 // The export split, the tokenizer that turns the body into tag records, the
 // coloured-paragraph split and the record search.
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include "HtmFixture.h"
 

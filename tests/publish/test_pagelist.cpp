@@ -1,7 +1,7 @@
 // Page lists of the exports over a tree with 150 extra placements in a chain
 // deeper than a hundred levels, a page placed twice, hidden placements and a
 // placement cycle.
-#include "publish/PageList.h"
+#include "publish/converter/PageList.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"

@@ -1,12 +1,12 @@
 // The site build on the demo database: the whole site, updates that write only
 // what changed, the partial modes, a failing page, cycles, protected and hidden
 // placements, dated lists, root and extra pages, and the parts of one page.
-#include "publish/OutSteps.h"
-#include "publish/SiteBuild.h"
+#include "publish/converter/OutSteps.h"
+#include "publish/site/SiteBuild.h"
 #include "core/shared/SiteFd.h"
-#include "publish/SiteFolders.h"
-#include "publish/SiteUpload.h"
-#include "publish/yHtm.h"
+#include "publish/site/SiteFolders.h"
+#include "publish/site/SiteUpload.h"
+#include "publish/converter/yHtm.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"

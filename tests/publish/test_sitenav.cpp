@@ -1,7 +1,7 @@
 // Navigation of the site's pages on a small tree: the node list, side menus,
 // top menus, breadcrumbs and the previous/next block.
-#include "publish/SiteNav.h"
-#include "publish/yHtm.h"
+#include "publish/site/SiteNav.h"
+#include "publish/converter/yHtm.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
 // The Word backup of every page and the export option dialogs.
-#include "publish/WordBkup.h"
-#include "publish/sbExpDc.h"
+#include "publish/books/WordBkup.h"
+#include "publish/books/sbExpDc.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"

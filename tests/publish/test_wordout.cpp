@@ -2,9 +2,9 @@
 // it: LibreOffice opens each document (converted to PDF and HTML here), and the
 // pages, headings, headers, contents, page numbers, bookmarks and pictures are
 // checked in what it made of them.
-#include "publish/DocxBook.h"
-#include "publish/PageList.h"
-#include "publish/WordOut.h"
+#include "publish/books/DocxBook.h"
+#include "publish/converter/PageList.h"
+#include "publish/books/WordOut.h"
 
 #include "HtmFixture.h"
 #include "TestSupport.h"

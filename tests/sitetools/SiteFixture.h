@@ -10,7 +10,7 @@
 #include "mainwin/DemoDb.h"
 #include "platform/base/Prompt.h"
 #include "platform/text/TxEngine.h"
-#include "publish/SiteBuild.h"
+#include "publish/site/SiteBuild.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,9 +12,9 @@
 #include "mainwin/DemoDb.h"
 #include "platform/base/Prompt.h"
 #include "platform/sys/Shell.h"
-#include "publish/SiteBuild.h"
-#include "publish/SiteFolders.h"
-#include "publish/yHtm.h"
+#include "publish/site/SiteBuild.h"
+#include "publish/site/SiteFolders.h"
+#include "publish/converter/yHtm.h"
 #include "sitetools/SiteDesign.h"
 #include "sitetools/sbCss.h"
 

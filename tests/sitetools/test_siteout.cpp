@@ -8,7 +8,7 @@
 #include "SiteFixture.h"
 #include "core/HomeSettings.h"
 #include "core/zClt.h"
-#include "publish/yHtm.h"
+#include "publish/converter/yHtm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

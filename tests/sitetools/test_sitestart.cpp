@@ -4,8 +4,8 @@
 // there is no template at all; the site settings command runs it too, and the
 // demo database carries the settings its site needs.
 #include "SiteFixture.h"
-#include "publish/SiteFolders.h"
-#include "publish/yHtm.h"
+#include "publish/site/SiteFolders.h"
+#include "publish/converter/yHtm.h"
 #include "platform/sys/Shell.h"
 #include "sitetools/sbCss.h"
 #include "sitetools/sbHhd.h"

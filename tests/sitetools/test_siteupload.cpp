@@ -7,8 +7,8 @@
 #include "core/sbPwd.h"
 #include "core/shared/ToolPaths.h"
 #include "platform/sys/Shell.h"
-#include "publish/SiteFolders.h"
-#include "publish/SiteUpload.h"
+#include "publish/site/SiteFolders.h"
+#include "publish/site/SiteUpload.h"
 #include "sitetools/sbFtp.h"
 
 #include <QCheckBox>

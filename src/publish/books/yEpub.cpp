@@ -1,0 +1,314 @@
+#include "publish/books/yEpub.h"
+#include "platform/base/Esc.h"
+
+#include "platform/base/Codec.h"
+#include "platform/base/Prompt.h"
+#include "core/HomeSettings.h"
+#include "core/UsrDb.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "core/shared/sbWait.h"
+#include "core/shared/yIni.h"
+#include "publish/books/eZip.h"
+#include "publish/books/sbEpub.h"
+#include "publish/converter/yHtm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+const QString NL = "\r\n";
+
+QString pad3(qint32 n) { return QString::number(n).rightJustified(3, '0'); }
+
+// An XML id (manifest item) from a file name: letters, digits, "_", "-" and ".",
+// never starting with a digit.
+QString xmlId(const QString& sPre, const QString& sName)
+{
+    QString s = QFileInfo(sName).completeBaseName();
+    static const QRegularExpression bad("[^A-Za-z0-9_.-]");
+    s.replace(bad, "_");
+    return sPre + s;
+}
+
+// The book's pages start from a page without content when the stored document is missing.
+const QString kEmptyPage =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ja\" lang=\"ja\">\r\n"
+    "<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />\r\n"
+    "<title>%1</title>\r\n</head>\r\n<body>\r\n<div></div>\r\n</body>\r\n</html>\r\n";
+
+struct Children {
+    static QList<QPair<qint32, QString>> of(qint32 n)
+    {
+        const zAry a =
+            zSvr::inst().R_Ary("Select noLfC, szDoc From tbTree Where noLfP = ? And boHide = 0 Order By inSrt", {n});
+        QList<QPair<qint32, QString>> l;
+        for (const QVariantList& r : a.rows)
+            l.append({r.value(0).toInt(), r.value(1).toString()});
+        return l;
+    }
+};
+} // namespace
+
+yEpub::yEpub(Host host) : m_host(std::move(host)) { }
+
+QString yEpub::WorkFolder() { return gUsrFd + "ePub/" + gDbNm; }
+
+QString yEpub::SafeName(const QString& sNam)
+{
+    QString s = sNam.trimmed();
+    static const QRegularExpression bad("[/\\\\:*?\"<>|\\x00-\\x1F]");
+    s.replace(bad, "_");
+    while (s.startsWith('.'))
+        s.remove(0, 1);
+    return s.isEmpty() ? gDbNm : s;
+}
+
+QString yEpub::BookPath(const QString& sNam) { return gUsrFd + "ePub/" + SafeName(sNam) + ".epub"; }
+
+void yEpub::Publish(qint32 nRNo, int& iRet)
+{
+    EpubOpts o;
+    sbEpub::Act(WorkFolder(), o);
+    iRet = o.iRet;
+    if (o.iRet == 0)
+        return;
+    const bool ok = Write(o, nRNo);
+    if (!ok)
+        Prompt::MsgBox("epub 出力に失敗しました", Prompt::Exclamation);
+    else if (o.bFld)
+        yIni::inst().W_ExpFd(gUsrFd + "ePub", true);
+    else
+        Prompt::MsgBox(BookPath(o.sNam) + " に出力しました");
+}
+
+bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
+{
+    if (o.iRet < 1 || o.iRet > 3)
+        return false;
+    yHtm::inst().E_Opt(o.yTbF, o.yNit);
+    int iScope = o.iRet;
+    qint32 nRoot = nRNo;
+    bool bRoot = true;
+    zSvr& db = zSvr::inst();
+    if (iScope == 1) {
+        if (db.R_Val("Select Count(*) From tbTree Where noLfP = 0 And boHide = 0", 0).toInt() == 1) {
+            nRoot = db.R_Val("Select noLfC From tbTree Where noLfP = 0 And boHide = 0", 0).toInt();
+            iScope = 3;
+        } else {
+            bRoot = false;
+        }
+    }
+    if (iScope == 2)
+        yHtm::inst().SetKaHtm(false);
+    const bool bDeep = iScope != 2;
+    Usr::TrChkLnk(true);
+
+    // Links of a whole-tree book never point at the web site; the setting comes back afterwards.
+    const int iHmWas = gHmMd;
+    const QString sSetWas = gPrtNds;
+    sDone = ".";
+    aFiles.clear();
+    m_play.clear();
+    m_nPoint = 0;
+    iMaxLv = 0;
+    m_bOk = true;
+    sWk = WorkFolder();
+    MkWork();
+    sbWait::cMsg("しばらくお待ち下さい");
+
+    QString sNav;
+    int iPlay = 0;
+    QSet<qint32> path;
+    if (bRoot) {
+        gPrtNds = "." + QString::number(nRoot) + ".";
+        AddSet(nRoot, gPrtNds, bDeep);
+        const QString sCap = db.R_Val("Select szDoc From tbTree Where noLfC = ?", {}, {nRoot}).toString();
+        QString sFile;
+        if (PgName(nRoot, sFile)) {
+            PutPage(nRoot, bDeep, sFile);
+            aFiles << sFile;
+        }
+        sNav = NavOpen(0, iPlay, sCap, sFile) + NavClose(0);
+        path.insert(nRoot);
+        NavPnt(nRoot, bDeep, sNav, iPlay, 0, path);
+    } else {
+        gHmMd = 0;
+        gPrtNds.clear(); // the whole tree is the book
+        NavPnt(0, bDeep, sNav, iPlay, 0, path);
+    }
+    bool ok = m_bOk && PutOpf(o) && PutNcx(o, sNav);
+    gHmMd = iHmWas;
+    gPrtNds = sSetWas;
+    if (ok) {
+        sbWait::cMsg("ZIP 圧縮　実行中・・・");
+        QString sFd = sWk;
+        QDir().mkpath(gUsrFd + "ePub");
+        eZip::ZipFld(sFd, BookPath(o.sNam), ok);
+    }
+    sbWait::cEnd();
+    return ok;
+}
+
+void yEpub::AddSet(qint32 nNo, QString& sSet, bool bDeep)
+{
+    for (const auto& c : Children::of(nNo)) {
+        const QString k = "." + QString::number(c.first) + ".";
+        if (sSet.contains(k))
+            continue;
+        sSet += QString::number(c.first) + ".";
+        if (bDeep)
+            AddSet(c.first, sSet, bDeep);
+    }
+}
+
+// The work folder holds this book only: its files go, the pictures of earlier books too.
+void yEpub::MkWork()
+{
+    QDir().mkpath(sWk + "/OEBPS/Images");
+    QDir().mkpath(sWk + "/META-INF");
+    for (const QString& d : {sWk, sWk + "/META-INF", sWk + "/OEBPS", sWk + "/OEBPS/Images"})
+        for (const QString& f : QDir(d).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(d + "/" + f);
+    for (const QString& d : QDir(sWk + "/OEBPS").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (d != "Images")
+            QDir(sWk + "/OEBPS/" + d).removeRecursively();
+    QFile m(sWk + "/mimetype");
+    m_bOk = m.open(QIODevice::WriteOnly | QIODevice::Truncate) && m.write("application/epub+zip") == 20;
+    m.close();
+    m_bOk = Codec::writeUtf8File(
+                sWk + "/META-INF/container.xml",
+                "<?xml version=\"1.0\"?>" + NL
+                    + "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">" + NL
+                    + "  <rootfiles>" + NL
+                    + "    <rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+                    + NL + "  </rootfiles>" + NL + "</container>",
+                true)
+        && m_bOk;
+    zSvr::inst().D_ExeSq("Update msDoc Set boUse=0");
+    zSvr::inst().D_ExeSq("Update msDoc Set boUse=1 Where noDoc In (Select noLfC From tbTree)");
+}
+
+// A page placed twice keeps the play order of its first point: readers take the
+// order as that of the content, which is one file.
+QString yEpub::NavOpen(int iLv, int& iPlay, const QString& sCap, const QString& sFile)
+{
+    const int k = 2 * iLv;
+    auto at = [](int n) { return QString(2 * n, ' '); };
+    if (!m_play.contains(sFile))
+        m_play.insert(sFile, ++iPlay);
+    const QString n = QString::number(m_play.value(sFile));
+    const QString id = QString::number(++m_nPoint);
+    return at(k + 2) + "<navPoint id=\"p" + id + "\" playOrder=\"" + n + "\">" + NL + at(k + 3) + "<navLabel>" + NL
+        + at(k + 4) + "<text>" + Esc::text(sCap) + "</text>" + NL + at(k + 3) + "</navLabel>" + NL + at(k + 3)
+        + "<content src=\"" + Esc::attr(Esc::urlPath(sFile)) + "\"/>" + NL;
+}
+
+QString yEpub::NavClose(int iLv) { return QString(2 * (2 * iLv + 2), ' ') + "</navPoint>" + NL; }
+
+void yEpub::NavPnt(qint32 nNo, bool bDeep, QString& sNav, int& iPlay, int iLv, QSet<qint32>& path)
+{
+    if (iLv > iMaxLv)
+        iMaxLv = iLv;
+    for (const auto& c : Children::of(nNo)) {
+        QString sFile;
+        if (PgName(c.first, sFile)) {
+            PutPage(c.first, bDeep, sFile);
+            aFiles << sFile;
+        }
+        sNav += NavOpen(iLv, iPlay, c.second, sFile);
+        // A page placed below itself is listed there once, without going round.
+        if (bDeep && !path.contains(c.first)) {
+            path.insert(c.first);
+            NavPnt(c.first, bDeep, sNav, iPlay, iLv + 1, path);
+            path.remove(c.first);
+        }
+        sNav += NavClose(iLv);
+    }
+}
+
+bool yEpub::PgName(qint32 nNo, QString& sFile)
+{
+    sFile = pad3(nNo) + ".xhtml";
+    const QString k = "." + QString::number(nNo) + ".";
+    if (sDone.contains(k))
+        return false;
+    sDone += QString::number(nNo) + ".";
+    return true;
+}
+
+void yEpub::PutPage(qint32 nNo, bool bDeep, const QString& sFile)
+{
+    const QString sFL = sWk + "/OEBPS/" + sFile;
+    const QVariantList r = zSvr::inst().R_Row("Select obDoc, szDoc, boPng From msDoc Where noDoc = ?", {nNo});
+    const QByteArray yDt = r.value(0).toByteArray();
+    const QString sTtl = r.value(1).toString();
+    bool ok = !yDt.isEmpty() && m_host.loadData(yDt);
+    if (ok) {
+        if (!bDeep)
+            m_host.addLinks(nNo);
+        ok = m_host.saveXHtm(sFL, sTtl, r.value(2).toInt() == 1);
+    }
+    // Every page listed in the book has its file, an empty one when its document is missing.
+    if (!ok && !Codec::writeUtf8File(sFL, QString(kEmptyPage).arg(Esc::text(sTtl)), true))
+        m_bOk = false;
+}
+
+bool yEpub::PutOpf(const EpubOpts& o)
+{
+    QString s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + NL;
+    s += "<package version=\"2.0\" xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookId\">" + NL;
+    s += "  <metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">" + NL;
+    s += "    <dc:title>" + Esc::text(o.sTtl) + "</dc:title>" + NL;
+    s += "    <dc:language>ja</dc:language>" + NL;
+    s += "    <dc:identifier id=\"BookId\">" + Esc::attr(o.sUid) + "</dc:identifier>" + NL;
+    if (!o.sCre.isEmpty())
+        s += "    <dc:creator opf:role=\"aut\">" + Esc::text(o.sCre) + "</dc:creator>" + NL;
+    if (!o.sPub.isEmpty())
+        s += "    <dc:publisher>" + Esc::text(o.sPub) + "</dc:publisher>" + NL;
+    s += "  </metadata>" + NL + "  <manifest>" + NL;
+    s += "    <item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\" />" + NL;
+    QString sSpine;
+    for (const QString& f : aFiles) {
+        const QString id = xmlId("pg", f);
+        s += "    <item id=\"" + id + "\" href=\"" + Esc::attr(Esc::urlPath(f))
+            + "\" media-type=\"application/xhtml+xml\" />" + NL;
+        sSpine += "    <itemref idref=\"" + id + "\" />" + NL;
+    }
+    QSet<QString> ids;
+    for (const QString& f : QDir(sWk + "/OEBPS/Images").entryList(QDir::Files, QDir::Name)) {
+        if (!f.contains('.'))
+            continue;
+        QString ext = QFileInfo(f).suffix().toLower();
+        if (ext == "jpg")
+            ext = "jpeg";
+        QString id = xmlId("img", f);
+        for (int n = 2; ids.contains(id); ++n)
+            id = xmlId("img", f) + "_" + QString::number(n);
+        ids.insert(id);
+        s += "    <item id=\"" + id + "\" href=\"Images/" + Esc::attr(Esc::urlPath(f)) + "\" media-type=\"image/" + ext
+            + "\" />" + NL;
+    }
+    s += "  </manifest>" + NL + "  <spine toc=\"ncx\">" + NL + sSpine + "  </spine>" + NL + "</package>";
+    return Codec::writeUtf8File(sWk + "/OEBPS/content.opf", s, true);
+}
+
+bool yEpub::PutNcx(const EpubOpts& o, const QString& sNav)
+{
+    QString s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + NL;
+    s += "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">" + NL;
+    s += "  <head>" + NL;
+    // One identifier for the book: readers match the table of contents to the package by it.
+    s += "    <meta name=\"dtb:uid\" content=\"" + Esc::attr(o.sUid) + "\"/>" + NL;
+    s += "    <meta name=\"dtb:depth\" content=\"" + QString::number(iMaxLv) + "\"/>" + NL;
+    s += "    <meta name=\"dtb:totalPageCount\" content=\"0\"/>" + NL;
+    s += "    <meta name=\"dtb:maxPageNumber\" content=\"0\"/>" + NL;
+    s += "  </head>" + NL;
+    s += "  <docTitle>" + NL + "    <text>" + Esc::text(o.sTtl) + "</text>" + NL + "  </docTitle>" + NL;
+    s += "  <navMap>" + NL + sNav + "  </navMap>" + NL + "</ncx>";
+    return Codec::writeUtf8File(sWk + "/OEBPS/toc.ncx", s, true);
+}

@@ -1,0 +1,114 @@
+// Pictures of a site page: the export's pictures move from the work folder into
+// the page's picture folder under names made from the page file, and the body's
+// references follow them.
+#include "publish/converter/yHtm.h"
+#include "platform/base/Esc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
+
+// File names in name order, a run of digits compared as a number (2 before 10).
+bool natLess(const QString& a, const QString& b)
+{
+    int i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            int ie = i, je = j;
+            while (ie < a.size() && a[ie].isDigit())
+                ++ie;
+            while (je < b.size() && b[je].isDigit())
+                ++je;
+            const QString na = a.mid(i, ie - i), nb = b.mid(j, je - j);
+            const QString ta = na.size() > nb.size() ? na : na.rightJustified(nb.size(), '0');
+            const QString tb = nb.size() > na.size() ? nb : nb.rightJustified(na.size(), '0');
+            if (ta != tb)
+                return ta < tb;
+            i = ie;
+            j = je;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+} // namespace
+
+QStringList yHtm::SortedFiles(const QString& sFd)
+{
+    QStringList l = QDir(sFd).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    std::sort(l.begin(), l.end(), natLess);
+    return l;
+}
+
+void yHtm::RenFile(const QString& sSrc, const QString& sTgt)
+{
+    if (!QFile::rename(sSrc, sTgt) && QFile::copy(sSrc, sTgt))
+        QFile::remove(sSrc);
+}
+
+// The page file's name without its extension: unique within its folder, so the
+// pictures of two pages never take each other's names.
+QString yHtm::PicBase(const QString& sFL)
+{
+    const QString n = sFL.mid(sFL.lastIndexOf('/') + 1);
+    const int d = int(n.lastIndexOf('.'));
+    return d < 0 ? n : n.left(d);
+}
+
+QString yHtm::PicFolder(const QString& sFL, int iMd) const
+{
+    if (iMd == 0) {
+        const int d = int(sFL.lastIndexOf('.'));
+        return (d > sFL.lastIndexOf('/') ? sFL.left(d) : sFL) + "_files/";
+    }
+    return sFL.left(sFL.lastIndexOf('/') + 1) + sPfold + "/";
+}
+
+void yHtm::MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int iMd)
+{
+    const QString sNm = PicBase(sFL);
+    const QString sFd = PicFolder(sFL, iMd);
+    const QString sTmp = sWkFd + "temp_Images/";
+    if (!QDir().mkpath(sFd) || !QDir().mkpath(sTmp))
+        throw Fail{};
+    if (!bNoPic) {
+        // Only what an earlier conversion wrote for this page: the user's own files
+        // and other pages' pictures stay.
+        const QRegularExpression re("^" + QRegularExpression::escape(sNm) + "_\\d{3,}\\.(jpg|png)$");
+        for (const QString& f : QDir(sFd).entryList(QDir::Files))
+            if (re.match(f).hasMatch())
+                QFile::remove(sFd + f);
+    }
+    const QString sFdL = sFL.left(sFL.lastIndexOf('/') + 1);
+    int n = 0;
+    for (const QString& f : SortedFiles(sTmp)) {
+        ++n;
+        const QString sTgt = sFd + sNm + "_" + QString::number(n).rightJustified(3, '0') + (bPg ? ".png" : ".jpg");
+        if (!bNoPic) {
+            QFile::remove(sTgt);
+            RenFile(sTmp + f, sTgt);
+        }
+        // The export refers to its pictures relative to its base address.
+        QString sB = QString(sBase).remove("file://");
+        if (!sB.isEmpty() && !sB.endsWith('/'))
+            sB += '/';
+        QString sOld = sTmp + f;
+        if (!sB.isEmpty() && sOld.startsWith(sB))
+            sOld = sOld.mid(sB.size());
+        // The picture folder lies in the page's folder.
+        QString sNew = sTgt.mid(sFdL.size());
+        sOld = Esc::urlPath(sOld);
+        sNew = Esc::urlPath(sNew);
+        sBdX.replace("file:///" + sOld, sNew, CI);
+        sBdX.replace(sOld, sNew, CI);
+    }
+}

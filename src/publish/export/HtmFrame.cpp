@@ -1,0 +1,104 @@
+// Frame set of the static export: every page as a plain standalone file, a
+// navigation page of the whole visible tree, and the frame set holding both.
+#include "publish/export/HtmOut.h"
+#include "platform/base/Esc.h"
+
+#include "core/zSvr.h"
+#include "publish/converter/yHtm.h"
+
+namespace {
+const QString CRLF = "\r\n";
+const QString B2 = "  ";
+} // namespace
+
+bool HtmOut::HtmFrame(bool bIcon)
+{
+    QSet<qint32> path, done;
+    for (const Row& r : Children(0, 0, true))
+        if (!FrmPage(r.nPg, r.sCap, done))
+            return false;
+
+    QString sNav;
+    int iMax = 0;
+    QList<Row> links;
+    FrmNavi(0, 0, sNav, iMax, 0, path, links);
+    // A page shown only through link placements still needs its file: the
+    // navigation entries of those placements lead there.
+    for (const Row& r : links)
+        if (!FrmPage(r.nPg, r.sCap, done))
+            return false;
+
+    QString sN = "<html>" + CRLF + "<head>" + CRLF
+        + "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF;
+    sN += "<style type=\"text/css\">" + CRLF;
+    sN += B2 + "body {line-height:125%}" + CRLF + B2
+        + "ul {list-style-type: circle;padding-left: 10px; margin-left: 10px;}" + CRLF;
+    sN += B2 + "li {font-size: 10pt;}" + CRLF;
+    sN += B2 + "a {text-decoration: none;color: #003300}" + CRLF + B2
+        + "a:hover{text-decoration:underline;color:#003399}" + CRLF;
+    for (int k = 1; k <= iMax; ++k)
+        sN += B2 + QString("li.li%1 {margin-left:%2px}").arg(k).arg((k - 1) * 15) + CRLF;
+    sN += "</style>" + CRLF + "<title></title>" + CRLF + "</head>" + CRLF + "<body>" + CRLF + "<ul>" + CRLF;
+    sN += sNav;
+    sN += "</ul>" + CRLF + "</body>" + CRLF + "</html>" + CRLF;
+    if (!WriteFile("navi.htm", sN))
+        return Fail(sFd + "/navi.htm を書き込めません｡");
+
+    const qint32 nStart =
+        zSvr::inst().R_Val("Select noLfC From tbTree Where noLfP = 0 And boHide = 0 Order By inSrt", 1001).toInt();
+    QString sF = "<html>" + CRLF + "<head>" + CRLF
+        + "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF;
+    if (bIcon)
+        sF += "<link rel=\"shortcut icon\" href=\"favicon.ico\">" + CRLF;
+    sF += "<title>" + Esc::text(sTopCap) + "</title>" + CRLF + "</head>" + CRLF;
+    sF += B2 + "<frameset cols=\"250,*\">" + CRLF + B2 + "<frame name=\"contents\" target=\"main\" src=\"navi.htm\">"
+        + CRLF;
+    sF += B2 + "<frame name=\"main\" src=\"" + Esc::attr(Esc::urlPath(FileOf(0, nStart, 0))) + "\">" + CRLF + B2
+        + "<noframes>" + CRLF + B2 + "<body>" + CRLF;
+    sF += B2 + "<p>このページにはフレームが使用されていますが、お使いのブラウザではサポートされていません。</p>" + CRLF;
+    sF += B2 + "</body>" + CRLF + B2 + "</noframes>" + CRLF;
+    sF += "</frameset>" + CRLF + "</html>" + CRLF;
+    const QString sName = sTpNm.isEmpty() ? QString("frame.htm") : sTpNm;
+    if (!WriteFile(sName, sF))
+        return Fail(sFd + "/" + sName + " を書き込めません｡");
+    return true;
+}
+
+// Each page is written once, whatever number of placements lead to it; that also
+// ends a walk through a page placed below itself.
+bool HtmOut::FrmPage(qint32 nPg, const QString& sCap, QSet<qint32>& done)
+{
+    if (done.contains(nPg))
+        return true;
+    done.insert(nPg);
+    const QString sFile = FileOf(0, nPg, 0);
+    if (!m_host.loadPage(nPg, sCap) || !m_host.saveHtm(sFd + "/" + sFile)) {
+        Msg(sCap + "を出力できませんでした");
+        return true;
+    }
+    aWritten << sFile;
+    Msg(sCap + "を出力しました");
+    for (const Row& r : Children(nPg, 0, true))
+        if (!FrmPage(r.nPg, r.sCap, done))
+            return false;
+    return true;
+}
+
+void HtmOut::FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, QSet<qint32>& path, QList<Row>& links)
+{
+    if (path.contains(nPar))
+        return;
+    path.insert(nPar);
+    const QList<Row> rows = Children(nPar, iCod);
+    ++iDep;
+    if (!rows.isEmpty() && iMax < iDep)
+        iMax = iDep;
+    for (const Row& r : rows) {
+        sTx += B2 + QString("<li class=\"li%1\"><a href=\"").arg(iDep) + Esc::attr(Esc::urlPath(FileOf(0, r.nPg, 0)))
+            + "\" target=\"main\">" + Esc::text(r.sCap) + "</a></li>" + CRLF;
+        if (r.iLnk != 0)
+            links << r;
+        FrmNavi(r.nPg, iDep, sTx, iMax, r.iCod, path, links);
+    }
+    path.remove(nPar);
+}

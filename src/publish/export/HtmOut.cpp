@@ -1,0 +1,316 @@
+// The static HTML export's driver: the export folder, the shared files, removing
+// the previous run's files, the run itself, upload and showing the result.
+#include "publish/export/HtmOut.h"
+
+#include "platform/base/Codec.h"
+#include "platform/base/Prompt.h"
+#include "core/HomeSettings.h"
+#include "core/zKtl.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "core/shared/yIni.h"
+#include "publish/converter/OutSteps.h"
+#include "publish/site/SiteFolders.h"
+#include "publish/converter/yHtm.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// Marks a folder as a build of ours, which a later run may clear.
+const QString kStageMark = QStringLiteral(".mivory-staging");
+
+// Every file of from appears in to as a hard link (a copy where the file system
+// has none). Each file of a run replaces its name with a new file, so the old
+// export never changes through the links.
+bool cloneTree(const QString& from, const QString& to)
+{
+    const QDir src(from);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        const QString rel = src.relativeFilePath(f);
+        if (rel == kStageMark)
+            continue;
+        const QString t = to + '/' + rel;
+        const QFileInfo& fi = it.fileInfo();
+        const bool ok = fi.isDir() && !fi.isSymLink()
+            ? QDir().mkpath(t)
+            : ::link(QFile::encodeName(f).constData(), QFile::encodeName(t).constData()) == 0 || QFile::copy(f, t);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+const QStringList kCmn = {"page-fx.css", "page-el.css", "minus.gif", "plus.gif", "none.gif", "back.gif", "menu.js"};
+
+// The converter writes page links into the export folder with the plain page
+// document type; its site values come back when the run ends.
+struct ConverterForRun {
+    yHtm& h = yHtm::inst();
+    QString sPgFd = h.sPgFd;
+    int iDtd = h.iDtd;
+    ConverterForRun(const QString& sFd)
+    {
+        h.sPgFd = sFd + "/";
+        h.iDtd = 0;
+    }
+    ~ConverterForRun()
+    {
+        h.sPgFd = sPgFd;
+        h.iDtd = iDtd;
+    }
+};
+} // namespace
+
+HtmOut::HtmOut(Host host) : m_host(std::move(host)) { }
+
+QString HtmOut::Folder() { return gUsrFd + "Htm/" + gDbNm; }
+
+bool HtmOut::TopNameOk(const QString& sNm)
+{
+    return sNm.isEmpty()
+        || (QFileInfo(sNm).fileName() == sNm && !sNm.contains('\\') && sNm != "." && sNm != ".."
+            && !sNm.startsWith('.'));
+}
+
+void HtmOut::Msg(const QString& s) const
+{
+    if (m_host.showMsg)
+        m_host.showMsg(s);
+}
+
+bool HtmOut::Fail(const QString& sWhy)
+{
+    Prompt::MsgBox("HTM出力できませんでした｡\n" + sWhy, Prompt::Exclamation);
+    return false;
+}
+
+bool HtmOut::HtmFld()
+{
+    sFd = Folder();
+    if (!QFileInfo(sFd).isDir()) {
+        if (!QDir().mkpath(sFd))
+            return false;
+        Msg(sFd + "を作成しました");
+    }
+    zSvr& db = zSvr::inst();
+    return db.D_ExeSq("Update msDoc Set boUse=0")
+        && db.D_ExeSq("Update msDoc Set boUse=1 Where noDoc In (Select noLfC From tbTree)");
+}
+
+bool HtmOut::HtmCmn()
+{
+    const QString sSrc = gUsrFd + "Htm/Moto/cmn";
+    SiteFolders::CpyFld(SiteFolders::ShippedHtm() + "/cmn", sSrc);
+    const QString sDst = sFd + "/cmn";
+    if (!QFileInfo(sDst).isDir()) {
+        if (!QDir().mkpath(sDst))
+            return false;
+        Msg(sDst + "を作成しました");
+    }
+    for (const QString& f : kCmn) {
+        aWritten << "cmn/" + f;
+        if (QFileInfo::exists(sDst + "/" + f))
+            continue;
+        if (!QFileInfo::exists(sSrc + "/" + f)) {
+            Prompt::MsgBox(sSrc + "/" + f + " Not Found");
+            return false;
+        }
+        if (!QFile::copy(sSrc + "/" + f, sDst + "/" + f))
+            return false;
+    }
+    return true;
+}
+
+bool HtmOut::WriteFile(const QString& sRel, const QString& sText)
+{
+    aWritten << sRel;
+    return !OutSteps::failed(QStringLiteral("htm-page")) && Codec::writeUtf8File(sFd + "/" + sRel, sText, true);
+}
+
+// Only what an earlier export wrote goes: files the user keeps in the folder
+// (the site icon, notes, an upload setting) stay.
+void HtmOut::DelPrevious()
+{
+    QString sList;
+    if (!Codec::readUtf8File(sFd + "/" + ListFile(), sList))
+        return;
+    QDir root(sFd);
+    for (const QString& ln : sList.split('\n', Qt::SkipEmptyParts)) {
+        const QString sRel = ln.trimmed();
+        if (sRel.isEmpty() || sRel.startsWith('/') || sRel.contains("..") || sRel.contains('\\'))
+            continue;
+        const QString p = root.filePath(sRel);
+        const QFileInfo fi(p);
+        if (fi.isDir() && !fi.isSymLink())
+            QDir(p).removeRecursively();
+        else
+            QFile::remove(p);
+    }
+    root.rmdir("cmn");
+    QFile::remove(sFd + "/" + ListFile());
+}
+
+// A build left by a killed run goes; a folder of that name without our mark
+// (another database's export) is never touched.
+bool HtmOut::Stage(const QString& sLive)
+{
+    const QString st = StageFolder(sLive);
+    if (QFileInfo::exists(st)) {
+        if (!QFileInfo::exists(st + "/" + kStageMark))
+            return false;
+        QDir(st).removeRecursively();
+    }
+    return QDir().mkpath(st) && Codec::writeFileAtomic(st + "/" + kStageMark, {}) && cloneTree(sLive, st);
+}
+
+// The whole new set takes the export folder's place in one step; the old one
+// is marked first, so that a kill before it is removed leaves a folder the next
+// run clears.
+bool HtmOut::Swap(const QString& sLive)
+{
+    const QString st = StageFolder(sLive);
+    if (OutSteps::failed(QStringLiteral("htm-swap")) || !Codec::writeFileAtomic(sLive + "/" + kStageMark, {}))
+        return false;
+    const QByteArray live = QFile::encodeName(sLive), stage = QFile::encodeName(st);
+    if (::renameat2(AT_FDCWD, stage.constData(), AT_FDCWD, live.constData(), RENAME_EXCHANGE) != 0) {
+        // A file system without the exchange: the old set steps aside first.
+        const QString sOld = sLive + QStringLiteral(".old~");
+        if (QFileInfo::exists(sOld) && !(QFileInfo::exists(sOld + "/" + kStageMark) && QDir(sOld).removeRecursively()))
+            return false;
+        const QByteArray old = QFile::encodeName(sOld);
+        if (::rename(live.constData(), old.constData()) != 0)
+            return false;
+        if (::rename(stage.constData(), live.constData()) != 0) {
+            ::rename(old.constData(), live.constData());
+            return false;
+        }
+        QDir(sOld).removeRecursively();
+    }
+    QFile::remove(sLive + "/" + kStageMark);
+    QDir(st).removeRecursively();
+    return true;
+}
+
+void HtmOut::SaveList() const
+{
+    QStringList l = aWritten;
+    for (const QString& f : aWritten) {
+        const QString sPic = yHtm::PicFolderName(f);
+        if (QFileInfo(sFd + "/" + sPic).isDir())
+            l << sPic;
+    }
+    l.removeDuplicates();
+    Codec::writeUtf8File(sFd + "/" + ListFile(), l.join('\n') + '\n', false);
+}
+
+bool HtmOut::Run(const HtmOpts& o)
+{
+    if (o.iRet == 0)
+        return true;
+    if (!TopNameOk(o.sTpNm)) {
+        Prompt::MsgBox("最初のﾍﾟｰｼﾞの名前には､ﾌｫﾙﾀﾞを含まないﾌｧｲﾙ名を指定して下さい｡\n" + o.sTpNm, Prompt::Exclamation);
+        return false;
+    }
+    if (!HtmFld())
+        return Fail(Folder() + " を作成できません｡");
+    sTpNm = o.sTpNm;
+    bTopPage = o.iRet == 1;
+    aWritten.clear();
+    yHtm::inst().E_Opt(o.iLout == 2 ? 1 : 0, 0);
+    const QVariantList top =
+        zSvr::inst().R_Row("Select noLfC, szDoc From tbTree Where noLfP = 0 And boHide = 0 Order By inSrt");
+    nTop = top.value(0).toInt();
+    sTopCap = top.value(1).toString();
+    if (o.iRet != 3) {
+        const bool bDel = o.bDel && QFileInfo::exists(sFd + "/" + ListFile())
+            && (o.bAsked
+                || Prompt::MsgBox(sFd + " にある前回のHTM出力のﾌｧｲﾙを削除してから書き込みます｡よろしいですか",
+                                  Prompt::YesNo | Prompt::Question)
+                    == Prompt::Yes);
+        // The run builds beside the export: an interrupted or failed run leaves
+        // the previous export whole.
+        const QString sLive = sFd;
+        if (!Stage(sLive))
+            return Fail(StageFolder(sLive) + " を作成できません｡");
+        sFd = StageFolder(sLive);
+        if (bDel)
+            DelPrevious();
+        m_bIcon = QFileInfo::exists(sFd + "/favicon.ico");
+        gHtmLst.clear();
+        gHtmMap.clear();
+        if (o.iRet == 1 && !sTpNm.isEmpty() && nTop != 0) {
+            gHtmLst = QString::number(nTop) + '\t' + sTpNm + '\r';
+            gHtmMap.insert(nTop, sTpNm);
+        }
+        bool ok = false;
+        {
+            ConverterForRun conv(sFd);
+            ok = o.iRet == 1 ? HtmTree(m_bIcon, o.iLout == 0) : HtmFrame(m_bIcon);
+        }
+        SaveList();
+        if (ok && !Swap(sLive))
+            ok = Fail(sLive + " を置き換えられません｡");
+        sFd = sLive;
+        if (!ok) {
+            QDir(StageFolder(sLive)).removeRecursively();
+            return false;
+        }
+        if (o.iFtp == 0 && o.bOpen)
+            yIni::inst().W_ExpFd(sFd + "/"
+                                     + (o.iRet == 2 ? (sTpNm.isEmpty() ? "frame.htm" : sTpNm)
+                                                    : (sTpNm.isEmpty() ? FileOf(0, nTop, 0) : sTpNm)),
+                                 true);
+    }
+    if (o.iFtp == 1 && !zKtl::inst().ActSync(o.sSync))
+        return Fail("転送できませんでした｡");
+    if (o.iFtp == 2 && !zKtl::inst().ActFFFTP(o.sSync, sFd))
+        return Fail("転送できませんでした｡");
+    if (o.iFtp != 0)
+        Show();
+    return true;
+}
+
+void HtmOut::Show() const
+{
+    QString sUrl = gHmUrl;
+    if (!sUrl.isEmpty() && !sUrl.endsWith('/'))
+        sUrl += '/';
+    yIni::inst().W_HtmView(sUrl + (sTpNm.isEmpty() ? QString::number(nTop) + ".htm" : sTpNm));
+}
+
+// --- Tree rows ---------------------------------------------------------------------
+
+QList<HtmOut::Row> HtmOut::Children(qint32 nPar, int iCod, bool bOrigOnly)
+{
+    const QString sQ = QString("Select T.noLfC, T.szDoc, D.boCod, T.boLnk, T.boHogo From tbTree T, msDoc D"
+                               " Where T.noLfC = D.noDoc And T.noLfP = ? And T.boHide = 0%1 Order By %2")
+                           .arg(bOrigOnly ? " And T.boLnk = 0" : "", iCod == 1 ? "D.dyUdt Desc" : "T.inSrt");
+    const zAry a = zSvr::inst().R_Ary(sQ, {nPar});
+    QList<Row> l;
+    for (const QVariantList& r : a.rows)
+        l.append(
+            Row{r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt(), r.value(3).toInt(), r.value(4).toInt()});
+    return l;
+}
+
+int HtmOut::VisibleChildren(qint32 nPg)
+{
+    return zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfP = ? And boHide = 0", 0, {nPg}).toInt();
+}
+
+// The converter's rule, so that a page link in a body leads to the file written.
+QString HtmOut::FileOf(qint32 nPar, qint32 nPg, int iLnk) const
+{
+    if (bTopPage && nPg == nTop && !sTpNm.isEmpty() && iLnk == 0)
+        return sTpNm;
+    return yHtm::inst().HsFName(QString::number(nPar), QString::number(nPg), iLnk, true);
+}

@@ -1,0 +1,202 @@
+// Tree-menu pages of the static export: one menu of the visible tree per run,
+// and per placement a page with a copy of the menu opened down to it.
+#include "publish/export/HtmOut.h"
+#include "platform/base/Esc.h"
+
+#include "platform/base/Prompt.h"
+#include "publish/converter/yHtm.h"
+
+#include <QMap>
+#include <QRegularExpression>
+
+namespace {
+const QString CRLF = "\r\n";
+
+QString ind(int n) { return QString(2 * n, ' '); }
+} // namespace
+
+// Positions among siblings: 1-9, A-Z, a-z, then CJK ideographs, which are valid
+// in ids, stay distinct in every comparison and do not run out.
+void HtmOut::NxtMnId(QString& id, int kind)
+{
+    if (kind == 10) {
+        id += '0';
+        return;
+    }
+    if (id.isEmpty())
+        return;
+    const QChar c = id.back();
+    QChar n;
+    if (c == '9')
+        n = 'A';
+    else if (c == 'Z')
+        n = 'a';
+    else if (c == 'z')
+        n = QChar(0x4E00);
+    else
+        n = QChar(c.unicode() + 1);
+    id.back() = n;
+}
+
+void HtmOut::TrMnItem(int iLv, qint32 nPar, const Row& r, const QString& sId, bool bChild, QSet<qint32>& path)
+{
+    const QString sA =
+        "<a href=\"" + Esc::attr(Esc::urlPath(FileOf(nPar, r.nPg, r.iLnk))) + "\">" + Esc::text(r.sCap) + "</a>";
+    // A page below itself (a link placement under its own descendant) lists no
+    // children there: the walk would never end.
+    if (bChild && !path.contains(r.nPg)) {
+        sMenu += ind(iLv + 1) + "<li id=\"L" + sId + "\" class=\"clp\" onclick=\"fnTree('" + sId + "')\">" + sA + CRLF;
+        TrMnList(iLv, r.nPg, sId, r.iCod, path);
+        sMenu += ind(iLv + 1) + "</li>" + CRLF;
+    } else {
+        sMenu += ind(iLv + 1) + "<li id=\"L" + sId + "\">" + sA + "</li>" + CRLF;
+    }
+}
+
+void HtmOut::TrMnList(int iLv, qint32 nPg, const QString& sId, int iCod, QSet<qint32>& path)
+{
+    const int iSub = iLv + 1;
+    sMenu += ind(iSub + 1) + "<ul id=\"U" + sId + "\" class=\"clp\" onclick=\"fnTree()\">" + CRLF;
+    path.insert(nPg);
+    QString sCh = sId;
+    NxtMnId(sCh, 10);
+    for (const Row& c : Children(nPg, iCod)) {
+        NxtMnId(sCh, 1);
+        TrMnItem(iSub + 1, nPg, c, sCh, VisibleChildren(c.nPg) > 0, path);
+    }
+    path.remove(nPg);
+    sMenu += ind(iSub + 1) + "</ul>" + CRLF;
+}
+
+QString HtmOut::TrMnOpen(const QString& sId) const
+{
+    QStringList ln = sMenu.split(CRLF);
+    for (int k = 1; k <= sId.size(); ++k) {
+        const QString sPre = sId.left(k);
+        const QString sLi = "<li id=\"L" + sPre + "\"";
+        const QString sUl = "<ul id=\"U" + sPre + "\"";
+        for (QString& l : ln) {
+            if (l.contains(sLi)) {
+                const int c = int(l.indexOf("class=\"clp\""));
+                if (c >= 0)
+                    l.replace(c, 11, "class=\"exp\"");
+                if (k == sId.size()) {
+                    const int a = int(l.indexOf("<a "));
+                    const int g = a < 0 ? -1 : int(l.indexOf('>', a));
+                    const int e = g < 0 ? -1 : int(l.indexOf("</a>", g));
+                    if (e > g) {
+                        l.insert(e, "</span>");
+                        l.insert(g + 1, "<span class=\"act\">");
+                    }
+                }
+            } else if (l.contains(sUl)) {
+                const int c = int(l.indexOf("class=\"clp\""));
+                if (c >= 0)
+                    l.replace(c, 11, "class=\"exp\" style=\"display:block\"");
+            }
+        }
+    }
+    return ln.join(CRLF);
+}
+
+QString HtmOut::PageFrame(bool bIcon, bool bFix) const
+{
+    // Transitional: the converted page bodies carry img border and iframe elements.
+    QString s =
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">"
+        + CRLF;
+    s += "<html>" + CRLF + "<head>" + CRLF + "<meta http-equiv=\"Content-Language\" content=\"ja\">" + CRLF;
+    s += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">" + CRLF;
+    if (bIcon)
+        s += "<link rel=\"shortcut icon\" href=\"favicon.ico\">" + CRLF;
+    s += QString("<link rel=\"stylesheet\" type=\"text/css\" href=\"cmn/%1\" media=\"all\">")
+             .arg(bFix ? "page-fx.css" : "page-el.css")
+        + CRLF;
+    s += "<script type=\"text/javascript\" src=\"cmn/menu.js\"></script>" + CRLF;
+    s += "[STYLE]<title>[TITLE]</title>" + CRLF + "</head>" + CRLF + "<body>" + CRLF;
+    s += "<div id=\"vBase\">" + CRLF + "<div id=\"vBack\">" + CRLF;
+    if (bFix) {
+        s += "<div id=\"vLeft\">" + CRLF + "[MENU]<!-- / vLeft --></div>" + CRLF;
+        s += "<div id=\"vRight\">" + CRLF + "[DOC]" + CRLF + "<!-- / vRight --></div>" + CRLF;
+        s += "<!-- / vBack --></div>" + CRLF + "<!-- / vBase --></div>" + CRLF;
+    } else {
+        s += "<div id=\"vRight\">" + CRLF + "[DOC]<!-- / vRight --></div>" + CRLF;
+        s += "<div id=\"vLeft\">[MENU]<!-- / vLeft --></div>" + CRLF;
+        s += "<!-- / vBack --></div>" + CRLF + "<!-- / vBase --></div>" + CRLF;
+    }
+    return s + "</body>" + CRLF + "</html>" + CRLF;
+}
+
+bool HtmOut::HtmTree(bool bIcon, bool bFix)
+{
+    if (!HtmCmn())
+        return false;
+    QSet<qint32> path;
+    sMenu = "<ul>" + CRLF;
+    QString sId = "0";
+    const QList<Row> top = Children(0, 0);
+    for (const Row& r : top) {
+        NxtMnId(sId, 1);
+        TrMnItem(0, 0, r, sId, VisibleChildren(r.nPg) > 0, path);
+    }
+    sMenu += "</ul>" + CRLF;
+    sFrame = PageFrame(bIcon, bFix);
+    sId = "0";
+    for (const Row& r : top) {
+        NxtMnId(sId, 1);
+        if (!TrMnPage(0, r, sId, path))
+            return false;
+    }
+    return true;
+}
+
+// The markers are filled in one pass over the frame: a page text or caption that
+// holds "[MENU]" or "[TITLE]" stays as it was typed.
+static QString fillFrame(const QString& sFrame, const QMap<QString, QString>& val)
+{
+    static const QRegularExpression re("\\[(STYLE|TITLE|MENU|DOC)\\]");
+    QString out;
+    int at = 0;
+    for (auto it = re.globalMatch(sFrame); it.hasNext();) {
+        const auto m = it.next();
+        out += sFrame.mid(at, m.capturedStart() - at) + val.value(m.captured(1));
+        at = int(m.capturedEnd());
+    }
+    return out + sFrame.mid(at);
+}
+
+bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, QSet<qint32>& path)
+{
+    if (r.iHogo == 1
+        && Prompt::MsgBox(r.sCap + " のﾍﾟｰｼﾞは Htm出力保護が指定されていますが、新しくHtm出力してよいですか",
+                          Prompt::YesNo | Prompt::Question)
+            != Prompt::Yes)
+        return true;
+    const QString sMn = TrMnOpen(sId);
+    const QString sFile = FileOf(nPar, r.nPg, r.iLnk);
+    const QString sTitle = r.nPg == nTop ? r.sCap : sTopCap + " | " + r.sCap;
+    QString sCss, sBd;
+    if (!m_host.loadPage(r.nPg, r.sCap) || !m_host.getCssBd(sFd + "/" + sFile, sCss, sBd)) {
+        Msg(r.sCap + " : HTM出力できませんでした");
+        return true;
+    }
+    QString sTx = fillFrame(sFrame, {{"TITLE", Esc::text(sTitle)}, {"STYLE", sCss}, {"DOC", sBd}, {"MENU", sMn}});
+    while (sTx.contains(CRLF + CRLF))
+        sTx.replace(CRLF + CRLF, CRLF);
+    if (!WriteFile(sFile, sTx))
+        return Fail(sFd + "/" + sFile + " を書き込めません｡");
+    Msg(sTitle + "を出力しました");
+    if (path.contains(r.nPg))
+        return true;
+    path.insert(r.nPg);
+    QString sCh = sId;
+    NxtMnId(sCh, 10);
+    bool ok = true;
+    for (const Row& c : Children(r.nPg, r.iCod)) {
+        NxtMnId(sCh, 1);
+        if (!(ok = TrMnPage(r.nPg, c, sCh, path)))
+            break;
+    }
+    path.remove(r.nPg);
+    return ok;
+}

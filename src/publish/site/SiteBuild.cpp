@@ -1,0 +1,318 @@
+// The site build's driver: what a run prepares, the page walk, the change tests
+// and what the user sees at the end. Page assembly is in SitePage.cpp.
+#include "publish/site/SiteBuild.h"
+#include "core/shared/SiteFd.h"
+
+#include "core/UsrDb.h"
+#include "core/zClt.h"
+#include "core/zSvr.h"
+#include "core/shared/sbWait.h"
+#include "platform/base/Prompt.h"
+#include "publish/site/SiteFolders.h"
+#include "publish/site/SiteView.h"
+#include "publish/converter/yHtm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QChar CR('\r');
+
+QDateTime dateOr(const QVariant& v, const QDateTime& def)
+{
+    const QDateTime d = zSvr::vDate(v);
+    return d.isValid() ? d : def;
+}
+
+// A template is a file of the template folder itself: a stored name that
+// climbs out of it would publish any local file.
+bool plainName(const QString& s)
+{
+    return !s.isEmpty() && !s.contains('/') && !s.contains('\\') && s != "." && s != "..";
+}
+
+struct WaitWindow {
+    WaitWindow() { sbWait::cMsg(QStringLiteral("サイトを更新しています")); }
+    ~WaitWindow() { sbWait::cEnd(); }
+};
+} // namespace
+
+void SiteBuild::GetTplNm(const QString& sNo, QString& sTpl) const
+{
+    sTpl.clear();
+    const QString k = CR + sNo.trimmed() + '\t';
+    const int p = int(sTplLst.indexOf(k));
+    if (p < 0)
+        return;
+    const int s = p + int(k.size());
+    const int e = int(sTplLst.indexOf(CR, s));
+    if (e >= 0)
+        sTpl = sTplLst.mid(s, e - s);
+}
+
+void SiteBuild::SetUdtLst(qint32 nNo)
+{
+    QSet<qint64> in{nNo};
+    sUdtLst = "," + QString::number(nNo) + ",";
+    const auto kids = [](qint64 p) {
+        return zSvr::inst().R_Ary("Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = ? Order By inSrt",
+                                  {p});
+    };
+    // Membership stops the cycles that link placements can make.
+    std::function<void(qint64)> add = [&](qint64 p) {
+        const zAry a = kids(p);
+        for (int r = 0; r < a.count(); ++r) {
+            const qint64 c = a(0, r).toLongLong();
+            if (in.contains(c))
+                continue;
+            in.insert(c);
+            sUdtLst += QString::number(c) + ",";
+            add(c);
+        }
+    };
+    const zAry a = kids(nNo);
+    for (int r = 0; r < a.count(); ++r) {
+        const qint64 c = a(0, r).toLongLong();
+        in.insert(c);
+        sUdtLst += QString::number(c) + ",";
+        if (iSiteMd == 2)
+            add(c);
+    }
+}
+
+bool SiteBuild::ChkSync(qint64 nP, qint64 nC) const
+{
+    const QVariantList r =
+        zSvr::inst().R_Row("Select T.dyPub, T.dyUdt_P, (Select dyUdt From msDoc Where noDoc = T.noLfC) From tbTree T "
+                           "Where T.noLfP = ? And T.noLfC = ?",
+                           {nP, nC});
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime pub = dateOr(r.value(0), QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+    return dateOr(r.value(1), now) > pub || dateOr(r.value(2), now) > pub;
+}
+
+bool SiteBuild::ChkSince(qint64 nP, qint64 nC) const
+{
+    const QVariantList r =
+        zSvr::inst().R_Row("Select T.dyUdt_P, (Select dyUdt From msDoc Where noDoc = T.noLfC) From tbTree T "
+                           "Where T.noLfP = ? And T.noLfC = ?",
+                           {nP, nC});
+    const QDateTime now = QDateTime::currentDateTime();
+    return dateOr(r.value(0), now) >= dySince || dateOr(r.value(1), now) >= dySince;
+}
+
+// Every page's latest change includes the top level's, because the top menu
+// on every page shows the top-level captions. A row ends with the value of the
+// larger of its two pages, as they are stamped in ascending order.
+void SiteBuild::SetDyUdtP()
+{
+    zSvr& db = zSvr::inst();
+    const bool own = !db.bInTran() && db.D_Tran(0);
+    const QDateTime d1900(QDate(1900, 1, 1), QTime(0, 0));
+    const QDateTime top = dateOr(db.R_Val("Select Max(dyUdt) From tbTree Where noLfP = 0"), d1900);
+    const zAry pages = db.R_Ary("Select noLfC From tbTree Group By noLfC Order By noLfC");
+    for (int r = 0; r < pages.count(); ++r) {
+        const qint64 n = pages(0, r).toLongLong();
+        QDateTime d = dateOr(db.R_Val("Select Max(dyUdt) From tbTree Where noLfP = ? Or noLfC = ?", {}, {n, n}), d1900);
+        if (top > d)
+            d = top;
+        db.D_ExeSqB("Update tbTree Set dyUdt_P = ? Where noLfP = ? Or noLfC = ?", {d, n, n});
+    }
+    if (own)
+        db.D_Tran(1);
+}
+
+// Steps before the walk; false when the build must stop (the user was told why).
+bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
+{
+    zSvr& db = zSvr::inst();
+    Usr::TrChkLnk(true);
+    if (db.R_Val("Select Count(*) From msDoc Where txBd <> ''", 0).toInt() == 0)
+        SiteFolders::AddHtmCol();
+    if (m_host.GetPrCdNo)
+        m_host.GetPrCdNo(sNoP, sNoC);
+    if (!SiteFolders::SetSiteFld())
+        return false;
+    if (iSiteMd >= 0)
+        db.D_ExeSq("Update msDoc Set dyHtm = Null");
+
+    sCodLst = ",";
+    const zAry cod = db.R_Ary("Select noDoc From msDoc Where boCod = 1 Order By noDoc");
+    for (int r = 0; r < cod.count(); ++r)
+        sCodLst += cod(0, r).toString() + ",";
+
+    const QString sSite = SiteFd();
+    sTplPh = sSite + "/Template/";
+    sTplLst = CR;
+    const zAry tpl = db.R_Ary("Select noDoc, saTpl From tbHtm Where saTpl <> '' Order By noDoc");
+    for (int r = 0; r < tpl.count(); ++r) {
+        const QString sNm = tpl(1, r).toString();
+        if (plainName(sNm) && QFileInfo(sTplPh + sNm).isFile())
+            sTplLst += tpl(0, r).toString() + '\t' + sNm + CR;
+        else
+            Prompt::MsgBox(QStringLiteral("ﾃﾝﾌﾟﾚｰﾄ指定されている ") + CR + sTplPh + sNm + CR + "が存在しません");
+    }
+    if (iSiteMd == -1 || iSiteMd == -2)
+        SetDyUdtP();
+    if (iSiteMd == 1 || iSiteMd == 2)
+        SetUdtLst(qint32(sNoC.toLongLong()));
+
+    if (iSiteMd != -3) {
+        nTopNo =
+            db.R_Val("Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = 0 Order By inSrt", 0).toInt();
+        if (nTopNo > 0) {
+            GetTplNm(QString::number(nTopNo), sTopTpl);
+            sSiteTtl = db.R_Val("Select szTtl From tbHtm Where noDoc = ?", QString(), {nTopNo}).toString();
+            if (m_host.SetSiteTtl)
+                m_host.SetSiteTtl(sSiteTtl);
+        }
+        if (sTopTpl.isEmpty()) {
+            Prompt::MsgBox(QStringLiteral("トップページのテンプレートが指定されていません") + CR
+                           + "Web→サイト出力時の指定の画面で指定して下さい");
+            return false;
+        }
+        if (!QFileInfo(sTplPh).isDir()) {
+            Prompt::MsgBox(QStringLiteral("テンプレートのフォルダが存在しません") + CR + sTplPh
+                           + " に指定のテンプレートを格納して下さい");
+            return false;
+        }
+        if (!QFileInfo(sTplPh + sTopTpl).isFile()) {
+            Prompt::MsgBox(QStringLiteral("トップページのテンプレートが存在しません") + CR + sTplPh + sTopTpl
+                           + " を確認して下さい");
+            return false;
+        }
+    } else {
+        sTopTpl = "tpl_wrk.htm";
+    }
+    sPubPh = sSite + "/pub/";
+    QDir().mkpath(sPubPh);
+    QDir().mkpath(sSite + "/pc_zoom");
+    yHtm& h = yHtm::inst();
+    h.SetKaHtm(true);
+    // Consent to publish linked local files is asked again in every run.
+    h.LnkRun({});
+    nav.SetNdAry();
+    return true;
+}
+
+bool SiteBuild::SiteUdt(bool bView)
+{
+    aWritten.clear();
+    aErr.clear();
+    nConv = 0;
+    if (m_host.ChkUdt && !m_host.ChkUdt())
+        return false;
+    WaitWindow wait;
+    const qint32 nOld = m_host.CurNo ? m_host.CurNo() : 0;
+    m_nSelNo = nOld;
+    QString sTopTpl, sNoP, sNoC;
+    const bool bRun = Prepare(sTopTpl, sNoP, sNoC);
+    if (bRun) {
+        m_path.clear();
+        SiteTree(0, QString(), sTopTpl, QString());
+        if (bShow)
+            Show(bView, sNoP, sNoC);
+    }
+    if (m_host.SetCurNo)
+        m_host.SetCurNo(nOld);
+    if (m_host.ReloadPage)
+        m_host.ReloadPage();
+    if (!aErr.isEmpty()) {
+        // One message for the whole run: a long list is cut, the count stays.
+        QStringList shown = aErr.mid(0, 20);
+        if (aErr.size() > 20)
+            shown << QString("ほか %1 件").arg(aErr.size() - 20);
+        Prompt::MsgBox(QStringLiteral("サイトの更新で次のページを出力できませんでした（前のファイルはそのままです）")
+                           + CR + shown.join(CR),
+                       Prompt::OkOnly | Prompt::Exclamation);
+    }
+    return bRun && aErr.isEmpty();
+}
+
+void SiteBuild::Show(bool bView, const QString& sNoP, const QString& sNoC)
+{
+    if (!bView) {
+        SiteView::ShowSitePg(QString::number(nTopNo), "0");
+        return;
+    }
+    if (m_host.SetCurNo && !sNoC.isEmpty())
+        m_host.SetCurNo(qint32(sNoC.toLongLong()));
+    if (iSiteMd == -3)
+        zClt::inst().A_ViewIE(sTplPh + "tpl_wrk.htm");
+    else
+        SiteView::ShowSitePg(sNoC, sNoP);
+}
+
+// Whether the build mode writes this placement of an unprotected page.
+bool SiteBuild::WriteInMode(qint64 nP, qint64 nC) const
+{
+    switch (iSiteMd) {
+    case 0:
+        return true;
+    case 1:
+    case 2:
+        return sUdtLst.contains("," + QString::number(nC) + ",");
+    case -1:
+        return ChkSync(nP, nC);
+    case -2:
+        return ChkSince(nP, nC);
+    case -3:
+        return nC == m_nSelNo;
+    default:
+        return false;
+    }
+}
+
+void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, const QString& sCrumb)
+{
+    // The children of a dated-list page are written with it.
+    if (!sNoP.isEmpty() && sCodLst.contains("," + sNoP + ","))
+        return;
+    const qint64 nP = (iLv == 0 || sNoP.isEmpty()) ? 0 : sNoP.toLongLong();
+    const zAry a = zSvr::inst().R_Ary("Select noLfC, szDoc, boLnk, boHogo From tbTree "
+                                      "Where noLfP = ? And COALESCE(boHide, 0) = 0 Order By inSrt",
+                                      {nP});
+    if (a.isEmpty())
+        return;
+    yHtm& h = yHtm::inst();
+    m_path.insert(nP);
+    for (int r = 0; r < a.count(); ++r) {
+        const qint64 nC = a(0, r).toLongLong();
+        const QString sC = QString::number(nC);
+        const int iLnk = a(2, r).toInt();
+        if (iLv == 0) {
+            sMnTop = SiteNav::TopMenu(r, false);
+            sMnTopDD = SiteNav::TopMenu(r, true);
+        }
+        const QString sFile = h.HsFName(QString::number(nP), sC, iLnk, false);
+        const QString sCr = SiteNav::Crumb(sCrumb, sFile, a(1, r).toString());
+        QString sOwn;
+        if (iSiteMd != -3)
+            GetTplNm(sC, sOwn);
+        const QString sRowTpl = sOwn.isEmpty() ? sTpl : sOwn;
+        // A protected page keeps the file the user put there; one without a file yet is
+        // written, since menus and neighbours lead to it.
+        const bool bProt = a(3, r).toInt() != 0;
+        if (!bProt || (iSiteMd != -3 && !QFileInfo::exists(sPubPh + sFile))) {
+            const bool bWrite = bProt || WriteInMode(nP, nC);
+            if (bWrite) {
+                const QString sSide = nav.MkLeftMn(nP, nC);
+                const bool bOk = PutPage(iLv, qint32(nC), sPubPh + sFile, iLnk, sTplPh + sRowTpl, sCr, sSide);
+                if (iSiteMd == -3) {
+                    m_path.remove(nP);
+                    return;
+                }
+                // Only a page that was written counts as published.
+                if (bOk && iSiteMd != 1 && iSiteMd != 2) {
+                    bool bStamp = false;
+                    Usr::SetTrDy(QString::number(nP), sC, bStamp, true);
+                }
+                QCoreApplication::processEvents();
+            }
+        }
+        if (!m_path.contains(nC))
+            SiteTree(iLv + 1, sC, sRowTpl, sCr);
+    }
+    m_path.remove(nP);
+}

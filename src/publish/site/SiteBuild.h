@@ -1,0 +1,113 @@
+#pragma once
+// The site build: walks the page tree and writes the site's pages from the
+// templates with their navigation, reusing each page's stored head and body
+// while they are newer than the page. It has no window: the main window (or a
+// test, or a benchmark) answers for the editor and the browser through Host.
+//
+// Modes (iSiteMd): 0 all pages, 1 the current node and its children, 2 the
+// current node and everything below, -1 the placements changed since they were
+// last published, -2 those changed since dySince, -3 the current page written
+// over the template preview "tpl_wrk.htm".
+#include "publish/site/SiteNav.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class SiteBuild {
+public:
+    // What the build needs of its host. Every member may be left empty.
+    struct Host {
+        // Settles unsaved edits of the page being edited; false when the user cancels.
+        std::function<bool()> ChkUdt;
+        // Converts stored page data into the head and body of the page file sFL
+        // (pictures are written beside it). False when the page could not be converted.
+        std::function<bool(const QByteArray& yDt, const QString& sFL, QString& sHd, QString& sBd)> GetHtm;
+        // The host's current page (the converter asks the host for its head data).
+        std::function<qint32()> CurNo;
+        std::function<void(qint32)> SetCurNo;
+        // The site title, read by the host's head data.
+        std::function<void(const QString&)> SetSiteTtl;
+        // Parent and page of the selected tree node.
+        std::function<void(QString& sNoP, QString& sNoC)> GetPrCdNo;
+        // Reloads the current page into the editor after the build.
+        std::function<void()> ReloadPage;
+    };
+
+    explicit SiteBuild(Host host) : m_host(std::move(host)) { }
+
+    // Runs one build in mode iSiteMd; afterwards shows the selected placement's
+    // page (bView) or the top page. False when the build stopped or a page could
+    // not be written (the user has been told which).
+    bool SiteUdt(bool bView);
+
+    int iSiteMd = 0;
+    QDateTime dySince; // the date of mode -2
+    bool bShow = true; // show the result in the browser
+
+    // --- after a run (tests and the benchmark read these) ---
+    QStringList aWritten; // paths written by the run, in order
+    QStringList aErr; // the problems reported at the end
+    int nConv = 0; // pages converted (not taken from the stored HTML)
+
+    // --- the parts of one run, callable on their own ---
+    // "," + page + "," for each page whose children form a dated list.
+    QString sCodLst;
+    QString sTplLst; // CR, then page TAB template CR per page with its own template
+    QString sUdtLst;
+    QString sPubPh, sTplPh; // "…/Site/<db>/pub/" and "…/Site/<db>/Template/"
+    qint32 nTopNo = 0;
+    QString sSiteTtl;
+    QString sMnTop, sMnTopDD;
+    SiteNav nav;
+
+    void GetTplNm(const QString& sNo, QString& sTpl) const;
+    void SetUdtLst(qint32 nNo);
+    bool ChkSync(qint64 nP, qint64 nC) const;
+    bool ChkSince(qint64 nP, qint64 nC) const;
+    bool WriteInMode(qint64 nP, qint64 nC) const;
+    static void SetDyUdtP();
+    void SiteTree(int iLv, const QString& sNoP, const QString& sTpl, const QString& sCrumb);
+
+    // Page assembly.
+    bool PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb, QString sSide);
+    // Merges head and body into the template text, which becomes the page; false
+    // when either has no body to take.
+    bool MrgTpl(QString& sTpl, QString& sHd, const QString& sBd) const;
+    // Replaces the content of the element carrying sId up to sEnd; false when the
+    // element is there without its end (the page is then left as it was).
+    static bool RepById(QString& sPage, QString sId, const QString& sEnd, const QString& sNew);
+    // Puts the dated list of the page's children before the body's end.
+    static bool CodTable(qint32 nNo, QString& sBd);
+    void PutCodPgs(const QString& sTpl, const QString& sHd, const QString& sLst, bool bRoot);
+    void PutSubPath(const QString& sTpl, const QString& sHd, const QString& sSbP, bool bRoot);
+    // Link values of generated menus on a page at the site root, and of the
+    // template's own href and src attributes between the root and "pub".
+    static void RootHref(QString& sTx);
+    static void TplToRoot(QString& sTx);
+    static void TplToPub(QString& sTx);
+    // An extra page's name: a relative path below "pub" without "..".
+    static bool SafeSubPath(const QString& sEntry);
+
+private:
+    struct Stored {
+        bool bRow = false;
+        bool bCod = false;
+        QString sHd, sBd;
+    };
+    // The page's stored head and body, converted again first when they are older
+    // than the page. bRow false when the page has no row; false on a failed conversion.
+    bool PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Stored& st);
+    bool Write(const QString& sPath, const QString& sTx);
+    void Fail(const QString& sMsg) { aErr << sMsg; }
+    bool Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC);
+    void Show(bool bView, const QString& sNoP, const QString& sNoC);
+
+    Host m_host;
+    QSet<qint64> m_path; // pages on the way down (link placements can form cycles)
+    qint32 m_nSelNo = 0; // the selected node's page
+};

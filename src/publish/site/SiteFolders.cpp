@@ -1,0 +1,94 @@
+#include "publish/site/SiteFolders.h"
+#include "core/shared/SiteFd.h"
+
+#include "core/shared/Globals.h"
+#include "core/zSvr.h"
+#include "platform/base/Prompt.h"
+#include "publish/converter/yHtm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#ifndef MIVORY_RESOURCE_DIR
+#define MIVORY_RESOURCE_DIR ""
+#endif
+
+namespace SiteFolders {
+
+QString Shipped(const QString& sSub)
+{
+    // Beside the installed program first, then the source tree the program was built from.
+    const QString sInst = QDir(QCoreApplication::applicationDirPath()).filePath("../share/mivory/" + sSub);
+    if (QFileInfo(sInst).isDir())
+        return QDir::cleanPath(sInst);
+    const QString env = qEnvironmentVariable("MIVORY_SOURCE_DIR");
+    return (env.isEmpty() ? QString(MIVORY_RESOURCE_DIR) : env + "/resources") + "/" + sSub;
+}
+
+QString ShippedSite() { return Shipped("site/Moto"); }
+
+QString ShippedHtm() { return Shipped("htm/Moto"); }
+
+// An empty folder is seeded like a missing one: an earlier set-up may have made
+// it from a missing source, and there is nothing of the user's in it to keep.
+bool CpyFld(const QString& sSrc, const QString& sDst)
+{
+    if (QFileInfo(sDst).isDir() && !QDir(sDst).isEmpty())
+        return true;
+    if (!QDir().mkpath(sDst))
+        return false;
+    bool ok = true;
+    for (const QString& f : QDir(sSrc).entryList(QDir::Files)) {
+        QFile::remove(sDst + "/" + f);
+        ok = QFile::copy(sSrc + "/" + f, sDst + "/" + f) && ok;
+    }
+    return ok;
+}
+
+bool SeedMoto()
+{
+    const QString sSrc = ShippedSite(), sDst = gUsrFd + "Site/Moto";
+    // Without the shipped template there is nothing to seed: no empty template.
+    if (!QFileInfo(sSrc).isDir())
+        return false;
+    bool ok = CpyFld(sSrc, sDst);
+    for (const char* d : {"cmn", "pub", "Template"})
+        ok = CpyFld(sSrc + "/" + d, sDst + "/" + d) && ok;
+    return ok;
+}
+
+bool HasTemplate(const QString& sSite) { return !QDir(sSite + "/Template").entryList(QDir::Files).isEmpty(); }
+
+bool SetSiteFld()
+{
+    const QString sSrc = gUsrFd + "Site/Moto", sDst = SiteFd();
+    // A database that was opened, not made in the program, meets no template site yet.
+    if (!HasTemplate(sSrc))
+        SeedMoto();
+    if (!HasTemplate(sSrc)) {
+        Prompt::MsgBox(QStringLiteral("ｻｲﾄのﾃﾝﾌﾟﾚｰﾄが見つからないため、ｻｲﾄのﾌｫﾙﾀﾞを用意できませんでした") + '\n' + sSrc
+                           + "/Template/\n" + ShippedSite() + "/Template/",
+                       Prompt::Exclamation);
+        return false;
+    }
+    bool ok = CpyFld(sSrc, sDst);
+    for (const char* d : {"cmn", "pub", "Template"})
+        ok = CpyFld(sSrc + "/" + d, sDst + "/" + d) && ok;
+    if (!ok)
+        Prompt::MsgBox(QStringLiteral("ｻｲﾄのﾌｫﾙﾀﾞ(") + sDst + QStringLiteral(")にﾃﾝﾌﾟﾚｰﾄを複写できませんでした"),
+                       Prompt::Exclamation);
+    return ok;
+}
+
+void AddHtmCol()
+{
+    zSvr& db = zSvr::inst();
+    bool ok = false;
+    qint64 n = 0;
+    for (const char* c : {"saTgs TEXT", "txHd TEXT", "txBd TEXT", "dyHtm TIMESTAMP"})
+        db.D_ExeSq(QString("Alter Table msDoc Add ") + c, ok, n, true);
+}
+
+} // namespace SiteFolders

@@ -1,0 +1,397 @@
+// One page of the site from its template: the stored (or freshly converted)
+// head and body, the menus and breadcrumb put into the template's elements,
+// the dated list and the extra pages written along with it.
+#include "publish/site/SiteBuild.h"
+#include "core/shared/SiteFd.h"
+#include "platform/base/Esc.h"
+
+#include "core/zSvr.h"
+#include "platform/base/Codec.h"
+#include "publish/converter/OutSteps.h"
+#include "publish/converter/yHtm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+const QChar CR('\r');
+const auto CI = Qt::CaseInsensitive;
+
+// Rewrites the value of every href and src attribute; nothing else of the text
+// (page content, external addresses in it) is touched.
+void eachLink(QString& s, const std::function<QString(const QString& sAttr, const QString& sVal)>& f)
+{
+    static const QRegularExpression re(R"(\b(href|src)(\s*=\s*)(["'])(.*?)\3)",
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    qsizetype last = 0;
+    auto it = re.globalMatch(s);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += s.mid(last, m.capturedStart(4) - last);
+        out += f(m.captured(1).toLower(), m.captured(4));
+        last = m.capturedEnd(4);
+    }
+    if (last == 0)
+        return;
+    out += s.mid(last);
+    s = out;
+}
+
+// An address that leaves the site's relative paths alone: a scheme, an anchor
+// or a path from the server's root.
+bool external(const QString& v)
+{
+    static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]*:");
+    return v.isEmpty() || v.startsWith('#') || v.startsWith('/') || scheme.match(v).hasMatch();
+}
+
+void dropPubUp(QString& s)
+{
+    eachLink(s, [](const QString&, const QString& v) { return v.startsWith("../pub/") ? v.mid(7) : v; });
+}
+
+QString readTpl(const QString& sPath)
+{
+    QString t;
+    if (!QFileInfo(sPath).isFile() || !Codec::readUtf8File(sPath, t))
+        return QString();
+    return t;
+}
+
+QString page(qint64 n) { return QString("ページ %1: ").arg(n); }
+} // namespace
+
+void SiteBuild::RootHref(QString& sTx)
+{
+    eachLink(sTx, [](const QString& a, const QString& v) {
+        if (a != "href" || external(v))
+            return v;
+        return v.startsWith("../") ? v.mid(3) : "pub/" + v;
+    });
+}
+
+void SiteBuild::TplToRoot(QString& sTx)
+{
+    eachLink(sTx, [](const QString&, const QString& v) { return v.startsWith("../") ? v.mid(3) : v; });
+}
+
+void SiteBuild::TplToPub(QString& sTx)
+{
+    eachLink(sTx, [](const QString& a, const QString& v) {
+        if (external(v) || v.startsWith("../"))
+            return v;
+        if (v.startsWith("pub/"))
+            return v.mid(4);
+        return a == "href" || a == "src" ? "../" + v : v;
+    });
+}
+
+bool SiteBuild::SafeSubPath(const QString& sEntry)
+{
+    if (sEntry.isEmpty() || sEntry.startsWith('/') || sEntry.contains('\\') || sEntry.contains(':'))
+        return false;
+    for (const QString& part : sEntry.split('/'))
+        if (part.isEmpty() || part == "." || part == "..")
+            return false;
+    return true;
+}
+
+bool SiteBuild::RepById(QString& sPage, QString sId, const QString& sEnd, const QString& sNew)
+{
+    sId.replace('\'', '"');
+    const int p = int(sPage.indexOf(sId, 0, CI));
+    if (p < 0)
+        return true;
+    const int g = int(sPage.indexOf('>', p));
+    const int e = g < 0 ? -1 : int(sPage.indexOf(sEnd, g + 1));
+    if (e < 0)
+        return false;
+    // The character after the start tag (its line end) stays; an element with
+    // nothing between its tags keeps its end tag whole.
+    const int keep = qMin(g + 2, e);
+    sPage = sPage.left(keep) + sNew + sPage.mid(e);
+    return true;
+}
+
+bool SiteBuild::CodTable(qint32 nNo, QString& sBd)
+{
+    const zAry a = zSvr::inst().R_Ary("Select T.noLfC, T.szDoc, D.txDoc From msDoc D, tbTree T "
+                                      "Where COALESCE(T.boHide, 0) = 0 And T.noLfP = ? And T.noLfC = D.noDoc "
+                                      "Order By T.dyUdt Desc",
+                                      {nNo});
+    if (a.isEmpty())
+        return true;
+    const int b = int(sBd.indexOf("</body>", 0, CI));
+    if (b < 0)
+        return false;
+    yHtm& h = yHtm::inst();
+    QString sTab =
+        "<table width=^100%^ cellpadding=^0pt^>|<colgroup>|@<col width=^30%^>|@<col width=^70%^>|</colgroup>|";
+    sTab.replace('^', '"').replace('|', "\r\n").replace('@', "  ");
+    for (int r = 0; r < a.count(); ++r) {
+        // The page text is cut on a character, then escaped, so no character or
+        // entity is split.
+        QString sTx = a(2, r).toString();
+        if (sTx.size() > 255)
+            sTx.truncate(sTx.at(254).isHighSurrogate() ? 254 : 255);
+        sTab += "<tr>\r\n  <td><a href=\"" + Esc::attr(Esc::urlPath(h.HsFName("", a(0, r).toString(), 0, false)))
+            + "\">" + Esc::text(a(1, r).toString()) + "</a></td>\r\n  <td>" + Esc::text(sTx) + "</td>\r\n</tr>\r\n";
+    }
+    sTab += "</table>\r\n";
+    sBd.insert(b, sTab);
+    return true;
+}
+
+bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Stored& st)
+{
+    zSvr& db = zSvr::inst();
+    const QVariantList r =
+        db.R_Row("Select boCod, obDoc, dyUdt, dyHtm, txHd, txBd, noDoc From msDoc Where noDoc = ?", {nNo});
+    st = Stored();
+    if (r.size() < 7 || !r.value(6).isValid())
+        return true;
+    st.bRow = true;
+    st.bCod = r.value(0).toInt() == 1;
+    st.sHd = r.value(4).toString();
+    st.sBd = r.value(5).toString();
+    const QDateTime dyUdt = zSvr::vDate(r.value(2)), dyHtm = zSvr::vDate(r.value(3));
+    const bool bChanged = bSinceRule && iSiteMd == -2 && dyUdt.isValid() && dyUdt > dySince;
+    if (!st.sHd.isEmpty() && !st.sBd.isEmpty() && !bChanged && dyHtm.isValid() && dyUdt.isValid() && dyHtm > dyUdt)
+        return true;
+    // Only a page that converted is stored and published; a failed one keeps
+    // its stored text and its old file.
+    QString sHd, sBd;
+    if (!m_host.GetHtm || !m_host.GetHtm(r.value(1).toByteArray(), sOut, sHd, sBd) || sBd.isEmpty()) {
+        Fail(page(nNo) + "文書をHTMLに変換できませんでした");
+        return false;
+    }
+    ++nConv;
+    if (!db.D_ExeSqB("Update msDoc Set txHd = ?, txBd = ?, dyHtm = ? Where noDoc = ?",
+                     {sHd, sBd, QDateTime::currentDateTime(), nNo})) {
+        Fail(page(nNo) + "変換したHTMLを保存できませんでした");
+        return false;
+    }
+    st.sHd = sHd;
+    st.sBd = sBd;
+    return true;
+}
+
+bool SiteBuild::Write(const QString& sPath, const QString& sTx)
+{
+    const QString sSite = QDir::cleanPath(SiteFd()) + "/";
+    const QString sFile = QDir::cleanPath(sPath);
+    if (!sFile.startsWith(sSite)) {
+        Fail(sPath + " はサイトのフォルダの外にあるため書き込みませんでした");
+        return false;
+    }
+    QDir().mkpath(QFileInfo(sFile).absolutePath());
+    // The old page stays until the new one is whole in its place; a link in its
+    // place is replaced, never followed out of the site folder.
+    if (QFileInfo(sFile).isSymLink())
+        QFile::remove(sFile);
+    if (OutSteps::failed(QStringLiteral("site-page")) || !Codec::writeUtf8File(sFile, sTx, true)) {
+        Fail(sFile + " に書き込めませんでした");
+        return false;
+    }
+    aWritten << sFile;
+    return true;
+}
+
+bool SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
+                        QString sSide)
+{
+    bool bRoot = false;
+    if (iSiteMd != -3 && sOut.contains("pub/../")) {
+        bRoot = true;
+        sOut.replace("pub/../", "");
+        RootHref(sCrumb);
+        RootHref(sSide);
+    }
+    if (m_host.SetCurNo)
+        m_host.SetCurNo(nNo);
+    Stored st;
+    if (!PageHtml(nNo, sOut, true, st) || !st.bRow)
+        return false;
+    if (st.bCod && !CodTable(nNo, st.sBd)) {
+        Fail(page(nNo) + "本文に </body> がないため日付順の一覧を入れられません");
+        return false;
+    }
+    QString sTpl = readTpl(sTplPath);
+    if (sTpl.isEmpty())
+        return false;
+    QString sTop = sTpl.contains("<!-- uTop DropDown -->", CI) ? sMnTopDD : sMnTop;
+    if (bRoot) {
+        RootHref(sTop);
+        TplToRoot(sTpl);
+        TplToRoot(st.sHd);
+    }
+    const QString sCr = iLv == 0 ? QString() : sCrumb + "\r\n" + QString(8, ' ');
+    const struct {
+        const char* sId;
+        const char* sEnd;
+        const QString& sNew;
+    } parts[] = {{"id='uTop'", "</ul>", sTop}, {"id='dPan'", "</div>", sCr}, {"id='uLeft'", "</ul>", sSide}};
+    for (const auto& p : parts)
+        if (!RepById(sTpl, p.sId, p.sEnd, p.sNew)) {
+            Fail(page(nNo) + "テンプレートの " + QString(p.sId).replace('\'', '"') + " の後に " + p.sEnd
+                 + " がありません");
+            return false;
+        }
+    if (iLnk == 0 && iSiteMd != -3) {
+        if (sCodLst.contains("," + QString::number(nNo) + ",")) {
+            const zAry k = zSvr::inst().R_Ary(
+                "Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = ? Order By inSrt", {nNo});
+            QStringList l;
+            for (int r = 0; r < k.count(); ++r)
+                l << k(0, r).toString();
+            if (!l.isEmpty())
+                PutCodPgs(sTpl, st.sHd, l.join(','), bRoot);
+            if (m_host.SetCurNo)
+                m_host.SetCurNo(nNo);
+        }
+        const QString sSbP = zSvr::inst().R_Val("Select saSbP From tbHtm Where noDoc = ?", QString(), {nNo}).toString();
+        if (!sSbP.isEmpty())
+            PutSubPath(sTpl, st.sHd, sSbP, bRoot);
+    }
+    if (!MrgTpl(sTpl, st.sHd, st.sBd)) {
+        Fail(page(nNo) + "テンプレートまたはページに <body> がありません");
+        return false;
+    }
+    nav.SetPrvNxt(sTpl, bRoot ? "../" : "");
+    // The block comes after the document type was set: its line break takes the
+    // page's form.
+    if (yHtm::inst().iDtd >= 2)
+        sTpl.replace("<br>", "<br />");
+    return Write(iSiteMd == -3 ? sTplPath : sOut, sTpl);
+}
+
+bool SiteBuild::MrgTpl(QString& sTpl, QString& sHd, const QString& sBd) const
+{
+    // The page's own style block (when the body carries one) replaces the head's.
+    if (sBd.contains("</style>", CI) && sBd.contains("<style type", CI)) {
+        const int s = int(sBd.indexOf("<style", 0, CI));
+        const int e = int(sBd.indexOf("</style>", s, CI));
+        if (e > s) {
+            const QString sBlk = sBd.mid(s, e - s);
+            const int hs = int(sHd.indexOf("<style", 0, CI));
+            const int he = hs < 0 ? -1 : int(sHd.indexOf("</style>", hs, CI));
+            if (hs >= 0 && he < 0)
+                return false;
+            if (hs >= 0)
+                sHd.replace(hs, he - hs, sBlk);
+            else
+                sHd += sBlk + "</style>";
+        }
+    }
+    const int b = int(sBd.indexOf("<body", 0, CI));
+    const int bg = b < 0 ? -1 : int(sBd.indexOf('>', b));
+    const int tb = int(sTpl.indexOf("<body", 0, CI));
+    if (bg < 0 || tb < 0)
+        return false;
+    const int be = int(sBd.indexOf("</body>", bg, CI));
+    const QString sCt = sBd.mid(bg + 1, be < 0 ? -1 : be - bg - 1);
+    const int cut = qMax(0, tb - 1);
+    const QString sPre = sTpl.left(cut), sFrm = sTpl.mid(cut);
+
+    // The template's style-sheet links go into the page head.
+    static const QRegularExpression reLink("<link rel[^>]*>", QRegularExpression::CaseInsensitiveOption);
+    QString sLinks;
+    for (auto it = reLink.globalMatch(sPre); it.hasNext();)
+        sLinks += it.next().captured(0) + CR;
+    int at = int(sHd.indexOf("<style", 0, CI));
+    if (at < 0)
+        at = int(sHd.indexOf("</head>", 0, CI)); // a head without a style block keeps its links inside
+    if (at < 0)
+        sHd += sLinks;
+    else
+        sHd.insert(at, sLinks);
+
+    QString sPage;
+    const int m = int(sFrm.indexOf("id=\"dMain\"", 0, CI));
+    if (m < 0) {
+        sPage = sTpl; // no place for the content: the template with its menus
+    } else {
+        const int c = qMin(int(sFrm.size()), m + 12);
+        const int d = int(sFrm.indexOf("</div>", c, CI));
+        if (d < 0)
+            return false;
+        sPage = sHd + CR + sFrm.left(c) + CR + sCt + CR + sFrm.mid(d);
+    }
+    if (iSiteMd == -3) {
+        // The template preview reads its style sheet and the page's pictures
+        // from where the preview lies.
+        static const QRegularExpression reNavi(R"(href="\.\./cmn/navi[^"]*?\.css")",
+                                               QRegularExpression::CaseInsensitiveOption);
+        sPage.replace(reNavi, "href=\"../cmn/navi_wrk.css\"");
+        sPage.replace("img src=\"pic/", "img src=\"../pub/pic/");
+        const QString sPic = yHtm::inst().sPfold;
+        sPage.replace("img src=\"" + sPic + "/", "img src=\"../pub/" + sPic + "/");
+    }
+    yHtm::inst().SetDTD(sPage);
+    // Lines end in a single CR, and no line is empty.
+    sPage.replace("\r\n", "\r");
+    sPage.replace('\n', '\r');
+    static const QRegularExpression reBlank("\r{2,}");
+    sPage.replace(reBlank, "\r");
+    sTpl = sPage;
+    return true;
+}
+
+void SiteBuild::PutCodPgs(const QString& sTpl, const QString& sHd, const QString& sLst, bool bRoot)
+{
+    yHtm& h = yHtm::inst();
+    for (const QString& c : sLst.split(',', Qt::SkipEmptyParts)) {
+        const qint32 n = qint32(c.toLongLong());
+        const QString sPath = sPubPh + h.HsFName("", c, 0, false);
+        // The child's own head data belongs to its stored head.
+        if (m_host.SetCurNo)
+            m_host.SetCurNo(n);
+        Stored st;
+        if (!PageHtml(n, sPath, false, st) || !st.bRow || st.sBd.isEmpty())
+            continue;
+        QString sBd = st.sBd, sPage = sTpl, sHead = sHd;
+        dropPubUp(sBd);
+        if (bRoot) {
+            TplToPub(sPage);
+            TplToPub(sHead);
+        }
+        if (!MrgTpl(sPage, sHead, sBd)) {
+            Fail(page(n) + "テンプレートまたはページに <body> がありません");
+            continue;
+        }
+        Write(sPath, sPage);
+    }
+}
+
+void SiteBuild::PutSubPath(const QString& sTpl, const QString& sHd, const QString& sSbP, bool bRoot)
+{
+    for (const QString& raw : sSbP.split(',')) {
+        const QString e = raw.trimmed();
+        if (e.isEmpty())
+            continue;
+        if (!SafeSubPath(e)) {
+            Fail("追加ページ " + e + " はサイトのフォルダの中を指していないため出力しませんでした");
+            continue;
+        }
+        const QString sTx0 = readTpl(sTplPh + e);
+        if (!QFileInfo(sTplPh + e).isFile())
+            continue;
+        if (sTx0.isEmpty())
+            break;
+        QString sTx = sTx0, sPage = sTpl, sHead = sHd;
+        dropPubUp(sTx);
+        if (bRoot) {
+            TplToPub(sPage);
+            TplToPub(sHead);
+        }
+        if (!MrgTpl(sPage, sHead, sTx)) {
+            Fail("追加ページ " + e + ": テンプレートまたはページに <body> がありません");
+            continue;
+        }
+        Write(sPubPh + e, sPage);
+    }
+}
