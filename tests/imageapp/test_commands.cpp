@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -337,6 +338,52 @@ private slots:
         gWkWd = qRound(1280 * Usr::TwipsPerPixelX());
         gWkHi = qRound(1080 * Usr::TwipsPerPixelY());
         QCOMPARE(fmMain::FrameFit(frame, inner), fitted);
+    }
+
+    // On the display: a stored place whose frame reaches below the screen comes
+    // back with its whole frame on the screen once the window manager framed it.
+    void restoredPlaceKeepsTheFrameOnTheScreen()
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            QSKIP("needs an X display with a window manager (scripts/with-display.sh could not start one)");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        // The inner area ends on the area's last row, so the frame's lower edge lies below it.
+        const QRect place(area.left() + 100, area.bottom() + 1 - 500, 800, 500);
+        yIni& ini = yIni::inst();
+        bool ok = false;
+        ini.GetTxt(gUsrFd + "User.xml", ok);
+        ini.GetGtx("画面");
+        ini.SetVal("LEFT", place.left() * Usr::TwipsPerPixelX());
+        ini.SetVal("TOP", place.top() * Usr::TwipsPerPixelY());
+        ini.SetVal("WIDTH", place.width() * Usr::TwipsPerPixelX());
+        ini.SetVal("HEIGHT", place.height() * Usr::TwipsPerPixelY());
+        ini.SetGtx();
+        ini.SetTxt(ok);
+        QVERIFY(ok);
+        fmMain* fm = window();
+        QVERIFY(QTest::qWaitForWindowExposed(fm));
+        // Framed by the window manager: the frame holds the inner area and more.
+        const auto framedInside = [fm, area] {
+            const QRect f = fm->frameGeometry();
+            return f != fm->geometry() && f.contains(fm->geometry()) && area.contains(f);
+        };
+        const auto where = [fm] {
+            const QRect f = fm->frameGeometry(), g = fm->geometry();
+            return QString("frame %1,%2 %3x%4, inner %5,%6 %7x%8")
+                .arg(f.x())
+                .arg(f.y())
+                .arg(f.width())
+                .arg(f.height())
+                .arg(g.x())
+                .arg(g.y())
+                .arg(g.width())
+                .arg(g.height());
+        };
+        QTRY_VERIFY2(framedInside(), qPrintable(where()));
+        // It stays there: nothing moves it back out once the window is settled.
+        QTest::qWait(300);
+        QVERIFY2(framedInside(), qPrintable(where()));
+        end(fm);
     }
 
     // ---- the macro text ----

@@ -3,6 +3,7 @@
 #include "imageedit/ImgHostWin.h"
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
+#include "platform/image/ImgOps.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "ImgTestUtil.h"
@@ -435,6 +436,46 @@ private slots:
         QCOMPARE(shown, 3);
         QCOMPARE(ed.GetObject()->ToQImage(), before);
         ImgEngine::SetThreadArea(0);
+    }
+
+    // Our own pixel loops look at the cancel between rows: a cancel stops them
+    // where they are and the picture stays as it was.
+    void ownEffectsStopOnCancel_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        for (const char* item : {"ｴﾝﾎﾞｽ", "輪郭", "波", "波紋", "ﾚﾝｽﾞ", "ｷｬﾝﾊﾞｽ", "ﾓｰｼｮﾝ"})
+            QTest::newRow(item) << "効果" << QString(item);
+        QTest::newRow("ｽﾌﾟﾗｲﾝ補正") << "補正"
+                                    << "ｽﾌﾟﾗｲﾝ補正";
+    }
+
+    void ownEffectsStopOnCancel()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        ImgEngine::SetThreadArea(1000);
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString f = write(dir + "/c.bmp", picture(120, 90));
+        ed.pcOpen(0, f, true);
+        ImgEngine* eng = ed.GetObject();
+        const QImage before = eng->ToQImage();
+        // The cancel comes while the worker is at the tenth row.
+        std::atomic_int rows{0};
+        ImgOps::SetRowHook([&] {
+            if (++rows == 10)
+                eng->CancelLoad();
+        });
+        ed.pcAct(group, item);
+        ImgOps::SetRowHook({});
+        ImgEngine::SetThreadArea(0);
+        QCOMPARE(rows.load(), 10);
+        QVERIFY(eng->Cancelled());
+        QCOMPARE(eng->ToQImage(), before);
+        QCOMPARE(ed.UndoCount(), 0);
+        QCOMPARE(ed.EdtMode(), QString("読込"));
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
     }
 
     void printsAtPhysicalSize()

@@ -941,6 +941,7 @@ bool ImgEngine::withCurrent(const std::function<bool(Magick::Image&, int&, bool&
     const qint64 area = qint64(next.img.columns()) * qint64(next.img.rows());
     const int code = runLong(
         [&]() -> int {
+            const ImgOps::RowWatch rows(&m_long.cancel);
             try {
                 Magick::Image& work = next.img;
                 work.modifyImage();
@@ -1019,7 +1020,11 @@ namespace {
 bool onPixels(Magick::Image& im, const std::function<void(QImage&)>& fn)
 {
     QImage q = ImgOps::toQ(im);
+    if (ImgOps::cancelled())
+        return false;
     fn(q);
+    if (ImgOps::cancelled())
+        return false; // a cancelled loop's half-made result is not copied back
     ImgOps::fromQ(im, q);
     return true;
 }
@@ -1076,7 +1081,7 @@ bool ImgEngine::SmoothEdges(const QPolygon& p)
         edges.edge(1);
         const QImage s = ImgOps::toQ(soft), e = ImgOps::toQ(edges);
         return onPixels(im, [&](QImage& q) {
-            for (int y = 0; y < q.height(); ++y)
+            for (int y = 0; y < q.height() && !ImgOps::rowStop(); ++y)
                 for (int x = 0; x < q.width(); ++x) {
                     const QRgb c = e.pixel(x, y);
                     if (qRed(c) + qGreen(c) + qBlue(c) > 96)
@@ -1139,7 +1144,7 @@ bool ImgEngine::Motion(const QPolygon& p, int mask, int length, int angle)
             return onPixels(im, [&](QImage& q) {
                 const int steps = std::clamp(length / 3, 2, 16);
                 const double cx = q.width() / 2.0, cy = q.height() / 2.0;
-                for (int y = 0; y < q.height(); ++y)
+                for (int y = 0; y < q.height() && !ImgOps::rowStop(); ++y)
                     for (int x = 0; x < q.width(); ++x) {
                         int r = 0, g = 0, b = 0;
                         for (int k = 0; k < steps; ++k) {

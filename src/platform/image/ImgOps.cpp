@@ -11,6 +11,14 @@ using MagickCore::Quantum; // QuantumRange names it unqualified
 namespace ImgOps {
 namespace {
 
+thread_local const std::atomic_bool* tCancel = nullptr;
+
+std::function<void()>& rowHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 inline int clamp255(double v) { return v < 0 ? 0 : v > 255 ? 255 : int(std::lround(v)); }
 inline int lum(QRgb c) { return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114 + 500) / 1000; }
 
@@ -34,7 +42,7 @@ QRgb sampleAt(const QImage& src, double x, double y)
 // Replaces every pixel by what a rule makes of it.
 template<typename F> void mapPixels(QImage& img, F&& rule)
 {
-    for (int y = 0; y < img.height(); ++y) {
+    for (int y = 0; y < img.height() && !rowStop(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x)
             line[x] = rule(line[x]);
@@ -45,7 +53,7 @@ template<typename F> void mapPixels(QImage& img, F&& rule)
 template<typename F> void remap(QImage& img, F&& sourceOf)
 {
     const QImage src = img.copy();
-    for (int y = 0; y < img.height(); ++y) {
+    for (int y = 0; y < img.height() && !rowStop(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             double sx = x, sy = y;
@@ -60,7 +68,7 @@ template<typename Near> void diffuse(QImage& img, bool dither, Near&& nearest)
 {
     const int w = img.width(), h = img.height();
     std::vector<float> err(size_t(w + 2) * 3 * 2, 0.f);
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h && !rowStop(); ++y) {
         float* cur = err.data() + size_t((y & 1) * (w + 2) * 3);
         float* nxt = err.data() + size_t(((y + 1) & 1) * (w + 2) * 3);
         std::fill(nxt, nxt + (w + 2) * 3, 0.f);
@@ -87,6 +95,21 @@ template<typename Near> void diffuse(QImage& img, bool dither, Near&& nearest)
 }
 
 } // namespace
+
+RowWatch::RowWatch(const std::atomic_bool* cancel) : m_prev(tCancel) { tCancel = cancel; }
+
+RowWatch::~RowWatch() { tCancel = m_prev; }
+
+bool cancelled() { return tCancel && tCancel->load(std::memory_order_relaxed); }
+
+bool rowStop()
+{
+    if (const auto& hook = rowHook())
+        hook();
+    return cancelled();
+}
+
+void SetRowHook(std::function<void()> hook) { rowHook() = std::move(hook); }
 
 QImage toQ(const Magick::Image& im)
 {
@@ -278,7 +301,7 @@ void emboss(QImage& img, int mask, int edge, int brightness)
     const int dx = dirs[((mask % 8) + 8) % 8][0], dy = dirs[((mask % 8) + 8) % 8][1];
     const QImage src = img.copy();
     const int w = img.width(), h = img.height();
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h && !rowStop(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const QRgb a = src.pixel(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1));
@@ -294,7 +317,7 @@ void mosaic(QImage& img, int cellW, int cellH, const QRect& area)
     cellW = std::max(1, cellW);
     cellH = std::max(1, cellH);
     const QRect r = area.intersected(img.rect());
-    for (int cy = r.top(); cy <= r.bottom(); cy += cellH)
+    for (int cy = r.top(); cy <= r.bottom() && !rowStop(); cy += cellH)
         for (int cx = r.left(); cx <= r.right(); cx += cellW) {
             const int ex = std::min(cx + cellW - 1, r.right()), ey = std::min(cy + cellH - 1, r.bottom());
             long sr = 0, sg = 0, sb = 0, n = 0;
@@ -325,7 +348,7 @@ void outline(QImage& img, int plane, int matrix, int brightness)
     const int w = img.width(), h = img.height();
     auto v = [&](int x, int y) { return val(src.pixel(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1))); };
     const double gain = std::max(1, brightness) / 10.0;
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h && !rowStop(); ++y)
         for (int x = 0; x < w; ++x) {
             double g;
             if (matrix == 1)
@@ -389,7 +412,7 @@ void lens(QImage& img, double magnification, bool paintOutside, const QRect& are
     const QPointF c = QRectF(area).center();
     const double radius = std::max(1.0, std::min(area.width(), area.height()) / 2.0);
     const QImage src = img.copy();
-    for (int y = 0; y < img.height(); ++y)
+    for (int y = 0; y < img.height() && !rowStop(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const double dx = x - c.x(), dy = y - c.y(), r = std::hypot(dx, dy);
             if (r > radius) {
@@ -408,7 +431,7 @@ void canvas(QImage& img, int direction, int depth)
     // A woven texture: joints every 8 pixels, shaded towards the chosen corner.
     const int sx = (direction == 0 || direction == 3) ? 1 : -1;
     const int sy = (direction == 2 || direction == 3) ? 1 : -1;
-    for (int y = 0; y < img.height(); ++y) {
+    for (int y = 0; y < img.height() && !rowStop(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             const int u = ((x * sx) % 8 + 8) % 8, v = ((y * sy) % 8 + 8) % 8;
@@ -445,7 +468,7 @@ void fill(QImage& img, int r, int g, int b)
 
 void denoise(QImage& img, const QImage& median, bool perChannel, int level)
 {
-    for (int y = 0; y < img.height(); ++y) {
+    for (int y = 0; y < img.height() && !rowStop(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         const QRgb* med = reinterpret_cast<const QRgb*>(median.constScanLine(y));
         for (int x = 0; x < img.width(); ++x) {

@@ -4,12 +4,33 @@
 #include <QImage>
 #include <QPolygon>
 #include <QVector>
+#include <atomic>
+#include <functional>
 
 namespace Magick {
 class Image;
 }
 
 namespace ImgOps {
+// Our pixel loops look before each row whether their work was cancelled. The
+// job that runs them names its cancel flag for the thread it runs on.
+class RowWatch {
+public:
+    explicit RowWatch(const std::atomic_bool* cancel);
+    ~RowWatch();
+    RowWatch(const RowWatch&) = delete;
+    RowWatch& operator=(const RowWatch&) = delete;
+
+private:
+    const std::atomic_bool* m_prev;
+};
+// The running work was cancelled: its result will be thrown away.
+bool cancelled();
+// Asked before each row: true stops the loop (the work was cancelled).
+bool rowStop();
+// Tests: called before each row a pixel loop works, on the thread that works it.
+void SetRowHook(std::function<void()> hook);
+
 // Magick++ image <-> ARGB32 QImage (8 bits a channel; alpha 255 without a matte).
 QImage toQ(const Magick::Image& im);
 void fromQ(Magick::Image& im, const QImage& q); // same size; keeps density and comment
