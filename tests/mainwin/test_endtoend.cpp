@@ -205,7 +205,6 @@ private slots:
         const QStringList faults = TestSupport::checkPages(pages, TestSupport::PageAll);
         if (!faults.isEmpty())
             qInfo().noquote() << faults.join('\n');
-        QEXPECT_FAIL("frame set", "The frame set's first page declares no document type", Continue);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 

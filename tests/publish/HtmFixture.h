@@ -10,9 +10,6 @@
 #include "mainwin/DemoDb.h"
 
 #include <QDir>
-#include <QProcess>
-
-#include <QProcess>
 
 inline void defaultFormats()
 {
@@ -43,16 +40,6 @@ inline bool openDemoDb(const QString& home, QString& err)
         return false;
     err = "the demo database does not open";
     return zSvr::inst().D_StDcDb(db);
-}
-
-// Problems xmllint reports for a file (args such as "--html" or "--valid"); empty when clean.
-inline QString xmllintErrors(const QStringList& args, const QString& file)
-{
-    QProcess p;
-    p.start("xmllint", args + QStringList{"--noout", "--nonet", file});
-    p.waitForFinished(60000);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode() == 0 && err.isEmpty() ? QString() : err + "(exit " + QString::number(p.exitCode()) + ")";
 }
 
 // The body of a demo page source file (the text after its "---" line).

@@ -6,6 +6,7 @@
 #include "publish/books/yEpub.h"
 #include "publish/converter/yHtm.h"
 
+#include "HostileDb.h"
 #include "HtmFixture.h"
 #include "TestSupport.h"
 #include "core/HomeSettings.h"
@@ -311,6 +312,47 @@ private slots:
         QCOMPARE(o.iRet, 0);
         QCOMPARE(Prompt::Script::Last().text, QString("タイトルが指定されていません"));
         QCOMPARE(zSvr::inst().R_Val("Select EsCre From kaUsr").toString(), QString("O'Brien"));
+    }
+
+    // Books of the hostile database in every scope, with the alternate address
+    // off and on: epubcheck accepts each, and no script of a title or caption is
+    // live in any of its files. (Last: they leave the hostile database open.)
+    void hostileBooks_data()
+    {
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<int>("root");
+        QTest::addColumn<bool>("web");
+        for (bool web : {false, true}) {
+            const char* tail = web ? ", web address" : ", no web address";
+            QTest::newRow(qPrintable(QString("all pages") + tail)) << 1 << 0 << web;
+            QTest::newRow(qPrintable(QString("node") + tail)) << 2 << int(HostileDb::kRich) << web;
+            QTest::newRow(qPrintable(QString("node and below") + tail)) << 3 << int(HostileDb::kLinks) << web;
+        }
+    }
+    void hostileBooks()
+    {
+        QFETCH(int, scope);
+        QFETCH(int, root);
+        QFETCH(bool, web);
+        if (gDbNm != "hostile") {
+            QString err;
+            QVERIFY2(HostileDb::open(err), qPrintable(err));
+        }
+        if (!web) {
+            gHmMd = 0;
+            gHmUrl.clear();
+        }
+        yEpub w(host());
+        QVERIFY(w.Write(opts(scope), root));
+        const QString book = gUsrFd + "ePub/book.epub";
+        const ptext::TxZipReader z(TestSupport::readFile(book));
+        QVERIFY(z.names().size() > 5);
+        for (const QString& n : z.names())
+            QVERIFY2(!entry(book, n).contains("<script>alert("), qPrintable(n));
+        if (!haveEpubcheck())
+            QSKIP("epubcheck could not be installed: the book cannot be checked");
+        const QString err = epubcheck(book);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
     }
 };
 

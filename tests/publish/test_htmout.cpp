@@ -7,6 +7,7 @@
 #include "publish/converter/OutSteps.h"
 #include "publish/converter/yHtm.h"
 
+#include "HostileDb.h"
 #include "HtmFixture.h"
 #include "PageCheck.h"
 #include "TestSupport.h"
@@ -324,13 +325,16 @@ private slots:
         const QString fr = fileText(sFd + "/" + frameFile);
         QVERIFY(fr.contains("<frame name=\"main\" src=\"1001.htm\">"));
         const QString pg = fileText(sFd + "/2200.htm");
-        QVERIFY(!pg.contains("<!DOCTYPE"));
         QVERIFY(pg.contains("[MENU] と [TITLE]"));
-        if (!QStandardPaths::findExecutable("xmllint").isEmpty())
-            for (const char* f : {"navi.htm", "1001.htm", "2200.htm"}) {
-                const QString err = xmllintErrors({"--html"}, sFd + "/" + f);
-                QVERIFY2(err.isEmpty(), qPrintable(QString(f) + ": " + err));
-            }
+        // Each file declares what it is: the frame set Frameset, the others Transitional.
+        QVERIFY2(fr.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\""),
+                 qPrintable(fr.left(200)));
+        for (const char* f : {"navi.htm", "1001.htm", "2200.htm"})
+            QVERIFY2(fileText(sFd + "/" + f).contains("//DTD HTML 4.01 Transitional//EN"), f);
+        if (const QString missing = TestSupport::pageToolsMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const QStringList faults = TestSupport::checkPages(TestSupport::pagesUnder(sFd));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     // Emptying first removes what an earlier export wrote and nothing else.
@@ -439,6 +443,34 @@ private slots:
         Prompt::Script::Answer(Prompt::No);
         QVERIFY(o.Run(opts(2)));
         QVERIFY(zSvr::inst().D_ExeSq("Delete From tbTree Where noLfP = 2100 And noLfC = 2006"));
+    }
+
+    // The hostile database in both forms, as a browser meets it: every page valid,
+    // every link and picture resolving, no script of a title or caption live.
+    void hostilePages_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("tree menu") << 1;
+        QTest::newRow("frame set") << 2;
+    }
+    void hostilePages()
+    {
+        QFETCH(int, form);
+        if (gDbNm != "hostile") {
+            QString err;
+            QVERIFY2(HostileDb::open(err), qPrintable(err));
+        }
+        HtmOut o(host());
+        Prompt::Script::Answer(Prompt::Yes); // remove the earlier export's files, when asked
+        QVERIFY(o.Run(opts(form, "index.htm")));
+        const QStringList pages = TestSupport::pagesUnder(HtmOut::Folder());
+        QVERIFY2(pages.size() >= 16, qPrintable(pages.join(' ')));
+        for (const QString& p : pages)
+            QVERIFY2(!fileText(p).contains("<script>alert("), qPrintable(p));
+        if (const QString missing = TestSupport::pageToolsMissing(TestSupport::PageAll); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const QStringList faults = TestSupport::checkPages(pages, TestSupport::PageAll);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };
 

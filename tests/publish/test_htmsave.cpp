@@ -6,6 +6,7 @@
 #include "platform/base/Esc.h"
 
 #include "HtmFixture.h"
+#include "PageCheck.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
 #include "mainwin/DemoDb.h"
@@ -61,15 +62,17 @@ private slots:
     }
     void cleanupTestCase() { yHtm::release(); }
 
-    // Every demo page saved as HTML parses without a complaint; titles and
-    // markers typed by the user come out as typed.
-    void demoPagesParse()
+    // Every demo page saved as HTML is valid against the type it declares and its
+    // pictures are where it points; titles and markers typed by the user come out
+    // as typed.
+    void demoPagesAreValid()
     {
-        if (QStandardPaths::findExecutable("xmllint").isEmpty())
-            QSKIP("xmllint (libxml2-utils) could not be installed: the pages cannot be validated");
+        if (const QString missing = TestSupport::pageToolsMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         const QString src = DemoDb::SourceDir() + "/pages";
         const QStringList pages = QDir(src).entryList({"*.txt"}, QDir::Files, QDir::Name);
         QVERIFY(pages.size() >= 5);
+        QStringList saved;
         for (const QString& f : pages) {
             ptext::TxEngine eng;
             DemoDb::FillPage(eng, demoBody(src + "/" + f) + "\n[MENU] [TITLE]\n", src);
@@ -81,9 +84,11 @@ private slots:
                      qPrintable(page.left(200)));
             QVERIFY2(page.contains("<title>A~B 'q' &lt;x&gt; &amp; y</title>"), qPrintable(f));
             QVERIFY2(page.contains("[MENU] [TITLE]"), qPrintable(f));
-            const QString err = xmllintErrors({"--html"}, sFL);
-            QVERIFY2(err.isEmpty(), qPrintable(f + ": " + err + "\n" + page));
+            saved << sFL;
         }
+        // The pages link to each other: all are saved before the links are followed.
+        const QStringList faults = TestSupport::checkPages(saved);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     // The standalone page keeps the pictures the export wrote beside it and
@@ -116,6 +121,10 @@ private slots:
             QVERIFY(QFile::exists(m_out + Esc::fromUrlPath(folder + "/" + p)));
         }
         QVERIFY(!page.contains("file:"));
+        if (const QString missing = TestSupport::pageToolsMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const QStringList faults = TestSupport::checkPages({sFL});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     // A user font name cannot close the style block or a style value: every page
@@ -139,6 +148,10 @@ private slots:
         QVERIFY2(!page.contains("<script") && page.count("<style") == 1, qPrintable(page));
         QVERIFY2(page.contains("font-family:'X/stylescriptalert(1)/scriptstyle'"), qPrintable(page));
         defaultFormats();
+        if (const QString missing = TestSupport::pageToolsMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const QStringList faults = TestSupport::checkPages({sFL});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     // A book page: XML prolog and XHTML 1.1, pictures moved into "Images", and
@@ -160,9 +173,9 @@ private slots:
             QVERIFY2(page.contains("src=\"Images/" + p + "\""), qPrintable(page));
         QVERIFY(page.contains("margin: 20px; "));
         QCOMPARE(yHtm::inst().iDtd, 0);
-        if (!QStandardPaths::findExecutable("xmllint").isEmpty()) {
-            const QString err = xmllintErrors({"--valid"}, sFd + "012.xhtml");
-            QVERIFY2(err.isEmpty(), qPrintable(err + "\n" + page));
+        if (TestSupport::pageToolsMissing().isEmpty()) {
+            const QStringList faults = TestSupport::checkPages({sFd + "012.xhtml"});
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n') + "\n" + page));
         }
 
         QVERIFY(save(eng, m_out + "after.htm", 0));

@@ -7,6 +7,7 @@
 #include "publish/site/SiteFolders.h"
 
 #include "HtmFixture.h"
+#include "PageCheck.h"
 #include "TestSupport.h"
 #include "core/HomeSettings.h"
 #include "core/zDbSchema.h"
@@ -100,13 +101,13 @@ private slots:
         QFile::remove(m_site + "/cmn/favicon.ico");
     }
 
-    // Every demo page converts; its HTML 4.01 form parses without a complaint, and
-    // the same page in the site's XHTML 1.0 Transitional form (the same content
-    // model, readable by an XML validator) is valid against its DTD.
+    // Every demo page converts into a page valid against each document type the
+    // settings offer. (Its links lead to pages only a site build writes: the site
+    // build's tests crawl them.)
     void demoPagesAreValid()
     {
-        if (QStandardPaths::findExecutable("xmllint").isEmpty())
-            QSKIP("xmllint (libxml2-utils) could not be installed: the pages cannot be validated");
+        if (const QString missing = TestSupport::pageToolsMissing(TestSupport::PageValid); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         const QString src = DemoDb::SourceDir() + "/pages";
         const QStringList pages = QDir(src).entryList({"*.txt"}, QDir::Files, QDir::Name);
         QVERIFY(pages.size() >= 5);
@@ -118,15 +119,14 @@ private slots:
             QString page;
             QVERIFY2(convert(eng, sFL, page, QString()), qPrintable(f));
             QVERIFY2(!page.contains("TG_"), qPrintable(f));
-            // Every document type the settings offer; the XHTML ones against their DTD.
             for (int t : {0, 1, 2, 3}) {
                 yHtm::inst().iDtd = t;
                 QString p = page;
                 yHtm::inst().SetDTD(p);
                 const QString out = gUsrFd + "check/" + f + QString::number(t) + ".htm";
                 TestSupport::writeFile(out, p.toUtf8());
-                const QString err = xmllintErrors(t < 2 ? QStringList{"--html"} : QStringList{"--valid"}, out);
-                QVERIFY2(err.isEmpty(), qPrintable(f + ": " + err + "\n" + p));
+                const QStringList faults = TestSupport::checkPages({out}, TestSupport::PageValid);
+                QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n') + "\n" + p));
             }
             yHtm::inst().iDtd = 0;
         }
@@ -285,22 +285,32 @@ private slots:
         QTest::addColumn<QString>("link"); // as the page links it
         QTest::addColumn<QString>("target"); // in this site, written beforehand
         QTest::addColumn<QString>("href"); // what the page links, "*" for a lnk copy
+        QTest::addColumn<QString>("scheme"); // a file address, or a path as the link dialog stores it
         QTest::newRow("climbs out of the name") << "secret/mine.txt"
                                                 << "other/demo/../../secret/mine.txt"
                                                 << ""
-                                                << "*";
+                                                << "*"
+                                                << "file://";
         QTest::newRow("user's folder of the name") << "old/demo/index.htm"
                                                    << "old/demo/index.htm"
                                                    << "index.htm"
-                                                   << "*";
+                                                   << "*"
+                                                   << "file://";
         QTest::newRow("other copy, file there") << "copy/Site/demo/cmn/menu.js"
                                                 << "copy/Site/demo/cmn/menu.js"
                                                 << "cmn/menu.js"
-                                                << "../cmn/menu.js";
+                                                << "../cmn/menu.js"
+                                                << "file://";
         QTest::newRow("other copy, file missing") << "copy/Site/demo/pub/extra#1.txt"
                                                   << "copy/Site/demo/pub/extra#1.txt"
                                                   << ""
-                                                  << "extra%231.txt";
+                                                  << "extra%231.txt"
+                                                  << "file://";
+        QTest::newRow("typed path, name with # ? %") << "files/mine #1?%41.txt"
+                                                     << "files/mine #1?%41.txt"
+                                                     << ""
+                                                     << "*"
+                                                     << "";
     }
     void localFilesNeverOverwrite()
     {
@@ -308,13 +318,14 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, target);
         QFETCH(QString, href);
+        QFETCH(QString, scheme);
         // The climbing link resolves to the very file it names, seen from the site.
         const QString src = TestSupport::writeFile(gUsrFd + source, "theirs");
         if (!target.isEmpty())
             TestSupport::writeFile(m_site + "/" + target, "ours");
         Prompt::Script::Clear();
         Prompt::Script::Answer(Prompt::Yes);
-        QString a = "href=\"file://" + gUsrFd + link + "\"";
+        QString a = "href=\"" + scheme + gUsrFd + link + "\"";
         yHtm::inst().CnvHref(m_site + "/pub/1001.htm", "", a);
         Prompt::Script::Clear();
         QCOMPARE(TestSupport::readFile(src), QByteArray("theirs"));
@@ -339,6 +350,9 @@ private slots:
         l = "file:///home/U/a.jpg";
         yHtm::AbsLink("file:///home/u/Wrk/", l);
         QCOMPARE(l, QString("/home/U/a.jpg"));
+        l = "/home/u/docs/a.txt"; // a path as the link dialog stores it
+        yHtm::AbsLink("file:///home/u/Wrk/", l);
+        QCOMPARE(l, QString("/home/u/docs/a.txt"));
         // Names keep their case and are compared exactly.
         QString p = "/home/U/a.jpg";
         yHtm::inst().RelPath("/home/u/pub/", p);
@@ -367,8 +381,8 @@ private slots:
         QTest::newRow("type 1 without a declaration") << 1 << "<html><br />"
                                                       << "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' "
                                                          "'http://www.w3.org/TR/html4/strict.dtd'>\r\n<html><br>";
-        QTest::newRow("type 5") << 5 << "<html><br>"
-                                << "\r\n<html><br />";
+        QTest::newRow("type 5 keeps its declaration")
+            << 5 << d0 + "\r\n<html><br /><img a/>" << d0 + "\r\n<html><br><img a>";
         QTest::newRow("type 3 break forms")
             << 3 << "<html><br/><BR /><Br>"
             << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Strict//EN' "
@@ -446,13 +460,17 @@ private slots:
         QVERIFY2(map.contains("href=\"../pub/9200_9300.htm\""), qPrintable(map));
         QCOMPARE(map.count(">back<"), 1);
 
-        if (QStandardPaths::findExecutable("xmllint").isEmpty())
-            QSKIP("xmllint (libxml2-utils) could not be installed: the map cannot be validated");
-        QVERIFY2(xmllintErrors({"--html"}, out).isEmpty(), qPrintable(xmllintErrors({"--html"}, out)));
-        QVERIFY(db.D_ExeSq("Update kaUsr Set HiType=2"));
-        yHtm::inst().MakeMap(9000, out, ok);
+        // Valid in every document type the settings offer; its links are to pages
+        // only a site build writes.
+        if (const QString missing = TestSupport::pageToolsMissing(TestSupport::PageValid); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        for (int t : {0, 1, 2, 3}) {
+            QVERIFY(db.D_ExeSqB("Update kaUsr Set HiType=?", {t}));
+            yHtm::inst().MakeMap(9000, out, ok);
+            const QStringList faults = TestSupport::checkPages({out}, TestSupport::PageValid);
+            QVERIFY2(faults.isEmpty(), qPrintable(QString("type %1\n").arg(t) + faults.join('\n')));
+        }
         QVERIFY(db.D_ExeSq("Update kaUsr Set HiType=0"));
-        QVERIFY2(xmllintErrors({"--valid"}, out).isEmpty(), qPrintable(xmllintErrors({"--valid"}, out)));
     }
 
     void siteView()
@@ -512,10 +530,12 @@ private slots:
             QVERIFY2(css.contains(c), c);
         for (const char* f : {"logo.png", "title.png"})
             QVERIFY(QFileInfo(dir + "/cmn/" + f).size() > 0);
-        if (QStandardPaths::findExecutable("xmllint").isEmpty())
-            QSKIP("xmllint (libxml2-utils) could not be installed: the template cannot be checked");
-        const QString err = xmllintErrors({"--html"}, dir + "/Template/" + tpl + ".htm");
-        QVERIFY2(err.isEmpty(), qPrintable(err));
+        // Its links and pictures resolve; the pages made from it are validated by
+        // the site build's tests (its markers stand where content goes).
+        if (const QString missing = TestSupport::pageToolsMissing(TestSupport::PageLinks); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const QStringList faults = TestSupport::checkPages({dir + "/Template/" + tpl + ".htm"}, TestSupport::PageLinks);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     void siteFolders()

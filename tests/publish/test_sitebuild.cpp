@@ -8,7 +8,9 @@
 #include "publish/site/SiteUpload.h"
 #include "publish/converter/yHtm.h"
 
+#include "HostileDb.h"
 #include "HtmFixture.h"
+#include "PageCheck.h"
 #include "TestSupport.h"
 #include "core/HomeSettings.h"
 #include "core/zSvr.h"
@@ -167,15 +169,16 @@ private slots:
         zSvr::inst().D_Close();
     }
 
-    // The whole site, in XHTML 1.0 (validated) and then HTML 4.01 (parsed): the
-    // expected files, valid pages, every link resolving inside the site, nothing
-    // written elsewhere and the publication dates stamped.
+    // The whole site in every document type the settings offer: the expected
+    // files, pages valid against the type they declare, every link and picture
+    // resolving inside the site, nothing written elsewhere and the publication
+    // dates stamped.
     void wholeSite()
     {
         const QStringList skip{"Site/demo/", "Wrk/", "Dbs/demo.txdb"};
         const auto before = filesUnder(gUsrFd, skip);
-        const bool lint = !QStandardPaths::findExecutable("xmllint").isEmpty();
-        for (int type : {2, 0}) {
+        const QString missing = TestSupport::pageToolsMissing();
+        for (int type : {2, 3, 1, 0}) {
             exe("Update kaUsr Set HiType=?", {type});
             const QStringList got = run(0, false);
             // The extra page that climbs out of the site is refused and reported.
@@ -187,16 +190,14 @@ private slots:
                 QVERIFY2(got.contains(f), qPrintable(QString(f) + " not in " + got.join(' ')));
             QVERIFY(!got.contains("pub/1011.htm") && !got.contains("pub/1012.htm"));
             QCOMPARE(got.size(), 12);
-            if (!lint)
+            if (!missing.isEmpty())
                 continue;
-            for (const QString& f : got) {
-                const QString err =
-                    xmllintErrors(type == 2 ? QStringList{"--valid"} : QStringList{"--html"}, m_site + "/" + f);
-                QVERIFY2(err.isEmpty(), qPrintable(f + ": " + err));
-            }
+            QStringList pages;
+            for (const QString& f : got)
+                pages << m_site + "/" + f;
+            const QStringList faults = TestSupport::checkPages(pages);
+            QVERIFY2(faults.isEmpty(), qPrintable(QString("type %1\n").arg(type) + faults.join('\n')));
         }
-        if (!lint)
-            qWarning("xmllint (libxml2-utils) could not be installed: pages were not validated");
 
         // Every relative link and picture of every page resolves inside the site.
         QDirIterator it(m_site, {"*.htm"}, QDir::Files, QDirIterator::Subdirectories);
@@ -236,6 +237,8 @@ private slots:
         QVERIFY(d.value("1002_1003").isValid() && d.value("0_1001").isValid());
         QVERIFY(!d.value("1001_1012").isValid() && !d.value("1001_1011").isValid());
         exe("Update tbHtm Set saSbP = 'extra.htm' Where noDoc = 1006");
+        if (!missing.isEmpty())
+            QSKIP(qPrintable("pages were not validated: " + missing));
     }
 
     // A page's own file name that a browser would read as a fragment or a query
@@ -568,6 +571,37 @@ private slots:
         QVERIFY(noMain.contains("menus") && !noMain.contains(">x<"));
         QString noBody = "<html></html>", hd3 = hd;
         QVERIFY(!b.MrgTpl(noBody, hd3, "<body>x</body>"));
+    }
+
+    // The hostile database's site in every document type: valid pages, links and
+    // pictures that resolve, no script of a title or caption live in a page.
+    // (Last: it leaves the hostile database open.)
+    void hostileSite()
+    {
+        QString err;
+        QVERIFY2(HostileDb::open(err), qPrintable(err));
+        QVERIFY(SiteFolders::SetSiteFld());
+        m_site = SiteFd();
+        m_selP = "0";
+        m_selC = QString::number(HostileDb::kTop);
+        const QString missing = TestSupport::pageToolsMissing(TestSupport::PageAll);
+        for (int type : {0, 1, 2, 3}) {
+            exe("Update kaUsr Set HiType=?", {type});
+            const QStringList got = run(0);
+            QVERIFY2(got.contains(QString("pub/%1.htm").arg(HostileDb::kChainEnd)), qPrintable(got.join(' ')));
+            QStringList pages;
+            for (const QString& f : got) {
+                pages << m_site + "/" + f;
+                QVERIFY2(!text(pages.last()).contains("<script>alert("), qPrintable(f));
+            }
+            if (!missing.isEmpty())
+                continue;
+            const int flags = type == 0 ? TestSupport::PageAll : TestSupport::PageValid | TestSupport::PageLinks;
+            const QStringList faults = TestSupport::checkPages(pages, flags);
+            QVERIFY2(faults.isEmpty(), qPrintable(QString("type %1\n").arg(type) + faults.join('\n')));
+        }
+        if (!missing.isEmpty())
+            QSKIP(qPrintable("pages were not validated: " + missing));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "publish/converter/PageList.h"
 #include "publish/books/WordOut.h"
 
+#include "HostileDb.h"
 #include "HtmFixture.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
@@ -235,6 +236,39 @@ private slots:
         QVERIFY(DocxBook(true).Finish().isEmpty());
         QVERIFY(!DocxBook(true).AddPage("not a package", "TG_1", ""));
         QVERIFY(gPrtNds.isEmpty()); // the partial set is given back
+    }
+
+    // The hostile database in each layout: LibreOffice opens every document and
+    // finds the typed text as it was typed, the chain's last page among it.
+    // (Last: it leaves the hostile database open.)
+    void hostileDocuments()
+    {
+        QString err;
+        QVERIFY2(HostileDb::open(err), qPrintable(err));
+        PageList::Lists l;
+        l.sSet = ".";
+        QVERIFY(PageList::GetNdLst(0, "", "", l));
+        QStringList files;
+        for (int mode : {1, 2, 3}) {
+            WordOut wo(host());
+            const QByteArray doc = wo.Write(mode, 0, l);
+            QVERIFY(!doc.isEmpty());
+            files << TestSupport::writeFile(m_out + QString("hostile%1.docx").arg(mode), doc);
+        }
+        const QString skip = convert(files, "pdf");
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) could not be installed");
+        for (int mode : {1, 2, 3}) {
+            const QString t = run("pdftotext", {m_out + QString("hostile%1.pdf").arg(mode), "-"});
+            const QString why = QString("mode %1\n").arg(mode) + t.left(3000);
+            QVERIFY2(t.contains(HostileDb::hostile()), qPrintable(why));
+            QVERIFY2(t.contains("段 12 "), qPrintable(why));
+            QVERIFY2(t.contains("二つの親の下のページ"), qPrintable(why));
+            QVERIFY2(t.contains("\"c\" 'd'"), qPrintable(why)); // the table
+            QVERIFY2(t.contains("枠の中"), qPrintable(why)); // the text frame
+        }
     }
 };
 

@@ -47,10 +47,10 @@ QString runTool(const QString& program, const QStringList& args, const QStringLi
 
 QString declaredType(const QByteArray& text)
 {
-    static const QRegularExpression doctype(R"re(<!DOCTYPE\s+html\s+PUBLIC\s+"([^"]+)")re",
+    static const QRegularExpression doctype(R"re(<!DOCTYPE\s+html\s+PUBLIC\s+(?:"([^"]+)"|'([^']+)'))re",
                                             QRegularExpression::CaseInsensitiveOption);
     const auto m = doctype.match(QString::fromUtf8(text.left(4096)));
-    return m.hasMatch() ? m.captured(1) : QString();
+    return m.hasMatch() ? m.captured(1) + m.captured(2) : QString();
 }
 
 QString declaredCharset(const QByteArray& text)

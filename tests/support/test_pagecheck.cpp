@@ -62,6 +62,11 @@ private slots:
             << kHtml401 + "<div><iframe src=\"pic.png\"></iframe></div>" + kEnd << "IFRAME";
         QTest::newRow("html401 transitional with a border")
             << kHtml401Loose + "<p><img src=\"pic.png\" alt=\"\" border=\"0\"></p>" + kEnd << QString();
+        QTest::newRow("html401 transitional, single-quoted identifiers")
+            << QByteArray("<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01 Transitional//EN' "
+                          "'http://www.w3.org/TR/html4/loose.dtd'>\n<html><head><title>t</title></head>\n<body>\n")
+                + "<p><img src=\"pic.png\" alt=\"\" border=\"0\"></p>" + kEnd
+            << QString();
         QTest::newRow("xhtml10 strict valid")
             << kXhtml10 + "<p><a href=\"sub/x.css?v=1\">c</a></p>" + kEnd << QString();
         QTest::newRow("xhtml10 strict with a border")

@@ -153,7 +153,7 @@ public:
     // --- State (read by the passes) ------------------------------------------------
     QPointer<QObject> xTx; // the engine (ptext::TxEngine) of the editor that called cOn last
     QString sWkFd; // work folder, ends in "/"
-    int iDtd = 0; // 0-3 site document type, 4 book page (XHTML 1.1), 5 standalone
+    int iDtd = 0; // 0-3 site document type, 4 book page (XHTML 1.1), 5 page of the static frame set
     int iPfold = 1; // picture folder mode: 0 one folder per page
     QString sPfold = "Images"; // shared picture folder name
     bool bIcon = false; // the site has an icon file

@@ -61,9 +61,13 @@ void yHtm::CnvHref(const QString& sFL, const QString& sBase, QString& sAtr)
             sNew = HsFNameX(sP, sC);
         } // else a page outside a partial book without a web address: its text stays, unlinked
     } else if (iDtd != 4) {
+        // A file address is percent-encoded; a path as the link dialog stores it is
+        // a file name as it is, "%" and all.
+        const bool bUrl = sTg.startsWith("file:", CI);
         sNew = sTg;
         AbsLink(sBase, sNew);
-        sNew = DecPath(sNew); // an address of the export, a plain path from here on
+        if (bUrl)
+            sNew = DecPath(sNew); // a plain path from here on
     }
     if (iDtd != 4 && !sNew.isEmpty())
         RelPath(folderOf(sFL), sNew);
@@ -78,7 +82,7 @@ void yHtm::AbsLink(const QString& sBase, QString& sLnk)
     const int f = int(sLnk.indexOf("file://", 0, CI));
     if (f >= 0)
         sLnk.remove(f, 7); // "file:///home/u" is the path "/home/u"
-    if (sBase.isEmpty() || f >= 0)
+    if (sBase.isEmpty() || f >= 0 || sLnk.startsWith('/'))
         return;
     QString b = sBase;
     const int g = int(b.indexOf("file://", 0, CI));

@@ -61,7 +61,7 @@ void yHtm::SetDTD(QString& sHtm) const
         const int h = int(sHtm.indexOf("<head", 0, CI));
         if (h >= 0)
             sHtm = sPre + sHtm.mid(h);
-    } else if (iDtd >= 1) {
+    } else if (iDtd >= 1 && iDtd <= 3) {
         QString sD;
         if (iDtd == 1)
             sD = decl("-//W3C//DTD HTML 4.01//EN", "http://www.w3.org/TR/html4/strict.dtd");
@@ -77,7 +77,9 @@ void yHtm::SetDTD(QString& sHtm) const
         else
             sHtm.prepend(sD + CRLF);
     }
-    const bool bX = iDtd >= 2;
+    // A page of the frame set (type 5) keeps the HTML 4.01 Transitional
+    // declaration its head carries, with the HTML forms.
+    const bool bX = iDtd >= 2 && iDtd <= 4;
     T_EmpTag(sHtm, bX, {"meta", "link", "img", "col ", "area"});
     // Any spelling of the break element ("<BR>", "<br/>") takes the form of the type.
     static const QRegularExpression br("<br\\s*/?>", QRegularExpression::CaseInsensitiveOption);

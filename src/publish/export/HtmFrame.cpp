@@ -9,6 +9,12 @@
 namespace {
 const QString CRLF = "\r\n";
 const QString B2 = "  ";
+// The navigation page's links name their frame, which only the Transitional
+// type allows; the frame-set page is of the Frameset type.
+const QString kNaviType = "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                          "\"http://www.w3.org/TR/html4/loose.dtd\">";
+const QString kFrameType = "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\" "
+                           "\"http://www.w3.org/TR/html4/frameset.dtd\">";
 } // namespace
 
 bool HtmOut::HtmFrame(bool bIcon)
@@ -28,7 +34,7 @@ bool HtmOut::HtmFrame(bool bIcon)
         if (!FrmPage(r.nPg, r.sCap, done))
             return false;
 
-    QString sN = "<html>" + CRLF + "<head>" + CRLF
+    QString sN = kNaviType + CRLF + "<html>" + CRLF + "<head>" + CRLF
         + "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF;
     sN += "<style type=\"text/css\">" + CRLF;
     sN += B2 + "body {line-height:125%}" + CRLF + B2
@@ -38,21 +44,23 @@ bool HtmOut::HtmFrame(bool bIcon)
         + "a:hover{text-decoration:underline;color:#003399}" + CRLF;
     for (int k = 1; k <= iMax; ++k)
         sN += B2 + QString("li.li%1 {margin-left:%2px}").arg(k).arg((k - 1) * 15) + CRLF;
-    sN += "</style>" + CRLF + "<title></title>" + CRLF + "</head>" + CRLF + "<body>" + CRLF + "<ul>" + CRLF;
-    sN += sNav;
-    sN += "</ul>" + CRLF + "</body>" + CRLF + "</html>" + CRLF;
+    sN += "</style>" + CRLF + "<title></title>" + CRLF + "</head>" + CRLF + "<body>" + CRLF;
+    // A list needs an entry: a tree without visible pages gets an empty body.
+    if (!sNav.isEmpty())
+        sN += "<ul>" + CRLF + sNav + "</ul>" + CRLF;
+    sN += "</body>" + CRLF + "</html>" + CRLF;
     if (!WriteFile("navi.htm", sN))
         return Fail(sFd + "/navi.htm を書き込めません｡");
 
     const qint32 nStart =
         zSvr::inst().R_Val("Select noLfC From tbTree Where noLfP = 0 And boHide = 0 Order By inSrt", 1001).toInt();
-    QString sF = "<html>" + CRLF + "<head>" + CRLF
+    QString sF = kFrameType + CRLF + "<html>" + CRLF + "<head>" + CRLF
         + "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF;
     if (bIcon)
         sF += "<link rel=\"shortcut icon\" href=\"favicon.ico\">" + CRLF;
     sF += "<title>" + Esc::text(sTopCap) + "</title>" + CRLF + "</head>" + CRLF;
-    sF += B2 + "<frameset cols=\"250,*\">" + CRLF + B2 + "<frame name=\"contents\" target=\"main\" src=\"navi.htm\">"
-        + CRLF;
+    // A frame has no target of its own: the navigation links name the main frame.
+    sF += B2 + "<frameset cols=\"250,*\">" + CRLF + B2 + "<frame name=\"contents\" src=\"navi.htm\">" + CRLF;
     sF += B2 + "<frame name=\"main\" src=\"" + Esc::attr(Esc::urlPath(FileOf(0, nStart, 0))) + "\">" + CRLF + B2
         + "<noframes>" + CRLF + B2 + "<body>" + CRLF;
     sF += B2 + "<p>このページにはフレームが使用されていますが、お使いのブラウザではサポートされていません。</p>" + CRLF;
