@@ -3,8 +3,8 @@
 // beside the plain Like scan of the same rows, and the longest pause of the
 // window's event loop while the tree's search tab runs the search and shows
 // its hits (the status line repainted at once, as the main window does), beside
-// the query alone on the window's connection and the time until the last hit
-// is in the list.
+// the query alone on the window's connection, the time until the first hits
+// are in the list (or the search ended without any) and until the last one.
 #include "../tests/core/PgTestServer.h"
 #include "BenchUtil.h"
 #include "core/shared/Globals.h"
@@ -65,15 +65,21 @@ static void windowPauses(const QString& path, int pages)
     host.resize(320, 600);
     host.show();
     tree->SetFrame(2);
-    std::printf("%-8s %-16s %8s %14s %14s %14s %8s\n", "pages", "word", "hits", "window pause", "query alone",
-                "all hits in", "ratio");
+    std::printf("%-8s %-16s %8s %14s %14s %14s %14s %8s\n", "pages", "word", "hits", "window pause", "query alone",
+                "first hits in", "all hits in", "ratio");
+    QElapsedTimer all;
+    double firstIn = 0;
+    QObject::connect(tree->lsFind->model(), &QAbstractItemModel::rowsInserted, &host, [&] {
+        if (firstIn == 0)
+            firstIn = all.nsecsElapsed() / 1e6;
+    });
     for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
         const QString word = QString::fromUtf8(w);
         QVariantList binds;
         const QString sql = TreeSearch::Statement(word, binds);
         const double alone = BenchUtil::timed([&] { zSvr::inst().R_Ary(sql, zBinds(binds)); });
-        QElapsedTimer all;
         double allIn = 0;
+        firstIn = 0;
         const double pause = BenchUtil::longestPause({
                                                          [&] { tree->cmbFind->setEditText(word); },
                                                          [&] {
@@ -86,10 +92,12 @@ static void windowPauses(const QString& path, int pages)
                                                              return false;
                                                          if (allIn == 0)
                                                              allIn = all.nsecsElapsed() / 1e6;
+                                                         if (firstIn == 0)
+                                                             firstIn = allIn;
                                                          return true;
                                                      });
-        std::printf("%-8d %-16s %8d %11.1f ms %11.1f ms %11.1f ms %7.2fx  (%s)\n", pages, w, tree->lsFind->count(),
-                    pause, alone, allIn, pause / alone, qPrintable(status->text()));
+        std::printf("%-8d %-16s %8d %11.1f ms %11.1f ms %11.1f ms %11.1f ms %7.2fx  (%s)\n", pages, w,
+                    tree->lsFind->count(), pause, alone, firstIn, allIn, pause / alone, qPrintable(status->text()));
     }
     zSvr::inst().D_Close();
 }

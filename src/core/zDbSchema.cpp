@@ -82,13 +82,17 @@ const QList<Table>& tables()
     return t;
 }
 
+// The pages in title order: the search walks it a batch at a time.
+const char* const kTitleIndex = "CREATE INDEX ixDocSz ON msDoc (szDoc, noDoc)";
+
 // Secondary indexes: the parents of a page, the page identity of the import,
-// and a folder's children in their order (the tree reads a wide folder in
-// ranges of it).
+// a folder's children in their order (the tree reads a wide folder in ranges
+// of it), and the pages by title.
 const char* const kIndexes[] = {
     "CREATE INDEX ixTreeC ON tbTree (noLfC)",
     "CREATE INDEX ixDocRnd ON msDoc (wkRnd)",
     "CREATE INDEX ixTreeSrt ON tbTree (noLfP, inSrt, noLfC)",
+    kTitleIndex,
 };
 
 QString colDef(const Col& c, zSqlDialect::Engine e, bool isKey)
@@ -155,14 +159,28 @@ const char* const kSqliteSearch[] = {
     "INSERT INTO msDocFts (msDocFts) VALUES ('rebuild')",
 };
 
+bool hasTitleIndex(zSvr& db)
+{
+    return db.R_Val(
+                 QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND lower(name) = 'ixdocsz'"),
+                 0)
+               .toInt()
+        > 0;
+}
+
 void ensureSearchIndex(zSvr& db, const QSet<QString>& have)
 {
     if (db.engine() == zSvr::Postgres) {
         // pg_trgm is a trusted extension: the database's owner may add it
         db.D_ExeSq(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
         db.D_ExeSq(QStringLiteral("CREATE INDEX IF NOT EXISTS ixDocTrgm ON msDoc USING gin (txDoc gin_trgm_ops)"));
+        db.D_ExeSq(QString::fromLatin1(kTitleIndex).replace("CREATE INDEX", "CREATE INDEX IF NOT EXISTS"));
         return;
     }
+    // a file made before the title index gains it once; an opening that finds
+    // it writes nothing
+    if (!hasTitleIndex(db))
+        db.D_ExeSq(QString::fromLatin1(kTitleIndex));
     if (have.contains(QStringLiteral("msdocfts")))
         return;
     const bool own = !db.bInTran() && db.D_Tran(0);
@@ -287,6 +305,13 @@ QString SearchCondition(zSvr& db, const QString& word, QVariant& bind)
         return {};
     bind = QString('"' + QString(word).replace('"', QStringLiteral("\"\"")) + '"');
     return QStringLiteral("noDoc In (Select rowid From msDocFts Where msDocFts Match ?)");
+}
+
+QString TitleWalk(zSvr& db)
+{
+    if (db.engine() != zSvr::SQLite || !hasTitleIndex(db))
+        return {};
+    return QStringLiteral(" INDEXED BY ixDocSz");
 }
 
 QString MotoPath() { return gUsrFd + QStringLiteral("Dbs/Moto.txdb"); }

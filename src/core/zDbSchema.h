@@ -23,6 +23,12 @@ bool Upgrade(zSvr& db);
 // substring index, with its bind value; empty where the index cannot serve
 // (short words, no index, or an engine whose Like uses its index by itself).
 QString SearchCondition(zSvr& db, const QString& word, QVariant& bind);
+// The clause after "FROM msDoc" that makes SQLite walk the pages in title order
+// through the title index, so that the first rows of an ordered search come
+// without a sort of all of them (its planner would rather sort the hits of the
+// substring index); empty where the index is missing or the engine chooses well
+// by itself with a Limit.
+QString TitleWalk(zSvr& db);
 // Creates a new SQLite document database file; false when path exists.
 bool CreateFile(const QString& path);
 // The template database under the user-data folder, created when missing.

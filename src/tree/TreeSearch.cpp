@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -18,34 +19,101 @@ Q_DECLARE_METATYPE(uTrXPageRows::Row)
 
 namespace {
 
-constexpr int kFirstBatch = uTrXPageRows::kBatch;
+// More rows than the list shows on a screen.
+constexpr int kFirstBatch = 64;
 constexpr int kMaxBatch = 8192;
 
-// Walks the search's rows into batches that grow as the rows keep coming.
-// False when the statement failed; count holds the rows read.
-bool readRows(zSvr& db, const QString& sql, const QVariantList& binds, const std::atomic<bool>& stop,
+// Walks the hits of a search in title order, a batch per statement, each
+// starting after the last row of the batch before: the first batch costs the
+// rows it walks, not a sort of every hit, and no statement holds the file for
+// the whole search. Untitled pages form a group of their own, first on SQLite
+// and last on PostgreSQL, as an Order By of the title puts them.
+class HitReader {
+public:
+    HitReader(zSvr& db, const TreeSearch::Query& q) : m_db(db), m_q(q) { }
+    bool done() const { return m_phase > 1; }
+    // The next batch of at most n rows; false when the statement failed.
+    bool next(int n, QList<TreeSearch::Row>& out)
+    {
+        QVariantList binds;
+        const QString sq = statement(n, binds);
+        QSqlQuery q;
+        bool ok = false;
+        m_db.R_Rset(sq, q, ok, 0, zBinds(binds));
+        if (!ok)
+            return false;
+        int got = 0;
+        while (q.next()) {
+            ++got;
+            m_started = true;
+            m_no = q.value(0).toInt();
+            m_title = q.value(1).toString();
+            // a page renamed between two batches is listed once
+            if (!m_seen.contains(m_no)) {
+                m_seen.insert(m_no);
+                out.append({m_title, m_no});
+            }
+        }
+        if (q.lastError().isValid())
+            return false;
+        if (got < n) {
+            ++m_phase;
+            m_started = false;
+        }
+        return true;
+    }
+
+private:
+    QString statement(int n, QVariantList& binds) const
+    {
+        const bool nulls = (m_phase == 0) == m_q.nullsFirst;
+        QString sq = QStringLiteral("Select noDoc, szDoc From msDoc") + m_q.walk + QStringLiteral(" Where ");
+        if (nulls) {
+            sq += QStringLiteral("szDoc Is Null");
+            if (m_started) {
+                sq += QStringLiteral(" And noDoc > ?");
+                binds << m_no;
+            }
+        } else if (m_started) {
+            sq += QStringLiteral("(szDoc, noDoc) > (?, ?)");
+            binds << m_title << m_no;
+        } else {
+            sq += QStringLiteral("szDoc Is Not Null");
+        }
+        if (!m_q.where.isEmpty())
+            sq += QStringLiteral(" And ") + m_q.where;
+        binds += m_q.binds;
+        sq += nulls ? QStringLiteral(" Order By noDoc") : QStringLiteral(" Order By szDoc, noDoc");
+        return sq + QStringLiteral(" Limit ") + QString::number(n);
+    }
+
+    zSvr& m_db;
+    const TreeSearch::Query& m_q;
+    int m_phase = 0;
+    bool m_started = false;
+    QString m_title;
+    qint32 m_no = 0;
+    QSet<qint32> m_seen;
+};
+
+// Hands the hits on in batches that grow as they keep coming. False when a
+// statement failed; count holds the rows read.
+bool readRows(zSvr& db, const TreeSearch::Query& query, const std::atomic<bool>& stop,
               const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
     count = 0;
-    QSqlQuery q;
-    bool ok = false;
-    db.R_Rset(sql, q, ok, 0, zBinds(binds));
-    if (!ok)
-        return false;
-    QList<TreeSearch::Row> batch;
+    HitReader r(db, query);
     int size = kFirstBatch;
-    while (!stop && q.next()) {
-        batch.append({q.value(1).toString(), q.value(0).toInt()});
-        ++count;
-        if (batch.size() >= size) {
+    while (!stop && !r.done()) {
+        QList<TreeSearch::Row> batch;
+        if (!r.next(size, batch))
+            return false;
+        count += int(batch.size());
+        if (!batch.isEmpty() && !stop)
             give(batch);
-            batch.clear();
-            size = qMin(size * 2, kMaxBatch);
-        }
+        size = qMin(size * 2, kMaxBatch);
     }
-    if (!batch.isEmpty() && !stop)
-        give(batch);
-    return !q.lastError().isValid();
+    return true;
 }
 
 // Search threads still running; at exit each is stopped and waited for.
@@ -65,19 +133,19 @@ public:
     std::atomic<bool> stop = false;
 
     // On a connection of its own for this search.
-    void runFresh(const zSvr::ReaderSource& src, quint64 gen, const QString& sql, const QVariantList& binds)
+    void runFresh(const zSvr::ReaderSource& src, quint64 gen, const TreeSearch::Query& query)
     {
         zSvr db;
         int count = 0;
-        const bool read = db.D_OpenReader(src) && this->read(db, gen, sql, binds, count);
+        const bool read = db.D_OpenReader(src) && this->read(db, gen, query, count);
         emit done(gen, count, read);
     }
-    // Hands the rows on in batches; false when the statement failed (a file
+    // Hands the rows on in batches; false when a statement failed (a file
     // locked past the wait, a connection lost), count the rows read.
-    bool read(zSvr& db, quint64 gen, const QString& sql, const QVariantList& binds, int& count)
+    bool read(zSvr& db, quint64 gen, const TreeSearch::Query& query, int& count)
     {
         return readRows(
-            db, sql, binds, stop, [&](const QList<TreeSearch::Row>& b) { emit batch(gen, b); }, count);
+            db, query, stop, [&](const QList<TreeSearch::Row>& b) { emit batch(gen, b); }, count);
     }
 
 signals:
@@ -106,14 +174,13 @@ public:
     }
 
     // False when it is busy with another search.
-    bool take(TreeSearchJob* job, const zSvr::ReaderSource& src, quint64 gen, const QString& sql,
-              const QVariantList& binds)
+    bool take(TreeSearchJob* job, const zSvr::ReaderSource& src, quint64 gen, const TreeSearch::Query& query)
     {
         if (m_busy.exchange(true))
             return false;
         QMetaObject::invokeMethod(this, [=, this] {
             int count = 0;
-            const bool read = open(src) && job->read(*m_db, gen, sql, binds, count);
+            const bool read = open(src) && job->read(*m_db, gen, query, count);
             if (!read)
                 m_db.reset(); // the next search opens afresh
             m_idle.start();
@@ -201,15 +268,19 @@ QString TreeSearch::Contains(const QString& word, QVariantList& binds)
         + QStringLiteral("txDoc Like ? Escape '\\'");
 }
 
-QString TreeSearch::Statement(const QString& text, QVariantList& binds)
+QString TreeSearch::Where(const QString& text, QVariantList& binds)
 {
     QStringList conds;
     for (const QString& w : text.trimmed().split(' ', Qt::SkipEmptyParts))
         conds << Contains(w, binds);
-    QString sq = QStringLiteral("Select noDoc, szDoc From msDoc");
-    if (!conds.isEmpty())
-        sq += " Where " + conds.join(QStringLiteral(" And "));
-    return sq + QStringLiteral(" Order By szDoc");
+    return conds.join(QStringLiteral(" And "));
+}
+
+QString TreeSearch::Statement(const QString& text, QVariantList& binds)
+{
+    const QString where = Where(text, binds);
+    return QStringLiteral("Select noDoc, szDoc From msDoc") + (where.isEmpty() ? QString() : " Where " + where)
+        + QStringLiteral(" Order By szDoc, noDoc");
 }
 
 bool TreeSearch::bWordsOk(const QString& text)
@@ -227,11 +298,13 @@ bool TreeSearch::start(const QString& text)
     cancel();
     if (!bWordsOk(text))
         return false;
-    m_binds.clear();
-    m_sql = Statement(text, m_binds);
     zSvr& src = zSvr::inst();
+    m_query = Query();
+    m_query.where = Where(text, m_query.binds);
+    m_query.walk = zDbSchema::TitleWalk(src);
+    m_query.nullsFirst = src.engine() == zSvr::SQLite;
     if (src.bInTran() || !src.bOpen()) {
-        runHere(m_sql, m_binds);
+        runHere();
         return false;
     }
     const quint64 gen = ++m_gen;
@@ -242,10 +315,9 @@ bool TreeSearch::start(const QString& text)
     connect(job, &TreeSearchJob::done, this, &TreeSearch::onDone);
     const zSvr::ReaderSource from = src.readerSource();
     keptStarted = true;
-    if (KeptReader::get().take(job, from, gen, m_sql, m_binds))
+    if (KeptReader::get().take(job, from, gen, m_query))
         return true;
-    QThread* t =
-        QThread::create([job, from, gen, sql = m_sql, binds = m_binds] { job->runFresh(from, gen, sql, binds); });
+    QThread* t = QThread::create([job, from, gen, query = m_query] { job->runFresh(from, gen, query); });
     connect(t, &QThread::finished, job, &QObject::deleteLater);
     connect(t, &QThread::finished, t, &QObject::deleteLater);
     threads().removeAll(nullptr);
@@ -266,12 +338,12 @@ void TreeSearch::cancel()
 
 // skip: rows the list already holds from a second connection that failed
 // after them (the order is the statement's, so they come first here too).
-void TreeSearch::runHere(const QString& sql, const QVariantList& binds, int skip)
+void TreeSearch::runHere(int skip)
 {
     const std::atomic<bool> never = false;
     int count = 0;
     readRows(
-        zSvr::inst(), sql, binds, never,
+        zSvr::inst(), m_query, never,
         [this, &skip](const QList<Row>& b) {
             const int drop = int(qMin<qsizetype>(skip, b.size()));
             skip -= drop;
@@ -300,7 +372,7 @@ void TreeSearch::onDone(quint64 gen, int count, bool read)
     if (read)
         emit finished(count);
     else
-        runHere(m_sql, m_binds, m_given);
+        runHere(m_given);
 }
 
 #include "TreeSearch.moc"

@@ -3,8 +3,10 @@
 // of its own over a second connection, so that a word most pages hold does not
 // stop the window while the database finds and sorts tens of thousands of hits.
 //
-// The hits come back in the query's order in batches, the first one small so
-// that the first screen fills at once. A new search, cancel() or the end of
+// The hits come back in title order in batches, each read by a statement of
+// its own that starts after the last row of the one before, the first one
+// small: the first screen fills after as many rows as it shows, never after
+// all hits are found and sorted. A new search, cancel() or the end of
 // the owner drops the one running: none of its rows reach the owner after
 // that. The search runs on the window's own connection instead when a second
 // one cannot open (a server that asked the window for a password) or read (a
@@ -23,11 +25,22 @@ class TreeSearch : public QObject {
     Q_OBJECT
 public:
     using Row = uTrXPageRows::Row;
+    // A search as its readers walk it.
+    struct Query {
+        QString where; // Where(), empty for all pages
+        QVariantList binds;
+        QString walk; // zDbSchema::TitleWalk of the window's database
+        bool nullsFirst = true; // where untitled pages stand in title order
+    };
+
     explicit TreeSearch(QObject* parent = nullptr);
     ~TreeSearch() override;
 
-    // The statement of a search for text: the pages whose plain text holds
-    // every blank-separated word, ordered by title (all pages without words).
+    // The conditions of a search for text on msDoc: the pages whose plain text
+    // holds every blank-separated word (empty without words: all pages).
+    static QString Where(const QString& text, QVariantList& binds);
+    // The search for text as one statement, ordered by title and among equal
+    // titles by page number: the order the batches give.
     static QString Statement(const QString& text, QVariantList& binds);
     // The condition "the page text holds word" (the index narrows where it
     // can, the Like decides), its values appended to binds.
@@ -51,13 +64,12 @@ signals:
     void finished(int count);
 
 private:
-    void runHere(const QString& sql, const QVariantList& binds, int skip = 0);
+    void runHere(int skip = 0);
     void onBatch(quint64 gen, const QList<uTrXPageRows::Row>& batch);
     void onDone(quint64 gen, int count, bool read);
 
     TreeSearchJob* m_job = nullptr;
     quint64 m_gen = 0;
-    QString m_sql; // the running search, for a rerun on the window's connection
-    QVariantList m_binds;
+    Query m_query; // the running search, for a rerun on the window's connection
     int m_given = 0; // rows of the running search handed to the list
 };

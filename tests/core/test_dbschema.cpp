@@ -183,6 +183,26 @@ private slots:
         QCOMPARE(find("京都と", true), QList<int>{});
     }
 
+    // A file of the current version made before the title index gains it on
+    // its next opening; the opening after that writes nothing.
+    void titleIndexAddedOnce()
+    {
+        const QString f = m_home->filePath("notitle.txdb");
+        QVERIFY(zDbSchema::CreateFile(f));
+        rawFile(f, {"DROP INDEX ixDocSz"});
+        auto titleIndexes = [&] {
+            return db().R_Val("Select Count(*) From sqlite_master Where type = 'index' And name = 'ixDocSz'").toInt();
+        };
+        QVERIFY(db().D_StDcDb(f));
+        QCOMPARE(titleIndexes(), 1);
+        QCOMPARE(zDbSchema::TitleWalk(db()), QString(" INDEXED BY ixDocSz"));
+        db().D_Close();
+        const QByteArray before = TestSupport::readFile(f);
+        QVERIFY(db().D_StDcDb(f));
+        db().D_Close();
+        QCOMPARE(TestSupport::readFile(f), before);
+    }
+
     void otherFilesLeftAlone()
     {
         // An SQLite file of another program opens but is not changed.

@@ -257,6 +257,35 @@ private slots:
         QCOMPARE(h->take(), QStringList({kWait, "msg:３ 件候補がありました"}));
     }
 
+    // Hits read a batch at a time come exactly in the order of one ordered
+    // read: titles shared by many pages across batch ends, untitled and empty
+    // titles, page numbers against the title order, with the substring index
+    // (long words) and without it (short words), and all pages.
+    void manyHitsKeepTheOrderOfOneRead()
+    {
+        QVERIFY(TreeFixture::db().D_Tran(0));
+        for (int i = 0; i < 600; ++i) {
+            const QVariant title = i % 7 == 0 ? QVariant()
+                : i % 5 == 0                  ? QVariant("")
+                                              : QVariant(QString("共通%1").arg(i % 3));
+            QVERIFY(TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                               {9000 - i, title, i % 2 ? "多数の頁 many" : "多数 many"}));
+        }
+        QVERIFY(TreeFixture::db().D_Tran(1));
+        h->tree->SetFrame(2);
+        for (const char* w : {"many", "多数", "多数の頁", "  "}) {
+            QList<qint32> whole;
+            const QString word = QString::fromUtf8(w).trimmed();
+            for (const QVariantList& r :
+                 TreeFixture::db()
+                     .R_Ary("Select noDoc From msDoc Where txDoc Like ? Order By szDoc, noDoc", {'%' + word + '%'})
+                     .rows)
+                whole << r.value(0).toInt();
+            search(QString::fromUtf8(w));
+            QCOMPARE(foundPages(), whole);
+        }
+    }
+
     void blankSearchListsAllPagesByTitle()
     {
         h->tree->SetFrame(2);

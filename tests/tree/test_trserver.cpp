@@ -80,6 +80,36 @@ private slots:
         QCOMPARE(done.first().first().toInt(), scan.size());
     }
 
+    // On the server too the hits read a batch at a time keep the order of one
+    // ordered read (untitled pages last there), across titles many pages share.
+    void manyHitsKeepTheOrderOfOneRead()
+    {
+        QVERIFY(db().D_Tran(0));
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(
+                db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                              {5000 - i, i % 7 ? QVariant(QString("共通%1").arg(i % 3)) : QVariant(), "多数 many"}));
+        QVERIFY(db().D_Tran(1));
+        for (const char* w : {"many", "多数", ""}) {
+            TreeSearch s;
+            QList<qint32> got;
+            connect(&s, &TreeSearch::rows, this, [&](const QList<uTrXPageRows::Row>& b) {
+                for (const uTrXPageRows::Row& r : b)
+                    got << r.no;
+            });
+            QSignalSpy done(&s, &TreeSearch::finished);
+            QVERIFY(s.start(QString::fromUtf8(w)));
+            QTRY_COMPARE(done.size(), 1);
+            QList<qint32> whole;
+            for (const QVariantList& r : db().R_Ary("Select noDoc From msDoc Where txDoc Like ? Order By szDoc, noDoc",
+                                                    {QString("%" + QString::fromUtf8(w) + "%")})
+                                             .rows)
+                whole << r.value(0).toInt();
+            QCOMPARE(got, whole);
+        }
+        QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc > 4000 And noDoc <= 5000"));
+    }
+
     // The second connection reads what the window's has committed and
     // refuses to write.
     void readerReadsOnly()
