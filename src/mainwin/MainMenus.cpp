@@ -88,7 +88,19 @@ bool MenuKeyIsShortcut(const char* key)
     return !(k[0] == 'F' && k[1] >= '1' && k[1] <= '9');
 }
 
-const QList<MenuEntry>& MainMenuTable()
+namespace {
+
+using W = MenuWin;
+
+// An entry one window shows: where the two windows differ, each has its own
+// entry at the same place.
+constexpr MenuEntry only(MenuWin w, MenuEntry e)
+{
+    e.win = w;
+    return e;
+}
+
+const QList<MenuEntry>& allRows()
 {
     static const QList<MenuEntry> t = {
         // 文書ﾌｧｲﾙ
@@ -106,9 +118,11 @@ const QList<MenuEntry>& MainMenuTable()
         {"mnDcDb", 0, "mnExit", 1, "終了(&X)"},
 
         // 文脈: the page context menu, also the tree's right-click menu.
-        {"", 0, "mnDcDb", 1, "文脈(&C)", R::Db},
+        only(W::Main, {"", 0, "mnDcDb", 1, "文脈(&C)", R::Db}),
+        only(W::Edit, {"", 0, "mnDcDb", 1, "文脈(&C)"}),
         {"mnDcDb", 1, "mnTree", 0, "前に新規ﾍﾟｰｼﾞ(&P)", R::TrFirst},
-        {"mnDcDb", 1, "mnTree", 1, "次に新規ﾍﾟｰｼﾞ(&N)", R::TrPage, "F9"},
+        only(W::Main, {"mnDcDb", 1, "mnTree", 1, "次に新規ﾍﾟｰｼﾞ(&N)", R::TrPage, "F9"}),
+        only(W::Edit, {"mnDcDb", 1, "mnTree", 1, "次に新規ﾍﾟｰｼﾞ(&N)", R::TrPage}),
         {"mnDcDb", 1, "mnTree", 2, "下に新規ﾍﾟｰｼﾞ(&D)", R::TrNext},
         {"mnDcDb", 1, "mnTree", 4, "前に移動", R::TrUp},
         {"mnDcDb", 1, "mnTree", 5, "後へ移動", R::TrDown},
@@ -116,19 +130,24 @@ const QList<MenuEntry>& MainMenuTable()
         {"mnDcDb", 1, "mnTree", 8, "ｺﾋﾟ-(&C)", R::TrPage},
         {"mnDcDb", 1, "mnTree", 9, "貼り付け(&P)", R::TrPages},
         {"mnTree", 9, "mnCpT", 0, "既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)"},
-        {"mnDcDb", 1, "mnTree", 11, "現在の文書を複写して次に挿入", R::TrPage},
+        only(W::Main, {"mnDcDb", 1, "mnTree", 11, "現在の文書を複写して次に挿入", R::TrPage}),
+        only(W::Edit, {"mnDcDb", 1, "mnTree", 11, "現在のﾍﾟｰｼﾞを複写して次に挿入", R::TrPage}),
         {"mnDcDb", 1, "mnTree", 12, "一括(複写・移動・削除)", R::TrPage},
-        {"mnTree", 12, "mnTrRet", 0, "複写・移動 (指定ノードから、このノードの下位へ)"},
-        {"mnTree", 12, "mnTrRet", 1, "複写・移動 (このﾉｰﾄﾞの下位を、指定ノードへ)"},
-        {"mnTree", 12, "mnTrRet", 2, "削除 (このﾉｰﾄﾞの下位を)"},
-        {"mnDcDb", 1, "mnTree", 14, "既存のﾍﾟｰｼﾞの文書を複写", R::TrPages},
+        only(W::Main, {"mnTree", 12, "mnTrRet", 0, "複写・移動 (指定ノードから、このノードの下位へ)"}),
+        only(W::Main, {"mnTree", 12, "mnTrRet", 1, "複写・移動 (このﾉｰﾄﾞの下位を、指定ノードへ)"}),
+        only(W::Main, {"mnTree", 12, "mnTrRet", 2, "削除 (このﾉｰﾄﾞの下位を)"}),
+        only(W::Edit, {"mnTree", 12, "mnTrRet", 0, "複写・移動(ここへ)"}),
+        only(W::Edit, {"mnTree", 12, "mnTrRet", 1, "複写・移動(ここから)"}),
+        only(W::Edit, {"mnTree", 12, "mnTrRet", 2, "削除"}),
+        only(W::Main, {"mnDcDb", 1, "mnTree", 14, "既存のﾍﾟｰｼﾞの文書を複写", R::TrPages}),
+        only(W::Edit, {"mnDcDb", 1, "mnTree", 14, "既存のﾍﾟｰｼﾞから文書を複写", R::TrPages}),
         {"mnDcDb", 1, "mnTree", 15, "文書ﾌｧｲﾙから読込(doc,rtf,txt)"},
         {"mnDcDb", 1, "mnTree", 17, "削除(&D)", R::TrPage},
         {"mnDcDb", 1, "mnTree", 18, "名前の変更", R::TrPage},
-        {"mnDcDb", 1, "mnTree", 20, "ﾌﾟﾛﾊﾟﾃｨ", R::TrPage},
-        {"mnDcDb", 1, "mnTree", 21, "現在のﾍﾟｰｼﾞへﾀｸﾞ参照しているﾍﾟｰｼﾞ"},
-        {"mnDcDb", 1, "mnTree", 22, "逆引き"},
-        {"mnDcDb", 1, "mnTree", 24, "独立した編集ﾌｫｰﾑを開く"},
+        only(W::Main, {"mnDcDb", 1, "mnTree", 20, "ﾌﾟﾛﾊﾟﾃｨ", R::TrPage}),
+        only(W::Main, {"mnDcDb", 1, "mnTree", 21, "現在のﾍﾟｰｼﾞへﾀｸﾞ参照しているﾍﾟｰｼﾞ"}),
+        only(W::Main, {"mnDcDb", 1, "mnTree", 22, "逆引き"}),
+        only(W::Main, {"mnDcDb", 1, "mnTree", 24, "独立した編集ﾌｫｰﾑを開く"}),
 
         // 一括: the output procedures.
         {"", 0, "mnDcDb", 2, "一括(&R)", R::Db},
@@ -169,22 +188,28 @@ const QList<MenuEntry>& MainMenuTable()
         {"mnJb", 0, "mnFile", 7, "Wordで開く(&W)", R::ExDoc, "Ctrl+F3"},
 
         // 編集
-        {"", 0, "mnJb", 1, "編集(&E)", R::Db},
+        only(W::Main, {"", 0, "mnJb", 1, "編集(&E)", R::Db}),
+        only(W::Edit, {"", 0, "mnJb", 1, "編集(&E)"}),
         {"mnJb", 1, "mnEdit", 0, "元に戻す(&U)", R::Undo, "Ctrl+Z"},
         {"mnJb", 1, "mnEdit", 1, "やり直し(&R)", R::Redo, "Ctrl+Y"},
         {"mnJb", 1, "mnEdit", 3, "切り取り(&T)", R::Copy},
         {"mnJb", 1, "mnEdit", 4, "ｺﾋﾟｰ(&C)", R::Copy},
         {"mnJb", 1, "mnEdit", 5, "貼り付け", R::Paste},
-        {"mnEdit", 5, "mnPast", 0, "ｵﾌﾞｼﾞｪｸﾄとして貼り付け", R::Keep, "Ctrl+V"},
+        only(W::Main, {"mnEdit", 5, "mnPast", 0, "ｵﾌﾞｼﾞｪｸﾄとして貼り付け", R::Keep, "Ctrl+V"}),
+        only(W::Edit, {"mnEdit", 5, "mnPast", 0, "ｵﾌﾞｼﾞｪｸﾄとして貼り付け", R::Off, "Ctrl+V"}),
         {"mnEdit", 5, "mnPast", 2, "画像として貼り付け", R::PastePic, "Ctrl+B"},
-        {"mnEdit", 5, "mnPast", 3, "ﾃｷｽﾄとして貼り付け", R::PasteTxt, "Ctrl+T"},
+        only(W::Main, {"mnEdit", 5, "mnPast", 3, "ﾃｷｽﾄとして貼り付け", R::PasteTxt, "Ctrl+T"}),
+        only(W::Edit, {"mnEdit", 5, "mnPast", 3, "ﾃｷｽﾄとして貼付", R::PasteTxt, "Ctrl+T"}),
+        only(W::Edit, {"mnJb", 1, "mnEdit", 6, "貼り付け", R::Off}),
         {"mnJb", 1, "mnEdit", 8, "初期化", R::ExDoc},
         {"mnJb", 1, "mnEdit", 9, "ｸﾘｱ(&A)", R::ExDoc, "Del"},
         {"mnJb", 1, "mnEdit", 10, "全て選択(&L)", R::ExDoc, "Ctrl+A"},
         {"mnJb", 1, "mnEdit", 12, "検索(&F)", R::ExDoc, "Ctrl+F"},
         {"mnJb", 1, "mnEdit", 13, "置換(&R)", R::ExDoc},
-        {"mnJb", 1, "mnEdit", 15, "他のﾍﾟｰｼﾞを参照", R::Keep, "Ctrl+F4"},
-        {"mnJb", 1, "mnEdit", 16, "整形", R::ExDoc},
+        only(W::Main, {"mnJb", 1, "mnEdit", 15, "他のﾍﾟｰｼﾞを参照", R::Keep, "Ctrl+F4"}),
+        only(W::Edit, {"mnJb", 1, "mnEdit", 15, "他のﾍﾟｰｼﾞを参照", R::Keep, "Ctrl+F3"}),
+        only(W::Main, {"mnJb", 1, "mnEdit", 16, "整形", R::ExDoc}),
+        only(W::Edit, {"mnJb", 1, "mnEdit", 16, "整形", R::ExDoc, "Ctrl+F4"}),
         {"mnJb", 1, "mnEdit", 18, "ﾍﾟｰｼﾞを更新", R::Ovrw, "F8"},
 
         // 表示
@@ -286,5 +311,22 @@ const QList<MenuEntry>& MainMenuTable()
         {"mnJb", 8, "mnCod", 0, "新規(&N)"},
         {"mnJb", 8, "mnCod", 2, "削除(&D)"},
     };
+    return t;
+}
+
+} // namespace
+
+QList<MenuEntry> MenuRows(MenuWin win)
+{
+    QList<MenuEntry> out;
+    for (const MenuEntry& e : allRows())
+        if (int(e.win) & int(win))
+            out.append(e);
+    return out;
+}
+
+const QList<MenuEntry>& MainMenuTable()
+{
+    static const QList<MenuEntry> t = MenuRows(MenuWin::Main);
     return t;
 }

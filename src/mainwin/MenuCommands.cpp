@@ -66,6 +66,31 @@ const QHash<QString, QStringList> kWords = {{"mnPast", {"OBJ", "", "PIC", "TXT"}
                                             {"mnTslc", {"表", "行", "ｾﾙ"}},
                                             {"mnProp", {"表", "行", "ｾﾙ"}}};
 
+// The function keys of both page windows. The page-edit window has no new
+// page after the current one (F9), no preview (C1), no page view (C2) and no
+// Word (C3): there C3 views another page and C4 reformats.
+const FKey kFKeys[] = {
+    {"F2", mgSelc, 0, "見出1", "指定範囲の書式を見出1(文書表題)のｽﾀｲﾙにします"},
+    {"F3", mgSelc, 1, "見出2", "指定範囲の書式を見出2(見出し大)のｽﾀｲﾙにします"},
+    {"F4", mgSelc, 2, "見出3", "指定範囲の書式を見出3(見出し小)のｽﾀｲﾙにします"},
+    {"F5", mgSelc, 3, "本文", "指定範囲の書式を本文のｽﾀｲﾙにします"},
+    {"F6", mgSelc, 4, "強調", "指定範囲の書式を強調のｽﾀｲﾙにします"},
+    {"F7", mgSelc, 5, "補足", "指定範囲の書式を補足のｽﾀｲﾙにします"},
+    {"F8", mgEdit, 18, "更新", "現在の文書を更新します"},
+    {"F9", mgTree, 1, "次Page", "次に新規ﾍﾟｰｼﾞを作成します", MenuWin::Main},
+    {"C1", mgFile, 0, "IEﾋﾞｭｰ", "IEでﾌﾟﾚﾋﾞｭｰを表示します", MenuWin::Main},
+    {"C2", mgFile, 2, "ﾋﾞｭｰ", "ﾍﾟｰｼﾞﾋﾞｭ-を表示します", MenuWin::Main},
+    {"C3", mgFile, 7, "Word", "MS Wordで開きます", MenuWin::Main},
+    {"C3", mgEdit, 15, "参照", "他のﾍﾟｰｼﾞを参照します", MenuWin::Edit},
+    {"C4", mgEdit, 15, "参照", "他のﾍﾟｰｼﾞを参照します", MenuWin::Main},
+    {"C4", mgEdit, 16, "整形", "段落を単純化します", MenuWin::Edit},
+    {"C5", mgLocal, 3, "画像", "外部画像ﾌｧｲﾙから画像を取り込みます"},
+    {"C6", mgLocal, 11, "ﾘﾝｸ", "ﾊｲﾊﾟｰﾘﾝｸを挿入します"},
+    {"C7", mgLocal, 12, "ﾀｸﾞ", "ﾀｸﾞ(文書ﾃﾞｰﾀｰﾍﾞｰｽ内のｰﾘﾝｸ)を挿入します"},
+    {"C8", mgLocal, 18, "改頁", "改頁を挿入します"},
+    {"C9", mgSelc, 9, "ﾌｫﾝﾄ", "指定範囲のﾌｫﾝﾄ･ｻｲｽﾞ･文字色を設定します"},
+};
+
 } // namespace
 
 int Group(const QString& arr) { return kGroup.value(arr); }
@@ -93,12 +118,13 @@ int EditorCommand(const QString& arr, int idx)
 
 QString Word(const QString& arr, int idx) { return kWords.value(arr).value(idx); }
 
-void BindKeys(uFky& fky, QWidget* host, std::span<const FKey> keys)
+void BindKeys(uFky& fky, QWidget* host, MenuWin win)
 {
     fky.cOn(host, false);
-    for (const FKey& k : keys)
-        fky.cKey(QString::fromLatin1(k.key), k.group, qint16(k.index), QString::fromUtf8(k.caption),
-                 QString::fromUtf8(k.tip));
+    for (const FKey& k : kFKeys)
+        if (int(k.win) & int(win))
+            fky.cKey(QString::fromLatin1(k.key), k.group, qint16(k.index), QString::fromUtf8(k.caption),
+                     QString::fromUtf8(k.tip));
 }
 
 void TreeBatch(int idx, uTrX& tree)

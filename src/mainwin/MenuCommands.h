@@ -2,8 +2,9 @@
 // What the menu items of both page windows send: the dispatcher group of an
 // array, the numbered editor command of an item, and the word argument of the
 // paste and table items.
+#include "mainwin/MainMenus.h"
+
 #include <QString>
-#include <span>
 
 class PageRoad;
 class QWidget;
@@ -29,14 +30,15 @@ bool PageItem(int idx, PageRoad& road, uTrX& tree);
 // then repairs the originals and rebuilds the tree, whatever the dialog did.
 void TreeBatch(int idx, uTrX& tree);
 
-// One function key of a page window: the key ("F2", "C3"), the dispatcher
-// group and index it runs, its caption and tooltip.
+// One function key of the page windows: the key ("F2", "C3"), the dispatcher
+// group and index it runs, its caption and tooltip, and the window that has it.
 struct FKey {
     const char* key;
     int group, index;
     const char* caption;
     const char* tip;
+    MenuWin win = MenuWin::Both;
 };
-// Binds a window's keys to its key bar, in order.
-void BindKeys(uFky& fky, QWidget* host, std::span<const FKey> keys);
+// Binds the keys of one page window to its key bar, in order.
+void BindKeys(uFky& fky, QWidget* host, MenuWin win);
 } // namespace MenuCommands

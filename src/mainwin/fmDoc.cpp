@@ -28,12 +28,11 @@
 #include <QScreen>
 #include <QSplitter>
 
-fmDoc::fmDoc(QWidget* parent) : QMainWindow(parent)
+fmDoc::fmDoc(QWidget* parent) : PageWindow(MenuWin::Main, PagePolicy(), parent)
 {
     setObjectName(QStringLiteral("fmDoc"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(1024, 720);
-    m_road = std::make_unique<PageRoad>(static_cast<PageHost&>(*this));
     buildPanes();
     buildMenus();
 }
@@ -42,7 +41,6 @@ fmDoc::~fmDoc() = default;
 
 void fmDoc::buildPanes()
 {
-    setCentralWidget(MakePanes(m_split));
     sbTrX::MainTree = m_tree;
     m_txm->WordCopyPath = [](qint32 n) { return n > 0 ? WordCopy::PathToWrite(n) : gWkFd + "temp.docx"; };
     wireTree();
@@ -55,9 +53,6 @@ void fmDoc::wireTree()
             [this](const QString&, const QString& sNo, const QString& sSz, int iJb, bool bHg) {
                 m_road->SetDoc(sNo, sSz, iJb, bHg);
             });
-    connect(m_tree, &uTrX::eChkMove, this, [this](bool& bCancel) { m_road->ChkMove(bCancel); });
-    connect(m_tree, &uTrX::eFmMsg, this, [this](const QString& s) { ShowMsg(s, 0); });
-    connect(m_tree, &uTrX::eFndWd, this, [this](const QString& s) { m_txm->FndWd(s); });
     connect(m_tree, &uTrX::eRightClick, this, [this](bool bTrv) {
         QMenu* m = topMenu(bTrv ? "mnDcDb" : "mnJb", bTrv ? 1 : 8);
         if (m && (!bTrv || m->menuAction()->isEnabled()))
@@ -67,13 +62,6 @@ void fmDoc::wireTree()
 
 void fmDoc::wireEditor()
 {
-    connect(m_txm, &uTxm::eSaveDB, this, [this](bool& bOk) { bOk = m_road->SaveDB(); });
-    connect(m_txm, &uTxm::eClckLink, this,
-            [this](const QString& t, const QString& c, const QString& l) { m_road->ClckLink(t, c, l); });
-    connect(m_txm, &uTxm::eRtAct, this, [this](qint32& iJb) {
-        if (iJb == TxCmd::InsOtherPage)
-            m_road->InsOtherPage();
-    });
     connect(m_txm, &uTxm::eEdtCng, this, [this](bool bEdit) {
         if (bEdit)
             m_road->EdtCng();
@@ -94,7 +82,6 @@ void fmDoc::SetDBNo(const QString& sDb, qint32 nNo)
 }
 
 void fmDoc::SetCurNo(qint32 n) { m_road->SetCurNo(n); }
-qint32 fmDoc::curNo() const { return m_road->nCurNo; }
 void fmDoc::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce)
 {
     m_road->LoadPage(sNo, sSz, iMode, bForce);
@@ -300,15 +287,6 @@ void fmDoc::closeEvent(QCloseEvent* e)
 
 // --- layout ------------------------------------------------------------------------------
 
-void fmDoc::resizeEvent(QResizeEvent* e)
-{
-    QMainWindow::resizeEvent(e);
-    if (isMinimized() || !m_loaded)
-        return;
-    m_fky->StSize();
-    m_tree->StSize();
-}
-
 void fmDoc::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
@@ -317,46 +295,30 @@ void fmDoc::changeEvent(QEvent* e)
         m_txm->rtAct(TxCmd::RepaintBar);
 }
 
-void fmDoc::ShowFky(bool bShow)
-{
-    if (bShow == bFkyShow)
-        return;
-    m_fky->setVisible(bShow);
-    if (bShow)
-        m_fky->StSize();
-    if (QAction* a = act("mnDisp", 0))
-        a->setChecked(bShow);
-    bFkyShow = bShow;
-}
-
 // --- settings ----------------------------------------------------------------------------
 
 void fmDoc::twipsGeometry(bool bWrite)
 {
-    const double tx = Usr::TwipsPerPixelX(), ty = Usr::TwipsPerPixelY();
     if (bWrite) {
-        const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
-        m_set.nLeft = qint32(Vb::roundEven(g.x() * tx));
-        m_set.nTop = qint32(Vb::roundEven(g.y() * ty));
-        m_set.nWidth = qint32(Vb::roundEven(g.width() * tx));
-        m_set.nHeight = qint32(Vb::roundEven(g.height() * ty));
-        m_set.nTrxWd = qint32(Vb::roundEven(m_split->sizes().value(0) * tx));
+        const Twips p = TwipsPlace();
+        m_set.nLeft = p.left;
+        m_set.nTop = p.top;
+        m_set.nWidth = p.width;
+        m_set.nHeight = p.height;
+        m_set.nTrxWd = p.tree;
         return;
     }
-    qint32 l = m_set.nLeft, t = m_set.nTop, w = m_set.nWidth, h = m_set.nHeight;
-    if (w == 0 || h == 0) {
-        // First start: the design size, centred on the screen.
+    Twips p{m_set.nLeft, m_set.nTop, m_set.nWidth, m_set.nHeight, m_set.nTrxWd};
+    if (p.width <= 0 || p.height <= 0) {
+        // First start (no stored size): the design size, centred on the screen.
+        const double tx = Usr::TwipsPerPixelX(), ty = Usr::TwipsPerPixelY();
         const QRect scr = screen() ? screen()->geometry() : QRect(0, 0, 1280, 800);
-        w = qint32(Vb::roundEven(width() * tx));
-        h = qint32(Vb::roundEven(height() * ty));
-        l = qint32(Vb::roundEven((scr.width() * tx - w) / 2));
-        t = qint32(Vb::roundEven((scr.height() * ty - h) / 2));
+        p.width = qint32(Vb::roundEven(width() * tx));
+        p.height = qint32(Vb::roundEven(height() * ty));
+        p.left = qint32(Vb::roundEven((scr.width() * tx - p.width) / 2));
+        p.top = qint32(Vb::roundEven((scr.height() * ty - p.height) / 2));
     }
-    Usr::FitWkArea(l, t, w, h);
-    setGeometry(int(Vb::roundEven(l / tx)), int(Vb::roundEven(t / ty)), int(Vb::roundEven(w / tx)),
-                int(Vb::roundEven(h / ty)));
-    const int tree = int(Vb::roundEven(m_set.nTrxWd / tx));
-    m_split->setSizes({tree, qMax(100, width() - tree)});
+    SetTwipsPlace(p);
 }
 
 void fmDoc::RwSetting(bool bWrite)

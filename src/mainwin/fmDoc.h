@@ -4,33 +4,20 @@
 // commands and the road of one page (PageRoad) between them.
 //
 // Menus are QActions named by their menu array and index ("mnEdit", 18); each
-// carries that pair as its data, and act(array, index) finds it.
-#include "mainwin/MainMenus.h"
+// carries that pair as its data, and act(array, index) finds it. The frame it
+// shares with the page-edit window is PageWindow's.
 #include "mainwin/MainSettings.h"
-#include "mainwin/MenuSet.h"
-#include "mainwin/PagePanes.h"
-#include "editor/uFky.h"
+#include "mainwin/PageWindow.h"
 
 #include <QDateTime>
-#include <QHash>
-#include <QMainWindow>
-#include <QMap>
 #include <QString>
-#include <memory>
 
-class QAction;
-class QLabel;
 class QMenu;
-class QSplitter;
-class PageRoad;
-class uTrX;
-class uTrXClipMenu;
-class uTxm;
 namespace PageList {
 struct Lists;
 }
 
-class fmDoc : public QMainWindow, public PagePanes, public uFkyHost {
+class fmDoc : public PageWindow {
     Q_OBJECT
 public:
     explicit fmDoc(QWidget* parent = nullptr);
@@ -56,20 +43,13 @@ public:
     void ChkDocDb(bool& bOk);
     bool CloseDb();
     void AppClose(bool& bCancel);
-    void ShowFky(bool bShow);
 
     // --- settings ---
     void RwSetting(bool bWrite);
     void AddRcnt();
 
     // --- dispatcher and menu states ---
-    void fnMenu(qint32 iMenu, qint32 iNdx, const QString& sRet = QString());
-    // uFkyHost: the key bar reaches the menus and the dispatcher.
-    QAction* FkyMenuItem(const QString& sArray, int iIndex) override { return act(sArray, iIndex); }
-    void fnMenu(qint32& iMenu, qint16& iNdx) override { fnMenu(iMenu, qint32(iNdx), QString()); }
-    void SetFKeys();
-    void SetTrMenu(bool bHave);
-    bool HavePage() const;
+    void fnMenu(qint32 iMenu, qint32 iNdx, const QString& sRet = QString()) override;
     void SetDbMenu(bool bDb);
 
     // --- database files ---
@@ -119,30 +99,23 @@ public:
     bool PageLists(PageList::Lists& l);
 
     // --- pages (the road) ---
-    PageRoad& road() const { return *m_road; }
     void LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce);
 
     // --- parts and state (tests and other windows read them) ---
     QString dbPath() const { return sDbPath; }
     // The start page as start-up handed it over.
     QString startPage() const { return m_sNoGiven; }
-    qint32 curNo() const;
-    QSplitter* splitter() const { return m_split; }
-    // The menu item of an array and index (null when it does not exist).
-    QAction* act(const QString& arr, int idx) const { return m_menus.act(arr, idx); }
-    QMenu* topMenu(const QString& arr, int idx) const { return m_menus.top(arr, idx); }
-    // A menu item clicked, as a user does (tests).
-    void trigger(const QString& arr, int idx);
     MainSettings& settings() { return m_set; }
-    bool bFkyShow = true;
 
     // --- PageHost: what differs from the panes ---
     void PageSaved() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool hasDb() const override { return !sDbPath.isEmpty(); }
+    bool panesOn() const override { return m_loaded; }
+    void menuStates(const QMenu* top) override;
 
 private:
     void FormLoad();
@@ -155,12 +128,8 @@ private:
     void onDbMenu(const QString& arr, int idx);
     // The states the menu rules follow; the editor is asked only for its own menus.
     MenuState menuState(bool bEditor) const;
-    // Applies the rules of the items under a top-level menu as it opens.
-    void menuStates(const QMenu* top);
     void TagReport();
     void WebMenu(const QString& arr, int idx);
-    // Disables every menu item whose editor command has no handler yet.
-    void DisableUnbuilt();
     void wireTree();
     void wireEditor();
     void rebuildRecentMenu();
@@ -171,18 +140,13 @@ private:
     void twipsGeometry(bool bWrite);
     bool dbOpenFailed(const QString& sPath);
 
-    QSplitter* m_split = nullptr;
-    uTrXClipMenu* m_clipMenu = nullptr;
-    std::unique_ptr<PageRoad> m_road;
     MainSettings m_set;
 
     QString sDbPath; // the open database; empty = none
     QString sStartNo; // the page to select after start-up; cleared once used
     QString m_sNoGiven;
     QString sLastDbDir; // the folder last used in the database file dialog
-    int iTrMenu = 0; // 1 no page, 2 pages, 0 not yet set
     bool m_loaded = false;
     bool m_ended = false;
-    MenuSet m_menus;
     bool m_bDb = false; // the database menus were last set for an open database
 };

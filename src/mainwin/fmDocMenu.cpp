@@ -22,49 +22,12 @@
 #include <QMenuBar>
 #include <QSet>
 
-namespace {
-
-using MenuCommands::FKey;
-const FKey kFKeys[] = {
-    {"F2", mgSelc, 0, "見出1", "指定範囲の書式を見出1(文書表題)のｽﾀｲﾙにします"},
-    {"F3", mgSelc, 1, "見出2", "指定範囲の書式を見出2(見出し大)のｽﾀｲﾙにします"},
-    {"F4", mgSelc, 2, "見出3", "指定範囲の書式を見出3(見出し小)のｽﾀｲﾙにします"},
-    {"F5", mgSelc, 3, "本文", "指定範囲の書式を本文のｽﾀｲﾙにします"},
-    {"F6", mgSelc, 4, "強調", "指定範囲の書式を強調のｽﾀｲﾙにします"},
-    {"F7", mgSelc, 5, "補足", "指定範囲の書式を補足のｽﾀｲﾙにします"},
-    {"F8", mgEdit, 18, "更新", "現在の文書を更新します"},
-    {"F9", mgTree, 1, "次Page", "次に新規ﾍﾟｰｼﾞを作成します"},
-    {"C1", mgFile, 0, "IEﾋﾞｭｰ", "IEでﾌﾟﾚﾋﾞｭｰを表示します"},
-    {"C2", mgFile, 2, "ﾋﾞｭｰ", "ﾍﾟｰｼﾞﾋﾞｭ-を表示します"},
-    {"C3", mgFile, 7, "Word", "MS Wordで開きます"},
-    {"C4", mgEdit, 15, "参照", "他のﾍﾟｰｼﾞを参照します"},
-    {"C5", mgLocal, 3, "画像", "外部画像ﾌｧｲﾙから画像を取り込みます"},
-    {"C6", mgLocal, 11, "ﾘﾝｸ", "ﾊｲﾊﾟｰﾘﾝｸを挿入します"},
-    {"C7", mgLocal, 12, "ﾀｸﾞ", "ﾀｸﾞ(文書ﾃﾞｰﾀｰﾍﾞｰｽ内のｰﾘﾝｸ)を挿入します"},
-    {"C8", mgLocal, 18, "改頁", "改頁を挿入します"},
-    {"C9", mgSelc, 9, "ﾌｫﾝﾄ", "指定範囲のﾌｫﾝﾄ･ｻｲｽﾞ･文字色を設定します"},
-};
-
-} // namespace
-
-void fmDoc::trigger(const QString& arr, int idx)
-{
-    if (QAction* a = act(arr, idx); a && a->isEnabled())
-        a->trigger();
-}
-
 void fmDoc::buildMenus()
 {
-    using Place = QPair<QString, int>;
     // The recent list fills its submenu itself.
-    m_menus.Build(menuBar(), this, MainMenuTable(), [this](const QString& arr, int idx) { onMenu(arr, idx); },
-                  {Place{"mnDb", 4}});
-    for (const auto& [arr, idx] :
-         {Place{"mnJb", 0}, {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}, {"mnDcDb", 1}}) {
-        const QMenu* top = topMenu(arr, idx);
-        connect(top, &QMenu::aboutToShow, this, [this, top] { menuStates(top); });
-    }
-    m_clipMenu = new uTrXClipMenu(m_tree, topMenu("mnTree", 9), act("mnCpT", 0));
+    BuildMenus(MainMenuTable(), [this](const QString& arr, int idx) { onMenu(arr, idx); },
+               {Place{"mnJb", 0}, {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}, {"mnDcDb", 1}},
+               {Place{"mnDb", 4}});
     // The site maintenance windows add their own items to the site menu.
     SiteMenu::Add(topMenu("mnDcDb", 3),
                   {[this] {
@@ -73,11 +36,6 @@ void fmDoc::buildMenus()
                        return !c;
                    },
                    [this] { return qint64(curNo()); }});
-    act("mnDisp", 0)->setCheckable(true);
-    act("mnDisp", 0)->setChecked(true);
-    for (const char* arr : {"mnHeader", "mnFooter"})
-        for (int i : {0, 1})
-            act(arr, i)->setCheckable(true);
 
     QAction* help = menuBar()->addAction("ﾍﾙﾌﾟ(&H)");
     m_menus.put("mnHelp", 0, help);
@@ -120,38 +78,20 @@ void fmDoc::onMenu(const QString& arr, int idx)
 {
     if (const int g = MenuCommands::Group(arr); g && g != mgTree) {
         fnMenu(g, idx);
-    } else if (arr == QLatin1String("mnTree") || arr == QLatin1String("mnCpT") || arr == QLatin1String("mnCod")
-               || arr == QLatin1String("mnTrRet") || arr == QLatin1String("mnInsDc")) {
-        if (arr == QLatin1String("mnTree"))
-            onPageMenu(idx);
-        else if (arr == QLatin1String("mnCpT")) {
-            QString no, title;
-            if (PickPage(QStringLiteral("既存ﾍﾟｰｼﾞを参照"), no, title) && !title.trimmed().isEmpty())
-                m_tree->trIns(-1, title, no);
-        } else if (arr == QLatin1String("mnTrRet")) {
-            MenuCommands::TreeBatch(idx, *m_tree);
-        } else if (arr == QLatin1String("mnCod")) {
-            if (idx == 0)
-                m_road->NewDatedPage();
-            else
-                m_tree->cdDel();
-        } else if (idx == 0) {
-            m_txm->rtAct(TxCmd::InsDocFile);
-        } else {
-            m_road->InsOtherPage();
-        }
-    } else if (arr == QLatin1String("mnHeader") || arr == QLatin1String("mnFooter")) {
-        m_menus.HeaderFooter(*m_txm, arr, idx);
+    } else if (SharedItem(arr, idx)) {
+        return;
+    } else if (arr == QLatin1String("mnTree")) {
+        onPageMenu(idx);
+    } else if (arr == QLatin1String("mnCod")) {
+        if (idx == 0)
+            m_road->NewDatedPage();
+        else
+            m_tree->cdDel();
     } else if (arr == QLatin1String("mnChart")) {
         m_txm->rtAct(MenuCommands::EditorCommand(arr, idx));
     } else if (arr == QLatin1String("mnPast")) {
         if (editorHasFocus())
             m_txm->rtAct(TxCmd::PasteAs, MenuCommands::Word(arr, idx));
-    } else if (arr == QLatin1String("mnDisp")) {
-        if (idx == 0)
-            ShowFky(!bFkyShow);
-        else
-            m_road->RefreshPage();
     } else if (arr.startsWith(QLatin1String("mnT")) || arr == QLatin1String("mnProp")) {
         const QString w = MenuCommands::Word(arr, idx);
         if (!w.isEmpty())
@@ -273,61 +213,30 @@ bool fmDoc::editorHasFocus() const
 
 void fmDoc::fnMenu(qint32 iMenu, qint32 iNdx, const QString&)
 {
-    int cmd = 0;
-    switch (iMenu) {
-    case mgFile:
-        if (iNdx == 7) {
-            m_road->OpenWord();
+    if (SharedCommand(iMenu, iNdx))
+        return;
+    if (iMenu == mgFile && iNdx == 7) {
+        m_road->OpenWord();
+        return;
+    }
+    if (iMenu == mgFile && (iNdx == 0 || iNdx == 1)) {
+        bool bCancel = false;
+        m_road->ChkUdt(bCancel);
+        if (bCancel)
             return;
-        }
-        if (iNdx == 0 || iNdx == 1) {
-            bool bCancel = false;
-            m_road->ChkUdt(bCancel);
-            if (bCancel)
-                return;
-        }
-        break;
-    case mgEdit:
-        if (iNdx == 18) {
-            // The page save goes through the road so that a failed save keeps
-            // the page marked as changed.
-            m_road->SavePage();
-            return;
-        }
-        if (iNdx == 8) {
-            if (Prompt::MsgBox(QStringLiteral("ﾍﾟｰｼﾞ全体を初期化して良いですか"), Prompt::OkCancel) == Prompt::Ok)
-                cmd = TxCmd::New;
-        }
-        break;
-    case mgSelc:
-        if (iNdx >= 0 && iNdx <= 5) {
-            m_txm->rtAct(TxCmd::Style, iNdx);
-            return;
-        }
-        if (iNdx == 17 || iNdx >= 18) {
-            m_txm->rtAct(TxCmd::Indent, iNdx == 17 ? 0 : 1);
-            return;
-        }
-        break;
-    case mgTree:
+    }
+    if (iMenu == mgTree) {
         if (iNdx == 1)
             m_road->NewPage(1);
         return;
-    default:
-        break;
     }
-    if (cmd == 0)
-        cmd = MenuCommands::GroupCommand(iMenu, iNdx);
+    const int cmd = MenuCommands::GroupCommand(iMenu, iNdx);
     if (cmd == 0)
         return;
     if ((cmd == TxCmd::Undo || cmd == TxCmd::Redo || cmd == TxCmd::Cut || cmd == TxCmd::SelectAll) && !editorHasFocus())
         return;
     m_txm->rtAct(cmd);
 }
-
-// --- function keys -------------------------------------------------------------------------
-
-void fmDoc::SetFKeys() { MenuCommands::BindKeys(*m_fky, this, kFKeys); }
 
 // --- menu states -----------------------------------------------------------------------------
 
@@ -336,21 +245,11 @@ MenuState fmDoc::menuState(bool bEditor) const
     MenuState s;
     s.db = m_bDb;
     s.saveAs = zSvr::inst().bMnSaveAs;
-    s.pages = HavePage();
-    m_tree->trChkDcm(s.newDc, s.canUp, s.canDown, s.cord);
-    if (bEditor)
-        MenuSet::EditorState(*m_txm, s);
+    PageState(s, bEditor);
     return s;
 }
 
-void fmDoc::menuStates(const QMenu* top)
-{
-    const QMenu* tree = topMenu("mnDcDb", 1);
-    m_menus.Apply(top, menuState(top != tree), top == tree);
-    if (top == topMenu("mnJb", 3))
-        m_menus.MarkHeaderFooter(*m_txm);
-    DisableUnbuilt();
-}
+void fmDoc::menuStates(const QMenu* top) { ApplyStates(top, menuState(top != topMenu("mnDcDb", 1))); }
 
 void fmDoc::TagReport()
 {
@@ -362,21 +261,6 @@ void fmDoc::TagReport()
     Prompt::MsgBox(rows.isEmpty() ? QStringLiteral("この文書はタグ参照されていません")
                                   : msg + QStringLiteral("\tからタグ参照されています"));
 }
-
-void fmDoc::DisableUnbuilt() { m_menus.DisableUnbuilt(MenuCommands::EditorCommand); }
-
-void fmDoc::SetTrMenu(bool bHave)
-{
-    const int state = bHave ? 2 : 1;
-    if (state == iTrMenu)
-        return;
-    act("mnTree", 0)->setText(bHave ? QStringLiteral("前に新規ﾍﾟｰｼﾞ(&P)") : QStringLiteral("最初のﾍﾟｰｼﾞ(&P)"));
-    for (int i : {1, 2, 4, 5})
-        act("mnTree", i)->setEnabled(bHave);
-    iTrMenu = state;
-}
-
-bool fmDoc::HavePage() const { return !sDbPath.isEmpty() && iTrMenu == 2; }
 
 void fmDoc::SetDbMenu(bool bDb)
 {
