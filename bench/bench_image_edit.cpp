@@ -77,6 +77,10 @@ int editSide(const QString& path, const QString& work)
         std::printf("open failed\n");
         return 1;
     }
+    // Shown, as a person sees it: each change is painted in the window too.
+    ed.resize(1024, 768);
+    ed.show();
+    QCoreApplication::processEvents();
     double blurMs = 0, undoMs = 0;
     qint64 undoBytes = 0;
     const double pause = BenchUtil::longestPause({

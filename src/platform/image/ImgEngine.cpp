@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QThread>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -37,6 +38,14 @@ struct Rec {
     QRgb key = 0;
     QImage cache; // the display copy, rebuilt after a change
 };
+
+QImage rekeyed(QImage q, QRgb key, QRgb to);
+
+// The picture as the view shows it: a keyed picture's transparent index clear.
+QImage displayOf(const Rec& r)
+{
+    return r.keyed ? rekeyed(ImgOps::toQ(r.img), r.key, qRgba(255, 255, 255, 0)) : ImgOps::toQ(r.img);
+}
 
 // Gives the transparent pixels of a palette picture one colour of their own.
 void keyTransparency(Rec& r)
@@ -121,6 +130,18 @@ Rec* rec(int h)
     QMutexLocker lock(&tableLock());
     auto it = table().find(h);
     return it == table().end() ? nullptr : it->get();
+}
+
+// Releasing a large picture's pixels takes the window a noticeable moment (the
+// pixel cache is cleared and unmapped): its last holder lets it go on a worker.
+void dispose(std::shared_ptr<Rec> gone)
+{
+    static QThreadPool pool; // made after ImageMagick starts, so it ends before it
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!gone || gone.use_count() > 1 || !app || QThread::currentThread() != app->thread()
+        || qint64(gone->img.columns()) * qint64(gone->img.rows()) < ImgEngine::ThreadArea())
+        return;
+    pool.start([g = std::move(gone)]() mutable { g.reset(); });
 }
 
 // A signature may hold NUL bytes ("MM\0*"), so it is compared by its full size.
@@ -415,8 +436,6 @@ bool ImgEngine::fail(int code)
 void ImgEngine::touched()
 {
     ++m_gen;
-    if (Rec* r = rec(m_h))
-        r->cache = QImage();
     emit changed();
 }
 
@@ -451,9 +470,12 @@ int ImgEngine::BitsOf(int h)
 
 void ImgEngine::Free(int h)
 {
-    std::shared_ptr<Rec> gone; // released outside the lock
-    QMutexLocker lock(&tableLock());
-    gone = table().take(h);
+    std::shared_ptr<Rec> gone;
+    {
+        QMutexLocker lock(&tableLock());
+        gone = table().take(h);
+    }
+    dispose(std::move(gone)); // released outside the lock
 }
 
 ImgHandle ImgEngine::WorkCopy(int h)
@@ -517,7 +539,7 @@ QImage ImgEngine::ToQImage(int h) const
     if (!r)
         return QImage();
     if (r->cache.isNull())
-        r->cache = r->keyed ? rekeyed(ImgOps::toQ(r->img), r->key, qRgba(255, 255, 255, 0)) : ImgOps::toQ(r->img);
+        r->cache = displayOf(*r);
     return r->cache;
 }
 
@@ -630,6 +652,9 @@ void ImgEngine::SetThreadArea(qint64 pixels) { threadArea() = pixels > 0 ? pixel
 
 int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loading)
 {
+    if (m_inJob)
+        return job(); // a step of a running job (a large file's decoding) runs where the job runs
+    m_inJob = true;
     m_long.cancel = false;
     m_long.percent = -1;
     int code = 0;
@@ -649,6 +674,7 @@ int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loadin
         loading ? emit decoding(false) : emit working(false);
     }
     m_cancelled = m_long.cancel.exchange(false);
+    m_inJob = false;
     return m_cancelled ? int(ImgErr::Cancelled) : code;
 }
 
@@ -700,10 +726,9 @@ bool ImgEngine::Load()
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return fail(ImgErr::CannotOpen);
-    const QByteArray bytes = f.readAll();
-    if (bytes.isEmpty())
+    if (f.size() == 0)
         return fail(ImgErr::Damaged);
-    return LoadData(bytes, QFileInfo(path).suffix());
+    return loadFrom([&f] { return f.readAll(); }, f.size(), QFileInfo(path).suffix());
 }
 
 bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
@@ -711,12 +736,19 @@ bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
     m_err = 0;
     if (bytes.isEmpty())
         return fail(ImgErr::NoImage);
+    return loadFrom([&bytes] { return bytes; }, bytes.size(), extHint);
+}
+
+bool ImgEngine::loadFrom(const std::function<QByteArray()>& fetch, qint64 size, const QString& extHint)
+{
+    m_err = 0;
     BeginLong();
     auto r = std::make_shared<Rec>();
     int code = 0;
     // The decoded picture is brought to our form in the same job (on the worker
     // for a large picture): at that size each of these passes takes seconds.
-    const int hb = HeaderBits(bytes);
+    int hb = 0;
+    const bool display = KeepDisplay;
     std::string comment;
     auto conform = [&]() -> int {
         r->bits = (hb == 1 || hb == 4 || hb == 8 || hb == 16 || hb == 24 || hb == 32) ? hb : bitsFromImage(r->img);
@@ -752,12 +784,19 @@ bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
         }
         if (r->bits == 4 || r->bits == 8)
             r->grey = ImgOps::isGrey(ImgOps::toQ(r->img));
+        if (display)
+            r->cache = displayOf(*r);
         return 0;
     };
-    try {
+    const auto readAndDecode = [&]() -> int {
+        QByteArray bytes = fetch();
+        if (bytes.isEmpty())
+            return ImgErr::Damaged;
+        hb = HeaderBits(bytes);
         // Read from memory, so that a path can never name an ImageMagick coder or
         // a file list; the extension only hints formats without a signature.
         const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+        bytes = QByteArray();
         Magick::Image probe;
         probe.quiet(true);
         const QString ext = extHint.toUpper();
@@ -774,15 +813,23 @@ bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
         const qint64 area = qint64(probe.columns()) * qint64(probe.rows());
         if (probe.columns() > size_t(kMaxSide) || probe.rows() > size_t(kMaxSide) || area > kMaxArea
             || area * kBytesPerPixel > MemoryBudget())
-            code = ImgErr::Memory;
-        else
-            code = decode(r->img, blob, area, conform);
-    } catch (const Magick::Exception& e) {
-        code = errorOf(e, false);
-    } catch (const std::exception&) {
-        code = ImgErr::Memory;
-    }
+            return ImgErr::Memory;
+        return decode(r->img, blob, area, conform);
+    };
+    const auto guarded = [&]() -> int {
+        try {
+            return readAndDecode();
+        } catch (const Magick::Exception& e) {
+            return errorOf(e, false);
+        } catch (const std::exception&) {
+            return ImgErr::Memory;
+        }
+    };
+    // A large file is read, copied and probed on the worker too: at that size
+    // each of these takes the window a second or more.
+    code = size >= ThreadArea() ? runLong(guarded, size, true) : guarded();
     if (code) {
+        dispose(std::move(r));
         EndLong();
         // A cancel is the user's own choice: no message, and nothing changed.
         m_err = code == ImgErr::Cancelled ? ImgErr::None : code;
@@ -905,10 +952,10 @@ bool ImgEngine::Save(int format, int h)
     // The record is shared, not copied: the pixels stay as they are while a worker encodes.
     const Rec snapshot = *r;
     const QString path = FileName;
-    QByteArray bytes;
     const qint64 area = qint64(snapshot.img.columns()) * qint64(snapshot.img.rows());
     int code = runLong(
         [&]() -> int {
+            QByteArray bytes; // made and released on the worker for a large picture
             const int c = encodeRec(*this, snapshot, format, magick, bytes);
             if (c)
                 return c;
@@ -936,7 +983,9 @@ bool ImgEngine::withCurrent(const std::function<bool(Magick::Image&, int&, bool&
         return fail(ImgErr::NoImage);
     // The work is done on a record of its own; the picture takes it only when
     // the work succeeded and was not cancelled.
-    Rec next = *r;
+    auto held = std::make_shared<Rec>(*r);
+    Rec& next = *held;
+    const bool display = KeepDisplay;
     bool ok = false;
     const qint64 area = qint64(next.img.columns()) * qint64(next.img.rows());
     const int code = runLong(
@@ -973,6 +1022,8 @@ bool ImgEngine::withCurrent(const std::function<bool(Magick::Image&, int&, bool&
                 next.grey = grey;
                 if (conform)
                     normalise(next);
+                // The display copy of the result is made here too, not by the window's next paint.
+                next.cache = display && !ImgOps::cancelled() ? displayOf(next) : QImage();
             } catch (const Magick::Exception& e) {
                 return errorOf(e, false);
             } catch (const std::exception&) {
@@ -981,17 +1032,20 @@ bool ImgEngine::withCurrent(const std::function<bool(Magick::Image&, int&, bool&
             return 0;
         },
         area, false);
+    Rec* cur = rec(h);
+    if (code || !ok || !cur)
+        dispose(std::move(held)); // the working copy goes, the picture stays as it was
     if (code == ImgErr::Cancelled) {
         m_err = 0; // the user's own choice: no message, the picture as it was
         return false;
     }
     if (code)
         return fail(code);
-    Rec* cur = rec(h);
     if (!ok || !cur)
         return fail(m_err ? m_err : ImgErr::BadValue);
-    next.cache = QImage();
+    auto old = std::make_shared<Rec>(std::move(*cur));
     *cur = std::move(next);
+    dispose(std::move(old));
     InfoRefresh();
     touched();
     return true;

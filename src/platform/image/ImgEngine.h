@@ -234,6 +234,9 @@ public:
     void DrawRect(QPoint a, QPoint b);
     QColor PixelColor(int x, int y) const;
     int Generation() const { return m_gen; }
+    // A view shows this engine: the display copy is made with each change, on
+    // the worker for a large picture, so that painting never converts the picture.
+    bool KeepDisplay = false;
 
     // Rasterises a vector picture (SVG, WMF) at a size; natural gives its own
     // size in pixels at 96 dpi. A null image when it cannot be read.
@@ -264,6 +267,8 @@ private:
     // Runs a job, on a worker while the window's events run when the picture is
     // large (the wait display follows the signals); the job's code, or Cancelled.
     int runLong(const std::function<int()>& job, qint64 area, bool loading);
+    // Load and LoadData: fetch gives the encoded bytes (size of them beforehand).
+    bool loadFrom(const std::function<QByteArray()>& fetch, qint64 size, const QString& extHint);
     void watch(Magick::Image& im, bool on);
     bool fail(int code);
     bool edit(const QPolygon& p, const std::function<bool(Magick::Image&)>& op);
@@ -280,6 +285,7 @@ public:
 private:
     LongWork m_long;
     bool m_cancelled = false;
+    bool m_inJob = false; // runLong is running a job
     int m_h = 0;
     int m_w = 0, m_hgt = 0, m_bits = 0;
     bool m_grey = false;

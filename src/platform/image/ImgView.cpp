@@ -20,11 +20,15 @@ ImgView::ImgView(QWidget* parent) : QAbstractScrollArea(parent)
 
 void ImgView::setEngine(ImgEngine* e)
 {
-    if (m_e)
+    if (m_e) {
         disconnect(m_e, nullptr, this, nullptr);
+        m_e->KeepDisplay = false;
+    }
     m_e = e;
-    if (m_e)
+    if (m_e) {
+        m_e->KeepDisplay = true;
         connect(m_e, &ImgEngine::changed, this, &ImgView::sync);
+    }
     sync();
 }
 
