@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -39,24 +40,6 @@ QMap<QString, QByteArray> snapshot(const QString& d)
         m.insert(QDir(d).relativeFilePath(f), TestSupport::readFile(f));
     }
     return m;
-}
-
-// Local href and src targets of every page that do not exist.
-QStringList brokenLinks(const QString& sFd)
-{
-    static const QRegularExpression re("(?:href|src)=\"([^\"#]*)[^\"]*\"");
-    QStringList bad;
-    for (const QString& f : QDir(sFd).entryList({"*.htm"}, QDir::Files)) {
-        const QString t = fileText(sFd + "/" + f);
-        for (auto it = re.globalMatch(t); it.hasNext();) {
-            const QString u = it.next().captured(1);
-            if (u.isEmpty() || u.contains(':'))
-                continue;
-            if (!QFileInfo::exists(sFd + "/" + QUrl::fromPercentEncoding(u.toUtf8())))
-                bad << f + " -> " + u;
-        }
-    }
-    return bad;
 }
 
 // Runs the page in the headless browser: the DOM after its scripts, and the
@@ -222,7 +205,7 @@ private slots:
             QVERIFY2(QFileInfo::exists(sFd + "/" + f), f);
         QVERIFY(!QFileInfo::exists(sFd + "/1011.htm")); // hidden
         QVERIFY(!QFileInfo::exists(sFd + "/1001.htm")); // written under the first-page name
-        QCOMPARE(brokenLinks(sFd), QStringList());
+        QCOMPARE(TestSupport::checkPages(TestSupport::pagesUnder(sFd), TestSupport::PageLinks), QStringList());
 
         const QString p = fileText(sFd + "/2100.htm");
         QVERIFY(TestSupport::readFile(sFd + "/2100.htm").startsWith("\xEF\xBB\xBF"));
@@ -316,7 +299,7 @@ private slots:
         QVERIFY(fileText(sFd + "/" + frameFile).contains("<frameset"));
         QVERIFY(!fileText(sFd + "/1001.htm").contains("<frameset"));
         QVERIFY(!QFileInfo::exists(sFd + "/1011.htm"));
-        QCOMPARE(brokenLinks(sFd), QStringList());
+        QCOMPARE(TestSupport::checkPages(TestSupport::pagesUnder(sFd), TestSupport::PageLinks), QStringList());
         const QString nav = fileText(sFd + "/navi.htm");
         QVERIFY(nav.contains("li.li1 {margin-left:0px}"));
         QVERIFY(nav.contains("li.li2 {margin-left:15px}"));
@@ -467,6 +450,13 @@ private slots:
         QVERIFY2(pages.size() >= 16, qPrintable(pages.join(' ')));
         for (const QString& p : pages)
             QVERIFY2(!fileText(p).contains("<script>alert("), qPrintable(p));
+        // The picture's transparent part stays light in the JPEG pages carry.
+        QDirIterator pics(HtmOut::Folder(), {"*.jpg"}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(pics.hasNext());
+        while (pics.hasNext()) {
+            const QImage img(pics.next());
+            QVERIFY2(!img.isNull() && qGray(img.pixel(1, img.height() / 2)) > 230, qPrintable(pics.filePath()));
+        }
         if (const QString missing = TestSupport::pageToolsMissing(TestSupport::PageAll); !missing.isEmpty())
             QSKIP(qPrintable(missing));
         const QStringList faults = TestSupport::checkPages(pages, TestSupport::PageAll);

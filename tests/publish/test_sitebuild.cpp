@@ -253,8 +253,16 @@ private slots:
         QVERIFY(text(m_site + "/pub/1004.htm").contains("href=\"a%20%231%3F%25.htm"));
         const QStringList bad = brokenLinks(m_site);
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+        QStringList pages;
+        for (const QString& f : got)
+            pages << m_site + "/" + f;
+        const QStringList faults =
+            TestSupport::pageToolsMissing().isEmpty() ? TestSupport::checkPages(pages) : QStringList();
         QFile::remove(m_site + "/pub/a #1?%.htm");
         run(0);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        if (const QString missing = TestSupport::pageToolsMissing(); !missing.isEmpty())
+            QSKIP(qPrintable("pages were not validated: " + missing));
     }
 
     // A fresh site has no file of the protected page yet: it is written once, so
@@ -266,6 +274,10 @@ private slots:
         QStringList got = run(0);
         QVERIFY2(got.contains("pub/1012.htm"), qPrintable(got.join(' ')));
         QVERIFY(text(m_site + "/pub/1012.htm").contains("</html>"));
+        if (TestSupport::pageToolsMissing().isEmpty()) {
+            const QStringList faults = TestSupport::checkPages({m_site + "/pub/1012.htm"});
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        }
         TestSupport::writeFile(m_site + "/pub/1012.htm", "kept by hand");
         got = run(0);
         QVERIFY(!got.contains("pub/1012.htm"));
