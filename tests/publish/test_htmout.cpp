@@ -211,11 +211,14 @@ private slots:
         QVERIFY(TestSupport::readFile(sFd + "/2100.htm").startsWith("\xEF\xBB\xBF"));
         QVERIFY2(p.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\""),
                  qPrintable(p.left(300)));
-        QVERIFY2(p.contains("<li id=\"L1\" class=\"exp\" onclick=\"fnTree('1')\">"), qPrintable(p));
-        QVERIFY(p.contains("<ul id=\"U1\" class=\"exp\" style=\"display:block\" onclick=\"fnTree()\">"));
-        QVERIFY(p.contains("<li id=\"L1A\" class=\"exp\" onclick=\"fnTree('1A')\">"));
-        QVERIFY(p.contains("<li id=\"L1A1\"><a href=\"2100.htm\"><span class=\"act\">孫</span></a></li>"));
-        QVERIFY(p.contains("<li id=\"L11\" class=\"clp\""));
+        // The menu is written once, for all pages; the page calls it with its entry
+        // and shows the way down to itself to a reader without scripts.
+        QVERIFY2(p.contains("<script type=\"text/javascript\" src=\"cmn/tree.js\"></script>"), qPrintable(p));
+        QVERIFY(p.contains("fnMenu('1A1');"));
+        QVERIFY(p.contains("<noscript><p><a href=\"index.htm\">"));
+        QVERIFY(p.contains("<a href=\"2006.htm\">追加 6</a> &gt; <span class=\"act\">孫</span></p></noscript>"));
+        QVERIFY(!p.contains("<li id=\"L11\""));
+        QVERIFY(fileText(sFd + "/cmn/tree.js").contains("<li id=\"L11\" class=\"clp\""));
         QVERIFY(p.contains(" | 孫</title>"));
         QVERIFY(!p.contains("\r\n\r\n"));
         // Every page valid against the document type it declares, every local link resolving.
@@ -231,7 +234,7 @@ private slots:
         QVERIFY2(odd.contains("A~B 'q' &lt;x&gt; &amp; y @|?</title>"), qPrintable(odd.left(1500)));
         QVERIFY(odd.contains("<span class=\"act\">A~B 'q' &lt;x&gt; &amp; y @|?</span>"));
         QVERIFY(odd.contains("[MENU] と [TITLE] と"));
-        QCOMPARE(odd.count("<ul id=\"U1\""), 1);
+        QCOMPARE(odd.count("fnMenu("), 1);
         QCOMPARE(m_msgs.filter("を出力しました").size(), QDir(sFd).entryList({"*.htm"}, QDir::Files).size());
     }
 
@@ -246,8 +249,29 @@ private slots:
         Prompt::Script::Answer(Prompt::Yes);
         QVERIFY(o.Run(opts(1, "index.htm")));
         const QString sFd = HtmOut::Folder();
+        // As the reader sees it: the menu opened down to the page and the page
+        // marked, every page listed and linked; every page passes the whole check.
+        QString dom, errors;
+        QVERIFY(browse(sFd + "/2100.htm", dom, errors));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        QVERIFY2(dom.contains("<li id=\"L1\" class=\"exp\" onclick=\"fnTree('1')\">"), qPrintable(dom));
+        QVERIFY(dom.contains("<ul id=\"U1\" class=\"exp\" onclick=\"fnTree()\" style=\"display: block;\">"));
+        QVERIFY(dom.contains("<li id=\"L1A\" class=\"exp\" onclick=\"fnTree('1A')\">"));
+        QVERIFY(dom.contains("<li id=\"L1A1\"><a href=\"2100.htm\"><span class=\"act\">孫</span></a></li>"));
+        QVERIFY(dom.contains("<li id=\"L11\" class=\"clp\""));
+        const int menu = int(dom.indexOf("<div id=\"vLeft\">"));
+        QCOMPARE(dom.mid(menu, dom.indexOf("<noscript>", menu) - menu).count("class=\"act\""), 1);
+        for (const QString& f : QDir(sFd).entryList({"*.htm"}, QDir::Files))
+            QVERIFY2(dom.indexOf("<a href=\"" + f + "\">", menu) > menu, qPrintable(f));
+        if (const QString missing = TestSupport::pageToolsMissing(TestSupport::PageAll); !missing.isEmpty())
+            qInfo("SKIP page check: %s", qPrintable(missing));
+        else {
+            const QStringList faults = TestSupport::checkPages(TestSupport::pagesUnder(sFd), TestSupport::PageAll);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        }
+
         const QString page = fileText(sFd + "/1002.htm");
-        QVERIFY(page.contains("<li id=\"L1A\" class=\"clp\""));
+        QVERIFY(fileText(sFd + "/cmn/tree.js").contains("<li id=\"L1A\" class=\"clp\""));
         const QString probe =
             "<script type=\"text/javascript\">"
             "document.addEventListener('click', function (e) { if (window.keep) e.preventDefault(); }, true);"
@@ -258,7 +282,6 @@ private slots:
             "ul.style.display + ',' + getComputedStyle(ul).display + ',' + document.getElementById('L1').className);"
             "</script></body>";
         TestSupport::writeFile(sFd + "/probe1.htm", QString(page).replace("</body>", probe).toUtf8());
-        QString dom, errors;
         QVERIFY(browse(sFd + "/probe1.htm", dom, errors));
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
         QVERIFY2(dom.contains("data-probe=\"exp,block,block,exp\""), qPrintable(dom.right(600)));
@@ -409,6 +432,45 @@ private slots:
         QCOMPARE(fileText(st + "/1001.htm"), QString("another database's export"));
         QCOMPARE(snapshot(sFd), before);
         QDir(st).removeRecursively();
+    }
+
+    // The export grows with the pages, not with their square: from n to 4n
+    // pages every page keeps its size, and the bytes per page stay flat.
+    void pagesKeepTheirSizeAsTheTreeGrows()
+    {
+        auto exportSizes = [this](QMap<QString, qint64>& pages, double& perPage) {
+            HtmOut o(host());
+            Prompt::Script::Answer(Prompt::Yes);
+            Prompt::Script::Answer(Prompt::Yes);
+            QVERIFY(o.Run(opts(1, "index.htm")));
+            pages.clear();
+            qint64 total = 0;
+            QDirIterator it(HtmOut::Folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString f = it.next();
+                total += it.fileInfo().size();
+                if (f.endsWith(".htm"))
+                    pages.insert(it.fileName(), it.fileInfo().size());
+            }
+            perPage = double(total) / double(pages.size());
+        };
+        const int n = 12;
+        for (int i = 0; i < n; ++i)
+            addPage(3001 + i, QString("増えるページ %1").arg(i), 2003, i, "増えるページの本文\n");
+        QMap<QString, qint64> small, large;
+        double perSmall = 0, perLarge = 0;
+        exportSizes(small, perSmall);
+        for (int i = n; i < 4 * n; ++i)
+            addPage(3001 + i, QString("増えるページ %1").arg(i), 2003 + i % 2, i, "増えるページの本文\n");
+        exportSizes(large, perLarge);
+        QVERIFY(zSvr::inst().D_ExeSq("Delete From tbTree Where noLfC > 3000 And noLfC < 4000"));
+        QVERIFY(zSvr::inst().D_ExeSq("Delete From msDoc Where noDoc > 3000 And noDoc < 4000"));
+        QCOMPARE(large.size() - small.size(), 3 * n);
+        for (auto it = small.cbegin(); it != small.cend(); ++it)
+            QVERIFY2(
+                large.value(it.key()) == it.value(),
+                qPrintable(QString("%1: %2 -> %3 bytes").arg(it.key()).arg(it.value()).arg(large.value(it.key()))));
+        QVERIFY2(perLarge <= perSmall * 1.1, qPrintable(QString("%1 -> %2 bytes a page").arg(perSmall).arg(perLarge)));
     }
 
     // A page placed below its own descendant: both forms end, the menu lists the

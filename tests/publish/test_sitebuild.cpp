@@ -585,6 +585,85 @@ private slots:
         QVERIFY(!b.MrgTpl(noBody, hd3, "<body>x</body>"));
     }
 
+    // A folder that grows from n to 4n pages: its side menu is written once for
+    // the pages that show it, so each page keeps its size and the bytes per page
+    // stay flat; the reader still sees every sibling listed and the page marked.
+    void sideMenuOfAGrowingFolder()
+    {
+        exe("Update kaUsr Set HiType=?", {2});
+        const int n = 10;
+        auto add = [](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const QString cap = QString("兄弟%1").arg(i);
+                exe("Insert Into msDoc (noDoc, szDoc, obDoc, boCod, dyUdt) Values (?, ?, ?, 0, ?)",
+                    {3001 + i, cap, DemoDb::PageData(cap + " のページ\n"), QDateTime::currentDateTime()});
+                exe("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values (1005, ?, ?, ?, 0, "
+                    "0, 0)",
+                    {3001 + i, i + 1, cap});
+            }
+        };
+        auto sizes = [this](QMap<QString, qint64>& pages, double& perPage) {
+            const QStringList got = run(0);
+            QVERIFY(!got.isEmpty());
+            pages.clear();
+            qint64 total = 0;
+            QDirIterator it(m_site + "/pub", QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString rel = QDir(m_site).relativeFilePath(it.next());
+                if (got.contains(rel) || rel.startsWith("pub/menu/"))
+                    total += it.fileInfo().size();
+                if (got.contains(rel))
+                    pages.insert(rel, it.fileInfo().size());
+            }
+            perPage = double(total) / double(pages.size());
+        };
+        QMap<QString, qint64> small, large;
+        double perSmall = 0, perLarge = 0;
+        add(0, n);
+        sizes(small, perSmall);
+        add(n, 4 * n);
+        sizes(large, perLarge);
+        QCOMPARE(large.size() - small.size(), 3 * n);
+        // The last page of the smaller folder gains a link to its new neighbour.
+        for (int i = 0; i < n - 1; ++i) {
+            const QString f = QString("pub/%1.htm").arg(3001 + i);
+            QVERIFY2(small.value(f) > 0 && large.value(f) == small.value(f),
+                     qPrintable(QString("%1: %2 -> %3 bytes").arg(f).arg(small.value(f)).arg(large.value(f))));
+        }
+        QVERIFY2(perLarge <= perSmall * 1.1, qPrintable(QString("%1 -> %2 bytes a page").arg(perSmall).arg(perLarge)));
+        const QString page = text(m_site + "/pub/3005.htm");
+        QVERIFY2(page.contains("<li class=\"lc_now\"><a href=\"3005.htm\">"), qPrintable(page));
+        QVERIFY(!page.contains("3006.htm\">兄弟"));
+        const QStringList bad = brokenLinks(m_site);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+        if (const QString why = TestSupport::pageToolsMissing(TestSupport::PageAll); !why.isEmpty()) {
+            qInfo("SKIP browser check: %s", qPrintable(why));
+        } else {
+            const QStringList pages{m_site + "/pub/3005.htm", m_site + "/pub/1005.htm", m_site + "/guide.htm"};
+            // Validity against the declared type is wholeSite's (xmllint --valid on every page).
+            const QStringList faults =
+                TestSupport::checkPages(pages, TestSupport::PageLinks | TestSupport::PageBrowser);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+            QProcess p;
+            p.start(QStandardPaths::findExecutable("chromium-headless-shell"),
+                    {"--no-sandbox", "--disable-gpu", "--dump-dom",
+                     QUrl::fromLocalFile(m_site + "/pub/3005.htm").toString()});
+            QVERIFY(p.waitForFinished(120000));
+            const QString dom = QString::fromUtf8(p.readAllStandardOutput());
+            const int left = int(dom.indexOf("<ul id=\"uLeft\">"));
+            const int end = int(dom.indexOf("</ul>", left));
+            QVERIFY2(left > 0 && end > left, qPrintable(dom));
+            const QString menu = dom.mid(left, end - left);
+            for (int i = 0; i < 4 * n; ++i)
+                QVERIFY2(menu.contains(QString("<a href=\"%1.htm\">兄弟%2</a>").arg(3001 + i).arg(i)),
+                         qPrintable(menu));
+            QCOMPARE(menu.count("_now"), 1);
+            QVERIFY(menu.contains("<li class=\"lc_now\"><a href=\"3005.htm\">"));
+        }
+        exe("Delete From tbTree Where noLfC > 3000 And noLfC < 4000");
+        exe("Delete From msDoc Where noDoc > 3000 And noDoc < 4000");
+    }
+
     // The hostile database's site in every document type: valid pages, links and
     // pictures that resolve, no script of a title or caption live in a page.
     // (Last: it leaves the hostile database open.)

@@ -58,8 +58,12 @@ public:
 
     // The next menu id: kind 10 goes one level down, kind 1 to the next sibling.
     static void NxtMnId(QString& id, int kind);
-    // The page's copy of the menu: the path down to id opened, its entry marked.
-    QString TrMnOpen(const QString& sId) const;
+    // The menu's script file in the export folder, shared by every tree-menu page.
+    static QString TreeFile() { return QStringLiteral("cmn/tree.js"); }
+    QString TreeScript() const;
+    // What a page carries where its menu stands: the call that writes the menu
+    // opened down to entry sId, and the links down to the page for a reader without scripts.
+    static QString MenuCall(const QString& sId, const QString& sTrail, const QString& sCap);
 
     // Files and folders of the export folder written by the last run (relative),
     // kept in the export folder so that the next run removes only these.
@@ -100,7 +104,7 @@ private:
     // Tree-menu pages.
     void TrMnItem(int iLv, qint32 nPar, const Row& r, const QString& sId, bool bChild, QSet<qint32>& path);
     void TrMnList(int iLv, qint32 nPg, const QString& sId, int iCod, QSet<qint32>& path);
-    bool TrMnPage(qint32 nPar, const Row& r, const QString& sId, QSet<qint32>& path);
+    bool TrMnPage(qint32 nPar, const Row& r, const QString& sId, const QString& sTrail, QSet<qint32>& path);
     QString PageFrame(bool bIcon, bool bFix) const;
 
     // Frame set.

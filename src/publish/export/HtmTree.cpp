@@ -1,9 +1,11 @@
 // Tree-menu pages of the static export: one menu of the visible tree per run,
-// and per placement a page with a copy of the menu opened down to it.
+// written once as a script, and per placement a page that has the script write
+// the menu opened down to it.
 #include "publish/export/HtmOut.h"
 #include "platform/base/Esc.h"
 
 #include "platform/base/Prompt.h"
+#include "publish/converter/MenuScript.h"
 #include "publish/converter/yHtm.h"
 
 #include <QMap>
@@ -68,35 +70,29 @@ void HtmOut::TrMnList(int iLv, qint32 nPg, const QString& sId, int iCod, QSet<qi
     sMenu += ind(iSub + 1) + "</ul>" + CRLF;
 }
 
-QString HtmOut::TrMnOpen(const QString& sId) const
+// The menu's script: the run's menu as lines, and fnMenu, which a page calls
+// where its menu stands: it writes the menu there, opens the path down to the
+// page's entry and marks the entry.
+QString HtmOut::TreeScript() const
 {
-    QStringList ln = sMenu.split(CRLF);
-    for (int k = 1; k <= sId.size(); ++k) {
-        const QString sPre = sId.left(k);
-        const QString sLi = "<li id=\"L" + sPre + "\"";
-        const QString sUl = "<ul id=\"U" + sPre + "\"";
-        for (QString& l : ln) {
-            if (l.contains(sLi)) {
-                const int c = int(l.indexOf("class=\"clp\""));
-                if (c >= 0)
-                    l.replace(c, 11, "class=\"exp\"");
-                if (k == sId.size()) {
-                    const int a = int(l.indexOf("<a "));
-                    const int g = a < 0 ? -1 : int(l.indexOf('>', a));
-                    const int e = g < 0 ? -1 : int(l.indexOf("</a>", g));
-                    if (e > g) {
-                        l.insert(e, "</span>");
-                        l.insert(g + 1, "<span class=\"act\">");
-                    }
-                }
-            } else if (l.contains(sUl)) {
-                const int c = int(l.indexOf("class=\"clp\""));
-                if (c >= 0)
-                    l.replace(c, 11, "class=\"exp\" style=\"display:block\"");
-            }
-        }
-    }
-    return ln.join(CRLF);
+    return "// The tree menu of this export, written once for all its pages." + CRLF
+        + "var mnTree = " + MenuScript::array(sMenu.split(CRLF)) + ".join('\\r\\n');" + CRLF + "function fnMenu(id) {"
+        + CRLF + "  document.write(mnTree);" + CRLF + "  for (var k = 1; k <= id.length; ++k) {" + CRLF
+        + "    var p = id.substring(0, k);" + CRLF + "    var li = document.getElementById('L' + p);" + CRLF
+        + "    var ul = document.getElementById('U' + p);" + CRLF + "    if (li && li.className === 'clp') {" + CRLF
+        + "      li.className = 'exp';" + CRLF + "    }" + CRLF + "    if (ul && ul.className === 'clp') {" + CRLF
+        + "      ul.className = 'exp';" + CRLF + "      ul.style.display = 'block';" + CRLF + "    }" + CRLF
+        + "    if (li && k === id.length) {" + CRLF + "      var a = li.getElementsByTagName('a')[0];" + CRLF
+        + "      if (a) {" + CRLF + "        a.innerHTML = '<span class=\"act\">' + a.innerHTML + '<\\/span>';" + CRLF
+        + "      }" + CRLF + "    }" + CRLF + "  }" + CRLF + "}" + CRLF;
+}
+
+// A page's menu: the call that writes the shared menu, and for a reader without
+// scripts the way down to the page.
+QString HtmOut::MenuCall(const QString& sId, const QString& sTrail, const QString& sCap)
+{
+    return "<script type=\"text/javascript\">fnMenu(" + MenuScript::quote(sId) + ");</script>" + CRLF + "<noscript><p>"
+        + sTrail + "<span class=\"act\">" + Esc::text(sCap) + "</span></p></noscript>" + CRLF;
 }
 
 QString HtmOut::PageFrame(bool bIcon, bool bFix) const
@@ -113,6 +109,7 @@ QString HtmOut::PageFrame(bool bIcon, bool bFix) const
              .arg(bFix ? "page-fx.css" : "page-el.css")
         + CRLF;
     s += "<script type=\"text/javascript\" src=\"cmn/menu.js\"></script>" + CRLF;
+    s += "<script type=\"text/javascript\" src=\"" + TreeFile() + "\"></script>" + CRLF;
     s += "[STYLE]<title>[TITLE]</title>" + CRLF + "</head>" + CRLF + "<body>" + CRLF;
     s += "<div id=\"vBase\">" + CRLF + "<div id=\"vBack\">" + CRLF;
     if (bFix) {
@@ -140,11 +137,13 @@ bool HtmOut::HtmTree(bool bIcon, bool bFix)
         TrMnItem(0, 0, r, sId, VisibleChildren(r.nPg) > 0, path);
     }
     sMenu += "</ul>" + CRLF;
+    if (!WriteFile(TreeFile(), TreeScript()))
+        return Fail(sFd + "/" + TreeFile() + " を書き込めません｡");
     sFrame = PageFrame(bIcon, bFix);
     sId = "0";
     for (const Row& r : top) {
         NxtMnId(sId, 1);
-        if (!TrMnPage(0, r, sId, path))
+        if (!TrMnPage(0, r, sId, QString(), path))
             return false;
     }
     return true;
@@ -165,15 +164,15 @@ static QString fillFrame(const QString& sFrame, const QMap<QString, QString>& va
     return out + sFrame.mid(at);
 }
 
-bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, QSet<qint32>& path)
+bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, const QString& sTrail, QSet<qint32>& path)
 {
     if (r.iHogo == 1
         && Prompt::MsgBox(r.sCap + " のﾍﾟｰｼﾞは Htm出力保護が指定されていますが、新しくHtm出力してよいですか",
                           Prompt::YesNo | Prompt::Question)
             != Prompt::Yes)
         return true;
-    const QString sMn = TrMnOpen(sId);
     const QString sFile = FileOf(nPar, r.nPg, r.iLnk);
+    const QString sMn = MenuCall(sId, sTrail, r.sCap);
     const QString sTitle = r.nPg == nTop ? r.sCap : sTopCap + " | " + r.sCap;
     QString sCss, sBd;
     if (!m_host.loadPage(r.nPg, r.sCap) || !m_host.getCssBd(sFd + "/" + sFile, sCss, sBd)) {
@@ -191,10 +190,12 @@ bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, QSet<qint32
     path.insert(r.nPg);
     QString sCh = sId;
     NxtMnId(sCh, 10);
+    const QString sDown =
+        sTrail + "<a href=\"" + Esc::attr(Esc::urlPath(sFile)) + "\">" + Esc::text(r.sCap) + "</a> &gt; ";
     bool ok = true;
     for (const Row& c : Children(r.nPg, r.iCod)) {
         NxtMnId(sCh, 1);
-        if (!(ok = TrMnPage(r.nPg, c, sCh, path)))
+        if (!(ok = TrMnPage(r.nPg, c, sCh, sDown, path)))
             break;
     }
     path.remove(r.nPg);

@@ -200,6 +200,8 @@ bool SiteBuild::SiteUdt(bool bView)
 {
     aWritten.clear();
     aErr.clear();
+    aMenus.clear();
+    m_side.clear();
     nConv = 0;
     if (m_host.ChkUdt && !m_host.ChkUdt())
         return false;
@@ -297,8 +299,8 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
         if (!bProt || (iSiteMd != -3 && !QFileInfo::exists(sPubPh + sFile))) {
             const bool bWrite = bProt || WriteInMode(nP, nC);
             if (bWrite) {
-                const QString sSide = nav.MkLeftMn(nP, nC);
-                const bool bOk = PutPage(iLv, qint32(nC), sPubPh + sFile, iLnk, sTplPh + sRowTpl, sCr, sSide);
+                const QVector<SiteNav::Item> side = nav.LeftItems(nP, nC);
+                const bool bOk = PutPage(iLv, qint32(nC), sPubPh + sFile, iLnk, sTplPh + sRowTpl, sCr, side);
                 if (iSiteMd == -3) {
                     m_path.remove(nP);
                     return;

@@ -52,6 +52,7 @@ public:
     // --- after a run (tests and the benchmark read these) ---
     QStringList aWritten; // paths written by the run, in order
     QStringList aErr; // the problems reported at the end
+    QStringList aMenus; // the shared side menus written by the run
     int nConv = 0; // pages converted (not taken from the stored HTML)
 
     // --- the parts of one run, callable on their own ---
@@ -74,7 +75,13 @@ public:
     void SiteTree(int iLv, const QString& sNoP, const QString& sTpl, const QString& sCrumb);
 
     // Page assembly.
-    bool PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb, QString sSide);
+    bool PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
+                 const QVector<SiteNav::Item>& side);
+    // The side menu of a page: the page's own entry for its list (all entries in
+    // the template preview or when it stands alone) and the scripts that put the
+    // shared menu around it, written once per distinct menu into "pub/menu".
+    void SideMenu(const QVector<SiteNav::Item>& side, bool bRoot, QString& sLi, QString& sCall);
+    static QString SideScript(const QStringList& items);
     // Merges head and body into the template text, which becomes the page; false
     // when either has no body to take.
     bool MrgTpl(QString& sTpl, QString& sHd, const QString& sBd) const;
@@ -109,5 +116,6 @@ private:
 
     Host m_host;
     QSet<qint64> m_path; // pages on the way down (link placements can form cycles)
+    QHash<QByteArray, QString> m_side; // side menus of the run by their entries, and their files
     qint32 m_nSelNo = 0; // the selected node's page
 };

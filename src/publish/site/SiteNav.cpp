@@ -4,6 +4,8 @@
 #include "core/zSvr.h"
 #include "publish/converter/yHtm.h"
 
+#include <algorithm>
+
 namespace {
 const QChar CR('\r');
 
@@ -110,11 +112,11 @@ QString SiteNav::MnItem(const QString& sKnd, const Node& n)
               + "</a></li>\r\n");
 }
 
-QString SiteNav::MkLeftMn(qint64 nP, qint64 nC)
+QVector<SiteNav::Item> SiteNav::LeftItems(qint64 nP, qint64 nC)
 {
     const int nN = int(aNd.size());
     if (nN == 0)
-        return QString(12, ' ');
+        return {};
     auto is = [&](int i) { return i >= 0 && i < nN && aNd[i].nP == nP && aNd[i].nC == nC; };
     int k = -1;
     if (is(nNdPos)) {
@@ -132,11 +134,11 @@ QString SiteNav::MkLeftMn(qint64 nP, qint64 nC)
     }
     const int L = aNd[k].iLv, L1 = qMax(0, L - 1);
     auto lv = [&](int i) { return aNd[i].iLv; };
-    QString s;
+    QVector<Item> s, pre; // pre: the entries before the page, nearest first
     bool bFlw = false;
     int f = -1;
     if (aNd[k].iKids != 1) {
-        s = MnItem("CN", aNd[k]);
+        s = {Item{"CN", k}};
         int m = -1;
         for (int i = k - 1; i >= 0; --i) {
             if (lv(i) < L) {
@@ -144,14 +146,14 @@ QString SiteNav::MkLeftMn(qint64 nP, qint64 nC)
                 break;
             }
             if (lv(i) == L)
-                s.prepend(MnItem("C", aNd[i]));
+                pre.append(Item{"C", i});
         }
         if (m >= 0)
             for (int i = m; i >= 0; --i) {
                 if (lv(i) < L1)
                     break;
                 if (lv(i) == L1)
-                    s.prepend(MnItem("P", aNd[i]));
+                    pre.append(Item{"P", i});
             }
         for (int i = k + 1; i < nN; ++i) {
             if (lv(i) < L) {
@@ -159,7 +161,7 @@ QString SiteNav::MkLeftMn(qint64 nP, qint64 nC)
                 break;
             }
             if (lv(i) == L) {
-                s += MnItem("C", aNd[i]);
+                s.append(Item{"C", i});
                 bFlw = true;
             }
         }
@@ -167,21 +169,21 @@ QString SiteNav::MkLeftMn(qint64 nP, qint64 nC)
             for (int i = f; i < nN; ++i) {
                 if (lv(i) < L1) {
                     if (!bFlw)
-                        s += MnItem("PX", aNd[i]);
+                        s.append(Item{"PX", i});
                     break;
                 }
                 if (lv(i) == L1) {
-                    s += MnItem("P", aNd[i]);
+                    s.append(Item{"P", i});
                     bFlw = true;
                 }
             }
     } else {
-        s = MnItem("PN", aNd[k]);
+        s = {Item{"PN", k}};
         for (int i = k - 1; i >= 0; --i) {
             if (lv(i) < L)
                 break;
             if (lv(i) == L)
-                s.prepend(MnItem("P", aNd[i]));
+                pre.append(Item{"P", i});
         }
         for (int i = k + 1; i < nN; ++i) {
             if (lv(i) < L + 1) {
@@ -189,22 +191,31 @@ QString SiteNav::MkLeftMn(qint64 nP, qint64 nC)
                 break;
             }
             if (lv(i) == L + 1)
-                s += MnItem("C", aNd[i]);
+                s.append(Item{"C", i});
         }
         if (f >= 0)
             for (int i = f; i < nN; ++i) {
                 if (lv(i) < L) {
                     if (!bFlw)
-                        s += MnItem("PX", aNd[i]);
+                        s.append(Item{"PX", i});
                     break;
                 }
                 if (lv(i) == L) {
-                    s += MnItem("P", aNd[i]);
+                    s.append(Item{"P", i});
                     bFlw = true;
                 }
             }
     }
     nNdPos = k + 1;
+    std::reverse(pre.begin(), pre.end());
+    return pre + s;
+}
+
+QString SiteNav::MkLeftMn(qint64 nP, qint64 nC)
+{
+    QString s;
+    for (const Item& i : LeftItems(nP, nC))
+        s += MnItem(QString::fromLatin1(i.sKnd), aNd[i.iNd]);
     return s + QString(12, ' ');
 }
 

@@ -25,7 +25,14 @@ public:
     static QString SubMenu(qint64 nPg);
     // The breadcrumb of a placement from its parent's.
     static QString Crumb(const QString& sParent, const QString& sFile, const QString& sCaption);
-    // The side menu of placement (nP, nC); moves the cursor past it.
+    // An entry of a side menu: its kind ("CN", "C", "PN", "P", "PX") and node.
+    struct Item {
+        const char* sKnd = "C";
+        int iNd = 0;
+    };
+    // The side menu of placement (nP, nC) as entries; moves the cursor past it.
+    QVector<Item> LeftItems(qint64 nP, qint64 nC);
+    // The same menu as list items.
     QString MkLeftMn(qint64 nP, qint64 nC);
     static QString MnItem(const QString& sKnd, const Node& n);
     // Adds the top anchor and the previous/next links to a finished page.

@@ -7,6 +7,7 @@
 
 #include "core/zSvr.h"
 #include "platform/base/Codec.h"
+#include "publish/converter/MenuScript.h"
 #include "publish/converter/OutSteps.h"
 #include "publish/converter/yHtm.h"
 
@@ -201,16 +202,85 @@ bool SiteBuild::Write(const QString& sPath, const QString& sTx)
     return true;
 }
 
+QString SiteBuild::SideScript(const QStringList& items)
+{
+    const QString NL = "\r\n";
+    return "// A side menu of the site, shared by the pages that show it: fnLeft(at, root)" + NL
+        + "// fills the list around the page's own entry at, marks it, and on a page at" + NL
+        + "// the site's root leads the links into pub." + NL + "var mnLeft = " + MenuScript::array(items) + ";" + NL
+        + "function fnLeft(at, root) {" + NL + "  var ul = document.getElementById('uLeft');" + NL + "  if (!ul) {" + NL
+        + "    return;" + NL + "  }" + NL + "  var m = [];" + NL + "  for (var i = 0; i < mnLeft.length; ++i) {" + NL
+        + "    var s = mnLeft[i];" + NL + "    if (root) {" + NL
+        + "      s = s.replace(/href=\"([^\"]*)\"/, function (x, h) {" + NL
+        + "        return 'href=\"' + (h.substring(0, 3) === '../' ? h.substring(3) : 'pub/' + h) + '\"';" + NL
+        + "      });" + NL + "    }" + NL
+        + "    m.push(i === at ? s.replace(/class=\"(lc|lp)\"/, 'class=\"$1_now\"') : s);" + NL + "  }" + NL
+        + "  ul.innerHTML = m.join('\\r\\n');" + NL + "}" + NL;
+}
+
+void SiteBuild::SideMenu(const QVector<SiteNav::Item>& side, bool bRoot, QString& sLi, QString& sCall)
+{
+    const QString sEnd(12, ' ');
+    sCall.clear();
+    int at = -1;
+    for (int i = 0; i < side.size(); ++i)
+        if (side[i].sKnd[1] == 'N')
+            at = i;
+    if (iSiteMd == -3 || side.size() < 2 || at < 0) {
+        sLi.clear();
+        for (const SiteNav::Item& i : side)
+            sLi += SiteNav::MnItem(QString::fromLatin1(i.sKnd), nav.aNd[i.iNd]);
+        sLi += sEnd;
+        if (bRoot)
+            RootHref(sLi);
+        return;
+    }
+    sLi = SiteNav::MnItem(QString::fromLatin1(side[at].sKnd), nav.aNd[side[at].iNd]) + sEnd;
+    if (bRoot)
+        RootHref(sLi);
+    // Pages whose menus differ only in the entry marked share one file.
+    QByteArray key;
+    key.reserve(side.size() * 5);
+    for (const SiteNav::Item& i : side) {
+        key.append(reinterpret_cast<const char*>(&i.iNd), sizeof i.iNd);
+        key.append(i.sKnd[1] == 'X' ? 'X' : i.sKnd[0]);
+    }
+    QString sName = m_side.value(key);
+    if (sName.isEmpty()) {
+        QStringList items;
+        for (int i = 0; i < side.size(); ++i) {
+            const char* k = i == at ? (side[i].sKnd[0] == 'C' ? "C" : "P") : side[i].sKnd;
+            items << SiteNav::MnItem(QString::fromLatin1(k), nav.aNd[side[i].iNd]).trimmed();
+        }
+        const QString sText = SideScript(items);
+        sName = MenuScript::fileName(sText);
+        const QString sPath = sPubPh + "menu/" + sName;
+        // The name follows the text: a file of that name already holds this menu.
+        if (!QFileInfo::exists(sPath)) {
+            QDir().mkpath(sPubPh + "menu");
+            if (!Codec::writeUtf8File(sPath, sText, false))
+                Fail(sPath + " に書き込めませんでした");
+            else
+                aMenus << sPath;
+        }
+        m_side.insert(key, sName);
+    }
+    sCall = "<script type=\"text/javascript\" src=\"" + QString(bRoot ? "pub/" : "") + "menu/" + sName + "\"></script>"
+        + CR + "<script type=\"text/javascript\">fnLeft(" + QString::number(at) + (bRoot ? ", 1" : ", 0")
+        + ");</script>" + CR;
+}
+
 bool SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
-                        QString sSide)
+                        const QVector<SiteNav::Item>& side)
 {
     bool bRoot = false;
     if (iSiteMd != -3 && sOut.contains("pub/../")) {
         bRoot = true;
         sOut.replace("pub/../", "");
         RootHref(sCrumb);
-        RootHref(sSide);
     }
+    QString sSide, sSideCall;
+    SideMenu(side, bRoot, sSide, sSideCall);
     if (m_host.SetCurNo)
         m_host.SetCurNo(nNo);
     Stored st;
@@ -241,6 +311,12 @@ bool SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QStri
                  + " がありません");
             return false;
         }
+    // The shared menu's scripts follow the list they fill.
+    if (const int u = int(sTpl.indexOf("id=\"uLeft\"", 0, CI)); u >= 0 && !sSideCall.isEmpty()) {
+        const int e = int(sTpl.indexOf("</ul>", u, CI));
+        if (e >= 0)
+            sTpl.insert(e + 5, CR + sSideCall);
+    }
     if (iLnk == 0 && iSiteMd != -3) {
         if (sCodLst.contains("," + QString::number(nNo) + ",")) {
             const zAry k = zSvr::inst().R_Ary(
@@ -358,6 +434,8 @@ void SiteBuild::PutCodPgs(const QString& sTpl, const QString& sHd, const QString
         if (bRoot) {
             TplToPub(sPage);
             TplToPub(sHead);
+            static const QRegularExpression reRootCall("fnLeft\\((\\d+), 1\\)");
+            sPage.replace(reRootCall, "fnLeft(\\1, 0)");
         }
         if (!MrgTpl(sPage, sHead, sBd)) {
             Fail(page(n) + "テンプレートまたはページに <body> がありません");

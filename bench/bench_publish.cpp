@@ -1,0 +1,372 @@
+// The three publishing outputs beside Hugo on the same pages. For each of two
+// sizes a database is made through the program's own code and the same pages as
+// a Hugo site of Markdown files; Hugo, the site build, the static HTML export and
+// the EPUB book then each run in a child process of their own, so that the CPU
+// time and the peak memory printed are that output's alone.
+//
+//   bench_publish [pages] [pages]      (default 1000 4000)
+#include "core/zDbSchema.h"
+#include "core/zSvr.h"
+#include "core/shared/Globals.h"
+#include "core/shared/SiteFd.h"
+#include "editor/uTxm.h"
+#include "mainwin/DemoDb.h"
+#include "platform/base/Prompt.h"
+#include "platform/sys/Shell.h"
+#include "platform/text/TxEngine.h"
+#include "publish/books/yEpub.h"
+#include "publish/converter/yHtm.h"
+#include "publish/export/HtmOut.h"
+#include "publish/site/SiteBuild.h"
+#include "publish/site/SiteFolders.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+constexpr int kSections = 10, kChapters = 10;
+
+// A page of a few headings and paragraphs, with a tag to its neighbour.
+QString pageBody(int n, int last)
+{
+    QString b = QString("# 第%1章\n").arg(n);
+    for (int i = 0; i < 6; ++i)
+        b += QString("## 節 %1\nこのページ %2 の段落です。文章が続きます。{tag:%3|次のページ}を参照して下さい。\n")
+                 .arg(i)
+                 .arg(n)
+                 .arg(n < last ? n + 1 : 1000);
+    return b;
+}
+
+// The same page as Markdown.
+QString pageMarkdown(int n, int last)
+{
+    QString b = QString("---\ntitle: \"ページ %1\"\nweight: %1\n---\n# 第%1章\n").arg(n);
+    for (int i = 0; i < 6; ++i)
+        b += QString("## 節 %1\nこのページ %2 の段落です。文章が続きます。[次のページ](/p%3/)を参照して下さい。\n")
+                 .arg(i)
+                 .arg(n)
+                 .arg(n < last ? n + 1 : 1000);
+    return b;
+}
+
+double cpuSeconds(const rusage& u)
+{
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+qint64 bytesUnder(const QString& dir, const QStringList& skip = {})
+{
+    qint64 total = 0;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        bool skipped = false;
+        for (const QString& s : skip)
+            skipped = skipped || f.contains(s);
+        if (!skipped)
+            total += it.fileInfo().size();
+    }
+    return total;
+}
+
+void write(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text.toUtf8());
+}
+
+// The tree: a top page, ten sections, ten chapters in each and the pages under
+// the chapters, as a database and as a Hugo site. Returns the number of pages.
+int makePages(const QString& home, int wanted)
+{
+    const int perChapter = qMax(1, (wanted - 1 - kSections * (kChapters + 1)) / (kSections * kChapters));
+    gUsrFd = home + "/";
+    QDir().mkpath(gUsrFd + "Dbs");
+    const QString db = gUsrFd + "Dbs/bench.txdb";
+    if (!zDbSchema::CreateFile(db) || !zSvr::inst().D_StDcDb(db))
+        return 0;
+    zSvr& d = zSvr::inst();
+    const QDateTime old(QDate(2025, 1, 1), QTime(9, 0));
+    const int last = 1000 + 1 + kSections * (1 + kChapters * (1 + perChapter)) - 1;
+    const QString hugo = home + "/hugo/";
+    d.D_Tran(0);
+    int next = 1000;
+    auto add = [&](int parent, int order, const QString& mdPath) {
+        const int n = next++;
+        d.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt, boCod) Values (?, ?, ?, ?, ?, 0)",
+                   {n, QString("ページ %1").arg(n), QString("ページ %1 の本文").arg(n),
+                    DemoDb::PageData(pageBody(n, last)), old});
+        d.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo, dyUdt) "
+                   "Values (?, ?, ?, ?, 0, 0, 0, ?)",
+                   {parent, n, order, QString("ページ %1").arg(n), old});
+        write(hugo + "content/" + mdPath, pageMarkdown(n, last));
+        return n;
+    };
+    const int top = add(0, 1, "_index.md");
+    for (int s = 0; s < kSections; ++s) {
+        const QString sd = QString("s%1/").arg(s);
+        const int sec = add(top, s + 1, sd + "_index.md");
+        for (int c = 0; c < kChapters; ++c) {
+            const QString cd = sd + QString("c%1/").arg(c);
+            const int ch = add(sec, c + 1, cd + "_index.md");
+            for (int p = 0; p < perChapter; ++p)
+                add(ch, p + 1, cd + QString("p%1.md").arg(next));
+        }
+    }
+    d.D_ExeSqB("Insert Into tbHtm (noDoc, szTtl, saTpl) Values (?, 'ベンチ', 'tpl-fx.htm')", {top});
+    d.D_Tran(1);
+    d.D_Close();
+    // Hugo's pages carry what ours carry: the page, its section's pages as a
+    // menu and the way back up.
+    write(hugo + "config.toml",
+          "baseURL = 'http://example.org/'\nlanguageCode = 'ja'\ntitle = 'ベンチ'\n"
+          "disableKinds = ['taxonomy', 'term', 'RSS', 'sitemap']\n");
+    const QString menu = "<ul>{{ range .Parent.Pages }}<li><a href=\"{{ .RelPermalink }}\">{{ .Title }}</a></li>{{ end "
+                         "}}</ul>";
+    write(hugo + "layouts/_default/single.html",
+          "<!DOCTYPE html><html><head><title>{{ .Title }}</title></head><body>" + menu
+              + "<div>{{ .Content }}</div></body></html>\n");
+    write(hugo + "layouts/_default/list.html",
+          "<!DOCTYPE html><html><head><title>{{ .Title }}</title></head><body>"
+          "<ul>{{ range .Pages }}<li><a href=\"{{ .RelPermalink }}\">{{ .Title }}</a></li>{{ end }}</ul>"
+          "<div>{{ .Content }}</div></body></html>\n");
+    return next - 1000;
+}
+
+struct Result {
+    int pages = 0;
+    double wall = 0, cpu = 0;
+    qint64 bytes = 0;
+    long peakKb = 0;
+};
+
+// Runs argv as a child process and waits for it; its CPU time and peak memory.
+bool runChild(const QStringList& args, Result& r)
+{
+    QList<QByteArray> bytes;
+    for (const QString& a : args)
+        bytes << a.toLocal8Bit();
+    QList<char*> argv;
+    for (QByteArray& b : bytes)
+        argv << b.data();
+    argv << nullptr;
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    rusage u{};
+    if (wait4(pid, &status, 0, &u) != pid)
+        return false;
+    r.wall = t.nsecsElapsed() / 1e9;
+    r.cpu = cpuSeconds(u);
+    r.peakKb = u.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// --- the child: one output of the database under home ---------------------------
+
+int runOutput(const QString& kind, const QString& home, const QString& out)
+{
+    gUsrFd = home + "/";
+    gWkFd = gUsrFd + "Wrk/";
+    QDir().mkpath(gWkFd);
+    Prompt::Script::Enable(true);
+    Shell::setOpener("true");
+    if (!zSvr::inst().D_StDcDb(gUsrFd + "Dbs/bench.txdb"))
+        return 1;
+    Result r;
+    QElapsedTimer t;
+    rusage u0{}, u1{};
+    bool ok = false;
+    if (kind == "site") {
+        if (!SiteFolders::SeedMoto())
+            return 1;
+        uTxm ed;
+        qint32 cur = 0;
+        QObject::connect(&ed, &uTxm::eAskHtmHd,
+                         [&] { yHtm::inst().HtmHd(QString("ページ %1").arg(cur), "", "", "", false, 0, 0); });
+        SiteBuild::Host h;
+        h.GetHtm = [&](const QByteArray& y, const QString& f, QString& hd, QString& bd) {
+            bool conv = false;
+            ed.GetHtm(y, f, hd, bd, conv);
+            return conv;
+        };
+        h.CurNo = [&] { return cur; };
+        h.SetCurNo = [&](qint32 n) { cur = n; };
+        SiteBuild b(h);
+        b.iSiteMd = 0;
+        b.bShow = false;
+        getrusage(RUSAGE_SELF, &u0);
+        t.start();
+        ok = b.SiteUdt(false);
+        r.wall = t.nsecsElapsed() / 1e9;
+        getrusage(RUSAGE_SELF, &u1);
+        r.pages = int(b.aWritten.size());
+        r.bytes = bytesUnder(SiteFd(), {"/Template/", "/cmn/"});
+    } else if (kind == "export") {
+        uTxm ed;
+        ed.cOn(nullptr, 2);
+        HtmOut::Host h;
+        h.loadPage = [&](qint32 n, const QString&) {
+            const QByteArray d = zSvr::inst().R_Val("Select obDoc From msDoc Where noDoc = ?", {}, {n}).toByteArray();
+            bool loaded = false;
+            ed.SetData(d, loaded);
+            return loaded;
+        };
+        h.getCssBd = [&](const QString& f, QString& css, QString& bd) {
+            bool got = false;
+            ed.txGetCssBd(f, css, bd, got);
+            return got;
+        };
+        h.saveHtm = [&](const QString& f) {
+            bool saved = false;
+            ed.SaveHtm(1, saved, f);
+            return saved;
+        };
+        HtmOpts o;
+        o.iRet = 1;
+        o.bOpen = false;
+        HtmOut x(h);
+        getrusage(RUSAGE_SELF, &u0);
+        t.start();
+        ok = x.Run(o);
+        r.wall = t.nsecsElapsed() / 1e9;
+        getrusage(RUSAGE_SELF, &u1);
+        r.pages = int(QDir(HtmOut::Folder()).entryList({"*.htm"}, QDir::Files).size());
+        r.bytes = bytesUnder(HtmOut::Folder());
+    } else if (kind == "epub") {
+        ptext::TxEngine eng;
+        yEpub::Host h;
+        h.loadData = [&eng](const QByteArray& d) { return eng.load(d, ptext::FmtDoc); };
+        h.addLinks = [](qint32) {};
+        h.saveXHtm = [&eng](const QString& f, const QString& ttl, bool png) {
+            bool saved = false;
+            yHtm::inst().cOn(0, &eng, gWkFd);
+            yHtm::inst().cSaveHtm(&eng, png, f, QString(), ttl, 2, saved);
+            return saved;
+        };
+        EpubOpts o;
+        o.iRet = 1;
+        o.sNam = "bench";
+        o.sTtl = "bench";
+        o.sUid = "urn:uuid:00000000-0000-4000-8000-000000000000";
+        yEpub w(h);
+        getrusage(RUSAGE_SELF, &u0);
+        t.start();
+        ok = w.Write(o, 0);
+        r.wall = t.nsecsElapsed() / 1e9;
+        getrusage(RUSAGE_SELF, &u1);
+        r.pages = int(w.aFiles.size());
+        r.bytes = QFileInfo(yEpub::BookPath(o.sNam)).size();
+    }
+    r.cpu = cpuSeconds(u1) - cpuSeconds(u0);
+    yHtm::release();
+    zSvr::inst().D_Close();
+    QFile f(out);
+    if (!ok || !f.open(QIODevice::WriteOnly))
+        return 2;
+    f.write(QString("%1 %2 %3 %4\n").arg(r.pages).arg(r.wall, 0, 'f', 4).arg(r.cpu, 0, 'f', 4).arg(r.bytes).toUtf8());
+    return 0;
+}
+
+bool readResult(const QString& path, Result& r)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList v = QString::fromUtf8(f.readAll()).split(' ');
+    if (v.size() < 4)
+        return false;
+    r.pages = v[0].toInt();
+    r.wall = v[1].toDouble(); // the output's own time, without the child's start
+    r.cpu = v[2].toDouble();
+    r.bytes = v[3].trimmed().toLongLong();
+    return true;
+}
+
+void printRow(const char* name, const Result& r, const Result& hugo)
+{
+    const double pps = r.pages / r.wall, ppc = r.pages / qMax(r.cpu, 1e-6);
+    const double hps = hugo.pages / hugo.wall, hpc = hugo.pages / qMax(hugo.cpu, 1e-6);
+    std::printf("%-15s %6d %8.2f %9.0f %8.2f %10.0f %8.2fx %8.2fx %11.0f %8.1f\n", name, r.pages, r.wall, pps, r.cpu,
+                ppc, pps / hps, ppc / hpc, double(r.bytes) / qMax(1, r.pages), r.peakKb / 1024.0);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 5 && QString(argv[1]) == "run")
+        return runOutput(argv[2], argv[3], argv[4]);
+
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {1000, 4000};
+    const QString self = QCoreApplication::applicationFilePath();
+    QTemporaryDir dir;
+    // MV_BENCH_KEEP=1 keeps the databases, for a profiler run of one output:
+    // bench_publish run site|export|epub <folder>/n<pages> <result file>
+    if (qEnvironmentVariableIsSet("MV_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("kept in %s\n", qPrintable(dir.path()));
+    }
+    std::printf(
+        "pages/s: pages over the output's wall time; pages/CPU s: over its CPU time (Hugo uses every\n"
+        "core); x Hugo: our pages per second over Hugo's in this run; peak: the child's largest resident size\n");
+    for (int wanted : sizes) {
+        const QString home = dir.path() + QString("/n%1").arg(wanted);
+        const int pages = makePages(home, wanted);
+        if (pages == 0)
+            return 1;
+        Result hugo;
+        if (!runChild({"hugo", "--quiet", "-s", home + "/hugo"}, hugo)) {
+            std::printf("hugo could not run (install the package hugo)\n");
+            return 1;
+        }
+        int html = 0;
+        QDirIterator it(home + "/hugo/public", {"*.html"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            ++html;
+        }
+        hugo.pages = html;
+        hugo.bytes = bytesUnder(home + "/hugo/public");
+        std::printf("\n%d pages in the database\n", pages);
+        std::printf("%-15s %6s %8s %9s %8s %10s %9s %9s %11s %8s\n", "output", "pages", "wall s", "pages/s", "CPU s",
+                    "pages/CPU s", "x Hugo", "x Hugo CPU", "bytes/page", "peak MB");
+        printRow("Hugo", hugo, hugo);
+        for (const char* kind : {"site", "export", "epub"}) {
+            Result r;
+            const QString out = home + "/" + kind + ".txt";
+            if (!runChild({self, "run", kind, home, out}, r) || !readResult(out, r)) {
+                std::printf("%-15s failed\n", kind);
+                continue;
+            }
+            printRow(QString(kind) == "site"         ? "site build"
+                         : QString(kind) == "export" ? "static export"
+                                                     : "EPUB",
+                     r, hugo);
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
