@@ -107,6 +107,8 @@ bool readUtf8File(const QString& path, QString& out)
 
 namespace {
 
+thread_local Codec::SyncBatch* tBatch = nullptr;
+
 // A new file beside the target; O_EXCL so that no other file is ever reused, and
 // the usual creation mode so that the umask decides as for any new file.
 int createBeside(const QByteArray& target, QByteArray& tmp)
@@ -163,14 +165,48 @@ WriteResult writeFileChecked(const QString& path, const QByteArray& bytes)
     struct stat st;
     if (::stat(target.constData(), &st) == 0)
         ::fchmod(fd, st.st_mode & 07777);
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes) && (tBatch || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(tmp.constData(), target.constData()) != 0) {
         ::unlink(tmp.constData());
         return WriteResult::CannotWrite;
     }
-    syncFolder(target);
+    if (tBatch)
+        tBatch->note(target);
+    else
+        syncFolder(target);
     return WriteResult::Written;
+}
+
+SyncBatch::SyncBatch(bool bFlush) : m_outer(tBatch), m_flush(bFlush) { tBatch = this; }
+
+SyncBatch::~SyncBatch()
+{
+    finish();
+    tBatch = m_outer;
+}
+
+void SyncBatch::note(const QByteArray& target)
+{
+    struct stat st;
+    if (!m_flush || ::stat(target.constData(), &st) != 0 || m_devices.contains(quint64(st.st_dev)))
+        return;
+    m_devices << quint64(st.st_dev);
+    m_folders << QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+}
+
+bool SyncBatch::finish()
+{
+    bool ok = true;
+    for (const QByteArray& dir : std::as_const(m_folders)) {
+        const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = fd >= 0 && ::syncfs(fd) == 0 && ok;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    m_folders.clear();
+    m_devices.clear();
+    return ok;
 }
 
 bool writeFileAtomic(const QString& path, const QByteArray& bytes)

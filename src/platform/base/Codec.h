@@ -3,6 +3,7 @@
 // text exports, exchange records) and UTF-8 with or without a byte-order mark
 // (web pages, style sheets, book parts).
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace Codec {
@@ -29,4 +30,26 @@ bool writeUtf8File(const QString& path, const QString& text, bool bom = true);
 enum class WriteResult { Written, CannotCreate, CannotWrite };
 WriteResult writeFileChecked(const QString& path, const QByteArray& bytes);
 bool writeFileAtomic(const QString& path, const QByteArray& bytes);
+
+// While a batch lives on a thread, the whole-file writes of that thread still
+// replace each file in one rename but leave the flush to the disk to the batch,
+// which flushes each file system written to once at its end: an output of many
+// files (a site, an export, a book's pages) pays one flush instead of two a file.
+// Scratch files that are packed and flushed afterwards need no flush (bFlush false).
+class SyncBatch {
+public:
+    explicit SyncBatch(bool bFlush = true);
+    ~SyncBatch();
+    SyncBatch(const SyncBatch&) = delete;
+    SyncBatch& operator=(const SyncBatch&) = delete;
+    // Flushes now; false when a file system reported a failed write.
+    bool finish();
+    void note(const QByteArray& target);
+
+private:
+    SyncBatch* m_outer;
+    bool m_flush;
+    QList<QByteArray> m_folders; // one folder of each file system written to
+    QList<quint64> m_devices;
+};
 } // namespace Codec

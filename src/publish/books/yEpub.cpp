@@ -13,6 +13,7 @@
 #include "publish/books/sbEpub.h"
 #include "publish/converter/yHtm.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,6 +119,9 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
     iMaxLv = 0;
     m_bOk = true;
     sWk = WorkFolder();
+    // The work folder's files are packed into the book, which reaches the disk
+    // whole; they need no flush of their own.
+    Codec::SyncBatch scratch(false);
     MkWork();
     sbWait::cMsg("しばらくお待ち下さい");
 
@@ -256,6 +260,9 @@ void yEpub::PutPage(qint32 nNo, bool bDeep, const QString& sFile)
     // Every page listed in the book has its file, an empty one when its document is missing.
     if (!ok && !Codec::writeUtf8File(sFL, QString(kEmptyPage).arg(Esc::text(sTtl)), true))
         m_bOk = false;
+    // The editor hands each replaced page document to the event loop to delete,
+    // which runs only after the whole book: they go page by page instead.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool yEpub::PutOpf(const EpubOpts& o)

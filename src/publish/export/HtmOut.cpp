@@ -253,10 +253,16 @@ bool HtmOut::Run(const HtmOpts& o)
         }
         bool ok = false;
         {
-            ConverterForRun conv(sFd);
-            ok = o.iRet == 1 ? HtmTree(m_bIcon, o.iLout == 0) : HtmFrame(m_bIcon);
+            Codec::SyncBatch batch;
+            {
+                ConverterForRun conv(sFd);
+                ok = o.iRet == 1 ? HtmTree(m_bIcon, o.iLout == 0) : HtmFrame(m_bIcon);
+            }
+            SaveList();
+            // The whole set reaches the disk before it takes the export's place.
+            if (ok && !batch.finish())
+                ok = Fail(sFd + " を書き込めません｡");
         }
-        SaveList();
         if (ok && !Swap(sLive))
             ok = Fail(sLive + " を置き換えられません｡");
         sFd = sLive;

@@ -8,6 +8,7 @@
 #include "publish/converter/MenuScript.h"
 #include "publish/converter/yHtm.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -184,6 +185,8 @@ bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, const QStri
         sTx.replace(CRLF + CRLF, CRLF);
     if (!WriteFile(sFile, sTx))
         return Fail(sFd + "/" + sFile + " を書き込めません｡");
+    // The page documents the editor replaced go now, not after the whole export.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Msg(sTitle + "を出力しました");
     if (path.contains(r.nPg))
         return true;

@@ -7,6 +7,7 @@
 #include "core/zClt.h"
 #include "core/zSvr.h"
 #include "core/shared/sbWait.h"
+#include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
 #include "publish/site/SiteFolders.h"
 #include "publish/site/SiteView.h"
@@ -212,7 +213,15 @@ bool SiteBuild::SiteUdt(bool bView)
     const bool bRun = Prepare(sTopTpl, sNoP, sNoC);
     if (bRun) {
         m_path.clear();
+        Codec::SyncBatch batch;
+        m_nPages = 0;
+        m_bTran = !zSvr::inst().bInTran() && zSvr::inst().D_Tran(0);
         SiteTree(0, QString(), sTopTpl, QString());
+        if (m_bTran)
+            Commit();
+        m_bTran = false;
+        if (!batch.finish())
+            Fail(QStringLiteral("サイトのファイルをディスクに書き込めませんでした"));
         if (bShow)
             Show(bView, sNoP, sNoC);
     }
@@ -244,6 +253,33 @@ void SiteBuild::Show(bool bView, const QString& sNoP, const QString& sNoC)
         zClt::inst().A_ViewIE(sTplPh + "tpl_wrk.htm");
     else
         SiteView::ShowSitePg(sNoC, sNoP);
+}
+
+// The run's database writes (converted pages, publication dates) are committed
+// some pages at a time, not one by one; the window's own input comes in only
+// between those commits, so that nothing it starts writes inside the run's.
+void SiteBuild::Breathe()
+{
+    constexpr int kPagesPerCommit = 50;
+    zSvr& db = zSvr::inst();
+    if (!m_bTran || ++m_nPages % kPagesPerCommit != 0) {
+        QCoreApplication::processEvents(m_bTran ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+        return;
+    }
+    Commit();
+    QCoreApplication::processEvents();
+    m_bTran = !db.bInTran() && db.D_Tran(0);
+}
+
+// A commit that fails gives its writes up: the pages stay unstamped and the
+// next update writes them again.
+void SiteBuild::Commit()
+{
+    zSvr& db = zSvr::inst();
+    if (db.D_Tran(1))
+        return;
+    db.D_Tran(2);
+    Fail(QStringLiteral("変換したページと公開した日付をデータベースに書き込めませんでした"));
 }
 
 // Whether the build mode writes this placement of an unprotected page.
@@ -310,7 +346,7 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
                     bool bStamp = false;
                     Usr::SetTrDy(QString::number(nP), sC, bStamp, true);
                 }
-                QCoreApplication::processEvents();
+                Breathe();
             }
         }
         if (!m_path.contains(nC))

@@ -110,6 +110,8 @@ private:
     // than the page. bRow false when the page has no row; false on a failed conversion.
     bool PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Stored& st);
     bool Write(const QString& sPath, const QString& sTx);
+    void Breathe();
+    void Commit();
     void Fail(const QString& sMsg) { aErr << sMsg; }
     bool Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC);
     void Show(bool bView, const QString& sNoP, const QString& sNoC);
@@ -118,4 +120,6 @@ private:
     QSet<qint64> m_path; // pages on the way down (link placements can form cycles)
     QHash<QByteArray, QString> m_side; // side menus of the run by their entries, and their files
     qint32 m_nSelNo = 0; // the selected node's page
+    bool m_bTran = false; // the run's own transaction is open
+    int m_nPages = 0; // pages written since the run began
 };
