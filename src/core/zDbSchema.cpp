@@ -314,6 +314,13 @@ QString TitleWalk(zSvr& db)
     return QStringLiteral(" INDEXED BY ixDocSz");
 }
 
+qint64 IndexedHits(zSvr& db, const QVariant& bind)
+{
+    return db
+        .R_Val(QStringLiteral("SELECT COUNT(*) FROM msDocFts WHERE msDocFts MATCH ?"), -1, zBinds(QVariantList{bind}))
+        .toLongLong();
+}
+
 QString MotoPath() { return gUsrFd + QStringLiteral("Dbs/Moto.txdb"); }
 
 bool ChkMoto()

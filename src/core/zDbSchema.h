@@ -29,6 +29,9 @@ QString SearchCondition(zSvr& db, const QString& word, QVariant& bind);
 // substring index); empty where the index is missing or the engine chooses well
 // by itself with a Limit.
 QString TitleWalk(zSvr& db);
+// The pages the substring index offers for the bind value of SearchCondition
+// (a superset of the hits); -1 when it cannot tell.
+qint64 IndexedHits(zSvr& db, const QVariant& bind);
 // Creates a new SQLite document database file; false when path exists.
 bool CreateFile(const QString& path);
 // The template database under the user-data folder, created when missing.

@@ -22,6 +22,7 @@ namespace {
 // More rows than the list shows on a screen.
 constexpr int kFirstBatch = 64;
 constexpr int kMaxBatch = 8192;
+constexpr qint64 kSortBelow = 2048;
 
 // Walks the hits of a search in title order, a batch per statement, each
 // starting after the last row of the batch before: the first batch costs the
@@ -98,10 +99,15 @@ private:
 
 // Hands the hits on in batches that grow as they keep coming. False when a
 // statement failed; count holds the rows read.
-bool readRows(zSvr& db, const TreeSearch::Query& query, const std::atomic<bool>& stop,
+bool readRows(zSvr& db, TreeSearch::Query query, const std::atomic<bool>& stop,
               const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
     count = 0;
+    // Few candidates in the substring index: sorting them is quicker than
+    // walking every title for them.
+    for (const QVariant& w : query.indexed)
+        if (!query.walk.isEmpty() && zDbSchema::IndexedHits(db, w) <= kSortBelow)
+            query.walk.clear();
     HitReader r(db, query);
     int size = kFirstBatch;
     while (!stop && !r.done()) {
@@ -257,22 +263,25 @@ TreeSearch::TreeSearch(QObject* parent) : QObject(parent)
 
 TreeSearch::~TreeSearch() { cancel(); }
 
-QString TreeSearch::Contains(const QString& word, QVariantList& binds)
+QString TreeSearch::Contains(const QString& word, QVariantList& binds, QVariantList* indexed)
 {
-    QVariant indexed;
-    const QString narrow = zDbSchema::SearchCondition(zSvr::inst(), word, indexed);
-    if (!narrow.isEmpty())
-        binds << indexed;
+    QVariant bind;
+    const QString narrow = zDbSchema::SearchCondition(zSvr::inst(), word, bind);
+    if (!narrow.isEmpty()) {
+        binds << bind;
+        if (indexed)
+            *indexed << bind;
+    }
     binds << QString('%' + zSvr::T_LikeEsc(word) + '%');
     return (narrow.isEmpty() ? QString() : narrow + QStringLiteral(" And "))
         + QStringLiteral("txDoc Like ? Escape '\\'");
 }
 
-QString TreeSearch::Where(const QString& text, QVariantList& binds)
+QString TreeSearch::Where(const QString& text, QVariantList& binds, QVariantList* indexed)
 {
     QStringList conds;
     for (const QString& w : text.trimmed().split(' ', Qt::SkipEmptyParts))
-        conds << Contains(w, binds);
+        conds << Contains(w, binds, indexed);
     return conds.join(QStringLiteral(" And "));
 }
 
@@ -300,7 +309,7 @@ bool TreeSearch::start(const QString& text)
         return false;
     zSvr& src = zSvr::inst();
     m_query = Query();
-    m_query.where = Where(text, m_query.binds);
+    m_query.where = Where(text, m_query.binds, &m_query.indexed);
     m_query.walk = zDbSchema::TitleWalk(src);
     m_query.nullsFirst = src.engine() == zSvr::SQLite;
     if (src.bInTran() || !src.bOpen()) {

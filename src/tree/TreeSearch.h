@@ -30,6 +30,7 @@ public:
         QString where; // Where(), empty for all pages
         QVariantList binds;
         QString walk; // zDbSchema::TitleWalk of the window's database
+        QVariantList indexed; // the substring index's bind value of each word it serves
         bool nullsFirst = true; // where untitled pages stand in title order
     };
 
@@ -38,13 +39,14 @@ public:
 
     // The conditions of a search for text on msDoc: the pages whose plain text
     // holds every blank-separated word (empty without words: all pages).
-    static QString Where(const QString& text, QVariantList& binds);
+    // indexed, when given, gets the substring index's value of each word it serves.
+    static QString Where(const QString& text, QVariantList& binds, QVariantList* indexed = nullptr);
     // The search for text as one statement, ordered by title and among equal
     // titles by page number: the order the batches give.
     static QString Statement(const QString& text, QVariantList& binds);
     // The condition "the page text holds word" (the index narrows where it
     // can, the Like decides), its values appended to binds.
-    static QString Contains(const QString& word, QVariantList& binds);
+    static QString Contains(const QString& word, QVariantList& binds, QVariantList* indexed = nullptr);
 
     // False, after telling the user, when the search text holds a control
     // character: a NUL would cut the text short on its way to the database.
