@@ -3,7 +3,8 @@
 // QTextDocument's own toHtml/fromHtml on the same document as the baseline.
 // Without --small also: large documents, PDF time per page as documents grow,
 // and the pages of long tables beside Qt's whole layout (--no-baseline skips
-// that baseline, which takes minutes at 20,000 rows).
+// that baseline, which takes minutes at 20,000 rows; --tables runs the long
+// tables alone).
 #include "../tests/text/TxFixture.h"
 #include "platform/text/TxHtml.h"
 #include "platform/text/TxZip.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <functional>
 
@@ -121,23 +123,43 @@ static QByteArray longTable(int rows, int cols)
 }
 
 // Page count and PDF of long tables, beside Qt laying out the same document
-// whole (how the pages were made before long tables were laid out in pieces).
+// whole (how the pages were made before long tables were laid out in pieces),
+// and the processor time per row of the load, the page count and the PDF (the
+// machine's load left out): linear where it stays the same at 4x the rows.
 static void longTables(bool withBaseline)
 {
     QTemporaryDir dir;
-    std::printf("\n%-22s %8s %6s %12s %10s %14s\n", "long table", "cells", "pages", "page count", "PDF",
-                "whole layout");
-    for (int cols : {3, 10})
+    std::printf("\n%-22s %8s %6s %12s %9s %14s %14s %14s\n", "long table", "cells", "pages", "page count", "PDF",
+                "load CPU/row", "count CPU/row", "PDF CPU/row");
+    // milliseconds of processor time f takes
+    auto cpu = [](const std::function<void()>& f) {
+        const std::clock_t c = std::clock();
+        f();
+        return double(std::clock() - c) * 1000 / CLOCKS_PER_SEC;
+    };
+    auto wall = [](const std::function<void()>& f) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        return t.nsecsElapsed() / 1e6;
+    };
+    for (int cols : {3, 10}) {
+        {
+            TxEngine warm; // fonts and the first layout, outside the times
+            warm.load(longTable(300, cols), FmtDoc);
+            warm.pageCount();
+        }
+        double first[3] = {}, per[3] = {};
         for (int rows : {5000, 10000, 20000}) {
+            const QByteArray data = longTable(rows, cols);
             TxEngine e;
-            e.load(longTable(rows, cols), FmtDoc);
-            QElapsedTimer t;
-            t.start();
-            int pages = e.pageCount();
-            double count = t.nsecsElapsed() / 1e6;
-            t.restart();
-            e.exportPdf(dir.path() + "/table.pdf");
-            double pdf = t.nsecsElapsed() / 1e6;
+            int pages = 0;
+            double count = 0, pdf = 0;
+            per[0] = cpu([&] { e.load(data, FmtDoc); }) * 1000 / rows;
+            per[1] = cpu([&] { count = wall([&] { pages = e.pageCount(); }); }) * 1000 / rows;
+            per[2] = cpu([&] { pdf = wall([&] { e.exportPdf(dir.path() + "/table.pdf"); }); }) * 1000 / rows;
+            if (rows == 5000)
+                std::copy(per, per + 3, first);
             double old = -1;
             if (withBaseline) {
                 std::unique_ptr<QTextDocument> whole(e.document()->clone());
@@ -145,14 +167,18 @@ static void longTables(bool withBaseline)
                 whole->setDocumentMargin(0);
                 whole->setPageSize(
                     QSizeF(twToPx(pg.width - pg.left - pg.right), twToPx(pg.height - pg.top - pg.bottom)));
-                t.restart();
-                whole->pageCount();
-                old = t.nsecsElapsed() / 1e6;
+                old = wall([&] { whole->pageCount(); });
             }
-            std::printf("%5d rows x %2d cols    %8d %6d %9.0f ms %7.0f ms %11.0f ms%s\n", rows, cols, rows * cols,
-                        pages, count, pdf, old,
-                        old > 0 ? QByteArray(" (" + QByteArray::number(old / count, 'f', 1) + "x)").constData() : "");
+            std::printf("%5d rows x %2d cols    %8d %6d %9.0f ms %6.0f ms %11.1f us %11.1f us %11.1f us%s\n", rows,
+                        cols, rows * cols, pages, count, pdf, per[0], per[1], per[2],
+                        old > 0 ? QByteArray(" (whole layout " + QByteArray::number(old, 'f', 0) + " ms, "
+                                             + QByteArray::number(old / count, 'f', 1) + "x)")
+                                      .constData()
+                                : "");
         }
+        std::printf("%2d columns, CPU per row at 4x the rows: load %.2fx, page count %.2fx, PDF %.2fx\n", cols,
+                    per[0] / first[0], per[1] / first[1], per[2] / first[2]);
+    }
 }
 
 // PDF time per page of documents of many short paragraphs and of one long
@@ -199,6 +225,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    if (app.arguments().contains("--tables")) { // the long tables alone
+        longTables(!app.arguments().contains("--no-baseline"));
+        return 0;
+    }
     QTemporaryDir dir;
     TxEngine e;
     txfixture::buildLong(e, dir.path(), 50, true);
