@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QtTest>
+#include <vector>
 
 namespace {
 
@@ -60,22 +61,35 @@ const Row kRows[] = {
     {"設定 > ﾊﾞｯｸｱｯﾌﾟとｷｬｯｼｭ"},
 };
 
+// Rows that once froze the program (the page picker's text view at a zoom other
+// than 100 re-laid itself out for ever) run in a child process of their own, so
+// that a freeze fails the row and not the rest of the sweep.
+struct Isolated {
+    const char* path;
+    int zoom;
+};
+const Isolated kIsolated[] = {
+    {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 80},
+    {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 60},
+};
+
+bool isolated(const QString& path, int zoom)
+{
+    for (const Isolated& i : kIsolated)
+        if (path == QString::fromUtf8(i.path) && i.zoom == zoom)
+            return true;
+    return false;
+}
+
 // Faults seen on the X display in windows whose mend is under way elsewhere. Each
 // such row is expected to fail; once its window is mended the row passes, Qt Test
-// calls that "unexpectedly passed", and the mark goes. A row that hangs runs in a
-// child process of its own, so that its hang fails the row and not the sweep.
+// calls that "unexpectedly passed", and the mark goes.
 struct Known {
     const char* path;
     int zoom; // 0: at every zoom
-    bool hangs;
     const char* fault;
 };
-const char* const kPickerFault = "The page picker's text view at a zoom other than 100 re-lays itself out for ever "
-                                 "and freezes at the first click (the shutdown engineer mends the view)";
-const Known kKnown[] = {
-    {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 80, true, kPickerFault},
-    {"文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", 60, true, kPickerFault},
-};
+const std::vector<Known> kKnown = {};
 
 const Known* knownFault(const QString& path, int zoom)
 {
@@ -124,7 +138,7 @@ class TestSweep : public QObject {
         }
         QStringList faults;
         for (const QString& l : QString::fromUtf8(child.readAll()).split('\n'))
-            if (l.startsWith("FAIL!") || l.startsWith("XFAIL"))
+            if (l.startsWith("FAIL!"))
                 faults << l;
         if (child.exitCode() != 0 && faults.isEmpty())
             faults << QString("the row ended with status %1").arg(child.exitCode());
@@ -163,16 +177,19 @@ private slots:
             QVERIFY(gFm);
             QVERIFY(QTest::qWaitForWindowExposed(gFm, 10000));
         }
-        const Known* known = knownFault(path, zoom);
+        // The child reports the row's own result; the expected-failure mark is the parent's.
+        const bool child = qEnvironmentVariableIsSet("MV_SWEEP_ROW");
+        const Known* known = child ? nullptr : knownFault(path, zoom);
         QStringList faults;
-        if (known && known->hangs && !qEnvironmentVariableIsSet("MV_SWEEP_ROW")) {
+        if (isolated(path, zoom) && !child) {
             faults << inChild();
-            QEXPECT_FAIL("", known->fault, Continue);
+            if (known)
+                QEXPECT_FAIL("", known->fault, Continue);
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
             return;
         }
         TestSupport::WindowSweep sweep(gFm);
-        if (known && known->hangs)
+        if (child)
             sweep.setBound(10);
         if (path.isEmpty()) {
             TestSupport::Watchdog dog(TestSupport::windowName(gFm), 120);
