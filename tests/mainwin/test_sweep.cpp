@@ -5,6 +5,8 @@
 #include "MainFixture.h"
 #include "WindowCheck.h"
 #include "WindowSweep.h"
+#include "platform/text/TxEngine.h"
+#include "platform/text/TxView.h"
 
 #include <QMenuBar>
 #include <QProcess>
@@ -59,6 +61,23 @@ const Row kRows[] = {
     {"設定 > 初期頁・IME･更新確認"},
     {"設定 > 既定のﾌﾞﾘﾝﾀ設定"},
     {"設定 > ﾊﾞｯｸｱｯﾌﾟとｷｬｯｼｭ"},
+    // The windows' own menus: " >> " leads from the item that opens the window to
+    // the item on that window's menu bar.
+    {"文脈 > 逆引き >> 操作 > ﾍﾟ-ｼﾞ設定"},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 文脈 > 貼り付け > 既存ﾍﾟｰｼﾞを参照(ﾘﾝｸ)", true},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 文脈 > 一括(複写・移動・削除) > 複写・移動(ここへ)"},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 文脈 > 一括(複写・移動・削除) > 複写・移動(ここから)"},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 文脈 > 既存のﾍﾟｰｼﾞから文書を複写"},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 編集 > 検索"},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 編集 > 置換"},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 編集 > 他のﾍﾟｰｼﾞを参照", true},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 挿入 > 文書 > 他ﾍﾟｰｼﾞの文書"},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 挿入 > ﾊｲﾊﾟｰﾘﾝｸ"},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 挿入 > ﾀｸﾞ"},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 書式 > ﾌｫﾝﾄ"},
+    {"文脈 > 独立した編集ﾌｫｰﾑを開く >> 表 > 挿入 > 表"},
+    {"ｻｲﾄ > ﾃﾝﾌﾟﾚｰﾄを編集 >> ﾂｰﾙ > ﾛｺﾞ画像を作成"},
+    {"ｻｲﾄ > ﾃﾝﾌﾟﾚｰﾄを編集 >> ﾂｰﾙ > ﾀｲﾄﾙ画像を作成"},
 };
 
 // Rows that once froze the program (the page picker's text view at a zoom other
@@ -99,6 +118,19 @@ const Known* knownFault(const QString& path, int zoom)
     return nullptr;
 }
 
+// Each page view of the window draws its page at the zoom the user set.
+QStringList zoomFaults(QWidget* window, int zoom)
+{
+    QStringList faults;
+    for (const ptext::TxView* v : window->findChildren<ptext::TxView*>())
+        if (v->isVisible() && v->engine()->zoom() != zoom)
+            faults << QString("%1: the page view %2 draws at %3 % where %4 % was set")
+                          .arg(TestSupport::windowName(window), v->objectName())
+                          .arg(v->engine()->zoom())
+                          .arg(zoom);
+    return faults;
+}
+
 } // namespace
 
 class TestSweep : public QObject {
@@ -107,18 +139,26 @@ class TestSweep : public QObject {
     QString db;
     int m_zoom = 0; // the editor's zoom the running main window started with
 
-    // Starts Mivory on the demo database with the editor's zoom set as the
-    // display settings store it.
-    void start(int zoom)
+    // Starts Mivory on the demo database with the editor's zoom stored in the
+    // settings file as the display settings write it (the program reads the file
+    // at its start, so a zoom only held in memory would be lost).
+    bool start(int zoom)
     {
         fixture::closeMain();
         yIni::setProgramFolder(home->filePath("prog"));
         yIni& ini = yIni::inst();
+        ini.W_UserData();
+        bool ok = true;
+        ini.GetTxt(gUsrFd + "User.xml", ok);
         ini.GetGtx(QStringLiteral("TX_DISP"));
         ini.SetVal(QStringLiteral("ZOOM"), zoom);
         ini.SetGtx();
+        ini.SetTxt(ok);
+        if (!ok)
+            return false;
         Usr::Main({db, "1002"});
         m_zoom = zoom;
+        return true;
     }
 
     // Runs the current row alone in a child process; its failures, or why it ended.
@@ -173,7 +213,7 @@ private slots:
         QFETCH(int, zoom);
         if (!gFm || m_zoom != zoom) {
             TestSupport::Watchdog dog(QString("main window starting at zoom %1").arg(zoom), 120);
-            start(zoom);
+            QVERIFY2(start(zoom), "the settings file could not be written");
             QVERIFY(gFm);
             QVERIFY(QTest::qWaitForWindowExposed(gFm, 10000));
         }
@@ -189,15 +229,22 @@ private slots:
             return;
         }
         TestSupport::WindowSweep sweep(gFm);
+        sweep.setZoomCheck(zoomFaults);
         if (child)
             sweep.setBound(10);
         if (path.isEmpty()) {
             TestSupport::Watchdog dog(TestSupport::windowName(gFm), 120);
             if (!TestSupport::drainEvents(8000))
                 faults << TestSupport::windowName(gFm) + ": does not settle at zoom " + QString::number(zoom);
-            faults << TestSupport::layoutFaults(gFm);
+            faults << TestSupport::layoutFaults(gFm) << zoomFaults(gFm, zoom);
+        } else if (path.contains(" >> ")) {
+            const QStringList seen =
+                sweep.runWithin(path.section(" >> ", 0, 0).split(" > "), path.section(" >> ", 1).split(" > "), zoom);
+            qInfo().noquote() << "opened:" << seen.join(", ");
+            faults << sweep.faults();
         } else {
-            sweep.run(path.split(" > "), zoom);
+            const QStringList seen = sweep.run(path.split(" > "), zoom);
+            qInfo().noquote() << "opened:" << seen.join(", ");
             faults << sweep.faults();
         }
         if (const QString answer = sweep.mainAnswers(); !answer.isEmpty())

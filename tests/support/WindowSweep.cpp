@@ -112,6 +112,8 @@ void WindowSweep::inspect(QWidget* window, int zoom)
     settle("after opening");
     if (zoom && pickZoom(w, zoom)) {
         settle(QString("at zoom %1").arg(zoom));
+        if (m_zoomCheck)
+            m_faults << m_zoomCheck(w, zoom);
         clickFirstItems(w);
         settle(QString("after a click into its list at zoom %1").arg(zoom));
     }
@@ -140,21 +142,87 @@ void WindowSweep::inspect(QWidget* window, int zoom)
         m_faults << name + ": neither Escape nor the close box closes it";
 }
 
+QAction* WindowSweep::enabledItem(const QStringList& path)
+{
+    QAction* a = item(path);
+    if (!a)
+        m_faults << "no menu item " + path.join(" > ");
+    else if (!a->isEnabled())
+        m_faults << "the menu item " + path.join(" > ") + " is disabled";
+    return a && a->isEnabled() ? a : nullptr;
+}
+
 QStringList WindowSweep::run(const QStringList& path, int zoom)
 {
     m_faults.clear();
     m_seen.clear();
-    QAction* a = item(path);
-    if (!a) {
-        m_faults << "no menu item " + path.join(" > ");
+    QAction* a = enabledItem(path);
+    if (!a)
         return {};
-    }
-    if (!a->isEnabled()) {
-        m_faults << "the menu item " + path.join(" > ") + " is disabled";
-        return {};
-    }
     return runCommand(
         path.join(" > "), [a] { a->trigger(); }, zoom);
+}
+
+// The window's own menus are swept by a sweep of its own; its faults join ours.
+void WindowSweep::sweepMenusOf(QWidget* window, const QStringList& inner, int zoom)
+{
+    QPointer<QWidget> w(window);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w, 10000))
+        m_faults << windowName(w) + ": never shown on the screen";
+    drainEvents(8000);
+    auto* main = qobject_cast<QMainWindow*>(w.data());
+    QMenuBar* bar = main ? main->menuBar() : w->findChild<QMenuBar*>();
+    if (!bar) {
+        m_faults << windowName(w) + ": has no menu bar";
+    } else {
+        WindowSweep sub(w, bar->actions());
+        sub.setBound(m_bound);
+        sub.setZoomCheck(m_zoomCheck);
+        m_seen << sub.run(inner, zoom);
+        for (const QString& f : sub.faults())
+            m_faults << windowName(w) + ": " + f;
+        if (const QString answer = sub.mainAnswers(); !answer.isEmpty())
+            m_faults << windowName(w) + ": " + answer;
+    }
+    if (w && w->isVisible()) {
+        w->close();
+        drainEvents(3000);
+    }
+}
+
+QStringList WindowSweep::runWithin(const QStringList& opener, const QStringList& inner, int zoom)
+{
+    m_faults.clear();
+    m_seen.clear();
+    QAction* a = enabledItem(opener);
+    if (!a)
+        return {};
+    bool reached = false;
+    Prompt::Script::Dialog([&](QDialog* d) {
+        reached = true;
+        sweepMenusOf(d, inner, zoom);
+        return int(QDialog::Rejected);
+    });
+    const QList<QWidget*> before = shownWindows();
+    {
+        Watchdog dog(opener.join(" > "), m_bound * 2);
+        a->trigger();
+        drainEvents(8000);
+    }
+    // A window of its own: the handler queued for a modal one must not take the
+    // first dialog its menus open.
+    Prompt::Script::Clear();
+    if (!reached)
+        for (QWidget* w : shownWindows())
+            if (!before.contains(w)) {
+                reached = true;
+                sweepMenusOf(w, inner, zoom);
+                break;
+            }
+    if (!reached)
+        m_faults << opener.join(" > ") + ": no window opened";
+    return m_seen;
 }
 
 QStringList WindowSweep::runCommand(const QString& name, const std::function<void()>& command, int zoom)
@@ -194,7 +262,7 @@ QString WindowSweep::mainAnswers() const
         return QStringLiteral("the main window is gone");
     if (!drainEvents(8000))
         return QStringLiteral("the main window does not settle");
-    if (QWidget* modal = QApplication::activeModalWidget())
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_main)
         return "a modal window is left open: " + windowName(modal);
     if (!m_main->isVisible() || !m_main->isEnabled())
         return QStringLiteral("the main window is hidden or disabled");

@@ -35,6 +35,11 @@ public:
     // Message boxes take the prompt seam's scripted answers.
     QStringList run(const QStringList& path, int zoom);
 
+    // Opens a window with the menu item at `opener` and clicks `inner` on that
+    // window's own menu bar, inspecting every window this opens; the opened
+    // window is closed afterwards.
+    QStringList runWithin(const QStringList& opener, const QStringList& inner, int zoom);
+
     // Runs a command (named in failures) and inspects every window it opens; a
     // command that opens none is a fault that tells what was asked instead.
     QStringList runCommand(const QString& name, const std::function<void()>& command, int zoom);
@@ -42,6 +47,11 @@ public:
     // Shows, checks and closes one window (used by run, and by callers that open
     // a window themselves).
     void inspect(QWidget* w, int zoom);
+
+    // A check of a window shown at a zoom (picked on its own zoom list): the
+    // faults it returns join the sweep's. The sweep knows no view classes; the
+    // caller tells how a view shows its zoom.
+    void setZoomCheck(std::function<QStringList(QWidget*, int zoom)> check) { m_zoomCheck = std::move(check); }
 
     QStringList faults() const { return m_faults; }
     // The bound on one command or window, past which the program fails naming it.
@@ -51,11 +61,15 @@ public:
     QString mainAnswers() const;
 
 private:
+    QAction* enabledItem(const QStringList& path);
+    void sweepMenusOf(QWidget* w, const QStringList& inner, int zoom);
+
     QPointer<QWidget> m_main;
     QList<QAction*> m_roots;
     QStringList m_faults;
     QStringList m_seen;
     int m_bound = 60;
+    std::function<QStringList(QWidget*, int)> m_zoomCheck;
 };
 
 } // namespace TestSupport
