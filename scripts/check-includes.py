@@ -9,7 +9,8 @@ module that holds them (a module brings the modules it is built on), and the oth
 outside headers for the package that provides them.
 
 Test folders (mv_add_tests(DEPS ...)) and the benchmarks may also use what their
-libraries pass on publicly.
+libraries pass on publicly; set(<file>_LIBS ...) in a test folder names the
+libraries of one file there instead (a header-only fixture for the tests that link them).
 
 It also holds docs/ARCHITECTURE.md to the build: the table between the markers
 "<!-- dependency table -->" and "<!-- end of dependency table -->" must be the one
@@ -92,7 +93,11 @@ def parse_folder(src_root, path):
             public.append(w)
         elif mode == "PRIVATE":
             private.append(w)
-    return Folder(path, target, public, private, is_test)
+    folder = Folder(path, target, public, private, is_test)
+    if is_test:
+        # A header-only helper of a test folder may name its own libraries.
+        folder.per_file = {m.group(1): set(m.group(2).split()) for m in FILE_LIBS.finditer(text)}
+    return folder
 
 
 def parse_program(path):

@@ -1,5 +1,6 @@
 // User text formats, home settings and the small database helpers, on SQLite
 // document databases in a temporary user-data folder.
+#include "DbFixture.h"
 #include "TestSupport.h"
 
 #include "core/Frmt.h"
@@ -21,13 +22,8 @@ class TestDbHelpers : public QObject {
     int m_n = 0;
     zSvr& db() { return zSvr::inst(); }
 
-    QString newDb()
-    {
-        const QString f = m_home->filePath(QString("h%1.txdb").arg(++m_n));
-        QFile::copy(zDbSchema::MotoPath(), f);
-        return f;
-    }
-    void openNew() { QVERIFY(db().D_StDcDb(newDb())); }
+    // A fresh copy of the template database, opened.
+    bool openNew() { return TestSupport::openTemplateCopy(m_home->filePath(QString("h%1.txdb").arg(++m_n))); }
     void setDmFmt(const QString& t) { QVERIFY(db().D_ExeSqB("Update kaUsr Set DmFmt=?", {t})); }
     static QString fmtEntry(int i, const QString& body)
     {
@@ -57,7 +53,7 @@ private slots:
     void init()
     {
         Prompt::Script::Clear();
-        openNew();
+        QVERIFY(openNew());
     }
     void cleanupTestCase() { db().D_Close(); }
 
@@ -87,7 +83,7 @@ private slots:
         QCOMPARE(yIni::inst().vGtVal("USR_DTP", QString()), QString("False"));
         QVERIFY(db().R_Val("Select DmFmt From kaUsr").toString().startsWith("<USR_LSP>1.5</USR_LSP>\r<USR_FORMAT_0>"));
         // The next database without formats shows none of these.
-        QVERIFY(db().D_StDcDb(newDb()));
+        QVERIFY(openNew());
         setDmFmt("");
         Frmt::LdFrmt(ok);
         QCOMPARE(gUsFmt[3], Frmt::DefFmt(3));

@@ -1,16 +1,15 @@
 // The tooltip dictionary over a fixture database: the description rule, opening
 // on a stored or a new phrase, storing, changing and deleting entries, phrases
 // with a question mark or a quote, and the answers of OK and Cancel.
+#include "DbFixture.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
-#include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "editordlg/sbDic.h"
 #include "platform/base/Prompt.h"
 
 #include <QAction>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -45,10 +44,7 @@ private slots:
         home = TestSupport::freshHome();
         yIni::release();
         gUsrFd = home->path() + "/";
-        QVERIFY(zDbSchema::ChkMoto());
-        const QString f = home->filePath("dic.txdb");
-        QVERIFY(QFile::copy(zDbSchema::MotoPath(), f));
-        QVERIFY(zSvr::inst().D_StDcDb(f));
+        QVERIFY(TestSupport::openTemplateCopy(home->filePath("dic.txdb")));
         zSvr::inst().D_ExeSqB(QStringLiteral("Insert Into msDic (skDic,szDic) Values (?,?)"),
                               zBinds(QVariantList{QStringLiteral("東京"), QStringLiteral("首都")}));
         Prompt::Script::Clear();

@@ -1,8 +1,8 @@
 // The viewer of many pages: text mode with its headings and labels, page mode
 // driven by keys over a key list with a missing page and a page placed twice,
 // the read-ahead, the automatic turn and the page it returns.
+#include "DbFixture.h"
 #include "TestSupport.h"
-#include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
@@ -43,10 +43,7 @@ private slots:
         home = TestSupport::freshHome();
         yIni::release();
         gUsrFd = home->path() + "/";
-        QVERIFY(zDbSchema::ChkMoto());
-        const QString f = home->filePath("v.txdb");
-        QVERIFY(QFile::copy(zDbSchema::MotoPath(), f));
-        QVERIFY(zSvr::inst().D_StDcDb(f));
+        QVERIFY(TestSupport::openTemplateCopy(home->filePath("v.txdb")));
         addPage(1001, "Top", "top text");
         addPage(1002, "Second", "line one\n\nline two");
         addPage(1003, "Third", "third text");

@@ -1,9 +1,9 @@
 // The pages of the editor's settings dialog driven through sbTxm::Act with the
 // prompt seam answering: what each page shows on opening, the answer it gives,
 // and what it writes (the bound document, TX_PAGE, TX_DISP, the user formats).
+#include "DbFixture.h"
 #include "TestSupport.h"
 #include "core/UserTextFormat.h"
-#include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
@@ -66,11 +66,7 @@ class TestPages : public QObject {
     void openDb()
     {
         gUsrFd = home->path() + "/";
-        QVERIFY(zDbSchema::ChkMoto());
-        const QString f = home->filePath("pages.txdb");
-        QFile::remove(f);
-        QVERIFY(QFile::copy(zDbSchema::MotoPath(), f));
-        QVERIFY(zSvr::inst().D_StDcDb(f));
+        QVERIFY(TestSupport::openTemplateCopy(home->filePath("pages.txdb")));
         bool ok = false;
         Frmt::LdFrmt(ok);
         QVERIFY(ok);

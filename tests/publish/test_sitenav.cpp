@@ -3,9 +3,9 @@
 #include "publish/site/SiteNav.h"
 #include "publish/converter/yHtm.h"
 
+#include "DbFixture.h"
 #include "HtmFixture.h"
 #include "TestSupport.h"
-#include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 
@@ -32,10 +32,7 @@ private slots:
         m_home = TestSupport::freshHome();
         defaultFormats();
         gUsrFd = m_home->path() + "/";
-        const QString db = m_home->filePath("nav.txdb");
-        QVERIFY(zDbSchema::ChkMoto());
-        QVERIFY(QFile::copy(zDbSchema::MotoPath(), db));
-        QVERIFY(zSvr::inst().D_StDcDb(db));
+        QVERIFY(TestSupport::openTemplateCopy(m_home->filePath("nav.txdb")));
         zSvr& d = zSvr::inst();
         // parent, page, order, caption, link, hidden; pages 1021 (dated list) and the others
         const QList<QVariantList> t = {

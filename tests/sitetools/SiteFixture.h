@@ -2,8 +2,8 @@
 // What a user has: a fresh user-data folder without "Site/Moto", a database
 // opened there (not made by the program, so nothing seeded its site), and
 // short ways to fill its tables the way the tree writes them.
+#include "DbFixture.h"
 #include "TestSupport.h"
-#include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "editor/uTxm.h"
@@ -26,10 +26,7 @@ struct SiteFixture {
         home = TestSupport::freshHome();
         gUsrFd = home->path() + "/";
         db = home->filePath(name + ".txdb");
-        if (!zDbSchema::ChkMoto() || !QFile::copy(zDbSchema::MotoPath(), db))
-            return false;
-        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        return zSvr::inst().D_StDcDb(db) && !QFileInfo::exists(gUsrFd + "Site/Moto");
+        return TestSupport::openTemplateCopy(db) && !QFileInfo::exists(gUsrFd + "Site/Moto");
     }
     // The demo database, built as the demo program builds it, then opened.
     bool openDemo()

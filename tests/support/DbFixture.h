@@ -1,0 +1,37 @@
+#pragma once
+// The database set-up of the tests that work on a document database of their
+// own: a copy of the template database, opened as the shared database. For
+// the tests that link core (see this folder's CMakeLists.txt).
+#include "core/zDbSchema.h"
+#include "core/zSvr.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QString>
+
+namespace TestSupport {
+
+// Copies the template database (made first where it is missing) to path,
+// replacing a file there, and opens the copy as the shared database. False,
+// with the step that failed as a warning, when it could not.
+inline bool openTemplateCopy(const QString& path)
+{
+    if (!zDbSchema::ChkMoto()) {
+        qWarning() << "the template database could not be made";
+        return false;
+    }
+    QFile::remove(path);
+    if (!QFile::copy(zDbSchema::MotoPath(), path)) {
+        qWarning() << "the template database could not be copied to" << path;
+        return false;
+    }
+    // The copy is the test's own, whatever the template's permissions.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (!zSvr::inst().D_StDcDb(path)) {
+        qWarning() << path << "does not open:" << zSvr::inst().sErr();
+        return false;
+    }
+    return true;
+}
+
+} // namespace TestSupport
