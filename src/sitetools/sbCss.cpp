@@ -483,35 +483,62 @@ QLabel* sbCss::addStyleLabel(QGroupBox* fr, const QString& key, const QString& c
 
 QLabel* sbCss::styleLabel(const QString& key) const { return m_labels.value(key); }
 
+namespace {
+
+// Widgets side by side, left-aligned.
+QWidget* row(std::initializer_list<QWidget*> ws)
+{
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* x : ws)
+        l->addWidget(x);
+    l->addStretch();
+    return w;
+}
+
+QLabel* caption(const QString& s) { return new QLabel(s); }
+
+const QString kTipHover = QStringLiteral("ｶｰｿﾙが乗った時のｽﾀｲﾙです");
+const QString kTipNow = QStringLiteral("現在のﾍﾟｰｼﾞのｽﾀｲﾙです");
+
+} // namespace
+
+QLineEdit* sbCss::editBox(QLineEdit*& e, const QString& text, int width)
+{
+    e = new QLineEdit(text);
+    e->setMaximumWidth(width);
+    connect(e, &QLineEdit::textEdited, this, [this] {
+        if (!m_filling)
+            bChg = true;
+    });
+    return e;
+}
+
+QPushButton* sbCss::button(const QString& s, const std::function<void()>& fn)
+{
+    auto* b = new QPushButton(s);
+    connect(b, &QPushButton::clicked, this, fn);
+    return b;
+}
+
 void sbCss::build()
 {
-    const QString tipH = QStringLiteral("ｶｰｿﾙが乗った時のｽﾀｲﾙです"), tipN = QStringLiteral("現在のﾍﾟｰｼﾞのｽﾀｲﾙです");
-    const auto box = [this](QLineEdit*& e, const QString& text, int width) {
-        e = new QLineEdit(text);
-        e->setMaximumWidth(width);
-        connect(e, &QLineEdit::textEdited, this, [this] {
-            if (!m_filling)
-                bChg = true;
-        });
-        return e;
-    };
-    const auto row = [](std::initializer_list<QWidget*> ws) {
-        auto* w = new QWidget;
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* x : ws)
-            l->addWidget(x);
-        l->addStretch();
-        return w;
-    };
-    const auto caption = [](const QString& s) { return new QLabel(s); };
-    const auto button = [this](const QString& s, std::function<void()> fn) {
-        auto* b = new QPushButton(s);
-        connect(b, &QPushButton::clicked, this, fn);
-        return b;
-    };
+    buildWholePage();
+    buildLeftColumn();
+    buildTitle();
+    buildTopNavi();
+    buildBreadcrumbs();
+    buildMainArea();
+    auto* lay = layoutMockUp();
+    lay->setMenuBar(buildMenuBar());
+    resize(980, 640);
+    showDesign();
+}
 
-    // The whole page.
+// The whole page: layout, width, menus shown, key colours, template ID.
+void sbCss::buildWholePage()
+{
     frColor = area("frColor", QStringLiteral("全体"));
     auto* gc = new QGridLayout(frColor);
     opLout[0] = new QRadioButton(QStringLiteral("固定中央"));
@@ -528,9 +555,9 @@ void sbCss::build()
         chMnu[i]->setChecked(true);
         connect(chMnu[i], &QCheckBox::clicked, this, [this, i] { chMnu_Click(i); });
     }
-    box(txWide, "900", 70);
+    editBox(txWide, "900", 70);
     connect(txWide, &QLineEdit::textChanged, this, [this](const QString& s) { m.txWide = s; });
-    box(txID, "", 110);
+    editBox(txID, "", 110);
     txID->setToolTip(QStringLiteral("一つのｻｲﾄで複数のﾃﾝﾌﾟﾚｰﾄを使用する場合に設定します"));
     cbKyC = new QComboBox;
     cbKyC->setToolTip(QStringLiteral("基本配色をｾｯﾄします"));
@@ -554,11 +581,14 @@ void sbCss::build()
                   0, 1);
     gc->addWidget(row({caption("ID"), txID, lbTpl}), 1, 1);
     gc->addWidget(row({ssPrv, ssRgb}), 0, 2);
+}
 
-    // The left column: logo and left menu.
+// The left column: logo and left menu.
+void sbCss::buildLeftColumn()
+{
     frLogo = area("frLogo", QStringLiteral("ロゴ"));
     auto* gl = new QVBoxLayout(frLogo);
-    box(txLogo, "170", 60);
+    editBox(txLogo, "170", 60);
     connect(txLogo, &QLineEdit::textChanged, this, [this](const QString& s) { m.txLogo = s; });
     pcLogoSz = new QLabel(QStringLiteral("165*165px"));
     imLogo = new QLabel;
@@ -571,14 +601,17 @@ void sbCss::build()
     frLeft = area("frLeft", QStringLiteral("Left Navi"));
     new QVBoxLayout(frLeft);
     addStyleLabel(frLeft, "left", "Left", {});
-    addStyleLabel(frLeft, "left_h", "Left hv", tipH);
-    addStyleLabel(frLeft, "left_n", "Left nw", tipN);
+    addStyleLabel(frLeft, "left_h", "Left hv", kTipHover);
+    addStyleLabel(frLeft, "left_n", "Left nw", kTipNow);
     frLeft->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
 
-    // The right column: title, top menu, breadcrumbs, main area.
+// The right column's head: the title's height and image.
+void sbCss::buildTitle()
+{
     frTitle = area("frTitle", QStringLiteral("ﾀｲﾄﾙ・ﾘﾝｸ"));
     auto* gt = new QHBoxLayout(frTitle);
-    box(txTitle, "40", 60);
+    editBox(txTitle, "40", 60);
     connect(txTitle, &QLineEdit::textChanged, this, [this](const QString& s) { m.txTitle = s; });
     pcTitleSz = new QLabel(QStringLiteral("165*165px"));
     imTitle = new QLabel;
@@ -588,16 +621,20 @@ void sbCss::build()
     gt->addWidget(pcTitleSz);
     gt->addWidget(imTitle, 1);
     gt->addWidget(button(QStringLiteral("背景色の指定"), [this] { ChooseBack("title"); }));
+}
 
+// The top menu with its drop-down.
+void sbCss::buildTopNavi()
+{
     frTop = area("frTop", QStringLiteral("Top Navi"));
     new QHBoxLayout(frTop);
     addStyleLabel(frTop, "top", "Top", {});
-    addStyleLabel(frTop, "top_h", "Top hv", tipH);
-    addStyleLabel(frTop, "top_n", "Top nw", tipN);
+    addStyleLabel(frTop, "top_h", "Top hv", kTipHover);
+    addStyleLabel(frTop, "top_n", "Top nw", kTipNow);
     chDrop = new QCheckBox(QStringLiteral("ﾄﾞﾛｯﾌﾟﾀﾞｳﾝﾒﾆｭｰ"));
     connect(chDrop, &QCheckBox::clicked, this, [this] { chDrop_Click(); });
     frTop->layout()->addWidget(chDrop);
-    box(txTpW, "120", 50);
+    editBox(txTpW, "120", 50);
     connect(txTpW, &QLineEdit::textChanged, this, [this](const QString& s) { m.txTpW = s; });
     m_tpwCaps[0] = caption(QStringLiteral("巾"));
     m_tpwCaps[1] = caption("px");
@@ -605,17 +642,24 @@ void sbCss::build()
     frTop->layout()->addWidget(txTpW);
     frTop->layout()->addWidget(m_tpwCaps[1]);
     addStyleLabel(frTop, "drop", "Drop ", {});
-    addStyleLabel(frTop, "drop_h", "Drop hv", tipH);
+    addStyleLabel(frTop, "drop_h", "Drop hv", kTipHover);
     static_cast<QHBoxLayout*>(frTop->layout())->addStretch();
     frTop->layout()->addWidget(button(QStringLiteral("背景色の指定"), [this] { ChooseBack("top"); }));
+}
 
+void sbCss::buildBreadcrumbs()
+{
     frPan = area("frPan", QStringLiteral("ﾊﾞﾝ屑ﾘｽﾄ"));
     new QHBoxLayout(frPan);
     addStyleLabel(frPan, "pan", "Bread", {});
     frPan->layout()->addWidget(caption(">"));
-    addStyleLabel(frPan, "pan_h", "Bread hv", tipH);
+    addStyleLabel(frPan, "pan_h", "Bread hv", kTipHover);
     static_cast<QHBoxLayout*>(frPan->layout())->addStretch();
+}
 
+// The main area, where the designer's messages show.
+void sbCss::buildMainArea()
+{
     frMain = area("frMain", QStringLiteral("本文"));
     auto* gm = new QVBoxLayout(frMain);
     lbMsg = new QLabel;
@@ -624,11 +668,14 @@ void sbCss::build()
     gm->addWidget(lbMsg);
     gm->addStretch();
     gm->addWidget(row({button(QStringLiteral("背景色の指定"), [this] { ChooseBack("main"); })}));
+}
 
+// The mock-up of a page beside the help pane; returns the window's layout.
+QVBoxLayout* sbCss::layoutMockUp()
+{
     rtRtx = new QTextEdit;
     rtRtx->setReadOnly(true);
 
-    // The mock-up of a page beside the help pane.
     auto* page = new QWidget;
     auto* pg = new QGridLayout(page);
     pg->setSpacing(0);
@@ -659,7 +706,11 @@ void sbCss::build()
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(split);
+    return lay;
+}
 
+QMenuBar* sbCss::buildMenuBar()
+{
     auto* bar = new QMenuBar(this);
     QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
     const auto item = [this](QMenu* menu, const QString& cap, std::function<void()> fn) {
@@ -682,9 +733,7 @@ void sbCss::build()
     QAction* help = bar->addAction(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     connect(help, &QAction::triggered, this, [] { yIni::inst().W_Help(QStringLiteral("pub/qztmplate.htm")); });
     yIni::inst().HelpItem(help);
-    lay->setMenuBar(bar);
-    resize(980, 640);
-    showDesign();
+    return bar;
 }
 
 void sbCss::ShowHelp()

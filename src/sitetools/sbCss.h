@@ -16,10 +16,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QTextEdit;
 class QToolButton;
+class QVBoxLayout;
 
 class sbCss : public QDialog {
     Q_OBJECT
@@ -110,7 +112,20 @@ public:
     void reject() override;
 
 private:
+    // The window in steps: the page areas in order, the mock-up that holds
+    // them, the menu bar.
     void build();
+    void buildWholePage();
+    void buildLeftColumn();
+    void buildTitle();
+    void buildTopNavi();
+    void buildBreadcrumbs();
+    void buildMainArea();
+    QVBoxLayout* layoutMockUp();
+    QMenuBar* buildMenuBar();
+    // A text box of the design: an edit by the user marks the design changed.
+    QLineEdit* editBox(QLineEdit*& e, const QString& text, int width);
+    QPushButton* button(const QString& s, const std::function<void()>& fn);
     QGroupBox* area(const QString& name, const QString& caption);
     QLabel* addStyleLabel(QGroupBox* fr, const QString& key, const QString& caption, const QString& tip);
     void ShowHelp();

@@ -73,6 +73,15 @@ sbHhd::sbHhd(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("sbHhd"));
     setWindowTitle(QStringLiteral("サイト出力時の指定"));
+    makeControls();
+    makePageGrid();
+    layOut();
+    wire();
+}
+
+// The controls of the site and the page settings, and the buttons.
+void sbHhd::makeControls()
+{
     tree = new uTrX(this);
     txHome = new QLineEdit;
     chWeb = new QCheckBox(QStringLiteral("代替URL"));
@@ -101,8 +110,11 @@ sbHhd::sbHhd(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < 4; ++i)
         connect(cmRet[i], &QPushButton::clicked, this, [this, i] { cmRet_Click(i); });
     cmRet[0]->setEnabled(false);
+}
 
-    // The page grid: labels, value cells, two button cells and the root check cell.
+// The page grid: labels, value cells, two button cells and the root check cell.
+void sbHhd::makePageGrid()
+{
     vSpr = new QTableWidget(6, 7);
     vSpr->horizontalHeader()->hide();
     vSpr->verticalHeader()->hide();
@@ -139,7 +151,12 @@ sbHhd::sbHhd(QWidget* parent) : QDialog(parent)
     vSpr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     vSpr->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     vSpr->setFixedHeight(vSpr->verticalHeader()->length() + 2 * vSpr->frameWidth());
+}
 
+// The tree on the left; on the right the site box, the page box, the page
+// text and the close button.
+void sbHhd::layOut()
+{
     auto* site = new QGridLayout;
     site->addWidget(new QLabel(QStringLiteral("Home")), 0, 0);
     site->addWidget(txHome, 0, 1);
@@ -186,7 +203,10 @@ sbHhd::sbHhd(QWidget* parent) : QDialog(parent)
     auto* all = new QHBoxLayout(this);
     all->addWidget(tree, 2);
     all->addLayout(right, 5);
+}
 
+void sbHhd::wire()
+{
     connect(tree, &uTrX::eSetDoc, this, [this](const QString&, const QString& sNo, const QString&, int, bool) {
         if (!m_loading)
             LdPage(sNo.toLongLong());

@@ -61,6 +61,11 @@ public:
     QPushButton* cmRet[4] = {};
 
 private:
+    // The window in steps.
+    void makeControls();
+    void makePageGrid();
+    void layOut();
+    void wire();
     void siteChanged();
     void SvSite();
     void SvPage();

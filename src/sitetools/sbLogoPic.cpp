@@ -285,6 +285,40 @@ void sbLogoPic::showEvent(QShowEvent* e)
 
 void sbLogoPic::build()
 {
+    QHBoxLayout* top = buildOptions();
+    lbSize = new QLabel;
+    ikImg = new PicView(this);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(ikImg);
+    scroll->setWidgetResizable(true);
+    buildToolBar();
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(tool);
+    body->addWidget(scroll, 1);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(lbSize);
+    lay->addLayout(body, 1);
+
+    auto* bar = new QMenuBar(this);
+    buildFileMenu(bar);
+    buildEditMenu(bar);
+    lay->setMenuBar(bar);
+    opPic[0]->setChecked(true);
+    resize(720, 520);
+}
+
+QAction* sbLogoPic::menuItem(QMenu* menu, const QString& cap, const std::function<void()>& fn)
+{
+    QAction* a = menu->addAction(cap);
+    connect(a, &QAction::triggered, this, fn);
+    return a;
+}
+
+// The save format and the transparent colour.
+QHBoxLayout* sbLogoPic::buildOptions()
+{
     auto* top = new QHBoxLayout;
     auto* frFmt = new QGroupBox(QStringLiteral("保存形式"));
     auto* lf = new QHBoxLayout(frFmt);
@@ -310,13 +344,12 @@ void sbLogoPic::build()
     top->addWidget(frFmt);
     top->addWidget(frTr);
     top->addStretch();
-    lbSize = new QLabel;
+    return top;
+}
 
-    ikImg = new PicView(this);
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(ikImg);
-    scroll->setWidgetResizable(true);
-
+// The drawing toolbar: the figure to draw and the pen colour; hidden at first.
+void sbLogoPic::buildToolBar()
+{
     tool = new QToolBar(QStringLiteral("ToolBar"));
     tool->setOrientation(Qt::Vertical);
     auto* figs = new QActionGroup(this);
@@ -337,42 +370,35 @@ void sbLogoPic::build()
             ikImg->pen = dlg.selectedColor();
     });
     tool->hide();
+}
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(tool);
-    body->addWidget(scroll, 1);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(top);
-    lay->addWidget(lbSize);
-    lay->addLayout(body, 1);
-
-    auto* bar = new QMenuBar(this);
-    const auto item = [this](QMenu* menu, const QString& cap, std::function<void()> fn) {
-        QAction* a = menu->addAction(cap);
-        connect(a, &QAction::triggered, this, fn);
-        return a;
-    };
+void sbLogoPic::buildFileMenu(QMenuBar* bar)
+{
     QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ"));
-    item(file, QStringLiteral("新規作成"), [this] { NewPic(); });
+    menuItem(file, QStringLiteral("新規作成"), [this] { NewPic(); });
     if (bLgImg)
-        item(file, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞから貼付"), [this] { PastePic(); });
-    item(file, QStringLiteral("ﾌｧｲﾙを開く(&O)"), [this] { OpenPic(); });
+        menuItem(file, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞから貼付"), [this] { PastePic(); });
+    menuItem(file, QStringLiteral("ﾌｧｲﾙを開く(&O)"), [this] { OpenPic(); });
     file->addSeparator();
-    item(file, (bLgImg ? QStringLiteral("ロゴ") : QStringLiteral("タイトル")) + "画像として保存(&S)",
-         [this] { SavePic(); });
+    menuItem(file, (bLgImg ? QStringLiteral("ロゴ") : QStringLiteral("タイトル")) + "画像として保存(&S)",
+             [this] { SavePic(); });
     file->addSeparator();
-    item(file, QStringLiteral("終了(&X)"), [this] {
+    menuItem(file, QStringLiteral("終了(&X)"), [this] {
         bWrkOk = false;
         reject();
     });
+}
 
+// 画像編集: trimming, resizing, rotating, colour depth, the toolbar, zoom and display.
+void sbLogoPic::buildEditMenu(QMenuBar* bar)
+{
     mnEdt = bar->addMenu(QStringLiteral("画像編集"));
-    QAction* trim = item(mnEdt, QStringLiteral("ﾄﾘﾐﾝｸﾞ"), [this] { TrimPic(); });
+    QAction* trim = menuItem(mnEdt, QStringLiteral("ﾄﾘﾐﾝｸﾞ"), [this] { TrimPic(); });
     QMenu* mnResize = mnEdt->addMenu(QStringLiteral("ﾘｻｲｽﾞ"));
-    item(mnResize, QStringLiteral("横方向を基準に縮小"), [this] { ResizePic(0); });
-    item(mnResize, QStringLiteral("縦方向を基準に縮小"), [this] { ResizePic(1); });
+    menuItem(mnResize, QStringLiteral("横方向を基準に縮小"), [this] { ResizePic(0); });
+    menuItem(mnResize, QStringLiteral("縦方向を基準に縮小"), [this] { ResizePic(1); });
     mnResize->addSeparator();
-    item(mnResize, QStringLiteral("縦横比率を変えて縮小"), [this] { ResizePic(3); });
+    menuItem(mnResize, QStringLiteral("縦横比率を変えて縮小"), [this] { ResizePic(3); });
     connect(mnEdt, &QMenu::aboutToShow, this, [this, trim, mnResize] {
         trim->setEnabled(bCanSel());
         mnResize->setEnabled(bCanSel());
@@ -383,16 +409,25 @@ void sbLogoPic::build()
         if (cap == "-")
             rot->addSeparator();
         else
-            item(rot, cap, [this, cap] { RotPic(cap); });
+            menuItem(rot, cap, [this, cap] { RotPic(cap); });
     }
     mnEdt->addSeparator();
+    addDepthMenu();
+    acTool = menuItem(mnEdt, QStringLiteral("ﾂｰﾙﾊﾞｰを表示"), [this] { ShowTool(acTool->isChecked()); });
+    acTool->setCheckable(true);
+    addViewMenus();
+}
+
+// 色数: the depths, the picture's own checked as the menu opens.
+void sbLogoPic::addDepthMenu()
+{
     QMenu* col = mnEdt->addMenu(QStringLiteral("色数"));
     const QList<QPair<QString, int>> depths{{QStringLiteral("白黒"), 1},        {QStringLiteral("16色(4bit)"), 4},
                                             {QStringLiteral("ｸﾞﾚ-(4bit)"), 40}, {QStringLiteral("256色(8bit)"), 8},
                                             {QStringLiteral("ｸﾞﾚ-(8bit)"), 80}, {QStringLiteral("16ﾋﾞｯﾄ"), 16},
                                             {QStringLiteral("24ﾋﾞｯﾄ"), 24},     {QStringLiteral("32ﾋﾞｯﾄ"), 32}};
     for (const auto& [cap, code] : depths) {
-        QAction* a = item(col, cap, [this, code = code] { ChgDepth(code); });
+        QAction* a = menuItem(col, cap, [this, code = code] { ChgDepth(code); });
         a->setCheckable(true);
         a->setData(code);
         a->setEnabled(code != 1); // black and white has no depth of its own here
@@ -402,26 +437,26 @@ void sbLogoPic::build()
         for (QAction* a : col->actions())
             a->setChecked(a->data().toInt() == code);
     });
-    acTool = item(mnEdt, QStringLiteral("ﾂｰﾙﾊﾞｰを表示"), [this] { ShowTool(acTool->isChecked()); });
-    acTool->setCheckable(true);
+}
+
+// ｽﾞｰﾑ and 表示 (scaled to the view or actual size).
+void sbLogoPic::addViewMenus()
+{
     QMenu* zoom = mnEdt->addMenu(QStringLiteral("ｽﾞｰﾑ"));
     for (const char* c :
          {" 50%", " 60%", " 70%", " 80%", " 90%", "100%", "150%", "200%", "300%", "500%", "750%", "1000%"}) {
         const QString cap = QString::fromLatin1(c);
-        item(zoom, cap, [this, cap] { SetZoom(QString(cap).remove('%').trimmed().toDouble() / 100); });
+        menuItem(zoom, cap, [this, cap] { SetZoom(QString(cap).remove('%').trimmed().toDouble() / 100); });
     }
     QMenu* disp = mnEdt->addMenu(QStringLiteral("表示"));
-    QAction* scale = item(disp, QStringLiteral("ｽｹｰﾙ"), [this] { SetDisp(true); });
-    QAction* real = item(disp, QStringLiteral("実寸"), [this] { SetDisp(false); });
+    QAction* scale = menuItem(disp, QStringLiteral("ｽｹｰﾙ"), [this] { SetDisp(true); });
+    QAction* real = menuItem(disp, QStringLiteral("実寸"), [this] { SetDisp(false); });
     scale->setCheckable(true);
     real->setCheckable(true);
     connect(disp, &QMenu::aboutToShow, this, [this, scale, real] {
         scale->setChecked(nDisp == 1);
         real->setChecked(nDisp == 3);
     });
-    lay->setMenuBar(bar);
-    opPic[0]->setChecked(true);
-    resize(720, 520);
 }
 
 // ---- pictures ---------------------------------------------------------------------------

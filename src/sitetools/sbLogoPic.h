@@ -7,11 +7,14 @@
 // .jpg) into the site's "cmn" folder; the designer then takes that file.
 #include <QDialog>
 #include <QImage>
+#include <functional>
 
 class QAction;
 class QCheckBox;
 class QLabel;
+class QHBoxLayout;
 class QMenu;
+class QMenuBar;
 class QRadioButton;
 class QToolBar;
 class PicView;
@@ -72,7 +75,16 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The window in steps: the options above the picture, the drawing
+    // toolbar beside it, and the two menus.
     void build();
+    QHBoxLayout* buildOptions();
+    void buildToolBar();
+    void buildFileMenu(QMenuBar* bar);
+    void buildEditMenu(QMenuBar* bar);
+    void addDepthMenu();
+    void addViewMenus();
+    QAction* menuItem(QMenu* menu, const QString& cap, const std::function<void()>& fn);
     void changed(); // the image changed: show it and its size
     void ShowSize();
     void ClrSel();
