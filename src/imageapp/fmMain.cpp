@@ -77,6 +77,25 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
     bool ok = false;
     ini.GetTxt(gUsrFd + "User.xml", ok);
 
+    buildPanes();
+    QWidget* top = buildToolRow();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(top);
+    v->addWidget(Splitter, 1);
+    v->addWidget(fncStrip());
+    resize(900, 640);
+    hookDialogs();
+    // The window sees its keys before its controls do.
+    qApp->installEventFilter(this);
+    StTool();
+    wire();
+}
+
+// The folder tree and the picture editor side by side.
+void fmMain::buildPanes()
+{
     m_menu = new ppPic(this);
     m_tr = new uTrP();
     m_ed = new uPcE();
@@ -97,12 +116,48 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
     Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({250, 650});
+}
 
+// The row above the panes: the menu labels, the picture buttons, the view and
+// mouse modes, the stamp and the picture's information.
+QWidget* fmMain::buildToolRow()
+{
     auto* top = new QWidget(this);
     top->setObjectName("pTool");
     auto* row = new QHBoxLayout(top);
     row->setContentsMargins(3, 2, 3, 2);
     row->setSpacing(2);
+    addMenuLabels(row, top);
+    auto* ssPnl = new QFrame(top);
+    ssPnl->setFrameShape(QFrame::VLine);
+    row->addSpacing(5);
+    row->addWidget(ssPnl);
+    row->addSpacing(6);
+    addPictureButtons(row, top);
+    row->addSpacing(6);
+    cbVmd = new QComboBox(top);
+    cbMmd = new QComboBox(top);
+    row->addWidget(cbVmd);
+    row->addWidget(cbMmd);
+    pnBmp = new QLabel(top);
+    pnBmp->setObjectName("pnBmp");
+    pnBmp->setFixedSize(24, 24);
+    pnBmp->setToolTip("ｽﾀﾝﾌﾟの画像を変更する場合は､ここをﾀﾞﾌﾞﾙｸﾘｯｸして下さい");
+    pnBmp->installEventFilter(this);
+    pnBmp->hide();
+    row->addWidget(pnBmp);
+    ssImg = new QLabel(top);
+    ssImg->setFrameShape(QFrame::StyledPanel);
+    // A long information text must not widen the window.
+    ssImg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ssImg->setMinimumWidth(100);
+    row->addSpacing(8);
+    row->addWidget(ssImg, 1);
+    return top;
+}
+
+void fmMain::addMenuLabels(QHBoxLayout* row, QWidget* top)
+{
     for (int i = 0; i < 7; ++i) {
         lbCom[i] = new QToolButton(top);
         lbCom[i]->setText(QString::fromUtf8(kLabels[i]));
@@ -111,11 +166,10 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
         connect(lbCom[i], &QToolButton::clicked, this, [this, i] { onLabel(i); });
     }
     yIni::inst().HelpItem(lbCom[6]);
-    auto* ssPnl = new QFrame(top);
-    ssPnl->setFrameShape(QFrame::VLine);
-    row->addSpacing(5);
-    row->addWidget(ssPnl);
-    row->addSpacing(6);
+}
+
+void fmMain::addPictureButtons(QHBoxLayout* row, QWidget* top)
+{
     const QStyle::StandardPixmap icons[] = {QStyle::SP_DialogOpenButton,     QStyle::SP_DialogSaveButton,
                                             QStyle::SP_FileDialogNewFolder,  QStyle::SP_FileDialogContentsView,
                                             QStyle::SP_TitleBarNormalButton, QStyle::SP_ArrowBack};
@@ -136,33 +190,12 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
     }
     imBtn[1]->setEnabled(false);
     imBtn[5]->setEnabled(false);
-    row->addSpacing(6);
-    cbVmd = new QComboBox(top);
-    cbMmd = new QComboBox(top);
-    row->addWidget(cbVmd);
-    row->addWidget(cbMmd);
-    pnBmp = new QLabel(top);
-    pnBmp->setObjectName("pnBmp");
-    pnBmp->setFixedSize(24, 24);
-    pnBmp->setToolTip("ｽﾀﾝﾌﾟの画像を変更する場合は､ここをﾀﾞﾌﾞﾙｸﾘｯｸして下さい");
-    pnBmp->installEventFilter(this);
-    pnBmp->hide();
-    row->addWidget(pnBmp);
-    ssImg = new QLabel(top);
-    ssImg->setFrameShape(QFrame::StyledPanel);
-    // A long information text must not widen the window.
-    ssImg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    ssImg->setMinimumWidth(100);
-    row->addSpacing(8);
-    row->addWidget(ssImg, 1);
+}
 
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(top);
-    v->addWidget(Splitter, 1);
-    v->addWidget(fncStrip());
-    resize(900, 640);
+// What the picture windows and the tree reach through this window: the detailed
+// save, the thumbnail layout and large views, the menu states and folder list.
+void fmMain::hookDialogs()
+{
     // The detailed save dialog saves a copy of the picture of whichever window asks.
     ImgCmd::SetDetailSave([](QWidget* owner, uPcE* ed, const QString& folder) {
         int h = 0;
@@ -176,10 +209,6 @@ fmMain::fmMain(QWidget* parent) : QWidget(parent)
     uTrP::SetLargeWindow(spTmS::Act);
     m_menu->SetStateSource([this] { return menuState(); });
     m_menu->SetFolderList(&m_pcFold, [this] { return m_tr->Path(); });
-    // The window sees its keys before its controls do.
-    qApp->installEventFilter(this);
-    StTool();
-    wire();
 }
 
 fmMain::~fmMain()

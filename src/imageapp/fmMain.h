@@ -13,6 +13,7 @@ class QComboBox;
 class QKeyEvent;
 class QEventLoop;
 class QLabel;
+class QHBoxLayout;
 class QSplitter;
 class QToolButton;
 class ppPic;
@@ -117,6 +118,12 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // The window in steps.
+    void buildPanes();
+    QWidget* buildToolRow();
+    void addMenuLabels(QHBoxLayout* row, QWidget* top);
+    void addPictureButtons(QHBoxLayout* row, QWidget* top);
+    void hookDialogs();
     void fitFrame();
     void StTool();
     QWidget* fncStrip();
