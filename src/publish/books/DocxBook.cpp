@@ -80,6 +80,29 @@ void copyStart(const QXmlStreamReader& r, QXmlStreamWriter& w)
     for (const QXmlStreamAttribute& a : r.attributes())
         w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
 }
+
+// Reads a page's w:sectPr to its end: its size and margins (pgSz, pgMar) go to
+// its section; its own headers stay behind.
+QString pageSizeOf(QXmlStreamReader& r)
+{
+    QString sPage;
+    QXmlStreamWriter pw(&sPage);
+    int d = 0;
+    while (!r.atEnd() && d >= 0) {
+        const QXmlStreamReader::TokenType st = r.readNext();
+        if (st == QXmlStreamReader::StartElement) {
+            const QString n = r.qualifiedName().toString();
+            if (d == 0 && (n == QLatin1String("w:pgSz") || n == QLatin1String("w:pgMar"))) {
+                copyStart(r, pw);
+                pw.writeEndElement();
+            }
+            ++d;
+        } else if (st == QXmlStreamReader::EndElement) {
+            --d;
+        }
+    }
+    return sPage;
+}
 } // namespace
 
 void DocxBook::AddHeading(const QString& sText, int iLevel, int iPage)
@@ -103,16 +126,33 @@ void DocxBook::AddBreak() { m_bBreak = true; }
 bool DocxBook::AddPage(const QByteArray& yDocx, const QString& sBookmark, const QString& sHeader)
 {
     ptext::TxZipReader z(yDocx);
-    QByteArray doc, rels;
+    QByteArray doc;
     if (!z.isOpen() || !z.read(QStringLiteral("word/document.xml"), doc))
         return false;
-    z.read(QStringLiteral("word/_rels/document.xml.rels"), rels);
     const int iPg = int(m_sections.size()) + 1;
+    const PageRels page = ReadRels(z, iPg);
 
-    // The page's pictures and links under names of their own in the document.
-    QHash<QString, QString> ids;
-    QList<Rel> newRels;
-    QMap<QString, QByteArray> newMedia;
+    const bool bMark = !sBookmark.isEmpty() && !m_marks.contains(sBookmark);
+    const QString sMarkXml = bMark ? bookmark(++m_nMark, sBookmark) : QString();
+    QString out, sPage;
+    if (!CopyBody(doc, page.ids, sMarkXml, out, sPage))
+        return false;
+    if (bMark)
+        m_marks.insert(sBookmark);
+    if (m_styles.isEmpty()) {
+        z.read(QStringLiteral("word/styles.xml"), m_styles);
+        z.read(QStringLiteral("word/numbering.xml"), m_numbering);
+    }
+    Append(out, {sHeader, sPage}, page);
+    return true;
+}
+
+// The page's pictures and links under names of their own in the document.
+DocxBook::PageRels DocxBook::ReadRels(ptext::TxZipReader& z, int iPg)
+{
+    QByteArray rels;
+    z.read(QStringLiteral("word/_rels/document.xml.rels"), rels);
+    PageRels page;
     QXmlStreamReader rr(rels);
     while (!rr.atEnd()) {
         if (rr.readNext() != QXmlStreamReader::StartElement || rr.name() != QLatin1String("Relationship"))
@@ -127,23 +167,25 @@ bool DocxBook::AddPage(const QByteArray& yDocx, const QString& sBookmark, const 
             if (!z.read("word/" + sTarget, bytes))
                 continue;
             const QString part = QStringLiteral("media/p%1_").arg(iPg) + QFileInfo(sTarget).fileName();
-            newMedia.insert(part, bytes);
-            newRels.append({sNew, sType, part, false});
+            page.media.insert(part, bytes);
+            page.rels.append({sNew, sType, part, false});
         } else if (sType == QLatin1String(ptext::kRelLink)) {
-            newRels.append({sNew, sType, sTarget, true});
+            page.rels.append({sNew, sType, sTarget, true});
         } else {
             continue;
         }
-        ids.insert(sId, sNew);
+        page.ids.insert(sId, sNew);
     }
+    return page;
+}
 
-    QString out, sPage;
+bool DocxBook::CopyBody(const QByteArray& doc, const QHash<QString, QString>& ids, const QString& sMarkXml,
+                        QString& out, QString& sPage)
+{
     QXmlStreamWriter w(&out);
     QXmlStreamReader r(doc);
-    const bool bMark = !sBookmark.isEmpty() && !m_marks.contains(sBookmark);
-    const QString sMarkXml = bMark ? bookmark(++m_nMark, sBookmark) : QString();
     // 0 nothing to place, 1 just inside the first paragraph, 2 inside its properties.
-    int iMark = bMark ? 0 : 3;
+    int iMark = sMarkXml.isEmpty() ? 3 : 0;
     int depth = -1; // below the body: 0 for its children
     int markDepth = 0;
     auto placeMark = [&] {
@@ -161,46 +203,14 @@ bool DocxBook::AddPage(const QByteArray& yDocx, const QString& sBookmark, const 
                 continue;
             }
             if (depth == 0 && qn == QLatin1String("w:sectPr")) {
-                // The page's size and margins go to its section; its own headers stay behind.
-                QXmlStreamWriter pw(&sPage);
-                int d = 0;
-                while (!r.atEnd() && d >= 0) {
-                    const QXmlStreamReader::TokenType st = r.readNext();
-                    if (st == QXmlStreamReader::StartElement) {
-                        const QString n = r.qualifiedName().toString();
-                        if (d == 0 && (n == QLatin1String("w:pgSz") || n == QLatin1String("w:pgMar"))) {
-                            copyStart(r, pw);
-                            pw.writeEndElement();
-                        }
-                        ++d;
-                    } else if (st == QXmlStreamReader::EndElement) {
-                        --d;
-                    }
-                }
+                sPage = pageSizeOf(r);
                 continue;
             }
             if (iMark == 1 && !(qn == QLatin1String("w:pPr") && depth == markDepth + 1))
                 placeMark();
             else if (iMark == 1)
                 iMark = 2;
-            w.writeStartElement(qn);
-            const bool bLink = qn == QLatin1String("w:hyperlink");
-            const QString data = r.attributes().value(QLatin1String(ptext::kNsMv), QLatin1String("data")).toString();
-            const bool bTag = bLink && data.startsWith(QLatin1String("TG_"), Qt::CaseInsensitive);
-            for (const QXmlStreamAttribute& a : r.attributes()) {
-                const QString an = a.qualifiedName().toString();
-                if (an.startsWith(QLatin1String("r:"))) {
-                    if (!bTag && ids.contains(a.value().toString()))
-                        w.writeAttribute(an, ids.value(a.value().toString()));
-                } else if (qn == QLatin1String("wp:docPr") && an == QLatin1String("id")) {
-                    w.writeAttribute(an, QString::number(++m_nDrawing));
-                } else {
-                    w.writeAttribute(an, a.value().toString());
-                }
-            }
-            // A tag lands on the bookmark of its page (the number after the last "_").
-            if (bTag)
-                w.writeAttribute(QStringLiteral("w:anchor"), "TG_" + data.section('_', -1));
+            CopyElement(r, w, ids);
             if (iMark == 0 && qn == QLatin1String("w:p")) {
                 iMark = 1;
                 markDepth = depth;
@@ -229,22 +239,45 @@ bool DocxBook::AddPage(const QByteArray& yDocx, const QString& sBookmark, const 
     w.writeCharacters(QString());
     if (iMark == 0)
         out.prepend("<w:p>" + sMarkXml + "</w:p>");
-    if (bMark)
-        m_marks.insert(sBookmark);
+    return true;
+}
 
-    if (m_styles.isEmpty()) {
-        z.read(QStringLiteral("word/styles.xml"), m_styles);
-        z.read(QStringLiteral("word/numbering.xml"), m_numbering);
+// One element of the page's body: relation ids renamed (a tag's dropped), drawings
+// numbered on through the document, and a tag landing on its page's bookmark.
+void DocxBook::CopyElement(const QXmlStreamReader& r, QXmlStreamWriter& w, const QHash<QString, QString>& ids)
+{
+    const QString qn = r.qualifiedName().toString();
+    w.writeStartElement(qn);
+    const bool bLink = qn == QLatin1String("w:hyperlink");
+    const QString data = r.attributes().value(QLatin1String(ptext::kNsMv), QLatin1String("data")).toString();
+    const bool bTag = bLink && data.startsWith(QLatin1String("TG_"), Qt::CaseInsensitive);
+    for (const QXmlStreamAttribute& a : r.attributes()) {
+        const QString an = a.qualifiedName().toString();
+        if (an.startsWith(QLatin1String("r:"))) {
+            if (!bTag && ids.contains(a.value().toString()))
+                w.writeAttribute(an, ids.value(a.value().toString()));
+        } else if (qn == QLatin1String("wp:docPr") && an == QLatin1String("id")) {
+            w.writeAttribute(an, QString::number(++m_nDrawing));
+        } else {
+            w.writeAttribute(an, a.value().toString());
+        }
     }
-    // In sections each page but the first closes the section before it.
+    // A tag lands on the bookmark of its page (the number after the last "_").
+    if (bTag)
+        w.writeAttribute(QStringLiteral("w:anchor"), "TG_" + data.section('_', -1));
+}
+
+// The page after the pages before it: in sections each page but the first
+// closes the section before it.
+void DocxBook::Append(const QString& sBody, const Section& section, const PageRels& page)
+{
     if (m_bSections && !m_sections.isEmpty())
         m_sBody += "<w:p><w:pPr>" + SectPr(int(m_sections.size()) - 1) + "</w:pPr></w:p>";
-    m_sBody += out;
-    m_sections.append({sHeader, sPage});
-    m_rels += newRels;
-    for (auto it = newMedia.cbegin(); it != newMedia.cend(); ++it)
+    m_sBody += sBody;
+    m_sections.append(section);
+    m_rels += page.rels;
+    for (auto it = page.media.cbegin(); it != page.media.cend(); ++it)
         m_media.insert(it.key(), it.value());
-    return true;
 }
 
 QString DocxBook::SectPr(int iIdx) const

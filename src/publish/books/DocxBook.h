@@ -7,11 +7,18 @@
 // in the footer. Links to a page of the document ("TG_" tags) land on its
 // bookmark.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+namespace ptext {
+class TxZipReader;
+}
 
 class DocxBook {
 public:
@@ -43,6 +50,25 @@ private:
         QString sText, sMark;
         int iLevel, iPage;
     };
+    struct Rel {
+        QString sId, sType, sTarget;
+        bool bExternal;
+    };
+    // A page's pictures and links under the names they take in the document:
+    // the page's relation id -> the new one, the relations, the picture parts.
+    struct PageRels {
+        QHash<QString, QString> ids;
+        QList<Rel> rels;
+        QMap<QString, QByteArray> media;
+    };
+    // AddPage in steps: the page's relations, its body (a bookmark at the start
+    // of its first paragraph; false when it is no readable XML), its elements
+    // one by one, and the page appended to the document.
+    static PageRels ReadRels(ptext::TxZipReader& z, int iPg);
+    bool CopyBody(const QByteArray& doc, const QHash<QString, QString>& ids, const QString& sMarkXml, QString& out,
+                  QString& sPage);
+    void CopyElement(const QXmlStreamReader& r, QXmlStreamWriter& w, const QHash<QString, QString>& ids);
+    void Append(const QString& sBody, const Section& section, const PageRels& page);
     QString SectPr(int iIdx) const;
     QString TocXml() const;
     QByteArray StylesXml() const;
@@ -57,10 +83,6 @@ private:
     QSet<QString> m_marks; // bookmark names given
     int m_nMark = 0, m_nDrawing = 0;
     bool m_bBreak; // the next heading starts a new page (the first: after the contents)
-    struct Rel {
-        QString sId, sType, sTarget;
-        bool bExternal;
-    };
     QList<Rel> m_rels; // the pages' pictures and links
     QMap<QString, QByteArray> m_media; // part name below "word/" -> bytes
     QByteArray m_styles, m_numbering; // of the first page
