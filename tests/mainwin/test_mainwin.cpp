@@ -466,7 +466,12 @@ private slots:
         QCOMPARE(gFm->editor()->engine()->plainText(), before);
         // F2 sends the paragraph style whatever has the focus; Ctrl+F2 the page view.
         QList<int> sent;
-        connect(gFm->editor(), &uTxm::eRtAct, this, [&sent](qint32& iJb) { sent << iJb; });
+        // On a real display the page view takes the focus, and the window
+        // coming back repaints the editor's bar: not a key's command.
+        connect(gFm->editor(), &uTxm::eRtAct, this, [&sent](qint32& iJb) {
+            if (iJb != TxCmd::RepaintBar)
+                sent << iJb;
+        });
         gFm->tree()->setFocus();
         key(2);
         key(2, true);
