@@ -470,8 +470,9 @@ private slots:
         QVERIFY(db().D_StDcDb(db().sPath()));
         QCOMPARE(db().R_Row("Select noDoc, saTgs, dyHtm From msDoc"), (QVariantList{1001, "", QVariant()}));
         QVERIFY(db().D_ExeSq("Insert Into msDic (skDic, szDic) Values ('a', 'b')"));
-        // the key, the identity index and the trigram index of the page text
-        QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where tablename='msdoc'").toInt(), 3);
+        // the key, the identity index, the title index and the trigram index of the page text
+        QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where tablename='msdoc'").toInt(), 4);
+        QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where indexname='ixdocsz'").toInt(), 1);
         QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where indexname='ixdoctrgm'").toInt(), 1);
     }
 
