@@ -33,7 +33,7 @@ struct BusyScope {
 void sbRev::Act()
 {
     sbRev w(gFmWnd);
-    w.open();
+    w.startViewer();
     Prompt::Exec(&w);
     // A scripted run (or a closing that did not pass through done) still saves and
     // switches the controls off.
@@ -76,7 +76,7 @@ sbRev::sbRev(QWidget* parent) : QDialog(parent)
 
 sbRev::~sbRev() = default;
 
-void sbRev::open()
+void sbRev::startViewer()
 {
     m_mnSt = -1;
     trg->cOn();

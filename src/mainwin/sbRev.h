@@ -39,7 +39,8 @@ protected:
     void done(int r) override;
 
 private:
-    void open();
+    // The viewer on: its tree and editor, the stored place, the menus.
+    void startViewer();
     void SetMnSt(int s);
     void RevPos(int m);
     void dropEdits();
