@@ -43,6 +43,8 @@ void uTxm::ChkJbMn1(bool& bUndo, bool& bRedo, bool& bCopy, bool& bPaste, bool& b
 // program's own picture hand-over, which stands for the linked picture format.
 void uTxm::ChkClp(bool& bTx, bool& bPc, bool& bMt, bool& bLk, int& iRet) const
 {
+    bTx = bPc = bMt = bLk = false;
+    iRet = 0;
     const QMimeData* md = QApplication::clipboard()->mimeData();
     if (!md)
         return;

@@ -336,6 +336,25 @@ private slots:
         QCOMPARE(e.text(), QStringLiteral("tool"));
     }
 
+    // The paste kinds say only what the clipboard holds, whatever the caller's
+    // variables held before (the context menu passes them in unset).
+    void clipboardKindsFromTheClipboardOnly()
+    {
+        auto h = host(QStringLiteral("ab"));
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QApplication::clipboard()->setImage(img);
+        bool bUndo = true, bRedo = true, bCopy = true, bPaste = true, bExDoc = true, bOvrw = true;
+        bool bTx = true, bPc = false, bMt = true, bLk = true;
+        int iRet = 7;
+        h->ed->ChkJbMn1(bUndo, bRedo, bCopy, bPaste, bExDoc, bOvrw, bTx, bPc, bMt, bLk, iRet);
+        QVERIFY(!bTx);
+        QVERIFY(bPc);
+        QVERIFY(!bMt);
+        QVERIFY(!bLk);
+        QCOMPARE(iRet, 2);
+    }
+
     // ---- reformat and indent ------------------------------------------------------------------
 
     void reformatJoinsParagraphsOfOneLook()
