@@ -5,6 +5,7 @@
 // time and the peak memory printed are that output's alone.
 //
 //   bench_publish [pages] [pages]      (default 1000 4000)
+#include "BenchSiteHost.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
@@ -197,19 +198,8 @@ int runOutput(const QString& kind, const QString& home, const QString& out)
     if (kind == "site") {
         if (!SiteFolders::SeedMoto())
             return 1;
-        uTxm ed;
-        qint32 cur = 0;
-        QObject::connect(&ed, &uTxm::eAskHtmHd,
-                         [&] { yHtm::inst().HtmHd(QString("ページ %1").arg(cur), "", "", "", false, 0, 0); });
-        SiteBuild::Host h;
-        h.GetHtm = [&](const QByteArray& y, const QString& f, QString& hd, QString& bd) {
-            bool conv = false;
-            ed.GetHtm(y, f, hd, bd, conv);
-            return conv;
-        };
-        h.CurNo = [&] { return cur; };
-        h.SetCurNo = [&](qint32 n) { cur = n; };
-        SiteBuild b(h);
+        BenchSiteHost site;
+        SiteBuild b(site.host);
         b.iSiteMd = 0;
         b.bShow = false;
         getrusage(RUSAGE_SELF, &u0);

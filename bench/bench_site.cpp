@@ -1,6 +1,7 @@
 // The site build of a generated 1,000-page database: a whole build (mode 0),
 // then a synchronisation after one page changed (mode -1), beside the time
 // that plain file writes take for the same number of files of the same size.
+#include "BenchSiteHost.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
@@ -81,18 +82,8 @@ int main(int argc, char** argv)
     d.D_Tran(1);
     const int pages = next - 1000;
 
-    uTxm ed;
-    qint32 cur = 0;
-    QObject::connect(&ed, &uTxm::eAskHtmHd,
-                     [&] { yHtm::inst().HtmHd(QString("ページ %1").arg(cur), "", "", "", false, 0, 0); });
-    SiteBuild::Host h;
-    h.GetHtm = [&](const QByteArray& y, const QString& f, QString& hd, QString& bd) {
-        bool ok = false;
-        ed.GetHtm(y, f, hd, bd, ok);
-        return ok;
-    };
-    h.CurNo = [&] { return cur; };
-    h.SetCurNo = [&](qint32 n) { cur = n; };
+    BenchSiteHost site;
+    const SiteBuild::Host& h = site.host;
 
     SiteBuild all(h);
     all.iSiteMd = 0;
