@@ -95,6 +95,9 @@ private:
     void paragraph(const QTextBlock& b, int depth);
     QString paraStyle(const QTextBlock& b) const;
     QString spanStyle(const QTextCharFormat& f) const;
+    // The escaped style attribute values, made once per format of the document.
+    const QString& spanAttr(const QTextFragment& fr);
+    const QString& paraAttr(const QTextBlock& b);
     QString image(const QTextImageFormat& f);
     void table(QTextTable* t, int depth);
     void textFrame(QTextFrame* f, int depth);
@@ -107,7 +110,32 @@ private:
     QTextList* m_list = nullptr;
     int m_pictureNo = 0;
     QHash<QString, QString> m_written; // content hash -> file name
+    QHash<int, QString> m_spanAttrs; // char format index -> style
+    QHash<std::pair<int, int>, QString> m_paraAttrs; // block format, first char format -> style
 };
+
+const QString& Exporter::spanAttr(const QTextFragment& fr)
+{
+    const int k = fr.charFormatIndex();
+    auto it = m_spanAttrs.constFind(k);
+    if (it == m_spanAttrs.cend())
+        it = m_spanAttrs.insert(k, escAttr(spanStyle(fr.charFormat())));
+    return *it;
+}
+
+// A paragraph's style depends on its format and, for its line height, on the
+// format of its first run (or of its mark when it has none).
+const QString& Exporter::paraAttr(const QTextBlock& b)
+{
+    const int first = b.begin() != b.end() ? b.begin().fragment().charFormatIndex()
+        : ownsMarkFormat(b)                ? b.charFormatIndex()
+                                           : -1;
+    const std::pair<int, int> k(b.blockFormatIndex(), first);
+    auto it = m_paraAttrs.constFind(k);
+    if (it == m_paraAttrs.cend())
+        it = m_paraAttrs.insert(k, escAttr(paraStyle(b)));
+    return *it;
+}
 
 QString Exporter::spanStyle(const QTextCharFormat& f) const
 {
@@ -237,7 +265,7 @@ void Exporter::paragraph(const QTextBlock& b, int depth)
             span += esc(lines[i]);
         }
         if (!span.isEmpty())
-            body += "<span style=\"" + escAttr(spanStyle(f)) + "\">" + span + "</span>";
+            body += "<span style=\"" + spanAttr(fr) + "\">" + span + "</span>";
     };
     walkFields(
         b, openField,
@@ -248,7 +276,7 @@ void Exporter::paragraph(const QTextBlock& b, int depth)
         run);
     if (body.isEmpty())
         body = "<span style=\"" + escAttr(spanStyle(markFormat(b))) + "\">&nbsp;</span>";
-    line(depth, "<p style=\"" + escAttr(paraStyle(b)) + "\">" + body + "</p>");
+    line(depth, "<p style=\"" + paraAttr(b) + "\">" + body + "</p>");
 }
 
 void Exporter::closeList(int depth)

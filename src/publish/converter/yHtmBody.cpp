@@ -9,21 +9,35 @@ const QString CRLF = "\r\n";
 
 int levelOf(const QString& sTag)
 {
-    const QString n = sTag.startsWith('/') ? sTag.mid(1) : sTag;
-    if (n == "body" || n == "html")
+    const QStringView n = sTag.startsWith('/') ? QStringView(sTag).mid(1) : QStringView(sTag);
+    if (n == u"body" || n == u"html")
         return 0;
-    if (n == "table" || n == "div")
+    if (n == u"table" || n == u"div")
         return 1;
-    if (n == "tr" || n == "ol" || n == "ul" || n == "h1" || n == "h3" || n == "h5")
+    if (n == u"tr" || n == u"ol" || n == u"ul" || n == u"h1" || n == u"h3" || n == u"h5")
         return 2;
-    if (n == "td" || n == "li")
+    if (n == u"td" || n == u"li")
         return 3;
-    if (n == "a" || n == "img" || n == "span")
+    if (n == u"a" || n == u"img" || n == u"span")
         return 4;
     return -1;
 }
 
-QString blanks(int nLvl) { return QString(2 * qMax(0, nLvl), ' '); }
+// A new line of the body, indented to its level.
+void newLine(QString& sBdX, int nLvl)
+{
+    sBdX += CRLF;
+    for (int k = 2 * qMax(0, nLvl); k > 0; --k)
+        sBdX += QChar(' ');
+}
+
+bool hasText(const QString& s)
+{
+    for (QChar c : s)
+        if (c != ' ')
+            return true;
+    return false;
+}
 } // namespace
 
 void yHtm::SetLvl()
@@ -36,6 +50,7 @@ void yHtm::SetLvl()
 void yHtm::PutBody(QString& sBdX)
 {
     sBdX.clear();
+    sBdX.reserve(nTag * 48);
     QString sStk = ".html";
     int nPrev = 0;
     QString sSpCls; // class of the open span on book pages
@@ -72,21 +87,28 @@ void yHtm::PutBody(QString& sBdX)
 
         const bool bPic = iDtd == 4 && sN == "img";
         if (bPic) {
-            if (!sSpCls.isEmpty())
-                sBdX += CRLF + blanks(r.iLvl) + "</span>";
-            sBdX += CRLF + blanks(r.iLvl) + "<div class=\"dipc\">";
+            if (!sSpCls.isEmpty()) {
+                newLine(sBdX, r.iLvl);
+                sBdX += "</span>";
+            }
+            newLine(sBdX, r.iLvl);
+            sBdX += "<div class=\"dipc\">";
         }
         // Every non-blank line is written: a one-character paragraph such as "€"
         // or "?" is part of the page.
-        if (!TrimB(sT).isEmpty()) {
+        if (hasText(sT)) {
             if (r.iLvl >= 0)
                 nPrev = r.iLvl;
-            sBdX += CRLF + blanks(nPrev) + sT;
+            newLine(sBdX, nPrev);
+            sBdX += sT;
         }
         if (bPic) {
-            sBdX += CRLF + blanks(r.iLvl) + "</div>";
-            if (!sSpCls.isEmpty())
-                sBdX += CRLF + blanks(r.iLvl) + "<span class=\"" + sSpCls + "\">";
+            newLine(sBdX, r.iLvl);
+            sBdX += "</div>";
+            if (!sSpCls.isEmpty()) {
+                newLine(sBdX, r.iLvl);
+                sBdX += "<span class=\"" + sSpCls + "\">";
+            }
         } else if (sN == "table" && r.iKnd == 1 && !r.sTxt.isEmpty() && !r.sTxt.startsWith('<')) {
             // The width list that the table pass left on the record; a table that
             // pass did not reach keeps its tag text and gets no column group.

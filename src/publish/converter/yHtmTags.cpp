@@ -17,6 +17,24 @@ QString tagName(const QString& sLn, int k)
     QString n = b < 0 ? sLn.mid(k) : sLn.mid(k, b - k);
     return n.remove('>');
 }
+// The body with its line ends removed (CR LF and bare LF alike) and every tag on
+// a line of its own: a CR before each "<" and after each ">".
+QString tagLines(const QString& s)
+{
+    QString o;
+    o.reserve(s.size() + s.size() / 4);
+    const QChar* c = s.constData();
+    for (qsizetype i = 0, n = s.size(); i < n; ++i) {
+        if (c[i] == '\n' || (c[i] == CR && i + 1 < n && c[i + 1] == '\n'))
+            continue;
+        if (c[i] == '<')
+            o += CR;
+        o += c[i];
+        if (c[i] == '>')
+            o += CR;
+    }
+    return o;
+}
 } // namespace
 
 QString yHtm::TrimB(const QString& s)
@@ -56,11 +74,9 @@ void yHtm::SetTags(QString& s, const QString& sFL, const QString& sBase)
     // Every tag and every run of text between tags on a line of its own. An export
     // with bare LF line ends is read like one with CR LF.
     s.replace("<br />", "<br>");
-    s.remove("\r\n");
-    s.remove('\n');
-    s.replace("<", "\r<");
-    s.replace(">", ">\r");
-    s.replace("'Arial'", "'" + UsFont(3) + "'");
+    s = tagLines(s);
+    if (s.contains(QLatin1String("'Arial'")))
+        s.replace("'Arial'", "'" + UsFont(3) + "'");
     s.replace(QChar(0x3000), QChar(0x2177)); // restored when the head is made
 
     if (s.contains("[Script:") || s.contains("[Iframe:")) {
@@ -89,14 +105,21 @@ void yHtm::SetTags(QString& s, const QString& sFL, const QString& sBase)
     }
 
     aTag.clear();
+    aTag.reserve(s.count(CR) + 2);
     aTag.append(TagRec()); // index 0 is not used
-    for (const QString& ln : s.split(CR)) {
-        const QString t = TrimB(ln);
-        if (t.isEmpty())
-            continue;
-        TagRec r;
-        r.sTxt = t;
-        aTag.append(r);
+    const QChar* c = s.constData();
+    for (qsizetype a = 0, n = s.size(); a < n;) {
+        qsizetype e = s.indexOf(CR, a);
+        if (e < 0)
+            e = n;
+        const qsizetype next = e + 1;
+        while (a < e && c[a] == ' ')
+            ++a;
+        while (e > a && c[e - 1] == ' ')
+            --e;
+        if (e > a)
+            aTag.emplace_back().sTxt = s.mid(a, e - a);
+        a = next;
     }
     nTag = int(aTag.size()) - 1;
 
@@ -191,11 +214,15 @@ void yHtm::CleanCss(QString& sCss) const
 {
     if (sCss.isEmpty())
         return;
-    const int nLh = int(UsLsp() * 100.0f);
-    for (const QString& d : {QString("text-indent:0pt;"), QString("margin-left:0pt;"), QString("margin-top:0pt;"),
-                             QString("margin-bottom:0pt;"), QString("margin-right:0pt;"), QString("line-height:100%;"),
-                             "line-height:" + QString::number(nLh) + "%;"})
+    for (const QLatin1String d :
+         {QLatin1String("text-indent:0pt;"), QLatin1String("margin-left:0pt;"), QLatin1String("margin-top:0pt;"),
+          QLatin1String("margin-bottom:0pt;"), QLatin1String("margin-right:0pt;")})
         sCss.remove(d);
+    // The user's line spacing is only worth spelling out for a style that names one.
+    if (sCss.contains(QLatin1String("line-height:"))) {
+        sCss.remove(QLatin1String("line-height:100%;"));
+        sCss.remove("line-height:" + QString::number(int(UsLsp() * 100.0f)) + "%;");
+    }
     sCss.replace("  ", " ");
     sCss = TrimB(sCss);
 }
