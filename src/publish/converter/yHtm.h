@@ -211,6 +211,7 @@ public:
     // --- The passes, each callable on its own -----------------------------------
     // Pictures.
     void MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int iMd);
+    static void DelOldPics(const QString& sFd, const QString& sNm);
     static QString PicBase(const QString& sFL);
     QString PicFolder(const QString& sFL, int iMd) const;
     static QStringList SortedFiles(const QString& sFd);

@@ -8,11 +8,14 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
@@ -22,6 +25,34 @@ QString folderOf(const QString& sFL) { return sFL.left(sFL.lastIndexOf('/') + 1)
 
 // The last folder name of a path ("/home/u/Site" gives "Site").
 QString lastFolder(const QString& s) { return s.mid(s.lastIndexOf('/') + 1); }
+
+// Pages converted at the same time on several threads may link the same file:
+// its copy into the site is made by one of them at a time.
+QMutex mxLnk;
+
+// Copies sSrc to sTgt unless sTgt is there by now; false when the copy failed.
+bool copyNew(const QString& sSrc, const QString& sTgt)
+{
+    const QMutexLocker lock(&mxLnk);
+    if (QFileInfo::exists(sTgt))
+        return true;
+    QDir().mkpath(QFileInfo(sTgt).absolutePath());
+    return QFile::copy(sSrc, sTgt);
+}
+
+// A question from a conversion on another thread is asked on the program's
+// thread, which shows every window.
+int askUser(const QString& sText)
+{
+    const auto ask = [&sText] { return Prompt::MsgBox(sText, Prompt::YesNo | Prompt::Question); };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return ask();
+    int a = Prompt::No;
+    QMetaObject::invokeMethod(
+        app, [&] { a = ask(); }, Qt::BlockingQueuedConnection);
+    return a;
+}
 
 bool sameFile(const QString& a, const QString& b)
 {
@@ -117,6 +148,7 @@ QString yHtm::DecPath(const QString& sPath)
 // that name keeps it, and this one gets a name made unique by its source path.
 QString yHtm::LnkCopy(const QString& sSrc, const QString& sFd)
 {
+    const QMutexLocker lock(&mxLnk);
     QDir().mkpath(sFd);
     const QFileInfo fi(sSrc);
     QString sNm = fi.fileName();
@@ -146,9 +178,8 @@ bool yHtm::LnkAllowed(const QString& sSrc)
             return true;
     if (bLnkNo)
         return false;
-    const int a = Prompt::MsgBox("ページのリンク先にある次のファイルを、公開するサイトにコピーします。\n" + sSrc
-                                     + "\nこのフォルダのファイルを公開してよろしいですか？",
-                                 Prompt::YesNo | Prompt::Question);
+    const int a = askUser("ページのリンク先にある次のファイルを、公開するサイトにコピーします。\n" + sSrc
+                          + "\nこのフォルダのファイルを公開してよろしいですか？");
     if (a != Prompt::Yes) {
         bLnkNo = true;
         return false;
@@ -187,11 +218,9 @@ void yHtm::RelPath(const QString& sFd, QString& sP)
         // The file comes over to this copy, but never over a file already there: that
         // may be one the export wrote itself.
         const QString sTgt = F.left(a) + sP.mid(b);
-        if (F.left(a) != sP.left(b) && QFileInfo(sP).isFile() && !QFileInfo::exists(sTgt) && LnkAllowed(sP)) {
-            QDir().mkpath(QFileInfo(sTgt).absolutePath());
-            if (!QFile::copy(sP, sTgt))
-                throw Fail{};
-        }
+        if (F.left(a) != sP.left(b) && QFileInfo(sP).isFile() && !QFileInfo::exists(sTgt) && LnkAllowed(sP)
+            && !copyNew(sP, sTgt))
+            throw Fail{};
         F = F.mid(a + int(K.size()) - 1);
         sP = sP.mid(b + int(K.size()) - 1);
     } else if (sP.contains('/') && !sP.startsWith(F) && QFileInfo(F).isDir()) {

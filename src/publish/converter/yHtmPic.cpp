@@ -5,6 +5,7 @@
 #include "platform/base/Esc.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -73,6 +74,26 @@ QString yHtm::PicFolder(const QString& sFL, int iMd) const
     return sFL.left(sFL.lastIndexOf('/') + 1) + sPfold + "/";
 }
 
+// Only what an earlier conversion wrote for this page: the user's own files and
+// other pages' pictures stay. A shared folder holds every page's pictures, so a
+// name is only matched in full when it starts with this page's name.
+void yHtm::DelOldPics(const QString& sFd, const QString& sNm)
+{
+    const QString sPre = sNm + "_";
+    QStringList aOld;
+    for (QDirIterator it(sFd, QDir::Files); it.hasNext();) {
+        it.next();
+        if (it.fileName().startsWith(sPre))
+            aOld << it.fileName();
+    }
+    if (aOld.isEmpty())
+        return;
+    const QRegularExpression re("^" + QRegularExpression::escape(sNm) + "_\\d{3,}\\.(jpg|png)$");
+    for (const QString& f : std::as_const(aOld))
+        if (re.match(f).hasMatch())
+            QFile::remove(sFd + f);
+}
+
 void yHtm::MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int iMd)
 {
     const QString sNm = PicBase(sFL);
@@ -80,14 +101,8 @@ void yHtm::MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int i
     const QString sTmp = sWkFd + "temp_Images/";
     if (!QDir().mkpath(sFd) || !QDir().mkpath(sTmp))
         throw Fail{};
-    if (!bNoPic) {
-        // Only what an earlier conversion wrote for this page: the user's own files
-        // and other pages' pictures stay.
-        const QRegularExpression re("^" + QRegularExpression::escape(sNm) + "_\\d{3,}\\.(jpg|png)$");
-        for (const QString& f : QDir(sFd).entryList(QDir::Files))
-            if (re.match(f).hasMatch())
-                QFile::remove(sFd + f);
-    }
+    if (!bNoPic)
+        DelOldPics(sFd, sNm);
     const QString sFdL = sFL.left(sFL.lastIndexOf('/') + 1);
     int n = 0;
     for (const QString& f : SortedFiles(sTmp)) {
