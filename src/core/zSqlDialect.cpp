@@ -363,7 +363,40 @@ QString DateText(const QDateTime& d) { return d.toString(QStringLiteral("yyyy-MM
 
 QString DateSq(const QDateTime& d) { return '\'' + DateText(d) + '\''; }
 
-QDateTime ParseDate(const QString& s) { return parseClassic(s); }
+namespace {
+
+// The stored form 'yyyy-MM-dd HH:mm:ss', met for every date read from a file:
+// read without the general parse (invalid when s is in any other form).
+QDateTime storedForm(const QString& s)
+{
+    static const char kForm[] = "0000-00-00 00:00:00";
+    if (s.size() != 19)
+        return {};
+    int f[6] = {}, k = 0;
+    for (int i = 0; i < 19; ++i) {
+        const char16_t c = s[i].unicode();
+        if (kForm[i] != '0') {
+            if (c != char16_t(kForm[i]))
+                return {};
+            ++k;
+        } else if (c < u'0' || c > u'9') {
+            return {};
+        } else {
+            f[k] = f[k] * 10 + (c - u'0');
+        }
+    }
+    const QDate date(f[0], f[1], f[2]);
+    const QTime time(f[3], f[4], f[5]);
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+} // namespace
+
+QDateTime ParseDate(const QString& s)
+{
+    const QDateTime d = storedForm(s);
+    return d.isValid() ? d : parseClassic(s);
+}
 
 QString LikeEsc(const QString& s)
 {

@@ -7,6 +7,7 @@
 #include "core/zDbSchema.h"
 #include "core/zSqlDialect.h"
 #include "core/zSvrCheck.h"
+#include "core/zSvrStmts.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/TextFill.h"
@@ -40,6 +41,24 @@ bool isDateName(const QString& name)
     static const QRegularExpression re(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\)?\\s*$"));
     const QString id = re.match(name).captured(1);
     return id.size() > 2 && id.startsWith(QLatin1String("dy")) && id[2].isUpper();
+}
+
+// A kept statement is planned for each run's own values, as one prepared
+// afresh was (a Like on one word wants another plan than on the next).
+void serverSession(QSqlQuery& q, bool readOnly)
+{
+    q.exec(QStringLiteral("SET client_min_messages = error"));
+    q.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+    if (readOnly)
+        q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+}
+
+// Statements after which the kept prepared statements may no longer fit the tables.
+bool changesSchema(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(create|alter|drop)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(s).hasMatch();
 }
 
 // "column=?" for each entry of a map, and the values to bind in the same order.
@@ -76,7 +95,7 @@ zSvr& zSvr::inst()
     return *shared;
 }
 
-zSvr::zSvr()
+zSvr::zSvr() : m_stmts(std::make_unique<zSvrStmts>())
 {
     static std::atomic<int> counter = 0;
     m_conn = QStringLiteral("mivory_db_%1").arg(++counter);
@@ -101,6 +120,8 @@ bool zSvr::fail(const QString& err)
 void zSvr::D_Close()
 {
     m_check.reset();
+    m_stmts->clear();
+    m_translated.clear();
     if (QSqlDatabase::contains(m_conn)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_conn, false);
@@ -233,9 +254,7 @@ bool zSvr::openServer(const zDataLink& lk, const QString& shownName)
     }
     m_eng = Postgres;
     QSqlQuery q(db);
-    q.exec(QStringLiteral("SET client_min_messages = error"));
-    if (lk.bReadOnly || bOpenReadOnly)
-        q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    serverSession(q, lk.bReadOnly || bOpenReadOnly);
     m_ro = q.exec(QStringLiteral("SHOW transaction_read_only")) && q.next() && q.value(0).toString() == "on";
     return true;
 }
@@ -260,8 +279,7 @@ bool zSvr::D_OpenReader(const ReaderSource& src)
             if (src.eng == SQLite) {
                 q.exec(QStringLiteral("PRAGMA query_only = 1"));
             } else {
-                q.exec(QStringLiteral("SET client_min_messages = error"));
-                q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+                serverSession(q, true);
             }
         } else {
             err = db.lastError().text();
@@ -334,21 +352,70 @@ void zSvr::spEnd(bool ok)
             .exec(ok ? QStringLiteral("RELEASE SAVEPOINT mv_stmt") : QStringLiteral("ROLLBACK TO SAVEPOINT mv_stmt"));
 }
 
+// Binds b to the prepared q and runs it.
+bool zSvr::execBound(QSqlQuery& q, const zBinds& b)
+{
+    for (int i = 0; i < b.pos.size(); ++i)
+        q.bindValue(i, bindValue(b.pos[i]));
+    for (auto it = b.named.cbegin(); it != b.named.cend(); ++it)
+        q.bindValue(it.key().startsWith(':') ? it.key() : ':' + it.key(), bindValue(it.value()));
+    return q.exec();
+}
+
 bool zSvr::exec1(QSqlQuery& q, const QString& sQ, const zBinds& b)
 {
-    bool ok = false;
-    if (b.isEmpty()) {
-        ok = q.exec(sQ);
-    } else if (q.prepare(sQ)) {
-        for (const QVariant& v : b.pos)
-            q.addBindValue(bindValue(v));
-        for (auto it = b.named.cbegin(); it != b.named.cend(); ++it)
-            q.bindValue(it.key().startsWith(':') ? it.key() : ':' + it.key(), bindValue(it.value()));
-        ok = q.exec();
-    }
+    const bool ok = b.isEmpty() ? q.exec(sQ) : q.prepare(sQ) && execBound(q, b);
     if (!ok)
         noteFailure(q.lastError());
     return ok;
+}
+
+// Statements the engine can keep prepared (the server prepares no other kind).
+// On the server a statement without values runs as it comes: one round trip,
+// where preparing a text met once would cost three.
+bool zSvr::keeps(const QString& s, const zBinds& b) const
+{
+    if (m_eng == Postgres && b.isEmpty())
+        return false;
+    // SQLite prepares a kept statement again when another connection changed
+    // the tables, but the driver reads that run's first row with the old
+    // number of columns: a statement whose columns come from "*" is not kept.
+    if (m_eng == SQLite && QString(s).remove(QStringLiteral("(*)")).contains('*'))
+        return false;
+    static const QRegularExpression re(QStringLiteral("^\\s*(select|insert|update|delete|with)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(s).hasMatch();
+}
+
+// Runs one statement on a kept prepared query where it can. The caller
+// finishes the query when it is done with its rows.
+std::shared_ptr<QSqlQuery> zSvr::exec(const QString& s, const zBinds& b, bool forwardOnly, bool& ok)
+{
+    if (!keeps(s, b)) {
+        auto q = std::make_shared<QSqlQuery>(QSqlDatabase::database(m_conn, false));
+        q->setForwardOnly(forwardOnly);
+        ok = exec1(*q, s, b);
+        return q;
+    }
+    const QString key = QString::number(forwardOnly) + ' ' + QString::number(b.pos.size()) + ' '
+        + QStringList(b.named.keys()).join(',') + '\n' + s;
+    for (;;) {
+        bool prepared = false, reused = false;
+        std::shared_ptr<QSqlQuery> q = m_stmts->take(m_conn, key, s, forwardOnly, prepared, reused);
+        ok = prepared && execBound(*q, b);
+        if (ok)
+            return q;
+        q->finish();
+        m_stmts->drop(key, q);
+        if (!reused) {
+            noteFailure(q->lastError());
+            return q;
+        }
+        // A kept statement can fail where a fresh one would not (another PC
+        // changed the server's tables under it): once more, prepared afresh.
+        spEnd(false);
+        spBegin();
+    }
 }
 
 // Damage and lost connections are told to the user: the callers read a failed
@@ -374,9 +441,17 @@ void zSvr::noteFailure(const QSqlError& e)
     }
 }
 
+// Translated once per text (and engine: the cache empties when the connection closes).
 QStringList zSvr::statements(const QString& sQ) const
 {
-    return zSqlDialect::Translate(sQ, m_eng == Postgres ? zSqlDialect::Postgres : zSqlDialect::SQLite);
+    const auto it = m_translated.constFind(sQ);
+    if (it != m_translated.cend())
+        return *it;
+    if (m_translated.size() >= 512) // texts with values written in come once each
+        m_translated.clear();
+    const QStringList out = zSqlDialect::Translate(sQ, m_eng == Postgres ? zSqlDialect::Postgres : zSqlDialect::SQLite);
+    m_translated.insert(sQ, out);
+    return out;
 }
 
 bool zSvr::run(const QString& sQ, const zBinds& b, qint64& nCn)
@@ -385,18 +460,18 @@ bool zSvr::run(const QString& sQ, const zBinds& b, qint64& nCn)
     if (!bOpen())
         return fail(QStringLiteral("no database is open"));
     const QStringList stmts = statements(sQ);
-    QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     bool all = true;
     for (const QString& s : stmts) {
-        QSqlQuery q(db);
         spBegin();
-        const bool ok = exec1(q, s, stmts.size() == 1 ? b : zBinds());
+        bool ok = false;
+        const std::shared_ptr<QSqlQuery> q = exec(s, stmts.size() == 1 ? b : zBinds(), false, ok);
+        if (ok)
+            nCn += qMax(0, q->numRowsAffected());
+        q->finish();
         spEnd(ok);
-        if (!ok) {
-            all = false;
-            continue;
-        }
-        nCn += qMax(0, q.numRowsAffected());
+        all = all && ok;
+        if (ok && changesSchema(s))
+            m_stmts->clear();
     }
     return all;
 }
@@ -518,10 +593,10 @@ bool zSvr::read(const QString& sQ, const zBinds& b, zAry& out, int maxRows)
     out = zAry();
     if (!bOpen())
         return fail(QStringLiteral("no database is open"));
-    QSqlQuery q(QSqlDatabase::database(m_conn, false));
-    q.setForwardOnly(true);
     spBegin();
-    bool ok = exec1(q, statements(sQ).value(0), b);
+    bool ok = false;
+    const std::shared_ptr<QSqlQuery> kept = exec(statements(sQ).value(0), b, true, ok);
+    QSqlQuery& q = *kept;
     if (ok) {
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
@@ -561,10 +636,11 @@ void zSvr::R_Rset(const QString& sQ, QSqlQuery& xRs, bool& bOk, int iTyp, const 
     spEnd(bOk);
 }
 
-void zSvr::R_Ary(const QString& sQ, zAry& vAry, qint64& nCn, const zBinds& b)
+bool zSvr::R_Ary(const QString& sQ, zAry& vAry, qint64& nCn, const zBinds& b)
 {
-    read(sQ, b, vAry, 0);
+    const bool ok = read(sQ, b, vAry, 0);
     nCn = vAry.count();
+    return ok;
 }
 
 zAry zSvr::R_Ary(const QString& sQ, const zBinds& b)

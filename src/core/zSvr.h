@@ -41,6 +41,7 @@
 // Errors are not reported to the user (reads give empty results, writes false);
 // only a write to a read-only database shows "現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です".
 // sErr() holds the last error text for a caller that wants to say more.
+#include <QHash>
 #include <QObject>
 #include <QDateTime>
 #include <QSqlQuery>
@@ -81,6 +82,7 @@ struct zBinds {
 
 class QSqlError;
 class zSvrCheck;
+class zSvrStmts;
 
 class zSvr : public QObject {
     Q_OBJECT
@@ -165,7 +167,8 @@ public:
     // (xRs.next(), xRs.value(i)). Values come as the driver gives them.
     void R_Rset(const QString& sQ, QSqlQuery& xRs, bool& bOk, int iTyp = 0, const zBinds& b = {});
 
-    void R_Ary(const QString& sQ, zAry& vAry, qint64& nCn, const zBinds& b = {});
+    // False when the statement failed (no rows then).
+    bool R_Ary(const QString& sQ, zAry& vAry, qint64& nCn, const zBinds& b = {});
     zAry R_Ary(const QString& sQ, const zBinds& b = {});
 
     // vVL = the first field of the first row, or vDef (also for Null and errors).
@@ -232,6 +235,9 @@ private:
     void spEnd(bool ok);
     bool run(const QString& sQ, const zBinds& b, qint64& nCn);
     bool exec1(QSqlQuery& q, const QString& sQ, const zBinds& b);
+    bool execBound(QSqlQuery& q, const zBinds& b);
+    bool keeps(const QString& s, const zBinds& b) const;
+    std::shared_ptr<QSqlQuery> exec(const QString& s, const zBinds& b, bool forwardOnly, bool& ok);
     bool read(const QString& sQ, const zBinds& b, zAry& out, int maxRows);
     bool firstRow(const QString& sQ, const zBinds& b, QVariantList& row, int& nFields);
     QVariant readValue(const QSqlQuery& q, int i, const QString& name) const;
@@ -264,4 +270,6 @@ private:
     QString m_path;
     QString m_err;
     std::unique_ptr<zSvrCheck> m_check; // the damage check of this opening, until a write has its verdict
+    std::unique_ptr<zSvrStmts> m_stmts; // the connection's prepared statements, by their text
+    mutable QHash<QString, QStringList> m_translated; // the engine's statements of a text
 };

@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -38,25 +36,20 @@ public:
     {
         QVariantList binds;
         const QString sq = statement(n, binds);
-        QSqlQuery q;
-        bool ok = false;
-        m_db.R_Rset(sq, q, ok, 0, zBinds(binds));
-        if (!ok)
+        zAry rows;
+        qint64 got = 0;
+        if (!m_db.R_Ary(sq, rows, got, zBinds(binds)))
             return false;
-        int got = 0;
-        while (q.next()) {
-            ++got;
+        for (const QVariantList& row : rows.rows) {
             m_started = true;
-            m_no = q.value(0).toInt();
-            m_title = q.value(1).toString();
+            m_no = row.value(0).toInt();
+            m_title = row.value(1).toString();
             // a page renamed between two batches is listed once
             if (!m_seen.contains(m_no)) {
                 m_seen.insert(m_no);
                 out.append({m_title, m_no});
             }
         }
-        if (q.lastError().isValid())
-            return false;
         if (got < n) {
             ++m_phase;
             m_started = false;
@@ -85,7 +78,8 @@ private:
             sq += QStringLiteral(" And ") + m_q.where;
         binds += m_q.binds;
         sq += nulls ? QStringLiteral(" Order By noDoc") : QStringLiteral(" Order By szDoc, noDoc");
-        return sq + QStringLiteral(" Limit ") + QString::number(n);
+        binds << n;
+        return sq + QStringLiteral(" Limit ?");
     }
 
     zSvr& m_db;

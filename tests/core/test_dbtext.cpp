@@ -121,6 +121,11 @@ private slots:
         QCOMPARE(zSqlDialect::ParseDate("02/03/09 2:05:09 PM"), d);
         QVERIFY(!zSqlDialect::ParseDate("2009-02-30").isValid());
         QVERIFY(!zSqlDialect::ParseDate("title").isValid());
+        // The stored form, and texts of its length that are no date.
+        QCOMPARE(zSqlDialect::ParseDate("2009-02-03 14:05:09"), d);
+        for (const char* bad :
+             {"2009-02-30 14:05:09", "2009-02-03 25:05:09", "2009-02-03 14:05:6x", "2009-02-03 14.05.09"})
+            QVERIFY2(!zSqlDialect::ParseDate(bad).isValid(), bad);
         QCOMPARE(zSvr::T_LikeEsc("50%_a\\b"), QString("50\\%\\_a\\\\b"));
     }
 

@@ -269,6 +269,80 @@ private slots:
         QVERIFY(!db().D_PutRow("tbHtm", {{"noDoc", 1}}, {{"saFnm=1 --", "x"}}));
     }
 
+    // Statements run again are kept prepared by their text. Each case gives
+    // what a statement prepared afresh gives: the same text read while a walk
+    // of it is open, a run after a failed one, a table changed by this or by
+    // another connection, the database opened again; and no kept statement
+    // holds the file against another connection's write.
+    void keptStatements_data() { engines(); }
+    void keptStatements()
+    {
+        OPEN_ENGINE();
+        for (int i = 1; i <= 5; ++i)
+            addPage(1000 + i, QString("p%1").arg(i), 0, i);
+        const QString above = "Select noDoc From msDoc Where noDoc > ? Order By noDoc";
+        QSqlQuery walk;
+        bool ok = false;
+        db().R_Rset(above, walk, ok, 0, {1001});
+        QVERIFY(ok);
+        QList<int> walked, inner;
+        while (walk.next()) {
+            walked << walk.value(0).toInt();
+            inner << db().R_Ary(above, {walked.last()}).count();
+        }
+        walk.finish();
+        QCOMPARE(walked, (QList<int>{1002, 1003, 1004, 1005}));
+        QCOMPARE(inner, (QList<int>{3, 2, 1, 0}));
+
+        const QString put = "Insert Into msDoc (noDoc, szDoc) Values (?, ?)";
+        QVERIFY(!db().D_ExeSqB(put, {1001, "twice"}));
+        QVERIFY2(db().D_ExeSqB(put, {1006, "after a failure"}), qPrintable(db().sErr()));
+        QCOMPARE(db().R_Val("Select szDoc From msDoc Where noDoc=?", {}, {1006}).toString(),
+                 QString("after a failure"));
+
+        // Another connection writes while this one's reads are kept.
+        zSvr other;
+        QVERIFY(other.D_StDcDb(db().sPath()));
+        QCOMPARE(db().R_Val("Select szDoc From msDoc Where noDoc > ? Order By noDoc", {}, {0}).toString(),
+                 QString("p1"));
+        QVERIFY2(other.D_ExeSqB("Update msDoc Set szDoc=? Where noDoc=?", {"other", 1001}), qPrintable(other.sErr()));
+        QCOMPARE(db().R_Val("Select szDoc From msDoc Where noDoc > ? Order By noDoc", {}, {0}).toString(),
+                 QString("other"));
+
+        // Columns added by this connection and by another one.
+        db().D_ExeSq("Drop Table tbKept");
+        QVERIFY(db().D_ExeSq("Create Table tbKept (a integer)"));
+        const QString all = "Select * From tbKept Where a > ?";
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(db().R_Ary(all, {0}).cols.size(), 1);
+        QVERIFY(db().D_ExeSq("Alter Table tbKept Add b integer"));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(db().R_Ary(all, {0}).cols.size(), 2);
+            QVERIFY(db().R_Ary("Select a, b From tbKept Where a > ?", {0}).isEmpty());
+        }
+        QVERIFY(other.D_ExeSq("Alter Table tbKept Add c integer"));
+        QVERIFY(other.D_ExeSqB("Insert Into tbKept (a, b, c) Values (?, ?, ?)", {1, 2, 3}));
+        QCOMPARE(db().R_Ary("Select a, b From tbKept Where a > ?", {0}).rows, (QList<QVariantList>{{1, 2}}));
+        QCOMPARE(db().R_Ary(all, {0}).rows, (QList<QVariantList>{{1, 2, 3}}));
+        other.D_Close();
+        QVERIFY(db().D_ExeSq("Drop Table tbKept"));
+
+        // The database opened again (on SQLite another file put in its place).
+        const QString path = db().sPath();
+        db().D_Close();
+        if (engine == "sqlite") {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::copy(m_tpl, path));
+        } else {
+            QVERIFY(db().D_StDcDb(path));
+            QVERIFY(db().D_ExeSq("Delete From msDoc"));
+        }
+        QVERIFY(db().D_StDcDb(path));
+        QCOMPARE(db().R_Ary(above, {0}).count(), 0);
+        addPage(2001, "new", 0, 1);
+        QCOMPARE(db().R_Val(above, {}, {0}).toInt(), 2001);
+    }
+
     void readOnly_data() { engines(); }
     void readOnly()
     {
