@@ -304,6 +304,39 @@ private slots:
         QCOMPARE(e.text(), QString("previous"));
     }
 
+    // the page size comes from the body's own section settings, else from those
+    // of its last paragraph that has them, wherever they stand among the paragraphs
+    void pageSizeFromSection_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("width");
+        const auto sect = [](int w, int h) {
+            return QByteArray("<w:sectPr><w:pgSz w:w=\"") + QByteArray::number(w) + "\" w:h=\"" + QByteArray::number(h)
+                + "\"/></w:sectPr>";
+        };
+        const auto sectPara = [&](int w, int h) {
+            return "<w:p><w:pPr>" + sect(w, h) + "</w:pPr>" + r("end") + "</w:p>";
+        };
+        const QByteArray more = p(r("more text")).repeated(50);
+        QTest::newRow("the body's, at its end") << more + sect(16838, 11906) << 16838;
+        QTest::newRow("the body's, before more paragraphs") << sect(16838, 11906) + more << 16838;
+        QTest::newRow("the body's over a paragraph's") << sectPara(11906, 16838) + more + sect(16838, 11906) << 16838;
+        QTest::newRow("the last paragraph's") << more + sectPara(16838, 11906) << 16838;
+        QTest::newRow("a paragraph's, more paragraphs after") << sectPara(16838, 11906) + more << 16838;
+        QTest::newRow("the later of two paragraphs'")
+            << sectPara(11906, 16838) + more + sectPara(16838, 11906) + more << 16838;
+        QTest::newRow("none") << more << int(TxPage().width);
+    }
+    void pageSizeFromSection()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, width);
+        TxEngine e;
+        QVERIFY2(e.load(package(body), FmtDocx), qPrintable(e.lastError()));
+        QCOMPARE(int(e.page().width), width);
+        QVERIFY(e.text().contains("more text"));
+    }
+
     // 125,000 paragraphs: past what the old writer could write and read back
     void largePageReadsBack()
     {

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <deque>
+#include <functional>
 
 namespace ptext {
 namespace {
@@ -24,12 +25,49 @@ constexpr int kMaxColumns = 63;
 constexpr int kMaxRows = 20000;
 constexpr int kMaxTableDepth = 16;
 constexpr int kMaxPictures = 2000;
+constexpr qsizetype kFeedBytes = 64 * 1024;
 
+// One element of a part. Children are linked rather than listed, so that a node
+// costs no allocation of its own and can serve again for the next unit read.
 struct XNode {
     QString tag;
     QList<QPair<QString, QString>> attrs;
-    QList<XNode*> kids;
     QString text;
+    XNode* first = nullptr;
+    XNode* last = nullptr;
+    XNode* next = nullptr;
+
+    struct Kids {
+        XNode* head;
+        struct It {
+            XNode* n;
+            XNode* operator*() const { return n; }
+            It& operator++()
+            {
+                n = n->next;
+                return *this;
+            }
+            bool operator!=(const It& o) const { return n != o.n; }
+        };
+        It begin() const { return {head}; }
+        It end() const { return {nullptr}; }
+    };
+    Kids kids() const { return {first}; }
+    void reset(const QString& name)
+    {
+        tag = name;
+        attrs.clear(); // keeps the list's room for the next element
+        if (text.isDetached())
+            text.resize(0);
+        else
+            text = QString();
+        first = last = next = nullptr;
+    }
+    void adopt(XNode* k)
+    {
+        (last ? last->next : first) = k;
+        last = k;
+    }
     QString attr(const QString& name) const
     {
         for (const auto& a : attrs)
@@ -46,7 +84,7 @@ struct XNode {
     }
     XNode* child(const QString& name) const
     {
-        for (XNode* k : kids)
+        for (XNode* k : kids())
             if (k->tag == name)
                 return k;
         return nullptr;
@@ -55,7 +93,7 @@ struct XNode {
     {
         if (tag == name)
             return this;
-        for (XNode* k : kids)
+        for (XNode* k : kids())
             if (XNode* f = k->find(name))
                 return f;
         return nullptr;
@@ -112,18 +150,42 @@ private:
     QHash<size_t, int> m_head;
 };
 
+// A part read into a small bounded tree. With a unit handler, each child of the
+// root's first element named unitParent goes to the handler as soon as it is
+// whole, and its nodes serve the next child unless the handler keeps them: a
+// long body is read in the room of one paragraph.
 class XDom {
 public:
+    enum class Unit { Done, Keep, Stop };
+    using UnitHandler = std::function<Unit(XNode*)>;
     XNode* root = nullptr;
+    XNode* unitParent = nullptr; // the element whose children went to the handler
     QString error;
-    bool parse(const QByteArray& xml)
+    bool parse(const QByteArray& xml, const QString& unitParentName = {}, const UnitHandler& unit = {})
     {
-        QXmlStreamReader r(xml);
+        QXmlStreamReader r;
         r.setNamespaceProcessing(true);
         r.setEntityExpansionLimit(1024);
+        // fed a piece at a time: the reader decodes what it is given at once,
+        // and a whole large part would take a fresh buffer twice its size
+        qsizetype fed = 0;
+        const auto feed = [&] {
+            const qsizetype n = std::min<qsizetype>(kFeedBytes, xml.size() - fed);
+            r.addData(QByteArray::fromRawData(xml.constData() + fed, n));
+            fed += n;
+        };
+        feed();
         QList<XNode*> stack;
-        while (!r.atEnd()) {
-            switch (r.readNext()) {
+        qsizetype unitStart = 0;
+        for (;;) {
+            const QXmlStreamReader::TokenType token = r.readNext();
+            if (r.error() == QXmlStreamReader::PrematureEndOfDocumentError && fed < xml.size()) {
+                feed();
+                continue;
+            }
+            if (r.atEnd())
+                break;
+            switch (token) {
             case QXmlStreamReader::DTD:
                 error = "document type declarations are not accepted";
                 return false;
@@ -131,28 +193,34 @@ public:
                 error = "entity references are not accepted";
                 return false;
             case QXmlStreamReader::StartElement: {
-                if (int(m_pool.size()) >= kMaxNodes || stack.size() >= kMaxDepth) {
+                if (++m_count > kMaxNodes || stack.size() >= kMaxDepth) {
                     error = "document too large or too deep";
                     return false;
                 }
-                m_pool.emplace_back();
-                XNode* n = &m_pool.back();
-                n->tag = m_names.of(r.namespaceUri(), r.name());
-                const QXmlStreamAttributes attrs = r.attributes(); // const: no copy of the list per element
-                if (!attrs.isEmpty())
-                    n->attrs.reserve(attrs.size());
-                for (const QXmlStreamAttribute& a : attrs)
-                    n->attrs.append({m_names.of(a.namespaceUri(), a.name()), a.value().toString()});
+                const bool isUnit = unitParent && stack.size() == 2 && stack.last() == unitParent;
+                if (isUnit)
+                    unitStart = m_used;
+                XNode* n = newNode(r);
                 if (stack.isEmpty())
                     root = n;
-                else
-                    stack.last()->kids.append(n);
+                else if (!isUnit)
+                    stack.last()->adopt(n);
+                if (unit && !unitParent && stack.size() == 1 && n->tag == unitParentName)
+                    unitParent = n;
                 stack.append(n);
                 break;
             }
             case QXmlStreamReader::EndElement:
-                if (!stack.isEmpty())
-                    stack.removeLast();
+                if (!stack.isEmpty()) {
+                    XNode* n = stack.takeLast();
+                    if (unitParent && stack.size() == 2 && stack.last() == unitParent) {
+                        const Unit u = unit(n);
+                        if (u == Unit::Stop)
+                            return true;
+                        if (u == Unit::Done)
+                            m_used = unitStart;
+                    }
+                }
                 break;
             case QXmlStreamReader::Characters:
                 if (!stack.isEmpty())
@@ -170,7 +238,23 @@ public:
     }
 
 private:
-    std::deque<XNode> m_pool;
+    XNode* newNode(const QXmlStreamReader& r)
+    {
+        if (m_used == qsizetype(m_pool.size()))
+            m_pool.emplace_back();
+        XNode* n = &m_pool[size_t(m_used++)];
+        n->reset(m_names.of(r.namespaceUri(), r.name()));
+        const QXmlStreamAttributes attrs = r.attributes(); // const: no copy of the list per element
+        if (!attrs.isEmpty())
+            n->attrs.reserve(attrs.size());
+        for (const QXmlStreamAttribute& a : attrs)
+            n->attrs.append({m_names.of(a.namespaceUri(), a.name()), a.value().toString()});
+        return n;
+    }
+
+    std::deque<XNode> m_pool; // nodes in document order; those past m_used are free
+    qsizetype m_used = 0;
+    int m_count = 0;
     Names m_names;
 };
 
@@ -184,23 +268,30 @@ XNode* understoodAlternative(XNode* ac)
     return ac->child("mc:Choice");
 }
 
+template<class F> void eachContent(XNode* parent, F&& f);
+
+// One child of a content container: itself, or what it wraps.
+template<class F> void eachContentOf(XNode* k, F&& f)
+{
+    const QString& t = k->tag;
+    if (t == "w:sdt") {
+        if (XNode* c = k->child("w:sdtContent"))
+            eachContent(c, f);
+    } else if (t == "w:customXml" || t == "w:ins" || t == "w:moveTo" || t == "w:smartTag" || t == "w:dir"
+               || t == "w:bdo") {
+        eachContent(k, f);
+    } else if (t == "mc:AlternateContent") {
+        if (XNode* a = understoodAlternative(k))
+            eachContent(a, f);
+    } else {
+        f(k);
+    }
+}
+
 template<class F> void eachContent(XNode* parent, F&& f)
 {
-    for (XNode* k : parent->kids) {
-        const QString& t = k->tag;
-        if (t == "w:sdt") {
-            if (XNode* c = k->child("w:sdtContent"))
-                eachContent(c, f);
-        } else if (t == "w:customXml" || t == "w:ins" || t == "w:moveTo" || t == "w:smartTag" || t == "w:dir"
-                   || t == "w:bdo") {
-            eachContent(k, f);
-        } else if (t == "mc:AlternateContent") {
-            if (XNode* a = understoodAlternative(k))
-                eachContent(a, f);
-        } else {
-            f(k);
-        }
-    }
+    for (XNode* k : parent->kids())
+        eachContentOf(k, f);
 }
 
 QString textOf(XNode* n)
@@ -208,7 +299,7 @@ QString textOf(XNode* n)
     if (n->tag == "w:t")
         return n->text;
     QString s;
-    for (XNode* k : n->kids)
+    for (XNode* k : n->kids())
         s += textOf(k);
     return s;
 }
@@ -216,7 +307,7 @@ QString textOf(XNode* n)
 // Text boxes (VML and DrawingML) inside a run, outermost only.
 void collectTextBoxes(XNode* n, QList<XNode*>& out)
 {
-    for (XNode* k : n->kids) {
+    for (XNode* k : n->kids()) {
         if (k->tag == "w:txbxContent")
             out << k;
         else if (k->tag == "mc:AlternateContent") {
@@ -289,7 +380,7 @@ Rels readRels(TxZipReader& zip, const QString& part)
     XDom dom;
     if (!dom.parse(xml))
         return rels;
-    for (XNode* k : dom.root->kids) {
+    for (XNode* k : dom.root->kids()) {
         QString id = k->attr("Id");
         rels.target.insert(id, k->attr("Target"));
         rels.external.insert(id, k->attr("TargetMode").compare("External", Qt::CaseInsensitive) == 0);
@@ -329,7 +420,9 @@ public:
     Notes* endnotes = nullptr;
 
 private:
+    void block(XNode* k, bool topLevel);
     void blocks(XNode* parent, bool topLevel);
+    bool readBody(XDom& dom, const QByteArray& xml, XNode** sectPr);
     void paragraph(XNode* p, bool topLevel);
     void runs(XNode* parent, const QTextCharFormat* field);
     void run(XNode* r, const QTextCharFormat* field);
@@ -404,7 +497,7 @@ QTextCharFormat Reader::runFormat(XNode* rPr) const
     QTextCharFormat f;
     if (!rPr)
         return f;
-    for (XNode* k : rPr->kids) {
+    for (XNode* k : rPr->kids()) {
         if (k->tag == "w:rFonts") {
             QString fam = k->attr("w:eastAsia");
             if (fam.isEmpty())
@@ -448,7 +541,7 @@ QTextBlockFormat Reader::blockFormat(XNode* pPr) const
     QTextBlockFormat bf;
     if (!pPr)
         return bf;
-    for (XNode* k : pPr->kids) {
+    for (XNode* k : pPr->kids()) {
         if (k->tag == "w:pageBreakBefore" && onOff(k)) {
             bf.setProperty(TxProp::PageBreak, true);
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -537,10 +630,16 @@ QTextCharFormat Reader::styledRun(XNode* rPr) const
 
 void Reader::insertText(const QString& t, const QTextCharFormat& f)
 {
+    const auto isKept = [](QChar c) { return c.unicode() >= 0x20 || c == '\t' || c == QChar(0x2028); };
+    if (std::all_of(t.cbegin(), t.cend(), isKept)) {
+        if (!t.isEmpty())
+            m_cur.insertText(t, f);
+        return;
+    }
     QString clean;
     clean.reserve(t.size());
     for (QChar c : t)
-        if (c.unicode() >= 0x20 || c == '\t' || c == QChar(0x2028))
+        if (isKept(c))
             clean += c;
     if (!clean.isEmpty())
         m_cur.insertText(clean, f);
@@ -964,7 +1063,7 @@ void Reader::table(XNode* tbl, bool topLevel)
     }
     QList<int> grid;
     if (XNode* g = tbl->child("w:tblGrid"))
-        for (XNode* c : g->kids)
+        for (XNode* c : g->kids())
             if (c->tag == "w:gridCol")
                 grid << std::max(1, toInt(c->attr("w:w"), 1440));
     struct Cell {
@@ -1100,18 +1199,80 @@ void Reader::table(XNode* tbl, bool topLevel)
     m_needNew = false;
 }
 
+void Reader::block(XNode* k, bool topLevel)
+{
+    if (m_failed)
+        return;
+    if (k->tag == "w:p")
+        paragraph(k, topLevel);
+    else if (k->tag == "w:tbl")
+        table(k, topLevel);
+}
+
 void Reader::blocks(XNode* parent, bool topLevel)
 {
-    eachContent(parent, [&](XNode* k) {
-        if (m_failed)
-            return;
-        if (k->tag == "w:p")
-            paragraph(k, topLevel);
-        else if (k->tag == "w:tbl")
-            table(k, topLevel);
-    });
+    eachContent(parent, [&](XNode* k) { block(k, topLevel); });
     if (topLevel)
         leaveFrame();
+}
+
+// A part past the element limit is refused before any of it reaches the
+// document. Start tags bound the elements from above (entities are refused);
+// only a part whose bound is past the limit is counted exactly, by a whole parse.
+bool withinElementLimit(const QByteArray& xml, QString& error)
+{
+    qsizetype tags = 0;
+    for (qsizetype i = xml.indexOf('<'); i >= 0 && i + 1 < xml.size(); i = xml.indexOf('<', i + 1)) {
+        const char c = xml[i + 1];
+        tags += c != '/' && c != '!' && c != '?';
+    }
+    if (tags <= kMaxNodes)
+        return true;
+    XDom whole;
+    if (whole.parse(xml))
+        return true;
+    error = whole.error;
+    return false;
+}
+
+// The body is read a paragraph or table at a time as the parser meets it; the
+// section settings (the body's own, else the last paragraph's) stay for the caller.
+bool Reader::readBody(XDom& dom, const QByteArray& xml, XNode** sectPr)
+{
+    if (!withinElementLimit(xml, error))
+        return false;
+    XNode* bodySect = nullptr;
+    XNode* paraSect = nullptr;
+    const bool parsed = dom.parse(xml, QStringLiteral("w:body"), [&](XNode* k) {
+        if (k->tag == "w:sectPr") {
+            if (bodySect)
+                return XDom::Unit::Done;
+            bodySect = k;
+            return XDom::Unit::Keep;
+        }
+        eachContentOf(k, [&](XNode* c) { block(c, true); });
+        if (m_failed)
+            return XDom::Unit::Stop;
+        if (k->tag == "w:p")
+            if (XNode* pPr = k->child("w:pPr"))
+                if (XNode* ps = pPr->child("w:sectPr")) {
+                    paraSect = ps;
+                    return XDom::Unit::Keep;
+                }
+        return XDom::Unit::Done;
+    });
+    if (!parsed) {
+        error = dom.error;
+        return false;
+    }
+    if (!dom.unitParent) {
+        error = "no document body";
+        return false;
+    }
+    leaveFrame();
+    writeNotes();
+    *sectPr = bodySect ? bodySect : paraSect;
+    return !m_failed;
 }
 
 bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode** sectPr)
@@ -1119,11 +1280,6 @@ bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode*
     QByteArray xml;
     if (!m_zip.read(part, xml)) {
         error = m_zip.error();
-        return false;
-    }
-    auto dom = std::make_unique<XDom>();
-    if (!dom->parse(xml)) {
-        error = dom->error;
         return false;
     }
     m_part = part;
@@ -1146,36 +1302,26 @@ bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode*
             c.document()->setUndoRedoEnabled(undo);
         }
     } editBlock(doc);
-    XNode* container = dom->root;
-    if (body) {
-        container = dom->root->child("w:body");
-        if (!container) {
-            error = "no document body";
-            return false;
-        }
-    }
-    blocks(container, body);
-    if (body)
-        writeNotes();
-    if (m_failed)
-        return false;
-    if (sectPr) {
+    auto dom = std::make_unique<XDom>();
+    if (sectPr)
         *sectPr = nullptr;
-        XNode* s = container->child("w:sectPr");
-        if (!s) {
-            for (XNode* k : container->kids)
-                if (k->tag == "w:p")
-                    if (XNode* pPr = k->child("w:pPr"))
-                        if (XNode* ps = pPr->child("w:sectPr"))
-                            s = ps;
-        }
-        if (s) {
+    if (body) {
+        XNode* s = nullptr;
+        if (!readBody(*dom, xml, &s))
+            return false;
+        if (sectPr && s) {
             // keep the tree alive for the caller
             m_keep.push_back(std::move(dom));
             *sectPr = s;
         }
+        return true;
     }
-    return true;
+    if (!dom->parse(xml)) {
+        error = dom->error;
+        return false;
+    }
+    blocks(dom->root, false);
+    return !m_failed;
 }
 
 } // namespace
@@ -1196,7 +1342,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
         if (zip.read("_rels/.rels", rootRels)) {
             XDom dom;
             if (dom.parse(rootRels))
-                for (XNode* k : dom.root->kids)
+                for (XNode* k : dom.root->kids())
                     if (k->attr("Type").endsWith("/officeDocument"))
                         main = resolve(QString(), k->attr("Target"));
         }
@@ -1220,7 +1366,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
                 auto dom = std::make_unique<XDom>();
                 if (!zip.read(target, xml) || !dom->parse(xml))
                     continue;
-                for (XNode* k : dom->root->kids) {
+                for (XNode* k : dom->root->kids()) {
                     QString type = k->attr("w:type");
                     if (type.isEmpty() || type == "normal")
                         n->byId.insert(k->attr("w:id"), k);
@@ -1237,14 +1383,14 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
         XDom dom;
         if (dom.parse(numXml)) {
             QHash<QString, bool> abstractDecimal;
-            for (XNode* k : dom.root->kids)
+            for (XNode* k : dom.root->kids())
                 if (k->tag == "w:abstractNum") {
                     XNode* lvl = k->child("w:lvl");
                     XNode* fmt = lvl ? lvl->child("w:numFmt") : nullptr;
                     abstractDecimal.insert(k->attr("w:abstractNumId"),
                                            fmt && fmt->attr("w:val") != "bullet" && fmt->attr("w:val") != "none");
                 }
-            for (XNode* k : dom.root->kids)
+            for (XNode* k : dom.root->kids())
                 if (k->tag == "w:num")
                     if (XNode* a = k->child("w:abstractNumId"))
                         rd.numberingDecimal.insert(k->attr("w:numId"), abstractDecimal.value(a->attr("w:val")));
@@ -1253,7 +1399,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     XDom styleDom;
     QByteArray styleXml;
     if (zip.read(partFolder(main) + "styles.xml", styleXml) && styleDom.parse(styleXml)) {
-        for (XNode* k : styleDom.root->kids) {
+        for (XNode* k : styleDom.root->kids()) {
             if (k->tag == "w:style")
                 rd.styles.insert(k->attr("w:styleId"), k);
             if (k->tag == "w:docDefaults") {
@@ -1274,7 +1420,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
         return fail(rd.error);
     if (sect) {
         Rels rels = readRels(zip, main);
-        for (XNode* k : sect->kids) {
+        for (XNode* k : sect->kids()) {
             bool hdr = k->tag == "w:headerReference", ftr = k->tag == "w:footerReference";
             if (hdr || ftr) {
                 QString type = k->attr("w:type");

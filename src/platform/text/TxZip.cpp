@@ -209,7 +209,10 @@ bool TxZipReader::read(const QString& name, QByteArray& out)
         m_error = "cannot open " + name;
         return false;
     }
-    // never trust the stated size: read at most the cap and one byte more
+    // never trust the stated size: read at most the cap and one byte more; the
+    // stated size only makes room at once for what an honest entry holds
+    if (st.valid & ZIP_STAT_SIZE)
+        out.reserve(qsizetype(std::min<qint64>(qint64(st.size), cap) + 1));
     char buf[65536];
     bool good = true;
     for (;;) {
