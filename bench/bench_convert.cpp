@@ -30,13 +30,19 @@ double threadCpuUs()
     return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
-// Microseconds of CPU per call of f, over n calls.
+// Microseconds of CPU per call of f: the least of five runs of n calls, as other
+// work on the machine only ever adds to a run.
 double perCall(int n, const std::function<void()>& f)
 {
-    const double t0 = threadCpuUs();
-    for (int i = 0; i < n; ++i)
-        f();
-    return (threadCpuUs() - t0) / n;
+    double best = 0;
+    for (int run = 0; run < 5; ++run) {
+        const double t0 = threadCpuUs();
+        for (int i = 0; i < n; ++i)
+            f();
+        const double us = (threadCpuUs() - t0) / n;
+        best = run == 0 ? us : qMin(best, us);
+    }
+    return best;
 }
 
 QString benchPage()
@@ -131,7 +137,7 @@ int main(int argc, char** argv)
     const QString work = tmp.path() + "/Wrk/";
     QDir().mkpath(work);
 
-    std::printf("CPU microseconds per page (this thread), %d rounds each\n", rounds);
+    std::printf("CPU microseconds per page (this thread), least of 5 runs of %d rounds\n", rounds);
     std::printf("%-14s %12s %12s %12s %14s\n", "page", "export text", "export file", "converter", "CnvHtml whole");
     auto row = [](const char* name, const Figures& f) {
         std::printf("%-14s %12.0f %12.0f %12.0f %14.0f\n", name, f.exportMem, f.exportFile, f.convert, f.whole);

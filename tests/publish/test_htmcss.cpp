@@ -277,6 +277,34 @@ private slots:
                  QString("1\tspan.sp\tcolor:red;\r2\tspan.sp\tcolor:blue;\r1\tp.p\tcolor:red;\r"
                          "1\ttd.td\twidth:5pt;\r1\timg.im\tborder:0;\r3\tspan.sp\tcolor: red;\r"));
     }
+    // The class list is a text searched without regard to case; classes come out
+    // as that search gives them, whatever the selectors and declarations hold.
+    void gtClassKinds_data()
+    {
+        QTest::addColumn<QStringList>("in");
+        QTest::addColumn<QStringList>("classes");
+        QTest::newRow("case of the tag") << QStringList{"span|color:red;", "SPAN|color:red;", "Span|x:1;"}
+                                         << QStringList{"sp01", "SP01", "Sp02"};
+        QTest::newRow("tag ending another tag's name")
+            << QStringList{"aaa|x:1;", "aa|x:1;", "aa|y:1;", "aaa|y:1;"} << QStringList{"aa01", "aa01", "aa01", "aa02"};
+        QTest::newRow("declarations ending another's")
+            << QStringList{"td|a:1;b:2;", "td|b:2;", "td|A:1;B:2;"} << QStringList{"td01", "td02", "td01"};
+        QTest::newRow("tab in a tag") << QStringList{"p\tq|x:1;", "p|x:1;", "p\tq|x:1;", "p|\tq\tx:1;"}
+                                      << QStringList{"p\t01", "p01", "p\t01", "p02"};
+        QTest::newRow("line break in declarations")
+            << QStringList{"li|x:1;\ry:2;", "li|y:2;", "li|x:1;"} << QStringList{"li01", "li02", "li01"};
+    }
+    void gtClassKinds()
+    {
+        QFETCH(QStringList, in);
+        QString lst, cls;
+        QStringList got;
+        for (const QString& n : in) {
+            yHtm::GtClass(n.section('|', 0, 0), n.section('|', 1), lst, cls);
+            got << cls;
+        }
+        QTEST(got, "classes");
+    }
     void gtClassBeyond99()
     {
         QString lst, cls;

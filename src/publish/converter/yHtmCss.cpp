@@ -29,6 +29,81 @@ qint64 widthOf(const QString& s)
     const int e = int(s.indexOf(DQ, v));
     return qint64(Vb::roundEven(Vb::val(e < 0 ? s.mid(v) : s.mid(v, e - v))));
 }
+// The class list is searched as text, case-insensitively: a class is known when
+// "selector Tab declarations CR" occurs in it, and a new class takes the first
+// number n for which "CR n Tab selector" does not (the list read with a CR before
+// it). Both searches on the text itself:
+qint64 knownNoScan(const QString& sLst, const QString& sSel, const QString& sCss)
+{
+    const int p = int(sLst.indexOf(sSel + TAB + sCss + CR, 0, CI));
+    if (p < 0)
+        return -1;
+    const int a = p == 0 ? 0 : int(sLst.lastIndexOf(CR, p - 1)) + 1;
+    const int t = int(sLst.indexOf(TAB, a));
+    const qint64 n = sLst.mid(a, t - a).toLongLong();
+    return n == 0 ? 1 : n;
+}
+
+qint64 freeNoScan(const QString& sLst, const QString& sSel)
+{
+    const QString sAll = CR + sLst;
+    qint64 n = 1;
+    while (sAll.contains(CR + QString::number(n) + TAB + sSel, CI))
+        ++n;
+    return n;
+}
+
+// The same answers line by line, for a list of lines "number Tab selector Tab
+// declarations CR" and a selector and declarations without Tab or CR: then a
+// text match can only end at a line's CR with its Tab on the line's second Tab,
+// so the declarations match whole and the selector matches the end (known) or
+// the start (numbering) of the line's selector.
+struct ClsLine {
+    QStringView no, sel, css;
+};
+
+bool plain(const QString& s) { return !s.contains(TAB) && !s.contains(CR); }
+
+bool clsLines(const QString& sLst, QList<ClsLine>& aLn)
+{
+    const QStringView v(sLst);
+    for (qsizetype a = 0; a < v.size();) {
+        const qsizetype e = v.indexOf(CR, a);
+        const qsizetype t1 = v.indexOf(TAB, a);
+        const qsizetype t2 = t1 < 0 ? -1 : v.indexOf(TAB, t1 + 1);
+        const qsizetype t3 = t2 < 0 ? -1 : v.indexOf(TAB, t2 + 1);
+        if (e < 0 || t2 < 0 || t2 > e || (t3 >= 0 && t3 < e))
+            return false;
+        aLn.append({v.mid(a, t1 - a), v.mid(t1 + 1, t2 - t1 - 1), v.mid(t2 + 1, e - t2 - 1)});
+        a = e + 1;
+    }
+    return true;
+}
+
+bool sameText(QStringView a, QStringView b) { return a.size() == b.size() && a.compare(b, CI) == 0; }
+
+qint64 knownNo(const QList<ClsLine>& aLn, const QString& sSel, const QString& sCss)
+{
+    for (const ClsLine& l : aLn) {
+        if (l.sel.size() < sSel.size() || !sameText(l.css, sCss) || !sameText(l.sel.right(sSel.size()), sSel))
+            continue;
+        const qint64 n = l.no.toLongLong();
+        return n == 0 ? 1 : n;
+    }
+    return -1;
+}
+
+qint64 freeNo(const QList<ClsLine>& aLn, const QString& sSel)
+{
+    for (qint64 n = 1;; ++n) {
+        const QString sNo = QString::number(n);
+        bool bUsed = false;
+        for (const ClsLine& l : aLn)
+            bUsed = bUsed || (l.no == sNo && l.sel.size() >= sSel.size() && sameText(l.sel.left(sSel.size()), sSel));
+        if (!bUsed)
+            return n;
+    }
+}
 } // namespace
 
 void yHtm::AddCss(QString& sCss, const QString& sAdd)
@@ -217,17 +292,11 @@ void yHtm::GtClass(const QString& sTag, QString sCss, QString& sClsLst, QString&
     while (sCss.contains("  "))
         sCss.replace("  ", " ");
     const QString sSel = selector(sTag);
-    qint64 n = 0;
-    const int p = int(sClsLst.indexOf(sSel + TAB + sCss + CR, 0, CI));
-    if (p >= 0) {
-        const int a = p == 0 ? 0 : int(sClsLst.lastIndexOf(CR, p - 1)) + 1;
-        const int t = int(sClsLst.indexOf(TAB, a));
-        n = sClsLst.mid(a, t - a).toLongLong();
-        if (n == 0)
-            n = 1;
-    } else {
-        const QString sAll = CR + sClsLst;
-        for (n = 1; sAll.contains(CR + QString::number(n) + TAB + sSel, CI); ++n) { }
+    QList<ClsLine> aLn;
+    const bool bLines = plain(sSel) && plain(sCss) && clsLines(sClsLst, aLn);
+    qint64 n = bLines ? knownNo(aLn, sSel, sCss) : knownNoScan(sClsLst, sSel, sCss);
+    if (n < 0) {
+        n = bLines ? freeNo(aLn, sSel) : freeNoScan(sClsLst, sSel);
         sClsLst += QString::number(n) + TAB + sSel + TAB + sCss + CR;
     }
     const QString sName = sSel + twoDigits(n);

@@ -21,18 +21,20 @@ QString tagName(const QString& sLn, int k)
 // a line of its own: a CR before each "<" and after each ">".
 QString tagLines(const QString& s)
 {
-    QString o;
-    o.reserve(s.size() + s.size() / 4);
+    const qsizetype n = s.size();
+    QString o(n + s.count('<') + s.count('>'), Qt::Uninitialized);
     const QChar* c = s.constData();
-    for (qsizetype i = 0, n = s.size(); i < n; ++i) {
+    QChar* w = o.data();
+    for (qsizetype i = 0; i < n; ++i) {
         if (c[i] == '\n' || (c[i] == CR && i + 1 < n && c[i + 1] == '\n'))
             continue;
         if (c[i] == '<')
-            o += CR;
-        o += c[i];
+            *w++ = CR;
+        *w++ = c[i];
         if (c[i] == '>')
-            o += CR;
+            *w++ = CR;
     }
+    o.truncate(w - o.constData());
     return o;
 }
 } // namespace
@@ -214,17 +216,21 @@ void yHtm::CleanCss(QString& sCss) const
 {
     if (sCss.isEmpty())
         return;
-    for (const QLatin1String d :
-         {QLatin1String("text-indent:0pt;"), QLatin1String("margin-left:0pt;"), QLatin1String("margin-top:0pt;"),
-          QLatin1String("margin-bottom:0pt;"), QLatin1String("margin-right:0pt;")})
-        sCss.remove(d);
+    // Each default ends in "0pt;": a style without that has none of them.
+    if (sCss.contains(QLatin1String("0pt;")))
+        for (const QLatin1String d :
+             {QLatin1String("text-indent:0pt;"), QLatin1String("margin-left:0pt;"), QLatin1String("margin-top:0pt;"),
+              QLatin1String("margin-bottom:0pt;"), QLatin1String("margin-right:0pt;")})
+            sCss.remove(d);
     // The user's line spacing is only worth spelling out for a style that names one.
     if (sCss.contains(QLatin1String("line-height:"))) {
         sCss.remove(QLatin1String("line-height:100%;"));
         sCss.remove("line-height:" + QString::number(int(UsLsp() * 100.0f)) + "%;");
     }
-    sCss.replace("  ", " ");
-    sCss = TrimB(sCss);
+    if (sCss.contains(QLatin1String("  ")))
+        sCss.replace(QStringLiteral("  "), QStringLiteral(" "));
+    if (sCss.startsWith(' ') || sCss.endsWith(' '))
+        sCss = TrimB(sCss);
 }
 
 void yHtm::SpltBkP(QString& sP)
