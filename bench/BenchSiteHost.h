@@ -22,6 +22,9 @@ struct BenchSiteHost {
             ed.GetHtm(y, f, hd, bd, converted);
             return converted;
         };
+        host.GetHtmTask = [this](const QByteArray& y, const QString& f, const QString& w) {
+            return ed.GetHtmTask(y, f, w);
+        };
         host.CurNo = [this] { return cur; };
         host.SetCurNo = [this](qint32 n) { cur = n; };
     }

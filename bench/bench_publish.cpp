@@ -12,6 +12,7 @@
 #include "core/shared/SiteFd.h"
 #include "editor/uTxm.h"
 #include "mainwin/DemoDb.h"
+#include "mainwin/PageSource.h"
 #include "platform/base/Prompt.h"
 #include "platform/sys/Shell.h"
 #include "platform/text/TxEngine.h"
@@ -212,23 +213,9 @@ int runOutput(const QString& kind, const QString& home, const QString& out)
     } else if (kind == "export") {
         uTxm ed;
         ed.cOn(nullptr, 2);
-        HtmOut::Host h;
-        h.loadPage = [&](qint32 n, const QString&) {
-            const QByteArray d = zSvr::inst().R_Val("Select obDoc From msDoc Where noDoc = ?", {}, {n}).toByteArray();
-            bool loaded = false;
-            ed.SetData(d, loaded);
-            return loaded;
-        };
-        h.getCssBd = [&](const QString& f, QString& css, QString& bd) {
-            bool got = false;
-            ed.txGetCssBd(f, css, bd, got);
-            return got;
-        };
-        h.saveHtm = [&](const QString& f) {
-            bool saved = false;
-            ed.SaveHtm(1, saved, f);
-            return saved;
-        };
+        // The main window's host: each page in an engine of its own.
+        PageSource pages(ed);
+        const HtmOut::Host h = pages.HtmOutHost([](const QString&) {});
         HtmOpts o;
         o.iRet = 1;
         o.bOpen = false;

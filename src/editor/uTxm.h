@@ -23,6 +23,7 @@
 #include "editordlg/sbTxm.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxView.h"
+#include "publish/converter/yHtm.h"
 
 #include <QPointer>
 #include <QRectF>
@@ -130,6 +131,13 @@ public:
     bool SaveXHtm(const QString& sFL, const QString& sSz, bool bPng);
     // Style element and body content of the page for the static export's frame.
     void txGetCssBd(const QString& sFL, QString& sCss, QString& sBdy, bool& bOk);
+    // ---- pages converted outside the editor (the outputs of many pages) ----
+    // Page data in an engine of its own with the editor's page setup and no view:
+    // nothing is laid out on screen and the page in the editor stays as it is.
+    std::unique_ptr<ptext::TxEngine> PageEngine(const QByteArray& yDt, bool& bOk) const;
+    // txGetCssBd and SaveHtm(1) of a page in such an engine (the export may change it).
+    static void txGetCssBd(ptext::TxEngine& e, const QString& sFL, QString& sCss, QString& sBdy, bool& bOk);
+    static bool SaveHtm(ptext::TxEngine& e, const QString& sFL, const QString& sTL);
     // Writes the page to vFL (asks when empty) in the format of its extension;
     // bNoAct: no link rewriting and no question to open the file. vFL returns
     // the path written, and stays as it was when nothing was written.
@@ -144,6 +152,9 @@ public:
     // Appends a paragraph of links to the page's visible children, each followed by "・".
     void txAddLnk(qint32 nNo);
     void GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QString& sBd, bool& bOk);
+    // GetHtm made ready on this thread (the head data is asked now) to run on any
+    // thread with an engine and a converter of its own; its pictures pass through sWkFd.
+    yHtmTask GetHtmTask(const QByteArray& yDt, const QString& sFL, const QString& sWkFd);
     void GetMTxt(QString& sTx, QString& sCp);
     void SetInsTmplt(const QString& sFd, const QString& sFlt);
     void HeadFtMn(bool& bHdP, bool& bHdF, bool& bFtp, bool& bFtF) const;
@@ -308,7 +319,8 @@ private:
     void jbViewHtm(const QVariant&, bool&);
     std::unique_ptr<ptext::TxEngine> txCopy() const;
     QString askExportFile(const QString& sTitle, const QString& sProposed, const QString& sFilter);
-    bool htmOf(ptext::TxEngine& e, int iJb, const QString& sFL, bool bPng, const QString& sTL, const QString& sTp);
+    static bool htmOf(ptext::TxEngine& e, int iJb, const QString& sFL, bool bPng, const QString& sTL,
+                      const QString& sTp);
     static bool fileLink(ptext::TxEngine& e, int id, const QString& data);
     void jbSave(const QVariant&, bool&);
     void jbTitleFocus(const QVariant&, bool&);
@@ -462,7 +474,11 @@ private:
     bool txSavePg();
     void txSnap(bool bRestore);
     void txUndo();
-    void txDelEmpFld(ptext::TxEngine& e);
+    static void txDelEmpFld(ptext::TxEngine& e);
+    // Page data to site HTML in an engine of its own (no view) by the converter h;
+    // ask runs once the data has loaded (the head data of the page).
+    static bool cnvData(yHtm& h, const ptext::TxPage& pg, int iTy, const QByteArray& yDt, const QString& sWkFd,
+                        const QString& sFL, QString& sHd, QString& sBd, const std::function<void()>& ask);
     void txWordCopy(ptext::TxEngine& e);
     static QString txGetTips(ptext::TxEngine& e);
     QString defaultWordCopyPath(qint32 n) const;

@@ -200,22 +200,47 @@ void uTxm::SetText(const QString& sTx)
 void uTxm::GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QString& sBd, bool& bOk)
 {
     Busy busy(*this);
-    auto scratch = std::make_unique<ptext::TxEngine>();
-    scratch->setPage(m_eng->page());
-    sHd.clear();
-    sBd.clear();
-    bOk = scratch->load(yDt, ptext::FmtDoc);
-    // Page data the engine cannot read gives no page at all, never an empty one.
-    if (!bOk)
-        return;
-    txDelEmpFld(*scratch);
-    emit eAskHtmHd();
-    const QString tips = txGetTips(*scratch);
     yHtm& h = yHtm::inst();
     QPointer<QObject> before = h.xTx;
-    h.cOn(m_iTy, scratch.get(), gWkFd);
-    h.CnvHtml(sFL, sHd, sBd, tips, bOk);
+    bOk = cnvData(h, m_eng->page(), m_iTy, yDt, gWkFd, sFL, sHd, sBd, [this] { emit eAskHtmHd(); });
     h.cOn(m_iTy, before ? before.data() : m_eng, gWkFd);
+}
+
+yHtmTask uTxm::GetHtmTask(const QByteArray& yDt, const QString& sFL, const QString& sWkFd)
+{
+    yHtm& h = yHtm::inst();
+    emit eAskHtmHd();
+    yHtmTask t;
+    t.conv = std::make_shared<yHtm>(h);
+    t.conv->bOnWorker = true;
+    // The head data went with the copy, as a conversion here would have used it up.
+    h.EndPage();
+    const ptext::TxPage pg = m_eng->page();
+    const int iTy = m_iTy;
+    t.run = [conv = t.conv, pg, iTy, yDt, sFL, sWkFd](QString& sHd, QString& sBd) {
+        return cnvData(*conv, pg, iTy, yDt, sWkFd, sFL, sHd, sBd, {});
+    };
+    return t;
+}
+
+bool uTxm::cnvData(yHtm& h, const ptext::TxPage& pg, int iTy, const QByteArray& yDt, const QString& sWkFd,
+                   const QString& sFL, QString& sHd, QString& sBd, const std::function<void()>& ask)
+{
+    sHd.clear();
+    sBd.clear();
+    ptext::TxEngine eng;
+    eng.setPage(pg);
+    // Page data the engine cannot read gives no page at all, never an empty one.
+    if (!eng.load(yDt, ptext::FmtDoc))
+        return false;
+    txDelEmpFld(eng);
+    if (ask)
+        ask();
+    const QString tips = txGetTips(eng);
+    h.cOn(iTy, &eng, sWkFd);
+    bool bOk = false;
+    h.CnvHtml(sFL, sHd, sBd, tips, bOk);
+    return bOk;
 }
 
 namespace {

@@ -81,8 +81,27 @@ void uTxm::txGetCssBd(const QString& sFL, QString& sCss, QString& sBdy, bool& bO
 {
     Busy busy(*this);
     auto c = txCopy();
-    const QString tips = txGetTips(*c);
-    withConverter([&](yHtm& h) { h.cGetHtm(c.get(), sFL, tips, sCss, sBdy, bOk); });
+    txGetCssBd(*c, sFL, sCss, sBdy, bOk);
+}
+
+void uTxm::txGetCssBd(ptext::TxEngine& e, const QString& sFL, QString& sCss, QString& sBdy, bool& bOk)
+{
+    const QString tips = txGetTips(e);
+    withConverter([&](yHtm& h) { h.cGetHtm(&e, sFL, tips, sCss, sBdy, bOk); });
+}
+
+bool uTxm::SaveHtm(ptext::TxEngine& e, const QString& sFL, const QString& sTL)
+{
+    return htmOf(e, 1, sFL, false, sTL, txGetTips(e));
+}
+
+std::unique_ptr<ptext::TxEngine> uTxm::PageEngine(const QByteArray& yDt, bool& bOk) const
+{
+    auto e = std::make_unique<ptext::TxEngine>();
+    e->setPage(m_eng->page());
+    // Empty page data is an empty page, as when the editor loads it.
+    bOk = yDt.isEmpty() || e->load(yDt, ptext::FmtDoc);
+    return e;
 }
 
 bool uTxm::htmOf(ptext::TxEngine& e, int iJb, const QString& sFL, bool bPng, const QString& sTL, const QString& sTp)

@@ -10,6 +10,7 @@
 #include "editor/uTxm.h"
 #include "editordlg/sbDmp.h"
 #include "mainwin/PageRoad.h"
+#include "mainwin/PageSource.h"
 #include "mainwin/WordCopy.h"
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
@@ -102,23 +103,9 @@ void fmDoc::HtmOut()
     PageBack back(*this);
     back.reload();
     m_tree->trSort();
-    ::HtmOut::Host h;
-    h.loadPage = [this](qint32 nPg, const QString& sCap) {
-        QString sNo = QString::number(nPg);
-        LoadPage(sNo, sCap, 3, true);
-        return curNo() == nPg;
-    };
-    h.getCssBd = [this](const QString& sFL, QString& sCss, QString& sBd) {
-        bool ok = false;
-        m_txm->txGetCssBd(sFL, sCss, sBd, ok);
-        return ok;
-    };
-    h.saveHtm = [this](const QString& sFL) {
-        bool ok = false;
-        m_txm->SaveHtm(1, ok, sFL);
-        return ok;
-    };
-    h.showMsg = [this](const QString& s) { ShowMsg(s, 0); };
+    // Each page is converted in an engine of its own: the editor keeps the page it holds.
+    PageSource pages(*m_txm);
+    const ::HtmOut::Host h = pages.HtmOutHost([this](const QString& s) { ShowMsg(s, 0); });
     ::HtmOut(h).Run(o);
 }
 

@@ -28,6 +28,9 @@ bool fmDoc::SiteUdt(bool bView)
         m_txm->GetHtm(yDt, sFL, sHd, sBd, ok);
         return ok;
     };
+    h.GetHtmTask = [this](const QByteArray& yDt, const QString& sFL, const QString& sWkFd) {
+        return m_txm->GetHtmTask(yDt, sFL, sWkFd);
+    };
     h.CurNo = [this] { return m_road->nCurNo; };
     h.SetCurNo = [this](qint32 n) { SetCurNo(n); };
     h.SetSiteTtl = [this](const QString& s) { m_road->sSiteTtl = s; };

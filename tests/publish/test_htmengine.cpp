@@ -75,7 +75,8 @@ private slots:
         bool ok = false;
         h.CnvHtml(home->path() + "/Site/db/pub/1001.htm", hd, bd, QString::fromUtf8("東京\t首都\r"), ok);
         QVERIFY(ok);
-        QVERIFY(QFile::exists(wk + "temp.htm"));
+        // The export is converted in memory: no copy of it is left in the work folder.
+        QVERIFY(!QFile::exists(wk + "temp.htm"));
         // The export's picture moved beside the page under the page's name.
         QVERIFY(QDir(wk + "temp_Images").entryList(QDir::Files).isEmpty());
         const QString imgs = home->path() + "/Site/db/pub/Images/";

@@ -79,6 +79,7 @@ class TestSiteBuild : public QObject {
     uTxm* m_ed = nullptr;
     qint32 m_cur = 0;
     QString m_selP = "1001", m_selC = "1002";
+    int m_workers = SiteBuild::DefaultWorkers();
 
     SiteBuild::Host host()
     {
@@ -87,6 +88,9 @@ class TestSiteBuild : public QObject {
             bool ok = false;
             m_ed->GetHtm(d, f, hd, bd, ok);
             return ok;
+        };
+        h.GetHtmTask = [this](const QByteArray& d, const QString& f, const QString& w) {
+            return m_ed->GetHtmTask(d, f, w);
         };
         h.CurNo = [this] { return m_cur; };
         h.SetCurNo = [this](qint32 n) { m_cur = n; };
@@ -102,6 +106,7 @@ class TestSiteBuild : public QObject {
         SiteBuild b(host());
         b.iSiteMd = iMd;
         b.dySince = since;
+        b.nWorkers = m_workers;
         Prompt::Script::Clear();
         const bool ok = b.SiteUdt(iMd == -3);
         if (ok != bOk)
@@ -118,6 +123,53 @@ class TestSiteBuild : public QObject {
         for (const QVariantList& r : zSvr::inst().R_Ary("Select noLfP, noLfC, dyPub From tbTree").rows)
             m.insert(r[0].toString() + "_" + r[1].toString(), zSvr::vDate(r[2]));
         return m;
+    }
+    // Every file of the site and every page's stored HTML, as bytes.
+    QMap<QString, QByteArray> siteBytes() const
+    {
+        QMap<QString, QByteArray> m;
+        QDirIterator it(m_site, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            m.insert(QDir(m_site).relativeFilePath(f), TestSupport::readFile(f));
+        }
+        for (const QVariantList& r : zSvr::inst().R_Ary("Select noDoc, txHd, txBd From msDoc").rows)
+            m.insert("row " + r[0].toString(), (r[1].toString() + r[2].toString()).toUtf8());
+        return m;
+    }
+    // Pages 1600.. under a page of their own, each with a picture; every fifth is
+    // also placed as a link under the first.
+    static QList<qint32> manyPages(int n, const QString& sPic, const QString& sWord)
+    {
+        QList<qint32> made;
+        for (int i = 0; i < n; ++i) {
+            const qint32 no = 1600 + i;
+            const QByteArray d = DemoDb::PageData(
+                QString("# %1 %2\n本文 %1 です。\n[picture:%3]\n").arg(sWord).arg(no).arg(QFileInfo(sPic).fileName()),
+                QFileInfo(sPic).absolutePath());
+            if (zSvr::inst().R_Val("Select Count(*) From msDoc Where noDoc = ?", 0, {no}).toInt() == 0) {
+                exe("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt, boCod) Values (?, ?, '', ?, ?, 0)",
+                    {no, QString("並列 %1").arg(no), d, QDateTime::currentDateTime().addDays(-1)});
+                exe("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo, dyUdt) "
+                    "Values (?, ?, ?, ?, 0, 0, 0, ?)",
+                    {i == 0 ? 1001 : 1600, no, i + 100, QString("並列 %1").arg(no), QDateTime::currentDateTime()});
+                if (i > 0 && i % 5 == 0)
+                    exe("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo, dyUdt) "
+                        "Values (1601, ?, ?, ?, 1, 0, 0, ?)",
+                        {no, i, QString("並列 %1").arg(no), QDateTime::currentDateTime()});
+            } else {
+                exe("Update msDoc Set obDoc = ?, dyUdt = ? Where noDoc = ?", {d, QDateTime::currentDateTime(), no});
+            }
+            made << no;
+        }
+        return made;
+    }
+    static QString colourPicture(const QString& path, Qt::GlobalColor c)
+    {
+        QImage img(12, 8, QImage::Format_RGB32);
+        img.fill(c);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return img.save(path) ? path : QString();
     }
     static void exe(const QString& sq, const QVariantList& b = {})
     {
@@ -667,6 +719,84 @@ private slots:
     // The hostile database's site in every document type: valid pages, links and
     // pictures that resolve, no script of a title or caption live in a page.
     // (Last: it leaves the hostile database open.)
+    // Pages converted on worker threads ahead of the walk: the site, its pictures
+    // and the stored HTML are the bytes a build converting on its own thread writes.
+    void workersWriteWhatOneThreadWrites()
+    {
+        exe("Update kaUsr Set HiType=?", {2});
+        const QString pic = colourPicture(gUsrFd + "pics/red.png", Qt::red);
+        QVERIFY(!pic.isEmpty());
+        manyPages(60, pic, "頁");
+        m_workers = 0;
+        run(0);
+        const auto alone = siteBytes();
+        QVERIFY(alone.contains("pub/1659.htm") && alone.contains("pub/1601_1605.htm"));
+        QVERIFY(alone.contains("pub/Images/1659_001.jpg"));
+        for (int workers : {1, 4}) {
+            m_workers = workers;
+            // Whatever the run does not write again is seen missing.
+            QDir(m_site + "/pub/Images").removeRecursively();
+            for (const QString& f : QDir(m_site + "/pub").entryList({"16*.htm", "1601_*.htm"}, QDir::Files))
+                QFile::remove(m_site + "/pub/" + f);
+            run(0);
+            const auto got = siteBytes();
+            QCOMPARE(got.keys(), alone.keys());
+            for (auto it = alone.begin(); it != alone.end(); ++it)
+                QVERIFY2(got.value(it.key()) == it.value(),
+                         qPrintable(QString("%1 workers: %2").arg(workers).arg(it.key())));
+            QVERIFY2(QDir(gWkFd).entryList({"pipe*"}, QDir::Dirs).isEmpty(), "scratch folders left behind");
+        }
+        m_workers = SiteBuild::DefaultWorkers();
+    }
+
+    // A run stopped between two pages (as a kill would): every page is whole, old
+    // or new with its own pictures, and a page converted ahead but not written has
+    // nothing of that conversion stored or stamped.
+    void stoppedRunKeepsUnwrittenPagesAsTheyWere()
+    {
+        m_workers = 4;
+        const QList<qint32> pages = manyPages(60, colourPicture(gUsrFd + "pics/red.png", Qt::red), "頁");
+        QVERIFY(run(0).contains("pub/1659.htm"));
+        const auto before = siteBytes();
+        exe("Update tbTree Set dyPub = ? Where noLfC >= 1600", {QDateTime(QDate(2020, 1, 1), QTime(9, 0))});
+        const auto stamps = pubDates();
+        manyPages(60, colourPicture(gUsrFd + "pics/blue.png", Qt::blue), "改");
+        int n = 0;
+        OutSteps::failAt = [&n](const QString& s) { return s == "site-walk" && ++n == 40; };
+        run(0);
+        OutSteps::failAt = nullptr;
+        const auto after = siteBytes();
+        // Each placement's file with its picture and stamp; the stored HTML of a
+        // page changes with the first of its files.
+        int rewritten = 0;
+        for (qint32 no : pages) {
+            QStringList parents{QString::number(no == 1600 ? 1001 : 1600)};
+            if (no > 1600 && no % 5 == 0)
+                parents << "1601";
+            bool any = false;
+            for (const QString& par : parents) {
+                const QString base = par == "1601" ? QString("1601_%1").arg(no) : QString::number(no);
+                const QString page = "pub/" + base + ".htm", pic = "pub/Images/" + base + "_001.jpg";
+                const bool now = after.value(page) != before.value(page);
+                any = any || now;
+                rewritten += now ? 1 : 0;
+                QCOMPARE(after.value(pic) != before.value(pic), now);
+                QCOMPARE(QString::fromUtf8(after.value(page)).contains("改 " + QString::number(no)), now);
+                const QString key = par + "_" + QString::number(no);
+                QCOMPARE(pubDates().value(key) > stamps.value(key), now);
+            }
+            const QString row = QString("row %1").arg(no);
+            QCOMPARE(QString::fromUtf8(after.value(row)).contains("改"), any);
+        }
+        QVERIFY2(rewritten > 0 && rewritten < pages.size() - 8, qPrintable(QString::number(rewritten)));
+        for (auto it = after.begin(); it != after.end(); ++it)
+            QVERIFY2(!it.key().endsWith(".tmp"), qPrintable(it.key()));
+        QVERIFY(QDir(gWkFd).entryList({"pipe*"}, QDir::Dirs).isEmpty());
+        exe("Delete From tbTree Where noLfC >= 1600");
+        exe("Delete From msDoc Where noDoc >= 1600");
+        m_workers = SiteBuild::DefaultWorkers();
+    }
+
     void hostileSite()
     {
         QString err;

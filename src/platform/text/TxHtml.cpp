@@ -425,15 +425,22 @@ QString TxHtml::exportHtml(const TxEngine& e, const QString& path)
     return x.run();
 }
 
-bool TxHtml::exportFile(const TxEngine& e, const QString& path, QString* error)
+QString TxHtml::exportPictures(const TxEngine& e, const QString& path, bool& ok, QString* error)
 {
     Exporter x(e, path, true);
     QString html = x.run();
-    if (!x.error.isEmpty()) {
-        if (error)
-            *error = x.error;
+    ok = x.error.isEmpty();
+    if (!ok && error)
+        *error = x.error;
+    return html;
+}
+
+bool TxHtml::exportFile(const TxEngine& e, const QString& path, QString* error)
+{
+    bool ok = false;
+    const QString html = exportPictures(e, path, ok, error);
+    if (!ok)
         return false;
-    }
     if (!Codec::writeFileAtomic(path, html.toUtf8())) {
         if (error)
             *error = QStringLiteral("ﾌｧｲﾙ: %1 に書き込めません｡").arg(path);

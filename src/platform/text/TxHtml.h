@@ -16,9 +16,12 @@ namespace TxHtml {
 QString exportHtml(const TxEngine& e, const QString& path);
 // Writes the HTML file (UTF-8) and its pictures.
 bool exportFile(const TxEngine& e, const QString& path, QString* error = nullptr);
+// The HTML text as exportFile would write it to path, with its pictures written
+// beside path and the file itself not; ok false when a picture could not be written.
+QString exportPictures(const TxEngine& e, const QString& path, bool& ok, QString* error = nullptr);
 // Before the converter's export: every picture (main text and text frames) is
 // exported as PNG (png true) or JPEG, and a numeric insertion setting above 0
-// becomes 0. The converter then calls e.saveFile(work + "temp.htm", FmtHtml).
+// becomes 0. The converter then takes exportPictures(e, work + "temp.htm").
 void preparePictures(TxEngine& e, bool png);
 // Reads HTML into an empty engine; links become typed fields and local pictures
 // (relative to baseDir) become pictures.

@@ -6,6 +6,7 @@
 #include "core/UserTextFormat.h"
 #include "core/zClt.h"
 #include "platform/text/TxEngine.h"
+#include "platform/text/TxHtml.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,9 +170,7 @@ bool yHtm::ExpEngine(QString& sExp)
     zClt::inst().F_DelFile(sWkFd + "temp_Images/*");
     if (!QDir().mkpath(sWkFd))
         return false;
-    const QString sFile = sWkFd + "temp.htm";
-    QFile::remove(sFile);
-    return ExpFile(sFile, bPg ? 3 : 4, sExp);
+    return ExpFile(sWkFd + "temp.htm", bPg ? 3 : 4, sExp);
 }
 
 bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp)
@@ -186,9 +185,12 @@ bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp)
         PrepPics(*eng, iFmt);
     }
     eng->activateFrame(0);
-    if (!eng->saveFile(sFile, ptext::FmtHtml))
-        return false;
-    return Codec::readUtf8File(sFile, sExp) && !sExp.isEmpty();
+    // The export's text stays in memory; only its pictures go where the passes look for them.
+    bool ok = false;
+    sExp = ptext::TxHtml::exportPictures(*eng, sFile, ok);
+    if (!ok)
+        sExp.clear();
+    return !sExp.isEmpty();
 }
 
 // --- Program-wide inputs --------------------------------------------------------

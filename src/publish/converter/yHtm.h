@@ -17,6 +17,7 @@
 #include <QVector>
 #include <QSet>
 #include <functional>
+#include <memory>
 
 // One tag or text line of the export.
 struct TagRec {
@@ -150,6 +151,22 @@ public:
     void PutBody(QString& sBdX);
     static void DelSpnX(QString& sBdX);
 
+    // --- Conversions on worker threads ---------------------------------------------
+    // A copy of the converter made on the walk's thread converts one page on a worker
+    // (bOnWorker): it never asks the user, and the site's files wait for PicApply,
+    // which the walk calls when it takes the page, so a stopped run leaves no page
+    // with pictures of a conversion it did not write.
+    struct PicMoves {
+        QString sFd, sNm; // the page's picture folder and the name its pictures start with
+        QStringList aSrc, aTgt; // export pictures and the names they take
+    };
+    bool bOnWorker = false;
+    bool bMainOnly = false; // the page links a local file: convert it on the walk's thread
+    PicMoves mPics; // the moves of the last conversion on a worker
+    void PicApply();
+    // Head data and the other values of one page are forgotten.
+    void EndPage();
+
     // --- State (read by the passes) ------------------------------------------------
     QPointer<QObject> xTx; // the engine (ptext::TxEngine) of the editor that called cOn last
     QString sWkFd; // work folder, ends in "/"
@@ -177,8 +194,8 @@ private:
 
     void Convert(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd, const QString& sTp);
     bool ExpEngine(QString& sExp);
-    // Prepares the pictures (format code 3 PNG, 4 JPEG) and lets the engine write
-    // its HTML export to sFile; sExp is what it wrote.
+    // Prepares the pictures (format code 3 PNG, 4 JPEG) and gives the engine's HTML
+    // export as it would stand in sFile; only its pictures are written, beside sFile.
     bool ExpFile(const QString& sFile, int iFmt, QString& sExp);
     // Program-wide inputs: user text formats (0-2 headings, 3 body text), the line
     // spacing and the page-file list.
@@ -187,7 +204,7 @@ private:
     static float UsLsp();
     static QString LstName(const QString& sNo);
     QString TipCss() const;
-    void EndPage();
+    void PicFiles(const PicMoves& m) const;
 
     // Blanks (only U+0020) off both ends, or off the left end.
     static QString TrimB(const QString& s);
@@ -259,4 +276,11 @@ public:
     void BookPics(const QString& sFL, QString& sBdX);
     void ImgFreeX();
     void ImgNoBorder();
+};
+
+// One page's conversion made ready on the walk's thread (head data and settings in
+// a converter copy of its own) to run on any thread.
+struct yHtmTask {
+    std::shared_ptr<yHtm> conv; // bOnWorker; its bMainOnly and mPics tell the walk what is left
+    std::function<bool(QString& sHd, QString& sBd)> run;
 };

@@ -172,6 +172,12 @@ QString yHtm::LnkCopy(const QString& sSrc, const QString& sFd)
 // publish from in this run; the first file from elsewhere is named and asked for.
 bool yHtm::LnkAllowed(const QString& sSrc)
 {
+    // A worker neither asks nor copies (names in "lnk" follow the order of the
+    // pages): the walk converts this page itself.
+    if (bOnWorker) {
+        bMainOnly = true;
+        throw Fail{};
+    }
     const QString sFd = QFileInfo(sSrc).absolutePath() + "/";
     for (const QString& f : aLnkOk)
         if (sFd.startsWith(f))

@@ -96,22 +96,20 @@ void yHtm::DelOldPics(const QString& sFd, const QString& sNm)
 
 void yHtm::MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int iMd)
 {
-    const QString sNm = PicBase(sFL);
-    const QString sFd = PicFolder(sFL, iMd);
+    PicMoves mv;
+    mv.sNm = PicBase(sFL);
+    mv.sFd = PicFolder(sFL, iMd);
     const QString sTmp = sWkFd + "temp_Images/";
-    if (!QDir().mkpath(sFd) || !QDir().mkpath(sTmp))
+    if (!QDir().mkpath(mv.sFd) || !QDir().mkpath(sTmp))
         throw Fail{};
-    if (!bNoPic)
-        DelOldPics(sFd, sNm);
     const QString sFdL = sFL.left(sFL.lastIndexOf('/') + 1);
     int n = 0;
     for (const QString& f : SortedFiles(sTmp)) {
         ++n;
-        const QString sTgt = sFd + sNm + "_" + QString::number(n).rightJustified(3, '0') + (bPg ? ".png" : ".jpg");
-        if (!bNoPic) {
-            QFile::remove(sTgt);
-            RenFile(sTmp + f, sTgt);
-        }
+        const QString sTgt =
+            mv.sFd + mv.sNm + "_" + QString::number(n).rightJustified(3, '0') + (bPg ? ".png" : ".jpg");
+        mv.aSrc << sTmp + f;
+        mv.aTgt << sTgt;
         // The export refers to its pictures relative to its base address.
         QString sB = QString(sBase).remove("file://");
         if (!sB.isEmpty() && !sB.endsWith('/'))
@@ -125,5 +123,26 @@ void yHtm::MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int i
         sNew = Esc::urlPath(sNew);
         sBdX.replace("file:///" + sOld, sNew, CI);
         sBdX.replace(sOld, sNew, CI);
+    }
+    if (bOnWorker)
+        mPics = mv;
+    else
+        PicFiles(mv);
+}
+
+void yHtm::PicApply()
+{
+    PicFiles(mPics);
+    mPics = PicMoves();
+}
+
+void yHtm::PicFiles(const PicMoves& m) const
+{
+    if (bNoPic || m.sFd.isEmpty())
+        return;
+    DelOldPics(m.sFd, m.sNm);
+    for (int i = 0; i < m.aSrc.size(); ++i) {
+        QFile::remove(m.aTgt[i]);
+        RenFile(m.aSrc[i], m.aTgt[i]);
     }
 }

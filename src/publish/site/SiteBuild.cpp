@@ -2,6 +2,7 @@
 // and what the user sees at the end. Page assembly is in SitePage.cpp.
 #include "publish/site/SiteBuild.h"
 #include "core/shared/SiteFd.h"
+#include "core/shared/Globals.h"
 
 #include "core/UsrDb.h"
 #include "core/zClt.h"
@@ -9,6 +10,7 @@
 #include "core/shared/sbWait.h"
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
+#include "publish/converter/OutSteps.h"
 #include "publish/site/SiteFolders.h"
 #include "publish/site/SiteView.h"
 #include "publish/converter/yHtm.h"
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 const QChar CR('\r');
@@ -213,13 +216,17 @@ bool SiteBuild::SiteUdt(bool bView)
     const bool bRun = Prepare(sTopTpl, sNoP, sNoC);
     if (bRun) {
         m_path.clear();
+        m_bStop = false;
         Codec::SyncBatch batch;
         m_nPages = 0;
+        StartPipe(sTopTpl);
         m_bTran = !zSvr::inst().bInTran() && zSvr::inst().D_Tran(0);
         SiteTree(0, QString(), sTopTpl, QString());
         if (m_bTran)
             Commit();
         m_bTran = false;
+        // Conversions the walk did not take are given up; their scratch folders go.
+        m_pipe.reset();
         if (!batch.finish())
             Fail(QStringLiteral("サイトのファイルをディスクに書き込めませんでした"));
         if (bShow)
@@ -262,6 +269,9 @@ void SiteBuild::Breathe()
 {
     constexpr int kPagesPerCommit = 50;
     zSvr& db = zSvr::inst();
+    // Tests stop the run here, between two pages, as a kill would.
+    if (OutSteps::failed(QStringLiteral("site-walk")))
+        m_bStop = true;
     if (!m_bTran || ++m_nPages % kPagesPerCommit != 0) {
         QCoreApplication::processEvents(m_bTran ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
         return;
@@ -315,7 +325,7 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
         return;
     yHtm& h = yHtm::inst();
     m_path.insert(nP);
-    for (int r = 0; r < a.count(); ++r) {
+    for (int r = 0; r < a.count() && !m_bStop; ++r) {
         const qint64 nC = a(0, r).toLongLong();
         const QString sC = QString::number(nC);
         const int iLnk = a(2, r).toInt();
@@ -334,7 +344,9 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
         const bool bProt = a(3, r).toInt() != 0;
         if (!bProt || (iSiteMd != -3 && !QFileInfo::exists(sPubPh + sFile))) {
             const bool bWrite = bProt || WriteInMode(nP, nC);
-            if (bWrite) {
+            if (bWrite && m_bPlan) {
+                PlanPage(qint32(nC), sPubPh + sFile, iLnk);
+            } else if (bWrite) {
                 const QVector<SiteNav::Item> side = nav.LeftItems(nP, nC);
                 const bool bOk = PutPage(iLv, qint32(nC), sPubPh + sFile, iLnk, sTplPh + sRowTpl, sCr, side);
                 if (iSiteMd == -3) {
@@ -353,4 +365,62 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
             SiteTree(iLv + 1, sC, sRowTpl, sCr);
     }
     m_path.remove(nP);
+}
+
+int SiteBuild::DefaultWorkers() { return qMax(1, QThread::idealThreadCount() - 1); }
+
+// The walk runs once without writing to plan the pages it will convert; workers
+// then convert them ahead of the writing walk.
+void SiteBuild::StartPipe(const QString& sTopTpl)
+{
+    m_pipe.reset();
+    m_made.clear();
+    if (nWorkers <= 0 || !m_host.GetHtmTask || iSiteMd == -3)
+        return;
+    m_pipe = std::make_unique<SitePipe>(nWorkers, gWkFd,
+                                        [this](SitePipe::Page& p, const QString& sWk) { return MakeTask(p, sWk); });
+    m_bPlan = true;
+    m_path.clear();
+    SiteTree(0, QString(), sTopTpl, QString());
+    m_bPlan = false;
+    m_path.clear();
+    m_pipe->Fill();
+}
+
+void SiteBuild::PlanPage(qint32 nNo, QString sOut, int iLnk)
+{
+    sOut.replace("pub/../", "");
+    m_pipe->Plan(nNo, sOut, true);
+    if (iLnk != 0 || !sCodLst.contains("," + QString::number(nNo) + ","))
+        return;
+    const zAry k = zSvr::inst().R_Ary(
+        "Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = ? Order By inSrt", {nNo});
+    for (int r = 0; r < k.count(); ++r)
+        m_pipe->Plan(qint32(k(0, r).toLongLong()), sPubPh + yHtm::inst().HsFName("", k(0, r).toString(), 0, false),
+                     false);
+}
+
+yHtmTask SiteBuild::MakeTask(SitePipe::Page& p, const QString& sWkFd)
+{
+    const QVariantList r =
+        zSvr::inst().R_Row("Select obDoc, dyUdt, dyHtm, txHd, txBd, noDoc From msDoc Where noDoc = ?", {p.nNo});
+    if (r.size() < 6 || !r.value(5).isValid())
+        return {};
+    bool bChanged = false;
+    if (Current(r.value(1), r.value(2), r.value(3).toString(), r.value(4).toString(), p.bSince, bChanged))
+        return {};
+    // A second placement takes what the first stored, unless the mode -2 rule
+    // converts it again.
+    if (m_made.contains(p.nNo) && !bChanged)
+        return {};
+    m_made.insert(p.nNo);
+    p.yDt = r.value(0).toByteArray();
+    // The head data asked for belongs to this page; the walk's page stays current.
+    const qint32 nWas = m_host.CurNo ? m_host.CurNo() : 0;
+    if (m_host.SetCurNo)
+        m_host.SetCurNo(p.nNo);
+    yHtmTask t = m_host.GetHtmTask(p.yDt, p.sOut, sWkFd);
+    if (m_host.SetCurNo)
+        m_host.SetCurNo(nWas);
+    return t;
 }

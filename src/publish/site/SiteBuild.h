@@ -9,6 +9,7 @@
 // last published, -2 those changed since dySince, -3 the current page written
 // over the template preview "tpl_wrk.htm".
 #include "publish/site/SiteNav.h"
+#include "publish/site/SitePipe.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class SiteBuild {
 public:
@@ -36,6 +38,10 @@ public:
         std::function<void(QString& sNoP, QString& sNoC)> GetPrCdNo;
         // Reloads the current page into the editor after the build.
         std::function<void()> ReloadPage;
+        // GetHtm made ready on this thread (the current page's head data is asked
+        // now) to run on a worker with the scratch folder sWkFd. Without it every
+        // page is converted on this thread.
+        std::function<yHtmTask(const QByteArray& yDt, const QString& sFL, const QString& sWkFd)> GetHtmTask;
     };
 
     explicit SiteBuild(Host host) : m_host(std::move(host)) { }
@@ -48,6 +54,9 @@ public:
     int iSiteMd = 0;
     QDateTime dySince; // the date of mode -2
     bool bShow = true; // show the result in the browser
+    // Threads that convert pages ahead of the walk (with Host::GetHtmTask); 0: none.
+    int nWorkers = DefaultWorkers();
+    static int DefaultWorkers();
 
     // --- after a run (tests and the benchmark read these) ---
     QStringList aWritten; // paths written by the run, in order
@@ -109,6 +118,14 @@ private:
     // The page's stored head and body, converted again first when they are older
     // than the page. bRow false when the page has no row; false on a failed conversion.
     bool PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Stored& st);
+    // Whether a page's stored head and body serve as they are; bChanged: the mode -2
+    // rule asks for a new conversion whatever the dates say.
+    bool Current(const QVariant& vUdt, const QVariant& vHtm, const QString& sHd, const QString& sBd, bool bSinceRule,
+                 bool& bChanged) const;
+    // The walk without writing: the pages it will convert, in its order, for the pipe.
+    void PlanPage(qint32 nNo, QString sOut, int iLnk);
+    yHtmTask MakeTask(SitePipe::Page& p, const QString& sWkFd);
+    void StartPipe(const QString& sTopTpl);
     bool Write(const QString& sPath, const QString& sTx);
     void Breathe();
     void Commit();
@@ -120,6 +137,10 @@ private:
     QSet<qint64> m_path; // pages on the way down (link placements can form cycles)
     QHash<QByteArray, QString> m_side; // side menus of the run by their entries, and their files
     qint32 m_nSelNo = 0; // the selected node's page
+    std::unique_ptr<SitePipe> m_pipe; // conversions ahead of the walk
+    bool m_bPlan = false; // the walk only plans
+    bool m_bStop = false; // the walk ends before its next page
+    QSet<qint32> m_made; // pages handed to a worker in this run
     bool m_bTran = false; // the run's own transaction is open
     int m_nPages = 0; // pages written since the run began
 };

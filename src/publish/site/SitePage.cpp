@@ -159,14 +159,17 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
     st.bCod = r.value(0).toInt() == 1;
     st.sHd = r.value(4).toString();
     st.sBd = r.value(5).toString();
-    const QDateTime dyUdt = zSvr::vDate(r.value(2)), dyHtm = zSvr::vDate(r.value(3));
-    const bool bChanged = bSinceRule && iSiteMd == -2 && dyUdt.isValid() && dyUdt > dySince;
-    if (!st.sHd.isEmpty() && !st.sBd.isEmpty() && !bChanged && dyHtm.isValid() && dyUdt.isValid() && dyHtm > dyUdt)
+    bool bChanged = false;
+    if (Current(r.value(2), r.value(3), st.sHd, st.sBd, bSinceRule, bChanged))
         return true;
     // Only a page that converted is stored and published; a failed one keeps
     // its stored text and its old file.
     QString sHd, sBd;
-    if (!m_host.GetHtm || !m_host.GetHtm(r.value(1).toByteArray(), sOut, sHd, sBd) || sBd.isEmpty()) {
+    const QByteArray yDt = r.value(1).toByteArray();
+    bool bConv = m_pipe && m_pipe->Take(nNo, sOut, yDt, sHd, sBd);
+    if (!bConv)
+        bConv = m_host.GetHtm && m_host.GetHtm(yDt, sOut, sHd, sBd);
+    if (!bConv || sBd.isEmpty()) {
         Fail(page(nNo) + "文書をHTMLに変換できませんでした");
         return false;
     }
@@ -179,6 +182,14 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
     st.sHd = sHd;
     st.sBd = sBd;
     return true;
+}
+
+bool SiteBuild::Current(const QVariant& vUdt, const QVariant& vHtm, const QString& sHd, const QString& sBd,
+                        bool bSinceRule, bool& bChanged) const
+{
+    const QDateTime dyUdt = zSvr::vDate(vUdt), dyHtm = zSvr::vDate(vHtm);
+    bChanged = bSinceRule && iSiteMd == -2 && dyUdt.isValid() && dyUdt > dySince;
+    return !sHd.isEmpty() && !sBd.isEmpty() && !bChanged && dyHtm.isValid() && dyUdt.isValid() && dyHtm > dyUdt;
 }
 
 bool SiteBuild::Write(const QString& sPath, const QString& sTx)

@@ -1,0 +1,40 @@
+#include "mainwin/PageSource.h"
+
+#include "core/zSvr.h"
+#include "editor/uTxm.h"
+#include "platform/text/TxEngine.h"
+
+PageSource::PageSource(uTxm& ed) : m_ed(ed) { }
+
+PageSource::~PageSource() = default;
+
+bool PageSource::Load(qint32 nPg)
+{
+    m_eng.reset();
+    m_title.clear();
+    QVariant doc, title;
+    if (!zSvr::inst().R_PAryB(QStringLiteral("Select obDoc, szDoc From msDoc Where noDoc = ?"), {nPg}, doc, title))
+        return false;
+    bool ok = false;
+    auto eng = m_ed.PageEngine(doc.toByteArray(), ok);
+    if (!ok)
+        return false;
+    m_eng = std::move(eng);
+    m_title = title.toString();
+    return true;
+}
+
+HtmOut::Host PageSource::HtmOutHost(std::function<void(const QString&)> msg)
+{
+    HtmOut::Host h;
+    h.loadPage = [this](qint32 nPg, const QString&) { return Load(nPg); };
+    h.getCssBd = [this](const QString& sFL, QString& sCss, QString& sBd) {
+        bool ok = false;
+        if (m_eng)
+            uTxm::txGetCssBd(*m_eng, sFL, sCss, sBd, ok);
+        return ok;
+    };
+    h.saveHtm = [this](const QString& sFL) { return m_eng && uTxm::SaveHtm(*m_eng, sFL, m_title); };
+    h.showMsg = std::move(msg);
+    return h;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Pages for the outputs that convert many pages (the static export): each page
+// is read from the database into an engine of its own, without a view, so no
+// page is laid out on screen and the editor keeps the page it holds.
+#include "publish/export/HtmOut.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class uTxm;
+namespace ptext {
+class TxEngine;
+}
+
+class PageSource {
+public:
+    explicit PageSource(uTxm& ed);
+    ~PageSource();
+    PageSource(const PageSource&) = delete;
+    PageSource& operator=(const PageSource&) = delete;
+
+    // Reads the page's data and title; false when it has no row or its data cannot be read.
+    bool Load(qint32 nPg);
+    ptext::TxEngine* Engine() const { return m_eng.get(); }
+    const QString& Title() const { return m_title; }
+
+    // The static export's host over these pages; msg shows a line in the status bar.
+    HtmOut::Host HtmOutHost(std::function<void(const QString&)> msg);
+
+private:
+    uTxm& m_ed;
+    std::unique_ptr<ptext::TxEngine> m_eng;
+    QString m_title;
+};

@@ -1,0 +1,105 @@
+#include "publish/site/SitePipe.h"
+
+#include "platform/base/Codec.h"
+
+#include <QDir>
+#include <future>
+
+struct SitePipe::Job {
+    int iPlan = 0;
+    int iSlot = 0;
+    yHtmTask task;
+    QString sHd, sBd;
+    bool bOk = false;
+    std::promise<void> done;
+    std::future<void> ready;
+};
+
+SitePipe::SitePipe(int nWorkers, const QString& sWkRoot, Make make) : m_sWkRoot(sWkRoot), m_make(std::move(make))
+{
+    m_pool.setMaxThreadCount(qMax(1, nWorkers));
+    // Enough pages ahead to keep every worker busy while the walk writes.
+    m_nAhead = 2 * qMax(1, nWorkers) + 2;
+    for (int i = 0; i < m_nAhead; ++i)
+        m_freeSlots << i;
+}
+
+SitePipe::~SitePipe()
+{
+    m_pool.waitForDone();
+    m_jobs.clear();
+    for (int i = 0; i < m_nAhead; ++i)
+        QDir(m_sWkRoot + QString("pipe%1").arg(i)).removeRecursively();
+}
+
+void SitePipe::Fill()
+{
+    while (m_nNext < m_plan.size() && !m_freeSlots.isEmpty()) {
+        const int iPlan = m_nNext++;
+        const int iSlot = m_freeSlots.front();
+        const QString sWk = m_sWkRoot + QString("pipe%1/").arg(iSlot);
+        yHtmTask t = m_make(m_plan[iPlan], sWk);
+        if (!t.run)
+            continue;
+        m_freeSlots.removeFirst();
+        auto job = std::make_shared<Job>();
+        job->iPlan = iPlan;
+        job->iSlot = iSlot;
+        job->task = std::move(t);
+        job->ready = job->done.get_future();
+        m_jobs.push_back(job);
+        m_pool.start([job] {
+            // The export's pictures are scratch: the walk moves them into the site,
+            // and the run's own flush covers them there.
+            Codec::SyncBatch scratch(false);
+            job->bOk = job->task.run(job->sHd, job->sBd);
+            job->done.set_value();
+        });
+    }
+}
+
+// Jobs of pages the walk has passed without taking them (their stored HTML was
+// current by then, or the placement was not written after all).
+void SitePipe::Drop(std::deque<std::shared_ptr<Job>>::iterator upTo)
+{
+    for (auto it = m_jobs.begin(); it != upTo; ++it) {
+        (*it)->ready.wait();
+        m_freeSlots << (*it)->iSlot;
+    }
+    m_jobs.erase(m_jobs.begin(), upTo);
+}
+
+bool SitePipe::Take(qint32 nNo, const QString& sOut, const QByteArray& yDt, QString& sHd, QString& sBd)
+{
+    // The walk reaches its planned pages in order, passing over some (their stored
+    // HTML was current by then); a page it converts that was not planned is rare.
+    const int iEnd = int(qMin<qsizetype>(m_plan.size(), m_nCons + 64 * m_nAhead));
+    int i = m_nCons;
+    while (i < iEnd && !(m_plan[i].nNo == nNo && m_plan[i].sOut == sOut))
+        ++i;
+    if (i >= iEnd)
+        return false;
+    m_nCons = i + 1;
+    auto it = m_jobs.begin();
+    while (it != m_jobs.end() && (*it)->iPlan < i)
+        ++it;
+    Drop(it);
+    m_nNext = qMax(m_nNext, i);
+    Fill();
+    if (m_jobs.empty() || m_jobs.front()->iPlan != i)
+        return false;
+    const std::shared_ptr<Job> job = m_jobs.front();
+    m_jobs.pop_front();
+    job->ready.wait();
+    m_freeSlots << job->iSlot;
+    // A page that needs the walk's thread (it links local files), a failed conversion
+    // (tried again there) or data changed since the job began: the walk converts it.
+    const bool bUse = job->bOk && !job->task.conv->bMainOnly && m_plan[i].yDt == yDt;
+    if (bUse) {
+        job->task.conv->PicApply();
+        sHd = job->sHd;
+        sBd = job->sBd;
+    }
+    Fill();
+    return bUse;
+}

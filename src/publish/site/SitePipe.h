@@ -1,0 +1,57 @@
+#pragma once
+// Page conversions run ahead of the site build's walk on worker threads. The walk
+// plans its pages first (in the order it will write them); the pipe keeps a
+// bounded number of them converting, each task with an engine, a converter copy
+// and a scratch folder of its own, and hands each result back when the walk
+// reaches its page. Everything that reads or writes the database, the window or
+// the site's files stays on the walk's thread, in the walk's order.
+#include "publish/converter/yHtm.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QThreadPool>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class SitePipe {
+public:
+    struct Page {
+        qint32 nNo = 0;
+        QString sOut; // the page file the conversion is made for
+        bool bSince = true; // the mode -2 rule applies (not to a dated list's children)
+        QByteArray yDt; // the page data the task converts (set by Make)
+    };
+    // Called on the walk's thread for a planned page: the conversion made ready for a
+    // worker with the scratch folder sWkFd, or an empty task when the page needs none.
+    using Make = std::function<yHtmTask(Page& p, const QString& sWkFd)>;
+
+    // nWorkers threads; scratch folders below sWkRoot.
+    SitePipe(int nWorkers, const QString& sWkRoot, Make make);
+    ~SitePipe();
+    SitePipe(const SitePipe&) = delete;
+    SitePipe& operator=(const SitePipe&) = delete;
+
+    void Plan(qint32 nNo, const QString& sOut, bool bSince) { m_plan.append({nNo, sOut, bSince, {}}); }
+    int Planned() const { return int(m_plan.size()); }
+    // Hands the first planned pages to the workers (Take keeps handing on).
+    void Fill();
+    // The conversion of page nNo for sOut from the data yDt, its pictures moved into
+    // the site now; false when there is none to take: the walk converts the page itself.
+    bool Take(qint32 nNo, const QString& sOut, const QByteArray& yDt, QString& sHd, QString& sBd);
+
+private:
+    struct Job;
+    void Drop(std::deque<std::shared_ptr<Job>>::iterator upTo);
+
+    QThreadPool m_pool;
+    QString m_sWkRoot;
+    Make m_make;
+    QList<Page> m_plan;
+    int m_nNext = 0; // next planned page to hand to a worker
+    int m_nCons = 0; // planned pages before this one the walk has passed
+    int m_nAhead = 0; // most jobs converting or waiting to be taken
+    std::deque<std::shared_ptr<Job>> m_jobs; // in plan order
+    QList<int> m_freeSlots;
+};
