@@ -15,7 +15,6 @@
 #include "mainwin/PageSource.h"
 #include "platform/base/Prompt.h"
 #include "platform/sys/Shell.h"
-#include "platform/text/TxEngine.h"
 #include "publish/books/yEpub.h"
 #include "publish/converter/yHtm.h"
 #include "publish/export/HtmOut.h"
@@ -228,16 +227,11 @@ int runOutput(const QString& kind, const QString& home, const QString& out)
         r.pages = int(QDir(HtmOut::Folder()).entryList({"*.htm"}, QDir::Files).size());
         r.bytes = bytesUnder(HtmOut::Folder());
     } else if (kind == "epub") {
-        ptext::TxEngine eng;
-        yEpub::Host h;
-        h.loadData = [&eng](const QByteArray& d) { return eng.load(d, ptext::FmtDoc); };
-        h.addLinks = [](qint32) {};
-        h.saveXHtm = [&eng](const QString& f, const QString& ttl, bool png) {
-            bool saved = false;
-            yHtm::inst().cOn(0, &eng, gWkFd);
-            yHtm::inst().cSaveHtm(&eng, png, f, QString(), ttl, 2, saved);
-            return saved;
-        };
+        uTxm ed;
+        ed.cOn(nullptr, 2);
+        // The main window's host: each page in an engine of its own.
+        PageSource pages(ed);
+        const yEpub::Host h = pages.EpubHost();
         EpubOpts o;
         o.iRet = 1;
         o.sNam = "bench";

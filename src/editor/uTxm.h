@@ -135,9 +135,11 @@ public:
     // Page data in an engine of its own with the editor's page setup and no view:
     // nothing is laid out on screen and the page in the editor stays as it is.
     std::unique_ptr<ptext::TxEngine> PageEngine(const QByteArray& yDt, bool& bOk) const;
-    // txGetCssBd and SaveHtm(1) of a page in such an engine (the export may change it).
+    // txGetCssBd, SaveHtm(1), SaveXHtm and txAddLnk of a page in such an engine (the
+    // export may change it).
     static void txGetCssBd(ptext::TxEngine& e, const QString& sFL, QString& sCss, QString& sBdy, bool& bOk);
     static bool SaveHtm(ptext::TxEngine& e, const QString& sFL, const QString& sTL);
+    static bool SaveXHtm(ptext::TxEngine& e, const QString& sFL, const QString& sSz, bool bPng);
     // Writes the page to vFL (asks when empty) in the format of its extension;
     // bNoAct: no link rewriting and no question to open the file. vFL returns
     // the path written, and stays as it was when nothing was written.
@@ -151,6 +153,7 @@ public:
     void txViewHtm();
     // Appends a paragraph of links to the page's visible children, each followed by "・".
     void txAddLnk(qint32 nNo);
+    static void txAddLnk(ptext::TxEngine& e, qint32 nNo);
     void GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QString& sBd, bool& bOk);
     // GetHtm made ready on this thread (the head data is asked now) to run on any
     // thread with an engine and a converter of its own; its pictures pass through sWkFd.

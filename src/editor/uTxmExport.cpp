@@ -74,7 +74,12 @@ bool uTxm::SaveXHtm(const QString& sFL, const QString& sSz, bool bPng)
 {
     Busy busy(*this);
     auto c = txCopy();
-    return htmOf(*c, 2, sFL, bPng, sSz, QString());
+    return SaveXHtm(*c, sFL, sSz, bPng);
+}
+
+bool uTxm::SaveXHtm(ptext::TxEngine& e, const QString& sFL, const QString& sSz, bool bPng)
+{
+    return htmOf(e, 2, sFL, bPng, sSz, QString());
 }
 
 void uTxm::txGetCssBd(const QString& sFL, QString& sCss, QString& sBdy, bool& bOk)
@@ -315,13 +320,14 @@ void uTxm::jbExport(const QVariant& vArg, bool&)
 
 void uTxm::jbViewHtm(const QVariant&, bool&) { txViewHtm(); }
 
-void uTxm::txAddLnk(qint32 nNo)
+void uTxm::txAddLnk(qint32 nNo) { txAddLnk(*m_eng, nNo); }
+
+void uTxm::txAddLnk(ptext::TxEngine& e, qint32 nNo)
 {
     const zAry a = zSvr::inst().R_Ary(
         QStringLiteral("Select szDoc, noLfC, boLnk From tbTree Where noLfP = ? And boHide = 0 Order By inSrt"), {nNo});
     if (a.isEmpty())
         return;
-    ptext::TxEngine& e = *m_eng;
     auto toEnd = [&e] { e.setSelection(e.textLength(), 0); };
     toEnd();
     e.setSelText(QStringLiteral("\n"));

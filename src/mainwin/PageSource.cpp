@@ -38,3 +38,21 @@ HtmOut::Host PageSource::HtmOutHost(std::function<void(const QString&)> msg)
     h.showMsg = std::move(msg);
     return h;
 }
+
+yEpub::Host PageSource::EpubHost()
+{
+    yEpub::Host h;
+    h.loadData = [this](const QByteArray& yDt) {
+        bool ok = false;
+        m_eng = m_ed.PageEngine(yDt, ok);
+        return ok;
+    };
+    h.addLinks = [this](qint32 nPg) {
+        if (m_eng)
+            uTxm::txAddLnk(*m_eng, nPg);
+    };
+    h.saveXHtm = [this](const QString& sFL, const QString& sTtl, bool bPng) {
+        return m_eng && uTxm::SaveXHtm(*m_eng, sFL, sTtl, bPng);
+    };
+    return h;
+}

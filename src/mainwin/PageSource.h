@@ -1,7 +1,8 @@
 #pragma once
-// Pages for the outputs that convert many pages (the static export): each page
-// is read from the database into an engine of its own, without a view, so no
-// page is laid out on screen and the editor keeps the page it holds.
+// Pages for the outputs that convert many pages (the static export, the book):
+// each page is read into an engine of its own, without a view, so no page is
+// laid out on screen and the editor keeps the page it holds.
+#include "publish/books/yEpub.h"
 #include "publish/export/HtmOut.h"
 
 #include <QString>
@@ -27,6 +28,8 @@ public:
 
     // The static export's host over these pages; msg shows a line in the status bar.
     HtmOut::Host HtmOutHost(std::function<void(const QString&)> msg);
+    // The book's host over these pages.
+    yEpub::Host EpubHost();
 
 private:
     uTxm& m_ed;

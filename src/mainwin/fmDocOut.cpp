@@ -114,16 +114,9 @@ void fmDoc::EpubOut()
     PageBack back(*this);
     m_tree->trSort();
     Frmt::GtHome(false);
-    yEpub::Host h;
-    h.loadData = [this](const QByteArray& yDt) {
-        bool ok = false;
-        m_txm->SetData(yDt, ok, true);
-        return ok;
-    };
-    h.addLinks = [this](qint32 nPg) { m_txm->txAddLnk(nPg); };
-    h.saveXHtm = [this](const QString& sFL, const QString& sTtl, bool bPng) {
-        return m_txm->SaveXHtm(sFL, sTtl, bPng);
-    };
+    // Each page is converted in an engine of its own: the editor keeps the page it holds.
+    PageSource pages(*m_txm);
+    const yEpub::Host h = pages.EpubHost();
     int iRet = 0;
     yEpub(h).Publish(back.no(), iRet);
     if (iRet != 0)
