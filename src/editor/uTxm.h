@@ -140,6 +140,9 @@ public:
     static void txGetCssBd(ptext::TxEngine& e, const QString& sFL, QString& sCss, QString& sBdy, bool& bOk);
     static bool SaveHtm(ptext::TxEngine& e, const QString& sFL, const QString& sTL);
     static bool SaveXHtm(ptext::TxEngine& e, const QString& sFL, const QString& sSz, bool bPng);
+    // txGetCssBd of page data made ready on this thread to run on any thread with an
+    // engine and a converter of its own.
+    yHtmTask CssBdTask(const QByteArray& yDt, const QString& sFL) const;
     // Writes the page to vFL (asks when empty) in the format of its extension;
     // bNoAct: no link rewriting and no question to open the file. vFL returns
     // the path written, and stays as it was when nothing was written.
@@ -480,6 +483,8 @@ private:
     static void txDelEmpFld(ptext::TxEngine& e);
     // Page data to site HTML in an engine of its own (no view) by the converter h;
     // ask runs once the data has loaded (the head data of the page).
+    // Page data into an engine with the page setup pg; empty data is an empty page.
+    static bool loadData(ptext::TxEngine& e, const ptext::TxPage& pg, const QByteArray& yDt);
     static bool cnvData(yHtm& h, const ptext::TxPage& pg, int iTy, const QByteArray& yDt, const QString& sWkFd,
                         const QString& sFL, QString& sHd, QString& sBd, const std::function<void()>& ask);
     void txWordCopy(ptext::TxEngine& e);

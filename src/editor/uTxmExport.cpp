@@ -103,10 +103,30 @@ bool uTxm::SaveHtm(ptext::TxEngine& e, const QString& sFL, const QString& sTL)
 std::unique_ptr<ptext::TxEngine> uTxm::PageEngine(const QByteArray& yDt, bool& bOk) const
 {
     auto e = std::make_unique<ptext::TxEngine>();
-    e->setPage(m_eng->page());
-    // Empty page data is an empty page, as when the editor loads it.
-    bOk = yDt.isEmpty() || e->load(yDt, ptext::FmtDoc);
+    bOk = loadData(*e, m_eng->page(), yDt);
     return e;
+}
+
+// Empty page data is an empty page, as when the editor loads it.
+bool uTxm::loadData(ptext::TxEngine& e, const ptext::TxPage& pg, const QByteArray& yDt)
+{
+    e.setPage(pg);
+    return yDt.isEmpty() || e.load(yDt, ptext::FmtDoc);
+}
+
+yHtmTask uTxm::CssBdTask(const QByteArray& yDt, const QString& sFL) const
+{
+    yHtmTask t;
+    t.conv = std::make_shared<yHtm>(yHtm::inst());
+    t.conv->bOnWorker = true;
+    t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL](QString& sCss, QString& sBd) {
+        ptext::TxEngine e;
+        bool ok = loadData(e, pg, yDt);
+        if (ok)
+            conv->cGetHtm(&e, sFL, txGetTips(e), sCss, sBd, ok);
+        return ok;
+    };
+    return t;
 }
 
 bool uTxm::htmOf(ptext::TxEngine& e, int iJb, const QString& sFL, bool bPng, const QString& sTL, const QString& sTp)

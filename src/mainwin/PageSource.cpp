@@ -8,20 +8,30 @@ PageSource::PageSource(uTxm& ed) : m_ed(ed) { }
 
 PageSource::~PageSource() = default;
 
+namespace {
+bool readPage(qint32 nPg, QByteArray& yDt, QString& sTitle)
+{
+    QVariant doc, title;
+    if (!zSvr::inst().R_PAryB(QStringLiteral("Select obDoc, szDoc From msDoc Where noDoc = ?"), {nPg}, doc, title))
+        return false;
+    yDt = doc.toByteArray();
+    sTitle = title.toString();
+    return true;
+}
+} // namespace
+
 bool PageSource::Load(qint32 nPg)
 {
     m_eng.reset();
     m_title.clear();
-    QVariant doc, title;
-    if (!zSvr::inst().R_PAryB(QStringLiteral("Select obDoc, szDoc From msDoc Where noDoc = ?"), {nPg}, doc, title))
+    QByteArray yDt;
+    if (!readPage(nPg, yDt, m_title))
         return false;
     bool ok = false;
-    auto eng = m_ed.PageEngine(doc.toByteArray(), ok);
-    if (!ok)
-        return false;
-    m_eng = std::move(eng);
-    m_title = title.toString();
-    return true;
+    auto eng = m_ed.PageEngine(yDt, ok);
+    if (ok)
+        m_eng = std::move(eng);
+    return ok;
 }
 
 HtmOut::Host PageSource::HtmOutHost(std::function<void(const QString&)> msg)
@@ -36,6 +46,11 @@ HtmOut::Host PageSource::HtmOutHost(std::function<void(const QString&)> msg)
     };
     h.saveHtm = [this](const QString& sFL) { return m_eng && uTxm::SaveHtm(*m_eng, sFL, m_title); };
     h.showMsg = std::move(msg);
+    h.cssBdTask = [this](qint32 nPg, const QString& sFL) {
+        QByteArray yDt;
+        QString sTitle;
+        return readPage(nPg, yDt, sTitle) ? m_ed.CssBdTask(yDt, sFL) : yHtmTask();
+    };
     return h;
 }
 

@@ -79,7 +79,7 @@ class TestSiteBuild : public QObject {
     uTxm* m_ed = nullptr;
     qint32 m_cur = 0;
     QString m_selP = "1001", m_selC = "1002";
-    int m_workers = SiteBuild::DefaultWorkers();
+    int m_workers = PagePipe::DefaultWorkers();
 
     SiteBuild::Host host()
     {
@@ -746,7 +746,7 @@ private slots:
                          qPrintable(QString("%1 workers: %2").arg(workers).arg(it.key())));
             QVERIFY2(QDir(gWkFd).entryList({"pipe*"}, QDir::Dirs).isEmpty(), "scratch folders left behind");
         }
-        m_workers = SiteBuild::DefaultWorkers();
+        m_workers = PagePipe::DefaultWorkers();
     }
 
     // A run stopped between two pages (as a kill would): every page is whole, old
@@ -794,7 +794,7 @@ private slots:
         QVERIFY(QDir(gWkFd).entryList({"pipe*"}, QDir::Dirs).isEmpty());
         exe("Delete From tbTree Where noLfC >= 1600");
         exe("Delete From msDoc Where noDoc >= 1600");
-        m_workers = SiteBuild::DefaultWorkers();
+        m_workers = PagePipe::DefaultWorkers();
     }
 
     void hostileSite()

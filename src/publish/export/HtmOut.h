@@ -7,10 +7,13 @@
 //
 // The pages are converted by the editor of the main window; the host lends the
 // export what it needs of it through HtmOut::Host.
+#include "publish/converter/PagePipe.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // Choices of the output settings dialog.
 struct HtmOpts {
@@ -35,6 +38,9 @@ public:
         std::function<bool(const QString& sFL)> saveHtm;
         // A line in the status bar.
         std::function<void(const QString& sMsg)> showMsg;
+        // getCssBd of page nPg made ready here (its data read now) to run on a worker
+        // thread with a converter of its own. Without it every page is converted here.
+        std::function<yHtmTask(qint32 nPg, const QString& sFL)> cssBdTask;
     };
 
     explicit HtmOut(Host host);
@@ -80,6 +86,8 @@ public:
     QString sTopCap; // its caption
     QString sMenu; // the run's menu, one line per entry
     QString sFrame; // the run's page frame
+    // Threads that convert the tree-menu pages ahead of the walk (with Host::cssBdTask); 0: none.
+    int nWorkers = PagePipe::DefaultWorkers();
 
 private:
     struct Row {
@@ -105,6 +113,9 @@ private:
     void TrMnItem(int iLv, qint32 nPar, const Row& r, const QString& sId, bool bChild, QSet<qint32>& path);
     void TrMnList(int iLv, qint32 nPg, const QString& sId, int iCod, QSet<qint32>& path);
     bool TrMnPage(qint32 nPar, const Row& r, const QString& sId, const QString& sTrail, QSet<qint32>& path);
+    // The pages TrMnPage will convert, in its order, for the pipe.
+    void TrMnPlan(qint32 nPar, const Row& r, QSet<qint32>& path);
+    bool PageCssBd(const Row& r, const QString& sFL, QString& sCss, QString& sBd);
     QString PageFrame(bool bIcon, bool bFix) const;
 
     // Frame set.
@@ -113,4 +124,5 @@ private:
 
     Host m_host;
     bool m_bIcon = false;
+    std::unique_ptr<PagePipe> m_pipe; // conversions ahead of the tree-menu walk
 };

@@ -4,6 +4,7 @@
 #include "publish/export/HtmOut.h"
 #include "platform/base/Esc.h"
 
+#include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "publish/converter/MenuScript.h"
 #include "publish/converter/yHtm.h"
@@ -141,13 +142,41 @@ bool HtmOut::HtmTree(bool bIcon, bool bFix)
     if (!WriteFile(TreeFile(), TreeScript()))
         return Fail(sFd + "/" + TreeFile() + " を書き込めません｡");
     sFrame = PageFrame(bIcon, bFix);
+    if (nWorkers > 0 && m_host.cssBdTask) {
+        m_pipe = std::make_unique<PagePipe>(
+            nWorkers, gWkFd, [this](PagePipe::Page& p, const QString&) { return m_host.cssBdTask(p.nNo, p.sOut); });
+        for (const Row& r : top)
+            TrMnPlan(0, r, path);
+        m_pipe->Fill();
+    }
     sId = "0";
+    bool ok = true;
     for (const Row& r : top) {
         NxtMnId(sId, 1);
-        if (!TrMnPage(0, r, sId, QString(), path))
-            return false;
+        if (!(ok = TrMnPage(0, r, sId, QString(), path)))
+            break;
     }
-    return true;
+    // Conversions the walk did not take (a page the user kept) are given up.
+    m_pipe.reset();
+    return ok;
+}
+
+void HtmOut::TrMnPlan(qint32 nPar, const Row& r, QSet<qint32>& path)
+{
+    m_pipe->Plan(r.nPg, sFd + "/" + FileOf(nPar, r.nPg, r.iLnk), true);
+    if (path.contains(r.nPg))
+        return;
+    path.insert(r.nPg);
+    for (const Row& c : Children(r.nPg, r.iCod))
+        TrMnPlan(r.nPg, c, path);
+    path.remove(r.nPg);
+}
+
+bool HtmOut::PageCssBd(const Row& r, const QString& sFL, QString& sCss, QString& sBd)
+{
+    if (m_pipe && m_pipe->Take(r.nPg, sFL, nullptr, sCss, sBd))
+        return true;
+    return m_host.loadPage(r.nPg, r.sCap) && m_host.getCssBd(sFL, sCss, sBd);
 }
 
 // The markers are filled in one pass over the frame: a page text or caption that
@@ -176,7 +205,7 @@ bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, const QStri
     const QString sMn = MenuCall(sId, sTrail, r.sCap);
     const QString sTitle = r.nPg == nTop ? r.sCap : sTopCap + " | " + r.sCap;
     QString sCss, sBd;
-    if (!m_host.loadPage(r.nPg, r.sCap) || !m_host.getCssBd(sFd + "/" + sFile, sCss, sBd)) {
+    if (!PageCssBd(r, sFd + "/" + sFile, sCss, sBd)) {
         Msg(r.sCap + " : HTM出力できませんでした");
         return true;
     }

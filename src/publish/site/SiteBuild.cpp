@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 const QChar CR('\r');
@@ -367,8 +366,6 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
     m_path.remove(nP);
 }
 
-int SiteBuild::DefaultWorkers() { return qMax(1, QThread::idealThreadCount() - 1); }
-
 // The walk runs once without writing to plan the pages it will convert; workers
 // then convert them ahead of the writing walk.
 void SiteBuild::StartPipe(const QString& sTopTpl)
@@ -377,8 +374,8 @@ void SiteBuild::StartPipe(const QString& sTopTpl)
     m_made.clear();
     if (nWorkers <= 0 || !m_host.GetHtmTask || iSiteMd == -3)
         return;
-    m_pipe = std::make_unique<SitePipe>(nWorkers, gWkFd,
-                                        [this](SitePipe::Page& p, const QString& sWk) { return MakeTask(p, sWk); });
+    m_pipe = std::make_unique<PagePipe>(nWorkers, gWkFd,
+                                        [this](PagePipe::Page& p, const QString& sWk) { return MakeTask(p, sWk); });
     m_bPlan = true;
     m_path.clear();
     SiteTree(0, QString(), sTopTpl, QString());
@@ -400,14 +397,14 @@ void SiteBuild::PlanPage(qint32 nNo, QString sOut, int iLnk)
                      false);
 }
 
-yHtmTask SiteBuild::MakeTask(SitePipe::Page& p, const QString& sWkFd)
+yHtmTask SiteBuild::MakeTask(PagePipe::Page& p, const QString& sWkFd)
 {
     const QVariantList r =
         zSvr::inst().R_Row("Select obDoc, dyUdt, dyHtm, txHd, txBd, noDoc From msDoc Where noDoc = ?", {p.nNo});
     if (r.size() < 6 || !r.value(5).isValid())
         return {};
     bool bChanged = false;
-    if (Current(r.value(1), r.value(2), r.value(3).toString(), r.value(4).toString(), p.bSince, bChanged))
+    if (Current(r.value(1), r.value(2), r.value(3).toString(), r.value(4).toString(), p.bRule, bChanged))
         return {};
     // A second placement takes what the first stored, unless the mode -2 rule
     // converts it again.

@@ -9,7 +9,7 @@
 // last published, -2 those changed since dySince, -3 the current page written
 // over the template preview "tpl_wrk.htm".
 #include "publish/site/SiteNav.h"
-#include "publish/site/SitePipe.h"
+#include "publish/converter/PagePipe.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -55,8 +55,7 @@ public:
     QDateTime dySince; // the date of mode -2
     bool bShow = true; // show the result in the browser
     // Threads that convert pages ahead of the walk (with Host::GetHtmTask); 0: none.
-    int nWorkers = DefaultWorkers();
-    static int DefaultWorkers();
+    int nWorkers = PagePipe::DefaultWorkers();
 
     // --- after a run (tests and the benchmark read these) ---
     QStringList aWritten; // paths written by the run, in order
@@ -124,7 +123,7 @@ private:
                  bool& bChanged) const;
     // The walk without writing: the pages it will convert, in its order, for the pipe.
     void PlanPage(qint32 nNo, QString sOut, int iLnk);
-    yHtmTask MakeTask(SitePipe::Page& p, const QString& sWkFd);
+    yHtmTask MakeTask(PagePipe::Page& p, const QString& sWkFd);
     void StartPipe(const QString& sTopTpl);
     bool Write(const QString& sPath, const QString& sTx);
     void Breathe();
@@ -137,7 +136,7 @@ private:
     QSet<qint64> m_path; // pages on the way down (link placements can form cycles)
     QHash<QByteArray, QString> m_side; // side menus of the run by their entries, and their files
     qint32 m_nSelNo = 0; // the selected node's page
-    std::unique_ptr<SitePipe> m_pipe; // conversions ahead of the walk
+    std::unique_ptr<PagePipe> m_pipe; // conversions ahead of the walk
     bool m_bPlan = false; // the walk only plans
     bool m_bStop = false; // the walk ends before its next page
     QSet<qint32> m_made; // pages handed to a worker in this run

@@ -166,7 +166,7 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
     // its stored text and its old file.
     QString sHd, sBd;
     const QByteArray yDt = r.value(1).toByteArray();
-    bool bConv = m_pipe && m_pipe->Take(nNo, sOut, yDt, sHd, sBd);
+    bool bConv = m_pipe && m_pipe->Take(nNo, sOut, &yDt, sHd, sBd);
     if (!bConv)
         bConv = m_host.GetHtm && m_host.GetHtm(yDt, sOut, sHd, sBd);
     if (!bConv || sBd.isEmpty()) {

@@ -1,11 +1,12 @@
-#include "publish/site/SitePipe.h"
+#include "publish/converter/PagePipe.h"
 
 #include "platform/base/Codec.h"
 
 #include <QDir>
+#include <QThread>
 #include <future>
 
-struct SitePipe::Job {
+struct PagePipe::Job {
     int iPlan = 0;
     int iSlot = 0;
     yHtmTask task;
@@ -15,7 +16,7 @@ struct SitePipe::Job {
     std::future<void> ready;
 };
 
-SitePipe::SitePipe(int nWorkers, const QString& sWkRoot, Make make) : m_sWkRoot(sWkRoot), m_make(std::move(make))
+PagePipe::PagePipe(int nWorkers, const QString& sWkRoot, Make make) : m_sWkRoot(sWkRoot), m_make(std::move(make))
 {
     m_pool.setMaxThreadCount(qMax(1, nWorkers));
     // Enough pages ahead to keep every worker busy while the walk writes.
@@ -24,7 +25,7 @@ SitePipe::SitePipe(int nWorkers, const QString& sWkRoot, Make make) : m_sWkRoot(
         m_freeSlots << i;
 }
 
-SitePipe::~SitePipe()
+PagePipe::~PagePipe()
 {
     m_pool.waitForDone();
     m_jobs.clear();
@@ -32,7 +33,7 @@ SitePipe::~SitePipe()
         QDir(m_sWkRoot + QString("pipe%1").arg(i)).removeRecursively();
 }
 
-void SitePipe::Fill()
+void PagePipe::Fill()
 {
     while (m_nNext < m_plan.size() && !m_freeSlots.isEmpty()) {
         const int iPlan = m_nNext++;
@@ -60,7 +61,7 @@ void SitePipe::Fill()
 
 // Jobs of pages the walk has passed without taking them (their stored HTML was
 // current by then, or the placement was not written after all).
-void SitePipe::Drop(std::deque<std::shared_ptr<Job>>::iterator upTo)
+void PagePipe::Drop(std::deque<std::shared_ptr<Job>>::iterator upTo)
 {
     for (auto it = m_jobs.begin(); it != upTo; ++it) {
         (*it)->ready.wait();
@@ -69,7 +70,7 @@ void SitePipe::Drop(std::deque<std::shared_ptr<Job>>::iterator upTo)
     m_jobs.erase(m_jobs.begin(), upTo);
 }
 
-bool SitePipe::Take(qint32 nNo, const QString& sOut, const QByteArray& yDt, QString& sHd, QString& sBd)
+bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QString& sHd, QString& sBd)
 {
     // The walk reaches its planned pages in order, passing over some (their stored
     // HTML was current by then); a page it converts that was not planned is rare.
@@ -94,7 +95,7 @@ bool SitePipe::Take(qint32 nNo, const QString& sOut, const QByteArray& yDt, QStr
     m_freeSlots << job->iSlot;
     // A page that needs the walk's thread (it links local files), a failed conversion
     // (tried again there) or data changed since the job began: the walk converts it.
-    const bool bUse = job->bOk && !job->task.conv->bMainOnly && m_plan[i].yDt == yDt;
+    const bool bUse = job->bOk && !job->task.conv->bMainOnly && (!yDt || m_plan[i].yDt == *yDt);
     if (bUse) {
         job->task.conv->PicApply();
         sHd = job->sHd;
@@ -103,3 +104,5 @@ bool SitePipe::Take(qint32 nNo, const QString& sOut, const QByteArray& yDt, QStr
     Fill();
     return bUse;
 }
+
+int PagePipe::DefaultWorkers() { return qMax(1, QThread::idealThreadCount() - 1); }

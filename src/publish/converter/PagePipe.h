@@ -1,10 +1,11 @@
 #pragma once
-// Page conversions run ahead of the site build's walk on worker threads. The walk
-// plans its pages first (in the order it will write them); the pipe keeps a
-// bounded number of them converting, each task with an engine, a converter copy
-// and a scratch folder of its own, and hands each result back when the walk
-// reaches its page. Everything that reads or writes the database, the window or
-// the site's files stays on the walk's thread, in the walk's order.
+// Page conversions run ahead of an output's page walk (the site build, the static
+// export) on worker threads. The walk plans its pages first (in the order it will
+// write them); the pipe keeps a bounded number of them converting, each task with
+// an engine, a converter copy and a scratch folder of its own, and hands each
+// result back when the walk reaches its page. Everything that reads or writes the
+// database, the window or the output's files stays on the walk's thread, in the
+// walk's order.
 #include "publish/converter/yHtm.h"
 
 #include <QByteArray>
@@ -15,12 +16,12 @@
 #include <functional>
 #include <memory>
 
-class SitePipe {
+class PagePipe {
 public:
     struct Page {
         qint32 nNo = 0;
         QString sOut; // the page file the conversion is made for
-        bool bSince = true; // the mode -2 rule applies (not to a dated list's children)
+        bool bRule = true; // the walk's own mark for Make (the site build: its mode -2 rule applies)
         QByteArray yDt; // the page data the task converts (set by Make)
     };
     // Called on the walk's thread for a planned page: the conversion made ready for a
@@ -28,18 +29,21 @@ public:
     using Make = std::function<yHtmTask(Page& p, const QString& sWkFd)>;
 
     // nWorkers threads; scratch folders below sWkRoot.
-    SitePipe(int nWorkers, const QString& sWkRoot, Make make);
-    ~SitePipe();
-    SitePipe(const SitePipe&) = delete;
-    SitePipe& operator=(const SitePipe&) = delete;
+    PagePipe(int nWorkers, const QString& sWkRoot, Make make);
+    ~PagePipe();
+    PagePipe(const PagePipe&) = delete;
+    PagePipe& operator=(const PagePipe&) = delete;
 
-    void Plan(qint32 nNo, const QString& sOut, bool bSince) { m_plan.append({nNo, sOut, bSince, {}}); }
+    void Plan(qint32 nNo, const QString& sOut, bool bRule) { m_plan.append({nNo, sOut, bRule, {}}); }
     int Planned() const { return int(m_plan.size()); }
     // Hands the first planned pages to the workers (Take keeps handing on).
     void Fill();
-    // The conversion of page nNo for sOut from the data yDt, its pictures moved into
-    // the site now; false when there is none to take: the walk converts the page itself.
-    bool Take(qint32 nNo, const QString& sOut, const QByteArray& yDt, QString& sHd, QString& sBd);
+    // The conversion of page nNo for sOut (from the data *yDt, when given), its
+    // pictures moved into place now; false when there is none to take: the walk
+    // converts the page itself.
+    bool Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QString& sHd, QString& sBd);
+    // Worker threads an output uses by default: one fewer than the machine's cores.
+    static int DefaultWorkers();
 
 private:
     struct Job;
