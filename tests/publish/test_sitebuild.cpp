@@ -780,8 +780,16 @@ private slots:
                 const bool now = after.value(page) != before.value(page);
                 any = any || now;
                 rewritten += now ? 1 : 0;
-                QCOMPARE(after.value(pic) != before.value(pic), now);
-                QCOMPARE(QString::fromUtf8(after.value(page)).contains("改 " + QString::number(no)), now);
+                const QString text = QString::fromUtf8(after.value(page));
+                QCOMPARE(text.contains("改 " + QString::number(no)), now);
+                // A written page shows the new picture (a second placement shows the
+                // one its first placement's conversion made); any other keeps its own.
+                static const QRegularExpression reImg("src=\"(Images/[^\"]+)\"");
+                const QString shown = "pub/" + reImg.match(text).captured(1);
+                if (now)
+                    QVERIFY2(after.value(shown) != before.value(shown), qPrintable(shown));
+                else
+                    QCOMPARE(after.value(pic), before.value(pic));
                 const QString key = par + "_" + QString::number(no);
                 QCOMPARE(pubDates().value(key) > stamps.value(key), now);
             }
