@@ -5,10 +5,12 @@
 #include "platform/text/TxDocx.h"
 #include "platform/text/TxZip.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTextTable>
+#include <QThreadPool>
 #include <QTest>
 
 using namespace ptext;
@@ -118,6 +120,58 @@ private slots:
         }
         QCOMPARE(second.size(), first.size());
         QVERIFY(second == first);
+    }
+
+    // Pages are read on worker threads too, an engine to a thread: documents
+    // read there at the same time come out as the window thread reads them, and
+    // the document a load replaces goes at once, as a worker runs no event loop
+    void readsOnWorkerThreads()
+    {
+        QList<QByteArray> docs;
+        for (const char* kind : {"features", "long", "text"}) {
+            TxEngine src;
+            if (kind == QByteArray("features"))
+                txfixture::buildFeatures(src, m_dir.path());
+            else if (kind == QByteArray("long"))
+                txfixture::buildLong(src, m_dir.path(), 20, true);
+            else
+                src.setSelText(QString::fromUtf8("日本語の文章😀\n二行目"));
+            docs << src.save(FmtDoc);
+        }
+        QList<QByteArray> saved;
+        QStringList described;
+        for (const QByteArray& d : docs) {
+            TxEngine e;
+            QVERIFY(e.load(d, FmtDoc));
+            saved << e.save(FmtDoc);
+            described << describe(e);
+        }
+        struct Result {
+            bool loaded = false, oldGone = false;
+            QByteArray saved;
+            QString described;
+        };
+        QList<Result> results(docs.size() * 4);
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        for (qsizetype i = 0; i < results.size(); ++i)
+            pool.start([&, i] {
+                Result& r = results[i];
+                TxEngine e;
+                const QPointer<QTextDocument> old = e.document();
+                r.loaded = e.load(docs[i % docs.size()], FmtDoc);
+                r.oldGone = old.isNull();
+                r.saved = e.save(FmtDoc);
+                r.described = describe(e);
+            });
+        pool.waitForDone();
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const Result& r = results[i];
+            QVERIFY(r.loaded);
+            QVERIFY(r.oldGone);
+            QCOMPARE(r.described, described[i % docs.size()]);
+            QVERIFY(r.saved == saved[i % docs.size()]);
+        }
     }
 
     // One save asks for the document data twice (Word copy, then row): an

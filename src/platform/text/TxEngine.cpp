@@ -119,7 +119,9 @@ TxEngine::TxEngine(QObject* parent) : QObject(parent)
 {
     connect(this, &TxEngine::changed, this, &TxEngine::touch);
     resetDocument();
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    // the clipboard belongs to the window thread: an engine that reads pages on
+    // a worker neither makes it nor listens to it
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && onWindowThread())
         connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_clipboardHasContent = -1; });
 }
 
@@ -127,16 +129,16 @@ TxEngine::~TxEngine() { qDeleteAll(m_hf); }
 
 // The stored documents name the fonts of the original platform; they keep those
 // names and show in the installed IPA fonts.
+// Once per process, whichever thread makes the first engine.
 static void substituteFonts()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐゴシック"), {"IPAPGothic", "IPAGothic"});
-    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), {"IPAGothic"});
-    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐ明朝"), {"IPAPMincho", "IPAMincho"});
-    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ 明朝"), {"IPAMincho"});
+    [[maybe_unused]] static const bool done = [] {
+        QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐゴシック"), {"IPAPGothic", "IPAGothic"});
+        QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), {"IPAGothic"});
+        QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐ明朝"), {"IPAPMincho", "IPAMincho"});
+        QFont::insertSubstitutions(QString::fromUtf8("ＭＳ 明朝"), {"IPAMincho"});
+        return true;
+    }();
 }
 
 void TxEngine::setupDocument(QTextDocument* d)
@@ -149,10 +151,25 @@ void TxEngine::setupDocument(QTextDocument* d)
     d->setDefaultFont(f);
 }
 
+bool TxEngine::onWindowThread() const
+{
+    return QCoreApplication::instance() && thread() == QCoreApplication::instance()->thread();
+}
+
+// A view may still show a replaced document until it follows the change, so on
+// the window thread it goes once the events are through; a worker has no view
+// and often no event loop to run a later delete.
+void TxEngine::dispose(QTextDocument* d) const
+{
+    if (onWindowThread())
+        d->deleteLater();
+    else
+        delete d;
+}
+
 void TxEngine::attachDocument(QTextDocument* d)
 {
-    if (m_doc && m_doc->parent() == this)
-        m_doc->deleteLater();
+    QTextDocument* old = m_doc && m_doc->parent() == this ? m_doc : nullptr;
     m_doc = d;
     touch();
     d->setParent(this);
@@ -166,7 +183,9 @@ void TxEngine::attachDocument(QTextDocument* d)
     m_curField = 0;
     m_curObject = 0;
     m_pageCountCache = -1;
-    m_paged.reset();
+    m_paged.reset(); // it reads the old document: gone before that is
+    if (old)
+        dispose(old);
 }
 
 void TxEngine::resetDocument()
@@ -183,7 +202,7 @@ void TxEngine::resetDocument()
 void TxEngine::dropHeaderFooters()
 {
     for (QTextDocument* d : std::as_const(m_hf))
-        d->deleteLater();
+        dispose(d);
     m_hf.clear();
     m_activeHf = 0;
 }
@@ -1467,7 +1486,7 @@ void TxEngine::setHeaderFooterDoc(int kind, QTextDocument* d)
     if (QTextDocument* old = m_hf.take(kind)) {
         if (m_activeHf == kind)
             activateHeaderFooter(0);
-        old->deleteLater(); // a view may still show it until it follows the change
+        dispose(old);
     }
     if (!d)
         return;

@@ -357,6 +357,8 @@ private:
     bool replaceWith(TxEngine& other, bool atSelection);
     void copyStateFrom(TxEngine& other);
     void attachDocument(QTextDocument* d);
+    bool onWindowThread() const;
+    void dispose(QTextDocument* d) const;
     void dropHeaderFooters();
     void onContentsChange(int pos, int removed, int added);
     void dropDerived(); // what was worked out from the document: data, pages
