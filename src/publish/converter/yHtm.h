@@ -147,6 +147,7 @@ public:
     static void SpltBkP(QString& sP);
     // Next live record after nPos with tag sNm (any when empty); -1 when none.
     void FndTag(int& nPos, const QString& sNm, int iStp = 1) const;
+    void FndTag(int& nPos, QLatin1String sNm, int iStp = 1) const;
     void SetLvl();
     void PutBody(QString& sBdX);
     static void DelSpnX(QString& sBdX);

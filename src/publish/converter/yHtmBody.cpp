@@ -3,6 +3,8 @@
 // needs it.
 #include "publish/converter/yHtm.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QString CRLF = "\r\n";
@@ -58,23 +60,23 @@ void yHtm::PutBody(QString& sBdX)
         const TagRec& r = aTag[i];
         if (r.iDel != 0)
             continue;
-        if (r.sTag == "###") {
+        if (r.sTag == "###"_L1) {
             PutFrm(sBdX, r);
             continue;
         }
         QString sT = r.sTxt;
         QString sN = r.sTag;
         sN.remove('/');
-        if (iDtd == 4 && sN == "span")
+        if (iDtd == 4 && sN == "span"_L1)
             sSpCls = r.iKnd == 1 ? r.sCls : QString();
 
-        if (sN == "col") {
+        if (sN == "col"_L1) {
             QString a = r.sAtr;
             if (a.endsWith('/'))
                 a.chop(1);
             sT = "<col " + a + ">";
-        } else if (sN == "img" || r.iKnd == 1) {
-            if (sN != "img")
+        } else if (sN == "img"_L1 || r.iKnd == 1) {
+            if (sN != "img"_L1)
                 sStk += "." + sN;
             sT = "<" + sN + " " + r.sAtr;
             if (!r.sCls.isEmpty())
@@ -85,7 +87,7 @@ void yHtm::PutBody(QString& sBdX)
             CloseTo(sStk, sN, sBdX);
         }
 
-        const bool bPic = iDtd == 4 && sN == "img";
+        const bool bPic = iDtd == 4 && sN == "img"_L1;
         if (bPic) {
             if (!sSpCls.isEmpty()) {
                 newLine(sBdX, r.iLvl);
@@ -109,7 +111,7 @@ void yHtm::PutBody(QString& sBdX)
                 newLine(sBdX, r.iLvl);
                 sBdX += "<span class=\"" + sSpCls + "\">";
             }
-        } else if (sN == "table" && r.iKnd == 1 && !r.sTxt.isEmpty() && !r.sTxt.startsWith('<')) {
+        } else if (sN == "table"_L1 && r.iKnd == 1 && !r.sTxt.isEmpty() && !r.sTxt.startsWith('<')) {
             // The width list that the table pass left on the record; a table that
             // pass did not reach keeps its tag text and gets no column group.
             sBdX += CRLF + MakeColG(r.sTxt);
@@ -166,7 +168,7 @@ void yHtm::DelSpnX(QString& sBdX)
             ln[k].clear();
             ln[k + 1].clear();
             ln[k + 2].clear();
-        } else if (a == "<br>") {
+        } else if (a == "<br>"_L1) {
             ln[k].clear();
             ln[k + 2].clear();
         }

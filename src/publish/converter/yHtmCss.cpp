@@ -9,6 +9,8 @@
 #include <cmath>
 #include <stdexcept>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QChar CR('\r');
@@ -117,7 +119,7 @@ void yHtm::AddCss(QString& sCss, const QString& sAdd)
         // A plain substring test: a list naming "background-color" counts as
         // already naming "color".
         const QString nm = it.left(c).toLower();
-        if (nm == "line-height" || sCss.contains(nm, CI))
+        if (nm == "line-height"_L1 || sCss.contains(nm, CI))
             continue;
         sCss += it + ";";
     }
@@ -152,7 +154,7 @@ void yHtm::DelCss(QString& sCss, const QString& sDel)
     QString w = ";" + QString(sCss).replace("; ", ";");
     for (const QString& it0 : sDel.split(';')) {
         const QString it = TrimB(it0) + ";";
-        if (it == ";")
+        if (it == ";"_L1)
             continue;
         w.replace(";" + it, ";");
     }

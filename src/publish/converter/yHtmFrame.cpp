@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QChar CR('\r');
@@ -58,7 +60,7 @@ void yHtm::CnvFrm(QString& sBdX, const QString& sFL)
             QString sTx;
             for (; i < ln.size(); ++i) {
                 const QString l = TrimB(ln[i]);
-                if (l == "</div>")
+                if (l == "</div>"_L1)
                     break;
                 if (l.startsWith("</") && !l.startsWith("</p") && !l.startsWith("</span") && !l.startsWith("</a")) {
                     --i;
@@ -148,7 +150,7 @@ void yHtm::CnvFrmX(QString& s)
                 c = int(s.size());
             QString sRep;
             const QString sBlk = s.mid(d, c - d);
-            if (QString(sMk) == "[Iframe:" && sBlk.contains(sMapPg, CI)) {
+            if (QString(sMk) == "[Iframe:"_L1 && sBlk.contains(sMapPg, CI)) {
                 QString b = sBlk;
                 T_Ent(b);
                 const int m = int(b.indexOf(sMapPg, 0, CI));

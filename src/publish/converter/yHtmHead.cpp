@@ -2,6 +2,8 @@
 #include "publish/converter/yHtm.h"
 #include "platform/base/Esc.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 // The head templates write a double quote as ' and a line break as ~.
 QString tpl(QString s)
@@ -17,7 +19,7 @@ void yHtm::SiteCls(QString& sCls)
     sCls.clear();
     for (int i = 1; i <= nTag; ++i) {
         TagRec& r = aTag[i];
-        if (r.iDel != 0 || (r.sTag != "img" && r.iKnd != 1))
+        if (r.iDel != 0 || (r.sTag != "img"_L1 && r.iKnd != 1))
             continue;
         const QString sCss = TrimB(r.sCss);
         // Headings are styled by the style sheet of the site, not by a class.

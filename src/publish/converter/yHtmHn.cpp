@@ -6,13 +6,15 @@
 #include "core/shared/Vb.h"
 #include "core/zClt.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 void yHtm::CnvHn()
 {
     QString sSz[3];
     for (int k = 0; k < 3; ++k)
         sSz[k] = QString("font-size:" + QString::number(UsSize(k)) + "pt").remove(' ');
     for (int i = 1; i <= nTag; ++i) {
-        if (aTag[i].iDel != 0 || aTag[i].sTag != "div")
+        if (aTag[i].iDel != 0 || aTag[i].sTag != "div"_L1)
             continue;
         const QString sCss = QString(aTag[i].sCss).remove(' ');
         const double m =
@@ -31,13 +33,13 @@ void yHtm::CnvHn()
             aTag[i].sTag = sHn[nLv];
 
         int e = i + 1;
-        while (e <= nTag && aTag[e].sTag != "/div")
+        while (e <= nTag && aTag[e].sTag != "/div"_L1)
             ++e;
         if (e > nTag)
             return;
         int iImg = -1;
         for (int k = i + 1; k < e; ++k)
-            if (aTag[k].sTag == "img")
+            if (aTag[k].sTag == "img"_L1)
                 iImg = k;
         if (iImg > 0) {
             const TagRec rImg = aTag[iImg];
@@ -48,7 +50,7 @@ void yHtm::CnvHn()
         }
         if (sTT.isEmpty()) {
             for (int k = i + 1; k < e; ++k)
-                if (aTag[k].sTag == "val") {
+                if (aTag[k].sTag == "val"_L1) {
                     sTT = aTag[k].sTxt;
                     T_Ent(sTT);
                     break;

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 // Rows written since the last group row, filled in when the group is complete.
 const QString kCnt = QString(QChar(0xE000));
@@ -113,7 +115,7 @@ void yHtm::MapRows(qint64 nNd, int iLv, const QString& sPrHtm, MapState& m)
                 m.sRows += mk("@<tr>~") + link("tdGp", " colspan='8'", href(i), sCap) + mk("@</tr>~");
             } else {
                 QString r = mk("@<tr>~");
-                if (m.sKnd == "Gp")
+                if (m.sKnd == "Gp"_L1)
                     r += mk("@@<td rowspan='") + kCnt + mk("' class='tdGp'></td>~");
                 m.sRows += r + link("tdNd", " colspan='7'", href(i), sCap) + mk("@</tr>~");
                 m.sKnd = "Nd";
@@ -132,7 +134,7 @@ void yHtm::MapLeaves(int nCh, const std::function<QString(int)>& href, const std
 {
     const int nRow = (nCh + 5) / 6;
     QString r = mk("@<tr>~");
-    if (m.sKnd == "Gp")
+    if (m.sKnd == "Gp"_L1)
         r += mk("@@<td rowspan='") + kCnt + mk("' class='tdGp'></td>~");
     m.sRows += r + mk("@@<td rowspan='" + QString::number(nRow) + "' class='tdNd'></td>~");
     m.sKnd = "Lf";

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QString CRLF = "\r\n";
@@ -171,7 +173,7 @@ void yHtm::SetHLv()
 {
     for (int i = 1; i <= nTag; ++i) {
         TagRec& r = aTag[i];
-        if (r.iDel != 0 || r.sTag != "div")
+        if (r.iDel != 0 || r.sTag != "div"_L1)
             continue;
         const QString sCss = QString(r.sCss).remove(' ');
         if (ptAfter(sCss, "margin-left:") < 6)
@@ -181,7 +183,7 @@ void yHtm::SetHLv()
         if (sH)
             r.sTag = sH;
         int e = i + 1;
-        while (e <= nTag && aTag[e].sTag != "/div")
+        while (e <= nTag && aTag[e].sTag != "/div"_L1)
             ++e;
         if (e > nTag)
             return;
@@ -198,7 +200,7 @@ void yHtm::SetClass(QString& sCls)
     sCls.clear();
     for (int i = 1; i <= nTag; ++i) {
         TagRec& r = aTag[i];
-        if (r.iDel != 0 || (r.sTag != "img" && r.iKnd != 1))
+        if (r.iDel != 0 || (r.sTag != "img"_L1 && r.iKnd != 1))
             continue;
         QString sCss = TrimB(r.sCss);
         if (sCss.isEmpty())
@@ -290,7 +292,7 @@ void yHtm::BookPics(const QString& sFL, QString& sBdX)
 void yHtm::ImgNoBorder()
 {
     for (int i = 1; i <= nTag; ++i)
-        if (aTag[i].sTag == "img")
+        if (aTag[i].sTag == "img"_L1)
             DelAttr(aTag[i].sAtr, "border");
 }
 
@@ -299,7 +301,7 @@ void yHtm::ImgNoBorder()
 void yHtm::ImgFreeX()
 {
     for (int m = 0;;) {
-        FndTag(m, "img");
+        FndTag(m, "img"_L1);
         if (m < 0)
             return;
         int i = TagAt(m - 1, "a") ? m - 2 : m - 1;
@@ -307,22 +309,22 @@ void yHtm::ImgFreeX()
             return;
         int nOpen = -1, nClose = -1;
         for (; i >= 1; --i) {
-            if (aTag[i].sTag == "br")
+            if (aTag[i].sTag == "br"_L1)
                 aTag[i].iDel = -1;
-            else if (aTag[i].sTag == "span" && nOpen < 0)
+            else if (aTag[i].sTag == "span"_L1 && nOpen < 0)
                 nOpen = i;
-            else if (aTag[i].sTag != "span")
+            else if (aTag[i].sTag != "span"_L1)
                 break;
         }
         int j = TagAt(m + 1, "/a") ? m + 2 : m + 1;
         if (j >= nTag)
             return;
         for (; j < nTag; ++j) {
-            if (aTag[j].sTag == "br")
+            if (aTag[j].sTag == "br"_L1)
                 aTag[j].iDel = -1;
-            else if (aTag[j].sTag == "/span" && nClose < 0)
+            else if (aTag[j].sTag == "/span"_L1 && nClose < 0)
                 nClose = j;
-            else if (aTag[j].sTag != "/span")
+            else if (aTag[j].sTag != "/span"_L1)
                 break;
         }
         if (nOpen > 0 && nClose > 0) {

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QString CRLF = "\r\n";
@@ -21,7 +23,7 @@ QString decl(const char* sPub, const char* sSys) { return QString("<!DOCTYPE htm
 // climbs out or names a path falls back to the default.
 QString safeFolderName(const QString& s)
 {
-    if (s.contains('/') || s.contains('\\') || s == "." || s == "..")
+    if (s.contains('/') || s.contains('\\') || s == "."_L1 || s == ".."_L1)
         return "Images";
     return s;
 }

@@ -4,6 +4,8 @@
 
 #include "core/zClt.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 
@@ -14,22 +16,22 @@ bool markedSpan(const TagRec& r) { return r.sCss.contains("background", CI) || r
 // Only a line with nothing in it is empty: "?", "€" or an emoji is page text.
 bool yHtm::EmptyTxt(int i) const
 {
-    return i >= 1 && i <= nTag && aTag[i].sTag == "val" && TrimB(aTag[i].sTxt).isEmpty();
+    return i >= 1 && i <= nTag && aTag[i].sTag == "val"_L1 && TrimB(aTag[i].sTxt).isEmpty();
 }
 
-bool yHtm::TagAt(int i, const char* sNm) const { return i >= 1 && i <= nTag && aTag[i].sTag == sNm; }
+bool yHtm::TagAt(int i, const char* sNm) const { return i >= 1 && i <= nTag && aTag[i].sTag == QLatin1String(sNm); }
 
 void yHtm::AttrCss()
 {
     for (int i = 1; i <= nTag; ++i) {
         TagRec& r = aTag[i];
-        if (r.sTag == "div") {
+        if (r.sTag == "div"_L1) {
             MovAttr(r.sAtr, r.sCss, "align", "text-align");
-        } else if (r.sTag == "tr" || r.sTag == "td") {
+        } else if (r.sTag == "tr"_L1 || r.sTag == "td"_L1) {
             MovAttr(r.sAtr, r.sCss, "align", "text-align");
             MovAttr(r.sAtr, r.sCss, "valign", "vertical-align");
             MovAttr(r.sAtr, r.sCss, "bgcolor", "background-color");
-        } else if (r.sTag == "ul" || r.sTag == "li") {
+        } else if (r.sTag == "ul"_L1 || r.sTag == "li"_L1) {
             MovAttr(r.sAtr, r.sCss, "type", "list-style-type");
         }
     }
@@ -38,8 +40,8 @@ void yHtm::AttrCss()
 void yHtm::DelSpnImg()
 {
     for (int i = 2; i <= nTag - 1;) {
-        if (aTag[i].sTag == "img" || aTag[i].sTag == "br") {
-            if (aTag[i - 1].sTag == "span" && aTag[i + 1].sTag == "/span") {
+        if (aTag[i].sTag == "img"_L1 || aTag[i].sTag == "br"_L1) {
+            if (aTag[i - 1].sTag == "span"_L1 && aTag[i + 1].sTag == "/span"_L1) {
                 aTag[i - 1].iDel = -1;
                 aTag[i + 1].iDel = -1;
             }
@@ -53,21 +55,21 @@ void yHtm::DelSpnImg()
 void yHtm::DelEmpty()
 {
     for (int s = 0;;) {
-        FndTag(s, "span");
+        FndTag(s, "span"_L1);
         if (s < 0)
             break;
         int n = s;
         FndTag(n, QString());
         if (n < 0)
             break;
-        if (aTag[n].sTag == "/span") {
+        if (aTag[n].sTag == "/span"_L1) {
             aTag[s].iDel = -1;
             aTag[n].iDel = -1;
         }
         s = n;
     }
     for (int d = 0;;) {
-        FndTag(d, "div");
+        FndTag(d, "div"_L1);
         if (d < 0)
             break;
         if (TagAt(d + 1, "/div")) {
@@ -77,13 +79,13 @@ void yHtm::DelEmpty()
         }
     }
     for (int a = 0;;) {
-        FndTag(a, "a");
+        FndTag(a, "a"_L1);
         if (a < 0)
             break;
         if (!TrimB(aTag[a].sAtr).isEmpty())
             continue;
         aTag[a].iDel = -1;
-        FndTag(a, "/a");
+        FndTag(a, "/a"_L1);
         if (a < 0)
             break;
         aTag[a].iDel = -1;
@@ -93,7 +95,8 @@ void yHtm::DelEmpty()
 void yHtm::DelSpnSp()
 {
     for (int i = 2; i < nTag; ++i)
-        if (aTag[i].iDel == 0 && aTag[i].sTxt == "&nbsp;" && aTag[i - 1].sTag == "span" && aTag[i + 1].sTag == "/span")
+        if (aTag[i].iDel == 0 && aTag[i].sTxt == "&nbsp;"_L1 && aTag[i - 1].sTag == "span"_L1
+            && aTag[i + 1].sTag == "/span"_L1)
             aTag[i - 1].iDel = aTag[i + 1].iDel = -1;
 }
 
@@ -102,21 +105,21 @@ void yHtm::DelSpnSp()
 void yHtm::MrgDivSpn()
 {
     for (int d = 0;;) {
-        FndTag(d, "div");
+        FndTag(d, "div"_L1);
         if (d < 0)
             return;
         int nSpn = 0, iSpn = -1, iEnd = -1;
         for (int i = d;;) {
             FndTag(i, QString());
-            if (i < 0 || aTag[i].sTag == "/div")
+            if (i < 0 || aTag[i].sTag == "/div"_L1)
                 break;
             const TagRec& r = aTag[i];
-            if (r.sTag == "span") {
+            if (r.sTag == "span"_L1) {
                 nSpn += markedSpan(r) ? 2 : 1;
                 iSpn = i;
-            } else if (r.sTag == "a") {
+            } else if (r.sTag == "a"_L1) {
                 ++nSpn;
-            } else if (r.sTag == "/span") {
+            } else if (r.sTag == "/span"_L1) {
                 iEnd = i;
             }
         }
@@ -131,16 +134,16 @@ void yHtm::CnvTdDiv()
 {
     // Paragraphs with no text at all.
     for (int d = 0;;) {
-        FndTag(d, "div");
+        FndTag(d, "div"_L1);
         if (d < 0)
             break;
         QString sAcc;
         int i = d;
         for (;;) {
             FndTag(i, QString());
-            if (i < 0 || aTag[i].sTag == "/div")
+            if (i < 0 || aTag[i].sTag == "/div"_L1)
                 break;
-            if (aTag[i].sTag == "val")
+            if (aTag[i].sTag == "val"_L1)
                 sAcc += TrimB(aTag[i].sTxt);
             else
                 sAcc = "*";
@@ -149,7 +152,7 @@ void yHtm::CnvTdDiv()
             aTag[d].iDel = aTag[i].iDel = -1;
     }
     for (int t = 0;;) {
-        FndTag(t, "td");
+        FndTag(t, "td"_L1);
         if (t < 0)
             return;
         int nSpn = 0;
@@ -168,16 +171,16 @@ int yHtm::TdMixed(int t, int& nSpn) const
     int i = t;
     for (;;) {
         FndTag(i, QString());
-        if (i < 0 || aTag[i].sTag == "/td")
+        if (i < 0 || aTag[i].sTag == "/td"_L1)
             return i < 0 ? nTag : i;
         const TagRec& r = aTag[i];
-        if (r.sTag == "div") {
+        if (r.sTag == "div"_L1) {
             const QString sAl =
                 r.sCss.contains("text-align", CI) ? zClt::inst().TsBtwn(r.sCss, "text-align:", ";") : QString("left");
             if ((!sAlPrev.isEmpty() && sAlPrev != sAl) || r.sCss.contains("margin"))
                 return -1;
             sAlPrev = sAl;
-        } else if (r.sTag == "span") {
+        } else if (r.sTag == "span"_L1) {
             if (markedSpan(r)) {
                 nSpn += 2;
             } else {
@@ -197,21 +200,21 @@ void yHtm::TdUnwrap(int t, int nSpn)
         if (i < 0)
             return;
         TagRec& r = aTag[i];
-        if (r.sTag == "div") {
+        if (r.sTag == "div"_L1) {
             r.iDel = -1;
             if (!r.sCss.isEmpty())
                 MrgCss(sC, r.sCss, 1);
-        } else if (r.sTag == "span" && nSpn == 1) {
+        } else if (r.sTag == "span"_L1 && nSpn == 1) {
             r.iDel = -1;
             if (!r.sCss.isEmpty())
                 MrgCss(sC, r.sCss, 0);
-        } else if (r.sTag == "/div") {
+        } else if (r.sTag == "/div"_L1) {
             r.sTag = "br";
             r.iKnd = 0;
             r.sTxt = TagAt(i - 2, "img") ? "<br><br>" : "<br>";
-        } else if (r.sTag == "/span" && nSpn == 1) {
+        } else if (r.sTag == "/span"_L1 && nSpn == 1) {
             r.iDel = -1;
-        } else if (r.sTag == "/td") {
+        } else if (r.sTag == "/td"_L1) {
             for (const char* d : {"padding-left: 1px;", "padding-right: 1px;", "margin-bottom: 4pt;"})
                 sC.remove(d);
             sC.replace("  ", " ");
@@ -227,19 +230,19 @@ void yHtm::DelSpnTr()
         TagRec& r = aTag[i];
         if (r.iDel != 0 || r.iKnd == -1)
             continue;
-        if (r.sTag == "span" && TrimB(r.sCss).isEmpty() && TrimB(r.sAtr).isEmpty()) {
+        if (r.sTag == "span"_L1 && TrimB(r.sCss).isEmpty() && TrimB(r.sAtr).isEmpty()) {
             r.iDel = -1;
             int k = i + 1;
-            while (k <= nTag && aTag[k].sTag != "/span")
+            while (k <= nTag && aTag[k].sTag != "/span"_L1)
                 ++k;
             if (k <= nTag) {
                 aTag[k].iDel = -1;
                 i = k;
             }
-        } else if (r.sTag == "body") {
+        } else if (r.sTag == "body"_L1) {
             r.sAtr.clear();
             r.sCss.clear();
-        } else if (r.sTag == "tr") {
+        } else if (r.sTag == "tr"_L1) {
             r.sCss.remove("text-align:left;");
             r.sCss.remove("vertical-align:top;");
         }

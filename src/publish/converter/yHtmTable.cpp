@@ -7,6 +7,8 @@
 #include "core/shared/Vb.h"
 #include "core/zClt.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 
@@ -25,7 +27,7 @@ void yHtm::SetTblW(TagRec& t, const QString& sW)
 {
     QString s = TrimB(t.sCss);
     DelAttr(s, "width");
-    if (s == ";")
+    if (s == ";"_L1)
         s.clear(); // a top-level table's empty style
     if (!s.isEmpty() && !s.endsWith(';'))
         s += ';';
@@ -36,7 +38,7 @@ void yHtm::SetTblW(TagRec& t, const QString& sW)
 void yHtm::CnvTbl()
 {
     for (int t = 0;;) {
-        FndTag(t, "table");
+        FndTag(t, "table"_L1);
         if (t < 0)
             return;
         TagRec& rT = aTag[t];
@@ -57,31 +59,31 @@ void yHtm::CnvTbl()
                 break;
             TagRec& r = aTag[i];
             const QString& g = r.sTag;
-            if (g == "colgroup") {
+            if (g == "colgroup"_L1) {
                 bCg = true;
                 r.iDel = -1;
-            } else if (g == "col" || g == "/col") {
+            } else if (g == "col"_L1 || g == "/col"_L1) {
                 // Our export closes each column so the tokenizer's depth stays true.
                 r.iDel = -1;
-                if (g == "col") {
+                if (g == "col"_L1) {
                     const qint64 w = qint64(Vb::roundEven(Vb::val(zClt::inst().TsBtwn(r.sTxt, "\"", "\""))));
                     nTot += w;
                     sLst += QString::number(w) + ",";
                     ++nCel;
                 }
-            } else if (g == "/colgroup") {
+            } else if (g == "/colgroup"_L1) {
                 r.iDel = -1;
                 endList("width:" + Vb::numText(double(nTot) * 72.0 / 96.0) + "pt;");
-            } else if (g == "table") {
-                FndTag(i, "/table");
+            } else if (g == "table"_L1) {
+                FndTag(i, "/table"_L1);
                 bCg = false;
                 if (i < 0)
                     break;
-            } else if (g == "tr") {
+            } else if (g == "tr"_L1) {
                 iRow = i;
                 ++nRow;
                 nCel = 0;
-            } else if (g == "td") {
+            } else if (g == "td"_L1) {
                 ++nCel;
                 QString s = r.sCss;
                 if (nCel == 1 && iRow > 0) {
@@ -98,10 +100,10 @@ void yHtm::CnvTbl()
                 DelAttr(s, "width");
                 DelAttr(s, "height");
                 r.sCss = s;
-            } else if (g == "/tr") {
+            } else if (g == "/tr"_L1) {
                 if (nRow == 1 && !bCg)
                     endList("width:" + QString::number(nTot) + "pt;");
-            } else if (g == "/table") {
+            } else if (g == "/table"_L1) {
                 break;
             }
         }
@@ -112,11 +114,11 @@ void yHtm::JoinTbl()
 {
     int nDep = 0, iPrev = 0, iEnd = 0;
     for (int i = 1; i < nTag; ++i) {
-        if (aTag[i].sTag == "table") {
+        if (aTag[i].sTag == "table"_L1) {
             ++nDep;
             if (nDep <= 1 && iPrev > 0 && ChkColW(aTag[iPrev].sAtr, aTag[i].sAtr) && i - iEnd == 1) {
-                for (int k = i + 1; k <= nTag && aTag[k].sTag != "/tr"; ++k) {
-                    if (aTag[k].sTag != "td")
+                for (int k = i + 1; k <= nTag && aTag[k].sTag != "/tr"_L1; ++k) {
+                    if (aTag[k].sTag != "td"_L1)
                         continue;
                     QString& s = aTag[k].sCss;
                     const int p = int(s.indexOf("border-top", 0, CI));
@@ -127,7 +129,7 @@ void yHtm::JoinTbl()
             }
             if (nDep == 1)
                 iPrev = i;
-        } else if (aTag[i].sTag == "/table") {
+        } else if (aTag[i].sTag == "/table"_L1) {
             iEnd = i;
             --nDep;
         }
@@ -137,18 +139,18 @@ void yHtm::JoinTbl()
 void yHtm::DelTdDup()
 {
     for (int t = 0;;) {
-        FndTag(t, "table");
+        FndTag(t, "table"_L1);
         if (t < 0)
             return;
         QString sRow;
         int i = t;
         for (;;) {
             FndTag(i, QString());
-            if (i < 0 || aTag[i].sTag == "/table")
+            if (i < 0 || aTag[i].sTag == "/table"_L1)
                 break;
-            if (aTag[i].sTag == "tr")
+            if (aTag[i].sTag == "tr"_L1)
                 sRow = aTag[i].sCss;
-            else if (aTag[i].sTag == "td")
+            else if (aTag[i].sTag == "td"_L1)
                 DelCss(aTag[i].sCss, sRow + "text-align: left;vertical-align: top;");
         }
         if (i < 0)

@@ -4,6 +4,8 @@
 
 #include "core/zClt.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QChar CR('\r');
@@ -36,6 +38,20 @@ QString tagLines(const QString& s)
     }
     o.truncate(w - o.constData());
     return o;
+}
+// The next live record after nPos, in steps of iStp, named sNm (any when empty).
+template<class Name> void findTag(const QVector<TagRec>& aTag, int nTag, int& nPos, const Name& sNm, int iStp)
+{
+    if (iStp == 0) {
+        nPos = -1;
+        return;
+    }
+    for (nPos += iStp; nPos >= 1 && nPos <= nTag; nPos += iStp) {
+        const TagRec& r = aTag[nPos];
+        if (r.iDel == 0 && (sNm.isEmpty() || r.sTag == sNm))
+            return;
+    }
+    nPos = -1;
 }
 } // namespace
 
@@ -95,7 +111,7 @@ void yHtm::SetTags(QString& s, const QString& sFL, const QString& sBase)
         if (b < 0)
             break;
         const int lt = int(s.lastIndexOf('<', b));
-        const int e = lt >= 0 && s.mid(lt, 2) == "<p" ? int(s.indexOf("</p>", b, CI)) : -1;
+        const int e = lt >= 0 && s.mid(lt, 2) == "<p"_L1 ? int(s.indexOf("</p>", b, CI)) : -1;
         if (e < 0) {
             nPos = b + 16;
             continue;
@@ -145,14 +161,14 @@ void yHtm::FillRec(TagRec& r, int& nDep, QString& sBdCss, const QString& sFL, co
         nm = tagName(ln, 1);
         // An embed is written whole by the body writer and never closed, so it
         // must not deepen the nesting that decides which paragraphs are top-level.
-        r.iKnd = (nm == "br" || nm == "img") ? 0 : nm == "###" ? 0 : 1;
+        r.iKnd = (nm == "br"_L1 || nm == "img"_L1) ? 0 : nm == "###"_L1 ? 0 : 1;
         const int b = int(ln.indexOf(' '));
         if (b >= 0) {
             r.sAtr = ln.mid(b + 1);
             if (!r.sAtr.endsWith(DQ))
                 r.sAtr.chop(1);
         }
-        if (nm != "###" && r.sAtr.contains("style=", CI)) {
+        if (nm != "###"_L1 && r.sAtr.contains("style=", CI)) {
             r.sTag = nm;
             SplitStyle(r);
         }
@@ -166,27 +182,27 @@ void yHtm::FillRec(TagRec& r, int& nDep, QString& sBdCss, const QString& sFL, co
     if (nDep == 2 && r.iKnd == 1)
         AddCss(r.sCss, sBdCss);
 
-    if (r.sTag == "a") {
+    if (r.sTag == "a"_L1) {
         DelAttr(r.sCss, "color");
         CnvHref(sFL, sBase, r.sAtr);
-    } else if (r.sTag == "body") {
+    } else if (r.sTag == "body"_L1) {
         sBdCss = r.sCss;
         DelAttr(sBdCss, "background-color");
         r.sCss.clear();
-    } else if (r.sTag == "img") {
+    } else if (r.sTag == "img"_L1) {
         DelAttr(r.sAtr, "title");
-    } else if (r.sTag == "table") {
+    } else if (r.sTag == "table"_L1) {
         QString a = r.sAtr;
         a.remove("cellspacing=\"0\"", Qt::CaseInsensitive);
         a.remove("cellpadding=\"0\"", Qt::CaseInsensitive);
         r.sAtr = TrimB(a);
         DelAttr(r.sAtr, "cols");
-    } else if (r.sTag == "p") {
+    } else if (r.sTag == "p"_L1) {
         r.sTag = "div";
-    } else if (r.sTag == "/p") {
+    } else if (r.sTag == "/p"_L1) {
         r.sTag = "/div";
         r.sTxt = "</div>";
-    } else if (r.sTag == "td") {
+    } else if (r.sTag == "td"_L1) {
         for (const char* d : {"padding-right", "padding-Left", "padding-Top", "padding-bottom"})
             DelAttr(r.sCss, d);
     }
@@ -208,7 +224,7 @@ void yHtm::SplitStyle(TagRec& r)
         r.sCss = TrimB(a.mid(v, c - v));
         r.sAtr = TrimB(a.left(p) + LTrimB(a.mid(c + 1)));
     }
-    if (r.sTag == "img" && r.sAtr.endsWith('/'))
+    if (r.sTag == "img"_L1 && r.sAtr.endsWith('/'))
         r.sAtr.chop(1);
 }
 
@@ -258,16 +274,6 @@ void yHtm::SpltBkP(QString& sP)
     sP = "<p style=\"" + sPCss + "\">\r<span style=\"" + sSpCss + "\">\r" + sBody + "\r</span>\r</p>";
 }
 
-void yHtm::FndTag(int& nPos, const QString& sNm, int iStp) const
-{
-    if (iStp == 0) {
-        nPos = -1;
-        return;
-    }
-    for (nPos += iStp; nPos >= 1 && nPos <= nTag; nPos += iStp) {
-        const TagRec& r = aTag[nPos];
-        if (r.iDel == 0 && (sNm.isEmpty() || r.sTag == sNm))
-            return;
-    }
-    nPos = -1;
-}
+void yHtm::FndTag(int& nPos, const QString& sNm, int iStp) const { findTag(aTag, nTag, nPos, sNm, iStp); }
+
+void yHtm::FndTag(int& nPos, QLatin1String sNm, int iStp) const { findTag(aTag, nTag, nPos, sNm, iStp); }

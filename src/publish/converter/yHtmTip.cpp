@@ -3,6 +3,8 @@
 #include "publish/converter/yHtm.h"
 #include "platform/base/Esc.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QChar CR('\r');
@@ -12,11 +14,11 @@ const QChar DQ('"');
 void yHtm::CnvTip(const QString& sTipCss, const QString& sTp)
 {
     for (int a = 0;;) {
-        FndTag(a, "a");
+        FndTag(a, "a"_L1);
         if (a < 0)
             return;
         TagRec& rA = aTag[a];
-        if (a + 1 <= nTag && aTag[a + 1].sTag == "/a") {
+        if (a + 1 <= nTag && aTag[a + 1].sTag == "/a"_L1) {
             rA.iDel = -1;
             aTag[a + 1].iDel = -1;
             continue;
@@ -26,14 +28,14 @@ void yHtm::CnvTip(const QString& sTipCss, const QString& sTp)
             continue;
         if (iDtd == 4) {
             rA.iDel = -1;
-            FndTag(a, "/a");
+            FndTag(a, "/a"_L1);
             if (a < 0)
                 return;
             aTag[a].iDel = -1;
             continue;
         }
         int v = a;
-        FndTag(v, "val");
+        FndTag(v, "val"_L1);
         if (v < 0)
             return;
         // Both texts come back to plain text first, so the title is escaped once.
@@ -54,7 +56,7 @@ void yHtm::CnvTip(const QString& sTipCss, const QString& sTp)
         rA.sAtr = "title=\"" + Esc::text(sLink + " : " + sTip) + "\"";
         rA.sCss = sTipCss;
         a = v;
-        FndTag(a, "/a");
+        FndTag(a, "/a"_L1);
         if (a < 0)
             return;
         aTag[a].sTag = "/span";
@@ -65,7 +67,7 @@ void yHtm::CnvTip(const QString& sTipCss, const QString& sTp)
 void yHtm::CnvLi()
 {
     for (int l = 0;;) {
-        FndTag(l, "li");
+        FndTag(l, "li"_L1);
         if (l < 0)
             return;
         TagRec& rL = aTag[l];
@@ -73,20 +75,20 @@ void yHtm::CnvLi()
         QString sSpCss;
         for (int i = l;;) {
             FndTag(i, QString());
-            if (i < 0 || aTag[i].sTag == "/li")
+            if (i < 0 || aTag[i].sTag == "/li"_L1)
                 break;
             TagRec& r = aTag[i];
-            if (r.sTag == "div") {
+            if (r.sTag == "div"_L1) {
                 r.iDel = -1;
                 if (!r.sCss.isEmpty())
                     MrgCss(rL.sCss, r.sCss, 1);
-            } else if (r.sTag == "/div") {
+            } else if (r.sTag == "/div"_L1) {
                 r.iDel = -1;
-            } else if (r.sTag == "span") {
+            } else if (r.sTag == "span"_L1) {
                 if (nSpn == 0)
                     sSpCss = r.sCss;
                 ++nSpn;
-            } else if (r.sTag == "a") {
+            } else if (r.sTag == "a"_L1) {
                 ++nSpn;
             }
         }
@@ -94,9 +96,9 @@ void yHtm::CnvLi()
             MrgCss(rL.sCss, sSpCss, 1);
             for (int i = l;;) {
                 FndTag(i, QString());
-                if (i < 0 || aTag[i].sTag == "/li")
+                if (i < 0 || aTag[i].sTag == "/li"_L1)
                     break;
-                if (aTag[i].sTag == "span" || aTag[i].sTag == "/span")
+                if (aTag[i].sTag == "span"_L1 || aTag[i].sTag == "/span"_L1)
                     aTag[i].iDel = -1;
             }
         }
@@ -107,7 +109,7 @@ void yHtm::CnvLi()
 void yHtm::DelUlDup()
 {
     for (int u = 0;;) {
-        FndTag(u, "ul");
+        FndTag(u, "ul"_L1);
         if (u < 0)
             return;
         const QString sUl = aTag[u].sCss;
@@ -117,11 +119,11 @@ void yHtm::DelUlDup()
             if (i < 0)
                 break;
             const QString& g = aTag[i].sTag;
-            if (g == "ul" || g == "ol")
+            if (g == "ul"_L1 || g == "ol"_L1)
                 ++nDep;
-            else if (g == "/ul" || g == "/ol")
+            else if (g == "/ul"_L1 || g == "/ol"_L1)
                 --nDep;
-            else if (g == "li" && nDep == 1)
+            else if (g == "li"_L1 && nDep == 1)
                 DelCss(aTag[i].sCss, sUl);
         }
     }
