@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace ptext {
 namespace {
 
@@ -42,12 +44,12 @@ bool scriptLink(const QString& href)
     return h.startsWith(QLatin1String("javascript:")) || h.startsWith(QLatin1String("vbscript:"));
 }
 
-// Text of a run. The converter trims every text line, so a blank at either end
-// of a run, or after another blank, is written as a fixed blank.
-QString esc(const QString& s)
+// Text of a run, appended to out. The converter trims every text line, so a
+// blank at either end of a run, or after another blank, is written as a fixed
+// blank.
+void escTo(QString& out, QStringView s)
 {
-    QString o;
-    o.reserve(s.size() + 8);
+    const qsizetype start = out.size();
     QChar prev = ' ';
     for (QChar c : s) {
         switch (c.unicode()) {
@@ -55,23 +57,22 @@ QString esc(const QString& s)
         case '<':
         case '>':
         case '"':
-            o += Esc::text(QString(c));
+            out += Esc::text(QString(c));
             break;
         case '\t':
-            o += "&nbsp;&nbsp;&nbsp;&nbsp;";
+            out += "&nbsp;&nbsp;&nbsp;&nbsp;"_L1;
             break;
         case ' ':
-            o += prev == ' ' ? QStringLiteral("&nbsp;") : QStringLiteral(" ");
+            out += prev == ' ' ? "&nbsp;"_L1 : " "_L1;
             break;
         default:
             if (c.unicode() >= 0x20 && c != QChar(0xFFFC))
-                o += c;
+                out += c;
         }
         prev = c;
     }
-    if (o.endsWith(' '))
-        o.replace(o.size() - 1, 1, "&nbsp;");
-    return o;
+    if (out.size() > start && out.endsWith(' '))
+        out.replace(out.size() - 1, 1, "&nbsp;"_L1);
 }
 
 class Exporter {
@@ -103,10 +104,12 @@ private:
     void textFrame(QTextFrame* f, int depth);
     void closeList(int depth);
     void line(int depth, const QString& s) { m_out += QString(depth, ' ') + s + kNl; }
+    void runText(const QTextFragment& fr);
 
     const TxEngine& m_e;
     bool m_writeFiles;
     QString m_dir, m_folder, m_out;
+    QString m_span; // the text of the run being written
     QTextList* m_list = nullptr;
     int m_pictureNo = 0;
     QHash<QString, QString> m_written; // content hash -> file name
@@ -237,9 +240,38 @@ QString Exporter::image(const QTextImageFormat& f)
     return tag + ">";
 }
 
+// A run's lines (split at the engine's line separator) as one span; a run of
+// nothing but dropped characters writes nothing.
+void Exporter::runText(const QTextFragment& fr)
+{
+    const QString t = fr.text();
+    m_span.clear();
+    for (qsizetype a = 0;;) {
+        const qsizetype e = t.indexOf(QChar(0x2028), a);
+        escTo(m_span, QStringView(t).mid(a, (e < 0 ? t.size() : e) - a));
+        if (e < 0)
+            break;
+        m_span += "<br>"_L1;
+        a = e + 1;
+    }
+    if (m_span.isEmpty())
+        return;
+    m_out += "<span style=\""_L1;
+    m_out += spanAttr(fr);
+    m_out += "\">"_L1;
+    m_out += m_span;
+    m_out += "</span>"_L1;
+}
+
+// The paragraph is written straight into the export: its start tag, its runs
+// (links around the runs of a field), and a fixed blank when it has none.
 void Exporter::paragraph(const QTextBlock& b, int depth)
 {
-    QString body;
+    m_out += QString(depth, ' ');
+    m_out += "<p style=\""_L1;
+    m_out += paraAttr(b);
+    m_out += "\">"_L1;
+    const qsizetype bodyAt = m_out.size();
     bool linkOpen = false;
     auto openField = [&](const QTextCharFormat& f) {
         QString data = f.stringProperty(TxProp::FieldData);
@@ -248,35 +280,31 @@ void Exporter::paragraph(const QTextBlock& b, int depth)
             ? "#" + data
             : data;
         linkOpen = !scriptLink(href);
-        if (linkOpen)
-            body += "<a href=\"" + escAttr(href) + "\">";
+        if (linkOpen) {
+            m_out += "<a href=\""_L1;
+            m_out += escAttr(href);
+            m_out += "\">"_L1;
+        }
     };
     auto run = [&](const QTextFragment& fr, const QTextCharFormat& f) {
-        if (f.isImageFormat()) {
-            for (const QTextImageFormat& im : fragmentImages(b, fr))
-                body += image(im);
+        if (!f.isImageFormat()) {
+            runText(fr);
             return;
         }
-        QStringList lines = fr.text().split(QChar(0x2028));
-        QString span;
-        for (int i = 0; i < lines.size(); ++i) {
-            if (i)
-                span += "<br>";
-            span += esc(lines[i]);
-        }
-        if (!span.isEmpty())
-            body += "<span style=\"" + spanAttr(fr) + "\">" + span + "</span>";
+        for (const QTextImageFormat& im : fragmentImages(b, fr))
+            m_out += image(im);
     };
     walkFields(
         b, openField,
         [&] {
             if (std::exchange(linkOpen, false))
-                body += "</a>";
+                m_out += "</a>"_L1;
         },
         run);
-    if (body.isEmpty())
-        body = "<span style=\"" + escAttr(spanStyle(markFormat(b))) + "\">&nbsp;</span>";
-    line(depth, "<p style=\"" + paraAttr(b) + "\">" + body + "</p>");
+    if (m_out.size() == bodyAt)
+        m_out += "<span style=\"" + escAttr(spanStyle(markFormat(b))) + "\">&nbsp;</span>";
+    m_out += "</p>"_L1;
+    m_out += kNl;
 }
 
 void Exporter::closeList(int depth)
