@@ -4,7 +4,7 @@
 // links and tooltips, and a table), so a step that grows faster than the page
 // shows in the long page's figures.
 //
-//   bench_convert [rounds] [folder]      (default 200 rounds)
+//   bench_convert [rounds] [folder] [bench|demo|long]      (default 200 rounds, all pages)
 // With a folder, each page's converted head and body and standalone page are
 // written there, so that the output of two builds can be compared.
 #include "core/UserTextFormat.h"
@@ -128,6 +128,8 @@ int main(int argc, char** argv)
     const QString out = argc > 2 ? QString(argv[2]) : QString();
     if (!out.isEmpty())
         QDir().mkpath(out);
+    const QString only = argc > 3 ? QString(argv[3]) : QString();
+    auto wanted = [&only](const char* page) { return only.isEmpty() || only == page; };
     for (int i = 0; i < 8; ++i)
         gUsFmt[size_t(i)] = Frmt::DefFmt(i);
     gUsLsp = 1.2f;
@@ -142,18 +144,22 @@ int main(int argc, char** argv)
     auto row = [](const char* name, const Figures& f) {
         std::printf("%-14s %12.0f %12.0f %12.0f %14.0f\n", name, f.exportMem, f.exportFile, f.convert, f.whole);
     };
-    row("bench page", measure("bench", benchPage(), QString(), work, rounds, out));
-    Figures demo;
-    const QString dir = DemoDb::SourceDir() + "/pages";
-    const QStringList files = QDir(dir).entryList({"*.txt"}, QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        const Figures f = measure(file.left(4), demoBody(dir + "/" + file), dir, work, rounds, out);
-        demo.exportMem += f.exportMem / files.size();
-        demo.exportFile += f.exportFile / files.size();
-        demo.convert += f.convert / files.size();
-        demo.whole += f.whole / files.size();
+    if (wanted("bench"))
+        row("bench page", measure("bench", benchPage(), QString(), work, rounds, out));
+    if (wanted("demo")) {
+        Figures demo;
+        const QString dir = DemoDb::SourceDir() + "/pages";
+        const QStringList files = QDir(dir).entryList({"*.txt"}, QDir::Files, QDir::Name);
+        for (const QString& file : files) {
+            const Figures f = measure(file.left(4), demoBody(dir + "/" + file), dir, work, rounds, out);
+            demo.exportMem += f.exportMem / files.size();
+            demo.exportFile += f.exportFile / files.size();
+            demo.convert += f.convert / files.size();
+            demo.whole += f.whole / files.size();
+        }
+        row("demo pages", demo);
     }
-    row("demo pages", demo);
-    row("long page", measure("long", longPage(), QString(), work, qMax(1, rounds / 10), out));
+    if (wanted("long"))
+        row("long page", measure("long", longPage(), QString(), work, qMax(1, rounds / 10), out));
     return 0;
 }

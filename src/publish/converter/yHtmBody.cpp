@@ -3,6 +3,8 @@
 // needs it.
 #include "publish/converter/yHtm.h"
 
+#include <QStringBuilder>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -66,7 +68,8 @@ void yHtm::PutBody(QString& sBdX)
         }
         QString sT = r.sTxt;
         QString sN = r.sTag;
-        sN.remove('/');
+        if (sN.contains('/'))
+            sN.remove('/');
         if (iDtd == 4 && sN == "span"_L1)
             sSpCls = r.iKnd == 1 ? r.sCls : QString();
 
@@ -77,12 +80,13 @@ void yHtm::PutBody(QString& sBdX)
             sT = "<col " + a + ">";
         } else if (sN == "img"_L1 || r.iKnd == 1) {
             if (sN != "img"_L1)
-                sStk += "." + sN;
-            sT = "<" + sN + " " + r.sAtr;
+                sStk += u'.' % sN;
+            sT = u'<' % sN % u' ' % r.sAtr;
             if (!r.sCls.isEmpty())
-                sT = TrimB(sT) + " class=\"" + r.sCls + "\"";
-            sT = TrimB(sT) + ">";
-            sT.replace("  ", " ");
+                sT = TrimB(sT) % " class=\""_L1 % r.sCls % u'"';
+            sT = TrimB(sT) % u'>';
+            if (sT.contains("  "_L1))
+                sT.replace(QStringLiteral("  "), QStringLiteral(" "));
         } else if (r.iKnd == -1) {
             CloseTo(sStk, sN, sBdX);
         }
