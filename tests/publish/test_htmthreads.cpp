@@ -28,14 +28,18 @@ struct Page {
 };
 
 struct Result {
-    QString site, css, body;
+    QString site, css, body, book;
     bool ok = false;
-    bool operator==(const Result& o) const { return site == o.site && css == o.css && body == o.body && ok == o.ok; }
+    bool operator==(const Result& o) const
+    {
+        return site == o.site && css == o.css && body == o.body && book == o.book && ok == o.ok;
+    }
 };
 
-// Both forms of one page; the site form from the engine's export as the work
-// folder holds it, as the site build reads it.
-Result convert(yHtm& h, ptext::TxEngine& eng, const QString& sFL, const QString& sFLx)
+// The three forms of one page; the site form from the engine's export as the
+// work folder holds it, as the site build reads it. Book pages share one
+// picture folder, as in a book.
+Result convert(yHtm& h, ptext::TxEngine& eng, const QString& sFL, const QString& sFLx, const QString& sFLb)
 {
     Result r;
     bool ok = false;
@@ -47,6 +51,8 @@ Result convert(yHtm& h, ptext::TxEngine& eng, const QString& sFL, const QString&
     r.site = hd + bd;
     h.cGetHtm(&eng, sFLx, QString(), r.css, r.body, r.ok);
     r.ok = r.ok && ok;
+    h.cSaveHtm(&eng, false, sFLb, QString(), "book", 2, ok);
+    r.ok = r.ok && ok && Codec::readUtf8File(sFLb, r.book);
     return r;
 }
 } // namespace
@@ -61,9 +67,9 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         const QString home = tmp.path();
-        const QString sSite = home + "/Site/db/", sHtm = home + "/Htm/db/";
-        QVERIFY(QDir().mkpath(sSite + "pub") && QDir().mkpath(sHtm) && QDir().mkpath(home + "/docs")
-                && QDir().mkpath(home + "/other"));
+        const QString sSite = home + "/Site/db/", sHtm = home + "/Htm/db/", sBook = home + "/ePub/book/OEBPS/";
+        QVERIFY(QDir().mkpath(sSite + "pub") && QDir().mkpath(sHtm) && QDir().mkpath(sBook)
+                && QDir().mkpath(home + "/docs") && QDir().mkpath(home + "/other"));
         // Large enough that its copy takes a while: every thread starts with the page
         // linking it, from a folder the run publishes from; the page's other file is
         // asked for.
@@ -90,6 +96,7 @@ private slots:
         auto file = [&](const QString& sFd, int t, const Page& p) {
             return QString("%1t%2_%3.htm").arg(sFd).arg(t).arg(p.name);
         };
+        auto book = [&](int t, const Page& p) { return QString("%1t%2_%3.xhtml").arg(sBook).arg(t).arg(p.name); };
         auto engines = [&] {
             std::vector<std::unique_ptr<ptext::TxEngine>> v;
             for (const Page& p : pages) {
@@ -111,7 +118,8 @@ private slots:
             auto eng = engines();
             for (int t = 0; t < kThreads; ++t)
                 for (int i = 0; i < pages.size(); ++i)
-                    want[t] << convert(h, *eng[size_t(i)], file(sSite + "pub/", t, pages[i]), file(sHtm, t, pages[i]));
+                    want[t] << convert(h, *eng[size_t(i)], file(sSite + "pub/", t, pages[i]), file(sHtm, t, pages[i]),
+                                       book(t, pages[i]));
         }
         for (const Result& r : std::as_const(want[0]))
             QVERIFY(r.ok);
@@ -131,8 +139,8 @@ private slots:
                 QDir().mkpath(h.sWkFd);
                 for (int k = 0; k < pages.size(); ++k) {
                     const int i = k == 0 ? 0 : 1 + (k - 1 + t * 3) % int(pages.size() - 1);
-                    got[size_t(t)][size_t(i)] =
-                        convert(h, *(*eng)[size_t(i)], file(sSite + "pub/", t, pages[i]), file(sHtm, t, pages[i]));
+                    got[size_t(t)][size_t(i)] = convert(h, *(*eng)[size_t(i)], file(sSite + "pub/", t, pages[i]),
+                                                        file(sHtm, t, pages[i]), book(t, pages[i]));
                 }
             });
             for (const auto& e : *eng)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,6 +21,10 @@ namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 const QString CRLF = "\r\n";
 const QChar cPh(0x2177), cIdSp(0x3000);
+
+// Book pages converted at once on several threads may hold the same picture,
+// which has one name in the shared folder: one page moves its pictures at a time.
+QMutex mxImages;
 
 // The number that starts the text after sKey up to the next "pt" (0 when none),
 // rounded half to even.
@@ -273,6 +278,7 @@ void yHtm::BookPics(const QString& sFL, QString& sBdX)
     if (!QDir().mkpath(sFd + "Images"))
         throw Fail{};
     QDir src(sFd + sNm);
+    const QMutexLocker lock(&mxImages);
     if (src.exists()) {
         for (const QString& f : src.entryList(QDir::Files, QDir::Name)) {
             const QString t = sFd + "Images/" + f;
