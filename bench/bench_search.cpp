@@ -5,6 +5,14 @@
 // its hits (the status line repainted at once, as the main window does), beside
 // the query alone on the window's connection, the time until the first hits
 // are in the list (or the search ended without any) and until the last one.
+//
+// On PostgreSQL twice: in a database of the C character class, where the
+// trigram index takes only ASCII letters and digits for parts of words (a
+// Japanese word is found by reading the pages of its ASCII part), and in one of
+// C.UTF-8, where it takes every letter (the titles sort the same in both).
+//
+// MV_BENCH_KEEP=<folder> keeps the databases and the server's data there; a
+// later run with the same folder uses them instead of making them again.
 #include "../tests/core/PgTestServer.h"
 #include "BenchUtil.h"
 #include "core/shared/Globals.h"
@@ -18,7 +26,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -73,6 +83,11 @@ static void windowPauses(const QString& path, int pages)
         if (firstIn == 0)
             firstIn = all.nsecsElapsed() / 1e6;
     });
+    // The first search opens the search's own connection: outside the words' times.
+    tree->cmbFind->setEditText(QStringLiteral("page"));
+    tree->cmFind->click();
+    while (tree->bSearching())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
         const QString word = QString::fromUtf8(w);
         QVariantList binds;
@@ -102,9 +117,12 @@ static void windowPauses(const QString& path, int pages)
     zSvr::inst().D_Close();
 }
 
-// Fills the open database with generated pages.
-static void generate(zSvr& db, int pages, QRandomGenerator& rng)
+// Fills the open database with generated pages, unless it has them already.
+static void generate(zSvr& db, int pages)
 {
+    if (db.R_Val(QStringLiteral("Select Count(*) From msDoc"), 0).toInt() == pages)
+        return;
+    QRandomGenerator rng(7);
     const QByteArray docData(6000, 'x'); // the document value beside each text, as real pages have
     db.D_Tran(0);
     for (int i = 1; i <= pages; ++i)
@@ -118,18 +136,22 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QTemporaryDir temp;
+    const QString keep = qEnvironmentVariable("MV_BENCH_KEEP");
+    const QDir dir(keep.isEmpty() ? temp.path() : keep);
+    if (!dir.mkpath("."))
+        return 1;
     gUsrFd = dir.path() + "/";
-    QRandomGenerator rng(7);
     std::printf("SQLite\n%-8s %-16s %8s %12s %12s %8s\n", "pages", "word", "hits", "index ms", "scan ms", "ratio");
     for (int pages : {10000, 100000}) {
         const QString path = dir.filePath(QStringLiteral("s%1.txdb").arg(pages));
-        if (!zDbSchema::CreateFile(path))
+        if (!QFile::exists(path) && !zDbSchema::CreateFile(path))
             return 1;
         zSvr db;
         if (!db.D_StDcDb(path))
             return 1;
-        generate(db, pages, rng);
+        generate(db, pages);
         for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
             int hi = 0, hs = 0;
             const QString word = QString::fromUtf8(w);
@@ -141,20 +163,26 @@ int main(int argc, char** argv)
         windowPauses(path, pages);
     }
     // The same window on a PostgreSQL server of 100,000 pages, where one can start.
-    PgTestServer pg;
-    if (pg.start() != PgTestServer::Up || !pg.admin("CREATE DATABASE bench")) {
+    PgTestServer pg(dir.filePath("pg"));
+    if (pg.start() != PgTestServer::Up) {
         std::printf("PostgreSQL: no server could start, left out\n");
         return 0;
     }
-    const QString udl = pg.writeUdl(dir.filePath("bench.udl"), "bench");
-    {
-        zSvr db;
-        if (!db.D_StDcDb(udl))
-            return 1;
-        generate(db, 100000, rng);
-        db.D_ExeSq("ANALYZE");
+    for (const char* ctype : {"C", "C.UTF-8"}) {
+        const QString name = QStringLiteral("bench_%1").arg(QString(ctype).remove('.').remove('-').toLower());
+        pg.admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE '%2'").arg(name, ctype));
+        const QString udl = pg.writeUdl(dir.filePath(name + ".udl"), name);
+        {
+            zSvr db;
+            if (!db.D_StDcDb(udl)) {
+                std::printf("PostgreSQL, LC_CTYPE %s: no such database (%s), left out\n", ctype, qPrintable(pg.log()));
+                continue;
+            }
+            generate(db, 100000);
+            db.D_ExeSq("ANALYZE");
+        }
+        std::printf("PostgreSQL, LC_CTYPE %s\n", ctype);
+        windowPauses(udl, 100000);
     }
-    std::printf("PostgreSQL\n");
-    windowPauses(udl, 100000);
     return 0;
 }

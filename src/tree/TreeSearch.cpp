@@ -21,6 +21,8 @@ namespace {
 constexpr int kFirstBatch = 64;
 constexpr int kMaxBatch = 8192;
 constexpr qint64 kSortBelow = 2048;
+// Pages of the server's sample below which it tells nothing (a small database).
+constexpr qint64 kSampled = 200;
 
 // Walks the hits of a search in title order, a batch per statement, each
 // starting after the last row of the batch before: the first batch costs the
@@ -91,12 +93,56 @@ private:
     QSet<qint32> m_seen;
 };
 
+// On the server, the hits of a word few pages hold, read whole and sorted by
+// one statement: for a Limit its planner walks every title and tries the Like
+// on each, where the trigram index finds those few pages at once. few is false
+// (and out empty) when there are more.
+bool readFew(zSvr& db, const TreeSearch::Query& q, QList<TreeSearch::Row>& out, bool& few)
+{
+    few = false;
+    zAry rows;
+    qint64 n = 0;
+    const QString sq = QStringLiteral("Select noDoc, szDoc From (Select noDoc, szDoc From msDoc Where ") + q.where
+        + QStringLiteral(" Limit ?) c Order By szDoc, noDoc");
+    if (!db.R_Ary(sq, rows, n, zBinds(q.binds + QVariantList{kSortBelow + 1})))
+        return false;
+    few = n <= kSortBelow;
+    for (int i = 0; few && i < n; ++i)
+        out.append({rows(1, i).toString(), rows(0, i).toInt()});
+    return true;
+}
+
+// Whether the word may be rare on the server: tried on a sample of about one
+// page in a hundred, since finding out for sure reads as many pages as a walk
+// does for a common word. A word one sampled page in a hundred holds or fewer
+// is read whole (a few thousand pages at most); failing that, a walk.
+bool rareOnServer(zSvr& db, const TreeSearch::Query& q)
+{
+    const QVariantList r = db.R_Row(QStringLiteral("Select Count(*), Count(*) Filter (Where ") + q.where
+                                        + QStringLiteral(") From msDoc TableSample System (1) Repeatable (7)"),
+                                    zBinds(q.binds));
+    const qint64 n = r.value(0).toLongLong(), k = r.value(1).toLongLong();
+    return r.isEmpty() || n < kSampled || k * 100 <= n;
+}
+
 // Hands the hits on in batches that grow as they keep coming. False when a
 // statement failed; count holds the rows read.
 bool readRows(zSvr& db, TreeSearch::Query query, const std::atomic<bool>& stop,
               const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
     count = 0;
+    if (db.engine() == zSvr::Postgres && !query.where.isEmpty() && rareOnServer(db, query)) {
+        QList<TreeSearch::Row> all;
+        bool few = false;
+        if (!readFew(db, query, all, few))
+            return false;
+        if (few) {
+            count = int(all.size());
+            if (!all.isEmpty() && !stop)
+                give(all);
+            return true;
+        }
+    }
     // Few candidates in the substring index: sorting them is quicker than
     // walking every title for them.
     for (const QVariant& w : query.indexed)

@@ -6,7 +6,9 @@
 // The hits come back in title order in batches, each read by a statement of
 // its own that starts after the last row of the one before, the first one
 // small: the first screen fills after as many rows as it shows, never after
-// all hits are found and sorted. A new search, cancel() or the end of
+// all hits are found and sorted. A word few pages hold comes sorted at once
+// instead (found through the substring index, the server first trying the
+// word on a sample of its pages). A new search, cancel() or the end of
 // the owner drops the one running: none of its rows reach the owner after
 // that. The search runs on the window's own connection instead when a second
 // one cannot open (a server that asked the window for a password) or read (a

@@ -18,6 +18,9 @@ class PgTestServer {
 public:
     enum State { Down, Up, Missing, Failed };
 
+    // folder, when given, holds the server's data and is kept: a later start
+    // there finds its databases again (a benchmark's large ones).
+    explicit PgTestServer(const QString& folder = {}) : m_folder(folder.isEmpty() ? m_dir.path() : folder) { }
     ~PgTestServer() { stop(); }
 
     State start()
@@ -29,7 +32,7 @@ public:
         probe.close();
         QProcess p;
         p.start(QStringLiteral("bash"),
-                {script(), QStringLiteral("start"), m_dir.path(), QString::number(m_port),
+                {script(), QStringLiteral("start"), m_folder, QString::number(m_port),
                  QString::number(QCoreApplication::applicationPid())});
         if (!p.waitForFinished(120000)) {
             p.kill();
@@ -46,7 +49,7 @@ public:
         if (m_state != Up)
             return;
         QSqlDatabase::removeDatabase(QStringLiteral("pg_test_admin"));
-        QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), m_dir.path()});
+        QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), m_folder});
         m_state = Down;
     }
 
@@ -54,7 +57,7 @@ public:
     bool up() const { return m_state == Up; }
     int port() const { return m_port; }
     QString log() const { return m_log; }
-    QString folder() const { return m_dir.path(); }
+    QString folder() const { return m_folder; }
 
     // Runs one statement as the superuser (CREATE DATABASE, CREATE ROLE ...).
     bool admin(const QString& sql, const QString& dbName = QStringLiteral("postgres"))
@@ -108,6 +111,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QString m_folder;
     State m_state = Down;
     int m_port = 0;
     QString m_log;

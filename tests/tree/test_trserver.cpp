@@ -85,12 +85,14 @@ private slots:
     void manyHitsKeepTheOrderOfOneRead()
     {
         QVERIFY(db().D_Tran(0));
-        for (int i = 0; i < 300; ++i)
-            QVERIFY(
-                db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                              {5000 - i, i % 7 ? QVariant(QString("共通%1").arg(i % 3)) : QVariant(), "多数 many"}));
+        // more pages than a word few pages hold, read whole at once; a rare
+        // word on some of them (titled and not), and a word none holds
+        for (int i = 0; i < 2100; ++i)
+            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                  {5000 - i, i % 7 ? QVariant(QString("共通%1").arg(i % 3)) : QVariant(),
+                                   i % 97 ? "多数 many" : "多数 many 稀少 rare"}));
         QVERIFY(db().D_Tran(1));
-        for (const char* w : {"many", "多数", ""}) {
+        for (const char* w : {"many", "多数", "稀少", "rare", "存在しない語", ""}) {
             TreeSearch s;
             QList<qint32> got;
             connect(&s, &TreeSearch::rows, this, [&](const QList<uTrXPageRows::Row>& b) {
@@ -107,7 +109,7 @@ private slots:
                 whole << r.value(0).toInt();
             QCOMPARE(got, whole);
         }
-        QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc > 4000 And noDoc <= 5000"));
+        QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc > 2800 And noDoc <= 5000"));
     }
 
     // The second connection reads what the window's has committed and
