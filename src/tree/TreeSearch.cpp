@@ -93,10 +93,10 @@ private:
     QSet<qint32> m_seen;
 };
 
-// On the server, the hits of a word few pages hold, read whole and sorted by
-// one statement: for a Limit its planner walks every title and tries the Like
-// on each, where the trigram index finds those few pages at once. few is false
-// (and out empty) when there are more.
+// The hits of a word few pages hold, read whole and sorted by one statement
+// (on the server, for a Limit its planner would walk every title and try the
+// Like on each, where the trigram index finds those few pages at once). few is
+// false (and out empty) when there are more.
 bool readFew(zSvr& db, const TreeSearch::Query& q, QList<TreeSearch::Row>& out, bool& few)
 {
     few = false;
@@ -125,13 +125,30 @@ bool rareOnServer(zSvr& db, const TreeSearch::Query& q)
     return r.isEmpty() || n < kSampled || k * 100 <= n;
 }
 
+// Whether the hits may be few enough to be read whole: on SQLite a word the
+// substring index offers for few pages (sorting them is quicker than walking
+// every title for them), on the server what its sample says.
+bool mayBeFew(zSvr& db, const TreeSearch::Query& q)
+{
+    if (q.where.isEmpty())
+        return false;
+    if (db.engine() == zSvr::Postgres)
+        return rareOnServer(db, q);
+    for (const QVariant& w : q.indexed) {
+        const qint64 n = zDbSchema::IndexedHits(db, w);
+        if (n >= 0 && n <= kSortBelow)
+            return true;
+    }
+    return false;
+}
+
 // Hands the hits on in batches that grow as they keep coming. False when a
 // statement failed; count holds the rows read.
-bool readRows(zSvr& db, TreeSearch::Query query, const std::atomic<bool>& stop,
+bool readRows(zSvr& db, const TreeSearch::Query& query, const std::atomic<bool>& stop,
               const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
     count = 0;
-    if (db.engine() == zSvr::Postgres && !query.where.isEmpty() && rareOnServer(db, query)) {
+    if (mayBeFew(db, query)) {
         QList<TreeSearch::Row> all;
         bool few = false;
         if (!readFew(db, query, all, few))
@@ -143,11 +160,6 @@ bool readRows(zSvr& db, TreeSearch::Query query, const std::atomic<bool>& stop,
             return true;
         }
     }
-    // Few candidates in the substring index: sorting them is quicker than
-    // walking every title for them.
-    for (const QVariant& w : query.indexed)
-        if (!query.walk.isEmpty() && zDbSchema::IndexedHits(db, w) <= kSortBelow)
-            query.walk.clear();
     HitReader r(db, query);
     int size = kFirstBatch;
     while (!stop && !r.done()) {
