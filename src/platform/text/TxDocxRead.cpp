@@ -26,11 +26,29 @@ constexpr int kMaxRows = 20000;
 constexpr int kMaxTableDepth = 16;
 constexpr int kMaxPictures = 2000;
 constexpr qsizetype kFeedBytes = 64 * 1024;
+constexpr size_t kMaxNames = 4096;
+
+// The names the reader asks for are ASCII literals: compared as they stand, a
+// question makes no QString and a different length answers at once.
+struct XName {
+    QLatin1StringView s;
+    constexpr XName(const char* p) : s(p, qsizetype(std::char_traits<char>::length(p))) { }
+};
+
+struct XTag : QString {
+    XTag& operator=(const QString& o)
+    {
+        QString::operator=(o);
+        return *this;
+    }
+    bool operator==(const char* p) const { return QStringView(*this) == XName(p).s; }
+    bool operator!=(const char* p) const { return !(*this == p); }
+};
 
 // One element of a part. Children are linked rather than listed, so that a node
 // costs no allocation of its own and can serve again for the next unit read.
 struct XNode {
-    QString tag;
+    XTag tag;
     QList<QPair<QString, QString>> attrs;
     QString text;
     XNode* first = nullptr;
@@ -68,30 +86,30 @@ struct XNode {
         (last ? last->next : first) = k;
         last = k;
     }
-    QString attr(const QString& name) const
+    QString attr(XName name) const
     {
         for (const auto& a : attrs)
-            if (a.first == name)
+            if (a.first == name.s)
                 return a.second;
         return {};
     }
-    bool has(const QString& name) const
+    bool has(XName name) const
     {
         for (const auto& a : attrs)
-            if (a.first == name)
+            if (a.first == name.s)
                 return true;
         return false;
     }
-    XNode* child(const QString& name) const
+    XNode* child(XName name) const
     {
         for (XNode* k : kids())
-            if (k->tag == name)
+            if (k->tag == name.s)
                 return k;
         return nullptr;
     }
-    XNode* find(const QString& name)
+    XNode* find(XName name)
     {
-        if (tag == name)
+        if (tag == name.s)
             return this;
         for (XNode* k : kids())
             if (XNode* f = k->find(name))
@@ -123,10 +141,21 @@ QString prefixOf(QStringView ns)
     return map.value(ns.toString(), QStringLiteral("x"));
 }
 
-// Element and attribute names recur by the million in a large part: each
-// distinct name is made once and shared by every node that bears it.
+// Element and attribute names recur by the million in a large part and in
+// every page a publishing run reads: each distinct name is made once per thread
+// and shared by every node that bears it. A hostile part's many names are let
+// go past a cap (the nodes keep their own copies).
 class Names {
 public:
+    static Names& ofThread()
+    {
+        thread_local Names names;
+        if (names.m_entries.size() > kMaxNames) {
+            names.m_entries.clear();
+            names.m_head.clear();
+        }
+        return names;
+    }
     QString of(QStringView ns, QStringView local)
     {
         const size_t h = qHash(local) ^ (qHash(ns) << 1);
@@ -243,19 +272,19 @@ private:
         if (m_used == qsizetype(m_pool.size()))
             m_pool.emplace_back();
         XNode* n = &m_pool[size_t(m_used++)];
-        n->reset(m_names.of(r.namespaceUri(), r.name()));
+        n->reset(m_names->of(r.namespaceUri(), r.name()));
         const QXmlStreamAttributes attrs = r.attributes(); // const: no copy of the list per element
         if (!attrs.isEmpty())
             n->attrs.reserve(attrs.size());
         for (const QXmlStreamAttribute& a : attrs)
-            n->attrs.append({m_names.of(a.namespaceUri(), a.name()), a.value().toString()});
+            n->attrs.append({m_names->of(a.namespaceUri(), a.name()), a.value().toString()});
         return n;
     }
 
     std::deque<XNode> m_pool; // nodes in document order; those past m_used are free
     qsizetype m_used = 0;
     int m_count = 0;
-    Names m_names;
+    Names* m_names = &Names::ofThread();
 };
 
 // Elements that only wrap content (content controls, custom XML, tracked
@@ -273,7 +302,7 @@ template<class F> void eachContent(XNode* parent, F&& f);
 // One child of a content container: itself, or what it wraps.
 template<class F> void eachContentOf(XNode* k, F&& f)
 {
-    const QString& t = k->tag;
+    const XTag& t = k->tag;
     if (t == "w:sdt") {
         if (XNode* c = k->child("w:sdtContent"))
             eachContent(c, f);
@@ -390,7 +419,8 @@ Rels readRels(TxZipReader& zip, const QString& part)
 }
 
 // What the readers of one package share: each media part is read and decoded
-// once for all its references, and the decoded pixels count against a budget.
+// once for all its references, and the decoded pixels count against a budget;
+// each part's relationships are read once however often they are asked for.
 struct Media {
     struct Part {
         QByteArray bytes;
@@ -398,7 +428,16 @@ struct Media {
     };
     QHash<QString, Part> parts;
     qint64 pixels = 0;
+    QHash<QString, Rels> rels;
 };
+
+const Rels& relsOf(TxZipReader& zip, Media& shared, const QString& part)
+{
+    auto it = shared.rels.find(part);
+    if (it == shared.rels.end())
+        it = shared.rels.insert(part, readRels(zip, part));
+    return it.value();
+}
 
 // Foot- and endnotes: their text goes, marked, to the end of the page.
 struct Notes {
@@ -830,7 +869,7 @@ void Reader::run(XNode* r, const QTextCharFormat* field)
     else if (m_fldActive)
         f.merge(m_fldFormat);
     eachContent(r, [&](XNode* k) {
-        const QString& t = k->tag;
+        const XTag& t = k->tag;
         if (t == "w:fldChar") {
             QString type = k->attr("w:fldCharType");
             if (type == "begin") {
@@ -934,7 +973,7 @@ void Reader::writeNotes()
     Rels rels = m_rels;
     for (const NoteRef& n : std::as_const(m_noteRefs)) {
         m_part = n.notes->part;
-        m_rels = readRels(m_zip, m_part);
+        m_rels = relsOf(m_zip, m_media, m_part);
         m_pendingMark = n.mark + ' ';
         blocks(n.note, false);
         m_pendingMark.clear();
@@ -1283,7 +1322,7 @@ bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode*
         return false;
     }
     m_part = part;
-    m_rels = readRels(m_zip, part);
+    m_rels = relsOf(m_zip, m_media, part);
     m_cur = QTextCursor(doc);
     m_needNew = false;
     // one edit block without undo records for the whole read: merging cells and
@@ -1353,7 +1392,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     Reader rd(e, zip, media);
     Notes footnotes, endnotes;
     {
-        Rels mainRels = readRels(zip, main);
+        const Rels mainRels = relsOf(zip, media, main);
         for (auto it = mainRels.target.cbegin(); it != mainRels.target.cend(); ++it) {
             if (mainRels.external.value(it.key()))
                 continue;
@@ -1419,7 +1458,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     if (!rd.readPart(main, e.document(), true, &sect))
         return fail(rd.error);
     if (sect) {
-        Rels rels = readRels(zip, main);
+        const Rels rels = relsOf(zip, media, main);
         for (XNode* k : sect->kids()) {
             bool hdr = k->tag == "w:headerReference", ftr = k->tag == "w:footerReference";
             if (hdr || ftr) {
