@@ -15,6 +15,7 @@
 #include <QXmlStreamReader>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace ptext {
 namespace {
@@ -429,7 +430,40 @@ struct Media {
     QHash<QString, Part> parts;
     qint64 pixels = 0;
     QHash<QString, Rels> rels;
+    QString numberingPart;
+    std::optional<QHash<QString, bool>> decimalLists; // by list number
 };
+
+QHash<QString, bool> readDecimalLists(TxZipReader& zip, const QString& part)
+{
+    QHash<QString, bool> decimal;
+    QByteArray numXml;
+    XDom dom;
+    if (!zip.read(part, numXml) || !dom.parse(numXml))
+        return decimal;
+    QHash<QString, bool> abstractDecimal;
+    for (XNode* k : dom.root->kids())
+        if (k->tag == "w:abstractNum") {
+            XNode* lvl = k->child("w:lvl");
+            XNode* fmt = lvl ? lvl->child("w:numFmt") : nullptr;
+            abstractDecimal.insert(k->attr("w:abstractNumId"),
+                                   fmt && fmt->attr("w:val") != "bullet" && fmt->attr("w:val") != "none");
+        }
+    for (XNode* k : dom.root->kids())
+        if (k->tag == "w:num")
+            if (XNode* a = k->child("w:abstractNumId"))
+                decimal.insert(k->attr("w:numId"), abstractDecimal.value(a->attr("w:val")));
+    return decimal;
+}
+
+// Whether a list counts with numbers; the numbering part is read the first
+// time a paragraph of the package stands in a list, most pages have none.
+bool isDecimalList(TxZipReader& zip, Media& shared, const QString& numId)
+{
+    if (!shared.decimalLists)
+        shared.decimalLists = readDecimalLists(zip, shared.numberingPart);
+    return shared.decimalLists->value(numId);
+}
 
 const Rels& relsOf(TxZipReader& zip, Media& shared, const QString& part)
 {
@@ -451,7 +485,6 @@ public:
     Reader(TxEngine& e, TxZipReader& zip, Media& media) : m_e(e), m_zip(zip), m_media(media) { }
 
     bool readPart(const QString& part, QTextDocument* doc, bool body, XNode** sectPr);
-    QHash<QString, bool> numberingDecimal;
     QHash<QString, XNode*> styles; // style id -> w:style of the package's styles part
     QString error;
     QTextCharFormat runFormat(XNode* rPr) const;
@@ -796,7 +829,8 @@ void Reader::paragraph(XNode* p, bool topLevel)
             QTextList* l = m_lists.value(key);
             if (!l) {
                 QTextListFormat lf;
-                lf.setStyle(numberingDecimal.value(numId) ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+                lf.setStyle(isDecimalList(m_zip, m_media, numId) ? QTextListFormat::ListDecimal
+                                                                 : QTextListFormat::ListDisc);
                 lf.setIndent(std::clamp(lvl + 1, 1, 9));
                 l = m_cur.createList(lf);
                 m_lists.insert(key, l);
@@ -1417,24 +1451,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     }
     rd.footnotes = &footnotes;
     rd.endnotes = &endnotes;
-    QByteArray numXml;
-    if (zip.read(partFolder(main) + "numbering.xml", numXml)) {
-        XDom dom;
-        if (dom.parse(numXml)) {
-            QHash<QString, bool> abstractDecimal;
-            for (XNode* k : dom.root->kids())
-                if (k->tag == "w:abstractNum") {
-                    XNode* lvl = k->child("w:lvl");
-                    XNode* fmt = lvl ? lvl->child("w:numFmt") : nullptr;
-                    abstractDecimal.insert(k->attr("w:abstractNumId"),
-                                           fmt && fmt->attr("w:val") != "bullet" && fmt->attr("w:val") != "none");
-                }
-            for (XNode* k : dom.root->kids())
-                if (k->tag == "w:num")
-                    if (XNode* a = k->child("w:abstractNumId"))
-                        rd.numberingDecimal.insert(k->attr("w:numId"), abstractDecimal.value(a->attr("w:val")));
-        }
-    }
+    media.numberingPart = partFolder(main) + "numbering.xml";
     XDom styleDom;
     QByteArray styleXml;
     if (zip.read(partFolder(main) + "styles.xml", styleXml) && styleDom.parse(styleXml)) {
@@ -1472,7 +1489,6 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
                 auto* d = new QTextDocument();
                 TxEngine::setupDocument(d);
                 Reader hr(e, zip, media);
-                hr.numberingDecimal = rd.numberingDecimal;
                 hr.styles = rd.styles;
                 if (hr.readPart(resolve(partFolder(main), target), d, false, nullptr))
                     e.setHeaderFooterDoc(kind, d);
