@@ -157,6 +157,14 @@ public:
     // Appends a paragraph of links to the page's visible children, each followed by "・".
     void txAddLnk(qint32 nNo);
     static void txAddLnk(ptext::TxEngine& e, qint32 nNo);
+    // The links txAddLnk appends for page nNo (caption, address), read here, and
+    // their appending to an engine on any thread.
+    static QList<QPair<QString, QString>> txLnkList(qint32 nNo);
+    static void txAddLnk(ptext::TxEngine& e, const QList<QPair<QString, QString>>& aLnk);
+    // SaveXHtm of page data (with the links aLnk appended) made ready on this thread
+    // to run on any thread with an engine and a converter of its own.
+    yHtmTask XHtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, bool bPng,
+                      const QList<QPair<QString, QString>>& aLnk) const;
     void GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QString& sBd, bool& bOk);
     // GetHtm made ready on this thread (the head data is asked now) to run on any
     // thread with an engine and a converter of its own; its pictures pass through sWkFd.

@@ -342,26 +342,55 @@ void uTxm::jbViewHtm(const QVariant&, bool&) { txViewHtm(); }
 
 void uTxm::txAddLnk(qint32 nNo) { txAddLnk(*m_eng, nNo); }
 
-void uTxm::txAddLnk(ptext::TxEngine& e, qint32 nNo)
+void uTxm::txAddLnk(ptext::TxEngine& e, qint32 nNo) { txAddLnk(e, txLnkList(nNo)); }
+
+QList<QPair<QString, QString>> uTxm::txLnkList(qint32 nNo)
 {
     const zAry a = zSvr::inst().R_Ary(
         QStringLiteral("Select szDoc, noLfC, boLnk From tbTree Where noLfP = ? And boHide = 0 Order By inSrt"), {nNo});
-    if (a.isEmpty())
+    QList<QPair<QString, QString>> l;
+    for (const QVariantList& r : a.rows) {
+        const QString file =
+            yHtm::inst().HsFName(QString::number(nNo), r.value(1).toString(), r.value(2).toInt(), true);
+        l.append(
+            {r.value(0).toString(), QString(gHmUrl + QStringLiteral("pub/") + file).remove(QStringLiteral("pub/../"))});
+    }
+    return l;
+}
+
+void uTxm::txAddLnk(ptext::TxEngine& e, const QList<QPair<QString, QString>>& aLnk)
+{
+    if (aLnk.isEmpty())
         return;
     auto toEnd = [&e] { e.setSelection(e.textLength(), 0); };
     toEnd();
     e.setSelText(QStringLiteral("\n"));
-    for (const QVariantList& r : a.rows) {
-        const QString file =
-            yHtm::inst().HsFName(QString::number(nNo), r.value(1).toString(), r.value(2).toInt(), true);
-        const QString target = QString(gHmUrl + QStringLiteral("pub/") + file).remove(QStringLiteral("pub/../"));
+    for (const auto& [sCap, sTarget] : aLnk) {
         toEnd();
-        const int id = e.insertField(r.value(0).toString());
+        const int id = e.insertField(sCap);
         e.setFieldType(id, 1);
-        e.setFieldData(id, target);
+        e.setFieldData(id, sTarget);
         toEnd();
         e.setTextColor(gUsFmt[3].colour);
         e.setUnderline(false);
         e.setSelText(QStringLiteral("・"));
     }
+}
+
+yHtmTask uTxm::XHtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, bool bPng,
+                        const QList<QPair<QString, QString>>& aLnk) const
+{
+    yHtmTask t;
+    t.conv = std::make_shared<yHtm>(yHtm::inst());
+    t.conv->bOnWorker = true;
+    t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL, sTtl, bPng, aLnk](QString&, QString&) {
+        ptext::TxEngine e;
+        bool ok = false;
+        if (loadData(e, pg, yDt)) {
+            txAddLnk(e, aLnk);
+            conv->cSaveHtm(&e, bPng, sFL, QString(), sTtl, 2, ok);
+        }
+        return ok;
+    };
+    return t;
 }

@@ -69,5 +69,15 @@ yEpub::Host PageSource::EpubHost()
     h.saveXHtm = [this](const QString& sFL, const QString& sTtl, bool bPng) {
         return m_eng && uTxm::SaveXHtm(*m_eng, sFL, sTtl, bPng);
     };
+    h.pageTask = [this](qint32 nPg, const QString& sFL, bool bLinks) {
+        const QVariantList r =
+            zSvr::inst().R_Row(QStringLiteral("Select obDoc, szDoc, boPng From msDoc Where noDoc = ?"), {nPg});
+        const QByteArray yDt = r.value(0).toByteArray();
+        // A page without data gets the book's empty page from the walk.
+        if (yDt.isEmpty())
+            return yHtmTask();
+        return m_ed.XHtmTask(yDt, sFL, r.value(1).toString(), r.value(2).toInt() == 1,
+                             bLinks ? uTxm::txLnkList(nPg) : QList<QPair<QString, QString>>());
+    };
     return h;
 }

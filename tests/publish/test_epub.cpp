@@ -13,6 +13,7 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "editor/uTxm.h"
+#include "mainwin/PageSource.h"
 #include "mainwin/DemoDb.h"
 #include "platform/base/Prompt.h"
 #include "platform/text/TxZip.h"
@@ -54,6 +55,7 @@ class TestEpub : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<uTxm> m_ed;
+    std::unique_ptr<PageSource> m_src;
 
     yEpub::Host host()
     {
@@ -65,6 +67,10 @@ class TestEpub : public QObject {
         };
         h.addLinks = [this](qint32 n) { m_ed->txAddLnk(n); };
         h.saveXHtm = [this](const QString& f, const QString& t, bool png) { return m_ed->SaveXHtm(f, t, png); };
+        // Pages made ahead on worker threads, as the main window's host makes them.
+        if (!m_src)
+            m_src = std::make_unique<PageSource>(*m_ed);
+        h.pageTask = m_src->EpubHost().pageTask;
         return h;
     }
 

@@ -14,6 +14,7 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "editor/uTxm.h"
+#include "mainwin/PageSource.h"
 #include "mainwin/DemoDb.h"
 #include "platform/base/Prompt.h"
 #include "platform/text/TxEngine.h"
@@ -66,6 +67,7 @@ class TestHtmOut : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<uTxm> m_ed;
+    std::unique_ptr<PageSource> m_src;
     QStringList m_msgs;
 
     HtmOut::Host host()
@@ -88,6 +90,10 @@ class TestHtmOut : public QObject {
             return ok;
         };
         h.showMsg = [this](const QString& s) { m_msgs << s; };
+        // Pages converted ahead on worker threads, as the main window's host converts them.
+        if (!m_src)
+            m_src = std::make_unique<PageSource>(*m_ed);
+        h.cssBdTask = m_src->HtmOutHost({}).cssBdTask;
         return h;
     }
 

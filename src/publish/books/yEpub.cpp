@@ -131,6 +131,13 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
     if (bRoot) {
         gPrtNds = "." + QString::number(nRoot) + ".";
         AddSet(nRoot, gPrtNds, bDeep);
+    } else {
+        gHmMd = 0;
+        gPrtNds.clear(); // the whole tree is the book
+    }
+    // The globals above stay as they are while pages are made on other threads.
+    StartPipe(bRoot ? nRoot : 0, bRoot, bDeep);
+    if (bRoot) {
         const QString sCap = db.R_Val("Select szDoc From tbTree Where noLfC = ?", {}, {nRoot}).toString();
         QString sFile;
         if (PgName(nRoot, sFile)) {
@@ -141,10 +148,9 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
         path.insert(nRoot);
         NavPnt(nRoot, bDeep, sNav, iPlay, 0, path);
     } else {
-        gHmMd = 0;
-        gPrtNds.clear(); // the whole tree is the book
         NavPnt(0, bDeep, sNav, iPlay, 0, path);
     }
+    m_pipe.reset();
     bool ok = m_bOk && PutOpf(o) && PutNcx(o, sNav);
     gHmMd = iHmWas;
     gPrtNds = sSetWas;
@@ -245,9 +251,53 @@ bool yEpub::PgName(qint32 nNo, QString& sFile)
     return true;
 }
 
+// The walk of Write once without writing, to plan the pages the workers make ahead.
+void yEpub::StartPipe(qint32 nRoot, bool bRoot, bool bDeep)
+{
+    m_pipe.reset();
+    if (nWorkers <= 0 || !m_host.pageTask)
+        return;
+    m_pipe = std::make_unique<PagePipe>(nWorkers, gWkFd, [this](PagePipe::Page& p, const QString&) {
+        return m_host.pageTask(p.nNo, p.sOut, !p.bRule);
+    });
+    QString sSeen = ".";
+    QSet<qint32> path;
+    if (bRoot) {
+        PlanPage(nRoot, bDeep, sSeen);
+        path.insert(nRoot);
+    }
+    PlanPnt(nRoot, bDeep, path, sSeen);
+    m_pipe->Fill();
+}
+
+void yEpub::PlanPnt(qint32 nNo, bool bDeep, QSet<qint32>& path, QString& sSeen)
+{
+    for (const auto& c : Children::of(nNo)) {
+        PlanPage(c.first, bDeep, sSeen);
+        if (bDeep && !path.contains(c.first)) {
+            path.insert(c.first);
+            PlanPnt(c.first, bDeep, path, sSeen);
+            path.remove(c.first);
+        }
+    }
+}
+
+// As PgName: each page once, at its first placement.
+void yEpub::PlanPage(qint32 nNo, bool bDeep, QString& sSeen)
+{
+    const QString k = "." + QString::number(nNo) + ".";
+    if (sSeen.contains(k))
+        return;
+    sSeen += QString::number(nNo) + ".";
+    m_pipe->Plan(nNo, sWk + "/OEBPS/" + pad3(nNo) + ".xhtml", bDeep);
+}
+
 void yEpub::PutPage(qint32 nNo, bool bDeep, const QString& sFile)
 {
     const QString sFL = sWk + "/OEBPS/" + sFile;
+    QString sNone, sNone2;
+    if (m_pipe && m_pipe->Take(nNo, sFL, nullptr, sNone, sNone2))
+        return;
     const QVariantList r = zSvr::inst().R_Row("Select obDoc, szDoc, boPng From msDoc Where noDoc = ?", {nNo});
     const QByteArray yDt = r.value(0).toByteArray();
     const QString sTtl = r.value(1).toString();

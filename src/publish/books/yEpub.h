@@ -5,11 +5,14 @@
 // "<user data>/ePub/<database>" into "<user data>/ePub/<name>.epub".
 //
 // The pages are rendered by an editor, which the host lends through yEpub::Host.
+#include "publish/converter/PagePipe.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // What the options dialog hands the writer.
 struct EpubOpts {
@@ -31,6 +34,9 @@ public:
         // Writes the loaded page as an XHTML 1.1 book page with its pictures in
         // "Images" beside it.
         std::function<bool(const QString& sFL, const QString& sTtl, bool bPng)> saveXHtm;
+        // The same three steps for page nPg made ready here (its data read now) to run
+        // on a worker thread; bLinks: with addLinks. Without it every page is made here.
+        std::function<yHtmTask(qint32 nPg, const QString& sFL, bool bLinks)> pageTask;
     };
 
     explicit yEpub(Host host);
@@ -50,6 +56,8 @@ public:
     QString sDone = "."; // pages written: ".n.m."
     QStringList aFiles; // page files in the order of their first placement
     int iMaxLv = 0; // dtb:depth
+    // Threads that write the pages ahead of the walk (with Host::pageTask); 0: none.
+    int nWorkers = PagePipe::DefaultWorkers();
 
 private:
     void MkWork();
@@ -57,12 +65,17 @@ private:
     void NavPnt(qint32 nNo, bool bDeep, QString& sNav, int& iPlay, int iLv, QSet<qint32>& path);
     bool PgName(qint32 nNo, QString& sFile);
     void PutPage(qint32 nNo, bool bDeep, const QString& sFile);
+    // The pages NavPnt will write, in its order, for the pipe.
+    void StartPipe(qint32 nRoot, bool bRoot, bool bDeep);
+    void PlanPnt(qint32 nNo, bool bDeep, QSet<qint32>& path, QString& sSeen);
+    void PlanPage(qint32 nNo, bool bDeep, QString& sSeen);
     bool PutOpf(const EpubOpts& o);
     bool PutNcx(const EpubOpts& o, const QString& sNav);
     QString NavOpen(int iLv, int& iPlay, const QString& sCap, const QString& sFile);
     static QString NavClose(int iLv);
 
     Host m_host;
+    std::unique_ptr<PagePipe> m_pipe; // pages made ahead of the walk
     bool m_bOk = true;
     QHash<QString, int> m_play; // play order of each page file
     int m_nPoint = 0; // navigation points so far
