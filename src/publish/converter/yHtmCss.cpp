@@ -5,6 +5,7 @@
 #include "core/shared/Vb.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -17,7 +18,7 @@ const QChar CR('\r');
 const QChar TAB('\t');
 const QChar DQ('"');
 
-QString twoDigits(qint64 n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
+QString twoDigits(qint64 n) { return QString::number(n).rightJustified(2, '0'); }
 
 QString selector(const QString& sTag) { return sTag + "." + sTag.left(2); }
 
@@ -64,9 +65,11 @@ struct ClsLine {
     QStringView no, sel, css;
 };
 
+using ClsLines = QVarLengthArray<ClsLine, 32>;
+
 bool plain(const QString& s) { return !s.contains(TAB) && !s.contains(CR); }
 
-bool clsLines(const QString& sLst, QList<ClsLine>& aLn)
+bool clsLines(const QString& sLst, ClsLines& aLn)
 {
     const QStringView v(sLst);
     for (qsizetype a = 0; a < v.size();) {
@@ -84,7 +87,7 @@ bool clsLines(const QString& sLst, QList<ClsLine>& aLn)
 
 bool sameText(QStringView a, QStringView b) { return a.size() == b.size() && a.compare(b, CI) == 0; }
 
-qint64 knownNo(const QList<ClsLine>& aLn, const QString& sSel, const QString& sCss)
+qint64 knownNo(const ClsLines& aLn, const QString& sSel, const QString& sCss)
 {
     for (const ClsLine& l : aLn) {
         if (l.sel.size() < sSel.size() || !sameText(l.css, sCss) || !sameText(l.sel.right(sSel.size()), sSel))
@@ -95,7 +98,7 @@ qint64 knownNo(const QList<ClsLine>& aLn, const QString& sSel, const QString& sC
     return -1;
 }
 
-qint64 freeNo(const QList<ClsLine>& aLn, const QString& sSel)
+qint64 freeNo(const ClsLines& aLn, const QString& sSel)
 {
     for (qint64 n = 1;; ++n) {
         const QString sNo = QString::number(n);
@@ -291,10 +294,10 @@ void yHtm::GtClass(const QString& sTag, QString sCss, QString& sClsLst, QString&
     sCls.clear();
     if (sTag.startsWith("###"))
         return;
-    while (sCss.contains("  "))
-        sCss.replace("  ", " ");
+    while (sCss.contains("  "_L1))
+        sCss.replace(QStringLiteral("  "), QStringLiteral(" "));
     const QString sSel = selector(sTag);
-    QList<ClsLine> aLn;
+    ClsLines aLn;
     const bool bLines = plain(sSel) && plain(sCss) && clsLines(sClsLst, aLn);
     qint64 n = bLines ? knownNo(aLn, sSel, sCss) : knownNoScan(sClsLst, sSel, sCss);
     if (n < 0) {
