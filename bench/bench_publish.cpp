@@ -38,28 +38,24 @@ extern char** environ;
 namespace {
 constexpr int kSections = 10, kChapters = 10;
 
-// A page of a few headings and paragraphs, with a tag to its neighbour.
-QString pageBody(int n, int last)
+// A page of a few headings and paragraphs, with a link to its neighbour written
+// as link (%1 the neighbour's number): the same text for both programs.
+QString pageText(int n, int last, const char* link)
 {
     QString b = QString("# 第%1章\n").arg(n);
     for (int i = 0; i < 6; ++i)
-        b += QString("## 節 %1\nこのページ %2 の段落です。文章が続きます。{tag:%3|次のページ}を参照して下さい。\n")
-                 .arg(i)
-                 .arg(n)
-                 .arg(n < last ? n + 1 : 1000);
+        b += QString("## 節 %1\nこのページ %2 の段落です。文章が続きます。").arg(i).arg(n)
+            + QString::fromUtf8(link).arg(n < last ? n + 1 : 1000) + QString("を参照して下さい。\n");
     return b;
 }
+
+// With a tag to its neighbour.
+QString pageBody(int n, int last) { return pageText(n, last, "{tag:%1|次のページ}"); }
 
 // The same page as Markdown.
 QString pageMarkdown(int n, int last)
 {
-    QString b = QString("---\ntitle: \"ページ %1\"\nweight: %1\n---\n# 第%1章\n").arg(n);
-    for (int i = 0; i < 6; ++i)
-        b += QString("## 節 %1\nこのページ %2 の段落です。文章が続きます。[次のページ](/p%3/)を参照して下さい。\n")
-                 .arg(i)
-                 .arg(n)
-                 .arg(n < last ? n + 1 : 1000);
-    return b;
+    return QString("---\ntitle: \"ページ %1\"\nweight: %1\n---\n").arg(n) + pageText(n, last, "[次のページ](/p%1/)");
 }
 
 double cpuSeconds(const rusage& u)

@@ -489,10 +489,10 @@ private:
     void txSnap(bool bRestore);
     void txUndo();
     static void txDelEmpFld(ptext::TxEngine& e);
-    // Page data to site HTML in an engine of its own (no view) by the converter h;
-    // ask runs once the data has loaded (the head data of the page).
     // Page data into an engine with the page setup pg; empty data is an empty page.
     static bool loadData(ptext::TxEngine& e, const ptext::TxPage& pg, const QByteArray& yDt);
+    // Page data to site HTML in an engine of its own (no view) by the converter h;
+    // ask runs once the data has loaded (the head data of the page).
     static bool cnvData(yHtm& h, const ptext::TxPage& pg, int iTy, const QByteArray& yDt, const QString& sWkFd,
                         const QString& sFL, QString& sHd, QString& sBd, const std::function<void()>& ask);
     void txWordCopy(ptext::TxEngine& e);

@@ -211,8 +211,7 @@ yHtmTask uTxm::GetHtmTask(const QByteArray& yDt, const QString& sFL, const QStri
     yHtm& h = yHtm::inst();
     emit eAskHtmHd();
     yHtmTask t;
-    t.conv = std::make_shared<yHtm>(h);
-    t.conv->bOnWorker = true;
+    t.conv = h.WorkerCopy();
     // The head data went with the copy, as a conversion here would have used it up.
     h.EndPage();
     const ptext::TxPage pg = m_eng->page();

@@ -117,8 +117,7 @@ bool uTxm::loadData(ptext::TxEngine& e, const ptext::TxPage& pg, const QByteArra
 yHtmTask uTxm::CssBdTask(const QByteArray& yDt, const QString& sFL) const
 {
     yHtmTask t;
-    t.conv = std::make_shared<yHtm>(yHtm::inst());
-    t.conv->bOnWorker = true;
+    t.conv = yHtm::inst().WorkerCopy();
     t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL](QString& sCss, QString& sBd) {
         ptext::TxEngine e;
         bool ok = loadData(e, pg, yDt);
@@ -381,8 +380,7 @@ yHtmTask uTxm::XHtmTask(const QByteArray& yDt, const QString& sFL, const QString
                         const QList<QPair<QString, QString>>& aLnk) const
 {
     yHtmTask t;
-    t.conv = std::make_shared<yHtm>(yHtm::inst());
-    t.conv->bOnWorker = true;
+    t.conv = yHtm::inst().WorkerCopy();
     t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL, sTtl, bPng, aLnk](QString&, QString&) {
         ptext::TxEngine e;
         bool ok = false;

@@ -1,7 +1,8 @@
 // The main window's output commands of the batch menu: the static HTML export,
 // the EPUB book, the document export, the page-by-page viewer and the Word
-// backup. Each lends the editor to its writer through the writer's host and
-// puts the page that was current back in the editor afterwards.
+// backup. The static export and the book convert each page in an engine of its
+// own (PageSource); the others lend the editor to their writer through the
+// writer's host. Each puts the page that was current back in the editor afterwards.
 #include "mainwin/fmDoc.h"
 
 #include "core/HomeSettings.h"

@@ -24,6 +24,20 @@ class TestTrServer : public QObject {
     std::unique_ptr<QTemporaryDir> m_home;
     PgTestServer m_pg;
 
+    // The pages a search hands on, in the order it hands them; count is what its end reports.
+    void searchHits(const QString& text, QList<qint32>& got, int& count)
+    {
+        TreeSearch s;
+        connect(&s, &TreeSearch::rows, this, [&](const QList<uTrXPageRows::Row>& b) {
+            for (const uTrXPageRows::Row& r : b)
+                got << r.no;
+        });
+        QSignalSpy done(&s, &TreeSearch::finished);
+        QVERIFY(s.start(text));
+        QTRY_COMPARE(done.size(), 1);
+        count = done.first().first().toInt();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -61,23 +75,19 @@ private slots:
     }
     void searchOnItsOwnConnection()
     {
-        TreeSearch s;
-        QList<qint32> got;
-        connect(&s, &TreeSearch::rows, this, [&](const QList<uTrXPageRows::Row>& b) {
-            for (const uTrXPageRows::Row& r : b)
-                got << r.no;
-        });
-        QSignalSpy done(&s, &TreeSearch::finished);
         QFETCH(QString, text);
-        QVERIFY(s.start(text));
-        QTRY_COMPARE(done.size(), 1);
+        QList<qint32> got;
+        int count = -1;
+        searchHits(text, got, count);
+        if (QTest::currentTestFailed())
+            return;
         QVariantList binds;
         const QString sql = TreeSearch::Statement(text, binds);
         QList<qint32> scan;
         for (const QVariantList& r : db().R_Ary(sql, zBinds(binds)).rows)
             scan << r.value(0).toInt();
         QCOMPARE(got, scan);
-        QCOMPARE(done.first().first().toInt(), scan.size());
+        QCOMPARE(count, scan.size());
     }
 
     // On the server too the hits read a batch at a time keep the order of one
@@ -93,15 +103,11 @@ private slots:
                                    i % 97 ? "多数 many" : "多数 many 稀少 rare"}));
         QVERIFY(db().D_Tran(1));
         for (const char* w : {"many", "多数", "稀少", "rare", "存在しない語", ""}) {
-            TreeSearch s;
             QList<qint32> got;
-            connect(&s, &TreeSearch::rows, this, [&](const QList<uTrXPageRows::Row>& b) {
-                for (const uTrXPageRows::Row& r : b)
-                    got << r.no;
-            });
-            QSignalSpy done(&s, &TreeSearch::finished);
-            QVERIFY(s.start(QString::fromUtf8(w)));
-            QTRY_COMPARE(done.size(), 1);
+            int count = -1;
+            searchHits(QString::fromUtf8(w), got, count);
+            if (QTest::currentTestFailed())
+                return;
             QList<qint32> whole;
             for (const QVariantList& r : db().R_Ary("Select noDoc From msDoc Where txDoc Like ? Order By szDoc, noDoc",
                                                     {QString("%" + QString::fromUtf8(w) + "%")})

@@ -32,6 +32,13 @@ yHtm& yHtm::inst()
 
 void yHtm::release() { instance().reset(); }
 
+std::shared_ptr<yHtm> yHtm::WorkerCopy() const
+{
+    auto c = std::make_shared<yHtm>(*this);
+    c->bOnWorker = true;
+    return c;
+}
+
 void yHtm::cOn(int, QObject* xEng, const QString& sWph)
 {
     xTx = xEng;

@@ -162,6 +162,8 @@ public:
         QStringList aSrc, aTgt; // export pictures and the names they take
     };
     bool bOnWorker = false;
+    // Such a copy of this converter, as it is set up now.
+    std::shared_ptr<yHtm> WorkerCopy() const;
     bool bMainOnly = false; // the page links a local file: convert it on the walk's thread
     PicMoves mPics; // the moves of the last conversion on a worker
     void PicApply();
