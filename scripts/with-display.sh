@@ -51,17 +51,23 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 if command -v openbox >/dev/null 2>&1; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  # The window manager is ready once it announces itself on the root window.
-  for _ in $(seq 50); do
+  # The window manager is ready once it announces itself on the root window; on a
+  # machine busy with the other tests that can take several seconds.
+  wm_ready=0
+  for _ in $(seq 300); do
     if command -v xprop >/dev/null 2>&1; then
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { wm_ready=1; break; }
     else
-      sleep 0.5; break
+      sleep 0.5; wm_ready=1; break
     fi
     kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$wm_pid" 2>/dev/null || echo "with-display: openbox did not start; windows have no manager" >&2
+  if ! kill -0 "$wm_pid" 2>/dev/null; then
+    echo "with-display: openbox did not start; windows have no manager" >&2
+  elif [ "$wm_ready" = 0 ]; then
+    echo "with-display: openbox did not announce itself within 30 s; running anyway" >&2
+  fi
 else
   echo "with-display: openbox is not installed; windows have no manager" >&2
 fi

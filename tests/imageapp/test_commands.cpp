@@ -379,7 +379,8 @@ private slots:
                 .arg(g.width())
                 .arg(g.height());
         };
-        QTRY_VERIFY2(framedInside(), qPrintable(where()));
+        // a busy machine can keep the window manager from framing it for a while
+        QTRY_VERIFY2_WITH_TIMEOUT(framedInside(), qPrintable(where()), 20000);
         // It stays there: nothing moves it back out once the window is settled.
         QTest::qWait(300);
         QVERIFY2(framedInside(), qPrintable(where()));
