@@ -11,6 +11,10 @@
 // Japanese word is found by reading the pages of its ASCII part), and in one of
 // C.UTF-8, where it takes every letter (the titles sort the same in both).
 //
+// In the C one the pair index serves Japanese words instead: the bench prints
+// what it costs, its build beside the trigram index's and a page save with and
+// without it.
+//
 // MV_BENCH_KEEP=<folder> keeps the databases and the server's data there; a
 // later run with the same folder uses them instead of making them again.
 #include "../tests/core/PgTestServer.h"
@@ -131,6 +135,39 @@ static void generate(zSvr& db, int pages)
     db.D_Tran(1);
 }
 
+// Seconds to make again the index ix of the open server database, as the
+// opening of a database without it does.
+static double rebuild(zSvr& db, const char* ix)
+{
+    db.D_ExeSq(QStringLiteral("Drop Index If Exists %1").arg(ix));
+    return BenchUtil::timed([&] { zDbSchema::Upgrade(db); }) / 1000;
+}
+
+// Milliseconds per page save (the text of a page written and committed), each
+// page written twice so that its text is as before.
+static double saveMs(zSvr& db, int saves)
+{
+    const zAry pages = db.R_Ary(QStringLiteral("Select noDoc, txDoc From msDoc Order By noDoc Limit ?"), {saves / 2});
+    return BenchUtil::timed([&] {
+               for (const QVariantList& p : pages.rows)
+                   for (const QString& t : {p.value(1).toString() + QStringLiteral(" 追記"), p.value(1).toString()})
+                       db.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc = ? Where noDoc = ?"), {t, p.value(0)});
+           })
+        / (2 * pages.count());
+}
+
+// The cost of the pair index in the open server database of LC_CTYPE C.
+static void pairIndexCost(zSvr& db)
+{
+    const double with = saveMs(db, 400);
+    db.D_ExeSq(QStringLiteral("Drop Index If Exists ixDocPairs"));
+    const double without = saveMs(db, 400);
+    const double pairs = rebuild(db, "ixDocPairs"), trigrams = rebuild(db, "ixDocTrgm");
+    std::printf("index build at 100,000 pages: pairs %.1f s, trigrams %.1f s; page save: %.2f ms with the pair "
+                "index, %.2f ms without\n",
+                pairs, trigrams, with, without);
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -182,6 +219,11 @@ int main(int argc, char** argv)
             db.D_ExeSq("ANALYZE");
         }
         std::printf("PostgreSQL, LC_CTYPE %s\n", ctype);
+        if (QByteArray(ctype) == "C") {
+            zSvr db;
+            if (db.D_StDcDb(udl))
+                pairIndexCost(db);
+        }
         windowPauses(udl, 100000);
     }
     return 0;

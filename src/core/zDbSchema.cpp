@@ -168,12 +168,57 @@ bool hasTitleIndex(zSvr& db)
         > 0;
 }
 
+// The neighbouring pairs of characters of text as an array, for the pair
+// index. The text is folded by lower() as the case-blind Like folds it, then
+// each run of ASCII characters becomes one blank (so a word that begins or
+// ends inside a run still has that blank where the page has it). Then the
+// pairs from the first character and those from the second: pair is "(..)"
+// for a page (a lone last character stays, harmless), "(..)|." for a word
+// (lone characters become empty items, which the caller removes).
+QString pairsSql(const QString& text, const QString& pair)
+{
+    const QString runs = "regexp_replace(lower(" + text + "), '[\\x01-\\x7f]+', ' ', 'g')";
+    const auto split = [&](const QString& s) {
+        return "string_to_array(regexp_replace(" + s + ", '" + pair + "', '\\1' || chr(1), 'g'), chr(1))";
+    };
+    return '(' + split(runs) + " || " + split("substr(" + runs + ", 2)") + ')';
+}
+
+// Whether the trigram index leaves Japanese letters out (a database of LC_CTYPE
+// C or SQL_ASCII: only ASCII letters and digits make its trigrams there).
+bool trigramsDropJapanese(zSvr& db)
+{
+    return db.R_Val(QStringLiteral("SELECT cardinality(show_trgm(?))"), -1, zBinds{QStringLiteral("日本語")}).toInt()
+        == 0;
+}
+
+// A word the pair index serves better than the trigram index: two neighbouring
+// characters beyond ASCII, and no run of three ASCII letters or digits (whose
+// trigrams that index knows).
+bool pairsServe(const QString& word)
+{
+    bool pair = false;
+    int run = 0;
+    char32_t last = 0;
+    for (const char32_t c : word.toUcs4()) {
+        const bool alnum = c < 0x80 && QChar::isLetterOrNumber(c);
+        run = alnum ? run + 1 : 0;
+        if (run >= 3)
+            return false;
+        pair = pair || (c >= 0x80 && last >= 0x80);
+        last = c;
+    }
+    return pair;
+}
+
 void ensureSearchIndex(zSvr& db, const QSet<QString>& have)
 {
     if (db.engine() == zSvr::Postgres) {
         // pg_trgm is a trusted extension: the database's owner may add it
         db.D_ExeSq(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
         db.D_ExeSq(QStringLiteral("CREATE INDEX IF NOT EXISTS ixDocTrgm ON msDoc USING gin (txDoc gin_trgm_ops)"));
+        if (trigramsDropJapanese(db))
+            db.D_ExeSq("CREATE INDEX IF NOT EXISTS ixDocPairs ON msDoc USING gin (" + pairsSql("txDoc", "(..)") + ')');
         db.D_ExeSq(QString::fromLatin1(kTitleIndex).replace("CREATE INDEX", "CREATE INDEX IF NOT EXISTS"));
         return;
     }
@@ -305,6 +350,20 @@ QString SearchCondition(zSvr& db, const QString& word, QVariant& bind)
         return {};
     bind = QString('"' + QString(word).replace('"', QStringLiteral("\"\"")) + '"');
     return QStringLiteral("noDoc In (Select rowid From msDocFts Where msDocFts Match ?)");
+}
+
+QString PairCondition(zSvr& db, const QString& word, QVariantList& binds)
+{
+    if (db.engine() != zSvr::Postgres || !pairsServe(word))
+        return {};
+    const bool index = db.memo(QStringLiteral("ixDocPairs"), [&] {
+                             return db.R_Val(QStringLiteral("SELECT to_regclass('ixdocpairs') IS NOT NULL"), false);
+                         }).toBool();
+    if (!index)
+        return {};
+    binds << word << word;
+    return pairsSql(QStringLiteral("txDoc"), QStringLiteral("(..)")) + " @> array_remove("
+        + pairsSql(QStringLiteral("?"), QStringLiteral("(..)|.")) + ", '')";
 }
 
 QString TitleWalk(zSvr& db)

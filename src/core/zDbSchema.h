@@ -6,6 +6,7 @@
 // made from it when missing, and opening an older file adds what it lacks.
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 class zSvr;
 
@@ -23,6 +24,12 @@ bool Upgrade(zSvr& db);
 // substring index, with its bind value; empty where the index cannot serve
 // (short words, no index, or an engine whose Like uses its index by itself).
 QString SearchCondition(zSvr& db, const QString& word, QVariant& bind);
+// On a server whose trigram index leaves Japanese letters out: a condition on
+// msDoc that narrows a search for word to the pages holding each of its pairs
+// of neighbouring characters (the pair index), its two bind values appended
+// to binds. Empty where that index is missing or the word has no such pair
+// beyond ASCII, or ASCII letters and digits enough for the trigram index.
+QString PairCondition(zSvr& db, const QString& word, QVariantList& binds);
 // The clause after "FROM msDoc" that makes SQLite walk the pages in title order
 // through the title index, so that the first rows of an ordered search come
 // without a sort of all of them (its planner would rather sort the hits of the

@@ -122,6 +122,7 @@ void zSvr::D_Close()
     m_check.reset();
     m_stmts->clear();
     m_translated.clear();
+    m_memo.clear();
     if (QSqlDatabase::contains(m_conn)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_conn, false);
@@ -702,6 +703,17 @@ QStringList zSvr::DbColumns(const QString& table)
 bool zSvr::DbHasKey(const QString& table)
 {
     return bOpen() && !QSqlDatabase::database(m_conn, false).primaryIndex(engineName(table)).isEmpty();
+}
+
+QVariant zSvr::memo(const QString& key, const std::function<QVariant()>& make)
+{
+    const auto it = m_memo.constFind(key);
+    if (it != m_memo.cend())
+        return *it;
+    const QVariant v = make();
+    if (bOpen())
+        m_memo.insert(key, v);
+    return v;
 }
 
 // The server folds unquoted names to lower case.

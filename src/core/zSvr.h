@@ -49,6 +49,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <type_traits>
@@ -223,6 +224,10 @@ public:
     QStringList DbColumns(const QString& table);
     bool DbHasKey(const QString& table); // the table has a primary key
 
+    // A fact about the open database, found by make on the first ask and kept
+    // until the connection closes.
+    QVariant memo(const QString& key, const std::function<QVariant()>& make);
+
 signals:
     void eMnSaveAs(bool bOn);
 
@@ -272,4 +277,5 @@ private:
     std::unique_ptr<zSvrCheck> m_check; // the damage check of this opening, until a write has its verdict
     std::unique_ptr<zSvrStmts> m_stmts; // the connection's prepared statements, by their text
     mutable QHash<QString, QStringList> m_translated; // the engine's statements of a text
+    QHash<QString, QVariant> m_memo;
 };

@@ -93,6 +93,24 @@ private:
     QSet<qint32> m_seen;
 };
 
+// The few hits through the pair index (a server whose trigram index knows only
+// ASCII letters): the pages it offers are fenced off (Offset 0) so that the
+// Like is tried on them alone and the trigram index stays out; sequential scans
+// are off meanwhile, since the planner would rather work out every page's
+// pairs than take the index for a pair most pages hold.
+bool readFewByPairs(zSvr& db, const TreeSearch::Query& q, zAry& rows, qint64& n)
+{
+    const QVariantList was = db.R_Row(
+        QStringLiteral("Select current_setting('enable_seqscan'), set_config('enable_seqscan', 'off', false)"));
+    const QString sq = QStringLiteral("Select noDoc, szDoc From (Select noDoc, szDoc From (Select noDoc, szDoc, txDoc "
+                                      "From msDoc Where ")
+        + q.pairs + QStringLiteral(" Offset 0) b Where ") + q.where
+        + QStringLiteral(" Limit ?) c Order By szDoc, noDoc");
+    const bool ok = db.R_Ary(sq, rows, n, zBinds(q.pairBinds + q.binds + QVariantList{kSortBelow + 1}));
+    db.R_Row(QStringLiteral("Select set_config('enable_seqscan', ?, false)"), zBinds{was.value(0, "on")});
+    return ok;
+}
+
 // The hits of a word few pages hold, read whole and sorted by one statement
 // (on the server, for a Limit its planner would walk every title and try the
 // Like on each, where the trigram index finds those few pages at once). few is
@@ -102,10 +120,15 @@ bool readFew(zSvr& db, const TreeSearch::Query& q, QList<TreeSearch::Row>& out, 
     few = false;
     zAry rows;
     qint64 n = 0;
-    const QString sq = QStringLiteral("Select noDoc, szDoc From (Select noDoc, szDoc From msDoc Where ") + q.where
-        + QStringLiteral(" Limit ?) c Order By szDoc, noDoc");
-    if (!db.R_Ary(sq, rows, n, zBinds(q.binds + QVariantList{kSortBelow + 1})))
-        return false;
+    if (!q.pairs.isEmpty() && !db.bInTran()) {
+        if (!readFewByPairs(db, q, rows, n))
+            return false;
+    } else {
+        const QString sq = QStringLiteral("Select noDoc, szDoc From (Select noDoc, szDoc From msDoc Where ") + q.where
+            + QStringLiteral(" Limit ?) c Order By szDoc, noDoc");
+        if (!db.R_Ary(sq, rows, n, zBinds(q.binds + QVariantList{kSortBelow + 1})))
+            return false;
+    }
     few = n <= kSortBelow;
     for (int i = 0; few && i < n; ++i)
         out.append({rows(1, i).toString(), rows(0, i).toInt()});
@@ -362,6 +385,13 @@ bool TreeSearch::start(const QString& text)
     zSvr& src = zSvr::inst();
     m_query = Query();
     m_query.where = Where(text, m_query.binds, &m_query.indexed);
+    QStringList pairs;
+    for (const QString& w : text.trimmed().split(' ', Qt::SkipEmptyParts)) {
+        const QString c = zDbSchema::PairCondition(src, w, m_query.pairBinds);
+        if (!c.isEmpty())
+            pairs << c;
+    }
+    m_query.pairs = pairs.join(QStringLiteral(" And "));
     m_query.walk = zDbSchema::TitleWalk(src);
     m_query.nullsFirst = src.engine() == zSvr::SQLite;
     if (src.bInTran() || !src.bOpen()) {

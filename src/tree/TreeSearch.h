@@ -33,6 +33,8 @@ public:
         QVariantList binds;
         QString walk; // zDbSchema::TitleWalk of the window's database
         QVariantList indexed; // the substring index's bind value of each word it serves
+        QString pairs; // the server's pair-index conditions of the words it serves
+        QVariantList pairBinds;
         bool nullsFirst = true; // where untitled pages stand in title order
     };
 

@@ -7,11 +7,13 @@
 #include "TreeFixture.h"
 
 #include "core/shared/Globals.h"
+#include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "tree/TreeBatch.h"
 #include "tree/TreeDb.h"
 #include "tree/TreeSearch.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -36,6 +38,17 @@ class TestTrServer : public QObject {
         QVERIFY(s.start(text));
         QTRY_COMPARE(done.size(), 1);
         count = done.first().first().toInt();
+    }
+
+    // The pages of one ordered read of the whole search on the window's connection.
+    static QList<qint32> plainScan(const QString& text)
+    {
+        QVariantList binds;
+        const QString sql = TreeSearch::Statement(text, binds);
+        QList<qint32> scan;
+        for (const QVariantList& r : db().R_Ary(sql, zBinds(binds)).rows)
+            scan << r.value(0).toInt();
+        return scan;
     }
 
 private slots:
@@ -81,11 +94,7 @@ private slots:
         searchHits(text, got, count);
         if (QTest::currentTestFailed())
             return;
-        QVariantList binds;
-        const QString sql = TreeSearch::Statement(text, binds);
-        QList<qint32> scan;
-        for (const QVariantList& r : db().R_Ary(sql, zBinds(binds)).rows)
-            scan << r.value(0).toInt();
+        const QList<qint32> scan = plainScan(text);
         QCOMPARE(got, scan);
         QCOMPARE(count, scan.size());
     }
@@ -116,6 +125,45 @@ private slots:
             QCOMPARE(got, whole);
         }
         QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc > 2800 And noDoc <= 5000"));
+    }
+
+    // Where the trigram index leaves Japanese letters out (the test server's
+    // LC_CTYPE is C), the pair index narrows the search for a Japanese or
+    // mixed word, and the hits stay those of the plain scan: pairs from either
+    // letter, ASCII runs inside the word or cut by its ends, ASCII letters in
+    // another case, letters beyond the BMP, a page holding every pair of the
+    // word but not the word, and a page saved after the index was made.
+    void pairIndexKeepsThePlainHits()
+    {
+        QVERIFY(db().R_Val("Select to_regclass('ixdocpairs') Is Not Null", false).toBool());
+        const QList<QVariantList> pages = {
+            {7001, "b", "東京タワー と HE東京"}, {7002, "a", "東京12タワー"}, {7003, QVariant(), "東京 京都 tower12"},
+            {7004, "c", "𠮷野家の夜景"},         {7005, "a", "he東京 です"},  {7006, "d", "ほか"}};
+        const auto drop = qScopeGuard([] { db().D_ExeSq("Delete From msDoc Where noDoc Between 7001 And 7006"); });
+        for (const QVariantList& p : pages)
+            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)", zBinds(p)));
+        QVERIFY(db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = ?", {"ここに新しい語", 7006}));
+        const struct {
+            const char* word;
+            bool served; // the pair index narrows it
+            int hits;
+        } cases[] = {
+            {"東京タワー", true, 1}, {"京タワ", true, 1},     {"京12タワ", true, 1},    {"2タワ", true, 1},
+            {"He東京", true, 2},     {"𠮷野家", true, 1},     {"東京都", true, 0},      {"存在しない語", true, 0},
+            {"新しい語", true, 1},   {"夜景", true, 4},       {"タワー 東京", true, 2}, {"tower12", false, 1},
+            {"京", false, 11},       {"hello東京", false, 0},
+        };
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf8(c.word);
+            QVariantList b;
+            QVERIFY2(zDbSchema::PairCondition(db(), text.split(' ').first(), b).isEmpty() != c.served, c.word);
+            QList<qint32> got;
+            int count = -1;
+            searchHits(text, got, count);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(got == plainScan(text) && got.size() == c.hits, c.word);
+        }
     }
 
     // The second connection reads what the window's has committed and
