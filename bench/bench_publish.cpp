@@ -1,7 +1,7 @@
 // The three publishing outputs beside Hugo on the same pages. For each of two
 // sizes a database is made through the program's own code and the same pages as
-// a Hugo site of Markdown files; Hugo, the site build, the static HTML export and
-// the EPUB book then each run in a child process of their own, so that the CPU
+// a Hugo site of Markdown files; Hugo, the site build, the static HTML export (its
+// tree-menu form and its frame set) and the EPUB book then each run in a child process of their own, so that the CPU
 // time and the peak memory printed are that output's alone.
 //
 //   bench_publish [pages] [pages]      (default 1000 4000)
@@ -205,14 +205,14 @@ int runOutput(const QString& kind, const QString& home, const QString& out)
         getrusage(RUSAGE_SELF, &u1);
         r.pages = int(b.aWritten.size());
         r.bytes = bytesUnder(SiteFd(), {"/Template/", "/cmn/"});
-    } else if (kind == "export") {
+    } else if (kind == "export" || kind == "frame") {
         uTxm ed;
         ed.cOn(nullptr, 2);
         // The main window's host: each page in an engine of its own.
         PageSource pages(ed);
         const HtmOut::Host h = pages.HtmOutHost([](const QString&) {});
         HtmOpts o;
-        o.iRet = 1;
+        o.iRet = kind == "frame" ? 2 : 1;
         o.bOpen = false;
         HtmOut x(h);
         getrusage(RUSAGE_SELF, &u0);
@@ -220,7 +220,8 @@ int runOutput(const QString& kind, const QString& home, const QString& out)
         ok = x.Run(o);
         r.wall = t.nsecsElapsed() / 1e9;
         getrusage(RUSAGE_SELF, &u1);
-        r.pages = int(QDir(HtmOut::Folder()).entryList({"*.htm"}, QDir::Files).size());
+        // The frame set's own two files (the frame set and its navigation) are no pages.
+        r.pages = int(QDir(HtmOut::Folder()).entryList({"*.htm"}, QDir::Files).size()) - (o.iRet == 2 ? 2 : 0);
         r.bytes = bytesUnder(HtmOut::Folder());
     } else if (kind == "epub") {
         uTxm ed;
@@ -291,7 +292,7 @@ int main(int argc, char** argv)
     const QString self = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
     // MV_BENCH_KEEP=1 keeps the databases, for a profiler run of one output:
-    // bench_publish run site|export|epub <folder>/n<pages> <result file>
+    // bench_publish run site|export|frame|epub <folder>/n<pages> <result file>
     if (qEnvironmentVariableIsSet("MV_BENCH_KEEP")) {
         dir.setAutoRemove(false);
         std::printf("kept in %s\n", qPrintable(dir.path()));
@@ -321,7 +322,7 @@ int main(int argc, char** argv)
         std::printf("%-15s %6s %8s %9s %8s %10s %9s %9s %11s %8s\n", "output", "pages", "wall s", "pages/s", "CPU s",
                     "pages/CPU s", "x Hugo", "x Hugo CPU", "bytes/page", "peak MB");
         printRow("Hugo", hugo, hugo);
-        for (const char* kind : {"site", "export", "epub"}) {
+        for (const char* kind : {"site", "export", "frame", "epub"}) {
             Result r;
             const QString out = home + "/" + kind + ".txt";
             if (!runChild({self, "run", kind, home, out}, r) || !readResult(out, r)) {
@@ -330,6 +331,7 @@ int main(int argc, char** argv)
             }
             printRow(QString(kind) == "site"         ? "site build"
                          : QString(kind) == "export" ? "static export"
+                         : QString(kind) == "frame"  ? "export frames"
                                                      : "EPUB",
                      r, hugo);
         }

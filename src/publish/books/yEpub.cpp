@@ -11,6 +11,7 @@
 #include "core/shared/yIni.h"
 #include "publish/books/eZip.h"
 #include "publish/books/sbEpub.h"
+#include "publish/converter/PageList.h"
 #include "publish/converter/yHtm.h"
 
 #include <QCoreApplication>
@@ -41,19 +42,21 @@ const QString kEmptyPage =
     "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ja\" lang=\"ja\">\r\n"
     "<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />\r\n"
     "<title>%1</title>\r\n</head>\r\n<body>\r\n<div></div>\r\n</body>\r\n</html>\r\n";
-
-struct Children {
-    static QList<QPair<qint32, QString>> of(qint32 n)
-    {
-        const zAry a =
-            zSvr::inst().R_Ary("Select noLfC, szDoc From tbTree Where noLfP = ? And boHide = 0 Order By inSrt", {n});
-        QList<QPair<qint32, QString>> l;
-        for (const QVariantList& r : a.rows)
-            l.append({r.value(0).toInt(), r.value(1).toString()});
-        return l;
-    }
-};
 } // namespace
+
+QList<QPair<qint32, QString>> yEpub::Children(qint32 n)
+{
+    const auto it = m_kids.constFind(n);
+    if (it != m_kids.cend())
+        return *it;
+    const zAry a =
+        zSvr::inst().R_Ary("Select noLfC, szDoc From tbTree Where noLfP = ? And boHide = 0 Order By inSrt", {n});
+    QList<QPair<qint32, QString>> l;
+    for (const QVariantList& r : a.rows)
+        l.append({r.value(0).toInt(), r.value(1).toString()});
+    m_kids.insert(n, l);
+    return l;
+}
 
 yEpub::yEpub(Host host) : m_host(std::move(host)) { }
 
@@ -113,9 +116,11 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
     const int iHmWas = gHmMd;
     const QString sSetWas = gPrtNds;
     sDone = ".";
+    m_done.clear();
     aFiles.clear();
     m_play.clear();
     m_nPoint = 0;
+    m_kids.clear();
     iMaxLv = 0;
     m_bOk = true;
     sWk = WorkFolder();
@@ -130,7 +135,8 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
     QSet<qint32> path;
     if (bRoot) {
         gPrtNds = "." + QString::number(nRoot) + ".";
-        AddSet(nRoot, gPrtNds, bDeep);
+        QSet<qint32> inSet{nRoot};
+        AddSet(nRoot, gPrtNds, bDeep, inSet);
     } else {
         gHmMd = 0;
         gPrtNds.clear(); // the whole tree is the book
@@ -164,15 +170,16 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
     return ok;
 }
 
-void yEpub::AddSet(qint32 nNo, QString& sSet, bool bDeep)
+// inSet holds the numbers of sSet: looking them up in the text grew with the square of the pages.
+void yEpub::AddSet(qint32 nNo, QString& sSet, bool bDeep, QSet<qint32>& inSet)
 {
-    for (const auto& c : Children::of(nNo)) {
-        const QString k = "." + QString::number(c.first) + ".";
-        if (sSet.contains(k))
+    for (const auto& c : Children(nNo)) {
+        if (inSet.contains(c.first))
             continue;
+        inSet.insert(c.first);
         sSet += QString::number(c.first) + ".";
         if (bDeep)
-            AddSet(c.first, sSet, bDeep);
+            AddSet(c.first, sSet, bDeep, inSet);
     }
 }
 
@@ -199,8 +206,7 @@ void yEpub::MkWork()
                     + NL + "  </rootfiles>" + NL + "</container>",
                 true)
         && m_bOk;
-    zSvr::inst().D_ExeSq("Update msDoc Set boUse=0");
-    zSvr::inst().D_ExeSq("Update msDoc Set boUse=1 Where noDoc In (Select noLfC From tbTree)");
+    PageList::MarkPlaced();
 }
 
 // A page placed twice keeps the play order of its first point: readers take the
@@ -224,7 +230,7 @@ void yEpub::NavPnt(qint32 nNo, bool bDeep, QString& sNav, int& iPlay, int iLv, Q
 {
     if (iLv > iMaxLv)
         iMaxLv = iLv;
-    for (const auto& c : Children::of(nNo)) {
+    for (const auto& c : Children(nNo)) {
         QString sFile;
         if (PgName(c.first, sFile)) {
             PutPage(c.first, bDeep, sFile);
@@ -244,9 +250,9 @@ void yEpub::NavPnt(qint32 nNo, bool bDeep, QString& sNav, int& iPlay, int iLv, Q
 bool yEpub::PgName(qint32 nNo, QString& sFile)
 {
     sFile = pad3(nNo) + ".xhtml";
-    const QString k = "." + QString::number(nNo) + ".";
-    if (sDone.contains(k))
+    if (m_done.contains(nNo))
         return false;
+    m_done.insert(nNo);
     sDone += QString::number(nNo) + ".";
     return true;
 }
@@ -260,35 +266,34 @@ void yEpub::StartPipe(qint32 nRoot, bool bRoot, bool bDeep)
     m_pipe = std::make_unique<PagePipe>(nWorkers, gWkFd, [this](PagePipe::Page& p, const QString&) {
         return m_host.pageTask(p.nNo, p.sOut, !p.bRule);
     });
-    QString sSeen = ".";
+    QSet<qint32> seen;
     QSet<qint32> path;
     if (bRoot) {
-        PlanPage(nRoot, bDeep, sSeen);
+        PlanPage(nRoot, bDeep, seen);
         path.insert(nRoot);
     }
-    PlanPnt(nRoot, bDeep, path, sSeen);
+    PlanPnt(nRoot, bDeep, path, seen);
     m_pipe->Fill();
 }
 
-void yEpub::PlanPnt(qint32 nNo, bool bDeep, QSet<qint32>& path, QString& sSeen)
+void yEpub::PlanPnt(qint32 nNo, bool bDeep, QSet<qint32>& path, QSet<qint32>& seen)
 {
-    for (const auto& c : Children::of(nNo)) {
-        PlanPage(c.first, bDeep, sSeen);
+    for (const auto& c : Children(nNo)) {
+        PlanPage(c.first, bDeep, seen);
         if (bDeep && !path.contains(c.first)) {
             path.insert(c.first);
-            PlanPnt(c.first, bDeep, path, sSeen);
+            PlanPnt(c.first, bDeep, path, seen);
             path.remove(c.first);
         }
     }
 }
 
 // As PgName: each page once, at its first placement.
-void yEpub::PlanPage(qint32 nNo, bool bDeep, QString& sSeen)
+void yEpub::PlanPage(qint32 nNo, bool bDeep, QSet<qint32>& seen)
 {
-    const QString k = "." + QString::number(nNo) + ".";
-    if (sSeen.contains(k))
+    if (seen.contains(nNo))
         return;
-    sSeen += QString::number(nNo) + ".";
+    seen.insert(nNo);
     m_pipe->Plan(nNo, sWk + "/OEBPS/" + pad3(nNo) + ".xhtml", bDeep);
 }
 

@@ -61,14 +61,20 @@ public:
 
 private:
     void MkWork();
-    static void AddSet(qint32 nNo, QString& sSet, bool bDeep);
+    void AddSet(qint32 nNo, QString& sSet, bool bDeep, QSet<qint32>& inSet);
+    // The visible children of a page in sibling order, read once per book: the tree
+    // does not change while the book is written, and the set, the plan and the walk
+    // each ask for them.
+    QList<QPair<qint32, QString>> Children(qint32 n);
+    QHash<qint32, QList<QPair<qint32, QString>>> m_kids;
+    QSet<qint32> m_done; // the pages of sDone, to look up
     void NavPnt(qint32 nNo, bool bDeep, QString& sNav, int& iPlay, int iLv, QSet<qint32>& path);
     bool PgName(qint32 nNo, QString& sFile);
     void PutPage(qint32 nNo, bool bDeep, const QString& sFile);
     // The pages NavPnt will write, in its order, for the pipe.
     void StartPipe(qint32 nRoot, bool bRoot, bool bDeep);
-    void PlanPnt(qint32 nNo, bool bDeep, QSet<qint32>& path, QString& sSeen);
-    void PlanPage(qint32 nNo, bool bDeep, QString& sSeen);
+    void PlanPnt(qint32 nNo, bool bDeep, QSet<qint32>& path, QSet<qint32>& seen);
+    void PlanPage(qint32 nNo, bool bDeep, QSet<qint32>& seen);
     bool PutOpf(const EpubOpts& o);
     bool PutNcx(const EpubOpts& o, const QString& sNav);
     QString NavOpen(int iLv, int& iPlay, const QString& sCap, const QString& sFile);

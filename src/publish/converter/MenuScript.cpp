@@ -4,6 +4,16 @@
 
 namespace MenuScript {
 
+namespace {
+// A backslash, "u" and four lower-case hex digits: a menu of Japanese captions is mostly these.
+void appendEscape(QString& o, char16_t u)
+{
+    static const char16_t kHex[] = u"0123456789abcdef";
+    const char16_t e[] = {u'\\', u'u', kHex[(u >> 12) & 15], kHex[(u >> 8) & 15], kHex[(u >> 4) & 15], kHex[u & 15]};
+    o.append(reinterpret_cast<const QChar*>(e), 6);
+}
+} // namespace
+
 QString quote(const QString& s)
 {
     QString o;
@@ -20,7 +30,7 @@ QString quote(const QString& s)
         else if (u == '/')
             o += QStringLiteral("\\/");
         else if (u < 0x20 || u > 0x7E)
-            o += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QChar('0'));
+            appendEscape(o, u);
         else
             o += c;
     }

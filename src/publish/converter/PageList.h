@@ -21,4 +21,6 @@ bool GetNdLst(int iScope, const QString& sKey, const QString& sPar, Lists& l);
 // first placement, so pages under several parents and placement cycles keep the
 // lists as long as the number of pages.
 void AddNdLst(const QString& sPg, bool bDeep, Lists& l, const QString& sPre);
+// Marks the pages that have a placement in the tree (msDoc.boUse 1) and the others 0.
+bool MarkPlaced();
 } // namespace PageList

@@ -10,6 +10,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
 #include "publish/converter/OutSteps.h"
+#include "publish/converter/PageList.h"
 #include "publish/site/SiteFolders.h"
 #include "publish/converter/yHtm.h"
 
@@ -101,9 +102,7 @@ bool HtmOut::HtmFld()
             return false;
         Msg(sFd + "を作成しました");
     }
-    zSvr& db = zSvr::inst();
-    return db.D_ExeSq("Update msDoc Set boUse=0")
-        && db.D_ExeSq("Update msDoc Set boUse=1 Where noDoc In (Select noLfC From tbTree)");
+    return PageList::MarkPlaced();
 }
 
 bool HtmOut::HtmCmn()
@@ -225,6 +224,9 @@ bool HtmOut::Run(const HtmOpts& o)
     sTpNm = o.sTpNm;
     bTopPage = o.iRet == 1;
     aWritten.clear();
+    m_kids.clear();
+    m_nVisible.clear();
+    m_bCounted = false;
     yHtm::inst().E_Opt(o.iLout == 2 ? 1 : 0, 0);
     const QVariantList top =
         zSvr::inst().R_Row("Select noLfC, szDoc From tbTree Where noLfP = 0 And boHide = 0 Order By inSrt");
@@ -297,6 +299,10 @@ void HtmOut::Show() const
 
 QList<HtmOut::Row> HtmOut::Children(qint32 nPar, int iCod, bool bOrigOnly)
 {
+    const quint64 key = quint64(quint32(nPar)) << 2 | (iCod == 1 ? 1 : 0) | (bOrigOnly ? 2 : 0);
+    const auto it = m_kids.constFind(key);
+    if (it != m_kids.cend())
+        return *it;
     const QString sQ = QString("Select T.noLfC, T.szDoc, D.boCod, T.boLnk, T.boHogo From tbTree T, msDoc D"
                                " Where T.noLfC = D.noDoc And T.noLfP = ? And T.boHide = 0%1 Order By %2")
                            .arg(bOrigOnly ? " And T.boLnk = 0" : "", iCod == 1 ? "D.dyUdt Desc" : "T.inSrt");
@@ -305,12 +311,19 @@ QList<HtmOut::Row> HtmOut::Children(qint32 nPar, int iCod, bool bOrigOnly)
     for (const QVariantList& r : a.rows)
         l.append(
             Row{r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt(), r.value(3).toInt(), r.value(4).toInt()});
+    m_kids.insert(key, l);
     return l;
 }
 
 int HtmOut::VisibleChildren(qint32 nPg)
 {
-    return zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfP = ? And boHide = 0", 0, {nPg}).toInt();
+    if (!m_bCounted) {
+        m_bCounted = true;
+        const zAry a = zSvr::inst().R_Ary("Select noLfP, Count(*) From tbTree Where boHide = 0 Group By noLfP");
+        for (const QVariantList& r : a.rows)
+            m_nVisible.insert(r.value(0).toInt(), r.value(1).toInt());
+    }
+    return m_nVisible.value(nPg);
 }
 
 // The converter's rule, so that a page link in a body leads to the file written.

@@ -9,6 +9,7 @@
 // export what it needs of it through HtmOut::Host.
 #include "publish/converter/PagePipe.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -97,8 +98,13 @@ private:
         int iLnk = 0;
         int iHogo = 0;
     };
-    static QList<Row> Children(qint32 nPar, int iCod, bool bOrigOnly = false);
-    static int VisibleChildren(qint32 nPg);
+    // The tree's rows, read once per run: the tree does not change while the export
+    // runs, and the plan, the menu and the pages each ask for them again.
+    QList<Row> Children(qint32 nPar, int iCod, bool bOrigOnly = false);
+    int VisibleChildren(qint32 nPg);
+    QHash<quint64, QList<Row>> m_kids;
+    QHash<qint32, int> m_nVisible;
+    bool m_bCounted = false;
     QString FileOf(qint32 nPar, qint32 nPg, int iLnk) const;
     bool Fail(const QString& sWhy);
     void Msg(const QString& s) const;

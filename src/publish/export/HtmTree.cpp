@@ -77,16 +77,20 @@ void HtmOut::TrMnList(int iLv, qint32 nPg, const QString& sId, int iCod, QSet<qi
 // page's entry and marks the entry.
 QString HtmOut::TreeScript() const
 {
-    return "// The tree menu of this export, written once for all its pages." + CRLF
-        + "var mnTree = " + MenuScript::array(sMenu.split(CRLF)) + ".join('\\r\\n');" + CRLF + "function fnMenu(id) {"
-        + CRLF + "  document.write(mnTree);" + CRLF + "  for (var k = 1; k <= id.length; ++k) {" + CRLF
-        + "    var p = id.substring(0, k);" + CRLF + "    var li = document.getElementById('L' + p);" + CRLF
-        + "    var ul = document.getElementById('U' + p);" + CRLF + "    if (li && li.className === 'clp') {" + CRLF
-        + "      li.className = 'exp';" + CRLF + "    }" + CRLF + "    if (ul && ul.className === 'clp') {" + CRLF
-        + "      ul.className = 'exp';" + CRLF + "      ul.style.display = 'block';" + CRLF + "    }" + CRLF
-        + "    if (li && k === id.length) {" + CRLF + "      var a = li.getElementsByTagName('a')[0];" + CRLF
-        + "      if (a) {" + CRLF + "        a.innerHTML = '<span class=\"act\">' + a.innerHTML + '<\\/span>';" + CRLF
-        + "      }" + CRLF + "    }" + CRLF + "  }" + CRLF + "}" + CRLF;
+    // Built by appending: the menu array is large, and each "a + b" would copy it again.
+    QString s = "// The tree menu of this export, written once for all its pages." + CRLF + "var mnTree = ";
+    s += MenuScript::array(sMenu.split(CRLF));
+    s += ".join('\\r\\n');" + CRLF;
+    s += "function fnMenu(id) {" + CRLF + "  document.write(mnTree);" + CRLF
+        + "  for (var k = 1; k <= id.length; ++k) {" + CRLF + "    var p = id.substring(0, k);" + CRLF
+        + "    var li = document.getElementById('L' + p);" + CRLF + "    var ul = document.getElementById('U' + p);"
+        + CRLF + "    if (li && li.className === 'clp') {" + CRLF + "      li.className = 'exp';" + CRLF + "    }"
+        + CRLF + "    if (ul && ul.className === 'clp') {" + CRLF + "      ul.className = 'exp';" + CRLF
+        + "      ul.style.display = 'block';" + CRLF + "    }" + CRLF + "    if (li && k === id.length) {" + CRLF
+        + "      var a = li.getElementsByTagName('a')[0];" + CRLF + "      if (a) {" + CRLF
+        + "        a.innerHTML = '<span class=\"act\">' + a.innerHTML + '<\\/span>';" + CRLF + "      }" + CRLF
+        + "    }" + CRLF + "  }" + CRLF + "}" + CRLF;
+    return s;
 }
 
 // A page's menu: the call that writes the shared menu, and for a reader without
