@@ -486,16 +486,28 @@ private slots:
         exe("Update msDoc Set obDoc = ? Where noDoc = 1005", {DemoDb::PageData("# 戻した")});
     }
 
+    void failedWriteKeepsTheOldPage_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("written on the walk's thread") << 0;
+        QTest::newRow("written behind the walk") << 4;
+    }
     // A page that cannot be rewritten (a kill or a full disk at its write)
-    // keeps its old file, as the message says.
+    // keeps its old file and its publication date, as the message says.
     void failedWriteKeepsTheOldPage()
     {
+        QFETCH(int, workers);
+        m_workers = workers;
         QCOMPARE(run(0).size(), 12);
         const QByteArray old = TestSupport::readFile(m_site + "/pub/1005.htm");
         QVERIFY(!old.isEmpty());
+        exe("Update tbTree Set dyPub = ?", {QDateTime(QDate(2020, 1, 1), QTime(9, 0))});
+        const auto stamps = pubDates();
         OutSteps::failAt = [](const QString& s) { return s == "site-page"; };
         run(0, false);
         OutSteps::failAt = nullptr;
+        m_workers = PagePipe::DefaultWorkers();
+        QCOMPARE(pubDates(), stamps);
         QVERIFY2(Prompt::Script::Last().text.startsWith(
                      "サイトの更新で次のページを出力できませんでした（前のファイルはそのままです）"),
                  qPrintable(Prompt::Script::Last().text));

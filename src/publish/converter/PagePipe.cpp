@@ -21,23 +21,33 @@ PagePipe::PagePipe(int nWorkers, const QString& sWkRoot, Make make) : m_sWkRoot(
     m_pool.setMaxThreadCount(qMax(1, nWorkers));
     // Enough pages ahead to keep every worker busy while the walk writes.
     m_nAhead = 2 * qMax(1, nWorkers) + 2;
-    for (int i = 0; i < m_nAhead; ++i)
-        m_freeSlots << i;
 }
 
 PagePipe::~PagePipe()
 {
     m_pool.waitForDone();
     m_jobs.clear();
-    for (int i = 0; i < m_nAhead; ++i)
+    for (int i = 0; i < m_nSlots; ++i)
         QDir(m_sWkRoot + QString("pipe%1").arg(i)).removeRecursively();
+}
+
+int PagePipe::Slot()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_held->mx);
+        m_freeSlots << m_held->back;
+        m_held->back.clear();
+    }
+    if (m_freeSlots.isEmpty())
+        m_freeSlots << m_nSlots++;
+    return m_freeSlots.front();
 }
 
 void PagePipe::Fill()
 {
-    while (m_nNext < m_plan.size() && !m_freeSlots.isEmpty()) {
+    while (m_nNext < m_plan.size() && int(m_jobs.size()) < m_nAhead) {
         const int iPlan = m_nNext++;
-        const int iSlot = m_freeSlots.front();
+        const int iSlot = Slot();
         const QString sWk = m_sWkRoot + QString("pipe%1/").arg(iSlot);
         yHtmTask t = m_make(m_plan[iPlan], sWk);
         if (!t.run)
@@ -70,7 +80,8 @@ void PagePipe::Drop(std::deque<std::shared_ptr<Job>>::iterator upTo)
     m_jobs.erase(m_jobs.begin(), upTo);
 }
 
-bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QString& sHd, QString& sBd)
+bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QString& sHd, QString& sBd,
+                    std::shared_ptr<yHtm>* pPics)
 {
     // The walk reaches its planned pages in order, passing over some (their stored
     // HTML was current by then); a page it converts that was not planned is rare.
@@ -92,12 +103,23 @@ bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QStr
     const std::shared_ptr<Job> job = m_jobs.front();
     m_jobs.pop_front();
     job->ready.wait();
-    m_freeSlots << job->iSlot;
     // A page that needs the walk's thread (it links local files), a failed conversion
     // (tried again there) or data changed since the job began: the walk converts it.
     const bool bUse = job->bOk && !job->task.conv->bMainOnly && (!yDt || m_plan[i].yDt == *yDt);
+    if (bUse && pPics) {
+        // The pictures wait in the job's scratch folder, which no job uses again
+        // until the holder is done with them.
+        *pPics = std::shared_ptr<yHtm>(job->task.conv.get(),
+                                       [conv = job->task.conv, held = m_held, iSlot = job->iSlot](yHtm*) {
+                                           const std::lock_guard<std::mutex> lock(held->mx);
+                                           held->back << iSlot;
+                                       });
+    } else {
+        if (bUse)
+            job->task.conv->PicApply();
+        m_freeSlots << job->iSlot;
+    }
     if (bUse) {
-        job->task.conv->PicApply();
         sHd = job->sHd;
         sBd = job->sBd;
     }

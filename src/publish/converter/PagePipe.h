@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class PagePipe {
 public:
@@ -39,9 +40,10 @@ public:
     // Hands the first planned pages to the workers (Take keeps handing on).
     void Fill();
     // The conversion of page nNo for sOut (from the data *yDt, when given), its
-    // pictures moved into place now; false when there is none to take: the walk
-    // converts the page itself.
-    bool Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QString& sHd, QString& sBd);
+    // pictures moved into place now (with pPics, left to the caller's PicApply on
+    // *pPics); false when there is none to take: the walk converts the page itself.
+    bool Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QString& sHd, QString& sBd,
+              std::shared_ptr<yHtm>* pPics = nullptr);
     // Worker threads an output uses by default: one fewer than the machine's cores.
     static int DefaultWorkers();
 
@@ -57,5 +59,14 @@ private:
     int m_nCons = 0; // planned pages before this one the walk has passed
     int m_nAhead = 0; // most jobs converting or waiting to be taken
     std::deque<std::shared_ptr<Job>> m_jobs; // in plan order
+    // Scratch folders: free, made so far, and those given back by the holders of
+    // pictures still to move (from any thread).
+    int Slot();
     QList<int> m_freeSlots;
+    int m_nSlots = 0;
+    struct Held {
+        std::mutex mx;
+        QList<int> back;
+    };
+    std::shared_ptr<Held> m_held = std::make_shared<Held>();
 };

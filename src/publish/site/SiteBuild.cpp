@@ -218,15 +218,26 @@ bool SiteBuild::SiteUdt(bool bView)
         m_bStop = false;
         Codec::SyncBatch batch;
         m_nPages = 0;
+        m_tpl.clear();
+        m_sSite = QDir::cleanPath(SiteFd()) + "/";
         StartPipe(sTopTpl);
+        // Pages are written behind the walk when they are converted ahead of it.
+        m_out = std::make_unique<SiteWriter>(m_pipe != nullptr, [this](const SiteWriter::Out& o) {
+            aWritten << o.aWritten;
+            aMenus << o.aMenus;
+            aErr << o.aErr;
+        });
         m_bTran = !zSvr::inst().bInTran() && zSvr::inst().D_Tran(0);
         SiteTree(0, QString(), sTopTpl, QString());
+        m_out->Finish();
         if (m_bTran)
             Commit();
         m_bTran = false;
+        const bool bSynced = m_out->Sync();
+        m_out.reset();
         // Conversions the walk did not take are given up; their scratch folders go.
         m_pipe.reset();
-        if (!batch.finish())
+        if (!batch.finish() || !bSynced)
             Fail(QStringLiteral("サイトのファイルをディスクに書き込めませんでした"));
         if (bShow)
             Show(bView, sNoP, sNoC);
@@ -271,13 +282,28 @@ void SiteBuild::Breathe()
     // Tests stop the run here, between two pages, as a kill would.
     if (OutSteps::failed(QStringLiteral("site-walk")))
         m_bStop = true;
+    m_out->Collect();
     if (!m_bTran || ++m_nPages % kPagesPerCommit != 0) {
         QCoreApplication::processEvents(m_bTran ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
         return;
     }
+    // A commit holds only pages whose files are whole in their place.
+    m_out->Finish();
     Commit();
     QCoreApplication::processEvents();
     m_bTran = !db.bInTran() && db.D_Tran(0);
+}
+
+// A problem of this thread takes its place among those of the pages being written.
+void SiteBuild::Fail(const QString& sMsg)
+{
+    if (!m_out) {
+        aErr << sMsg;
+        return;
+    }
+    SiteWriter::Out o;
+    o.aErr << sMsg;
+    m_out->Note(o);
 }
 
 // A commit that fails gives its writes up: the pages stay unstamped and the
@@ -347,15 +373,17 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
                 PlanPage(qint32(nC), sPubPh + sFile, iLnk);
             } else if (bWrite) {
                 const QVector<SiteNav::Item> side = nav.LeftItems(nP, nC);
-                const bool bOk = PutPage(iLv, qint32(nC), sPubPh + sFile, iLnk, sTplPh + sRowTpl, sCr, side);
+                // Only a page that was written counts as published.
+                std::function<void()> stamp;
+                if (iSiteMd != 1 && iSiteMd != 2 && iSiteMd != -3)
+                    stamp = [nP, sC] {
+                        bool bStamp = false;
+                        Usr::SetTrDy(QString::number(nP), sC, bStamp, true);
+                    };
+                PutPage(iLv, qint32(nC), sPubPh + sFile, iLnk, sTplPh + sRowTpl, sCr, side, std::move(stamp));
                 if (iSiteMd == -3) {
                     m_path.remove(nP);
                     return;
-                }
-                // Only a page that was written counts as published.
-                if (bOk && iSiteMd != 1 && iSiteMd != 2) {
-                    bool bStamp = false;
-                    Usr::SetTrDy(QString::number(nP), sC, bStamp, true);
                 }
                 Breathe();
             }

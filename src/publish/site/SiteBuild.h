@@ -9,6 +9,7 @@
 // last published, -2 those changed since dySince, -3 the current page written
 // over the template preview "tpl_wrk.htm".
 #include "publish/site/SiteNav.h"
+#include "publish/site/SiteWriter.h"
 #include "publish/converter/PagePipe.h"
 
 #include <QByteArray>
@@ -82,13 +83,14 @@ public:
     static void SetDyUdtP();
     void SiteTree(int iLv, const QString& sNoP, const QString& sTpl, const QString& sCrumb);
 
-    // Page assembly.
-    bool PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
-                 const QVector<SiteNav::Item>& side);
+    // Page assembly: the page is handed to the writer, which calls stamp on this
+    // thread once its file is written.
+    void PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
+                 const QVector<SiteNav::Item>& side, std::function<void()> stamp);
     // The side menu of a page: the page's own entry for its list (all entries in
     // the template preview or when it stands alone) and the scripts that put the
     // shared menu around it, written once per distinct menu into "pub/menu".
-    void SideMenu(const QVector<SiteNav::Item>& side, bool bRoot, QString& sLi, QString& sCall);
+    void SideMenu(const QVector<SiteNav::Item>& side, bool bRoot, QString& sLi, QString& sCall, SiteWriter::Out& o);
     static QString SideScript(const QStringList& items);
     // Merges head and body into the template text, which becomes the page; false
     // when either has no body to take.
@@ -113,7 +115,27 @@ private:
         bool bRow = false;
         bool bCod = false;
         QString sHd, sBd;
+        std::shared_ptr<yHtm> pics; // a worker's conversion whose pictures are still to move
     };
+    static void ApplyPics(Stored& st);
+    // A page on its way to its file: what this thread gathered for the writer.
+    struct PageJob {
+        qint32 nNo = 0;
+        int iLv = 0;
+        bool bRoot = false;
+        int iNd = 0; // the node whose neighbours the page links to
+        QString sPath; // the file written
+        Stored st;
+        QString sTpl, sTop, sCr;
+        QVector<SiteNav::Item> side;
+        QString sSide, sSideCall;
+        bool bSideMade = false, bMenusPut = false; // done on this thread already
+        bool bSkip = false; // nothing to write (no row, no template text, no conversion)
+        QString sErr; // the reason the page is not written
+    };
+    void Gather(PageJob& j, int iLnk, const QString& sTplPath, const QString& sCrumb);
+    QString PutMenus(PageJob& j) const;
+    void Assemble(PageJob& j, SiteWriter::Out& o);
     // The page's stored head and body, converted again first when they are older
     // than the page. bRow false when the page has no row; false on a failed conversion.
     bool PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Stored& st);
@@ -125,10 +147,10 @@ private:
     void PlanPage(qint32 nNo, QString sOut, int iLnk);
     yHtmTask MakeTask(PagePipe::Page& p, const QString& sWkFd);
     void StartPipe(const QString& sTopTpl);
-    bool Write(const QString& sPath, const QString& sTx);
+    bool Write(const QString& sPath, const QString& sTx, SiteWriter::Out& o) const;
     void Breathe();
     void Commit();
-    void Fail(const QString& sMsg) { aErr << sMsg; }
+    void Fail(const QString& sMsg);
     bool Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC);
     void Show(bool bView, const QString& sNoP, const QString& sNoC);
 
@@ -137,6 +159,9 @@ private:
     QHash<QByteArray, QString> m_side; // side menus of the run by their entries, and their files
     qint32 m_nSelNo = 0; // the selected node's page
     std::unique_ptr<PagePipe> m_pipe; // conversions ahead of the walk
+    std::unique_ptr<SiteWriter> m_out; // assembly and writes behind the walk
+    QHash<QString, QString> m_tpl; // template texts of the run by path
+    QString m_sSite; // the site folder, cleaned, with "/"
     bool m_bPlan = false; // the walk only plans
     bool m_bStop = false; // the walk ends before its next page
     QSet<qint32> m_made; // pages handed to a worker in this run

@@ -219,9 +219,8 @@ QString SiteNav::MkLeftMn(qint64 nP, qint64 nC)
     return s + QString(12, ' ');
 }
 
-void SiteNav::SetPrvNxt(QString& sPage, const QString& sOwnFile) const
+void SiteNav::SetPrvNxt(QString& sPage, const QString& sOwnFile, int k) const
 {
-    const int k = nNdPos - 1;
     QString sPrv, sNxt;
     if (k > 0 && k - 1 < aNd.size())
         sPrv = aNd[k - 1].sFile;

@@ -36,7 +36,9 @@ public:
     QString MkLeftMn(qint64 nP, qint64 nC);
     static QString MnItem(const QString& sKnd, const Node& n);
     // Adds the top anchor and the previous/next links to a finished page.
-    void SetPrvNxt(QString& sPage, const QString& sOwnFile) const;
+    void SetPrvNxt(QString& sPage, const QString& sOwnFile) const { SetPrvNxt(sPage, sOwnFile, nNdPos - 1); }
+    // The same for node k (another thread assembles pages while the cursor moves on).
+    void SetPrvNxt(QString& sPage, const QString& sOwnFile, int k) const;
 
     QVector<Node> aNd; // vNdAry
     int nNdPos = 0; // one row past the node of the page last given a side menu

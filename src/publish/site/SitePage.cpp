@@ -66,6 +66,13 @@ QString readTpl(const QString& sPath)
 QString page(qint64 n) { return QString("ページ %1: ").arg(n); }
 } // namespace
 
+void SiteBuild::ApplyPics(Stored& st)
+{
+    if (st.pics)
+        st.pics->PicApply();
+    st.pics.reset();
+}
+
 void SiteBuild::RootHref(QString& sTx)
 {
     eachLink(sTx, [](const QString& a, const QString& v) {
@@ -166,9 +173,12 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
     // its stored text and its old file.
     QString sHd, sBd;
     const QByteArray yDt = r.value(1).toByteArray();
-    bool bConv = m_pipe && m_pipe->Take(nNo, sOut, &yDt, sHd, sBd);
-    if (!bConv)
+    bool bConv = m_pipe && m_pipe->Take(nNo, sOut, &yDt, sHd, sBd, &st.pics);
+    if (!bConv) {
+        // A conversion here writes its pictures at once, after those of the pages before.
+        m_out->Finish();
         bConv = m_host.GetHtm && m_host.GetHtm(yDt, sOut, sHd, sBd);
+    }
     if (!bConv || sBd.isEmpty()) {
         Fail(page(nNo) + "文書をHTMLに変換できませんでした");
         return false;
@@ -192,12 +202,11 @@ bool SiteBuild::Current(const QVariant& vUdt, const QVariant& vHtm, const QStrin
     return !sHd.isEmpty() && !sBd.isEmpty() && !bChanged && dyHtm.isValid() && dyUdt.isValid() && dyHtm > dyUdt;
 }
 
-bool SiteBuild::Write(const QString& sPath, const QString& sTx)
+bool SiteBuild::Write(const QString& sPath, const QString& sTx, SiteWriter::Out& o) const
 {
-    const QString sSite = QDir::cleanPath(SiteFd()) + "/";
     const QString sFile = QDir::cleanPath(sPath);
-    if (!sFile.startsWith(sSite)) {
-        Fail(sPath + " はサイトのフォルダの外にあるため書き込みませんでした");
+    if (!sFile.startsWith(m_sSite)) {
+        o.aErr << sPath + " はサイトのフォルダの外にあるため書き込みませんでした";
         return false;
     }
     QDir().mkpath(QFileInfo(sFile).absolutePath());
@@ -206,10 +215,10 @@ bool SiteBuild::Write(const QString& sPath, const QString& sTx)
     if (QFileInfo(sFile).isSymLink())
         QFile::remove(sFile);
     if (OutSteps::failed(QStringLiteral("site-page")) || !Codec::writeUtf8File(sFile, sTx, true)) {
-        Fail(sFile + " に書き込めませんでした");
+        o.aErr << sFile + " に書き込めませんでした";
         return false;
     }
-    aWritten << sFile;
+    o.aWritten << sFile;
     return true;
 }
 
@@ -229,7 +238,8 @@ QString SiteBuild::SideScript(const QStringList& items)
         + "  ul.innerHTML = m.join('\\r\\n');" + NL + "}" + NL;
 }
 
-void SiteBuild::SideMenu(const QVector<SiteNav::Item>& side, bool bRoot, QString& sLi, QString& sCall)
+void SiteBuild::SideMenu(const QVector<SiteNav::Item>& side, bool bRoot, QString& sLi, QString& sCall,
+                         SiteWriter::Out& o)
 {
     const QString sEnd(12, ' ');
     sCall.clear();
@@ -270,9 +280,9 @@ void SiteBuild::SideMenu(const QVector<SiteNav::Item>& side, bool bRoot, QString
         if (!QFileInfo::exists(sPath)) {
             QDir().mkpath(sPubPh + "menu");
             if (!Codec::writeUtf8File(sPath, sText, false))
-                Fail(sPath + " に書き込めませんでした");
+                o.aErr << sPath + " に書き込めませんでした";
             else
-                aMenus << sPath;
+                o.aMenus << sPath;
         }
         m_side.insert(key, sName);
     }
@@ -281,79 +291,132 @@ void SiteBuild::SideMenu(const QVector<SiteNav::Item>& side, bool bRoot, QString
         + ");</script>" + CR;
 }
 
-bool SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
-                        const QVector<SiteNav::Item>& side)
+void SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
+                        const QVector<SiteNav::Item>& side, std::function<void()> stamp)
 {
-    bool bRoot = false;
+    auto j = std::make_shared<PageJob>();
+    j->nNo = nNo;
+    j->iLv = iLv;
+    j->side = side;
+    j->iNd = nav.nNdPos - 1;
     if (iSiteMd != -3 && sOut.contains("pub/../")) {
-        bRoot = true;
+        j->bRoot = true;
         sOut.replace("pub/../", "");
         RootHref(sCrumb);
     }
-    QString sSide, sSideCall;
-    SideMenu(side, bRoot, sSide, sSideCall);
+    j->sPath = iSiteMd == -3 ? sTplPath : sOut;
     if (m_host.SetCurNo)
         m_host.SetCurNo(nNo);
-    Stored st;
-    if (!PageHtml(nNo, sOut, true, st) || !st.bRow)
-        return false;
-    if (st.bCod && !CodTable(nNo, st.sBd)) {
-        Fail(page(nNo) + "本文に </body> がないため日付順の一覧を入れられません");
-        return false;
+    if (!PageHtml(nNo, sOut, true, j->st) || !j->st.bRow)
+        j->bSkip = true;
+    else
+        Gather(*j, iLnk, sTplPath, sCrumb);
+    m_out->Add([this, j](SiteWriter::Out& o) { Assemble(*j, o); },
+               [stamp = std::move(stamp)](const SiteWriter::Out& o) {
+                   if (o.bOk && stamp)
+                       stamp();
+               });
+}
+
+// What the page needs of the database and of this thread; the dated children and
+// extra pages are written from here, as they take the template with this page's menus.
+void SiteBuild::Gather(PageJob& j, int iLnk, const QString& sTplPath, const QString& sCrumb)
+{
+    Stored& st = j.st;
+    if (st.bCod && !CodTable(j.nNo, st.sBd)) {
+        j.sErr = page(j.nNo) + "本文に </body> がないため日付順の一覧を入れられません";
+        return;
     }
-    QString sTpl = readTpl(sTplPath);
-    if (sTpl.isEmpty())
-        return false;
-    QString sTop = sTpl.contains("<!-- uTop DropDown -->", CI) ? sMnTopDD : sMnTop;
-    if (bRoot) {
-        RootHref(sTop);
-        TplToRoot(sTpl);
+    if (!m_tpl.contains(sTplPath))
+        m_tpl.insert(sTplPath, readTpl(sTplPath));
+    j.sTpl = m_tpl.value(sTplPath);
+    if (j.sTpl.isEmpty()) {
+        j.bSkip = true;
+        return;
+    }
+    j.sTop = j.sTpl.contains("<!-- uTop DropDown -->", CI) ? sMnTopDD : sMnTop;
+    if (j.bRoot) {
+        RootHref(j.sTop);
+        TplToRoot(j.sTpl);
         TplToRoot(st.sHd);
     }
-    const QString sCr = iLv == 0 ? QString() : sCrumb + "\r\n" + QString(8, ' ');
+    j.sCr = j.iLv == 0 ? QString() : sCrumb + "\r\n" + QString(8, ' ');
+    if (iLnk != 0 || iSiteMd == -3)
+        return;
+    const bool bCod = sCodLst.contains("," + QString::number(j.nNo) + ",");
+    const QString sSbP = zSvr::inst().R_Val("Select saSbP From tbHtm Where noDoc = ?", QString(), {j.nNo}).toString();
+    if (!bCod && sSbP.isEmpty())
+        return;
+    // The side menus are made on this thread while no page is being written.
+    m_out->Finish();
+    SiteWriter::Out o;
+    SideMenu(j.side, j.bRoot, j.sSide, j.sSideCall, o);
+    m_out->Note(o);
+    j.bSideMade = true;
+    j.sErr = PutMenus(j);
+    if (!j.sErr.isEmpty())
+        return;
+    j.bMenusPut = true;
+    if (bCod) {
+        const zAry k = zSvr::inst().R_Ary(
+            "Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = ? Order By inSrt", {j.nNo});
+        QStringList l;
+        for (int r = 0; r < k.count(); ++r)
+            l << k(0, r).toString();
+        if (!l.isEmpty())
+            PutCodPgs(j.sTpl, st.sHd, l.join(','), j.bRoot);
+        if (m_host.SetCurNo)
+            m_host.SetCurNo(j.nNo);
+    }
+    if (!sSbP.isEmpty())
+        PutSubPath(j.sTpl, st.sHd, sSbP, j.bRoot);
+}
+
+// The menus and breadcrumb in the template's elements; the failure's message, or empty.
+QString SiteBuild::PutMenus(PageJob& j) const
+{
     const struct {
         const char* sId;
         const char* sEnd;
         const QString& sNew;
-    } parts[] = {{"id='uTop'", "</ul>", sTop}, {"id='dPan'", "</div>", sCr}, {"id='uLeft'", "</ul>", sSide}};
+    } parts[] = {{"id='uTop'", "</ul>", j.sTop}, {"id='dPan'", "</div>", j.sCr}, {"id='uLeft'", "</ul>", j.sSide}};
     for (const auto& p : parts)
-        if (!RepById(sTpl, p.sId, p.sEnd, p.sNew)) {
-            Fail(page(nNo) + "テンプレートの " + QString(p.sId).replace('\'', '"') + " の後に " + p.sEnd
-                 + " がありません");
-            return false;
-        }
+        if (!RepById(j.sTpl, p.sId, p.sEnd, p.sNew))
+            return page(j.nNo) + "テンプレートの " + QString(p.sId).replace('\'', '"') + " の後に " + p.sEnd
+                + " がありません";
     // The shared menu's scripts follow the list they fill.
-    if (const int u = int(sTpl.indexOf("id=\"uLeft\"", 0, CI)); u >= 0 && !sSideCall.isEmpty()) {
-        const int e = int(sTpl.indexOf("</ul>", u, CI));
+    if (const int u = int(j.sTpl.indexOf("id=\"uLeft\"", 0, CI)); u >= 0 && !j.sSideCall.isEmpty()) {
+        const int e = int(j.sTpl.indexOf("</ul>", u, CI));
         if (e >= 0)
-            sTpl.insert(e + 5, CR + sSideCall);
+            j.sTpl.insert(e + 5, CR + j.sSideCall);
     }
-    if (iLnk == 0 && iSiteMd != -3) {
-        if (sCodLst.contains("," + QString::number(nNo) + ",")) {
-            const zAry k = zSvr::inst().R_Ary(
-                "Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = ? Order By inSrt", {nNo});
-            QStringList l;
-            for (int r = 0; r < k.count(); ++r)
-                l << k(0, r).toString();
-            if (!l.isEmpty())
-                PutCodPgs(sTpl, st.sHd, l.join(','), bRoot);
-            if (m_host.SetCurNo)
-                m_host.SetCurNo(nNo);
-        }
-        const QString sSbP = zSvr::inst().R_Val("Select saSbP From tbHtm Where noDoc = ?", QString(), {nNo}).toString();
-        if (!sSbP.isEmpty())
-            PutSubPath(sTpl, st.sHd, sSbP, bRoot);
+    return QString();
+}
+
+// The writer's part of a page: its side menu, its pictures moved into place (a
+// page that is then not written keeps them, as its stored text does), the merge
+// and the file.
+void SiteBuild::Assemble(PageJob& j, SiteWriter::Out& o)
+{
+    if (!j.bSideMade)
+        SideMenu(j.side, j.bRoot, j.sSide, j.sSideCall, o);
+    ApplyPics(j.st);
+    if (j.bSkip)
+        return;
+    if (j.sErr.isEmpty() && !j.bMenusPut)
+        j.sErr = PutMenus(j);
+    if (j.sErr.isEmpty() && !MrgTpl(j.sTpl, j.st.sHd, j.st.sBd))
+        j.sErr = page(j.nNo) + "テンプレートまたはページに <body> がありません";
+    if (!j.sErr.isEmpty()) {
+        o.aErr << j.sErr;
+        return;
     }
-    if (!MrgTpl(sTpl, st.sHd, st.sBd)) {
-        Fail(page(nNo) + "テンプレートまたはページに <body> がありません");
-        return false;
-    }
-    nav.SetPrvNxt(sTpl, bRoot ? "../" : "");
+    nav.SetPrvNxt(j.sTpl, j.bRoot ? "../" : "", j.iNd);
     // The block comes after the document type was set: its line break takes the
     // page's form.
     if (yHtm::inst().iDtd >= 2)
-        sTpl.replace("<br>", "<br />");
-    return Write(iSiteMd == -3 ? sTplPath : sOut, sTpl);
+        j.sTpl.replace("<br>", "<br />");
+    o.bOk = Write(j.sPath, j.sTpl, o);
 }
 
 bool SiteBuild::MrgTpl(QString& sTpl, QString& sHd, const QString& sBd) const
@@ -437,10 +500,12 @@ void SiteBuild::PutCodPgs(const QString& sTpl, const QString& sHd, const QString
         // The child's own head data belongs to its stored head.
         if (m_host.SetCurNo)
             m_host.SetCurNo(n);
-        Stored st;
-        if (!PageHtml(n, sPath, false, st) || !st.bRow || st.sBd.isEmpty())
+        auto st = std::make_shared<Stored>();
+        if (!PageHtml(n, sPath, false, *st) || !st->bRow || st->sBd.isEmpty()) {
+            m_out->Add([st](SiteWriter::Out&) { ApplyPics(*st); });
             continue;
-        QString sBd = st.sBd, sPage = sTpl, sHead = sHd;
+        }
+        QString sBd = st->sBd, sPage = sTpl, sHead = sHd;
         dropPubUp(sBd);
         if (bRoot) {
             TplToPub(sPage);
@@ -448,11 +513,13 @@ void SiteBuild::PutCodPgs(const QString& sTpl, const QString& sHd, const QString
             static const QRegularExpression reRootCall("fnLeft\\((\\d+), 1\\)");
             sPage.replace(reRootCall, "fnLeft(\\1, 0)");
         }
-        if (!MrgTpl(sPage, sHead, sBd)) {
-            Fail(page(n) + "テンプレートまたはページに <body> がありません");
-            continue;
-        }
-        Write(sPath, sPage);
+        m_out->Add([this, st, n, sPath, sPage, sHead, sBd](SiteWriter::Out& o) mutable {
+            ApplyPics(*st);
+            if (!MrgTpl(sPage, sHead, sBd))
+                o.aErr << page(n) + "テンプレートまたはページに <body> がありません";
+            else
+                Write(sPath, sPage, o);
+        });
     }
 }
 
@@ -481,6 +548,6 @@ void SiteBuild::PutSubPath(const QString& sTpl, const QString& sHd, const QStrin
             Fail("追加ページ " + e + ": テンプレートまたはページに <body> がありません");
             continue;
         }
-        Write(sPubPh + e, sPage);
+        m_out->Add([this, sPath = sPubPh + e, sPage](SiteWriter::Out& o) { Write(sPath, sPage, o); });
     }
 }

@@ -1,0 +1,138 @@
+#include "publish/site/SiteWriter.h"
+
+#include "platform/base/Codec.h"
+
+namespace {
+// Pages waiting to be written at most: the walk waits beyond that, which keeps
+// the texts held in memory bounded.
+constexpr size_t kMaxQueued = 64;
+} // namespace
+
+struct SiteWriter::Entry {
+    Job job;
+    After after;
+    Out out;
+    bool bSync = false;
+    std::promise<void> done;
+    std::future<void> ready;
+};
+
+SiteWriter::SiteWriter(bool bThread, After sink) : m_bThread(bThread), m_sink(std::move(sink))
+{
+    // One thread keeps the file system's order of writes the walk's order.
+    if (m_bThread)
+        m_thread = std::thread([this] { Run(); });
+}
+
+SiteWriter::~SiteWriter()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_mx);
+        m_bEnd = true;
+    }
+    m_cv.notify_one();
+    m_thread.join();
+}
+
+void SiteWriter::Run()
+{
+    Codec::SyncBatch batch;
+    for (;;) {
+        std::shared_ptr<Entry> e;
+        {
+            std::unique_lock<std::mutex> lock(m_mx);
+            m_cv.wait(lock, [this] { return m_bEnd || !m_todo.empty(); });
+            if (m_todo.empty())
+                return;
+            e = m_todo.front();
+            m_todo.pop_front();
+        }
+        if (e->bSync)
+            e->out.bOk = batch.finish();
+        else
+            e->job(e->out);
+        e->done.set_value();
+    }
+}
+
+void SiteWriter::Start(const std::shared_ptr<Entry>& e)
+{
+    e->ready = e->done.get_future();
+    m_queue.push_back(e);
+    {
+        const std::lock_guard<std::mutex> lock(m_mx);
+        m_todo.push_back(e);
+    }
+    m_cv.notify_one();
+}
+
+void SiteWriter::Pass(Entry& e)
+{
+    if (m_sink)
+        m_sink(e.out);
+    if (e.after)
+        e.after(e.out);
+}
+
+void SiteWriter::Add(Job job, After after)
+{
+    auto e = std::make_shared<Entry>();
+    e->job = std::move(job);
+    e->after = std::move(after);
+    if (!m_bThread) {
+        e->job(e->out);
+        Pass(*e);
+        return;
+    }
+    Start(e);
+    while (m_queue.size() > kMaxQueued) {
+        m_queue.front()->ready.wait();
+        Collect();
+    }
+}
+
+void SiteWriter::Note(const Out& o)
+{
+    if (m_queue.empty()) {
+        if (m_sink)
+            m_sink(o);
+        return;
+    }
+    auto e = std::make_shared<Entry>();
+    e->out = o;
+    e->ready = e->done.get_future();
+    e->done.set_value();
+    m_queue.push_back(e);
+}
+
+void SiteWriter::Collect()
+{
+    while (!m_queue.empty() && m_queue.front()->ready.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        const std::shared_ptr<Entry> e = m_queue.front();
+        m_queue.pop_front();
+        Pass(*e);
+    }
+}
+
+void SiteWriter::Finish()
+{
+    while (!m_queue.empty()) {
+        m_queue.front()->ready.wait();
+        Collect();
+    }
+}
+
+bool SiteWriter::Sync()
+{
+    Finish();
+    if (!m_bThread)
+        return true;
+    auto e = std::make_shared<Entry>();
+    e->bSync = true;
+    Start(e);
+    e->ready.wait();
+    m_queue.clear();
+    return e->out.bOk;
+}
