@@ -1,15 +1,21 @@
 // A page of 20,000 paragraphs: loading its document data into the engine,
-// showing it in the view until the first screen is painted, and the save
-// (document data for the Word copy and for the row), beside Qt's own
-// QTextDocument/QTextEdit on the same text as the baseline. Goals: the first
-// screen in under 300 ms, saved in under 0.5 s, and the longest event-loop
-// pause of each. CPU times stand beside wall times, which load disturbs.
+// showing it in the view until the first screen is painted, the rest of the
+// page laid out behind it, and the save (document data for the Word copy and
+// for the row), beside Qt's own QTextDocument/QTextEdit on the same text as the
+// baseline. The same page is then loaded as the main window loads it, through
+// the editor switched on and showing. Goals: the first screen in under 300 ms,
+// saved in under 0.5 s, and the longest event-loop pause of each. CPU times
+// stand beside wall times, which load disturbs.
 #include "BenchUtil.h"
+#include "editor/uTxm.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -26,18 +32,23 @@ double cpuMs()
 }
 
 // Wall and CPU milliseconds from construction to the end of the first paint
-// of a widget's viewport.
+// of a widget's viewport once ready() holds (the new page is in the view).
 class FirstPaint : public QObject {
 public:
     FirstPaint() : m_cpu0(cpuMs()) { m_clock.start(); }
-    void watch(QWidget* w) { w->installEventFilter(this); }
+    void watch(QWidget* w, const std::function<bool()>& ready)
+    {
+        m_ready = ready;
+        w->installEventFilter(this);
+    }
     bool done() const { return wall >= 0; }
+    double sinceStart() const { return double(m_clock.nsecsElapsed()) / 1e6; }
     double wall = -1, cpu = -1;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint && !m_seen) {
+        if (e->type() == QEvent::Paint && !m_seen && m_ready()) {
             m_seen = true;
             // noted once the paint itself has run
             QTimer::singleShot(0, this, [this] {
@@ -50,9 +61,54 @@ protected:
 
 private:
     QElapsedTimer m_clock;
+    std::function<bool()> m_ready;
     double m_cpu0;
     bool m_seen = false;
 };
+
+// The layout has reached the page's end: the view lays a document out in order,
+// and the last paragraph has lines only once it has been reached.
+bool laidOut(const QTextDocument* d)
+{
+    const QTextLayout* l = d->lastBlock().layout();
+    return l && l->lineCount() > 0;
+}
+
+// The first screen and the rest of the page, as the user waits for them.
+struct Shown {
+    double wall = 0, cpu = 0; // to the end of the first paint
+    double pauseToScreen = 0; // longest pause until then
+    double whole = 0; // until the whole page is laid out (-1: not within 10 s)
+    double pauseAfter = 0; // longest pause after the first screen, until the whole page is laid out
+};
+
+// load runs in one turn of the event loop (the document replaced, a view made
+// or told, and events it lets through); the first paint of viewport() showing
+// document() and the layout of document() are timed from its start.
+Shown showPage(const std::function<void()>& load, const std::function<QWidget*()>& viewport,
+               const std::function<const QTextDocument*()>& document)
+{
+    Shown s;
+    std::unique_ptr<FirstPaint> shown;
+    const QTextDocument* before = document();
+    s.pauseToScreen = BenchUtil::longestPause({[&] {
+                                                  shown = std::make_unique<FirstPaint>();
+                                                  if (QWidget* w = viewport())
+                                                      shown->watch(w, [&] { return document() != before; });
+                                                  load();
+                                                  if (!before)
+                                                      shown->watch(viewport(), [] { return true; });
+                                              }},
+                                              50, [&] { return shown->done(); });
+    s.wall = shown->wall;
+    s.cpu = shown->cpu;
+    // a layout that never ends is reported, not waited for
+    s.pauseAfter = BenchUtil::longestPause({}, 50, [&] { return laidOut(document()) || shown->sinceStart() > 10000; });
+    s.whole = laidOut(document()) ? shown->sinceStart() : -1;
+    return s;
+}
+
+void row(const char* name, double v) { std::printf("%-34s %10.0f\n", name, v); }
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,6 +116,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QString text;
     for (int i = 0; i < 20000; ++i)
         text += QString::fromUtf8("第%1段落：大きなページの本文です。A paragraph of a large page with a few words.\n")
@@ -70,31 +127,27 @@ int main(int argc, char** argv)
         src.setSelText(text);
         data = src.save(FmtDoc);
     }
-    std::printf("%-30s %10s %10s %9s\n", "20,000 paragraphs", "engine ms", "Qt ms", "ratio");
+    std::printf("%-34s %10s %10s %9s\n", "20,000 paragraphs", "engine ms", "Qt ms", "ratio");
 
     // Load and first paint, timed together as the user waits for them.
     std::unique_ptr<TxEngine> e;
     std::unique_ptr<TxView> view;
     double load = 0, loadCpu = 0;
-    std::unique_ptr<FirstPaint> shown;
-    const double shownPause = BenchUtil::longestPause({
-                                                          [&] {
-                                                              shown = std::make_unique<FirstPaint>();
-                                                              const double cpu0 = cpuMs();
-                                                              load = BenchUtil::timed([&] {
-                                                                  e = std::make_unique<TxEngine>();
-                                                                  e->load(data, FmtDoc);
-                                                              });
-                                                              loadCpu = cpuMs() - cpu0;
-                                                          },
-                                                          [&] {
-                                                              view = std::make_unique<TxView>(e.get());
-                                                              shown->watch(view->viewport());
-                                                              view->resize(900, 700);
-                                                              view->show();
-                                                          },
-                                                      },
-                                                      200, [&] { return shown->done(); });
+    const double cpu0 = cpuMs();
+    const Shown engineShown = showPage(
+        [&] {
+            load = BenchUtil::timed([&] {
+                e = std::make_unique<TxEngine>();
+                e->load(data, FmtDoc);
+            });
+            loadCpu = cpuMs() - cpu0;
+            view = std::make_unique<TxView>(e.get());
+            view->resize(900, 700);
+            view->show();
+        },
+        [&] { return view ? view->viewport() : nullptr; }, [&] { return e ? e->document() : nullptr; });
+    const double engineWholeCpu = cpuMs() - cpu0;
+
     std::unique_ptr<QTextEdit> plain;
     double qtLoad = 0;
     const double qtPause = BenchUtil::longestPause({
@@ -109,12 +162,15 @@ int main(int argc, char** argv)
             plain->show();
         },
     });
-    std::printf("%-30s %10.0f %10.0f %8.2fx\n", "load", load, qtLoad, load / qtLoad);
-    std::printf("%-30s %10.0f\n", "load, CPU", loadCpu);
-    std::printf("%-30s %10.0f %10s %9s  (goal under 300 ms)\n", "first screen painted", shown->wall, "", "");
-    std::printf("%-30s %10.0f\n", "first screen painted, CPU", shown->cpu);
-    std::printf("%-30s %10.0f %10.0f %8.2fx  (goal under 300 ms)\n", "longest pause to first screen", shownPause,
-                qtPause, shownPause / qtPause);
+    std::printf("%-34s %10.0f %10.0f %8.2fx\n", "load", load, qtLoad, load / qtLoad);
+    row("load, CPU", loadCpu);
+    std::printf("%-34s %10.0f %10s %9s  (goal under 300 ms)\n", "first screen painted", engineShown.wall, "", "");
+    row("first screen painted, CPU", engineShown.cpu);
+    std::printf("%-34s %10.0f %10.0f %8.2fx  (goal under 300 ms)\n", "longest pause to first screen",
+                engineShown.pauseToScreen, qtPause, engineShown.pauseToScreen / qtPause);
+    row("whole page laid out", engineShown.whole);
+    row("whole page laid out, CPU", engineWholeCpu);
+    row("longest pause after first screen", engineShown.pauseAfter);
 
     // F8: the Word copy and the row each ask for the document data.
     double save = 0;
@@ -125,8 +181,53 @@ int main(int argc, char** argv)
         });
     }});
     const double html = BenchUtil::timed([&] { plain->document()->toHtml(); });
-    std::printf("%-30s %10.0f %10.0f %8.2fx  (baseline: QTextDocument::toHtml; goal under 500 ms)\n", "save", save,
+    std::printf("%-34s %10.0f %10.0f %8.2fx  (baseline: QTextDocument::toHtml; goal under 500 ms)\n", "save", save,
                 html, save / html);
-    std::printf("%-30s %10.0f\n", "longest pause of the save", savePause);
+    row("longest pause of the save", savePause);
+    view.reset();
+    e.reset();
+    plain.reset();
+
+    // The main window's road: its editor, switched on and showing a small
+    // page, is handed the large page's document data.
+    QWidget win;
+    auto* ed = new uTxm(&win);
+    ed->cOn(&win, 2);
+    win.resize(900, 700);
+    ed->setGeometry(0, 0, 900, 700);
+    win.show();
+    bool ok = false;
+    ed->SetData(QByteArray(), ok, true);
+    BenchUtil::longestPause({}, 200);
+    const double edCpu0 = cpuMs();
+    const Shown edShown = showPage([&] { ed->SetData(data, ok, true); }, [&] { return ed->view()->viewport(); },
+                                   [&] { return ed->engine()->document(); });
+    const double edWholeCpu = cpuMs() - edCpu0;
+    std::printf("%-34s %10.0f %10s %9s  (goal under 300 ms)\n", "editor: first screen painted", edShown.wall, "",
+                ok ? "" : "(load refused)");
+    row("editor: first screen painted, CPU", edShown.cpu);
+    row("editor: longest pause to screen", edShown.pauseToScreen);
+    row("editor: whole page laid out", edShown.whole);
+    row("editor: whole page laid out, CPU", edWholeCpu);
+    row("editor: longest pause after", edShown.pauseAfter);
+
+    // Typing at the page's end once it is laid out: each key reaches the view as
+    // the user's would, and the editor refreshes its bars after it.
+    ed->view()->setFocus();
+    ed->engine()->setSelStart(ed->engine()->textLength());
+    BenchUtil::longestPause({}, 100);
+    constexpr int kKeys = 20;
+    QList<std::function<void()>> keys;
+    for (int i = 0; i < kKeys; ++i)
+        keys << [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(ed->view(), &press);
+            QApplication::sendEvent(ed->view(), &release);
+        };
+    const double typeCpu0 = cpuMs();
+    const double typePause = BenchUtil::longestPause(keys, 100);
+    std::printf("%-34s %10.1f\n", "editor: CPU per key at page end", (cpuMs() - typeCpu0) / kKeys);
+    row("editor: longest pause of typing", typePause);
     return 0;
 }
