@@ -137,7 +137,7 @@ void uTxm::onKeyUp(int key, int)
 
 void uTxm::onTitleEnter()
 {
-    if (bBusy() || !gUsDtp || !m_eng->text().isEmpty())
+    if (bBusy() || !gUsDtp || m_eng->textLength() > 0)
         return;
     const QString t = m_title->text();
     Busy busy(*this);

@@ -13,7 +13,8 @@
 #include <QMimeData>
 #include <QToolBar>
 
-bool uTxm::docPresent() const { return !m_eng->text().isEmpty() || m_eng->currentObject() >= 1; }
+// Asked after every key: the length of the text, never the text of a large page.
+bool uTxm::docPresent() const { return m_eng->textLength() > 0 || m_eng->currentObject() >= 1; }
 
 // A heading: larger than body text, indented at least 61 twips, outside any list.
 bool uTxm::inHeading() const

@@ -797,6 +797,42 @@ private slots:
         QVERIFY(!tf);
     }
 
+    // What the toolbar and the menus count as a document: any character typed
+    // (a lone paragraph break or blank too), or a picture standing alone.
+    void documentPresent_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("empty") << QString() << false << false;
+        QTest::newRow("a paragraph break") << QStringLiteral("\n") << false << true;
+        QTest::newRow("a blank") << QStringLiteral(" ") << false << true;
+        QTest::newRow("text") << QStringLiteral("abc") << false << true;
+        QTest::newRow("a picture alone") << QString() << true << true;
+    }
+
+    void documentPresent()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, picture);
+        QFETCH(bool, present);
+        EditorHost h;
+        h.ed->cOn(&h, 2);
+        if (!typed.isEmpty())
+            h.type(typed);
+        if (picture) {
+            QImage img(4, 4, QImage::Format_RGB32);
+            img.fill(Qt::red);
+            const QString pic = home->filePath("p.png");
+            img.save(pic);
+            QVERIFY(h.ed->engine()->insertPicture(pic) > 0);
+        }
+        bool ex = !present, ov = true;
+        h.ed->ChkJbMn0(ex, ov);
+        QCOMPARE(ex, present);
+        QCOMPARE(h.ed->toolBar()->findChild<QAction*>(QStringLiteral("Print"))->isEnabled(), present);
+    }
+
     void headingState()
     {
         EditorHost h;
