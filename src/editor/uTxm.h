@@ -165,6 +165,8 @@ public:
     // to run on any thread with an engine and a converter of its own.
     yHtmTask XHtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, bool bPng,
                       const QList<QPair<QString, QString>>& aLnk) const;
+    // SaveHtm (a standalone page with the title sTtl) of page data, made ready likewise.
+    yHtmTask HtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl) const;
     void GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QString& sBd, bool& bOk);
     // GetHtm made ready on this thread (the head data is asked now) to run on any
     // thread with an engine and a converter of its own; its pictures pass through sWkFd.
@@ -491,6 +493,8 @@ private:
     static void txDelEmpFld(ptext::TxEngine& e);
     // Page data into an engine with the page setup pg; empty data is an empty page.
     static bool loadData(ptext::TxEngine& e, const ptext::TxPage& pg, const QByteArray& yDt);
+    yHtmTask SaveTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, int iJb, bool bPng,
+                      const QList<QPair<QString, QString>>& aLnk) const;
     // Page data to site HTML in an engine of its own (no view) by the converter h;
     // ask runs once the data has loaded (the head data of the page).
     static bool cnvData(yHtm& h, const ptext::TxPage& pg, int iTy, const QByteArray& yDt, const QString& sWkFd,

@@ -379,14 +379,26 @@ void uTxm::txAddLnk(ptext::TxEngine& e, const QList<QPair<QString, QString>>& aL
 yHtmTask uTxm::XHtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, bool bPng,
                         const QList<QPair<QString, QString>>& aLnk) const
 {
+    return SaveTask(yDt, sFL, sTtl, 2, bPng, aLnk);
+}
+
+yHtmTask uTxm::HtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl) const
+{
+    return SaveTask(yDt, sFL, sTtl, 1, false, {});
+}
+
+// The book's page (job 2) carries no tooltip list; the standalone page (job 1) the page's own.
+yHtmTask uTxm::SaveTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, int iJb, bool bPng,
+                        const QList<QPair<QString, QString>>& aLnk) const
+{
     yHtmTask t;
     t.conv = yHtm::inst().WorkerCopy();
-    t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL, sTtl, bPng, aLnk](QString&, QString&) {
+    t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL, sTtl, iJb, bPng, aLnk](QString&, QString&) {
         ptext::TxEngine e;
         bool ok = false;
         if (loadData(e, pg, yDt)) {
             txAddLnk(e, aLnk);
-            conv->cSaveHtm(&e, bPng, sFL, QString(), sTtl, 2, ok);
+            conv->cSaveHtm(&e, bPng, sFL, iJb == 1 ? txGetTips(e) : QString(), sTtl, iJb, ok);
         }
         return ok;
     };

@@ -51,6 +51,11 @@ HtmOut::Host PageSource::HtmOutHost(std::function<void(const QString&)> msg)
         QString sTitle;
         return readPage(nPg, yDt, sTitle) ? m_ed.CssBdTask(yDt, sFL) : yHtmTask();
     };
+    h.saveHtmTask = [this](qint32 nPg, const QString& sFL) {
+        QByteArray yDt;
+        QString sTitle;
+        return readPage(nPg, yDt, sTitle) ? m_ed.HtmTask(yDt, sFL, sTitle) : yHtmTask();
+    };
     return h;
 }
 

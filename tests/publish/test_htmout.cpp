@@ -69,11 +69,13 @@ class TestHtmOut : public QObject {
     std::unique_ptr<uTxm> m_ed;
     std::unique_ptr<PageSource> m_src;
     QStringList m_msgs;
+    int m_loads = 0; // pages the walk converted itself
 
     HtmOut::Host host()
     {
         HtmOut::Host h;
         h.loadPage = [this](qint32 n, const QString&) {
+            ++m_loads;
             const QByteArray d = zSvr::inst().R_Val("Select obDoc From msDoc Where noDoc = ?", {}, {n}).toByteArray();
             bool ok = false;
             m_ed->SetData(d, ok);
@@ -94,6 +96,7 @@ class TestHtmOut : public QObject {
         if (!m_src)
             m_src = std::make_unique<PageSource>(*m_ed);
         h.cssBdTask = m_src->HtmOutHost({}).cssBdTask;
+        h.saveHtmTask = m_src->HtmOutHost({}).saveHtmTask;
         return h;
     }
 
@@ -108,6 +111,20 @@ class TestHtmOut : public QObject {
         QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
                             "Values (?, ?, ?, ?, ?, 0, 0)",
                             {parent, no, order, title, link}));
+    }
+
+    // A page of the given data with a placement under parent and, when linkUnder is
+    // set, a link placement under that page too.
+    static void addPageData(int no, const QString& title, int parent, int order, const QByteArray& data, int linkUnder)
+    {
+        zSvr& db = zSvr::inst();
+        QVERIFY(db.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, obDoc, boCod, dyUdt) Values (?, ?, ?, 0, ?)",
+                            {no, title, data, QDateTime::currentDateTime()}));
+        for (const auto& [par, link] : {std::pair{parent, 0}, std::pair{linkUnder, 1}})
+            if (par != 0)
+                QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
+                                    "Values (?, ?, ?, ?, ?, 0, 0)",
+                                    {par, no, order + 50, title, link}));
     }
 
     HtmOpts opts(int iRet, const QString& top = QString())
@@ -498,6 +515,62 @@ private slots:
 
     // The hostile database in both forms, as a browser meets it: every page valid,
     // every link and picture resolving, no script of a title or caption live.
+    // Both forms made ahead on worker threads are the bytes the walk writes alone,
+    // pictures and pages shown through link placements included, and the walk
+    // converts none of those pages itself.
+    void workersWriteWhatTheWalkWrites_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("tree menu") << 1;
+        QTest::newRow("frame set") << 2;
+    }
+    void workersWriteWhatTheWalkWrites()
+    {
+        QFETCH(int, form);
+        const QString pic = m_home->path() + "/pics/alpha.png";
+        QVERIFY(HostileDb::detail::alphaPicture(pic));
+        for (int i = 0; i < 25; ++i)
+            if (!zSvr::inst().R_Val("Select noDoc From msDoc Where noDoc = ?", {}, {2400 + i}).isValid())
+                addPageData(2400 + i, QString("絵 %1").arg(i), 2001, i,
+                            DemoDb::PageData(QString("絵のページ %1\n[picture:alpha.png]\n").arg(i),
+                                             QFileInfo(pic).absolutePath()),
+                            i % 5 == 0 ? 2002 : 0);
+        // The main window's host, whose pages carry their titles.
+        host();
+        HtmOut::Host h = m_src->HtmOutHost({});
+        h.loadPage = [this, load = h.loadPage](qint32 n, const QString& sCap) {
+            ++m_loads;
+            return load(n, sCap);
+        };
+        QMap<QString, QByteArray> alone;
+        for (int workers : {0, 4}) {
+            HtmOut o(h);
+            o.nWorkers = workers;
+            m_loads = 0;
+            Prompt::Script::Answer(Prompt::Yes); // remove the earlier export's files, when asked
+            QVERIFY(o.Run(opts(form)));
+            Prompt::Script::Clear();
+            QMap<QString, QByteArray> got;
+            const QString sFd = HtmOut::Folder();
+            QDirIterator it(sFd, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString f = it.next();
+                got.insert(QDir(sFd).relativeFilePath(f), TestSupport::readFile(f));
+            }
+            QVERIFY2(QDir(gWkFd).entryList({"pipe*"}, QDir::Dirs).isEmpty(), "scratch folders left behind");
+            if (workers == 0) {
+                alone = got;
+                QVERIFY(std::any_of(alone.keyBegin(), alone.keyEnd(),
+                                    [](const QString& k) { return k.startsWith("2424") && k.endsWith(".jpg"); }));
+                continue;
+            }
+            QCOMPARE(m_loads, 0);
+            QCOMPARE(got.keys(), alone.keys());
+            for (auto it = alone.cbegin(); it != alone.cend(); ++it)
+                QVERIFY2(got.value(it.key()) == it.value(), qPrintable(it.key()));
+        }
+    }
+
     void hostilePages_data()
     {
         QTest::addColumn<int>("form");

@@ -4,6 +4,7 @@
 #include "platform/base/Esc.h"
 
 #include "core/zSvr.h"
+#include "core/shared/Globals.h"
 #include "publish/converter/yHtm.h"
 
 namespace {
@@ -20,19 +21,35 @@ const QString kFrameType = "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Frames
 bool HtmOut::HtmFrame(bool bIcon)
 {
     QSet<qint32> path, done;
-    for (const Row& r : Children(0, 0, true))
-        if (!FrmPage(r.nPg, r.sCap, done))
-            return false;
-
+    // The navigation only reads the tree: made first, it names every page the
+    // workers are to write before the first one is.
     QString sNav;
     int iMax = 0;
     QList<Row> links;
     FrmNavi(0, 0, sNav, iMax, 0, path, links);
+    const QList<Row> top = Children(0, 0, true);
+    if (nWorkers > 0 && m_host.saveHtmTask) {
+        m_pipe = std::make_unique<PagePipe>(
+            nWorkers, gWkFd, [this](PagePipe::Page& p, const QString&) { return m_host.saveHtmTask(p.nNo, p.sOut); });
+        QSet<qint32> planned;
+        for (const Row& r : top)
+            FrmPlan(r.nPg, planned);
+        for (const Row& r : links)
+            FrmPlan(r.nPg, planned);
+        m_pipe->Fill();
+    }
+    bool ok = true;
+    for (const Row& r : top)
+        if (!(ok = FrmPage(r.nPg, r.sCap, done)))
+            break;
     // A page shown only through link placements still needs its file: the
     // navigation entries of those placements lead there.
     for (const Row& r : links)
-        if (!FrmPage(r.nPg, r.sCap, done))
-            return false;
+        if (!ok || !(ok = FrmPage(r.nPg, r.sCap, done)))
+            break;
+    m_pipe.reset();
+    if (!ok)
+        return false;
 
     QString sN = kNaviType + CRLF + "<html>" + CRLF + "<head>" + CRLF
         + "<meta http-equiv='Content-Type' content='text/html; charset=UTF-8'>" + CRLF;
@@ -80,7 +97,10 @@ bool HtmOut::FrmPage(qint32 nPg, const QString& sCap, QSet<qint32>& done)
         return true;
     done.insert(nPg);
     const QString sFile = FileOf(0, nPg, 0);
-    if (!m_host.loadPage(nPg, sCap) || !m_host.saveHtm(sFd + "/" + sFile)) {
+    const QString sFL = sFd + "/" + sFile;
+    QString sNone, sNone2;
+    const bool bDone = m_pipe && m_pipe->Take(nPg, sFL, nullptr, sNone, sNone2);
+    if (!bDone && (!m_host.loadPage(nPg, sCap) || !m_host.saveHtm(sFL))) {
         Msg(sCap + "を出力できませんでした");
         return true;
     }
@@ -90,6 +110,16 @@ bool HtmOut::FrmPage(qint32 nPg, const QString& sCap, QSet<qint32>& done)
         if (!FrmPage(r.nPg, r.sCap, done))
             return false;
     return true;
+}
+
+void HtmOut::FrmPlan(qint32 nPg, QSet<qint32>& done)
+{
+    if (done.contains(nPg))
+        return;
+    done.insert(nPg);
+    m_pipe->Plan(nPg, sFd + "/" + FileOf(0, nPg, 0), true);
+    for (const Row& r : Children(nPg, 0, true))
+        FrmPlan(r.nPg, done);
 }
 
 void HtmOut::FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, QSet<qint32>& path, QList<Row>& links)

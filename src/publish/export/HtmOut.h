@@ -42,6 +42,8 @@ public:
         // getCssBd of page nPg made ready here (its data read now) to run on a worker
         // thread with a converter of its own. Without it every page is converted here.
         std::function<yHtmTask(qint32 nPg, const QString& sFL)> cssBdTask;
+        // saveHtm of page nPg made ready likewise (the frame set's pages).
+        std::function<yHtmTask(qint32 nPg, const QString& sFL)> saveHtmTask;
     };
 
     explicit HtmOut(Host host);
@@ -87,7 +89,8 @@ public:
     QString sTopCap; // its caption
     QString sMenu; // the run's menu, one line per entry
     QString sFrame; // the run's page frame
-    // Threads that convert the tree-menu pages ahead of the walk (with Host::cssBdTask); 0: none.
+    // Threads that convert the pages ahead of the walk (with Host::cssBdTask or
+    // Host::saveHtmTask); 0: none.
     int nWorkers = PagePipe::DefaultWorkers();
 
 private:
@@ -126,9 +129,11 @@ private:
 
     // Frame set.
     bool FrmPage(qint32 nPg, const QString& sCap, QSet<qint32>& done);
+    // The pages FrmPage will write, in its order, for the pipe.
+    void FrmPlan(qint32 nPg, QSet<qint32>& done);
     void FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, QSet<qint32>& path, QList<Row>& links);
 
     Host m_host;
     bool m_bIcon = false;
-    std::unique_ptr<PagePipe> m_pipe; // conversions ahead of the tree-menu walk
+    std::unique_ptr<PagePipe> m_pipe; // conversions ahead of the walk
 };
