@@ -137,8 +137,9 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
         m_host.GetPrCdNo(sNoP, sNoC);
     if (!SiteFolders::SetSiteFld())
         return false;
+    // Rows already without a date are not rewritten (each carries its page data).
     if (iSiteMd >= 0)
-        db.D_ExeSq("Update msDoc Set dyHtm = Null");
+        db.D_ExeSq("Update msDoc Set dyHtm = Null Where dyHtm Is Not Null");
 
     sCodLst = ",";
     const zAry cod = db.R_Ary("Select noDoc From msDoc Where boCod = 1 Order By noDoc");
@@ -219,6 +220,7 @@ bool SiteBuild::SiteUdt(bool bView)
         Codec::SyncBatch batch;
         m_nPages = 0;
         m_tpl.clear();
+        ReadTree();
         m_sSite = QDir::cleanPath(SiteFd()) + "/";
         StartPipe(sTopTpl);
         // Pages are written behind the walk when they are converted ahead of it.
@@ -237,6 +239,7 @@ bool SiteBuild::SiteUdt(bool bView)
         m_out.reset();
         // Conversions the walk did not take are given up; their scratch folders go.
         m_pipe.reset();
+        m_tree.clear();
         if (!batch.finish() || !bSynced)
             Fail(QStringLiteral("サイトのファイルをディスクに書き込めませんでした"));
         if (bShow)
@@ -343,30 +346,28 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
     if (!sNoP.isEmpty() && sCodLst.contains("," + sNoP + ","))
         return;
     const qint64 nP = (iLv == 0 || sNoP.isEmpty()) ? 0 : sNoP.toLongLong();
-    const zAry a = zSvr::inst().R_Ary("Select noLfC, szDoc, boLnk, boHogo From tbTree "
-                                      "Where noLfP = ? And COALESCE(boHide, 0) = 0 Order By inSrt",
-                                      {nP});
+    const QVector<TreeRow>& a = Kids(nP);
     if (a.isEmpty())
         return;
     yHtm& h = yHtm::inst();
     m_path.insert(nP);
-    for (int r = 0; r < a.count() && !m_bStop; ++r) {
-        const qint64 nC = a(0, r).toLongLong();
+    for (int r = 0; r < a.size() && !m_bStop; ++r) {
+        const qint64 nC = a[r].nC;
         const QString sC = QString::number(nC);
-        const int iLnk = a(2, r).toInt();
+        const int iLnk = a[r].iLnk;
         if (iLv == 0) {
             sMnTop = SiteNav::TopMenu(r, false);
             sMnTopDD = SiteNav::TopMenu(r, true);
         }
         const QString sFile = h.HsFName(QString::number(nP), sC, iLnk, false);
-        const QString sCr = SiteNav::Crumb(sCrumb, sFile, a(1, r).toString());
+        const QString sCr = SiteNav::Crumb(sCrumb, sFile, a[r].sCap);
         QString sOwn;
         if (iSiteMd != -3)
             GetTplNm(sC, sOwn);
         const QString sRowTpl = sOwn.isEmpty() ? sTpl : sOwn;
         // A protected page keeps the file the user put there; one without a file yet is
         // written, since menus and neighbours lead to it.
-        const bool bProt = a(3, r).toInt() != 0;
+        const bool bProt = a[r].bProt;
         if (!bProt || (iSiteMd != -3 && !QFileInfo::exists(sPubPh + sFile))) {
             const bool bWrite = bProt || WriteInMode(nP, nC);
             if (bWrite && m_bPlan) {
@@ -392,6 +393,25 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
             SiteTree(iLv + 1, sC, sRowTpl, sCr);
     }
     m_path.remove(nP);
+}
+
+void SiteBuild::ReadTree()
+{
+    m_tree.clear();
+    // The index on (noLfP, inSrt, noLfC) gives each parent's rows the order of the
+    // walk's own query.
+    const zAry a = zSvr::inst().R_Ary("Select noLfP, noLfC, szDoc, boLnk, boHogo From tbTree "
+                                      "Where COALESCE(boHide, 0) = 0 Order By noLfP, inSrt, noLfC");
+    for (int r = 0; r < a.count(); ++r)
+        m_tree[a(0, r).toLongLong()].append(
+            TreeRow{a(1, r).toLongLong(), a(2, r).toString(), a(3, r).toInt(), a(4, r).toInt() != 0});
+}
+
+const QVector<SiteBuild::TreeRow>& SiteBuild::Kids(qint64 nP) const
+{
+    static const QVector<TreeRow> none;
+    const auto it = m_tree.constFind(nP);
+    return it == m_tree.cend() ? none : *it;
 }
 
 // The walk runs once without writing to plan the pages it will convert; workers

@@ -148,6 +148,16 @@ private:
     yHtmTask MakeTask(PagePipe::Page& p, const QString& sWkFd);
     void StartPipe(const QString& sTopTpl);
     bool Write(const QString& sPath, const QString& sTx, SiteWriter::Out& o) const;
+    // The visible placements under a page, in their order, as the run found them:
+    // both walks and the node list read the tree once.
+    struct TreeRow {
+        qint64 nC = 0;
+        QString sCap;
+        int iLnk = 0;
+        bool bProt = false;
+    };
+    const QVector<TreeRow>& Kids(qint64 nP) const;
+    void ReadTree();
     void Breathe();
     void Commit();
     void Fail(const QString& sMsg);
@@ -161,6 +171,7 @@ private:
     std::unique_ptr<PagePipe> m_pipe; // conversions ahead of the walk
     std::unique_ptr<SiteWriter> m_out; // assembly and writes behind the walk
     QHash<QString, QString> m_tpl; // template texts of the run by path
+    QHash<qint64, QVector<TreeRow>> m_tree; // visible placements by parent
     QString m_sSite; // the site folder, cleaned, with "/"
     bool m_bPlan = false; // the walk only plans
     bool m_bStop = false; // the walk ends before its next page

@@ -29,30 +29,35 @@ void SiteNav::SetNdAry()
 {
     aNd.clear();
     nNdPos = 0;
+    // One read of the whole tree; the index on (noLfP, inSrt, noLfC) gives each
+    // parent's rows in the order of a read per parent.
+    const zAry a = zSvr::inst().R_Ary("Select T.noLfP, T.noLfC, T.boLnk, T.szDoc, COALESCE(M.boCod, 0) "
+                                      "From tbTree T, msDoc M Where T.noLfC = M.noDoc And COALESCE(T.boHide, 0) = 0 "
+                                      "Order By T.noLfP, T.inSrt, T.noLfC");
+    QHash<qint64, QVector<Row>> rows;
+    for (int r = 0; r < a.count(); ++r)
+        rows[a(0, r).toLongLong()].append(
+            Row{a(1, r).toLongLong(), a(2, r).toInt(), a(3, r).toString(), a(4, r).toInt() != 0});
     QSet<qint64> aPath;
-    Fill(0, 0, aPath);
+    Fill(rows, 0, 0, aPath);
 }
 
-void SiteNav::Fill(qint64 nP, int iLv, QSet<qint64>& aPath)
+void SiteNav::Fill(const QHash<qint64, QVector<Row>>& rows, qint64 nP, int iLv, QSet<qint64>& aPath)
 {
     aPath.insert(nP);
-    const zAry a = zSvr::inst().R_Ary("Select T.noLfC, T.boLnk, T.szDoc, COALESCE(M.boCod, 0) From tbTree T, msDoc M "
-                                      "Where T.noLfC = M.noDoc And COALESCE(T.boHide, 0) = 0 And T.noLfP = ? "
-                                      "Order By T.inSrt",
-                                      {nP});
-    for (int r = 0; r < a.count(); ++r) {
+    for (const Row& row : rows.value(nP)) {
         Node n;
         n.iLv = iLv;
         n.nP = nP;
-        n.nC = a(0, r).toLongLong();
-        n.sFile = fileOf(nP, a(0, r), a(1, r).toInt());
-        n.sCap = caption(a(2, r).toString());
+        n.nC = row.nC;
+        n.sFile = yHtm::inst().HsFName(QString::number(nP), QString::number(row.nC), row.iLnk, false);
+        n.sCap = caption(row.sCap);
         const int k = int(aNd.size());
         aNd.append(n);
-        if (a(3, r).toInt() == 0) {
+        if (!row.bCod) {
             const int before = int(aNd.size());
             if (!aPath.contains(n.nC))
-                Fill(n.nC, iLv + 1, aPath);
+                Fill(rows, n.nC, iLv + 1, aPath);
             aNd[k].iKids = aNd.size() > before ? 1 : 0;
         }
     }

@@ -2,6 +2,7 @@
 // Navigation of the site's pages: the node list of the visible placements in tree
 // order, the top menus, breadcrumbs, the side menu of a placement and the
 // previous/next block. The site build asks for these page by page.
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -44,5 +45,11 @@ public:
     int nNdPos = 0; // one row past the node of the page last given a side menu
 
 private:
-    void Fill(qint64 nP, int iLv, QSet<qint64>& aPath);
+    struct Row {
+        qint64 nC = 0;
+        int iLnk = 0;
+        QString sCap;
+        bool bCod = false;
+    };
+    void Fill(const QHash<qint64, QVector<Row>>& rows, qint64 nP, int iLv, QSet<qint64>& aPath);
 };

@@ -197,9 +197,15 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
 bool SiteBuild::Current(const QVariant& vUdt, const QVariant& vHtm, const QString& sHd, const QString& sBd,
                         bool bSinceRule, bool& bChanged) const
 {
-    const QDateTime dyUdt = zSvr::vDate(vUdt), dyHtm = zSvr::vDate(vHtm);
-    bChanged = bSinceRule && iSiteMd == -2 && dyUdt.isValid() && dyUdt > dySince;
-    return !sHd.isEmpty() && !sBd.isEmpty() && !bChanged && dyHtm.isValid() && dyUdt.isValid() && dyHtm > dyUdt;
+    // Dates are read only where they decide: most pages of a full build have no
+    // conversion date at all.
+    const auto date = [](const QVariant& v) { return v.isNull() ? QDateTime() : zSvr::vDate(v); };
+    const QDateTime dyUdt = bSinceRule && iSiteMd == -2 ? date(vUdt) : QDateTime();
+    bChanged = dyUdt.isValid() && dyUdt > dySince;
+    if (bChanged || sHd.isEmpty() || sBd.isEmpty() || vHtm.isNull())
+        return false;
+    const QDateTime dyHtm = date(vHtm), dyPage = dyUdt.isValid() ? dyUdt : date(vUdt);
+    return dyHtm.isValid() && dyPage.isValid() && dyHtm > dyPage;
 }
 
 bool SiteBuild::Write(const QString& sPath, const QString& sTx, SiteWriter::Out& o) const
