@@ -406,6 +406,15 @@ private slots:
         QTest::newRow("type 1 break forms") << 1 << "<html><br/><BR /><Br>"
                                             << "<!DOCTYPE html PUBLIC '-//W3C//DTD HTML 4.01//EN' "
                                                "'http://www.w3.org/TR/html4/strict.dtd'>\r\n<html><br><br><br>";
+        // Empty elements in any letter case (a Kelvin sign is a k to a case-blind
+        // reader), a column group left alone, a tag cut off at the end.
+        QTest::newRow("type 2 empty elements")
+            << 2 << QString::fromUtf16(u"<html><IMG src=a><Lin\u212A rel=x><colgroup><col width=1><AREA href=b><img")
+            << QString::fromUtf16(u"<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Transitional//EN' "
+                                  u"'http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd'>\r\n<html><IMG "
+                                  u"src=a/><Lin\u212A rel=x/><colgroup><col width=1/><AREA href=b/><img");
+        QTest::newRow("type 0 empty elements") << 0 << "<html><META a/><img b /><colgroup/><col c/><link"
+                                               << "<html><META a><img b ><colgroup/><col c><link";
         QTest::newRow("type 4")
             << 4 << d0 + "\r\n<html>\r\n<head>x"
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML "

@@ -103,11 +103,30 @@ void yHtm::ToStrict(QString& sHtm)
     sHtm.replace(frame, "<object data=\\2 type=\"text/html\"\\1\\3>\\4</object>");
 }
 
+namespace {
+// The next "<" followed by sNm (case-folded) from p on, letters compared as a
+// case-blind search compares them; -1 when there is none. Looking for "<" alone
+// and comparing the name only there is far quicker than a case-blind search.
+int tagAt(const QString& s, const QString& sNm, int p)
+{
+    const qsizetype n = sNm.size(), end = s.size() - n;
+    for (qsizetype lt = s.indexOf(u'<', p); lt >= 0 && lt < end; lt = s.indexOf(u'<', lt + 1)) {
+        qsizetype i = 0;
+        while (i < n && s[lt + 1 + i].toCaseFolded() == sNm[i])
+            ++i;
+        if (i == n)
+            return int(lt);
+    }
+    return -1;
+}
+} // namespace
+
 void yHtm::T_EmpTag(QString& sHtm, bool bX, const QStringList& aNm)
 {
-    for (const QString& n : aNm) {
+    for (const QString& sNm : aNm) {
+        const QString n = sNm.toCaseFolded();
         for (int p = 0;;) {
-            const int lt = int(sHtm.indexOf("<" + n, p, CI));
+            const int lt = tagAt(sHtm, n, p);
             if (lt < 0)
                 break;
             int gt = int(sHtm.indexOf('>', lt + int(n.size()) + 1));

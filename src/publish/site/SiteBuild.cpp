@@ -219,6 +219,7 @@ bool SiteBuild::SiteUdt(bool bView)
         m_bStop = false;
         Codec::SyncBatch batch;
         m_nPages = 0;
+        m_commitAge.start();
         m_tpl.clear();
         ReadTree();
         m_sSite = QDir::cleanPath(SiteFd()) + "/";
@@ -281,18 +282,23 @@ void SiteBuild::Show(bool bView, const QString& sNoP, const QString& sNoC)
 void SiteBuild::Breathe()
 {
     constexpr int kPagesPerCommit = 50;
+    constexpr qint64 kMsPerCommit = 50;
     zSvr& db = zSvr::inst();
     // Tests stop the run here, between two pages, as a kill would.
     if (OutSteps::failed(QStringLiteral("site-walk")))
         m_bStop = true;
     m_out->Collect();
-    if (!m_bTran || ++m_nPages % kPagesPerCommit != 0) {
+    // Pages written quickly are committed no more often than the window needs
+    // its input: each commit waits for the disk.
+    if (!m_bTran || ++m_nPages < kPagesPerCommit || m_commitAge.elapsed() < kMsPerCommit) {
         QCoreApplication::processEvents(m_bTran ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
         return;
     }
+    m_nPages = 0;
     // A commit holds only pages whose files are whole in their place.
     m_out->Finish();
     Commit();
+    m_commitAge.restart();
     QCoreApplication::processEvents();
     m_bTran = !db.bInTran() && db.D_Tran(0);
 }

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -177,5 +178,6 @@ private:
     bool m_bStop = false; // the walk ends before its next page
     QSet<qint32> m_made; // pages handed to a worker in this run
     bool m_bTran = false; // the run's own transaction is open
-    int m_nPages = 0; // pages written since the run began
+    int m_nPages = 0; // pages written since the last commit
+    QElapsedTimer m_commitAge;
 };
