@@ -8,6 +8,7 @@
 #include "platform/text/TxDialogs.h"
 #include "platform/text/TxView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -86,6 +87,63 @@ private slots:
         QCOMPARE(page, 1);
         QCOMPARE(line, 2);
         QCOMPARE(col, 3);
+    }
+
+    // Lines count from each page's top: every line of the page above the caret's,
+    // looked for one by one over the whole document, on a long page with a table
+    // across a page's end whose cells differ in height.
+    static int linesAbove(const QTextDocument& d, const QTextBlock& caret, double pageTop, double caretY)
+    {
+        int n = 0;
+        for (QTextBlock it = d.begin(); it.isValid(); it = it.next()) {
+            const QRectF r = d.documentLayout()->blockBoundingRect(it);
+            for (int i = 0; i < it.layout()->lineCount(); ++i) {
+                const double ly = r.top() + it.layout()->lineAt(i).y();
+                n += ly >= pageTop - 0.5 && ly < caretY - 0.5;
+            }
+            if (it == caret)
+                return n;
+        }
+        return n;
+    }
+
+    void inputPositionCountsFromPageTop_data()
+    {
+        QTest::addColumn<int>("tableRows");
+        QTest::addColumn<int>("tableColumns");
+        QTest::newRow("paragraphs") << 0 << 0;
+        QTest::newRow("one column across a page end") << 120 << 1;
+        QTest::newRow("cells of two heights across a page end") << 60 << 2;
+    }
+
+    void inputPositionCountsFromPageTop()
+    {
+        QFETCH(int, tableRows);
+        QFETCH(int, tableColumns);
+        TxEngine e;
+        QStringList paras;
+        for (int i = 0; i < 300; ++i)
+            paras << QStringLiteral("line %1").arg(i);
+        e.setSelText(paras.join(QLatin1Char('\n')));
+        if (tableRows > 0) {
+            QVERIFY(e.insertTable(tableRows, tableColumns, e.document()->findBlockByNumber(30).position()));
+            const int id = e.tableIds().constFirst();
+            for (int row = 1; row <= tableRows; ++row)
+                QVERIFY(e.setCellText(id, row, 1, QStringLiteral("a\vb\vc")));
+        }
+        const double pageH = twToPx(e.page().height - e.page().top - e.page().bottom);
+        int pages = 1;
+        for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next()) {
+            e.setSelStart(b.position());
+            int page = 0, line = 0, col = -1;
+            e.inputPosition(page, line, col);
+            const double y = e.document()->documentLayout()->blockBoundingRect(b).top();
+            QCOMPARE(page, int(y / pageH) + 1);
+            QCOMPARE(line, linesAbove(*e.document(), b, (page - 1) * pageH, y) + 1);
+            QCOMPARE(col, 0);
+            pages = std::max(pages, page);
+        }
+        QVERIFY(pages >= 3);
     }
 
     void find_data()

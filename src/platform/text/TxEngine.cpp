@@ -17,6 +17,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace ptext {
@@ -85,6 +86,15 @@ QChar mapChar(QChar c)
     default:
         return c;
     }
+}
+
+// A frame other than a table: a text frame or a floating picture, laid out
+// beside the flow rather than in its order.
+bool hasFloatingFrame(QTextFrame* root)
+{
+    QList<QTextFrame*> frames;
+    collectFrames(root, frames);
+    return std::any_of(frames.begin(), frames.end(), [](QTextFrame* f) { return !qobject_cast<QTextTable*>(f); });
 }
 } // namespace
 
@@ -527,20 +537,26 @@ void TxEngine::inputPosition(int& page, int& line, int& column) const
     double y = br.top() + (ln.isValid() ? ln.y() : 0);
     double pageH = std::max(1.0, twToPx(m_page.height - m_page.top - m_page.bottom));
     page = int(y / pageH) + 1;
-    double pageTop = (page - 1) * pageH;
+    const double pageTop = (page - 1) * pageH;
+    // Lines from the page's top to the caret, the caret's paragraph and those
+    // before it. Paragraphs of the main flow stand one below another, so the
+    // walk back ends at the first of them that ends above the page; a text frame
+    // or floating picture may stand anywhere, so with one every paragraph counts.
+    const bool ordered = !hasFloatingFrame(d->rootFrame());
     int n = 0;
-    for (QTextBlock it = d->begin(); it.isValid(); it = it.next()) {
-        QRectF r = lay->blockBoundingRect(it);
-        if (r.bottom() < pageTop)
+    for (QTextBlock it = b; it.isValid(); it = it.previous()) {
+        const QRectF r = lay->blockBoundingRect(it);
+        if (r.bottom() < pageTop) {
+            if (ordered && !r.isNull() && d->frameAt(it.position()) == d->rootFrame())
+                break;
             continue;
+        }
         QTextLayout* l = it.layout();
         for (int i = 0; l && i < l->lineCount(); ++i) {
             double ly = r.top() + l->lineAt(i).y();
             if (ly >= pageTop - 0.5 && ly < y - 0.5)
                 ++n;
         }
-        if (it == b)
-            break;
     }
     line = n + 1;
 }
