@@ -32,6 +32,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -325,6 +326,9 @@ int main(int argc, char** argv)
         for (const char* kind : {"site", "export", "frame", "epub"}) {
             Result r;
             const QString out = home + "/" + kind + ".txt";
+            // The outputs put what they wrote on the disk at their end: the files of
+            // the database's making and of the run before are flushed first, not by them.
+            ::sync();
             if (!runChild({self, "run", kind, home, out}, r) || !readResult(out, r)) {
                 std::printf("%-15s failed\n", kind);
                 continue;

@@ -236,10 +236,10 @@ bool SiteBuild::SiteUdt(bool bView)
         if (m_bTran)
             Commit();
         m_bTran = false;
-        const bool bSynced = m_out->Sync();
+        // Conversions the walk did not take are given up; their scratch folders go
+        // while the disk is busy.
+        const bool bSynced = m_out->Sync([this] { m_pipe.reset(); });
         m_out.reset();
-        // Conversions the walk did not take are given up; their scratch folders go.
-        m_pipe.reset();
         m_tree.clear();
         if (!batch.finish() || !bSynced)
             Fail(QStringLiteral("サイトのファイルをディスクに書き込めませんでした"));

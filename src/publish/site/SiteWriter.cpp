@@ -124,14 +124,17 @@ void SiteWriter::Finish()
     }
 }
 
-bool SiteWriter::Sync()
+bool SiteWriter::Sync(const std::function<void()>& meanwhile)
 {
     Finish();
-    if (!m_bThread)
+    if (!m_bThread) {
+        meanwhile();
         return true;
+    }
     auto e = std::make_shared<Entry>();
     e->bSync = true;
     Start(e);
+    meanwhile();
     e->ready.wait();
     m_queue.clear();
     return e->out.bOk;
