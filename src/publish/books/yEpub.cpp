@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <optional>
 
 namespace {
 const QString NL = "\r\n";
@@ -142,6 +143,7 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
         gPrtNds.clear(); // the whole tree is the book
     }
     // The globals above stay as they are while pages are made on other threads.
+    std::optional<PageList::ReadWalk> reads(std::in_place);
     StartPipe(bRoot ? nRoot : 0, bRoot, bDeep);
     if (bRoot) {
         const QString sCap = db.R_Val("Select szDoc From tbTree Where noLfC = ?", {}, {nRoot}).toString();
@@ -157,6 +159,7 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
         NavPnt(0, bDeep, sNav, iPlay, 0, path);
     }
     m_pipe.reset();
+    reads.reset();
     bool ok = m_bOk && PutOpf(o) && PutNcx(o, sNav);
     gHmMd = iHmWas;
     gPrtNds = sSetWas;

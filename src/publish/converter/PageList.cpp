@@ -82,4 +82,12 @@ bool MarkPlaced()
                       " And noDoc In (Select noLfC From tbTree)");
 }
 
+ReadWalk::ReadWalk() : m_bOn(!zSvr::inst().bInTran() && zSvr::inst().D_Tran(0)) { }
+
+ReadWalk::~ReadWalk()
+{
+    if (m_bOn && !zSvr::inst().D_Tran(1))
+        zSvr::inst().D_Tran(2);
+}
+
 } // namespace PageList

@@ -23,4 +23,17 @@ bool GetNdLst(int iScope, const QString& sKey, const QString& sPar, Lists& l);
 void AddNdLst(const QString& sPg, bool bDeep, Lists& l, const QString& sPre);
 // Marks the pages that have a placement in the tree (msDoc.boUse 1) and the others 0.
 bool MarkPlaced();
+// One read transaction over an output's walk, which reads rows page by page and
+// writes none: each statement outside one takes and drops the file's lock again.
+// A transaction already open is left to its owner.
+class ReadWalk {
+public:
+    ReadWalk();
+    ~ReadWalk();
+    ReadWalk(const ReadWalk&) = delete;
+    ReadWalk& operator=(const ReadWalk&) = delete;
+
+private:
+    bool m_bOn = false;
+};
 } // namespace PageList

@@ -258,6 +258,7 @@ bool HtmOut::Run(const HtmOpts& o)
             Codec::SyncBatch batch;
             {
                 ConverterForRun conv(sFd);
+                PageList::ReadWalk reads;
                 ok = o.iRet == 1 ? HtmTree(m_bIcon, o.iLout == 0) : HtmFrame(m_bIcon);
             }
             SaveList();
