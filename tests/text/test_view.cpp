@@ -4,6 +4,9 @@
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxView.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QApplication>
 #include <QScrollBar>
 #include <QtTest>
@@ -133,6 +136,55 @@ private slots:
         QScrollBar* vb = v.verticalScrollBar();
         const double docH = v.document()->size().height() * e.zoom() / 100.0;
         QVERIFY(vb->maximum() + v.viewport()->height() >= int(docH) - 2);
+    }
+
+    void blankMarks_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("100 %, shown") << 100 << true;
+        QTest::newRow("100 %, hidden") << 100 << false;
+        QTest::newRow("150 %, shown") << 150 << true;
+        QTest::newRow("150 %, hidden") << 150 << false;
+    }
+
+    // With control characters shown, a blank, a no-break space and a tab carry a
+    // mark on screen, in the text's own cells and only there; hidden, the cells
+    // stay empty. Looked at in the painted window.
+    void blankMarks()
+    {
+        QFETCH(int, zoom);
+        QFETCH(bool, shown);
+        TxEngine e;
+        e.setSelText(QStringLiteral("ab cd") + QChar(0xA0) + QStringLiteral("ee\tgh"));
+        e.setSelection(0, e.textLength());
+        e.setFontSize(28);
+        e.setSelStart(0);
+        e.setZoom(zoom);
+        e.setControlChars(shown);
+        TxView v(&e);
+        v.resize(700, 200);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QTest::qWait(50);
+        const QImage shot = v.viewport()->grab().toImage();
+        const QTextBlock b = v.document()->begin();
+        const QTextLine line = b.layout()->lineAt(0);
+        const QPointF at = v.document()->documentLayout()->blockBoundingRect(b).topLeft();
+        const double z = zoom / 100.0;
+        const QRgb paper = shot.pixel(shot.width() - 2, shot.height() - 2);
+        // the inner part of character i's cell holds ink
+        auto inked = [&](int i) {
+            const double x0 = (at.x() + line.cursorToX(i)) * z, x1 = (at.x() + line.cursorToX(i + 1)) * z;
+            const double y0 = (at.y() + line.y()) * z, y1 = y0 + line.height() * z;
+            for (int y = int(y0) + 2; y < int(y1) - 2; ++y)
+                for (int x = int(x0) + 2; x < int(x1) - 1; ++x)
+                    if (shot.pixel(x, y) != paper)
+                        return true;
+            return false;
+        };
+        for (int i : {2, 5, 8})
+            QVERIFY2(inked(i) == shown, qPrintable(QStringLiteral("character %1").arg(i)));
     }
 };
 

@@ -10,6 +10,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace ptext {
 
@@ -52,7 +55,9 @@ void TxView::applyDisplay()
     fitWidth();
     QTextOption opt = document()->defaultTextOption();
     QTextOption::Flags fl = opt.flags();
-    fl.setFlag(QTextOption::ShowTabsAndSpaces, m_engine->controlChars());
+    // Blanks and tabs get their marks from paintBlankMarks: shown by the layout,
+    // they split every line at each blank and a long page lays out far slower.
+    fl.setFlag(QTextOption::ShowTabsAndSpaces, false);
     fl.setFlag(QTextOption::ShowLineAndParagraphSeparators, m_engine->controlChars());
     opt.setFlags(fl);
     document()->setDefaultTextOption(opt);
@@ -111,17 +116,22 @@ QPoint TxView::unzoom(const QPoint& p) const
 // keep counting in zoomed pixels.
 void TxView::paintEvent(QPaintEvent* e)
 {
-    if (scale() == 1.0) {
+    const double z = scale();
+    const int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
+    const QRectF clip((e->rect().left() + sx) / z, (e->rect().top() + sy) / z, e->rect().width() / z + 1,
+                      e->rect().height() / z + 1);
+    if (z == 1.0) {
         QTextEdit::paintEvent(e);
+        if (m_engine->controlChars()) {
+            QPainter p(viewport());
+            p.translate(-sx, -sy);
+            paintBlankMarks(p, clip);
+        }
         return;
     }
     QPainter p(viewport());
-    double z = scale();
-    int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
     p.translate(-sx, -sy);
     p.scale(z, z);
-    QRectF clip((e->rect().left() + sx) / z, (e->rect().top() + sy) / z, e->rect().width() / z + 1,
-                e->rect().height() / z + 1);
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.clip = clip;
     ctx.palette = palette();
@@ -136,6 +146,77 @@ void TxView::paintEvent(QPaintEvent* e)
     }
     p.setClipRect(clip);
     document()->documentLayout()->draw(&p, ctx);
+    if (m_engine->controlChars())
+        paintBlankMarks(p, clip);
+}
+
+namespace {
+// The mark a blank, a no-break space or a tab shows as; none for other characters.
+QChar blankMark(QChar c)
+{
+    switch (c.unicode()) {
+    case ' ':
+        return QChar(0x00B7);
+    case 0x00A0:
+        return QChar(0x00B0);
+    case '\t':
+        return QChar(0x2192);
+    default:
+        return QChar();
+    }
+}
+} // namespace
+
+// The marks of the blanks and tabs in the paragraphs that meet clip (document
+// coordinates at 100 %), in each character's own font and colour.
+void TxView::paintBlankMarks(QPainter& p, const QRectF& clip) const
+{
+    QAbstractTextDocumentLayout* lay = document()->documentLayout();
+    QTextBlock b = document()->findBlock(std::max(0, lay->hitTest(clip.topLeft(), Qt::FuzzyHit)));
+    // a paragraph before the hit may still reach into the area (a cell or frame beside it)
+    for (int back = 0; back < 50 && b.previous().isValid(); ++back) {
+        if (lay->blockBoundingRect(b.previous()).bottom() < clip.top())
+            break;
+        b = b.previous();
+    }
+    for (; b.isValid(); b = b.next()) {
+        const QRectF r = lay->blockBoundingRect(b);
+        if (r.top() > clip.bottom())
+            break;
+        if (r.intersects(clip))
+            paintBlockMarks(p, b, r.topLeft());
+    }
+}
+
+void TxView::paintBlockMarks(QPainter& p, const QTextBlock& b, const QPointF& at) const
+{
+    const QTextLayout* tl = b.layout();
+    if (!tl)
+        return;
+    const QTextCursor sel = textCursor();
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fr = it.fragment();
+        const QString t = fr.text();
+        const QTextCharFormat f = fr.charFormat();
+        for (int i = 0; i < t.size(); ++i) {
+            const QChar mark = blankMark(t.at(i));
+            if (mark.isNull())
+                continue;
+            const int pos = fr.position() - b.position() + i;
+            const QTextLine line = tl->lineForTextPosition(pos);
+            if (!line.isValid())
+                continue;
+            const double x0 = line.cursorToX(pos), x1 = line.cursorToX(pos + 1);
+            p.setFont(f.font());
+            const int docPos = b.position() + pos;
+            const bool selected = docPos >= sel.selectionStart() && docPos < sel.selectionEnd();
+            p.setPen(selected                                          ? palette().color(QPalette::HighlightedText)
+                         : f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color()
+                                                                       : palette().color(QPalette::Text));
+            p.drawText(QRectF(at.x() + std::min(x0, x1), at.y() + line.y(), std::abs(x1 - x0), line.height()),
+                       Qt::AlignCenter, QString(mark));
+        }
+    }
 }
 
 void TxView::pullCursor()

@@ -13,6 +13,7 @@
 #include "platform/text/TxEngine.h"
 
 #include <QMouseEvent>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <functional>
 
@@ -64,6 +65,8 @@ private:
     QPointF toTwips(const QPoint& p) const;
     double scale() const { return m_engine->zoom() / 100.0; }
     QPoint unzoom(const QPoint& p) const;
+    void paintBlankMarks(QPainter& p, const QRectF& clip) const;
+    void paintBlockMarks(QPainter& p, const QTextBlock& b, const QPointF& at) const;
     void fitWidth();
     void fitRanges();
     QMouseEvent zoomed(QMouseEvent* e) const;
