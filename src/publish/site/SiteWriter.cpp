@@ -53,6 +53,8 @@ void SiteWriter::Run()
             e->out.bOk = batch.finish();
         else
             e->job(e->out);
+        // The page's texts are freed here, not on the walk's thread.
+        e->job = nullptr;
         e->done.set_value();
     }
 }
