@@ -571,6 +571,33 @@ private slots:
         }
     }
 
+    // A page file that cannot be written fails the run with its name, whether the
+    // walk writes it or the thread behind it does, and the export stays as it was.
+    void unwritablePageFailsTheRun_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("written by the walk") << 0;
+        QTest::newRow("written behind the walk") << 4;
+    }
+    void unwritablePageFailsTheRun()
+    {
+        QFETCH(int, workers);
+        const QString sFd = HtmOut::Folder();
+        QFile::remove(sFd + "/2003.htm");
+        QVERIFY(QDir().mkpath(sFd + "/2003.htm"));
+        const auto before = snapshot(sFd);
+        HtmOut o(host());
+        o.nWorkers = workers;
+        HtmOpts again = opts(1);
+        again.bDel = false;
+        QVERIFY(!o.Run(again));
+        QVERIFY2(Prompt::Script::Last().text.contains("/2003.htm を書き込めません｡"),
+                 qPrintable(Prompt::Script::Last().text));
+        QCOMPARE(snapshot(sFd), before);
+        QVERIFY(!QFileInfo::exists(HtmOut::StageFolder(sFd)));
+        QVERIFY(QDir(sFd + "/2003.htm").removeRecursively());
+    }
+
     void hostilePages_data()
     {
         QTest::addColumn<int>("form");

@@ -71,7 +71,6 @@ struct ConverterForRun {
 };
 } // namespace
 
-HtmOut::HtmOut(Host host) : m_host(std::move(host)) { }
 
 QString HtmOut::Folder() { return gUsrFd + "Htm/" + gDbNm; }
 

@@ -10,6 +10,7 @@
 #include "publish/converter/PagePipe.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,9 @@ public:
     };
 
     explicit HtmOut(Host host);
+    ~HtmOut();
+    HtmOut(const HtmOut&) = delete;
+    HtmOut& operator=(const HtmOut&) = delete;
 
     // The export folder of the open database (no trailing "/").
     static QString Folder();
@@ -132,6 +136,12 @@ private:
     // The pages FrmPage will write, in its order, for the pipe.
     void FrmPlan(qint32 nPg, QSet<qint32>& done);
     void FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, QSet<qint32>& path, QList<Row>& links);
+
+    // Tree-menu page files filled and written behind the walk, on a thread of their own.
+    struct Writer;
+    std::unique_ptr<Writer> m_writer;
+    bool PutPage(const QString& sFile, const QMap<QString, QString>& val);
+    QString EndWrites();
 
     Host m_host;
     bool m_bIcon = false;

@@ -9,7 +9,13 @@
 #include "publish/converter/MenuScript.h"
 #include "publish/converter/yHtm.h"
 
+#include "platform/base/Codec.h"
+#include "publish/converter/OutSteps.h"
+
 #include <QCoreApplication>
+#include <QMutex>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -146,6 +152,8 @@ bool HtmOut::HtmTree(bool bIcon, bool bFix)
     if (!WriteFile(TreeFile(), TreeScript()))
         return Fail(sFd + "/" + TreeFile() + " を書き込めません｡");
     sFrame = PageFrame(bIcon, bFix);
+    if (nWorkers > 0)
+        m_writer = std::make_unique<Writer>();
     if (nWorkers > 0 && m_host.cssBdTask) {
         m_pipe = std::make_unique<PagePipe>(
             nWorkers, gWkFd, [this](PagePipe::Page& p, const QString&) { return m_host.cssBdTask(p.nNo, p.sOut); });
@@ -162,6 +170,8 @@ bool HtmOut::HtmTree(bool bIcon, bool bFix)
     }
     // Conversions the walk did not take (a page the user kept) are given up.
     m_pipe.reset();
+    if (const QString sBad = EndWrites(); ok && !sBad.isEmpty())
+        return Fail(sFd + "/" + sBad + " を書き込めません｡");
     return ok;
 }
 
@@ -198,6 +208,64 @@ static QString fillFrame(const QString& sFrame, const QMap<QString, QString>& va
     return out + sFrame.mid(at);
 }
 
+struct HtmOut::Writer {
+    QThreadPool pool;
+    QSemaphore room{64}; // pages waiting to be written at most
+    QMutex mx;
+    QString sBad; // the first page file that could not be written
+    Writer() { pool.setMaxThreadCount(1); }
+    ~Writer() { pool.waitForDone(); }
+};
+
+HtmOut::HtmOut(Host host) : m_host(std::move(host)) { }
+
+HtmOut::~HtmOut() = default;
+
+// False when the page, or one written before it, could not be written.
+bool HtmOut::PutPage(const QString& sFile, const QMap<QString, QString>& val)
+{
+    if (!m_writer) {
+        QString sTx = fillFrame(sFrame, val);
+        while (sTx.contains(CRLF + CRLF))
+            sTx.replace(CRLF + CRLF, CRLF);
+        return WriteFile(sFile, sTx);
+    }
+    aWritten << sFile;
+    if (OutSteps::failed(QStringLiteral("htm-page")))
+        return false;
+    {
+        QMutexLocker lock(&m_writer->mx);
+        if (!m_writer->sBad.isEmpty())
+            return false;
+    }
+    m_writer->room.acquire();
+    m_writer->pool.start([w = m_writer.get(), sFrame = sFrame, sPath = sFd + "/" + sFile, sFile, val] {
+        // Scratch until the run's own batch flushes the file system at its end.
+        Codec::SyncBatch scratch(false);
+        QString sTx = fillFrame(sFrame, val);
+        while (sTx.contains(CRLF + CRLF))
+            sTx.replace(CRLF + CRLF, CRLF);
+        if (!Codec::writeUtf8File(sPath, sTx, true)) {
+            QMutexLocker lock(&w->mx);
+            if (w->sBad.isEmpty())
+                w->sBad = sFile;
+        }
+        w->room.release();
+    });
+    return true;
+}
+
+// Waits for the pages behind the walk; the first page file that could not be written.
+QString HtmOut::EndWrites()
+{
+    if (!m_writer)
+        return QString();
+    m_writer->pool.waitForDone();
+    const QString sBad = m_writer->sBad;
+    m_writer.reset();
+    return sBad;
+}
+
 bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, const QString& sTrail, QSet<qint32>& path)
 {
     if (r.iHogo == 1
@@ -213,11 +281,10 @@ bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, const QStri
         Msg(r.sCap + " : HTM出力できませんでした");
         return true;
     }
-    QString sTx = fillFrame(sFrame, {{"TITLE", Esc::text(sTitle)}, {"STYLE", sCss}, {"DOC", sBd}, {"MENU", sMn}});
-    while (sTx.contains(CRLF + CRLF))
-        sTx.replace(CRLF + CRLF, CRLF);
-    if (!WriteFile(sFile, sTx))
-        return Fail(sFd + "/" + sFile + " を書き込めません｡");
+    if (!PutPage(sFile, {{"TITLE", Esc::text(sTitle)}, {"STYLE", sCss}, {"DOC", sBd}, {"MENU", sMn}})) {
+        const QString sBad = EndWrites();
+        return Fail(sFd + "/" + (sBad.isEmpty() ? sFile : sBad) + " を書き込めません｡");
+    }
     // The page documents the editor replaced go now, not after the whole export.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Msg(sTitle + "を出力しました");
