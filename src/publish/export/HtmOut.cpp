@@ -71,7 +71,6 @@ struct ConverterForRun {
 };
 } // namespace
 
-
 QString HtmOut::Folder() { return gUsrFd + "Htm/" + gDbNm; }
 
 bool HtmOut::TopNameOk(const QString& sNm)
