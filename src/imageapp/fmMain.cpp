@@ -36,6 +36,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QAction>
 
@@ -270,6 +271,10 @@ bool fmMain::eventFilter(QObject* o, QEvent* e)
             }
         if (o == pcFnc && m_fncHi != 0)
             FncHi(0);
+        break;
+    case QEvent::Expose:
+        if (o == windowHandle())
+            fitFrame();
         break;
     case QEvent::MouseButtonDblClick:
         if (o == pnBmp) {
@@ -713,7 +718,7 @@ void fmMain::SetIni(bool bSave)
         } else {
             Usr::FitWkArea(left, top, width, height);
             setGeometry(twipsToPx(left, true), twipsToPx(top, false), twipsToPx(width, true), twipsToPx(height, false));
-            m_fitPending = true;
+            m_fit = {true, geometry().topLeft(), {}};
         }
         m_tr->setSlcEnt(slcEnt);
         const bool shown = m_dispFold != "非表示";
@@ -810,6 +815,7 @@ void fmMain::hideEvent(QHideEvent* e)
 void fmMain::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    fitFrame();
     if (!gRun || isMinimized())
         return;
     m_ed->StSize();
@@ -817,35 +823,78 @@ void fmMain::resizeEvent(QResizeEvent* e)
         m_ed->pcAct("表示", "Refresh");
 }
 
+namespace {
+QMargins decoration(const QRect& frame, const QRect& inner)
+{
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+} // namespace
+
 QRect fmMain::FrameFit(const QRect& frame, const QRect& inner)
 {
     qint32 l = pxToTwips(frame.left(), true), t = pxToTwips(frame.top(), false);
     qint32 w = pxToTwips(frame.width(), true), h = pxToTwips(frame.height(), false);
     Usr::FitWkArea(l, t, w, h);
-    const QMargins deco(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                        frame.bottom() - inner.bottom());
-    return QRect(twipsToPx(l, true), twipsToPx(t, false), twipsToPx(w, true), twipsToPx(h, false)).marginsRemoved(deco);
+    return QRect(twipsToPx(l, true), twipsToPx(t, false), twipsToPx(w, true), twipsToPx(h, false))
+        .marginsRemoved(decoration(frame, inner));
 }
 
-// The window manager frames the window after it is shown: only then is the
-// whole frame known, and the restored place is fitted again with it.
+QRect fmMain::FitPending(PlaceFit& fit, const QRect& frame, const QRect& inner)
+{
+    const QMargins deco = decoration(frame, inner);
+    // While it is reparented the window can pass through other places and frames
+    // that do not hold it: those wait for the next.
+    if (!fit.pending || frame == inner || !frame.contains(inner) || deco == fit.deco)
+        return {};
+    fit.deco = deco;
+    // Until the title bar is known the margins are the reparenting's first guess;
+    // once it is, the window is the user's to move.
+    fit.pending = deco.top() <= deco.bottom();
+    const QRect place(fit.at, inner.size());
+    return FrameFit(place.marginsAdded(deco), place);
+}
+
+// The window manager frames the window after it is shown, and its margins
+// reach the window around the move and resize events, the exposure and the
+// first activation in any order: each of them fits the restored place again
+// until the whole frame is known. The window's own frame is read, as the
+// widget's copy is only renewed when the window moves.
 void fmMain::fitFrame()
 {
-    m_fitPending = false;
-    if (isMaximized() || frameGeometry() == geometry())
+    const QWindow* w = windowHandle();
+    if (!m_fit.pending || !w)
         return;
-    const QRect g = FrameFit(frameGeometry(), geometry());
-    if (g != geometry())
+    if (isMaximized() || isFullScreen()) {
+        m_fit.pending = false;
+        return;
+    }
+    const QRect g = FitPending(m_fit, w->frameGeometry(), w->geometry());
+    if (!g.isNull() && g != geometry())
         setGeometry(g);
+}
+
+void fmMain::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_fit.pending && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+void fmMain::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    fitFrame();
 }
 
 void fmMain::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        fitFrame();
     if (e->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
-    if (m_fitPending)
-        fitFrame();
+    fitFrame();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     m_tr->ShwThmb(m_dispFold == "表示T");

@@ -107,6 +107,18 @@ public:
     // The inner geometry that puts the whole frame (title bar and borders
     // included) into the desktop work area, by the placement rule of the settings.
     static QRect FrameFit(const QRect& frame, const QRect& inner);
+    // The restored place waiting for the window manager's frame, which can come in
+    // parts and after the first activation: where it was restored, and the
+    // margins of the last fit.
+    struct PlaceFit {
+        bool pending = false;
+        QPoint at;
+        QMargins deco;
+    };
+    // The inner geometry that fits the restored place to this frame's margins, or
+    // a null rect when the frame is not yet known or was fitted already; ends the
+    // wait once the frame has its title bar.
+    static QRect FitPending(PlaceFit& fit, const QRect& frame, const QRect& inner);
     bool OkFlag = false;
     bool GifFlag = false;
 
@@ -115,6 +127,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
@@ -144,7 +158,7 @@ private:
     // Whether the tree rooted at root can show folder.
     static bool reaches(const QString& root, const QString& folder);
 
-    bool m_fitPending = false; // the restored place is fitted once the frame is known
+    PlaceFit m_fit; // the restored place is fitted once the frame is known
     uTrP* m_tr = nullptr;
     uPcE* m_ed = nullptr;
     ppPic* m_menu = nullptr;

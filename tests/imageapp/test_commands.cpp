@@ -72,6 +72,14 @@ class TestCommands : public QObject {
         fm->PicEnd(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // A work area of 1280 x 1080 pixels.
+    static void setWorkArea()
+    {
+        gWkLf = 0;
+        gWkTp = 0;
+        gWkWd = qRound(1280 * Usr::TwipsPerPixelX());
+        gWkHi = qRound(1080 * Usr::TwipsPerPixelY());
+    }
     // A choice from the menus: what the menu form leaves, then the dispatcher.
     static void choose(fmMain* fm, const QString& g, const QString& c)
     {
@@ -332,12 +340,48 @@ private slots:
         QFETCH(QRect, frame);
         QFETCH(QRect, inner);
         QFETCH(QRect, fitted);
-        // A work area of 1280 x 1080 pixels.
-        gWkLf = 0;
-        gWkTp = 0;
-        gWkWd = qRound(1280 * Usr::TwipsPerPixelX());
-        gWkHi = qRound(1080 * Usr::TwipsPerPixelY());
+        setWorkArea();
         QCOMPARE(fmMain::FrameFit(frame, inner), fitted);
+    }
+
+    // The window manager's frame reaches the window in parts and in any order
+    // with the first activation: the restored place is fitted again until the
+    // title bar is known, and left to the user after that. Each step is a frame,
+    // its inner area and the inner place the fit sets (none: a null rect).
+    void restoredPlaceWaitsForTheWholeFrame_data()
+    {
+        QTest::addColumn<QList<QRect>>("frames");
+        QTest::addColumn<QList<QRect>>("inners");
+        QTest::addColumn<QList<QRect>>("fitted");
+        const QRect below(105, 500, 800, 595), whole(100, 470, 810, 630), top(105, 30, 800, 595);
+        const QRect atTop(105, 0, 800, 595), bordersBelow(104, 500, 802, 595), none;
+        QTest::newRow("not framed yet, then framed")
+            << QList<QRect>{below, whole} << QList<QRect>{below, below} << QList<QRect>{none, top};
+        // borders first, nothing on top: fitted to the top edge, then the title bar sticks out above it
+        QTest::newRow("borders first, then the title bar") << QList<QRect>{bordersBelow, QRect(100, -30, 810, 630)}
+                                                           << QList<QRect>{below, atTop} << QList<QRect>{atTop, top};
+        QTest::newRow("the same borders again") << QList<QRect>{bordersBelow, QRect(104, 0, 802, 595)}
+                                                << QList<QRect>{below, atTop} << QList<QRect>{atTop, none};
+        QTest::newRow("framed, then moved by the user")
+            << QList<QRect>{whole, QRect(100, 600, 810, 630)} << QList<QRect>{below, QRect(105, 630, 800, 595)}
+            << QList<QRect>{top, none};
+        // while it is reparented the window passes through the parent's corner
+        QTest::newRow("a frame that does not hold the window")
+            << QList<QRect>{QRect(0, 0, 1, 1), whole} << QList<QRect>{QRect(0, 0, 800, 595), below}
+            << QList<QRect>{none, top};
+        QTest::newRow("framed while passing through another place")
+            << QList<QRect>{QRect(-5, -30, 810, 630)} << QList<QRect>{QRect(0, 0, 800, 595)} << QList<QRect>{top};
+    }
+
+    void restoredPlaceWaitsForTheWholeFrame()
+    {
+        QFETCH(QList<QRect>, frames);
+        QFETCH(QList<QRect>, inners);
+        QFETCH(QList<QRect>, fitted);
+        setWorkArea();
+        fmMain::PlaceFit fit{true, QPoint(105, 500), {}};
+        for (qsizetype i = 0; i < frames.size(); ++i)
+            QCOMPARE(fmMain::FitPending(fit, frames[i], inners[i]), fitted[i]);
     }
 
     // On the display: a stored place whose frame reaches below the screen comes
