@@ -13,6 +13,7 @@
 #include "editor/uTxm.h"
 #include "mainwin/DemoDb.h"
 #include "mainwin/PageSource.h"
+#include "platform/base/LocalZone.h"
 #include "platform/base/Prompt.h"
 #include "platform/sys/Shell.h"
 #include "publish/books/yEpub.h"
@@ -280,6 +281,7 @@ void printRow(const char* name, const Result& r, const Result& hugo)
 
 int main(int argc, char** argv)
 {
+    LocalZone::Pin(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc == 5 && QString(argv[1]) == "run")

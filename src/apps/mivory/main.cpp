@@ -1,10 +1,12 @@
 #include "mainwin/UsrMain.h"
+#include "platform/base/LocalZone.h"
 #include "platform/base/QtLang.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    LocalZone::Pin();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mivory"));
     QApplication::setOrganizationName(QStringLiteral("Ambrooksoft"));
