@@ -208,6 +208,15 @@ static QString fillFrame(const QString& sFrame, const QMap<QString, QString>& va
     return out + sFrame.mid(at);
 }
 
+// A page's file: the frame filled in, without blank lines.
+static QString pageText(const QString& sFrame, const QMap<QString, QString>& val)
+{
+    QString sTx = fillFrame(sFrame, val);
+    while (sTx.contains(CRLF + CRLF))
+        sTx.replace(CRLF + CRLF, CRLF);
+    return sTx;
+}
+
 struct HtmOut::Writer {
     QThreadPool pool;
     QSemaphore room{64}; // pages waiting to be written at most
@@ -224,12 +233,8 @@ HtmOut::~HtmOut() = default;
 // False when the page, or one written before it, could not be written.
 bool HtmOut::PutPage(const QString& sFile, const QMap<QString, QString>& val)
 {
-    if (!m_writer) {
-        QString sTx = fillFrame(sFrame, val);
-        while (sTx.contains(CRLF + CRLF))
-            sTx.replace(CRLF + CRLF, CRLF);
-        return WriteFile(sFile, sTx);
-    }
+    if (!m_writer)
+        return WriteFile(sFile, pageText(sFrame, val));
     aWritten << sFile;
     if (OutSteps::failed(QStringLiteral("htm-page")))
         return false;
@@ -242,10 +247,7 @@ bool HtmOut::PutPage(const QString& sFile, const QMap<QString, QString>& val)
     m_writer->pool.start([w = m_writer.get(), sFrame = sFrame, sPath = sFd + "/" + sFile, sFile, val] {
         // Scratch until the run's own batch flushes the file system at its end.
         Codec::SyncBatch scratch(false);
-        QString sTx = fillFrame(sFrame, val);
-        while (sTx.contains(CRLF + CRLF))
-            sTx.replace(CRLF + CRLF, CRLF);
-        if (!Codec::writeUtf8File(sPath, sTx, true)) {
+        if (!Codec::writeUtf8File(sPath, pageText(sFrame, val), true)) {
             QMutexLocker lock(&w->mx);
             if (w->sBad.isEmpty())
                 w->sBad = sFile;

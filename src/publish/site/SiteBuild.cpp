@@ -444,11 +444,8 @@ void SiteBuild::PlanPage(qint32 nNo, QString sOut, int iLnk)
     m_pipe->Plan(nNo, sOut, true);
     if (iLnk != 0 || !sCodLst.contains("," + QString::number(nNo) + ","))
         return;
-    const zAry k = zSvr::inst().R_Ary(
-        "Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = ? Order By inSrt", {nNo});
-    for (int r = 0; r < k.count(); ++r)
-        m_pipe->Plan(qint32(k(0, r).toLongLong()), sPubPh + yHtm::inst().HsFName("", k(0, r).toString(), 0, false),
-                     false);
+    for (const TreeRow& k : Kids(nNo))
+        m_pipe->Plan(qint32(k.nC), sPubPh + yHtm::inst().HsFName("", QString::number(k.nC), 0, false), false);
 }
 
 yHtmTask SiteBuild::MakeTask(PagePipe::Page& p, const QString& sWkFd)

@@ -364,11 +364,9 @@ void SiteBuild::Gather(PageJob& j, int iLnk, const QString& sTplPath, const QStr
         return;
     j.bMenusPut = true;
     if (bCod) {
-        const zAry k = zSvr::inst().R_Ary(
-            "Select noLfC From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = ? Order By inSrt", {j.nNo});
         QStringList l;
-        for (int r = 0; r < k.count(); ++r)
-            l << k(0, r).toString();
+        for (const TreeRow& k : Kids(j.nNo))
+            l << QString::number(k.nC);
         if (!l.isEmpty())
             PutCodPgs(j.sTpl, st.sHd, l.join(','), j.bRoot);
         if (m_host.SetCurNo)

@@ -40,7 +40,7 @@ public:
     void Finish();
     // Finish, then puts what the writer's thread wrote on the disk (its writes skip
     // the syncs of each file, as those of the caller's Codec::SyncBatch do), running
-    // meanwhile on the caller's thread in the mean time; false when that failed.
+    // meanwhile on the caller's thread; false when that failed.
     bool Sync(const std::function<void()>& meanwhile);
 
 private:
