@@ -3,11 +3,13 @@
 // page laid out behind it, and the save (document data for the Word copy and
 // for the row), beside Qt's own QTextDocument/QTextEdit on the same text as the
 // baseline. The same page is then loaded as the main window loads it, through
-// the editor switched on and showing. Goals: the first screen in under 300 ms,
+// the editor switched on and showing: after a small page, at 100 % and at 80 %
+// zoom, and after another large page. Goals: the first screen in under 300 ms,
 // saved in under 0.5 s, and the longest event-loop pause of each. CPU times
 // stand beside wall times, which load disturbs.
 #include "BenchUtil.h"
 #include "editor/uTxm.h"
+#include "editordlg/TxCmd.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxView.h"
 
@@ -84,22 +86,23 @@ struct Shown {
 
 // load runs in one turn of the event loop (the document replaced, a view made
 // or told, and events it lets through); the first paint of viewport() showing
-// document() and the layout of document() are timed from its start.
+// document() with text and the layout of document() are timed from its start.
 Shown showPage(const std::function<void()>& load, const std::function<QWidget*()>& viewport,
                const std::function<const QTextDocument*()>& document)
 {
     Shown s;
     std::unique_ptr<FirstPaint> shown;
     const QTextDocument* before = document();
-    s.pauseToScreen = BenchUtil::longestPause({[&] {
-                                                  shown = std::make_unique<FirstPaint>();
-                                                  if (QWidget* w = viewport())
-                                                      shown->watch(w, [&] { return document() != before; });
-                                                  load();
-                                                  if (!before)
-                                                      shown->watch(viewport(), [] { return true; });
-                                              }},
-                                              50, [&] { return shown->done(); });
+    s.pauseToScreen =
+        BenchUtil::longestPause({[&] {
+                                    shown = std::make_unique<FirstPaint>();
+                                    if (QWidget* w = viewport())
+                                        shown->watch(w, [&] { return document() != before && !document()->isEmpty(); });
+                                    load();
+                                    if (!before)
+                                        shown->watch(viewport(), [] { return true; });
+                                }},
+                                50, [&] { return shown->done(); });
     s.wall = shown->wall;
     s.cpu = shown->cpu;
     // a layout that never ends is reported, not waited for
@@ -108,7 +111,56 @@ Shown showPage(const std::function<void()>& load, const std::function<QWidget*()
     return s;
 }
 
-void row(const char* name, double v) { std::printf("%-34s %10.0f\n", name, v); }
+void row(const char* name, double v) { std::printf("%-42s %10.0f\n", name, v); }
+void row(const QString& name, double v) { row(name.toUtf8().constData(), v); }
+
+// The editor's rows of one road to a large page; wholeCpu runs from the load's
+// start until the whole page is laid out.
+void editorRows(const QString& road, const Shown& s, double wholeCpu, bool ok)
+{
+    std::printf("%-42s %10.0f %10s %9s  (goal under 300 ms)\n", qPrintable(road + ": first screen painted"), s.wall, "",
+                ok ? "" : "(load refused)");
+    row(road + ": first screen painted, CPU", s.cpu);
+    row(road + ": longest pause to screen", s.pauseToScreen);
+    row(road + ": whole page laid out", s.whole);
+    row(road + ": whole page laid out, CPU", wholeCpu);
+    row(road + ": longest pause after", s.pauseAfter);
+}
+
+// The editor, showing, is handed the page's data in one turn of the event loop
+// after before() (what the window does first); its rows are printed.
+void editorLoad(const QString& road, uTxm* ed, const QByteArray& data, const std::function<void()>& before)
+{
+    before();
+    BenchUtil::longestPause({}, 200);
+    bool ok = false;
+    const double cpu0 = cpuMs();
+    const Shown s = showPage([&] { ed->SetData(data, ok, true); }, [&] { return ed->view()->viewport(); },
+                             [&] { return ed->engine()->document(); });
+    editorRows(road, s, cpuMs() - cpu0, ok);
+}
+
+// Typing at the page's end once it is laid out: each key reaches the view as
+// the user's would, and the editor refreshes its bars after it.
+void typeAtEnd(const QString& road, uTxm* ed)
+{
+    ed->view()->setFocus();
+    ed->engine()->setSelStart(ed->engine()->textLength());
+    BenchUtil::longestPause({}, 100);
+    constexpr int kKeys = 20;
+    QList<std::function<void()>> keys;
+    for (int i = 0; i < kKeys; ++i)
+        keys << [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(ed->view(), &press);
+            QApplication::sendEvent(ed->view(), &release);
+        };
+    const double cpu0 = cpuMs();
+    const double pause = BenchUtil::longestPause(keys, 100);
+    std::printf("%-42s %10.1f\n", qPrintable(road + ": CPU per key at page end"), (cpuMs() - cpu0) / kKeys);
+    row(road + ": longest pause of typing", pause);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,7 +179,7 @@ int main(int argc, char** argv)
         src.setSelText(text);
         data = src.save(FmtDoc);
     }
-    std::printf("%-34s %10s %10s %9s\n", "20,000 paragraphs", "engine ms", "Qt ms", "ratio");
+    std::printf("%-42s %10s %10s %9s\n", "20,000 paragraphs", "engine ms", "Qt ms", "ratio");
 
     // Load and first paint, timed together as the user waits for them.
     std::unique_ptr<TxEngine> e;
@@ -162,11 +214,11 @@ int main(int argc, char** argv)
             plain->show();
         },
     });
-    std::printf("%-34s %10.0f %10.0f %8.2fx\n", "load", load, qtLoad, load / qtLoad);
+    std::printf("%-42s %10.0f %10.0f %8.2fx\n", "load", load, qtLoad, load / qtLoad);
     row("load, CPU", loadCpu);
-    std::printf("%-34s %10.0f %10s %9s  (goal under 300 ms)\n", "first screen painted", engineShown.wall, "", "");
+    std::printf("%-42s %10.0f %10s %9s  (goal under 300 ms)\n", "first screen painted", engineShown.wall, "", "");
     row("first screen painted, CPU", engineShown.cpu);
-    std::printf("%-34s %10.0f %10.0f %8.2fx  (goal under 300 ms)\n", "longest pause to first screen",
+    std::printf("%-42s %10.0f %10.0f %8.2fx  (goal under 300 ms)\n", "longest pause to first screen",
                 engineShown.pauseToScreen, qtPause, engineShown.pauseToScreen / qtPause);
     row("whole page laid out", engineShown.whole);
     row("whole page laid out, CPU", engineWholeCpu);
@@ -181,7 +233,7 @@ int main(int argc, char** argv)
         });
     }});
     const double html = BenchUtil::timed([&] { plain->document()->toHtml(); });
-    std::printf("%-34s %10.0f %10.0f %8.2fx  (baseline: QTextDocument::toHtml; goal under 500 ms)\n", "save", save,
+    std::printf("%-42s %10.0f %10.0f %8.2fx  (baseline: QTextDocument::toHtml; goal under 500 ms)\n", "save", save,
                 html, save / html);
     row("longest pause of the save", savePause);
     view.reset();
@@ -197,37 +249,25 @@ int main(int argc, char** argv)
     ed->setGeometry(0, 0, 900, 700);
     win.show();
     bool ok = false;
-    ed->SetData(QByteArray(), ok, true);
-    BenchUtil::longestPause({}, 200);
-    const double edCpu0 = cpuMs();
-    const Shown edShown = showPage([&] { ed->SetData(data, ok, true); }, [&] { return ed->view()->viewport(); },
-                                   [&] { return ed->engine()->document(); });
-    const double edWholeCpu = cpuMs() - edCpu0;
-    std::printf("%-34s %10.0f %10s %9s  (goal under 300 ms)\n", "editor: first screen painted", edShown.wall, "",
-                ok ? "" : "(load refused)");
-    row("editor: first screen painted, CPU", edShown.cpu);
-    row("editor: longest pause to screen", edShown.pauseToScreen);
-    row("editor: whole page laid out", edShown.whole);
-    row("editor: whole page laid out, CPU", edWholeCpu);
-    row("editor: longest pause after", edShown.pauseAfter);
-
-    // Typing at the page's end once it is laid out: each key reaches the view as
-    // the user's would, and the editor refreshes its bars after it.
-    ed->view()->setFocus();
-    ed->engine()->setSelStart(ed->engine()->textLength());
-    BenchUtil::longestPause({}, 100);
-    constexpr int kKeys = 20;
-    QList<std::function<void()>> keys;
-    for (int i = 0; i < kKeys; ++i)
-        keys << [&] {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QApplication::sendEvent(ed->view(), &press);
-            QApplication::sendEvent(ed->view(), &release);
-        };
-    const double typeCpu0 = cpuMs();
-    const double typePause = BenchUtil::longestPause(keys, 100);
-    std::printf("%-34s %10.1f\n", "editor: CPU per key at page end", (cpuMs() - typeCpu0) / kKeys);
-    row("editor: longest pause of typing", typePause);
+    const auto smallPage = [&] { ed->SetData(QByteArray(), ok, true); };
+    editorLoad(QStringLiteral("editor"), ed, data, smallPage);
+    typeAtEnd(QStringLiteral("editor"), ed);
+    // The window leaves one large page for the next: New empties the editor,
+    // then the next page's data comes (the edited page given up).
+    const double nextCpu0 = cpuMs();
+    const Shown next = showPage(
+        [&] {
+            ed->bDcEdt(false);
+            ed->rtAct(qint32(TxCmd::New));
+            ed->SetData(data, ok, true);
+        },
+        [&] { return ed->view()->viewport(); }, [&] { return ed->engine()->document(); });
+    editorRows(QStringLiteral("next large page"), next, cpuMs() - nextCpu0, ok);
+    // At another zoom (the window's setting) the page is to show as soon.
+    editorLoad(QStringLiteral("editor 80 %"), ed, data, [&] {
+        smallPage();
+        ed->engine()->setZoom(80);
+    });
+    typeAtEnd(QStringLiteral("editor 80 %"), ed);
     return 0;
 }

@@ -138,6 +138,48 @@ private slots:
         QVERIFY(vb->maximum() + v.viewport()->height() >= int(docH) - 2);
     }
 
+    void longPageAtZoom_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("80 %") << 80;
+        QTest::newRow("60 %") << 60;
+    }
+
+    // A long page at a zoom is laid out bit by bit after the first screen, as at
+    // 100 %; once laid out, the bar reaches the page's end, and the caret taken
+    // to the end and new lines typed there stay at the bottom of the view.
+    void longPageAtZoom()
+    {
+        QFETCH(int, zoom);
+        HangGuard guard(120, QByteArray("long page at ") + QTest::currentDataTag());
+        TxEngine e;
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += QStringLiteral("第%1段落 長いページの一行です。A line of a long page.\n").arg(i);
+        e.setSelText(text);
+        e.setSelStart(0);
+        e.setZoom(zoom);
+        TxView v(&e);
+        v.resize(500, 400);
+        v.show();
+        const QTextLayout* last = v.document()->lastBlock().layout();
+        QVERIFY2(last->lineCount() == 0, "the whole page was laid out before the first screen");
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QTRY_VERIFY_WITH_TIMEOUT(last->lineCount() > 0, 20000);
+        QScrollBar* vb = v.verticalScrollBar();
+        const auto reachesEnd = [&] {
+            const double docH = v.document()->size().height() * zoom / 100.0;
+            return vb->maximum() + v.viewport()->height() >= int(docH) - 2;
+        };
+        QTRY_VERIFY(reachesEnd());
+        e.setSelStart(e.textLength());
+        QTRY_COMPARE(vb->value(), vb->maximum());
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&v, Qt::Key_Return);
+        QTRY_VERIFY(reachesEnd());
+        QTRY_COMPARE(vb->value(), vb->maximum());
+    }
+
     void blankMarks_data()
     {
         QTest::addColumn<int>("zoom");

@@ -30,14 +30,17 @@ TxView::TxView(TxEngine* engine, QWidget* parent) : QTextEdit(parent), m_engine(
     connect(this, &QTextEdit::selectionChanged, this, &TxView::pullCursor);
     // The edit control sets the bars' ranges at 100 %; at another zoom they are
     // corrected at once, before the bars decide whether to show.
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TxView::fitRanges);
-    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &TxView::fitRanges);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int max) { takeRange(Qt::Vertical, max); });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int max) { takeRange(Qt::Horizontal, max); });
 }
 
 void TxView::attach()
 {
     QTextDocument* d = m_engine->activeDocument();
     if (d != m_shown) {
+        follow(d->documentLayout());
         m_syncing = true;
         setDocument(d);
         m_shown = d;
@@ -92,10 +95,52 @@ void TxView::fitRanges()
     if (scale() == 1.0 || m_fittingRanges)
         return;
     m_fittingRanges = true;
-    const QSizeF doc = document()->documentLayout()->documentSize();
+    const QSizeF doc = laidOutSize();
     verticalScrollBar()->setRange(0, std::max(0, int(doc.height() * scale()) - viewport()->height()));
     horizontalScrollBar()->setRange(0, std::max(0, int(doc.width() * scale()) - viewport()->width()));
     m_fittingRanges = false;
+}
+
+// The edit control's range comes from the size laid out so far and an estimate
+// of the rest, as at 100 %; a range of 0 says only that the document fits.
+void TxView::takeRange(Qt::Orientation o, int max)
+{
+    if (m_fittingRanges || scale() == 1.0)
+        return;
+    if (max > 0) {
+        QSizeF& size = laidOutSize();
+        if (o == Qt::Vertical)
+            size.setHeight(max + viewport()->height());
+        else
+            size.setWidth(max + viewport()->width());
+    }
+    fitRanges();
+}
+
+// A long document is laid out bit by bit, and its layout reports each new size;
+// asking it for the size would lay the whole document out at once.
+void TxView::follow(QAbstractTextDocumentLayout* lay)
+{
+    if (m_laidOut.contains(lay))
+        return;
+    m_laidOut.insert(lay, QSizeF(-1, -1));
+    connect(lay, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this, lay](const QSizeF& size) {
+        m_laidOut[lay] = size;
+        if (lay == document()->documentLayout())
+            fitRanges();
+    });
+    connect(lay, &QObject::destroyed, this, [this, lay] { m_laidOut.remove(lay); });
+}
+
+// The shown document's size as far as known; a layout that has not reported
+// yet is asked.
+QSizeF& TxView::laidOutSize()
+{
+    QAbstractTextDocumentLayout* lay = document()->documentLayout();
+    QSizeF& size = m_laidOut[lay];
+    if (size.width() < 0)
+        size = lay->documentSize();
+    return size;
 }
 
 void TxView::resizeEvent(QResizeEvent* e)

@@ -12,6 +12,7 @@
 //   shift, x, y) with x and y in twips of the document at 100 %.
 #include "platform/text/TxEngine.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -69,12 +70,16 @@ private:
     void paintBlockMarks(QPainter& p, const QTextBlock& b, const QPointF& at) const;
     void fitWidth();
     void fitRanges();
+    void takeRange(Qt::Orientation o, int max);
+    void follow(QAbstractTextDocumentLayout* lay);
+    QSizeF& laidOutSize();
     QMouseEvent zoomed(QMouseEvent* e) const;
 
     TxEngine* m_engine;
     bool m_syncing = false;
     bool m_fittingRanges = false;
     QTextDocument* m_shown = nullptr;
+    QHash<const QObject*, QSizeF> m_laidOut; // per document layout: its size as far as known
 };
 
 } // namespace ptext
