@@ -143,11 +143,12 @@ private slots:
         QTest::addColumn<int>("zoom");
         QTest::newRow("80 %") << 80;
         QTest::newRow("60 %") << 60;
+        QTest::newRow("150 %") << 150;
     }
 
     // A long page at a zoom is laid out bit by bit after the first screen, as at
     // 100 %; once laid out, the bar reaches the page's end, and the caret taken
-    // to the end and new lines typed there stay at the bottom of the view.
+    // into the page, to its end, and new lines typed there stay in view.
     void longPageAtZoom()
     {
         QFETCH(int, zoom);
@@ -166,18 +167,27 @@ private slots:
         QVERIFY2(last->lineCount() == 0, "the whole page was laid out before the first screen");
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         QTRY_VERIFY_WITH_TIMEOUT(last->lineCount() > 0, 20000);
+        const double z = zoom / 100.0;
         QScrollBar* vb = v.verticalScrollBar();
         const auto reachesEnd = [&] {
-            const double docH = v.document()->size().height() * zoom / 100.0;
-            return vb->maximum() + v.viewport()->height() >= int(docH) - 2;
+            return vb->maximum() + v.viewport()->height() >= int(v.document()->size().height() * z) - 2;
+        };
+        const auto caretInView = [&] {
+            const QTextCursor c = v.textCursor();
+            const QRectF block = v.document()->documentLayout()->blockBoundingRect(c.block());
+            const QTextLine line = c.block().layout()->lineForTextPosition(c.positionInBlock());
+            const double top = (block.top() + line.y()) * z, bottom = top + line.height() * z;
+            return top >= vb->value() && bottom <= vb->value() + v.viewport()->height() + 1;
         };
         QTRY_VERIFY(reachesEnd());
+        e.setSelStart(v.document()->findBlockByNumber(1800).position());
+        QTRY_VERIFY2(caretInView(), "caret in the page");
         e.setSelStart(e.textLength());
-        QTRY_COMPARE(vb->value(), vb->maximum());
+        QTRY_VERIFY2(caretInView(), "caret at the end");
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(&v, Qt::Key_Return);
         QTRY_VERIFY(reachesEnd());
-        QTRY_COMPARE(vb->value(), vb->maximum());
+        QTRY_VERIFY2(caretInView(), "caret after typing");
     }
 
     void blankMarks_data()

@@ -34,6 +34,44 @@ TxView::TxView(TxEngine* engine, QWidget* parent) : QTextEdit(parent), m_engine(
             [this](int, int max) { takeRange(Qt::Vertical, max); });
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             [this](int, int max) { takeRange(Qt::Horizontal, max); });
+    takeVisibilityRequests();
+}
+
+// The edit control scrolls the caret into view in positions at 100 %, while
+// the bars count zoomed pixels: its requests come here instead.
+void TxView::takeVisibilityRequests()
+{
+    for (QObject* o : children()) {
+        if (o->metaObject()->indexOfSignal("visibilityRequest(QRectF)") < 0)
+            continue;
+        disconnect(o, SIGNAL(visibilityRequest(QRectF)), this, nullptr);
+        connect(o, SIGNAL(visibilityRequest(QRectF)), this, SLOT(showArea(QRectF)));
+    }
+}
+
+// area is in the document at 100 %. At 100 % the edit control's own scrolling
+// serves; at another zoom the bars move the least that shows the area.
+void TxView::showArea(const QRectF& area)
+{
+    if (scale() == 1.0 && QMetaObject::invokeMethod(this, "_q_ensureVisible", Q_ARG(QRectF, area)))
+        return;
+    // the area is laid out, though the layout may not have reported that size yet
+    QSizeF& size = laidOutSize();
+    if (size.height() < area.bottom()) {
+        size.setHeight(area.bottom());
+        fitRanges();
+    }
+    const double z = scale();
+    scrollToShow(horizontalScrollBar(), area.left() * z, area.right() * z, viewport()->width());
+    scrollToShow(verticalScrollBar(), area.top() * z, area.bottom() * z, viewport()->height());
+}
+
+void TxView::scrollToShow(QScrollBar* bar, double from, double to, int visible)
+{
+    if (from < bar->value())
+        bar->setValue(int(from));
+    else if (to > bar->value() + visible)
+        bar->setValue(int(std::ceil(to)) - visible);
 }
 
 void TxView::attach()

@@ -41,6 +41,9 @@ signals:
     void mouseMove(int button, int shift, double x, double y);
     void mouseUp(int button, int shift, double x, double y);
 
+private slots:
+    void showArea(const QRectF& area);
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -72,6 +75,8 @@ private:
     void fitRanges();
     void takeRange(Qt::Orientation o, int max);
     void follow(QAbstractTextDocumentLayout* lay);
+    void takeVisibilityRequests();
+    static void scrollToShow(QScrollBar* bar, double from, double to, int visible);
     QSizeF& laidOutSize();
     QMouseEvent zoomed(QMouseEvent* e) const;
 
