@@ -146,26 +146,33 @@ private slots:
         QTest::newRow("150 %") << 150;
     }
 
-    // A long page at a zoom is laid out bit by bit after the first screen, as at
-    // 100 %; once laid out, the bar reaches the page's end, and the caret taken
+    // A long page loaded at a zoom is laid out bit by bit after the first screen,
+    // as at 100 %; once laid out, the bar reaches the page's end, and the caret taken
     // into the page, to its end, and new lines typed there stay in view.
     void longPageAtZoom()
     {
         QFETCH(int, zoom);
         HangGuard guard(120, QByteArray("long page at ") + QTest::currentDataTag());
         TxEngine e;
-        QString text;
-        for (int i = 0; i < 3000; ++i)
-            text += QStringLiteral("第%1段落 長いページの一行です。A line of a long page.\n").arg(i);
-        e.setSelText(text);
-        e.setSelStart(0);
+        QByteArray page;
+        {
+            TxEngine src;
+            QString text;
+            for (int i = 0; i < 3000; ++i)
+                text += QStringLiteral("第%1段落 長いページの一行です。A line of a long page.\n").arg(i);
+            src.setSelText(text);
+            page = src.save(FmtDoc);
+        }
         e.setZoom(zoom);
         TxView v(&e);
         v.resize(500, 400);
         v.show();
+        v.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        // the page comes to the view on the screen that has the focus, as the editor loads one
+        QVERIFY(e.load(page, FmtDoc));
         const QTextLayout* last = v.document()->lastBlock().layout();
         QVERIFY2(last->lineCount() == 0, "the whole page was laid out before the first screen");
-        QVERIFY(QTest::qWaitForWindowExposed(&v));
         QTRY_VERIFY_WITH_TIMEOUT(last->lineCount() > 0, 20000);
         const double z = zoom / 100.0;
         QScrollBar* vb = v.verticalScrollBar();

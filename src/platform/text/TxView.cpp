@@ -56,9 +56,9 @@ void TxView::showArea(const QRectF& area)
     if (scale() == 1.0 && QMetaObject::invokeMethod(this, "_q_ensureVisible", Q_ARG(QRectF, area)))
         return;
     // the area is laid out, though the layout may not have reported that size yet
-    QSizeF& size = laidOutSize();
-    if (size.height() < area.bottom()) {
-        size.setHeight(area.bottom());
+    const auto size = m_laidOut.find(document()->documentLayout());
+    if (size != m_laidOut.end() && size->width() >= 0 && size->height() < area.bottom()) {
+        size->setHeight(area.bottom());
         fitRanges();
     }
     const double z = scale();
