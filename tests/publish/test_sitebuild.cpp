@@ -515,6 +515,34 @@ private slots:
         QVERIFY(QDir(m_site + "/pub").entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    // Pages changed while the workers converted them ahead of the walk (as the
+    // window's own input may between commits): each page is written from its
+    // data as the walk reaches it, never from the conversion made before.
+    void pageChangedAheadOfTheWalk()
+    {
+        exe("Update tbHtm Set saSbP = 'extra.htm' Where noDoc = 1006");
+        const zAry saved = zSvr::inst().R_Ary("Select noDoc, obDoc From msDoc");
+        const QVariantList changed{DemoDb::PageData("# 途中で変わった\n書き換えた本文")};
+        bool bChanged = false;
+        OutSteps::failAt = [&](const QString& s) {
+            if (s == "site-walk" && !bChanged)
+                bChanged = zSvr::inst().D_ExeSqB("Update msDoc Set obDoc = ? Where noDoc <> 1001", changed);
+            return false;
+        };
+        m_workers = 4;
+        const QStringList got = run(0);
+        OutSteps::failAt = nullptr;
+        m_workers = PagePipe::DefaultWorkers();
+        for (const QVariantList& r : saved.rows)
+            exe("Update msDoc Set obDoc = ? Where noDoc = ?", {r[1], r[0]});
+        QVERIFY(bChanged);
+        QCOMPARE(got.size(), 12);
+        for (const QString& f : got)
+            QVERIFY2(f == "pub/1001.htm" || f == "pub/extra.htm" || text(m_site + "/" + f).contains("書き換えた本文"),
+                     qPrintable(f));
+        QVERIFY(!text(m_site + "/pub/1001.htm").contains("書き換えた本文"));
+    }
+
     void stops_data()
     {
         QTest::addColumn<QString>("tpl");

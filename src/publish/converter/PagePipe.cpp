@@ -80,16 +80,33 @@ void PagePipe::Drop(std::deque<std::shared_ptr<Job>>::iterator upTo)
     m_jobs.erase(m_jobs.begin(), upTo);
 }
 
+// The walk reaches its planned pages in order, passing over some (their stored
+// HTML was current by then); a page it converts that was not planned is rare.
+int PagePipe::Find(qint32 nNo, const QString& sOut) const
+{
+    const int iEnd = int(qMin<qsizetype>(m_plan.size(), m_nCons + 64 * m_nAhead));
+    for (int i = m_nCons; i < iEnd; ++i)
+        if (m_plan[i].nNo == nNo && m_plan[i].sOut == sOut)
+            return i;
+    return -1;
+}
+
+const QByteArray* PagePipe::Converting(qint32 nNo, const QString& sOut) const
+{
+    const int i = Find(nNo, sOut);
+    if (i < 0)
+        return nullptr;
+    for (const std::shared_ptr<Job>& job : m_jobs)
+        if (job->iPlan == i)
+            return &m_plan[i].yDt;
+    return nullptr;
+}
+
 bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QString& sHd, QString& sBd,
                     std::shared_ptr<yHtm>* pPics)
 {
-    // The walk reaches its planned pages in order, passing over some (their stored
-    // HTML was current by then); a page it converts that was not planned is rare.
-    const int iEnd = int(qMin<qsizetype>(m_plan.size(), m_nCons + 64 * m_nAhead));
-    int i = m_nCons;
-    while (i < iEnd && !(m_plan[i].nNo == nNo && m_plan[i].sOut == sOut))
-        ++i;
-    if (i >= iEnd)
+    const int i = Find(nNo, sOut);
+    if (i < 0)
         return false;
     m_nCons = i + 1;
     auto it = m_jobs.begin();

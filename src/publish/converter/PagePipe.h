@@ -44,12 +44,16 @@ public:
     // *pPics); false when there is none to take: the walk converts the page itself.
     bool Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QString& sHd, QString& sBd,
               std::shared_ptr<yHtm>* pPics = nullptr);
+    // The data a worker converts for page nNo and sOut, which Take would hand on
+    // next; null when there is no such conversion.
+    const QByteArray* Converting(qint32 nNo, const QString& sOut) const;
     // Worker threads an output uses by default: one fewer than the machine's cores.
     static int DefaultWorkers();
 
 private:
     struct Job;
     void Drop(std::deque<std::shared_ptr<Job>>::iterator upTo);
+    int Find(qint32 nNo, const QString& sOut) const;
 
     QThreadPool m_pool;
     QString m_sWkRoot;

@@ -241,6 +241,7 @@ bool SiteBuild::SiteUdt(bool bView)
         const bool bSynced = m_out->Sync([this] { m_pipe.reset(); });
         m_out.reset();
         m_tree.clear();
+        m_sbp.clear();
         if (!batch.finish() || !bSynced)
             Fail(QStringLiteral("サイトのファイルをディスクに書き込めませんでした"));
         if (bShow)
@@ -320,6 +321,7 @@ void SiteBuild::Fail(const QString& sMsg)
 void SiteBuild::Commit()
 {
     zSvr& db = zSvr::inst();
+    Stamp();
     if (db.D_Tran(1))
         return;
     db.D_Tran(2);
@@ -383,7 +385,11 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
                 // Only a page that was written counts as published.
                 std::function<void()> stamp;
                 if (iSiteMd != 1 && iSiteMd != 2 && iSiteMd != -3)
-                    stamp = [nP, sC] {
+                    stamp = [this, nP, nC, sC] {
+                        if (m_bTran) {
+                            m_stamps.append({nP, nC});
+                            return;
+                        }
                         bool bStamp = false;
                         Usr::SetTrDy(QString::number(nP), sC, bStamp, true);
                     };
@@ -411,6 +417,33 @@ void SiteBuild::ReadTree()
     for (int r = 0; r < a.count(); ++r)
         m_tree[a(0, r).toLongLong()].append(
             TreeRow{a(1, r).toLongLong(), a(2, r).toString(), a(3, r).toInt(), a(4, r).toInt() != 0});
+    m_sbp.clear();
+    const zAry sbp = zSvr::inst().R_Ary("Select noDoc, saSbP From tbHtm Where saSbP <> ''");
+    for (int r = 0; r < sbp.count(); ++r)
+        m_sbp.insert(sbp(0, r).toLongLong(), sbp(1, r).toString());
+}
+
+// One statement stamps a run of placements; the last one fills a short run up,
+// so that the statement stays the same and is prepared once.
+void SiteBuild::Stamp()
+{
+    constexpr int kRun = 32;
+    static const QString sQ = [] {
+        QStringList w;
+        for (int i = 0; i < kRun; ++i)
+            w << "(noLfP = ? And noLfC = ?)";
+        return "Update tbTree Set dyPub = ? Where " + w.join(" Or ");
+    }();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (qsizetype i = 0; i < m_stamps.size(); i += kRun) {
+        QVariantList b{now};
+        for (qsizetype k = i; k < i + kRun; ++k) {
+            const auto& s = m_stamps[qMin(k, m_stamps.size() - 1)];
+            b << s.first << s.second;
+        }
+        zSvr::inst().D_ExeSqB(sQ, b);
+    }
+    m_stamps.clear();
 }
 
 const QVector<SiteBuild::TreeRow>& SiteBuild::Kids(qint64 nP) const
@@ -450,8 +483,8 @@ void SiteBuild::PlanPage(qint32 nNo, QString sOut, int iLnk)
 
 yHtmTask SiteBuild::MakeTask(PagePipe::Page& p, const QString& sWkFd)
 {
-    const QVariantList r =
-        zSvr::inst().R_Row("Select obDoc, dyUdt, dyHtm, txHd, txBd, noDoc From msDoc Where noDoc = ?", {p.nNo});
+    const QVariantList r = zSvr::inst().R_Row(
+        QString("Select obDoc, dyUdt, dyHtm, ") + kStoredCols + ", noDoc From msDoc Where noDoc = ?", {p.nNo});
     if (r.size() < 6 || !r.value(5).isValid())
         return {};
     bool bChanged = false;

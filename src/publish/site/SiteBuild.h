@@ -137,6 +137,10 @@ private:
     void Gather(PageJob& j, int iLnk, const QString& sTplPath, const QString& sCrumb);
     QString PutMenus(PageJob& j) const;
     void Assemble(PageJob& j, SiteWriter::Out& o);
+    // The stored head and body as the reads take them: without a conversion date
+    // the page is converted whatever they hold, so they are not read then.
+    static constexpr const char* kStoredCols = "Case When dyHtm Is Null Then Null Else txHd End, "
+                                               "Case When dyHtm Is Null Then Null Else txBd End";
     // The page's stored head and body, converted again first when they are older
     // than the page. bRow false when the page has no row; false on a failed conversion.
     bool PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Stored& st);
@@ -159,6 +163,9 @@ private:
     };
     const QVector<TreeRow>& Kids(qint64 nP) const;
     void ReadTree();
+    // Placements written since the last commit: stamped as published with it.
+    void Stamp();
+    QList<std::pair<qint64, qint64>> m_stamps;
     void Breathe();
     void Commit();
     void Fail(const QString& sMsg);
@@ -173,6 +180,7 @@ private:
     std::unique_ptr<SiteWriter> m_out; // assembly and writes behind the walk
     QHash<QString, QString> m_tpl; // template texts of the run by path
     QHash<qint64, QVector<TreeRow>> m_tree; // visible placements by parent
+    QHash<qint64, QString> m_sbp; // the extra pages of each page (tbHtm.saSbP)
     QString m_sSite; // the site folder, cleaned, with "/"
     bool m_bPlan = false; // the walk only plans
     bool m_bStop = false; // the walk ends before its next page

@@ -157,22 +157,30 @@ bool SiteBuild::CodTable(qint32 nNo, QString& sBd)
 bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Stored& st)
 {
     zSvr& db = zSvr::inst();
-    const QVariantList r =
-        db.R_Row("Select boCod, obDoc, dyUdt, dyHtm, txHd, txBd, noDoc From msDoc Where noDoc = ?", {nNo});
+    // A worker's conversion serves while the page's data is what it converted;
+    // the database compares them, so the data is not read again.
+    const QByteArray* pConv = m_pipe ? m_pipe->Converting(nNo, sOut) : nullptr;
+    static const QString sCols = QString("Select boCod, dyUdt, dyHtm, ") + kStoredCols + ", noDoc, ";
+    static const QString sSame = sCols + "obDoc = ? From msDoc Where noDoc = ?";
+    static const QString sData = sCols + "obDoc From msDoc Where noDoc = ?";
+    const QVariantList r = pConv ? db.R_Row(sSame, {*pConv, nNo}) : db.R_Row(sData, {nNo});
     st = Stored();
-    if (r.size() < 7 || !r.value(6).isValid())
+    if (r.size() < 7 || !r.value(5).isValid())
         return true;
     st.bRow = true;
     st.bCod = r.value(0).toInt() == 1;
-    st.sHd = r.value(4).toString();
-    st.sBd = r.value(5).toString();
+    st.sHd = r.value(3).toString();
+    st.sBd = r.value(4).toString();
     bool bChanged = false;
-    if (Current(r.value(2), r.value(3), st.sHd, st.sBd, bSinceRule, bChanged))
+    if (Current(r.value(1), r.value(2), st.sHd, st.sBd, bSinceRule, bChanged))
         return true;
     // Only a page that converted is stored and published; a failed one keeps
     // its stored text and its old file.
     QString sHd, sBd;
-    const QByteArray yDt = r.value(1).toByteArray();
+    const QByteArray yDt = !pConv ? r.value(6).toByteArray()
+        : r.value(6).toInt() == 1
+        ? *pConv
+        : db.R_Val("Select obDoc From msDoc Where noDoc = ?", QVariant(), {nNo}).toByteArray();
     bool bConv = m_pipe && m_pipe->Take(nNo, sOut, &yDt, sHd, sBd, &st.pics);
     if (!bConv) {
         // A conversion here writes its pictures at once, after those of the pages before.
@@ -350,7 +358,7 @@ void SiteBuild::Gather(PageJob& j, int iLnk, const QString& sTplPath, const QStr
     if (iLnk != 0 || iSiteMd == -3)
         return;
     const bool bCod = sCodLst.contains("," + QString::number(j.nNo) + ",");
-    const QString sSbP = zSvr::inst().R_Val("Select saSbP From tbHtm Where noDoc = ?", QString(), {j.nNo}).toString();
+    const QString sSbP = m_sbp.value(j.nNo);
     if (!bCod && sSbP.isEmpty())
         return;
     // The side menus are made on this thread while no page is being written.
