@@ -2,6 +2,7 @@
 // (epubcheck), the zip container's first entry, and the options dialog.
 #include "publish/converter/OutSteps.h"
 #include "publish/books/eZip.h"
+#include "publish/books/eZipOut.h"
 #include "publish/books/sbEpub.h"
 #include "publish/books/yEpub.h"
 #include "publish/converter/yHtm.h"
@@ -35,6 +36,27 @@ QString epubcheck(const QString& book)
     p.start("java", {"-jar", "/usr/share/java/epubcheck.jar", book});
     p.waitForFinished(180000);
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+// The entries of a package as unzip lists them: names and methods, in order.
+bool unzipList(const QString& zip, QStringList& names, QStringList& methods)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.start("unzip", {"-lv", zip});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return false;
+    static const QRegularExpression row("^\\s*\\d+\\s+(\\S+)\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\S+\\s+[0-9a-f]{8}\\s+(.+)$");
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        const QRegularExpressionMatch m = row.match(line);
+        if (m.hasMatch()) {
+            methods << m.captured(1);
+            names << m.captured(2);
+        }
+    }
+    return true;
 }
 
 bool haveEpubcheck()
@@ -178,8 +200,17 @@ private slots:
 
     // A book that cannot be written (a kill or a full disk at the end) leaves
     // the earlier book whole in its place, and nothing beside it.
+    void failedBookKeepsTheOldOne_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("nth");
+        QTest::newRow("at the end") << "book-write" << 1;
+        QTest::newRow("amid the entries, others deflating") << "book-entry" << 5;
+    }
     void failedBookKeepsTheOldOne()
     {
+        QFETCH(QString, step);
+        QFETCH(int, nth);
         const QString book = gUsrFd + "ePub/book.epub";
         {
             yEpub w(host());
@@ -187,7 +218,8 @@ private slots:
         }
         const QByteArray old = TestSupport::readFile(book);
         QVERIFY(old.startsWith("PK"));
-        OutSteps::failAt = [](const QString& s) { return s == "book-write"; };
+        int n = 0;
+        OutSteps::failAt = [&n, step, nth](const QString& s) { return s == step && ++n == nth; };
         bool ok = true;
         {
             yEpub w(host());
@@ -266,6 +298,94 @@ private slots:
         QDir().mkpath(empty);
         eZip::ZipFld(empty, gUsrFd + "e.zip", ok);
         QVERIFY(!ok);
+    }
+
+    // The packer read back by unzip: every entry whole, in its place in the order,
+    // the container file stored and the rest deflated, also for a file too large
+    // to be read whole.
+    void packedFolders_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<qint64>("big"); // a file of this size beside the pages; 0: none
+        QTest::newRow("pages, a picture, an empty file") << 40 << qint64(0);
+        QTest::newRow("a file larger than is read whole") << 3 << 3 * eZipOut::kWhole + 17;
+    }
+    void packedFolders()
+    {
+        QFETCH(int, pages);
+        QFETCH(qint64, big);
+        if (QStandardPaths::findExecutable("unzip").isEmpty())
+            QSKIP("unzip could not be installed: the package cannot be read back");
+        QTemporaryDir tmp;
+        const QString fd = tmp.path() + "/book";
+        QList<QPair<QString, QByteArray>> files;
+        auto put = [&](const QString& n, const QByteArray& b) {
+            files.append({n, b});
+            TestSupport::writeFile(fd + "/" + n, b);
+        };
+        put("mimetype", "application/epub+zip");
+        put("META-INF/container.xml", "<container/>");
+        for (int i = 0; i < pages; ++i)
+            put(QString("OEBPS/%1.xhtml").arg(i, 5, 10, QChar('0')),
+                "<p>" + QByteArray::number(i).repeated(40) + "</p>");
+        QByteArray noise;
+        for (qint64 i = 0; i < qMax<qint64>(big, 3000); ++i)
+            noise.append(char(quint8((i * 7919 + i / 997) % 251)));
+        put("OEBPS/Images/写真 1.png", noise.left(3000));
+        if (big > 0)
+            put("OEBPS/big.bin", noise);
+        put("OEBPS/empty.css", {});
+
+        QString sFd = fd;
+        bool ok = false;
+        const QString zip = tmp.path() + "/book.epub";
+        eZip::ZipFld(sFd, zip, ok);
+        QVERIFY(ok);
+        QStringList listed, methods;
+        QVERIFY(unzipList(zip, listed, methods));
+        QStringList expected;
+        for (const auto& f : files)
+            expected << f.first;
+        QCOMPARE(listed, expected);
+        QCOMPARE(methods.first(), QString("Stored"));
+        QCOMPARE(methods.filter(QRegularExpression("^Defl:X$")).size(), methods.size() - 1);
+
+        QProcess p;
+        p.start("unzip", {"-q", zip, "-d", tmp.path() + "/out"});
+        QVERIFY(p.waitForFinished(300000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData()); // a bad CRC or size fails here
+        for (const auto& f : files)
+            QVERIFY2(TestSupport::readFile(tmp.path() + "/out/" + f.first) == f.second, qPrintable(f.first));
+    }
+
+    // A book of more files than the 32-bit end record counts: the 64-bit records
+    // carry the count, and unzip finds every entry whole in its order.
+    void manyEntries()
+    {
+        if (QStandardPaths::findExecutable("unzip").isEmpty())
+            QSKIP("unzip could not be installed: the package cannot be read back");
+        QTemporaryDir tmp;
+        const QString page = TestSupport::writeFile(tmp.path() + "/page.xhtml", QByteArray("<p>page</p>").repeated(30));
+        const QString zip = tmp.path() + "/many.epub";
+        eZipOut out(zip);
+        QVERIFY(out.Open());
+        eZipOut::Entry e = eZipOut::Pack(page, {}, true);
+        QVERIFY(e.ok && e.deflated);
+        const int n = 65600;
+        for (int i = 0; i < n; ++i) {
+            e.name = "OEBPS/" + QByteArray::number(i) + ".xhtml";
+            QVERIFY(out.Add(e));
+        }
+        QVERIFY(out.Finish());
+        QStringList listed, methods;
+        QVERIFY(unzipList(zip, listed, methods));
+        QCOMPARE(listed.size(), n);
+        QCOMPARE(listed.first(), QString("OEBPS/0.xhtml"));
+        QCOMPARE(listed.last(), QString("OEBPS/%1.xhtml").arg(n - 1));
+        QProcess p;
+        p.start("unzip", {"-tq", zip}); // every entry's data against its size and CRC
+        QVERIFY(p.waitForFinished(120000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().right(2000).constData());
     }
 
     // First use: the title comes from the first top page's site title, the name

@@ -1,37 +1,66 @@
 #include "publish/books/eZip.h"
+#include "publish/books/eZipOut.h"
 #include "publish/converter/OutSteps.h"
+#include "publish/converter/PagePipe.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <deque>
 #include <fcntl.h>
+#include <future>
 #include <unistd.h>
-#include <zip.h>
 
 namespace eZip {
 
 namespace {
 bool isMimetype(const QString& sName) { return sName.toLower() == QLatin1String("mimetype"); }
 
-constexpr zip_uint16_t kDosDate = (1 << 5) | 2; // 2 January 1980: a fixed time, same content, same bytes
-
-// The entry reads its file only when the package is written, one file at a
-// time: the book never lies whole in memory.
-bool addFile(zip_t* z, const QString& sPath, const QString& sName)
+// The package's entries in their order: a reader recognises the container by its
+// first entry, whatever else lies beside it in the folder.
+QStringList entryNames(const QDir& dir)
 {
-    const QByteArray path = QFile::encodeName(sPath), name = sName.toUtf8();
-    zip_source_t* s = zip_source_file(z, path.constData(), 0, -1);
-    if (!s)
-        return false;
-    const zip_int64_t i = zip_file_add(z, name.constData(), s, ZIP_FL_ENC_UTF_8);
-    if (i < 0) {
-        zip_source_free(s);
-        return false;
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    std::stable_partition(names.begin(), names.end(), isMimetype);
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        QStringList inner;
+        QDirIterator it(dir.filePath(sub), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            inner << dir.relativeFilePath(it.next());
+        inner.sort();
+        names += inner;
     }
-    const zip_uint64_t u = zip_uint64_t(i);
-    return zip_file_set_dostime(z, u, 0, kDosDate, 0) == 0
-        && zip_set_file_compression(z, u, isMimetype(sName) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) == 0;
+    return names;
+}
+
+// The files are read and deflated on worker threads a bounded number ahead of the
+// writer, which takes them in the package's order: the book never lies whole in memory.
+bool writeEntries(const QDir& dir, const QStringList& names, eZipOut& out)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(PagePipe::DefaultWorkers());
+    const qsizetype ahead = 2 * qsizetype(pool.maxThreadCount()) + 2;
+    std::deque<std::future<eZipOut::Entry>> jobs;
+    qsizetype next = 0;
+    bool ok = true;
+    while (ok && (next < names.size() || !jobs.empty())) {
+        for (; next < names.size() && qsizetype(jobs.size()) < ahead; ++next) {
+            auto job = std::make_shared<std::packaged_task<eZipOut::Entry()>>(
+                [path = dir.filePath(names[next]), name = names[next]] {
+                    return eZipOut::Pack(path, name.toUtf8(), !isMimetype(name));
+                });
+            jobs.push_back(job->get_future());
+            pool.start([job] { (*job)(); });
+        }
+        const eZipOut::Entry e = jobs.front().get();
+        jobs.pop_front();
+        ok = e.ok && !OutSteps::failed(QStringLiteral("book-entry"))
+            && (e.big ? out.AddFile(dir.filePath(QString::fromUtf8(e.name)), e.name, e.deflated) : out.Add(e));
+    }
+    pool.waitForDone();
+    return ok;
 }
 
 // The package reaches the disk before it takes the old one's place.
@@ -61,42 +90,19 @@ void ZipFld(QString& sFd, const QString& sZip, bool& bOk)
     const QDir dir(sFd);
     if (sFd.isEmpty() || !dir.exists())
         return;
-    // A reader recognises the container by its first entry, whatever else lies
-    // beside it in the folder.
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    std::stable_partition(names.begin(), names.end(), isMimetype);
-    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
-        QStringList inner;
-        QDirIterator it(dir.filePath(sub), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            inner << dir.relativeFilePath(it.next());
-        inner.sort();
-        names += inner;
-    }
+    const QStringList names = entryNames(dir);
     if (names.isEmpty())
         return;
     // The earlier zip stays until the new one is whole in its place.
     const QString sTmp = sZip + QStringLiteral(".new~");
     QFile::remove(sTmp);
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(sTmp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z)
-        return;
-    for (const QString& n : names)
-        if (!addFile(z, dir.filePath(n), n)) {
-            zip_discard(z);
-            return;
-        }
-    if (OutSteps::failed(QStringLiteral("book-write"))) {
-        zip_discard(z);
-        return;
+    bool ok = false;
+    {
+        eZipOut out(sTmp);
+        ok = out.Open() && writeEntries(dir, names, out) && !OutSteps::failed(QStringLiteral("book-write"))
+            && out.Finish();
     }
-    if (zip_close(z) != 0) {
-        zip_discard(z);
-        QFile::remove(sTmp);
-        return;
-    }
-    bOk = settle(sTmp, sZip);
+    bOk = ok && settle(sTmp, sZip);
     if (!bOk)
         QFile::remove(sTmp);
 }
