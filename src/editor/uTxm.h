@@ -165,7 +165,8 @@ public:
     // to run on any thread with an engine and a converter of its own.
     yHtmTask XHtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, bool bPng,
                       const QList<QPair<QString, QString>>& aLnk) const;
-    // SaveHtm (a standalone page with the title sTtl) of page data, made ready likewise.
+    // SaveHtm (a standalone page with the title sTtl) of page data, made ready likewise;
+    // the task gives the page's text back instead of writing it.
     yHtmTask HtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl) const;
     void GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QString& sBd, bool& bOk);
     // GetHtm made ready on this thread (the head data is asked now) to run on any

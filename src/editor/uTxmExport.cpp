@@ -387,19 +387,25 @@ yHtmTask uTxm::HtmTask(const QByteArray& yDt, const QString& sFL, const QString&
     return SaveTask(yDt, sFL, sTtl, 1, false, {});
 }
 
-// The book's page (job 2) carries no tooltip list; the standalone page (job 1) the page's own.
+// The book's page (job 2) carries no tooltip list and is written here; the
+// standalone page (job 1) carries the page's own and comes back as text in sHd,
+// for its caller to write: page files made on many threads at once into the one
+// folder wait on each other there.
 yHtmTask uTxm::SaveTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, int iJb, bool bPng,
                         const QList<QPair<QString, QString>>& aLnk) const
 {
     yHtmTask t;
     t.conv = yHtm::inst().WorkerCopy();
-    t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL, sTtl, iJb, bPng, aLnk](QString&, QString&) {
+    t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL, sTtl, iJb, bPng, aLnk](QString& sHd, QString&) {
         ptext::TxEngine e;
         bool ok = false;
-        if (loadData(e, pg, yDt)) {
-            txAddLnk(e, aLnk);
-            conv->cSaveHtm(&e, bPng, sFL, iJb == 1 ? txGetTips(e) : QString(), sTtl, iJb, ok);
-        }
+        if (!loadData(e, pg, yDt))
+            return false;
+        txAddLnk(e, aLnk);
+        if (iJb == 1)
+            conv->cMakeHtm(&e, bPng, sFL, txGetTips(e), sTtl, iJb, sHd, ok);
+        else
+            conv->cSaveHtm(&e, bPng, sFL, QString(), sTtl, iJb, ok);
         return ok;
     };
     return t;

@@ -598,6 +598,35 @@ private slots:
         QVERIFY(QDir(sFd + "/2003.htm").removeRecursively());
     }
 
+    // A frame-set page whose file cannot be written is reported and the pages
+    // below it are left out; the run goes on, whichever thread converts the pages.
+    void frameSetSkipsAnUnwritablePage_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("converted by the walk") << 0;
+        QTest::newRow("converted ahead") << 4;
+    }
+    void frameSetSkipsAnUnwritablePage()
+    {
+        QFETCH(int, workers);
+        const QString sFd = HtmOut::Folder();
+        QFile::remove(sFd + "/2006.htm");
+        QFile::remove(sFd + "/2100.htm");
+        QVERIFY(QDir().mkpath(sFd + "/2006.htm"));
+        HtmOut o(host());
+        o.nWorkers = workers;
+        HtmOpts again = opts(2);
+        again.bDel = false;
+        QVERIFY(o.Run(again));
+        QVERIFY2(m_msgs.contains("追加 6を出力できませんでした"), qPrintable(m_msgs.join('\n')));
+        QVERIFY(!m_msgs.contains("孫を出力しました"));
+        QVERIFY(!QFileInfo::exists(sFd + "/2100.htm"));
+        QVERIFY(QFileInfo(sFd + "/2006.htm").isDir());
+        QVERIFY(m_msgs.contains("追加 7を出力しました"));
+        QVERIFY(QFileInfo::exists(sFd + "/2007.htm"));
+        QVERIFY(QDir(sFd + "/2006.htm").removeRecursively());
+    }
+
     void hostilePages_data()
     {
         QTest::addColumn<int>("form");

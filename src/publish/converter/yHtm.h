@@ -71,6 +71,10 @@ public:
     // document type of the converter is the same afterwards.
     void cSaveHtm(QObject* xTx, bool bPng, const QString& sFL, const QString& sTp, const QString& sTL, int iJb,
                   bool& bOk);
+    // The text cSaveHtm writes as sFL (its pictures are written beside sFL), left to
+    // the caller to write; an earlier file sFL stays. Empty when bOk is false.
+    void cMakeHtm(QObject* xTx, bool bPng, const QString& sFL, const QString& sTp, const QString& sTL, int iJb,
+                  QString& sPage, bool& bOk);
     // The style element and the body content (without the body tags) of the page
     // that the caller will write as sFL; the engine's export stands there meanwhile.
     void cGetHtm(QObject* xTx, const QString& sFL, const QString& sTp, QString& sCss, QString& sBd, bool& bOk);

@@ -64,7 +64,17 @@ void relinkFolder(QString& sBdX, const QString& sFolder, const QString& sNew)
 void yHtm::cSaveHtm(QObject* xEng, bool bPng, const QString& sFL, const QString& sTp, const QString& sTL, int iJb,
                     bool& bOk)
 {
+    QFile::remove(sFL);
+    QString sPage;
+    cMakeHtm(xEng, bPng, sFL, sTp, sTL, iJb, sPage, bOk);
+    bOk = bOk && Codec::writeUtf8File(sFL, sPage, true);
+}
+
+void yHtm::cMakeHtm(QObject* xEng, bool bPng, const QString& sFL, const QString& sTp, const QString& sTL, int iJb,
+                    QString& sPage, bool& bOk)
+{
     bOk = false;
+    sPage.clear();
     const int iDtdWas = iDtd;
     if (iJb == 1)
         iDtd = 5;
@@ -107,12 +117,14 @@ void yHtm::cSaveHtm(QObject* xEng, bool bPng, const QString& sFL, const QString&
         MakeHead(sBd, sHd, sCls, sTL);
         aTag.clear();
         nTag = 0;
-        QString sPage = sHd + sBd;
+        sPage = sHd + sBd;
         SetDTD(sPage);
-        bOk = Codec::writeUtf8File(sFL, sPage, true);
+        bOk = true;
     } catch (const Fail&) {
     } catch (const std::exception&) {
     }
+    if (!bOk)
+        sPage.clear();
     if (iJb == 1 || iJb == 2)
         iDtd = iDtdWas;
 }
@@ -123,6 +135,7 @@ void yHtm::cGetHtm(QObject* xEng, const QString& sFL, const QString& sTp, QStrin
     sCss.clear();
     sBd.clear();
     xTx = xEng;
+    QFile::remove(sFL);
     try {
         QString sHd, sBase;
         if (!TxExpHtm(sFL, false, sHd, sBd, sBase))
@@ -161,8 +174,10 @@ bool yHtm::TxExpHtm(const QString& sFL, bool bPng, QString& sHd, QString& sBd, Q
     sBd.clear();
     sBase.clear();
     QString sExp;
-    QFile::remove(sFL);
-    if (!QDir().mkpath(QFileInfo(sFL).absolutePath()) || !ExpFile(sFL, bPng ? 3 : 4, sExp))
+    // The folder mostly stands already: a look costs less than making it, which
+    // locks the folder above it for every page.
+    const QString sFd = QFileInfo(sFL).absolutePath();
+    if (!(QFileInfo(sFd).isDir() || QDir().mkpath(sFd)) || !ExpFile(sFL, bPng ? 3 : 4, sExp))
         return false;
     return SpltExp(sExp, sHd, sBd, sBase);
 }
@@ -262,10 +277,12 @@ QString yHtm::PicFolderName(const QString& sFL) { return QFileInfo(sFL).complete
 
 void yHtm::RefPics(QString& sBdX, const QString& sFL) const
 {
+    // A body that never names the folder needs no look at the disk: the look
+    // waits on every file being written into the same folder.
     const QString sNm = PicFolderName(sFL);
-    if (!QFileInfo(QFileInfo(sFL).absolutePath() + "/" + sNm).isDir())
-        return;
     const QString sEnc = Esc::urlSegment(sNm);
+    if (!sBdX.contains(sEnc, CI) || !QFileInfo(QFileInfo(sFL).absolutePath() + "/" + sNm).isDir())
+        return;
     relinkFolder(sBdX, sEnc, sEnc);
 }
 

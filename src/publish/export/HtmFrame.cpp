@@ -2,6 +2,7 @@
 // navigation page of the whole visible tree, and the frame set holding both.
 #include "publish/export/HtmOut.h"
 #include "platform/base/Esc.h"
+#include "platform/base/Codec.h"
 
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
@@ -98,8 +99,11 @@ bool HtmOut::FrmPage(qint32 nPg, const QString& sCap, QSet<qint32>& done)
     done.insert(nPg);
     const QString sFile = FileOf(0, nPg, 0);
     const QString sFL = sFd + "/" + sFile;
-    QString sNone, sNone2;
-    const bool bDone = m_pipe && m_pipe->Take(nPg, sFL, nullptr, sNone, sNone2);
+    // The workers give the page's text back: the walk writes the files one at a
+    // time. A page it cannot write goes the walk's own way, which reports it.
+    QString sPage, sNone;
+    const bool bDone =
+        m_pipe && m_pipe->Take(nPg, sFL, nullptr, sPage, sNone) && Codec::writeUtf8File(sFL, sPage, true);
     if (!bDone && (!m_host.loadPage(nPg, sCap) || !m_host.saveHtm(sFL))) {
         Msg(sCap + "を出力できませんでした");
         return true;

@@ -43,7 +43,8 @@ public:
         // getCssBd of page nPg made ready here (its data read now) to run on a worker
         // thread with a converter of its own. Without it every page is converted here.
         std::function<yHtmTask(qint32 nPg, const QString& sFL)> cssBdTask;
-        // saveHtm of page nPg made ready likewise (the frame set's pages).
+        // saveHtm of page nPg made ready likewise (the frame set's pages); the task
+        // gives the page's text back in its first string for the walk to write.
         std::function<yHtmTask(qint32 nPg, const QString& sFL)> saveHtmTask;
     };
 
