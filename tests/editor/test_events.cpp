@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QToolBar>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QtTest>
 
 using ptext::TxAttr::IndentLeft;
@@ -249,6 +250,45 @@ private slots:
         QCOMPARE(tip->text(), QLatin1Char(' ') + text + QLatin1Char(' '));
         QCOMPARE(tip->textFormat(), Qt::PlainText);
         QVERIFY2(tip->height() < 100, qPrintable(QString::number(tip->height())));
+    }
+
+    // The tip sits just under its field, far down a scrolled page, at any zoom:
+    // the point one line above the tip's corner is over the field itself.
+    void tooltipSitsUnderItsField_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("100 %") << 100;
+        QTest::newRow("80 %") << 80;
+        QTest::newRow("150 %") << 150;
+    }
+    void tooltipSitsUnderItsField()
+    {
+        QFETCH(int, zoom);
+        QStringList lines;
+        for (int i = 0; i < 150; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        auto h = host(lines.join(kPara));
+        ptext::TxEngine& e = *h->ed->engine();
+        e.setSelection(e.textLength() - 30, 0);
+        const int tp = e.insertField(QStringLiteral("ヒント"));
+        e.setFieldData(tp, QStringLiteral("TP_説明"));
+        e.setFieldType(tp, 2);
+        h->ed->rtAct(TxCmd::Zoom, QString::number(zoom));
+        h->resize(600, 400);
+        h->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.get()));
+        ptext::TxView* view = h->ed->view();
+        e.setSelection(e.fieldStart(tp), 0);
+        QTRY_VERIFY(view->verticalScrollBar()->value() > 0);
+        QMetaObject::invokeMethod(view, "fieldHover", Q_ARG(int, tp));
+        auto* tip = h->ed->findChild<QLabel*>(QStringLiteral("pnTip"));
+        QVERIFY(tip->isVisibleTo(h.get()));
+        const QPoint corner = view->viewport()->mapFrom(h->ed, tip->pos());
+        const int below = int(ptext::twToPx(1000) * zoom / 100.0); // the tip's distance under the field's top
+        const QPoint onField = corner + QPoint(3, -below + 6 * zoom / 100);
+        QVERIFY2(view->viewport()->rect().contains(onField),
+                 qPrintable(QStringLiteral("%1,%2").arg(onField.x()).arg(onField.y())));
+        QCOMPARE(view->fieldAtPoint(onField), tp);
     }
 
     // A read-only editor keeps its page whatever key or command comes.

@@ -418,9 +418,11 @@ void TxView::keyReleaseEvent(QKeyEvent* e)
     QTextEdit::keyReleaseEvent(e);
 }
 
+// The bars count zoomed pixels; the document's twips are those at 100 %.
 QPoint TxView::scrollPositionTw() const
 {
-    return QPoint(int(pxToTw(horizontalScrollBar()->value())), int(pxToTw(verticalScrollBar()->value())));
+    const double s = scale();
+    return QPoint(int(pxToTw(horizontalScrollBar()->value() / s)), int(pxToTw(verticalScrollBar()->value() / s)));
 }
 
 int TxView::fieldAtPoint(const QPoint& pos) const
