@@ -231,6 +231,31 @@ private slots:
         QCOMPARE(QDir(gUsrFd + "ePub").entryList({"book.epub*"}, QDir::Files | QDir::Hidden), QStringList{"book.epub"});
     }
 
+    // A book holds its own files only, whatever the earlier book or anyone else
+    // left in the work folder, and the earlier book's files are gone once it is
+    // written, those left aside by an interrupted run too.
+    void workFolderHoldsThisBookOnly()
+    {
+        const QString book = gUsrFd + "ePub/book.epub";
+        const QString wk = yEpub::WorkFolder();
+        {
+            yEpub w(host());
+            QVERIFY(w.Write(opts(3), 1002));
+        }
+        const QStringList stray{"OEBPS/Images/stray.png", "OEBPS/9999.xhtml", "stray/x.txt", "OEBPS/sub/y.xhtml"};
+        for (const QString& f : stray)
+            TestSupport::writeFile(wk + "/" + f, "stray");
+        TestSupport::writeFile(wk + ".old~/OEBPS/1.xhtml", "interrupted");
+        {
+            yEpub w(host());
+            QVERIFY(w.Write(opts(2), 1002));
+        }
+        const QStringList names = ptext::TxZipReader(TestSupport::readFile(book)).names();
+        QCOMPARE(names.filter(QRegularExpression("stray|9999|sub/")), QStringList());
+        QVERIFY(names.contains("OEBPS/1002.xhtml"));
+        QCOMPARE(QDir(gUsrFd + "ePub").entryList({"*~"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
     // With several top pages the links of the book stay inside it; the home
     // setting is back afterwards.
     void severalTopPages()

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <future>
 #include <optional>
 
 namespace {
@@ -169,6 +170,8 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
         QDir().mkpath(gUsrFd + "ePub");
         eZip::ZipFld(sFd, BookPath(o.sNam), ok);
     }
+    if (m_sweep.valid())
+        m_sweep.wait();
     sbWait::cEnd();
     return ok;
 }
@@ -187,8 +190,15 @@ void yEpub::AddSet(qint32 nNo, QString& sSet, bool bDeep, QSet<qint32>& inSet)
 }
 
 // The work folder holds this book only: its files go, the pictures of earlier books too.
+// The earlier book's folder is moved aside at once and deleted on a thread of its own
+// while this book is written; where it cannot be moved, its files go one by one.
 void yEpub::MkWork()
 {
+    const QString old = sWk + ".old~";
+    if (QFileInfo::exists(old)) // left by a run that ended before its sweep did
+        QDir(old).removeRecursively();
+    if (!QFileInfo(sWk).fileName().isEmpty() && QDir().rename(sWk, old))
+        m_sweep = std::async(std::launch::async, [old] { QDir(old).removeRecursively(); });
     QDir().mkpath(sWk + "/OEBPS/Images");
     QDir().mkpath(sWk + "/META-INF");
     for (const QString& d : {sWk, sWk + "/META-INF", sWk + "/OEBPS", sWk + "/OEBPS/Images"})

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <memory>
 
 // What the options dialog hands the writer.
@@ -82,6 +83,7 @@ private:
 
     Host m_host;
     std::unique_ptr<PagePipe> m_pipe; // pages made ahead of the walk
+    std::future<void> m_sweep; // deletes the earlier book's work files
     bool m_bOk = true;
     QHash<QString, int> m_play; // play order of each page file
     int m_nPoint = 0; // navigation points so far
