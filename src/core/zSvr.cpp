@@ -122,6 +122,8 @@ void zSvr::D_Close()
     m_check.reset();
     m_stmts->clear();
     m_translated.clear();
+    m_keepsText.clear();
+    m_dateCol.clear();
     m_memo.clear();
     if (QSqlDatabase::contains(m_conn)) {
         {
@@ -378,14 +380,20 @@ bool zSvr::keeps(const QString& s, const zBinds& b) const
 {
     if (m_eng == Postgres && b.isEmpty())
         return false;
+    const auto it = m_keepsText.constFind(s);
+    if (it != m_keepsText.cend())
+        return *it;
+    if (m_keepsText.size() >= 512) // texts with values written in come once each
+        m_keepsText.clear();
     // SQLite prepares a kept statement again when another connection changed
     // the tables, but the driver reads that run's first row with the old
     // number of columns: a statement whose columns come from "*" is not kept.
-    if (m_eng == SQLite && QString(s).remove(QStringLiteral("(*)")).contains('*'))
-        return false;
     static const QRegularExpression re(QStringLiteral("^\\s*(select|insert|update|delete|with)\\b"),
                                        QRegularExpression::CaseInsensitiveOption);
-    return re.match(s).hasMatch();
+    const bool keep =
+        !(m_eng == SQLite && QString(s).remove(QStringLiteral("(*)")).contains('*')) && re.match(s).hasMatch();
+    m_keepsText.insert(s, keep);
+    return keep;
 }
 
 // Runs one statement on a kept prepared query where it can. The caller
@@ -576,12 +584,24 @@ bool zSvr::D_Tran(int iTrn)
 
 // --- reads ------------------------------------------------------------------
 
-QVariant zSvr::readValue(const QSqlQuery& q, int i, const QString& name) const
+bool zSvr::dateColumn(const QString& name) const
+{
+    const auto it = m_dateCol.constFind(name);
+    if (it != m_dateCol.cend())
+        return *it;
+    if (m_dateCol.size() >= 512)
+        m_dateCol.clear();
+    const bool bDate = isDateName(name);
+    m_dateCol.insert(name, bDate);
+    return bDate;
+}
+
+QVariant zSvr::readValue(const QSqlQuery& q, int i, bool bDate) const
 {
     const QVariant v = q.value(i);
     if (v.isNull())
         return QVariant();
-    if (m_eng == SQLite && v.typeId() == QMetaType::QString && isDateName(name)) {
+    if (bDate && m_eng == SQLite && v.typeId() == QMetaType::QString) {
         const QDateTime d = zSqlDialect::ParseDate(v.toString());
         if (d.isValid())
             return d;
@@ -600,13 +620,16 @@ bool zSvr::read(const QString& sQ, const zBinds& b, zAry& out, int maxRows)
     QSqlQuery& q = *kept;
     if (ok) {
         const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
+        QList<bool> dates;
+        for (int i = 0; i < rec.count(); ++i) {
             out.cols << rec.fieldName(i);
+            dates << dateColumn(out.cols.last());
+        }
         while ((maxRows <= 0 || out.rows.size() < maxRows) && q.next()) {
             QVariantList row;
             row.reserve(out.cols.size());
             for (int i = 0; i < out.cols.size(); ++i)
-                row << readValue(q, i, out.cols[i]);
+                row << readValue(q, i, dates[i]);
             out.rows << row;
         }
         if (q.lastError().isValid()) {

@@ -245,7 +245,8 @@ private:
     std::shared_ptr<QSqlQuery> exec(const QString& s, const zBinds& b, bool forwardOnly, bool& ok);
     bool read(const QString& sQ, const zBinds& b, zAry& out, int maxRows);
     bool firstRow(const QString& sQ, const zBinds& b, QVariantList& row, int& nFields);
-    QVariant readValue(const QSqlQuery& q, int i, const QString& name) const;
+    QVariant readValue(const QSqlQuery& q, int i, bool bDate) const;
+    bool dateColumn(const QString& name) const;
     QVariant bindValue(const QVariant& v) const;
     void setSaveAs(bool on);
     bool fail(const QString& err);
@@ -277,5 +278,8 @@ private:
     std::unique_ptr<zSvrCheck> m_check; // the damage check of this opening, until a write has its verdict
     std::unique_ptr<zSvrStmts> m_stmts; // the connection's prepared statements, by their text
     mutable QHash<QString, QStringList> m_translated; // the engine's statements of a text
+    // What a statement's text and a column's name tell, found once each: the
+    // statements run again and again for every page of a long output.
+    mutable QHash<QString, bool> m_keepsText, m_dateCol;
     QHash<QString, QVariant> m_memo;
 };
