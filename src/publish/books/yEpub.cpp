@@ -153,7 +153,8 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
             PutPage(nRoot, bDeep, sFile);
             aFiles << sFile;
         }
-        sNav = NavOpen(0, iPlay, sCap, sFile) + NavClose(0);
+        NavOpen(sNav, 0, iPlay, sCap, sFile);
+        NavClose(sNav, 0);
         path.insert(nRoot);
         NavPnt(nRoot, bDeep, sNav, iPlay, 0, path);
     } else {
@@ -223,21 +224,32 @@ void yEpub::MkWork()
 }
 
 // A page placed twice keeps the play order of its first point: readers take the
-// order as that of the content, which is one file.
-QString yEpub::NavOpen(int iLv, int& iPlay, const QString& sCap, const QString& sFile)
+// order as that of the content, which is one file. The points are appended in
+// place: a book's table of contents runs to megabytes.
+void yEpub::NavOpen(QString& s, int iLv, int& iPlay, const QString& sCap, const QString& sFile)
 {
     const int k = 2 * iLv;
-    auto at = [](int n) { return QString(2 * n, ' '); };
+    auto at = [&s](int n) { s.resize(s.size() + 2 * n, u' '); };
     if (!m_play.contains(sFile))
         m_play.insert(sFile, ++iPlay);
-    const QString n = QString::number(m_play.value(sFile));
-    const QString id = QString::number(++m_nPoint);
-    return at(k + 2) + "<navPoint id=\"p" + id + "\" playOrder=\"" + n + "\">" + NL + at(k + 3) + "<navLabel>" + NL
-        + at(k + 4) + "<text>" + Esc::text(sCap) + "</text>" + NL + at(k + 3) + "</navLabel>" + NL + at(k + 3)
-        + "<content src=\"" + Esc::attr(Esc::urlPath(sFile)) + "\"/>" + NL;
+    at(k + 2);
+    s += QLatin1String("<navPoint id=\"p") + QString::number(++m_nPoint) + QLatin1String("\" playOrder=\"")
+        + QString::number(m_play.value(sFile)) + QLatin1String("\">") + NL;
+    at(k + 3);
+    s += QLatin1String("<navLabel>") + NL;
+    at(k + 4);
+    s += QLatin1String("<text>") + Esc::text(sCap) + QLatin1String("</text>") + NL;
+    at(k + 3);
+    s += QLatin1String("</navLabel>") + NL;
+    at(k + 3);
+    s += QLatin1String("<content src=\"") + Esc::attr(Esc::urlPath(sFile)) + QLatin1String("\"/>") + NL;
 }
 
-QString yEpub::NavClose(int iLv) { return QString(2 * (2 * iLv + 2), ' ') + "</navPoint>" + NL; }
+void yEpub::NavClose(QString& s, int iLv)
+{
+    s.resize(s.size() + 2 * (2 * iLv + 2), u' ');
+    s += QLatin1String("</navPoint>") + NL;
+}
 
 void yEpub::NavPnt(qint32 nNo, bool bDeep, QString& sNav, int& iPlay, int iLv, QSet<qint32>& path)
 {
@@ -249,14 +261,14 @@ void yEpub::NavPnt(qint32 nNo, bool bDeep, QString& sNav, int& iPlay, int iLv, Q
             PutPage(c.first, bDeep, sFile);
             aFiles << sFile;
         }
-        sNav += NavOpen(iLv, iPlay, c.second, sFile);
+        NavOpen(sNav, iLv, iPlay, c.second, sFile);
         // A page placed below itself is listed there once, without going round.
         if (bDeep && !path.contains(c.first)) {
             path.insert(c.first);
             NavPnt(c.first, bDeep, sNav, iPlay, iLv + 1, path);
             path.remove(c.first);
         }
-        sNav += NavClose(iLv);
+        NavClose(sNav, iLv);
     }
 }
 
@@ -384,6 +396,9 @@ bool yEpub::PutNcx(const EpubOpts& o, const QString& sNav)
     s += "    <meta name=\"dtb:maxPageNumber\" content=\"0\"/>" + NL;
     s += "  </head>" + NL;
     s += "  <docTitle>" + NL + "    <text>" + Esc::text(o.sTtl) + "</text>" + NL + "  </docTitle>" + NL;
-    s += "  <navMap>" + NL + sNav + "  </navMap>" + NL + "</ncx>";
+    s.reserve(s.size() + sNav.size() + 64);
+    s += "  <navMap>" + NL;
+    s += sNav;
+    s += "  </navMap>" + NL + "</ncx>";
     return Codec::writeUtf8File(sWk + "/OEBPS/toc.ncx", s, true);
 }

@@ -78,8 +78,8 @@ private:
     void PlanPage(qint32 nNo, bool bDeep, QSet<qint32>& seen);
     bool PutOpf(const EpubOpts& o);
     bool PutNcx(const EpubOpts& o, const QString& sNav);
-    QString NavOpen(int iLv, int& iPlay, const QString& sCap, const QString& sFile);
-    static QString NavClose(int iLv);
+    void NavOpen(QString& sNav, int iLv, int& iPlay, const QString& sCap, const QString& sFile);
+    static void NavClose(QString& sNav, int iLv);
 
     Host m_host;
     std::unique_ptr<PagePipe> m_pipe; // pages made ahead of the walk
