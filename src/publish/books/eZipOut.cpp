@@ -8,6 +8,7 @@ constexpr quint32 kDosDate = (1 << 5) | 2; // 2 January 1980: a fixed time, same
 constexpr quint32 kMax32 = 0xffffffffu;
 constexpr quint32 kFileMode = 0100644; // a plain file, read by all
 constexpr qint64 kChunk = 256 << 10;
+constexpr qsizetype kBuffer = 1 << 20; // written to the file in pieces of about this size
 
 void le(QByteArray& b, quint64 v, int nBytes)
 {
@@ -112,7 +113,11 @@ eZipOut::Entry eZipOut::Pack(const QString& sPath, const QByteArray& name, bool 
 
 eZipOut::eZipOut(const QString& sPath) : m_file(sPath) { }
 
-bool eZipOut::Open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered); }
+bool eZipOut::Open()
+{
+    m_buf.reserve(kBuffer + kWhole);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+}
 
 QByteArray eZipOut::LocalHead(const QByteArray& name, const Head& h) const
 {
@@ -285,13 +290,13 @@ bool eZipOut::Put(const char* p, qsizetype n)
 {
     m_buf.append(p, n);
     m_pos += quint64(n);
-    return m_buf.size() < (1 << 20) || Flush();
+    return m_buf.size() < kBuffer || Flush();
 }
 
 bool eZipOut::Flush()
 {
     if (!m_buf.isEmpty() && m_file.write(m_buf) != m_buf.size())
         m_bad = true;
-    m_buf.clear();
+    m_buf.resize(0); // keeps its memory: growing it anew each time costs page faults
     return !m_bad;
 }

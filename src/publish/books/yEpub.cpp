@@ -51,13 +51,26 @@ QList<QPair<qint32, QString>> yEpub::Children(qint32 n)
     const auto it = m_kids.constFind(n);
     if (it != m_kids.cend())
         return *it;
+    if (m_bTreeRead)
+        return {};
     const zAry a =
-        zSvr::inst().R_Ary("Select noLfC, szDoc From tbTree Where noLfP = ? And boHide = 0 Order By inSrt", {n});
+        zSvr::inst().R_Ary("Select noLfC, szDoc From tbTree Where noLfP = ? And boHide = 0 Order By inSrt, noLfC", {n});
     QList<QPair<qint32, QString>> l;
     for (const QVariantList& r : a.rows)
         l.append({r.value(0).toInt(), r.value(1).toString()});
     m_kids.insert(n, l);
     return l;
+}
+
+// A book of the whole tree reads every visible row in one statement, sorted as
+// the page by page statement sorts each page's children.
+void yEpub::ReadTree()
+{
+    const zAry a =
+        zSvr::inst().R_Ary("Select noLfP, noLfC, szDoc From tbTree Where boHide = 0 Order By noLfP, inSrt, noLfC");
+    for (const QVariantList& r : a.rows)
+        m_kids[r.value(0).toInt()].append({r.value(1).toInt(), r.value(2).toString()});
+    m_bTreeRead = true;
 }
 
 yEpub::yEpub(Host host) : m_host(std::move(host)) { }
@@ -123,6 +136,9 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
     m_play.clear();
     m_nPoint = 0;
     m_kids.clear();
+    m_bTreeRead = false;
+    if (o.iRet == 1)
+        ReadTree();
     iMaxLv = 0;
     m_bOk = true;
     sWk = WorkFolder();

@@ -68,6 +68,8 @@ private:
     // each ask for them.
     QList<QPair<qint32, QString>> Children(qint32 n);
     QHash<qint32, QList<QPair<qint32, QString>>> m_kids;
+    void ReadTree();
+    bool m_bTreeRead = false; // m_kids holds every page's children
     QSet<qint32> m_done; // the pages of sDone, to look up
     void NavPnt(qint32 nNo, bool bDeep, QString& sNav, int& iPlay, int iLv, QSet<qint32>& path);
     bool PgName(qint32 nNo, QString& sFile);
