@@ -5,6 +5,8 @@
 // shows in the long page's figures.
 //
 //   bench_convert [rounds] [folder] [bench|demo|long]      (default 200 rounds, all pages)
+// "HTM page" and "frame page" are the static export's pages (the tree-menu form's
+// style and body, the frame set's whole page), the engine's export included.
 // With a folder, each page's converted head and body and standalone page are
 // written there, so that the output of two builds can be compared.
 #include "core/UserTextFormat.h"
@@ -81,6 +83,7 @@ QString demoBody(const QString& file)
 
 struct Figures {
     double exportMem = 0, exportFile = 0, convert = 0, whole = 0;
+    double cssBd = 0, frame = 0; // the static export's two page forms, export included
 };
 
 void dump(const QString& file, const QString& text)
@@ -109,11 +112,14 @@ Figures measure(const QString& name, const QString& body, const QString& picDir,
     f.whole = perCall(rounds, [&] { h.CnvHtml(page, hd, bd, QString(), ok); });
     if (!ok)
         std::printf("conversion failed\n");
+    QString css, frame;
+    f.cssBd = perCall(rounds, [&] { h.cGetHtm(&eng, page, QString(), css, bd, ok); });
+    f.frame = perCall(rounds, [&] { h.cMakeHtm(&eng, false, page, QString(), name, 1, frame, ok); });
     if (!out.isEmpty()) {
         dump(out + "/" + name + ".site.htm", hd + bd);
-        QString css;
         h.cGetHtm(&eng, work + "site/" + name + ".htm", QString(), css, bd, ok);
         dump(out + "/" + name + ".export.htm", css + bd);
+        dump(out + "/" + name + ".frame.htm", frame);
         h.cSaveHtm(&eng, false, out + "/" + name + ".xhtml", QString(), name, 2, ok);
     }
     return f;
@@ -140,9 +146,11 @@ int main(int argc, char** argv)
     QDir().mkpath(work);
 
     std::printf("CPU microseconds per page (this thread), least of 5 runs of %d rounds\n", rounds);
-    std::printf("%-14s %12s %12s %12s %14s\n", "page", "export text", "export file", "converter", "CnvHtml whole");
+    std::printf("%-14s %12s %12s %12s %14s %12s %12s\n", "page", "export text", "export file", "converter",
+                "CnvHtml whole", "HTM page", "frame page");
     auto row = [](const char* name, const Figures& f) {
-        std::printf("%-14s %12.0f %12.0f %12.0f %14.0f\n", name, f.exportMem, f.exportFile, f.convert, f.whole);
+        std::printf("%-14s %12.0f %12.0f %12.0f %14.0f %12.0f %12.0f\n", name, f.exportMem, f.exportFile, f.convert,
+                    f.whole, f.cssBd, f.frame);
     };
     if (wanted("bench"))
         row("bench page", measure("bench", benchPage(), QString(), work, rounds, out));
@@ -156,6 +164,8 @@ int main(int argc, char** argv)
             demo.exportFile += f.exportFile / files.size();
             demo.convert += f.convert / files.size();
             demo.whole += f.whole / files.size();
+            demo.cssBd += f.cssBd / files.size();
+            demo.frame += f.frame / files.size();
         }
         row("demo pages", demo);
     }

@@ -457,6 +457,45 @@ private slots:
         QDir(st).removeRecursively();
     }
 
+    // The set a run replaced goes after the run, beside it only until then; what a
+    // removal cut short by a kill left goes with it, a folder of that name that is
+    // not ours stays as it is.
+    void replacedSetGoes_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("nothing there") << QString() << false;
+        QTest::newRow("left by a killed removal") << ".mivory-staging" << false;
+        QTest::newRow("not ours") << QString("notes.txt") << true;
+    }
+    void replacedSetGoes()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, stays);
+        HtmOut o(host());
+        const QString sFd = HtmOut::Folder();
+        const QString old = HtmOut::OldFolder(sFd);
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(opts(2)));
+        HtmOut::EndSweep();
+        if (!before.isEmpty()) {
+            QVERIFY(QDir().mkpath(old + "/sub"));
+            TestSupport::writeFile(old + "/" + before, "");
+            TestSupport::writeFile(old + "/sub/1001.htm", "earlier");
+        }
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(opts(1, "index.htm")));
+        QVERIFY(!QFileInfo::exists(HtmOut::StageFolder(sFd)));
+        QVERIFY(QFileInfo::exists(sFd + "/index.htm"));
+        QVERIFY(!QFileInfo::exists(sFd + "/frame.htm"));
+        HtmOut::EndSweep();
+        QCOMPARE(QFileInfo::exists(old), stays);
+        if (stays) {
+            QCOMPARE(fileText(old + "/sub/1001.htm"), QString("earlier"));
+            QVERIFY(QDir(old).removeRecursively());
+        }
+    }
+
     // The export grows with the pages, not with their square: from n to 4n
     // pages every page keeps its size, and the bytes per page stay flat.
     void pagesKeepTheirSizeAsTheTreeGrows()

@@ -42,6 +42,15 @@ int ptAfter(const QString& sCss, const QString& sKey)
     return int(std::nearbyint(v.left(n).toDouble()));
 }
 
+// Removes an earlier file sFL. A look comes first: removing takes the folder's
+// lock even when there is nothing to remove, and pages are made side by side.
+void removeOld(const QString& sFL)
+{
+    const QFileInfo fi(sFL);
+    if (fi.exists() || fi.isSymLink())
+        QFile::remove(sFL);
+}
+
 // Replaces the src text of the first picture that points into sFolder by
 // sNew, in every picture of the body: the export's absolute or relative path
 // before the folder becomes the folder the page file sits beside.
@@ -64,7 +73,7 @@ void relinkFolder(QString& sBdX, const QString& sFolder, const QString& sNew)
 void yHtm::cSaveHtm(QObject* xEng, bool bPng, const QString& sFL, const QString& sTp, const QString& sTL, int iJb,
                     bool& bOk)
 {
-    QFile::remove(sFL);
+    removeOld(sFL);
     QString sPage;
     cMakeHtm(xEng, bPng, sFL, sTp, sTL, iJb, sPage, bOk);
     bOk = bOk && Codec::writeUtf8File(sFL, sPage, true);
@@ -135,7 +144,7 @@ void yHtm::cGetHtm(QObject* xEng, const QString& sFL, const QString& sTp, QStrin
     sCss.clear();
     sBd.clear();
     xTx = xEng;
-    QFile::remove(sFL);
+    removeOld(sFL);
     try {
         QString sHd, sBase;
         if (!TxExpHtm(sFL, false, sHd, sBd, sBase))

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <fcntl.h>
+#include <future>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +49,31 @@ bool cloneTree(const QString& from, const QString& to)
             return false;
     }
     return true;
+}
+
+// The removal of the set the last run replaced, on a thread of its own.
+std::future<void>& sweep()
+{
+    static std::future<void> f;
+    return f;
+}
+
+bool marked(const QString& sFd) { return QFileInfo::exists(sFd + "/" + kStageMark); }
+
+// The set a run replaced (in the stage folder st, marked) goes. Freeing thousands
+// of files can take longer than writing them, so it goes under another name on a
+// thread of its own: the stage's name is free at once, and a removal cut short by
+// a kill leaves a marked folder that the next swap clears.
+void sweepAside(const QString& st, const QString& sOld)
+{
+    if (QFileInfo::exists(sOld) && marked(sOld))
+        QDir(sOld).removeRecursively();
+    if (QFileInfo::exists(sOld)
+        || ::rename(QFile::encodeName(st).constData(), QFile::encodeName(sOld).constData()) != 0) {
+        QDir(st).removeRecursively();
+        return;
+    }
+    sweep() = std::async(std::launch::async, [sOld] { QDir(sOld).removeRecursively(); });
 }
 
 const QStringList kCmn = {"page-fx.css", "page-el.css", "minus.gif", "plus.gif", "none.gif", "back.gif", "menu.js"};
@@ -180,8 +206,8 @@ bool HtmOut::Swap(const QString& sLive)
     const QByteArray live = QFile::encodeName(sLive), stage = QFile::encodeName(st);
     if (::renameat2(AT_FDCWD, stage.constData(), AT_FDCWD, live.constData(), RENAME_EXCHANGE) != 0) {
         // A file system without the exchange: the old set steps aside first.
-        const QString sOld = sLive + QStringLiteral(".old~");
-        if (QFileInfo::exists(sOld) && !(QFileInfo::exists(sOld + "/" + kStageMark) && QDir(sOld).removeRecursively()))
+        const QString sOld = OldFolder(sLive);
+        if (QFileInfo::exists(sOld) && !(marked(sOld) && QDir(sOld).removeRecursively()))
             return false;
         const QByteArray old = QFile::encodeName(sOld);
         if (::rename(live.constData(), old.constData()) != 0)
@@ -193,8 +219,14 @@ bool HtmOut::Swap(const QString& sLive)
         QDir(sOld).removeRecursively();
     }
     QFile::remove(sLive + "/" + kStageMark);
-    QDir(st).removeRecursively();
+    sweepAside(st, OldFolder(sLive));
     return true;
+}
+
+void HtmOut::EndSweep()
+{
+    if (sweep().valid())
+        sweep().get();
 }
 
 void HtmOut::SaveList() const
@@ -217,6 +249,7 @@ bool HtmOut::Run(const HtmOpts& o)
         Prompt::MsgBox("最初のﾍﾟｰｼﾞの名前には､ﾌｫﾙﾀﾞを含まないﾌｧｲﾙ名を指定して下さい｡\n" + o.sTpNm, Prompt::Exclamation);
         return false;
     }
+    EndSweep();
     if (!HtmFld())
         return Fail(Folder() + " を作成できません｡");
     sTpNm = o.sTpNm;

@@ -85,6 +85,10 @@ public:
     // The folder a run builds its export in, beside the export folder sLive; it
     // takes the export folder's place only when the whole set is written.
     static QString StageFolder(const QString& sLive) { return sLive + QStringLiteral(".new~"); }
+    // Where the set a run replaced waits for its removal, which goes on after the
+    // run; the next run waits for it first (EndSweep).
+    static QString OldFolder(const QString& sLive) { return sLive + QStringLiteral(".old~"); }
+    static void EndSweep();
     QStringList aWritten;
 
     QString sFd; // export folder
