@@ -543,6 +543,31 @@ private slots:
         QVERIFY(!text(m_site + "/pub/1001.htm").contains("書き換えた本文"));
     }
 
+    void storedHtmlIsText_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("basic plane") << "本文だけの頁";
+        QTest::newRow("beyond the basic plane") << "絵文字 😀 と 𠮷野家";
+    }
+    // A converted page's head and body are stored as text and read back as the
+    // text the page was written from.
+    void storedHtmlIsText()
+    {
+        QFETCH(QString, body);
+        exe("Update tbHtm Set saSbP = 'extra.htm' Where noDoc = 1006");
+        const QVariant old = zSvr::inst().R_Val("Select obDoc From msDoc Where noDoc = 1005");
+        exe("Update msDoc Set obDoc = ? Where noDoc = 1005", {DemoDb::PageData("# 見出し\n" + body)});
+        QCOMPARE(run(0).size(), 12);
+        exe("Update msDoc Set obDoc = ? Where noDoc = 1005", {old});
+        const QVariantList r =
+            zSvr::inst().R_Row("Select typeof(txHd), typeof(txBd), txHd, txBd From msDoc Where noDoc = 1005");
+        QCOMPARE(r.value(0).toString(), QString("text"));
+        QCOMPARE(r.value(1).toString(), QString("text"));
+        QVERIFY2(r.value(3).toString().contains(body), qPrintable(r.value(3).toString()));
+        const QString page = text(m_site + "/pub/1005.htm");
+        QVERIFY(page.contains(body) && page.contains(r.value(2).toString().section("<title>", 1).section("</", 0, 0)));
+    }
+
     void stops_data()
     {
         QTest::addColumn<QString>("tpl");

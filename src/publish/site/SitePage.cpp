@@ -64,6 +64,32 @@ QString readTpl(const QString& sPath)
 }
 
 QString page(qint64 n) { return QString("ページ %1: ").arg(n); }
+
+// Text without surrogates has one UTF-8 form; the common case, told in one pass.
+bool plainUtf16(const QString& s)
+{
+    unsigned bad = 0;
+    const ushort* p = s.utf16();
+    for (qsizetype i = 0; i < s.size(); ++i)
+        bad |= unsigned(p[i] >= 0xD800 && p[i] < 0xE000);
+    return bad == 0;
+}
+
+// Stores a converted page. A UTF-8 SQLite file keeps text as UTF-8: handed the
+// bytes, it is spared its own slower conversion of each head and body, and
+// stores the same text.
+bool storeHtml(qint32 nNo, const QString& sHd, const QString& sBd)
+{
+    zSvr& db = zSvr::inst();
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool bUtf8 = db.engine() == zSvr::SQLite && !sHd.isEmpty() && !sBd.isEmpty() && plainUtf16(sHd)
+        && plainUtf16(sBd)
+        && db.memo("utf8 text", [&db] { return db.R_Val("PRAGMA encoding").toString() == "UTF-8"; }).toBool();
+    if (bUtf8)
+        return db.D_ExeSqB("Update msDoc Set txHd = Cast(? As Text), txBd = Cast(? As Text), dyHtm = ? Where noDoc = ?",
+                           {sHd.toUtf8(), sBd.toUtf8(), now, nNo});
+    return db.D_ExeSqB("Update msDoc Set txHd = ?, txBd = ?, dyHtm = ? Where noDoc = ?", {sHd, sBd, now, nNo});
+}
 } // namespace
 
 void SiteBuild::ApplyPics(Stored& st)
@@ -192,8 +218,7 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
         return false;
     }
     ++nConv;
-    if (!db.D_ExeSqB("Update msDoc Set txHd = ?, txBd = ?, dyHtm = ? Where noDoc = ?",
-                     {sHd, sBd, QDateTime::currentDateTime(), nNo})) {
+    if (!storeHtml(nNo, sHd, sBd)) {
         Fail(page(nNo) + "変換したHTMLを保存できませんでした");
         return false;
     }
