@@ -27,10 +27,21 @@ namespace {
 // Marks a folder as a build of ours, which a later run may clear.
 const QString kStageMark = QStringLiteral(".mivory-staging");
 
+// An entry named in skip, or below a folder named there.
+bool skipped(const QString& rel, const QSet<QString>& skip)
+{
+    if (skip.isEmpty())
+        return false;
+    for (qsizetype s = rel.indexOf('/'); s >= 0; s = rel.indexOf('/', s + 1))
+        if (skip.contains(rel.left(s)))
+            return true;
+    return skip.contains(rel);
+}
+
 // Every file of from appears in to as a hard link (a copy where the file system
 // has none). Each file of a run replaces its name with a new file, so the old
-// export never changes through the links.
-bool cloneTree(const QString& from, const QString& to)
+// export never changes through the links. Entries in skip are left out.
+bool cloneTree(const QString& from, const QString& to, const QSet<QString>& skip)
 {
     const QDir src(from);
     QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -38,7 +49,7 @@ bool cloneTree(const QString& from, const QString& to)
     while (it.hasNext()) {
         const QString f = it.next();
         const QString rel = src.relativeFilePath(f);
-        if (rel == kStageMark)
+        if (rel == kStageMark || skipped(rel, skip))
             continue;
         const QString t = to + '/' + rel;
         const QFileInfo& fi = it.fileInfo();
@@ -161,21 +172,32 @@ bool HtmOut::WriteFile(const QString& sRel, const QString& sText)
 
 // Only what an earlier export wrote goes: files the user keeps in the folder
 // (the site icon, notes, an upload setting) stay.
-void HtmOut::DelPrevious()
+QStringList HtmOut::PrevList(const QString& sFd, bool& bHave)
 {
     QString sList;
-    if (!Codec::readUtf8File(sFd + "/" + ListFile(), sList))
-        return;
-    QDir root(sFd);
+    bHave = Codec::readUtf8File(sFd + "/" + ListFile(), sList);
+    QStringList l;
     for (const QString& ln : sList.split('\n', Qt::SkipEmptyParts)) {
         const QString sRel = ln.trimmed();
-        if (sRel.isEmpty() || sRel.startsWith('/') || sRel.contains("..") || sRel.contains('\\'))
-            continue;
+        if (!(sRel.isEmpty() || sRel.startsWith('/') || sRel.contains("..") || sRel.contains('\\')))
+            l << sRel;
+    }
+    return l;
+}
+
+void HtmOut::DelPrevious()
+{
+    bool bHave = false;
+    const QStringList aPrev = PrevList(sFd, bHave);
+    if (!bHave)
+        return;
+    QDir root(sFd);
+    for (const QString& sRel : aPrev) {
         const QString p = root.filePath(sRel);
         const QFileInfo fi(p);
         if (fi.isDir() && !fi.isSymLink())
             QDir(p).removeRecursively();
-        else
+        else if (fi.exists() || fi.isSymLink())
             QFile::remove(p);
     }
     root.rmdir("cmn");
@@ -184,7 +206,7 @@ void HtmOut::DelPrevious()
 
 // A build left by a killed run goes; a folder of that name without our mark
 // (another database's export) is never touched.
-bool HtmOut::Stage(const QString& sLive)
+bool HtmOut::Stage(const QString& sLive, const QSet<QString>& skip)
 {
     const QString st = StageFolder(sLive);
     if (QFileInfo::exists(st)) {
@@ -192,7 +214,7 @@ bool HtmOut::Stage(const QString& sLive)
             return false;
         QDir(st).removeRecursively();
     }
-    return QDir().mkpath(st) && Codec::writeFileAtomic(st + "/" + kStageMark, {}) && cloneTree(sLive, st);
+    return QDir().mkpath(st) && Codec::writeFileAtomic(st + "/" + kStageMark, {}) && cloneTree(sLive, st, skip);
 }
 
 // The whole new set takes the export folder's place in one step; the old one
@@ -272,7 +294,15 @@ bool HtmOut::Run(const HtmOpts& o)
         // The run builds beside the export: an interrupted or failed run leaves
         // the previous export whole.
         const QString sLive = sFd;
-        if (!Stage(sLive))
+        // What the emptying would remove at once is not brought into the stage.
+        QSet<QString> skip;
+        if (bDel) {
+            bool bHave = false;
+            const QStringList aPrev = PrevList(sLive, bHave);
+            skip = QSet<QString>(aPrev.cbegin(), aPrev.cend());
+            skip.remove(ListFile());
+        }
+        if (!Stage(sLive, skip))
             return Fail(StageFolder(sLive) + " を作成できません｡");
         sFd = StageFolder(sLive);
         if (bDel)

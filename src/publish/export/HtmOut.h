@@ -122,8 +122,10 @@ private:
     void Msg(const QString& s) const;
     bool WriteFile(const QString& sRel, const QString& sText);
     void DelPrevious();
+    // The entries the list file of the export in sFd names (bHave: there is one).
+    static QStringList PrevList(const QString& sFd, bool& bHave);
     void SaveList() const;
-    static bool Stage(const QString& sLive);
+    static bool Stage(const QString& sLive, const QSet<QString>& skip);
     static bool Swap(const QString& sLive);
     void Show() const;
 
