@@ -296,7 +296,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     // MV_BENCH_KEEP=1 keeps the databases, for a profiler run of one output:
     // bench_publish run site|export|frame|epub <folder>/n<pages> <result file>
-    if (qEnvironmentVariableIsSet("MV_BENCH_KEEP")) {
+    // Each database is also kept as made, before any output ran ("bench.txdb.made"):
+    // a run on a copy of it starts from the state the benchmark's own run starts from.
+    const bool bKeep = qEnvironmentVariableIsSet("MV_BENCH_KEEP");
+    if (bKeep) {
         dir.setAutoRemove(false);
         std::printf("kept in %s\n", qPrintable(dir.path()));
     }
@@ -308,6 +311,8 @@ int main(int argc, char** argv)
         const int pages = makePages(home, wanted);
         if (pages == 0)
             return 1;
+        if (bKeep)
+            QFile::copy(home + "/Dbs/bench.txdb", home + "/Dbs/bench.txdb.made");
         Result hugo;
         if (!runChild({"hugo", "--quiet", "-s", home + "/hugo"}, hugo)) {
             std::printf("hugo could not run (install the package hugo)\n");
