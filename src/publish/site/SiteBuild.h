@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class SiteBuild {
 public:
@@ -136,7 +137,8 @@ private:
     };
     void Gather(PageJob& j, int iLnk, const QString& sTplPath, const QString& sCrumb);
     QString PutMenus(PageJob& j) const;
-    void Assemble(PageJob& j, SiteWriter::Out& o);
+    void Compose(PageJob& j, SiteWriter::Out& o);
+    void Place(PageJob& j, SiteWriter::Out& o);
     // The stored head and body as the reads take them: without a conversion date
     // the page is converted whatever they hold, so they are not read then.
     static constexpr const char* kStoredCols = "Case When dyHtm Is Null Then Null Else txHd End, "
@@ -175,6 +177,7 @@ private:
     Host m_host;
     QSet<qint64> m_path; // pages on the way down (link placements can form cycles)
     QHash<QByteArray, QString> m_side; // side menus of the run by their entries, and their files
+    std::mutex m_sideMx;
     qint32 m_nSelNo = 0; // the selected node's page
     std::unique_ptr<PagePipe> m_pipe; // conversions ahead of the walk
     std::unique_ptr<SiteWriter> m_out; // assembly and writes behind the walk

@@ -305,6 +305,8 @@ void SiteBuild::SideMenu(const QVector<SiteNav::Item>& side, bool bRoot, QString
         key.append(reinterpret_cast<const char*>(&i.iNd), sizeof i.iNd);
         key.append(i.sKnd[1] == 'X' ? 'X' : i.sKnd[0]);
     }
+    // Pages are composed on several threads: the first to need a menu writes it.
+    const std::lock_guard<std::mutex> lock(m_sideMx);
     QString sName = m_side.value(key);
     if (sName.isEmpty()) {
         QStringList items;
@@ -350,11 +352,12 @@ void SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QStri
         j->bSkip = true;
     else
         Gather(*j, iLnk, sTplPath, sCrumb);
-    m_out->Add([this, j](SiteWriter::Out& o) { Assemble(*j, o); },
+    m_out->Add([this, j](SiteWriter::Out& o) { Place(*j, o); },
                [stamp = std::move(stamp)](const SiteWriter::Out& o) {
                    if (o.bOk && stamp)
                        stamp();
-               });
+               },
+               [this, j](SiteWriter::Out& o) { Compose(*j, o); });
 }
 
 // What the page needs of the database and of this thread; the dated children and
@@ -430,29 +433,37 @@ QString SiteBuild::PutMenus(PageJob& j) const
     return QString();
 }
 
-// The writer's part of a page: its side menu, its pictures moved into place (a
-// page that is then not written keeps them, as its stored text does), the merge
-// and the file.
-void SiteBuild::Assemble(PageJob& j, SiteWriter::Out& o)
+// The page's side menu and its merge into the template, which need no order.
+void SiteBuild::Compose(PageJob& j, SiteWriter::Out& o)
 {
     if (!j.bSideMade)
         SideMenu(j.side, j.bRoot, j.sSide, j.sSideCall, o);
-    ApplyPics(j.st);
     if (j.bSkip)
         return;
     if (j.sErr.isEmpty() && !j.bMenusPut)
         j.sErr = PutMenus(j);
     if (j.sErr.isEmpty() && !MrgTpl(j.sTpl, j.st.sHd, j.st.sBd))
         j.sErr = page(j.nNo) + "テンプレートまたはページに <body> がありません";
-    if (!j.sErr.isEmpty()) {
-        o.aErr << j.sErr;
+    if (!j.sErr.isEmpty())
         return;
-    }
     nav.SetPrvNxt(j.sTpl, j.bRoot ? "../" : "", j.iNd);
     // The block comes after the document type was set: its line break takes the
     // page's form.
     if (yHtm::inst().iDtd >= 2)
         j.sTpl.replace("<br>", "<br />");
+}
+
+// The page's place in the walk's order: its pictures moved into place (a page
+// that is then not written keeps them, as its stored text does), then its file.
+void SiteBuild::Place(PageJob& j, SiteWriter::Out& o)
+{
+    ApplyPics(j.st);
+    if (j.bSkip)
+        return;
+    if (!j.sErr.isEmpty()) {
+        o.aErr << j.sErr;
+        return;
+    }
     o.bOk = Write(j.sPath, j.sTpl, o);
 }
 

@@ -6,11 +6,16 @@ namespace {
 // Pages waiting to be written at most: the walk waits beyond that, which keeps
 // the texts held in memory bounded.
 constexpr size_t kMaxQueued = 64;
+// Helpers for the jobs' ahead parts: a page's merge costs about what its file's
+// placing does, so two keep the ordered thread fed.
+constexpr int kHelpers = 2;
 } // namespace
 
 struct SiteWriter::Entry {
     Job job;
     After after;
+    std::promise<void> aheadDone;
+    std::future<void> ahead; // valid when the job has an ahead part
     Out out;
     bool bSync = false;
     std::promise<void> done;
@@ -20,12 +25,14 @@ struct SiteWriter::Entry {
 SiteWriter::SiteWriter(bool bThread, After sink) : m_bThread(bThread), m_sink(std::move(sink))
 {
     // One thread keeps the file system's order of writes the walk's order.
+    m_helpers.setMaxThreadCount(kHelpers);
     if (m_bThread)
         m_thread = std::thread([this] { Run(); });
 }
 
 SiteWriter::~SiteWriter()
 {
+    m_helpers.waitForDone();
     if (!m_thread.joinable())
         return;
     {
@@ -49,6 +56,8 @@ void SiteWriter::Run()
             e = m_todo.front();
             m_todo.pop_front();
         }
+        if (e->ahead.valid())
+            e->ahead.wait();
         if (e->bSync)
             e->out.bOk = batch.finish();
         else
@@ -78,15 +87,24 @@ void SiteWriter::Pass(Entry& e)
         e.after(e.out);
 }
 
-void SiteWriter::Add(Job job, After after)
+void SiteWriter::Add(Job job, After after, Job ahead)
 {
     auto e = std::make_shared<Entry>();
     e->job = std::move(job);
     e->after = std::move(after);
     if (!m_bThread) {
+        if (ahead)
+            ahead(e->out);
         e->job(e->out);
         Pass(*e);
         return;
+    }
+    if (ahead) {
+        e->ahead = e->aheadDone.get_future();
+        m_helpers.start([e, ahead = std::move(ahead)] {
+            ahead(e->out);
+            e->aheadDone.set_value();
+        });
     }
     Start(e);
     while (m_queue.size() > kMaxQueued) {

@@ -3,8 +3,11 @@
 // pictures moved into place and its file written run on a thread of their own,
 // one page after another in the walk's order. What each job wrote or failed at
 // comes back to the walk's thread in that same order, so a page is stamped as
-// published only once its file is whole in its place.
+// published only once its file is whole in its place. The part of a job that
+// needs no order (a page's merge into its template) runs on helper threads
+// ahead of it, so that the one ordered thread only places files.
 #include <QStringList>
+#include <QThreadPool>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -32,7 +35,9 @@ public:
     SiteWriter(const SiteWriter&) = delete;
     SiteWriter& operator=(const SiteWriter&) = delete;
 
-    void Add(Job job, After after = {});
+    // ahead, when given, runs first on a helper thread, in any order with the
+    // other jobs' ahead parts; job then runs in order with the same Out.
+    void Add(Job job, After after = {}, Job ahead = {});
     // A result made on the caller's thread, passed on after the jobs before it.
     void Note(const Out& o);
     // Passes on the results of the jobs done so far; Finish waits for all of them.
@@ -50,6 +55,7 @@ private:
     void Run();
 
     bool m_bThread = false;
+    QThreadPool m_helpers;
     After m_sink;
     std::deque<std::shared_ptr<Entry>> m_queue; // handed on, not yet passed back
     std::thread m_thread;
