@@ -1,11 +1,14 @@
 // Page save: the document data of a typical page built for the Word copy and
 // for the database row, the zip writer beside libzip writing the same entries
 // directly, and the whole save (Word copy file, its companion and the row)
-// with its CPU time and the syncs it asks of the disk.
+// with its CPU time and the syncs it asks of the disk, with the Word copy
+// option on (the default) and off, in the journal the program chooses for a
+// file on this PC's disk beside the rollback journal a file on a share keeps.
 #include "../tests/text/TxFixture.h"
 #include "BenchUtil.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
+#include "core/zSvrJournal.h"
 #include "platform/base/Codec.h"
 #include "platform/text/TxZip.h"
 
@@ -134,12 +137,15 @@ int main(int argc, char** argv)
     std::printf("%-34s %9.3f %8.2fx  (%lld entries; baseline: libzip directly, %.3f ms)\n", "zip writer", ours,
                 ours / lib, static_cast<long long>(entries.size()), lib);
 
-    // The whole save: the Word copy file and its companion, then the row.
-    const QString db = dir.filePath(QStringLiteral("b.txdb"));
-    zSvr sv;
-    if (!zDbSchema::CreateFile(db) || !sv.D_StDcDb(db))
+    // The whole save: the Word copy file and its companion, then the row; the
+    // same row in a file the program takes for one on a share.
+    const QString db = dir.filePath(QStringLiteral("b.txdb")), shared = dir.filePath(QStringLiteral("share.txdb"));
+    zSvrJournal::remoteFor = [&](const QString& f) { return f == shared; };
+    zSvr sv, onShare;
+    if (!zDbSchema::CreateFile(db) || !sv.D_StDcDb(db) || !zDbSchema::CreateFile(shared) || !onShare.D_StDcDb(shared))
         return 1;
-    sv.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (1, 'p', '', ?)"), {pkg});
+    for (zSvr* s : {&sv, &onShare})
+        s->D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (1, 'p', '', ?)"), {pkg});
     const QString copy = dir.filePath(QStringLiteral("1.docx")), id = dir.filePath(QStringLiteral("1.id"));
     const QString pending = copy + QStringLiteral(".new");
     const auto save = [&] {
@@ -154,13 +160,22 @@ int main(int argc, char** argv)
         sv.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
                     {e.plainText(), e.save(FmtDoc), QDateTime::currentDateTime()});
     };
-    const auto rowUpdate = [&] {
+    const auto rowSave = [&] {
+        e.setSelText(QStringLiteral("x"));
         sv.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
-                    {e.plainText(), pkg, QDateTime::currentDateTime()});
+                    {e.plainText(), e.save(FmtDoc), QDateTime::currentDateTime()});
     };
+    const auto updateOf = [&](zSvr& s) {
+        return [&] {
+            s.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
+                       {e.plainText(), pkg, QDateTime::currentDateTime()});
+        };
+    };
+    const auto rowUpdate = updateOf(sv), rowUpdateShare = updateOf(onShare);
     const double full = perRun(50, save);
     const double rowOnly = perRun(50, rowUpdate);
     const Cost saveCost = costOf(50, save), rowCost = costOf(50, rowUpdate);
+    const Cost rowSaveCost = costOf(50, rowSave), shareCost = costOf(50, rowUpdateShare);
     std::printf("%-34s %9.3f %8.2fx  (baseline: the row update alone, %.3f ms; goal under 5 ms)\n",
                 "page save (copy + row)", full, full / rowOnly, rowOnly);
     std::printf("%-34s %9.3f ms     (the save runs in one event-loop turn)\n", "longest event-loop pause", full);
@@ -168,5 +183,16 @@ int main(int argc, char** argv)
                 saveCost.cpu, saveCost.cpu / rowCost.cpu, rowCost.cpu);
     std::printf("%-34s %9.1f %8.2fx  (baseline: the row update alone, %.1f; goal one)\n", "page save syncs",
                 saveCost.syncs, saveCost.syncs / std::max(rowCost.syncs, 1.0), rowCost.syncs);
+    std::printf(
+        "%-34s %9.1f %8.2fx  (Word copy option off; baseline: the row in the rollback journal, %.1f; goal one)\n",
+        "page save syncs, row alone", rowSaveCost.syncs, rowSaveCost.syncs / std::max(shareCost.syncs, 1.0),
+        shareCost.syncs);
+    std::printf("%-34s %9.3f %8.2fx  (Word copy option off; baseline: the row update alone, %.3f ms CPU)\n",
+                "page save CPU, row alone", rowSaveCost.cpu, rowSaveCost.cpu / rowCost.cpu, rowCost.cpu);
+    std::printf("%-34s %9.3f %8.2fx  (baseline: the row update in the rollback journal, %.3f ms CPU)\n",
+                "row update CPU", rowCost.cpu, rowCost.cpu / shareCost.cpu, shareCost.cpu);
+    std::printf("%-34s %s (a file on a share: %s)\n", "journal of a file on this disk",
+                sv.bWal() ? "write-ahead log" : "rollback journal",
+                onShare.bWal() ? "write-ahead log" : "rollback journal");
     return 0;
 }

@@ -7,11 +7,13 @@
 #include "core/zDbSchema.h"
 #include "core/zSqlDialect.h"
 #include "core/zSvrCheck.h"
+#include "core/zSvrJournal.h"
 #include "core/zSvrStmts.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/TextFill.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <atomic>
 #include <QRegularExpression>
@@ -20,6 +22,7 @@
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlRecord>
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +75,15 @@ QStringList assignments(const QVariantMap& m, QVariantList& values)
     return l;
 }
 
+// Which file a path names now: a file replaced under the same name is another.
+QString fileId(const QString& path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QString::number(st.st_dev) + ':' + QString::number(st.st_ino);
+}
+
 } // namespace
 
 int zAry::colIndex(const QString& col) const
@@ -119,6 +131,8 @@ bool zSvr::fail(const QString& err)
 
 void zSvr::D_Close()
 {
+    if (m_shared && m_eng == SQLite)
+        emit eClosing();
     m_check.reset();
     m_stmts->clear();
     m_translated.clear();
@@ -128,11 +142,15 @@ void zSvr::D_Close()
     if (QSqlDatabase::contains(m_conn)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+            leaveLog(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(m_conn);
     }
     ++m_opening;
+    m_logOk = false;
+    m_wal = false;
+    m_readerFile.clear();
     m_eng = None;
     m_ro = false;
     m_damaged = false;
@@ -189,11 +207,15 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
     // A file or folder we cannot write opens read-only (SQLite writes a journal
     // beside the file).
     const bool ro = readOnly || !fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable();
+    const bool local = zSvrJournal::bLocal(fi.absoluteFilePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
     db.setDatabaseName(fi.absoluteFilePath());
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") + (ro ? ";QSQLITE_OPEN_READONLY" : ""));
     if (!db.open())
         return fail(db.lastError().text());
+    QString err;
+    if (!local && !zSvrJournal::OpenRemote(db, err))
+        return fail(err);
     // Opening is lazy: the first read tells whether the file is a database.
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
@@ -221,6 +243,7 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
     }
     m_eng = SQLite;
     m_ro = ro;
+    m_logOk = local && !ro;
     return true;
 }
 
@@ -281,6 +304,8 @@ bool zSvr::D_OpenReader(const ReaderSource& src)
             QSqlQuery q(db);
             if (src.eng == SQLite) {
                 q.exec(QStringLiteral("PRAGMA query_only = 1"));
+                if (!src.ro && zSvrJournal::bLocal(db.databaseName()))
+                    m_readerFile = fileId(db.databaseName());
             } else {
                 serverSession(q, true);
             }
@@ -303,16 +328,45 @@ bool zSvr::D_OpenReader(const ReaderSource& src)
 // once and written to no more.
 void zSvr::awaitCheck()
 {
-    if (!m_check)
+    if (m_check) {
+        const QString verdict = m_check->verdict();
+        m_check.reset();
+        if (!verdict.isEmpty() && !m_damaged) {
+            fail(verdict);
+            m_damaged = true;
+            if (!m_quiet)
+                Prompt::MsgBox(kDamagedMsg + verdict, Prompt::Critical);
+        }
+    }
+    enterLog();
+}
+
+// The switch to the log writes into the file: only once the file is known to
+// be whole, and outside a transaction (the engine refuses it inside one).
+void zSvr::enterLog()
+{
+    if (!m_logOk || m_damaged || m_tran)
         return;
-    const QString verdict = m_check->verdict();
-    m_check.reset();
-    if (verdict.isEmpty() || m_damaged)
-        return;
-    fail(verdict);
-    m_damaged = true;
-    if (!m_quiet)
-        Prompt::MsgBox(kDamagedMsg + verdict, Prompt::Critical);
+    m_logOk = false;
+    QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+    m_wal = zSvrJournal::Enter(db);
+}
+
+// A clean close leaves the file whole by itself when no other connection
+// still has it open; else the last one to close does it.
+void zSvr::leaveLog(QSqlDatabase& db)
+{
+    if (m_wal && !m_damaged) {
+        if (m_tran)
+            db.rollback();
+        zSvrJournal::Leave(db);
+    } else if (!m_readerFile.isEmpty() && m_readerFile == fileId(db.databaseName())) {
+        // Never a reader whose file was replaced meanwhile: the log beside it
+        // belongs to the new file.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA query_only = 0"));
+        q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
 }
 
 bool zSvr::DbRead()
@@ -567,6 +621,10 @@ bool zSvr::D_Tran(int iTrn)
         return fail(QStringLiteral("no database is open"));
     if (iTrn != 0 && !m_tran)
         return fail(QStringLiteral("no transaction is open"));
+    // The transaction's writes go through the log, when the file may take it:
+    // the switch waits for the file's check (it writes into the file).
+    if (iTrn == 0 && !m_tran && m_logOk)
+        awaitCheck();
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     bool ok = false;
     if (iTrn == 0) {

@@ -81,6 +81,7 @@ struct zBinds {
     bool isEmpty() const { return pos.isEmpty() && named.isEmpty(); }
 };
 
+class QSqlDatabase;
 class QSqlError;
 class zSvrCheck;
 class zSvrStmts;
@@ -141,6 +142,8 @@ public:
     // A statement failed because the file is damaged or unreadable: told once,
     // and nothing more is written into it until another database is opened.
     bool bDamaged() const { return m_damaged; }
+    // The file is written through the write-ahead log (zSvrJournal.h).
+    bool bWal() const { return m_wal; }
     QString sPath() const { return m_path; } // the path given to D_StDcDb
     QString sErr() const { return m_err; }
 
@@ -230,6 +233,9 @@ public:
 
 signals:
     void eMnSaveAs(bool bOn);
+    // The shared instance is about to close its SQLite file: second connections
+    // kept open for it close first, so that the close can leave the file whole.
+    void eClosing();
 
 private:
     bool openSqlite(const QString& file, bool readOnly);
@@ -252,6 +258,8 @@ private:
     bool fail(const QString& err);
     void noteFailure(const QSqlError& e);
     void awaitCheck();
+    void enterLog();
+    void leaveLog(QSqlDatabase& db);
 
     template<class T> static void assignField(T& var, const QVariantList& row, int n, int i, bool ok)
     {
@@ -272,6 +280,9 @@ private:
     bool m_tran = false;
     bool m_shared = false;
     bool m_quiet = false; // a reader of another thread: failures are only noted
+    bool m_logOk = false; // a writable file on this PC: the log may serve it
+    bool m_wal = false; // this connection switched the file to the log
+    QString m_readerFile; // a reader's file (device and inode), which it may return to the journal
     quint64 m_opening = 0; // counts the closings, so each opening has its own number
     QString m_path;
     QString m_err;

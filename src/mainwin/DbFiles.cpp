@@ -2,6 +2,7 @@
 
 #include "core/UsrShell.h"
 #include "core/zSvr.h"
+#include "core/zSvrJournal.h"
 #include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
 #include "core/shared/Vb.h"
@@ -125,13 +126,16 @@ void RemoveLeftovers(const QString& sFolder)
         if (!temp.match(name).hasMatch() || lockedElsewhere(dir.filePath(name)))
             continue;
         QFile::remove(dir.filePath(name));
-        QFile::remove(dir.filePath(name + QStringLiteral("-journal")));
+        for (const char* beside : {"-journal", "-wal", "-shm"})
+            QFile::remove(dir.filePath(name + QLatin1String(beside)));
     }
 }
 
 bool CopyDbFile(const QString& sFrom, const QString& sTo)
 {
     const QString tmp = TempBeside(sTo);
+    // Copied as a file, the database must hold what its log holds.
+    zSvrJournal::Settle(sFrom);
     if (injected(QStringLiteral("copy")) || !QFile::copy(sFrom, tmp))
         return false;
     if (!replaceFile(tmp, sTo)) {
@@ -220,6 +224,7 @@ bool CompactDb(const QString& sDbPath, bool bKeep, QString& sErr)
     if (ok && bKeep) {
         // The original, as it was, stays as the backup.
         QFile::remove(backup);
+        zSvrJournal::Settle(sDbPath);
         ok = QFile::copy(sDbPath, backup);
     }
     ok = ok && !injected(QStringLiteral("compact-replace")) && replaceFile(compacted, sDbPath);

@@ -30,7 +30,8 @@ bool CopyDbFile(const QString& sFrom, const QString& sTo);
 // exports are written into before they take the target's place.
 QString TempBeside(const QString& sPath);
 // Removes what a killed copy or export left in sFolder: its temporary
-// databases and their journals. One still in use by a running program stays.
+// databases and the journal or log files beside them. One still in use by a
+// running program stays.
 void RemoveLeftovers(const QString& sFolder);
 
 // Marks the placements reachable from page nParent (boUse 1); a page reached

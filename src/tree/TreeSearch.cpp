@@ -249,6 +249,8 @@ public:
             auto* k = new KeptReader;
             k->moveToThread(&k->m_thread);
             k->m_thread.start();
+            connect(
+                &zSvr::inst(), &zSvr::eClosing, k, [k] { k->drop(); }, Qt::DirectConnection);
             return k;
         }();
         return *r;
@@ -271,6 +273,15 @@ public:
             job->deleteLater();
         });
         return true;
+    }
+
+    // The window's file closes: the kept connection closes first (after a
+    // search still running), so the file is left whole by the last to close it.
+    void drop()
+    {
+        if (m_thread.isRunning())
+            QMetaObject::invokeMethod(
+                this, [this] { m_db.reset(); }, Qt::BlockingQueuedConnection);
     }
 
     // At exit: the connection closes on its own thread, and the thread ends.

@@ -42,6 +42,20 @@ static bool damagePages(const QString& path)
     return true;
 }
 
+// Folds the write-ahead log of an open file into the file through a connection
+// of its own, whose checkpoint also tells the open one to drop its cache: the
+// pages written last then lie in the file, where damagePages meets them.
+static void foldLog(const QString& path)
+{
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "fold");
+        d.setDatabaseName(path);
+        if (d.open())
+            QSqlQuery(d).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    QSqlDatabase::removeDatabase("fold");
+}
+
 class TestZSvr : public QObject {
     Q_OBJECT
 
@@ -458,6 +472,7 @@ private slots:
         QVERIFY(db().D_StDcDb(file));
         for (int i = 0; i < 200; ++i)
             addPage(5000 + i, QString(300, QChar(0x3042 + i % 50)), 0, i);
+        foldLog(file);
         QVERIFY(damagePages(file));
         Prompt::Script::Clear();
         zAry rows = db().R_Ary("Select noDoc, txDoc From msDoc");

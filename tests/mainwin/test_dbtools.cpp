@@ -277,14 +277,15 @@ private slots:
         }
         QCOMPARE(dump(zSvr::inst()), before);
     }
-    // A killed export leaves its temporary database and journal; the next
-    // export removes them, but not one a running program still holds, nor a
-    // file of another kind.
+    // A killed export leaves its temporary database and its journal or log
+    // files; the next export removes them, but not one a running program still
+    // holds, nor a file of another kind.
     void exportRemovesLeftoversOfAKilledRun()
     {
         const QString data = home->filePath("data/");
-        for (const QString n : {"part.txdb.1a2b3c4d.tmp", "part.txdb.1a2b3c4d.tmp-journal", "held.txdb.0f0f0f0f.tmp",
-                                "notes.12345678.tmp"})
+        for (const QString n :
+             {"part.txdb.1a2b3c4d.tmp", "part.txdb.1a2b3c4d.tmp-journal", "log.txdb.2b3c4d5e.tmp",
+              "log.txdb.2b3c4d5e.tmp-wal", "log.txdb.2b3c4d5e.tmp-shm", "held.txdb.0f0f0f0f.tmp", "notes.12345678.tmp"})
             TestSupport::writeFile(data + n, "left over");
         // Another program holds a lock on its temporary database, as SQLite does.
         QProcess holder;

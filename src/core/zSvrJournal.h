@@ -1,0 +1,43 @@
+#pragma once
+// How a connection of zSvr keeps its SQLite file whole through a crash.
+//
+// A file on a disk of this PC is written through a write-ahead log: a save
+// then costs one sync of the log, and the search's second connection reads
+// while the window writes. The log needs memory shared between the programs
+// that have the file open (the "-shm" file beside it), which a network share
+// does not give coherently, and the log's mode is kept in the file itself. So:
+//  - Only a writable file on a local file system enters the log's mode
+//    (Enter); anything else keeps the rollback journal.
+//  - A clean close folds the log back into the file and leaves the log's mode
+//    (Leave), so a file at rest is whole by itself: a copy of the file alone,
+//    another PC over a share. When another connection still holds the file,
+//    the one that closes last does it.
+//  - A PC that reaches the file over a share while it is in the log's mode
+//    never touches the shared memory (OpenRemote): it takes the file for
+//    itself first; a file another PC holds is refused, one left by a crash is
+//    folded back and opened as usual.
+#include <QString>
+#include <functional>
+
+class QSqlDatabase;
+
+namespace zSvrJournal {
+// True when the folder of file lies on a file system of this PC.
+bool bLocal(const QString& file);
+// Switches the freshly opened connection to the write-ahead log; false (and
+// the rollback journal kept) when another connection holds the file.
+bool Enter(QSqlDatabase& db);
+// Folds the log into the file and returns it to the rollback journal; false
+// when another connection still has the file open.
+bool Leave(QSqlDatabase& db);
+// Before the first read of a file on a share: false, with sErr, when the file
+// cannot be opened without the shared memory (another PC holds it in the log's
+// mode), or when it is no database. Nothing is written into a refused file.
+bool OpenRemote(QSqlDatabase& db, QString& sErr);
+// Before the file is copied or replaced as a file: its log folded into it.
+void Settle(const QString& file);
+
+// Tests say which folders count as on another PC (the real question asks the
+// kernel for the file system's kind).
+extern std::function<bool(const QString& file)> remoteFor;
+} // namespace zSvrJournal
