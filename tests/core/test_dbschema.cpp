@@ -127,7 +127,9 @@ private slots:
         QCOMPARE(gUsLsp, 1.5f);
         QVERIFY(!db().D_ExeSq("Insert Into tbTree (noLfP, noLfC) Values (0, 1001)"));
         QCOMPARE(db().R_Val("Select noVer From kaVer").toInt(), zDbSchema::nVersion);
-        // Opening again finds the current version and changes nothing.
+        // Opening again finds the current version and changes nothing (the
+        // file compared at rest: while open its last writes may be in its log).
+        db().D_Close();
         const QByteArray before = TestSupport::readFile(f);
         QVERIFY(db().D_StDcDb(f));
         db().D_Close();
