@@ -870,6 +870,36 @@ private slots:
         m_workers = PagePipe::DefaultWorkers();
     }
 
+    // A converted page is stored only once its pictures are in place, so that
+    // whatever a commit (or a kill after it) keeps shows whole at the next update.
+    void storedPagesHaveTheirPictures()
+    {
+        m_workers = 4;
+        manyPages(60, colourPicture(gUsrFd + "pics/red.png", Qt::red), "頁");
+        QDir(m_site + "/pub/Images").removeRecursively();
+        QStringList missing;
+        int seen = 0;
+        OutSteps::failAt = [&](const QString& s) {
+            static const QRegularExpression reImg("src=\"(Images/[^\"]+)\"");
+            if (s != "site-walk")
+                return false;
+            for (const QVariantList& r :
+                 zSvr::inst().R_Ary("Select txBd From msDoc Where dyHtm Is Not Null And noDoc >= 1600").rows)
+                for (auto it = reImg.globalMatch(r[0].toString()); it.hasNext(); ++seen)
+                    if (const QString f = m_site + "/pub/" + it.next().captured(1); !QFileInfo::exists(f))
+                        missing << f;
+            return false;
+        };
+        const QStringList got = run(0);
+        OutSteps::failAt = nullptr;
+        m_workers = PagePipe::DefaultWorkers();
+        exe("Delete From tbTree Where noLfC >= 1600");
+        exe("Delete From msDoc Where noDoc >= 1600");
+        QVERIFY2(got.contains("pub/1659.htm"), qPrintable(got.join(" ")));
+        QVERIFY(seen > 60);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
+    }
+
     void hostileSite()
     {
         QString err;

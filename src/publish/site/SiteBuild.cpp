@@ -206,6 +206,7 @@ bool SiteBuild::SiteUdt(bool bView)
     aErr.clear();
     aMenus.clear();
     m_side.clear();
+    m_unstored.clear();
     nConv = 0;
     if (m_host.ChkUdt && !m_host.ChkUdt())
         return false;
@@ -296,8 +297,7 @@ void SiteBuild::Breathe()
         return;
     }
     m_nPages = 0;
-    // A commit holds only pages whose files are whole in their place.
-    m_out->Finish();
+    // The writer goes on meanwhile: a commit holds only the pages it has placed.
     Commit();
     m_commitAge.restart();
     QCoreApplication::processEvents();

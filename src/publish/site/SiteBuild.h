@@ -118,7 +118,14 @@ private:
         bool bCod = false;
         QString sHd, sBd;
         std::shared_ptr<yHtm> pics; // a worker's conversion whose pictures are still to move
+        bool bNew = false; // converted by this run; stored once its pictures are in place
+        QString sNewHd, sNewBd; // what is stored then
     };
+    // What follows a page's writer job on this thread: a conversion of this run is
+    // stored only now, its pictures in place, so that a commit never waits for the
+    // writer; the page is stamped once its file is whole.
+    SiteWriter::After Keep(qint32 nNo, const Stored& st, std::function<void()> stamp);
+    QSet<qint32> m_unstored; // pages converted whose rows are not updated yet
     static void ApplyPics(Stored& st);
     // A page on its way to its file: what this thread gathered for the writer.
     struct PageJob {

@@ -183,6 +183,9 @@ bool SiteBuild::CodTable(qint32 nNo, QString& sBd)
 bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Stored& st)
 {
     zSvr& db = zSvr::inst();
+    // A conversion of this page not stored yet is what its row holds by now.
+    if (m_unstored.contains(nNo))
+        m_out->Finish();
     // A worker's conversion serves while the page's data is what it converted;
     // the database compares them, so the data is not read again.
     const QByteArray* pConv = m_pipe ? m_pipe->Converting(nNo, sOut) : nullptr;
@@ -218,13 +221,27 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
         return false;
     }
     ++nConv;
-    if (!storeHtml(nNo, sHd, sBd)) {
-        Fail(page(nNo) + "変換したHTMLを保存できませんでした");
-        return false;
-    }
-    st.sHd = sHd;
-    st.sBd = sBd;
+    m_unstored.insert(nNo);
+    st.bNew = true;
+    st.sHd = st.sNewHd = sHd;
+    st.sBd = st.sNewBd = sBd;
     return true;
+}
+
+SiteWriter::After SiteBuild::Keep(qint32 nNo, const Stored& st, std::function<void()> stamp)
+{
+    return [this, nNo, bNew = st.bNew, sHd = st.sNewHd, sBd = st.sNewBd,
+            stamp = std::move(stamp)](const SiteWriter::Out& o) {
+        if (bNew) {
+            m_unstored.remove(nNo);
+            if (!storeHtml(nNo, sHd, sBd)) {
+                aErr << page(nNo) + "変換したHTMLを保存できませんでした";
+                return;
+            }
+        }
+        if (o.bOk && stamp)
+            stamp();
+    };
 }
 
 bool SiteBuild::Current(const QVariant& vUdt, const QVariant& vHtm, const QString& sHd, const QString& sBd,
@@ -352,11 +369,7 @@ void SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QStri
         j->bSkip = true;
     else
         Gather(*j, iLnk, sTplPath, sCrumb);
-    m_out->Add([this, j](SiteWriter::Out& o) { Place(*j, o); },
-               [stamp = std::move(stamp)](const SiteWriter::Out& o) {
-                   if (o.bOk && stamp)
-                       stamp();
-               },
+    m_out->Add([this, j](SiteWriter::Out& o) { Place(*j, o); }, Keep(nNo, j->st, std::move(stamp)),
                [this, j](SiteWriter::Out& o) { Compose(*j, o); });
 }
 
@@ -550,7 +563,7 @@ void SiteBuild::PutCodPgs(const QString& sTpl, const QString& sHd, const QString
             m_host.SetCurNo(n);
         auto st = std::make_shared<Stored>();
         if (!PageHtml(n, sPath, false, *st) || !st->bRow || st->sBd.isEmpty()) {
-            m_out->Add([st](SiteWriter::Out&) { ApplyPics(*st); });
+            m_out->Add([st](SiteWriter::Out&) { ApplyPics(*st); }, Keep(n, *st, {}));
             continue;
         }
         QString sBd = st->sBd, sPage = sTpl, sHead = sHd;
@@ -561,13 +574,15 @@ void SiteBuild::PutCodPgs(const QString& sTpl, const QString& sHd, const QString
             static const QRegularExpression reRootCall("fnLeft\\((\\d+), 1\\)");
             sPage.replace(reRootCall, "fnLeft(\\1, 0)");
         }
-        m_out->Add([this, st, n, sPath, sPage, sHead, sBd](SiteWriter::Out& o) mutable {
-            ApplyPics(*st);
-            if (!MrgTpl(sPage, sHead, sBd))
-                o.aErr << page(n) + "テンプレートまたはページに <body> がありません";
-            else
-                Write(sPath, sPage, o);
-        });
+        m_out->Add(
+            [this, st, n, sPath, sPage, sHead, sBd](SiteWriter::Out& o) mutable {
+                ApplyPics(*st);
+                if (!MrgTpl(sPage, sHead, sBd))
+                    o.aErr << page(n) + "テンプレートまたはページに <body> がありません";
+                else
+                    Write(sPath, sPage, o);
+            },
+            Keep(n, *st, {}));
     }
 }
 
