@@ -1,5 +1,6 @@
 // The tree control's tabs: layout and tab switching, the full-text search and
 // the recent pages.
+#include "TestSupport.h"
 #include "TreeHost.h"
 
 #include <QComboBox>
@@ -201,6 +202,22 @@ private slots:
         h->tree->SetFrame(2);
         search("omega");
         QCOMPARE(found(), QStringList({"総論"}));
+    }
+
+    // The second connection kept after a search closes with the window's
+    // database, which then leaves the file whole by itself: out of the
+    // write-ahead log, nothing beside it.
+    void closingAfterASearchLeavesTheFileWhole()
+    {
+        const QString path = TreeFixture::db().sSvr;
+        QVERIFY(TreeFixture::db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = 1001", {"omega"}));
+        QVERIFY(TreeFixture::db().bWal());
+        h->tree->SetFrame(2);
+        search("omega");
+        QCOMPARE(found(), QStringList({"総論"}));
+        TreeFixture::db().D_Close();
+        QCOMPARE(TestSupport::readFile(path).mid(18, 2), QByteArray("\x01\x01"));
+        QVERIFY(!QFileInfo::exists(path + "-wal"));
     }
 
     // Inside a transaction of the window's connection the search sees the
