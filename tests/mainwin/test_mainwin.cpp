@@ -4,6 +4,7 @@
 #include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/zSvr.h"
+#include "core/zSvrJournal.h"
 #include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
@@ -703,6 +704,31 @@ private slots:
         gFm->OpenDb(db);
         QCOMPARE(gFm->keyBar()->panel()->text().trimmed(), db + "をｵ-ﾌﾟﾝしました");
         QVERIFY(gFm->act("mnDb", 6)->isEnabled());
+    }
+
+    // A file that another PC has open from its own disk, in its write-ahead log,
+    // is not opened over the share: the user is told why and the file is left as it was.
+    void aFileAnotherPcHoldsIsRefusedOverAShare()
+    {
+        const QString held = home->filePath("data/held.txdb");
+        QVERIFY(QFile::copy(db, held));
+        zSvr otherPc;
+        QVERIFY(otherPc.D_StDcDb(held));
+        QVERIFY(otherPc.D_ExeSq("Update kaUsr Set HsPub='pc2'"));
+        QVERIFY(otherPc.bWal());
+        const QDateTime written = QFileInfo(held + "-wal").lastModified();
+        start({db, "1002"});
+        zSvrJournal::remoteFor = [held](const QString& f) { return f == held; };
+        gFm->OpenDb(held);
+        zSvrJournal::remoteFor = nullptr;
+        QCOMPARE(Prompt::Script::Last().text,
+                 held
+                     + "\nを開けませんでした\n他のPCがこの文書ﾃﾞｰﾀｰﾍﾞｰｽを使用中です。\n"
+                       "そのPCで閉じてから開いて下さい。");
+        QCOMPARE(Prompt::Script::Last().title, QString("DataBase Open Error !!"));
+        QVERIFY(!gFm->act("mnDb", 6)->isEnabled());
+        QCOMPARE(QFileInfo(held + "-wal").lastModified(), written);
+        QCOMPARE(otherPc.R_Val("Select HsPub From kaUsr").toString(), QString("pc2"));
     }
 
     // Opening, creating and closing a database first ask about the unsaved
