@@ -16,11 +16,12 @@ struct PagePipe::Job {
     std::future<void> ready;
 };
 
-PagePipe::PagePipe(int nWorkers, const QString& sWkRoot, Make make) : m_sWkRoot(sWkRoot), m_make(std::move(make))
+PagePipe::PagePipe(int nWorkers, const QString& sWkRoot, Make make, int nAhead)
+    : m_sWkRoot(sWkRoot), m_make(std::move(make))
 {
     m_pool.setMaxThreadCount(qMax(1, nWorkers));
     // Enough pages ahead to keep every worker busy while the walk writes.
-    m_nAhead = 2 * qMax(1, nWorkers) + 2;
+    m_nAhead = qMax(1, nAhead) * qMax(1, nWorkers) + 2;
 }
 
 PagePipe::~PagePipe()

@@ -29,8 +29,9 @@ public:
     // worker with the scratch folder sWkFd, or an empty task when the page needs none.
     using Make = std::function<yHtmTask(Page& p, const QString& sWkFd)>;
 
-    // nWorkers threads; scratch folders below sWkRoot.
-    PagePipe(int nWorkers, const QString& sWkRoot, Make make);
+    // nWorkers threads; scratch folders below sWkRoot; nAhead pages converting or
+    // waiting to be taken for each worker.
+    PagePipe(int nWorkers, const QString& sWkRoot, Make make, int nAhead = 2);
     ~PagePipe();
     PagePipe(const PagePipe&) = delete;
     PagePipe& operator=(const PagePipe&) = delete;

@@ -461,8 +461,11 @@ void SiteBuild::StartPipe(const QString& sTopTpl)
     m_made.clear();
     if (nWorkers <= 0 || !m_host.GetHtmTask || iSiteMd == -3)
         return;
-    m_pipe = std::make_unique<PagePipe>(nWorkers, gWkFd,
-                                        [this](PagePipe::Page& p, const QString& sWk) { return MakeTask(p, sWk); });
+    // The walk's commits wait for the disk: enough pages ahead that the workers
+    // go on through one.
+    constexpr int kAhead = 8;
+    m_pipe = std::make_unique<PagePipe>(
+        nWorkers, gWkFd, [this](PagePipe::Page& p, const QString& sWk) { return MakeTask(p, sWk); }, kAhead);
     m_bPlan = true;
     m_path.clear();
     SiteTree(0, QString(), sTopTpl, QString());
