@@ -2,6 +2,8 @@
 
 #include "platform/base/Codec.h"
 
+#include <QFile>
+
 namespace {
 // Pages waiting to be written at most: the walk waits beyond that, which keeps
 // the texts held in memory bounded.
@@ -62,6 +64,9 @@ void SiteWriter::Run()
             e->out.bOk = batch.finish();
         else
             e->job(e->out);
+        // The menus a helper wrote are flushed with this thread's files.
+        for (const QString& s : std::as_const(e->out.aMenus))
+            batch.note(QFile::encodeName(s));
         // The page's texts are freed here, not on the walk's thread.
         e->job = nullptr;
         e->done.set_value();
@@ -102,6 +107,8 @@ void SiteWriter::Add(Job job, After after, Job ahead)
     if (ahead) {
         e->ahead = e->aheadDone.get_future();
         m_helpers.start([e, ahead = std::move(ahead)] {
+            // What a helper writes is flushed by the writer's thread (Run).
+            Codec::SyncBatch deferred(false);
             ahead(e->out);
             e->aheadDone.set_value();
         });
