@@ -41,6 +41,7 @@ PACKAGES = {
     "openssl/evp.h": "PkgConfig::LIBCRYPTO",
     "sane/sane.h": "PkgConfig::SANE",
     "sane/saneopts.h": "PkgConfig::SANE",
+    "sqlite3.h": "PkgConfig::SQLITE3",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
@@ -128,7 +129,8 @@ def short_name(target):
     if target.startswith("Qt6::"):
         return "Qt " + target[5:]
     if target.startswith("PkgConfig::"):
-        return {"MAGICKPP": "Magick++", "LIBZIP": "libzip", "ZLIB": "zlib", "SANE": "SANE", "LIBCRYPTO": "libcrypto"}.get(
+        return {"MAGICKPP": "Magick++", "LIBZIP": "libzip", "ZLIB": "zlib", "SANE": "SANE", "LIBCRYPTO": "libcrypto",
+                "SQLITE3": "SQLite"}.get(
             target[11:], target[11:])
     if target.startswith("ICU::"):
         return "ICU"

@@ -31,6 +31,15 @@ const QString kDamagedMsg =
                    "このﾌｧｲﾙへの書き込みは行いません。別の文書ﾃﾞｰﾀｰﾍﾞｰｽを開くか、ﾊﾞｯｸｱｯﾌﾟから戻して下さい。\n\n");
 const QString kLostMsg = QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽｻｰﾊﾞｰとの接続でｴﾗｰが発生しました。\n\n");
 const QString kReadOnlyMsg = QStringLiteral("現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です");
+const QString kTakenMsg = QStringLiteral("他のPCがこの文書ﾃﾞｰﾀｰﾍﾞｰｽを使用中です。\n"
+                                         "このPCからは読み書きできません。そのPCで閉じてから開き直して下さい。\n\n");
+
+// A file on a share is named by a URI that picks its file methods.
+QString sqliteOptions(const QString& name, bool readOnly)
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") + (readOnly ? ";QSQLITE_OPEN_READONLY" : "")
+        + (name.startsWith(QLatin1String("file:")) ? ";QSQLITE_OPEN_URI" : "");
+}
 
 bool isIdent(const QString& s)
 {
@@ -150,6 +159,7 @@ void zSvr::D_Close()
     ++m_opening;
     m_logOk = false;
     m_wal = false;
+    m_share = false;
     m_readerFile.clear();
     m_eng = None;
     m_ro = false;
@@ -209,8 +219,8 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
     const bool ro = readOnly || !fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable();
     const bool local = zSvrJournal::bLocal(fi.absoluteFilePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
-    db.setDatabaseName(fi.absoluteFilePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") + (ro ? ";QSQLITE_OPEN_READONLY" : ""));
+    db.setDatabaseName(local ? fi.absoluteFilePath() : zSvrJournal::ShareName(fi.absoluteFilePath()));
+    db.setConnectOptions(sqliteOptions(db.databaseName(), ro));
     if (!db.open())
         return fail(db.lastError().text());
     QString err;
@@ -225,13 +235,13 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
     // its own, writes waiting for it. A source opened only to be read (an
     // import) is checked before anything reads it.
     if (bOpenReadOnly) {
-        const QString verdict = zSvrCheck::check(fi.absoluteFilePath());
+        const QString verdict = zSvrCheck::check(db.databaseName());
         if (!verdict.isEmpty())
             return fail(verdict);
     } else {
         // the user hears of damage as soon as it is found, not only at a write
         const quint64 opening = m_opening;
-        m_check = std::make_unique<zSvrCheck>(fi.absoluteFilePath(), [this, opening] {
+        m_check = std::make_unique<zSvrCheck>(db.databaseName(), [this, opening] {
             QMetaObject::invokeMethod(
                 this,
                 [this, opening] {
@@ -244,6 +254,7 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
     m_eng = SQLite;
     m_ro = ro;
     m_logOk = local && !ro;
+    m_share = !local;
     return true;
 }
 
@@ -297,8 +308,7 @@ bool zSvr::D_OpenReader(const ReaderSource& src)
         // The window's connection settings, without its password
         QSqlDatabase db = QSqlDatabase::cloneDatabase(src.conn, m_conn);
         if (src.eng == SQLite)
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000")
-                                 + (src.ro ? ";QSQLITE_OPEN_READONLY" : ""));
+            db.setConnectOptions(sqliteOptions(db.databaseName(), src.ro));
         opened = db.open();
         if (opened) {
             QSqlQuery q(db);
@@ -494,13 +504,15 @@ void zSvr::noteFailure(const QSqlError& e)
     const bool damaged =
         m_eng == SQLite && ok && (code == 10 || code == 11 || code == 26); // I/O error, corrupt, not a database
     const bool lost = m_eng == Postgres && e.type() == QSqlError::ConnectionError;
+    // A PC that has the file on its own disk switched it to the log meanwhile.
+    const bool taken = m_share && ok && code == 14;
     if (damaged && !m_damaged) {
         m_damaged = true;
         Prompt::MsgBox(kDamagedMsg + e.text(), Prompt::Critical);
-    } else if (lost && !m_lostTold) {
+    } else if ((lost || taken) && !m_lostTold) {
         // One message per connection: a tree load would otherwise raise one per query.
         m_lostTold = true;
-        Prompt::MsgBox(kLostMsg + e.text(), Prompt::Critical);
+        Prompt::MsgBox((lost ? kLostMsg : kTakenMsg) + e.text(), Prompt::Critical);
     }
 }
 

@@ -282,6 +282,7 @@ private:
     bool m_quiet = false; // a reader of another thread: failures are only noted
     bool m_logOk = false; // a writable file on this PC: the log may serve it
     bool m_wal = false; // this connection switched the file to the log
+    bool m_share = false; // a file on a share, opened without the log's shared memory
     QString m_readerFile; // a reader's file (device and inode), which it may return to the journal
     quint64 m_opening = 0; // counts the closings, so each opening has its own number
     QString m_path;

@@ -39,13 +39,18 @@ QString zSvrCheck::check(const QString& file)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                             + (file.startsWith(QLatin1String("file:")) ? ";QSQLITE_OPEN_URI" : ""));
         if (!db.open()) {
             verdict = db.lastError().text();
         } else {
             QSqlQuery q(db);
             const bool ran = q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next();
-            if (!ran || q.value(0).toString() != QLatin1String("ok"))
+            // A file on a share that another PC switched to its log meanwhile
+            // cannot be read from here; that is no damage (the window's
+            // connection tells it).
+            const bool taken = !ran && (q.lastError().nativeErrorCode().toInt() & 0xff) == 14;
+            if (!taken && (!ran || q.value(0).toString() != QLatin1String("ok")))
                 verdict = QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙが破損しています (") + (ran ? q.value(0).toString() : QString())
                     + q.lastError().text() + ')';
         }

@@ -17,7 +17,8 @@ public:
     zSvrCheck& operator=(const zSvrCheck&) = delete;
     // Waits for the check; empty when the file is whole, else what is wrong.
     QString verdict();
-    // The check done where it runs (also the whole check of a read-only open).
+    // The check done where it runs (also the whole check of a read-only open);
+    // file as the connection names it (a "file:" URI for a file on a share).
     static QString check(const QString& file);
 
 private:

@@ -5,9 +5,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 #include <atomic>
 #include <linux/magic.h>
+#include <map>
+#include <mutex>
+#include <sqlite3.h>
 #include <sys/vfs.h>
 
 namespace zSvrJournal {
@@ -39,6 +43,68 @@ bool localKind(unsigned long kind)
     }
 }
 
+// The system's file methods without the shared-memory ones, for files on a
+// share: SQLite then never maps a log index there. A file in the log's mode
+// opens only taken for one connection alone (OpenRemote); any other read of
+// it fails instead of sharing an index the network does not keep coherent.
+constexpr const char* kNoShmVfs = "mivory-noshm";
+
+struct NoShm {
+    sqlite3_vfs vfs{};
+    sqlite3_vfs* base = nullptr;
+    std::mutex lock;
+    std::map<const sqlite3_io_methods*, sqlite3_io_methods> methods; // the base's, without shared memory
+};
+
+NoShm& noShm()
+{
+    static NoShm n;
+    return n;
+}
+
+const sqlite3_io_methods* withoutShm(const sqlite3_io_methods* m)
+{
+    NoShm& n = noShm();
+    const std::lock_guard<std::mutex> hold(n.lock);
+    auto [it, added] = n.methods.try_emplace(m, *m);
+    if (added) {
+        sqlite3_io_methods& c = it->second;
+        c.iVersion = 1;
+        c.xShmMap = nullptr;
+        c.xShmLock = nullptr;
+        c.xShmBarrier = nullptr;
+        c.xShmUnmap = nullptr;
+        c.xFetch = nullptr;
+        c.xUnfetch = nullptr;
+    }
+    return &it->second;
+}
+
+int openNoShm(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    sqlite3_vfs* base = noShm().base;
+    const int rc = base->xOpen(base, name, file, flags, outFlags);
+    if (file->pMethods)
+        file->pMethods = withoutShm(file->pMethods);
+    return rc;
+}
+
+bool registerNoShm()
+{
+    static const bool registered = [] {
+        NoShm& n = noShm();
+        n.base = sqlite3_vfs_find(nullptr);
+        if (!n.base)
+            return false;
+        n.vfs = *n.base;
+        n.vfs.zName = kNoShmVfs;
+        n.vfs.pNext = nullptr;
+        n.vfs.xOpen = openNoShm;
+        return sqlite3_vfs_register(&n.vfs, 0) == SQLITE_OK;
+    }();
+    return registered;
+}
+
 QString pragma(QSqlDatabase& db, const QString& sQ, bool* ran = nullptr)
 {
     QSqlQuery q(db);
@@ -58,6 +124,14 @@ bool bLocal(const QString& file)
     if (::statfs(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &fs) != 0)
         return false;
     return localKind(static_cast<unsigned long>(fs.f_type));
+}
+
+QString ShareName(const QString& file)
+{
+    if (!registerNoShm())
+        return file;
+    return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(file, "/")) + QStringLiteral("?vfs=")
+        + QLatin1String(kNoShmVfs);
 }
 
 bool Enter(QSqlDatabase& db)

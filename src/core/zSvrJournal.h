@@ -12,10 +12,11 @@
 //    (Leave), so a file at rest is whole by itself: a copy of the file alone,
 //    another PC over a share. When another connection still holds the file,
 //    the one that closes last does it.
-//  - A PC that reaches the file over a share while it is in the log's mode
-//    never touches the shared memory (OpenRemote): it takes the file for
-//    itself first; a file another PC holds is refused, one left by a crash is
-//    folded back and opened as usual.
+//  - A PC that reaches the file over a share never touches the shared memory
+//    (ShareName): a file in the log's mode it takes for itself first
+//    (OpenRemote); a file another PC holds is refused, one left by a crash is
+//    folded back and opened as usual; a file another PC switches to the log
+//    while this one has it open fails this one's reads and writes.
 #include <QString>
 #include <functional>
 
@@ -24,6 +25,10 @@ class QSqlDatabase;
 namespace zSvrJournal {
 // True when the folder of file lies on a file system of this PC.
 bool bLocal(const QString& file);
+// The name a connection to a file on a share opens (with QSQLITE_OPEN_URI):
+// through file methods without the shared memory, so that a file another PC
+// switches to the log later is refused rather than shared over the network.
+QString ShareName(const QString& file);
 // Switches the freshly opened connection to the write-ahead log; false (and
 // the rollback journal kept) when another connection holds the file.
 bool Enter(QSqlDatabase& db);

@@ -223,6 +223,37 @@ private slots:
         shareIsRemote();
     }
 
+    // A PC that opened the file over a share before the PC it lies on opened it
+    // and switched it to the log: its next read and write fail, it is told once,
+    // and it writes nothing; the other PC's work goes on.
+    void shareOpenerBeforeTheLog()
+    {
+        const QString f = fresh("local");
+        zSvrJournal::remoteFor = [](const QString&) { return true; };
+        zSvr share;
+        QVERIFY(share.D_StDcDb(f));
+        QCOMPARE(versionIn(share), 0);
+        zSvrJournal::remoteFor = [](const QString&) { return false; };
+        zSvr here;
+        QVERIFY(here.D_StDcDb(f));
+        QVERIFY(save(here, 5));
+        QVERIFY(here.bWal());
+        const QFileInfo before(f), beforeWal(f + "-wal");
+        QCOMPARE(versionIn(share), -1);
+        QVERIFY(!save(share, 6));
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QVERIFY2(Prompt::Script::Last().text.startsWith(kHeld), qPrintable(Prompt::Script::Last().text));
+        QVERIFY(!share.bDamaged());
+        const QFileInfo after(f), afterWal(f + "-wal");
+        QCOMPARE(after.lastModified(), before.lastModified());
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(afterWal.lastModified(), beforeWal.lastModified());
+        QCOMPARE(afterWal.size(), beforeWal.size());
+        QVERIFY(save(here, 7));
+        QCOMPARE(versionIn(here), 7);
+        shareIsRemote();
+    }
+
     void shareOpenerAfterACrash()
     {
         const QString f = fresh("local");
