@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 
 namespace {
@@ -175,7 +176,9 @@ bool yHtm::ExpEngine(QString& sExp)
     if (sWkFd.isEmpty())
         return false;
     zClt::inst().F_DelFile(sWkFd + "temp_Images/*");
-    if (!QDir().mkpath(sWkFd))
+    // A look first: making a folder that stands locks the folder above it, which
+    // the other workers' scratch folders share.
+    if (!(QFileInfo(sWkFd).isDir() || QDir().mkpath(sWkFd)))
         return false;
     return ExpFile(sWkFd + "temp.htm", bPg ? 3 : 4, sExp);
 }
