@@ -122,6 +122,8 @@ private slots:
         QTest::addColumn<bool>("log");
         QTest::newRow("this PC's disk") << "local" << true << true;
         QTest::newRow("a share") << "share" << true << false;
+        QTest::newRow("a share, a folder name of blanks, signs and Japanese")
+            << QString::fromUtf8("share/資料 置き場 #1 ?%") << true << false;
         QTest::newRow("opened to be read") << "local" << false << false;
     }
     void journalByPlace()
