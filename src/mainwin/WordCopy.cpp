@@ -3,6 +3,7 @@
 #include "core/zSvr.h"
 #include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
+#include "platform/text/TxZip.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,22 @@ namespace {
 QString idText(double wkRnd) { return DbIdentity() + '\n' + QString::number(wkRnd, 'f', 0); }
 QString idPath(qint32 nNo) { return Folder() + QString::number(nNo) + ".id"; }
 QString pendingPath(qint32 nNo) { return Folder() + QString::number(nNo) + ".docx.new"; }
+
+// A copy torn by a crash or damaged on the disk is not read: the page's reader
+// passes over a part that fails its check (styles, pictures, links), and the
+// page would go back into its row without it at the next save.
+bool whole(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    ptext::TxZipReader zip(f.readAll());
+    QByteArray part;
+    for (const QString& name : zip.names())
+        if (!zip.read(name, part))
+            return false;
+    return zip.isOpen();
+}
 } // namespace
 
 QString Folder() { return gUsrFd + "Dbs/" + gDbNm + "_doc/"; }
@@ -74,7 +91,7 @@ bool Usable(qint32 nNo, QString& sTitle)
     if (!id.open(QIODevice::ReadOnly) || QString::fromUtf8(id.readAll()) != idText(rnd.toDouble()))
         return false;
     const QDateTime when = zSvr::vDate(updated);
-    if (title.toString().isEmpty() || !when.isValid() || when > fi.lastModified())
+    if (title.toString().isEmpty() || !when.isValid() || when > fi.lastModified() || !whole(fi.filePath()))
         return false;
     sTitle = title.toString();
     return true;

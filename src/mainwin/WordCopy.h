@@ -27,7 +27,7 @@ bool Commit(qint32 nNo, qint32 nWrittenAs, const QDateTime& when, double wkRnd);
 // After a save that did not happen: the pending copy goes.
 void Discard(qint32 nWrittenAs);
 // True, with the stored title, when the copy exists, belongs to the open
-// database and to this page, the row has a title and the copy is not older
-// than the row's last save.
+// database and to this page, the row has a title, the copy is not older than
+// the row's last save and every part of it reads back whole.
 bool Usable(qint32 nNo, QString& sTitle);
 } // namespace WordCopy

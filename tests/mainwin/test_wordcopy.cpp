@@ -116,6 +116,39 @@ private slots:
         QVERIFY(shown().contains("Aで保存した行"));
     }
 
+    // A copy torn by a crash, or damaged on the disk, is not read: a part that
+    // fails its check (here the styles) would load as a page without it and go
+    // into the row at the next save. The page comes from its row, which writes
+    // the copy afresh.
+    void damagedCopyLoadsTheRow()
+    {
+        start(dbA, true);
+        gFm->tree()->SetLeaf("1002");
+        type("\n傷む前の行");
+        gFm->keyBar()->keyControl()->press(8, 0);
+        QVERIFY(!gFm->editor()->bDcEdt());
+        gFm->tree()->SetLeaf("1001");
+        QByteArray bytes = TestSupport::readFile(WordCopy::Path(1002));
+        const qsizetype name = bytes.indexOf("word/styles.xml");
+        QVERIFY(name >= 30 && bytes.mid(name - 30, 4) == "PK\x03\x04");
+        const int extra = uchar(bytes[name - 2]) | uchar(bytes[name - 1]) << 8;
+        const qsizetype data = name + 15 + extra;
+        for (int i = 40; i < 48; ++i)
+            bytes[data + i] = char(~bytes[data + i]);
+        const QDateTime when = QFileInfo(WordCopy::Path(1002)).lastModified();
+        TestSupport::writeFile(WordCopy::Path(1002), bytes);
+        {
+            QFile f(WordCopy::Path(1002));
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+        QString title;
+        QVERIFY(!WordCopy::Usable(1002, title));
+        gFm->tree()->SetLeaf("1002");
+        QVERIFY(shown().contains("傷む前の行"));
+        QVERIFY(TestSupport::readFile(WordCopy::Path(1002)) != bytes);
+        QVERIFY(WordCopy::Usable(1002, title));
+    }
+
     // The editor writes the copy before the page reaches the database: when
     // the save is refused, that copy must not pass for the page of any database.
     void refusedSaveLeavesNoUsableCopy()
