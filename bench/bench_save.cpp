@@ -153,7 +153,10 @@ int main(int argc, char** argv)
         bool ok = false;
         // The editor writes the pending copy; the saved row puts it in place and
         // finds the stamp unchanged.
-        Codec::writeFileAtomic(pending, e.save(FmtDoc, false, &ok));
+        {
+            Codec::SyncBatch scratch(false);
+            Codec::writeFileAtomic(pending, e.save(FmtDoc, false, &ok));
+        }
         std::rename(QFile::encodeName(pending).constData(), QFile::encodeName(copy).constData());
         if (QFile f(id); !f.open(QIODevice::ReadOnly) || f.readAll() != "db\n1")
             Codec::writeFileAtomic(id, "db\n1");

@@ -85,6 +85,9 @@ void uTxm::txWordCopy(ptext::TxEngine& e)
         return;
     bool ok = false;
     const QByteArray data = e.save(ptext::FmtDoc, false, &ok);
+    // The row is the page: a copy torn by a crash is never read (it must read
+    // back whole), so its writing asks no sync of the disk.
+    Codec::SyncBatch scratch(false);
     if (ok)
         Codec::writeFileAtomic(path, data);
 }

@@ -116,12 +116,21 @@ private slots:
         QVERIFY(shown().contains("Aで保存した行"));
     }
 
-    // A copy torn by a crash, or damaged on the disk, is not read: a part that
-    // fails its check (here the styles) would load as a page without it and go
-    // into the row at the next save. The page comes from its row, which writes
-    // the copy afresh.
+    // A copy torn by a crash (its writing asks no sync of the disk: the row is
+    // the page), or damaged on the disk, is not read: a part that fails its
+    // check (here the styles) would load as a page without it and go into the
+    // row at the next save. The page comes from its row, which writes the copy
+    // afresh.
+    void damagedCopyLoadsTheRow_data()
+    {
+        QTest::addColumn<QString>("harm");
+        QTest::newRow("a part damaged") << "part";
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("empty") << "empty";
+    }
     void damagedCopyLoadsTheRow()
     {
+        QFETCH(QString, harm);
         start(dbA, true);
         gFm->tree()->SetLeaf("1002");
         type("\n傷む前の行");
@@ -129,12 +138,16 @@ private slots:
         QVERIFY(!gFm->editor()->bDcEdt());
         gFm->tree()->SetLeaf("1001");
         QByteArray bytes = TestSupport::readFile(WordCopy::Path(1002));
-        const qsizetype name = bytes.indexOf("word/styles.xml");
-        QVERIFY(name >= 30 && bytes.mid(name - 30, 4) == "PK\x03\x04");
-        const int extra = uchar(bytes[name - 2]) | uchar(bytes[name - 1]) << 8;
-        const qsizetype data = name + 15 + extra;
-        for (int i = 40; i < 48; ++i)
-            bytes[data + i] = char(~bytes[data + i]);
+        if (harm == "part") {
+            const qsizetype name = bytes.indexOf("word/styles.xml");
+            QVERIFY(name >= 30 && bytes.mid(name - 30, 4) == "PK\x03\x04");
+            const int extra = uchar(bytes[name - 2]) | uchar(bytes[name - 1]) << 8;
+            const qsizetype data = name + 15 + extra;
+            for (int i = 40; i < 48; ++i)
+                bytes[data + i] = char(~bytes[data + i]);
+        } else {
+            bytes.truncate(harm == "cut" ? bytes.size() / 2 : 0);
+        }
         const QDateTime when = QFileInfo(WordCopy::Path(1002)).lastModified();
         TestSupport::writeFile(WordCopy::Path(1002), bytes);
         {
