@@ -34,13 +34,6 @@ const QString kReadOnlyMsg = QStringLiteral("現在の文書ﾃﾞｰﾀｰﾍ�
 const QString kTakenMsg = QStringLiteral("他のPCがこの文書ﾃﾞｰﾀｰﾍﾞｰｽを使用中です。\n"
                                          "このPCからは読み書きできません。そのPCで閉じてから開き直して下さい。\n\n");
 
-// A file on a share is named by a URI that picks its file methods.
-QString sqliteOptions(const QString& name, bool readOnly)
-{
-    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") + (readOnly ? ";QSQLITE_OPEN_READONLY" : "")
-        + (name.startsWith(QLatin1String("file:")) ? ";QSQLITE_OPEN_URI" : "");
-}
-
 bool isIdent(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -220,7 +213,7 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
     const bool local = zSvrJournal::bLocal(fi.absoluteFilePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
     db.setDatabaseName(local ? fi.absoluteFilePath() : zSvrJournal::ShareName(fi.absoluteFilePath()));
-    db.setConnectOptions(sqliteOptions(db.databaseName(), ro));
+    db.setConnectOptions(zSvrJournal::Options(db.databaseName(), ro));
     if (!db.open())
         return fail(db.lastError().text());
     QString err;
@@ -308,7 +301,7 @@ bool zSvr::D_OpenReader(const ReaderSource& src)
         // The window's connection settings, without its password
         QSqlDatabase db = QSqlDatabase::cloneDatabase(src.conn, m_conn);
         if (src.eng == SQLite)
-            db.setConnectOptions(sqliteOptions(db.databaseName(), src.ro));
+            db.setConnectOptions(zSvrJournal::Options(db.databaseName(), src.ro));
         opened = db.open();
         if (opened) {
             QSqlQuery q(db);

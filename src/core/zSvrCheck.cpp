@@ -1,4 +1,5 @@
 #include "core/zSvrCheck.h"
+#include "core/zSvrJournal.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -39,8 +40,7 @@ QString zSvrCheck::check(const QString& file)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
-                             + (file.startsWith(QLatin1String("file:")) ? ";QSQLITE_OPEN_URI" : ""));
+        db.setConnectOptions(zSvrJournal::Options(file, true));
         if (!db.open()) {
             verdict = db.lastError().text();
         } else {

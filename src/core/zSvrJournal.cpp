@@ -134,6 +134,13 @@ QString ShareName(const QString& file)
         + QLatin1String(kNoShmVfs);
 }
 
+// A file on a share is named by a URI that picks its file methods.
+QString Options(const QString& name, bool readOnly)
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000") + (readOnly ? ";QSQLITE_OPEN_READONLY" : "")
+        + (name.startsWith(QLatin1String("file:")) ? ";QSQLITE_OPEN_URI" : "");
+}
+
 bool Enter(QSqlDatabase& db)
 {
     if (pragma(db, QStringLiteral("PRAGMA journal_mode=WAL")) != QLatin1String("wal"))
@@ -156,7 +163,7 @@ bool OpenRemote(QSqlDatabase& db, QString& sErr)
     pragma(db, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const bool busy = q.lastError().nativeErrorCode().toInt() == 5;
+        const bool busy = (q.lastError().nativeErrorCode().toInt() & 0xff) == 5;
         sErr = busy ? kHeldElsewhere : q.lastError().text();
         return false;
     }
@@ -182,7 +189,7 @@ void Settle(const QString& file)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(Options(file, false));
         if (db.open() && pragma(db, QStringLiteral("PRAGMA journal_mode")) == QLatin1String("wal"))
             Leave(db);
         db.close();

@@ -29,6 +29,8 @@ bool bLocal(const QString& file);
 // through file methods without the shared memory, so that a file another PC
 // switches to the log later is refused rather than shared over the network.
 QString ShareName(const QString& file);
+// The options of an SQLite connection to name (a path, or ShareName's URI).
+QString Options(const QString& name, bool readOnly);
 // Switches the freshly opened connection to the write-ahead log; false (and
 // the rollback journal kept) when another connection holds the file.
 bool Enter(QSqlDatabase& db);

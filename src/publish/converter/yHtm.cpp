@@ -176,12 +176,12 @@ bool yHtm::ExpEngine(QString& sExp)
     if (sWkFd.isEmpty())
         return false;
     zClt::inst().F_DelFile(sWkFd + "temp_Images/*");
-    // A look first: making a folder that stands locks the folder above it, which
-    // the other workers' scratch folders share.
-    if (!(QFileInfo(sWkFd).isDir() || QDir().mkpath(sWkFd)))
+    if (!FolderReady(sWkFd))
         return false;
     return ExpFile(sWkFd + "temp.htm", bPg ? 3 : 4, sExp);
 }
+
+bool yHtm::FolderReady(const QString& sFd) { return QFileInfo(sFd).isDir() || QDir().mkpath(sFd); }
 
 bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp)
 {

@@ -145,6 +145,10 @@ public:
     // Cuts the export into its head and body and takes the base address; false on
     // an empty export or one without "<body".
     static bool SpltExp(const QString& sExp, QString& sHdX, QString& sBdX, QString& sBase);
+    // The folder stands or was made. Pages' folders mostly stand already: a look
+    // costs less than making one, which locks the folder above it while other
+    // pages are written there.
+    static bool FolderReady(const QString& sFd);
     // Body text to tag records (the body text is changed while it is prepared).
     void SetTags(QString& sBdX, const QString& sFL, const QString& sBase);
     // A paragraph with a background colour: its colour and font move to a span.

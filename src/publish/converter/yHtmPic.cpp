@@ -100,10 +100,7 @@ void yHtm::MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int i
     mv.sNm = PicBase(sFL);
     mv.sFd = PicFolder(sFL, iMd);
     const QString sTmp = sWkFd + "temp_Images/";
-    // The folders mostly stand already: a look costs less than making them, which
-    // locks the folder above for every page while other pages are written there.
-    const auto ready = [](const QString& sFd) { return QFileInfo(sFd).isDir() || QDir().mkpath(sFd); };
-    if (!ready(mv.sFd) || !ready(sTmp))
+    if (!FolderReady(mv.sFd) || !FolderReady(sTmp))
         throw Fail{};
     const QString sFdL = sFL.left(sFL.lastIndexOf('/') + 1);
     int n = 0;

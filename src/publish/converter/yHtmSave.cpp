@@ -183,10 +183,7 @@ bool yHtm::TxExpHtm(const QString& sFL, bool bPng, QString& sHd, QString& sBd, Q
     sBd.clear();
     sBase.clear();
     QString sExp;
-    // The folder mostly stands already: a look costs less than making it, which
-    // locks the folder above it for every page.
-    const QString sFd = QFileInfo(sFL).absolutePath();
-    if (!(QFileInfo(sFd).isDir() || QDir().mkpath(sFd)) || !ExpFile(sFL, bPng ? 3 : 4, sExp))
+    if (!FolderReady(QFileInfo(sFL).absolutePath()) || !ExpFile(sFL, bPng ? 3 : 4, sExp))
         return false;
     return SpltExp(sExp, sHd, sBd, sBase);
 }
