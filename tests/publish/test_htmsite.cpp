@@ -193,6 +193,34 @@ private slots:
         QVERIFY(QDir(gWkFd + "temp_Images").entryList(QDir::Files).isEmpty());
     }
 
+    // Pictures an earlier export left in the work folder (a page that kept its
+    // pictures, a failed conversion) never join the next page, with or without
+    // pictures of its own, and are gone after it.
+    void scratchLeftovers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("want");
+        QTest::newRow("page with a picture") << "[picture: a.xpm]\n" << QStringList{"9_001.jpg"};
+        QTest::newRow("page without pictures") << "no picture\n" << QStringList{};
+    }
+    void scratchLeftovers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, want);
+        QTemporaryDir picDir;
+        QVERIFY(QFile::copy(DemoDb::SourceDir() + "/pages/hana.xpm", picDir.path() + "/a.xpm"));
+        TestSupport::writeFile(gWkFd + "temp_Images/000_left.jpg", "left");
+        TestSupport::writeFile(gWkFd + "temp_Images/002_left.jpg", "left");
+        const QString dir = m_site + "/pub/left/";
+        ptext::TxEngine eng;
+        DemoDb::FillPage(eng, text, picDir.path());
+        QString page;
+        QVERIFY(convert(eng, dir + "9.htm", page));
+        QCOMPARE(QDir(dir + "Images").entryList(QDir::Files, QDir::Name), want);
+        QCOMPARE(page.count("<img"), want.size());
+        QVERIFY(QDir(gWkFd + "temp_Images").entryList(QDir::Files).isEmpty());
+    }
+
     void pictureOrder()
     {
         QTemporaryDir d;

@@ -90,6 +90,7 @@ public:
 
     QString run();
     QString error;
+    int pictures() const { return int(m_written.size()); }
 
 private:
     void blocks(QTextFrame::iterator it, QTextFrame::iterator end, int depth);
@@ -453,11 +454,13 @@ QString TxHtml::exportHtml(const TxEngine& e, const QString& path)
     return x.run();
 }
 
-QString TxHtml::exportPictures(const TxEngine& e, const QString& path, bool& ok, QString* error)
+QString TxHtml::exportPictures(const TxEngine& e, const QString& path, bool& ok, QString* error, int* pictures)
 {
     Exporter x(e, path, true);
     QString html = x.run();
     ok = x.error.isEmpty();
+    if (pictures)
+        *pictures = x.pictures();
     if (!ok && error)
         *error = x.error;
     return html;

@@ -18,7 +18,9 @@ QString exportHtml(const TxEngine& e, const QString& path);
 bool exportFile(const TxEngine& e, const QString& path, QString* error = nullptr);
 // The HTML text as exportFile would write it to path, with its pictures written
 // beside path and the file itself not; ok false when a picture could not be written.
-QString exportPictures(const TxEngine& e, const QString& path, bool& ok, QString* error = nullptr);
+// *pictures: how many picture files it wrote.
+QString exportPictures(const TxEngine& e, const QString& path, bool& ok, QString* error = nullptr,
+                       int* pictures = nullptr);
 // Before the converter's export: every picture (main text and text frames) is
 // exported as PNG (png true) or JPEG, and a numeric insertion setting above 0
 // becomes 0. The converter then takes exportPictures(e, work + "temp.htm").

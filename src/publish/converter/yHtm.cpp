@@ -148,6 +148,7 @@ void yHtm::EndPage()
     sCp.clear();
     bPg = false;
     yNn = 0;
+    nExpPics = -1;
 }
 
 QString yHtm::TipCss() const
@@ -170,20 +171,31 @@ static void PrepPics(ptext::TxEngine& eng, int iFmt)
     }
 }
 
+// Pictures an earlier export left there (a page that kept its pictures, a failed
+// conversion) go, and so does the emptied folder: a page without pictures then
+// finds no folder instead of listing an empty one.
+static void ClearScratch(const QString& sFd)
+{
+    if (!QFileInfo::exists(sFd))
+        return;
+    zClt::inst().F_DelFile(sFd + "/*");
+    QDir().rmdir(sFd);
+}
+
 bool yHtm::ExpEngine(QString& sExp)
 {
     sExp.clear();
     if (sWkFd.isEmpty())
         return false;
-    zClt::inst().F_DelFile(sWkFd + "temp_Images/*");
+    ClearScratch(sWkFd + "temp_Images");
     if (!FolderReady(sWkFd))
         return false;
-    return ExpFile(sWkFd + "temp.htm", bPg ? 3 : 4, sExp);
+    return ExpFile(sWkFd + "temp.htm", bPg ? 3 : 4, sExp, &nExpPics);
 }
 
 bool yHtm::FolderReady(const QString& sFd) { return QFileInfo(sFd).isDir() || QDir().mkpath(sFd); }
 
-bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp)
+bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp, int* pPics)
 {
     sExp.clear();
     auto* eng = qobject_cast<ptext::TxEngine*>(xTx.data());
@@ -197,7 +209,7 @@ bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp)
     eng->activateFrame(0);
     // The export's text stays in memory; only its pictures go where the passes look for them.
     bool ok = false;
-    sExp = ptext::TxHtml::exportPictures(*eng, sFile, ok);
+    sExp = ptext::TxHtml::exportPictures(*eng, sFile, ok, nullptr, pPics);
     if (!ok)
         sExp.clear();
     return !sExp.isEmpty();

@@ -206,8 +206,12 @@ private:
     void Convert(const QString& sExp, const QString& sFL, QString& sHd, QString& sBd, const QString& sTp);
     bool ExpEngine(QString& sExp);
     // Prepares the pictures (format code 3 PNG, 4 JPEG) and gives the engine's HTML
-    // export as it would stand in sFile; only its pictures are written, beside sFile.
-    bool ExpFile(const QString& sFile, int iFmt, QString& sExp);
+    // export as it would stand in sFile; only its pictures are written, beside sFile
+    // (their count in *pPics).
+    bool ExpFile(const QString& sFile, int iFmt, QString& sExp, int* pPics = nullptr);
+    // Pictures the engine's export of this page wrote into the work folder; -1 when
+    // the export came from elsewhere.
+    int nExpPics = -1;
     // Program-wide inputs: user text formats (0-2 headings, 3 body text), the line
     // spacing and the page-file list.
     static QString UsFont(int i);

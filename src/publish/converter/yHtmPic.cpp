@@ -100,11 +100,13 @@ void yHtm::MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int i
     mv.sNm = PicBase(sFL);
     mv.sFd = PicFolder(sFL, iMd);
     const QString sTmp = sWkFd + "temp_Images/";
-    if (!FolderReady(mv.sFd) || !FolderReady(sTmp))
+    // An export that wrote no pictures left nothing to look for.
+    const bool bAny = nExpPics != 0;
+    if (!FolderReady(mv.sFd) || (bAny && !FolderReady(sTmp)))
         throw Fail{};
     const QString sFdL = sFL.left(sFL.lastIndexOf('/') + 1);
     int n = 0;
-    for (const QString& f : SortedFiles(sTmp)) {
+    for (const QString& f : bAny ? SortedFiles(sTmp) : QStringList()) {
         ++n;
         const QString sTgt =
             mv.sFd + mv.sNm + "_" + QString::number(n).rightJustified(3, '0') + (bPg ? ".png" : ".jpg");
