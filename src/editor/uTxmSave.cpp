@@ -50,10 +50,10 @@ void uTxm::txUndo()
 void uTxm::txDelEmpFld(ptext::TxEngine& e)
 {
     QList<int> empty;
-    for (int id = e.nextField(0); id != 0; id = e.nextField(id)) {
-        const QString t = e.fieldText(id);
+    for (const ptext::TxField& f : e.fields()) {
+        const QString& t = f.text;
         if (t.isEmpty() || t == QString(QChar(11)) || t == QString(QChar(10)))
-            empty << id;
+            empty << f.id;
     }
     for (int id : std::as_const(empty))
         e.removeField(id, true);
@@ -95,10 +95,8 @@ void uTxm::txWordCopy(ptext::TxEngine& e)
 QString uTxm::txGetTips(ptext::TxEngine& e)
 {
     QString s;
-    for (int id = e.nextField(0); id != 0; id = e.nextField(id)) {
-        const QString data = e.fieldData(id);
-        if (e.fieldType(id) == 2 && data.startsWith(QLatin1String("TP_")))
-            s += e.fieldText(id) + QLatin1Char('\t') + data.mid(3) + QLatin1Char('\r');
-    }
+    for (const ptext::TxField& f : e.fields())
+        if (f.type == 2 && f.data.startsWith(QLatin1String("TP_")))
+            s += f.text + QLatin1Char('\t') + f.data.mid(3) + QLatin1Char('\r');
     return s;
 }

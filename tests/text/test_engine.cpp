@@ -232,6 +232,30 @@ private slots:
         e.setSelection(e.field(c).start, 0);
         e.insertPicture(txfixture::writePicture(m_dir.path(), "f.png", Qt::red, "PNG"));
         QCOMPARE(e.fieldText(c), QString(" ") + QChar(1) + " ");
+        // all fields in one walk, each as field(id) gives it: in a table cell too
+        e.setSelStart(0);
+        e.setSelText("front ");
+        e.setSelStart(0);
+        int d = e.insertField("first");
+        e.setFieldData(d, "TP_a");
+        e.setFieldType(d, 2);
+        e.setSelStart(e.textLength());
+        e.insertTable(2, 2);
+        int g = e.insertField("in cell");
+        e.setFieldEditAttr(g, 7);
+        auto show = [](const TxField& f) {
+            return QStringList{
+                QString::number(f.id),   QString::number(f.start),   QString::number(f.end), f.text, f.data,
+                QString::number(f.type), QString::number(f.editAttr)}
+                .join('|');
+        };
+        QStringList oneByOne, oneWalk;
+        for (int id : e.fieldIds())
+            oneByOne << show(e.field(id));
+        for (const TxField& f : e.fields())
+            oneWalk << show(f);
+        QCOMPARE(oneWalk.size(), 3);
+        QCOMPARE(oneWalk, oneByOne);
     }
 
     void picturesAsObjects()

@@ -963,6 +963,57 @@ QList<int> TxEngine::fieldIds() const
     return ids;
 }
 
+// What field(id) gives for every id of fieldIds(), from one walk of the
+// document: a page's passes over its fields cost one walk, not one a field.
+QList<TxField> TxEngine::fields() const
+{
+    QList<TxField> out;
+    const QList<int> ids = fieldIds();
+    if (ids.isEmpty())
+        return out;
+    // each id's first run of fragments, as fieldRange finds it
+    struct Run {
+        int from, to;
+        QTextCharFormat format;
+    };
+    QHash<int, Run> runs;
+    QTextDocument* d = activeDocument();
+    for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
+        int open = 0;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            const QTextCharFormat cf = fr.charFormat();
+            const int id = cf.intProperty(TxProp::FieldId);
+            if (id > 0 && id == open) {
+                runs[id].to = fr.position() + fr.length();
+                continue;
+            }
+            open = 0;
+            if (id > 0 && !runs.contains(id)) {
+                runs.insert(id, {fr.position(), fr.position() + fr.length(), cf});
+                open = id;
+            }
+        }
+    }
+    const QString raw = d->toRawText();
+    out.reserve(ids.size());
+    for (int id : ids) {
+        const Run r = runs.value(id);
+        TxField f;
+        f.id = id;
+        f.start = fromDoc(r.from) + 1;
+        f.end = fromDoc(r.to);
+        f.text = raw.mid(r.from, r.to - r.from);
+        for (QChar& ch : f.text)
+            ch = mapChar(ch);
+        f.data = r.format.stringProperty(TxProp::FieldData);
+        f.type = r.format.intProperty(TxProp::FieldType);
+        f.editAttr = r.format.intProperty(TxProp::FieldEdit);
+        out << f;
+    }
+    return out;
+}
+
 int TxEngine::nextField(int after) const
 {
     QList<int> ids = fieldIds();

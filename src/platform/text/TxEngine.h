@@ -45,6 +45,7 @@
 //   list, 2 bullets, 3 numbers, 0 mixed) / setListSetting().
 // Typed fields with ids: insertField(text) (becomes the current field),
 //   fieldAtInput(), nextField(after) (0 starts and ends the walk), fieldIds(),
+//   fields() (each as field(id) gives it, one walk for all),
 //   currentField()/setCurrentField(), field(id) -> TxField, fieldText/
 //   setFieldText, fieldData/setFieldData, fieldType/setFieldType,
 //   fieldEditAttr/setFieldEditAttr, fieldStart/fieldEnd (1-based, inclusive),
@@ -208,6 +209,7 @@ public:
     int fieldAt(int pos) const; // the field holding the character at pos
     int nextField(int after) const;
     QList<int> fieldIds() const;
+    QList<TxField> fields() const;
     int currentField() const { return m_curField; }
     bool setCurrentField(int id);
     TxField field(int id) const;
@@ -355,7 +357,7 @@ private:
     QTextCursor objectCursor(int id) const;
     int insertImageAt(const QByteArray& bytes, int pos, int scaleX, int scaleY, bool anchored, const TxPicture* base);
     bool replaceWith(TxEngine& other, bool atSelection);
-    void copyStateFrom(TxEngine& other);
+    void copyStateFrom(TxEngine& other); // other (a scratch engine) is left without a document
     void attachDocument(QTextDocument* d);
     bool onWindowThread() const;
     void dispose(QTextDocument* d) const;

@@ -7,6 +7,7 @@
 #include "platform/text/TxHtml.h"
 #include "platform/text/TxImage.h"
 #include "platform/text/TxOffice.h"
+#include "platform/text/TxPaged.h"
 #include "platform/text/TxWalk.h"
 
 #include <QClipboard>
@@ -68,7 +69,12 @@ void TxEngine::copyStateFrom(TxEngine& o)
     m_images = o.m_images;
     m_lastId = o.m_lastId;
     m_page = o.m_page;
-    o.resetDocument();
+    // the other is a scratch engine that goes next: it is left without a
+    // document rather than given a new one nobody reads
+    o.m_cur = QTextCursor();
+    o.m_paged.reset();
+    o.m_images.clear();
+    o.m_lastId = 0;
 }
 
 // Gives every id of the other engine's document a new id of this engine, so
