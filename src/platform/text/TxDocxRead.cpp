@@ -1,7 +1,8 @@
 // Reader of .docx packages: ours and those of other programs. The XML is read
-// into a small bounded tree first (no document type declarations, capped node
-// count and depth), then turned into the engine's document.
+// into a small bounded tree first (TxDocxDom.h), then turned into the engine's
+// document.
 #include "platform/text/TxDocx.h"
+#include "platform/text/TxDocxDom.h"
 #include "platform/text/TxDocxNs.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxImage.h"
@@ -12,281 +13,16 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
-#include <QXmlStreamReader>
-#include <deque>
 #include <functional>
 #include <optional>
 
 namespace ptext {
 namespace {
 
-constexpr int kMaxNodes = TxDocx::kMaxElements;
-constexpr int kMaxDepth = 200;
 constexpr int kMaxColumns = 63;
 constexpr int kMaxRows = 20000;
 constexpr int kMaxTableDepth = 16;
 constexpr int kMaxPictures = 2000;
-constexpr qsizetype kFeedBytes = 64 * 1024;
-constexpr size_t kMaxNames = 4096;
-
-// The names the reader asks for are ASCII literals: compared as they stand, a
-// question makes no QString and a different length answers at once.
-struct XName {
-    QLatin1StringView s;
-    constexpr XName(const char* p) : s(p, qsizetype(std::char_traits<char>::length(p))) { }
-};
-
-struct XTag : QString {
-    XTag& operator=(const QString& o)
-    {
-        QString::operator=(o);
-        return *this;
-    }
-    bool operator==(const char* p) const { return QStringView(*this) == XName(p).s; }
-    bool operator!=(const char* p) const { return !(*this == p); }
-};
-
-// One element of a part. Children are linked rather than listed, so that a node
-// costs no allocation of its own and can serve again for the next unit read.
-struct XNode {
-    XTag tag;
-    QList<QPair<QString, QString>> attrs;
-    QString text;
-    XNode* first = nullptr;
-    XNode* last = nullptr;
-    XNode* next = nullptr;
-
-    struct Kids {
-        XNode* head;
-        struct It {
-            XNode* n;
-            XNode* operator*() const { return n; }
-            It& operator++()
-            {
-                n = n->next;
-                return *this;
-            }
-            bool operator!=(const It& o) const { return n != o.n; }
-        };
-        It begin() const { return {head}; }
-        It end() const { return {nullptr}; }
-    };
-    Kids kids() const { return {first}; }
-    void reset(const QString& name)
-    {
-        tag = name;
-        attrs.clear(); // keeps the list's room for the next element
-        if (text.isDetached())
-            text.resize(0);
-        else
-            text = QString();
-        first = last = next = nullptr;
-    }
-    void adopt(XNode* k)
-    {
-        (last ? last->next : first) = k;
-        last = k;
-    }
-    QString attr(XName name) const
-    {
-        for (const auto& a : attrs)
-            if (a.first == name.s)
-                return a.second;
-        return {};
-    }
-    bool has(XName name) const
-    {
-        for (const auto& a : attrs)
-            if (a.first == name.s)
-                return true;
-        return false;
-    }
-    XNode* child(XName name) const
-    {
-        for (XNode* k : kids())
-            if (k->tag == name.s)
-                return k;
-        return nullptr;
-    }
-    XNode* find(XName name)
-    {
-        if (tag == name.s)
-            return this;
-        for (XNode* k : kids())
-            if (XNode* f = k->find(name))
-                return f;
-        return nullptr;
-    }
-};
-
-// ISO Strict packages name the same elements under other namespaces: both
-// spellings get one prefix, so the reader sees one vocabulary.
-QString prefixOf(QStringView ns)
-{
-    static const QHash<QString, QString> map = {{kNsW, "w"},
-                                                {kNsR, "r"},
-                                                {kNsWp, "wp"},
-                                                {kNsA, "a"},
-                                                {kNsPic, "pic"},
-                                                {kNsMc, "mc"},
-                                                {kNsMv, "mv"},
-                                                {"http://purl.oclc.org/ooxml/wordprocessingml/main", "w"},
-                                                {"http://purl.oclc.org/ooxml/officeDocument/relationships", "r"},
-                                                {"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing", "wp"},
-                                                {"http://purl.oclc.org/ooxml/drawingml/main", "a"},
-                                                {"http://purl.oclc.org/ooxml/drawingml/picture", "pic"},
-                                                {"http://schemas.openxmlformats.org/package/2006/relationships", "pr"},
-                                                {"http://www.w3.org/XML/1998/namespace", "xml"}};
-    if (ns.isEmpty())
-        return {};
-    return map.value(ns.toString(), QStringLiteral("x"));
-}
-
-// Element and attribute names recur by the million in a large part and in
-// every page a publishing run reads: each distinct name is made once per thread
-// and shared by every node that bears it. A hostile part's many names are let
-// go past a cap (the nodes keep their own copies).
-class Names {
-public:
-    static Names& ofThread()
-    {
-        thread_local Names names;
-        if (names.m_entries.size() > kMaxNames) {
-            names.m_entries.clear();
-            names.m_head.clear();
-        }
-        return names;
-    }
-    QString of(QStringView ns, QStringView local)
-    {
-        const size_t h = qHash(local) ^ (qHash(ns) << 1);
-        const int head = m_head.value(h, -1);
-        for (int k = head; k >= 0; k = m_entries[size_t(k)].next)
-            if (m_entries[size_t(k)].local == local && m_entries[size_t(k)].ns == ns)
-                return m_entries[size_t(k)].name;
-        const QString p = prefixOf(ns);
-        QString name = p.isEmpty() ? local.toString() : p + ':' + local.toString();
-        m_entries.push_back({ns.toString(), local.toString(), name, head});
-        m_head.insert(h, int(m_entries.size()) - 1);
-        return name;
-    }
-
-private:
-    struct Entry {
-        QString ns, local, name;
-        int next;
-    };
-    std::vector<Entry> m_entries;
-    QHash<size_t, int> m_head;
-};
-
-// A part read into a small bounded tree. With a unit handler, each child of the
-// root's first element named unitParent goes to the handler as soon as it is
-// whole, and its nodes serve the next child unless the handler keeps them: a
-// long body is read in the room of one paragraph.
-class XDom {
-public:
-    enum class Unit { Done, Keep, Stop };
-    using UnitHandler = std::function<Unit(XNode*)>;
-    XNode* root = nullptr;
-    XNode* unitParent = nullptr; // the element whose children went to the handler
-    QString error;
-    bool parse(const QByteArray& xml, const QString& unitParentName = {}, const UnitHandler& unit = {})
-    {
-        QXmlStreamReader r;
-        r.setNamespaceProcessing(true);
-        r.setEntityExpansionLimit(1024);
-        // fed a piece at a time: the reader decodes what it is given at once,
-        // and a whole large part would take a fresh buffer twice its size
-        qsizetype fed = 0;
-        const auto feed = [&] {
-            const qsizetype n = std::min<qsizetype>(kFeedBytes, xml.size() - fed);
-            r.addData(QByteArray::fromRawData(xml.constData() + fed, n));
-            fed += n;
-        };
-        feed();
-        QList<XNode*> stack;
-        qsizetype unitStart = 0;
-        for (;;) {
-            const QXmlStreamReader::TokenType token = r.readNext();
-            if (r.error() == QXmlStreamReader::PrematureEndOfDocumentError && fed < xml.size()) {
-                feed();
-                continue;
-            }
-            if (r.atEnd())
-                break;
-            switch (token) {
-            case QXmlStreamReader::DTD:
-                error = "document type declarations are not accepted";
-                return false;
-            case QXmlStreamReader::EntityReference:
-                error = "entity references are not accepted";
-                return false;
-            case QXmlStreamReader::StartElement: {
-                if (++m_count > kMaxNodes || stack.size() >= kMaxDepth) {
-                    error = "document too large or too deep";
-                    return false;
-                }
-                const bool isUnit = unitParent && stack.size() == 2 && stack.last() == unitParent;
-                if (isUnit)
-                    unitStart = m_used;
-                XNode* n = newNode(r);
-                if (stack.isEmpty())
-                    root = n;
-                else if (!isUnit)
-                    stack.last()->adopt(n);
-                if (unit && !unitParent && stack.size() == 1 && n->tag == unitParentName)
-                    unitParent = n;
-                stack.append(n);
-                break;
-            }
-            case QXmlStreamReader::EndElement:
-                if (!stack.isEmpty()) {
-                    XNode* n = stack.takeLast();
-                    if (unitParent && stack.size() == 2 && stack.last() == unitParent) {
-                        const Unit u = unit(n);
-                        if (u == Unit::Stop)
-                            return true;
-                        if (u == Unit::Done)
-                            m_used = unitStart;
-                    }
-                }
-                break;
-            case QXmlStreamReader::Characters:
-                if (!stack.isEmpty())
-                    stack.last()->text += r.text();
-                break;
-            default:
-                break;
-            }
-        }
-        if (r.hasError()) {
-            error = r.errorString();
-            return false;
-        }
-        return root != nullptr;
-    }
-
-private:
-    XNode* newNode(const QXmlStreamReader& r)
-    {
-        if (m_used == qsizetype(m_pool.size()))
-            m_pool.emplace_back();
-        XNode* n = &m_pool[size_t(m_used++)];
-        n->reset(m_names->of(r.namespaceUri(), r.name()));
-        const QXmlStreamAttributes attrs = r.attributes(); // const: no copy of the list per element
-        if (!attrs.isEmpty())
-            n->attrs.reserve(attrs.size());
-        for (const QXmlStreamAttribute& a : attrs)
-            n->attrs.append({m_names->of(a.namespaceUri(), a.name()), a.value().toString()});
-        return n;
-    }
-
-    std::deque<XNode> m_pool; // nodes in document order; those past m_used are free
-    qsizetype m_used = 0;
-    int m_count = 0;
-    Names* m_names = &Names::ofThread();
-};
 
 // Elements that only wrap content (content controls, custom XML, tracked
 // insertions, markup alternatives): their content takes their place.
@@ -1299,7 +1035,7 @@ bool withinElementLimit(const QByteArray& xml, QString& error)
         const char c = xml[i + 1];
         tags += c != '/' && c != '!' && c != '?';
     }
-    if (tags <= kMaxNodes)
+    if (tags <= TxDocx::kMaxElements)
         return true;
     XDom whole;
     if (whole.parse(xml))
