@@ -299,11 +299,22 @@ private slots:
         QFETCH(QStringList, in);
         QString lst, cls;
         QStringList got;
-        for (const QString& n : in) {
+        for (const QString& n : in + in) {
             yHtm::GtClass(n.section('|', 0, 0), n.section('|', 1), lst, cls);
             got << cls;
         }
-        QTEST(got, "classes");
+        QTEST(got.mid(0, in.size()), "classes");
+        // A page's records take their classes through a memo: the same classes and
+        // the same list, every pair given twice.
+        QString lstMemo;
+        QStringList gotMemo;
+        yHtm::ClsMemo memo;
+        for (const QString& n : in + in) {
+            yHtm::GtClass(n.section('|', 0, 0), n.section('|', 1), lstMemo, cls, memo);
+            gotMemo << cls;
+        }
+        QCOMPARE(gotMemo, got);
+        QCOMPARE(lstMemo, lst);
     }
     void gtClassBeyond99()
     {

@@ -100,6 +100,19 @@ private slots:
             << "<div style=\"color:red\"><div style=\"color:blue\">"
             << QStringList{"div|1||color:red;font-family:'ＭＳ Ｐゴシック';font-size:10pt;|<div style=\"color:red\">",
                            "div|1||color:blue|<div style=\"color:blue\">"};
+        QTest::newRow("same tag at the top, nested and at the top again")
+            << "<div style=\"color:red\"><div style=\"color:red\"></div></div><div style=\"color:red\">"
+            << QStringList{"div|1||color:red;font-family:'ＭＳ Ｐゴシック';font-size:10pt;|<div style=\"color:red\">",
+                           "div|1||color:red|<div style=\"color:red\">", "/div|-1|||</div>", "/div|-1|||</div>",
+                           "div|1||color:red;font-family:'ＭＳ Ｐゴシック';font-size:10pt;|<div style=\"color:red\">"};
+        QTest::newRow("a later body's font for the same tag")
+            << "<p style=\"color:red\">x</p></body><body style=\"font-size:20pt;\"><p style=\"color:red\">"
+            << QStringList{"div|1||color:red;font-family:'ＭＳ Ｐゴシック';font-size:10pt;|<p style=\"color:red\">",
+                           "val|0|||x",
+                           "/div|-1|||</div>",
+                           "/body|-1|||</body>",
+                           "body|1|||<body style=\"font-size:20pt;\">",
+                           "div|1||color:red;font-size:20pt;|<p style=\"color:red\">"};
         QTest::newRow("unclosed start tag raises the depth")
             << "<o:p><p>x</p>"
             << QStringList{"o:p|1||;font-family:'ＭＳ Ｐゴシック';font-size:10pt;|<o:p>", "div|1|||<p>", "val|0|||x",

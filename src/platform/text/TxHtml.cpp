@@ -77,7 +77,8 @@ void escTo(QString& out, QStringView s)
 
 class Exporter {
 public:
-    Exporter(const TxEngine& e, const QString& path, bool writeFiles) : m_e(e), m_writeFiles(writeFiles)
+    Exporter(const TxEngine& e, const QString& path, bool writeFiles)
+        : m_e(e), m_writeFiles(writeFiles), m_def(e.document()->defaultFont())
     {
         if (!path.isEmpty()) {
             QFileInfo fi(path);
@@ -100,6 +101,7 @@ private:
     // The escaped style attribute values, made once per format of the document.
     const QString& spanAttr(const QTextFragment& fr);
     const QString& paraAttr(const QTextBlock& b);
+    const QString& markAttr(const QTextBlock& b);
     QString image(const QTextImageFormat& f);
     void table(QTextTable* t, int depth);
     void textFrame(QTextFrame* f, int depth);
@@ -109,6 +111,7 @@ private:
 
     const TxEngine& m_e;
     bool m_writeFiles;
+    const QFont m_def; // the document's default font, asked for once
     QString m_dir, m_folder, m_out;
     QString m_span; // the text of the run being written
     QTextList* m_list = nullptr;
@@ -116,6 +119,7 @@ private:
     QHash<QString, QString> m_written; // content hash -> file name
     QHash<int, QString> m_spanAttrs; // char format index -> style
     QHash<std::pair<int, int>, QString> m_paraAttrs; // block format, first char format -> style
+    QHash<int, QString> m_markAttrs; // paragraph mark's char format index (-1: none of its own) -> style
 };
 
 const QString& Exporter::spanAttr(const QTextFragment& fr)
@@ -141,9 +145,20 @@ const QString& Exporter::paraAttr(const QTextBlock& b)
     return *it;
 }
 
+// The style of an empty paragraph's fixed blank: its mark's format.
+const QString& Exporter::markAttr(const QTextBlock& b)
+{
+    const bool own = ownsMarkFormat(b);
+    const int k = own ? b.charFormatIndex() : -1;
+    auto it = m_markAttrs.constFind(k);
+    if (it == m_markAttrs.cend())
+        it = m_markAttrs.insert(k, escAttr(spanStyle(own ? b.charFormat() : QTextCharFormat())));
+    return *it;
+}
+
 QString Exporter::spanStyle(const QTextCharFormat& f) const
 {
-    QFont def = m_e.document()->defaultFont();
+    const QFont& def = m_def;
     QStringList fam = f.fontFamilies().toStringList();
     QString s = "font-family:'" + Esc::fontFamily(fam.isEmpty() ? def.family() : fam.first()) + "';";
     double size = f.fontPointSize() > 0 ? f.fontPointSize() : def.pointSizeF();
@@ -184,8 +199,7 @@ QString Exporter::paraStyle(const QTextBlock& b) const
             QTextCharFormat first = markFormat(b);
             if (b.begin() != b.end())
                 first = b.begin().fragment().charFormat();
-            double size =
-                first.fontPointSize() > 0 ? first.fontPointSize() : m_e.document()->defaultFont().pointSizeF();
+            double size = first.fontPointSize() > 0 ? first.fontPointSize() : m_def.pointSizeF();
             percent = value / (size * 20.0) * 100.0;
         }
         s += "line-height:" + QString::number(int(std::lround(percent))) + "%;";
@@ -302,8 +316,11 @@ void Exporter::paragraph(const QTextBlock& b, int depth)
                 m_out += "</a>"_L1;
         },
         run);
-    if (m_out.size() == bodyAt)
-        m_out += "<span style=\"" + escAttr(spanStyle(markFormat(b))) + "\">&nbsp;</span>";
+    if (m_out.size() == bodyAt) {
+        m_out += "<span style=\""_L1;
+        m_out += markAttr(b);
+        m_out += "\">&nbsp;</span>"_L1;
+    }
     m_out += "</p>"_L1;
     m_out += kNl;
 }
@@ -429,7 +446,7 @@ void Exporter::blocks(QTextFrame::iterator it, QTextFrame::iterator end, int dep
 
 QString Exporter::run()
 {
-    QFont def = m_e.document()->defaultFont();
+    const QFont& def = m_def;
     m_out = "<html>" + kNl + "<head>" + kNl + "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"
         + kNl;
     if (!m_dir.isEmpty())

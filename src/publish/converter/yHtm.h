@@ -10,6 +10,7 @@
 // the body writer prints them back.
 #include "core/TitleText.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -139,6 +140,10 @@ public:
     static bool ChkColW(const QString& sA, QString& sB);
     static QString MakeColG(const QString& sWds);
     static void GtClass(const QString& sTag, QString sCss, QString& sClsLst, QString& sCls);
+    // GtClass over the records of one page: a tag and declarations met before take
+    // the class they took then, without a search of the list.
+    using ClsMemo = QHash<std::pair<QString, QString>, QString>;
+    static void GtClass(const QString& sTag, const QString& sCss, QString& sClsLst, QString& sCls, ClsMemo& memo);
     void ClsCss(const QString& sHead, QString& sClsLst) const;
 
     // --- Records ----------------------------------------------------------------

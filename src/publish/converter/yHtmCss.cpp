@@ -308,6 +308,23 @@ void yHtm::GtClass(const QString& sTag, QString sCss, QString& sClsLst, QString&
     sCls = sName.mid(sName.indexOf('.') + 1);
 }
 
+// A later search would find the same line first: lines are only added, and plain
+// declarations match whole lines. Others are searched as text every time.
+void yHtm::GtClass(const QString& sTag, const QString& sCss, QString& sClsLst, QString& sCls, ClsMemo& memo)
+{
+    if (!plain(sTag) || !plain(sCss)) {
+        GtClass(sTag, sCss, sClsLst, sCls);
+        return;
+    }
+    auto it = memo.find({sTag, sCss});
+    if (it == memo.end()) {
+        GtClass(sTag, sCss, sClsLst, sCls);
+        memo.insert({sTag, sCss}, sCls);
+    } else {
+        sCls = *it;
+    }
+}
+
 void yHtm::ClsCss(const QString& sHead, QString& sClsLst) const
 {
     struct Rule {

@@ -17,6 +17,7 @@ QString tpl(QString s)
 void yHtm::SiteCls(QString& sCls)
 {
     sCls.clear();
+    ClsMemo memo;
     for (int i = 1; i <= nTag; ++i) {
         TagRec& r = aTag[i];
         if (r.iDel != 0 || (r.sTag != "img"_L1 && r.iKnd != 1))
@@ -24,7 +25,7 @@ void yHtm::SiteCls(QString& sCls)
         const QString sCss = TrimB(r.sCss);
         // Headings are styled by the style sheet of the site, not by a class.
         if (!sCss.isEmpty() && !r.sTag.startsWith('h'))
-            GtClass(r.sTag, sCss, sCls, r.sCls);
+            GtClass(r.sTag, sCss, sCls, r.sCls, memo);
     }
 }
 

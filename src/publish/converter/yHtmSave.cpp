@@ -224,6 +224,7 @@ void yHtm::SetHLv()
 void yHtm::SetClass(QString& sCls)
 {
     sCls.clear();
+    ClsMemo memo;
     for (int i = 1; i <= nTag; ++i) {
         TagRec& r = aTag[i];
         if (r.iDel != 0 || (r.sTag != "img"_L1 && r.iKnd != 1))
@@ -233,7 +234,7 @@ void yHtm::SetClass(QString& sCls)
             continue;
         if (yNt == 1 && iDtd == 4)
             sCss.remove("font-style:italic;");
-        GtClass(r.sTag, sCss, sCls, r.sCls);
+        GtClass(r.sTag, sCss, sCls, r.sCls, memo);
     }
 }
 

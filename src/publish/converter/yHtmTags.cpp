@@ -91,13 +91,16 @@ void yHtm::SetTags(QString& s, const QString& sFL, const QString& sBase)
 {
     // Every tag and every run of text between tags on a line of its own. An export
     // with bare LF line ends is read like one with CR LF.
-    s.replace("<br />", "<br>");
+    static const QString sBrX = QStringLiteral("<br />"), sBr = QStringLiteral("<br>"),
+                         sArial = QStringLiteral("'Arial'"), sScript = QStringLiteral("[Script:"),
+                         sIframe = QStringLiteral("[Iframe:");
+    s.replace(sBrX, sBr);
     s = tagLines(s);
-    if (s.contains(QLatin1String("'Arial'")))
-        s.replace("'Arial'", "'" + UsFont(3) + "'");
+    if (s.contains(sArial))
+        s.replace(sArial, "'" + UsFont(3) + "'");
     s.replace(QChar(0x3000), QChar(0x2177)); // restored when the head is made
 
-    if (s.contains("[Script:") || s.contains("[Iframe:")) {
+    if (s.contains(u'[') && (s.contains(sScript) || s.contains(sIframe))) {
         if (iDtd == 4)
             CnvFrmX(s);
         else
@@ -143,8 +146,32 @@ void yHtm::SetTags(QString& s, const QString& sFL, const QString& sBase)
 
     int nDep = 0;
     QString sBdCss;
-    for (int i = 1; i <= nTag; ++i)
-        FillRec(aTag[i], nDep, sBdCss, sFL, sBase);
+    // A tag line repeats (every run of one format writes the same one) and reads
+    // the same each time at the same kind of depth: each is read once, until a body
+    // tag changes the declarations that the top-level ones take.
+    QHash<QString, int> aSeen[2]; // line -> the record that read it
+    for (int i = 1; i <= nTag; ++i) {
+        TagRec& r = aTag[i];
+        if (!r.sTxt.startsWith(u'<')) {
+            FillRec(r, nDep, sBdCss, sFL, sBase);
+            continue;
+        }
+        QHash<QString, int>& seen = aSeen[nDep == 1 ? 1 : 0];
+        const auto it = seen.constFind(r.sTxt);
+        if (it != seen.cend()) {
+            r = aTag[*it];
+            nDep += r.iKnd;
+            continue;
+        }
+        const QString sLn = r.sTxt;
+        FillRec(r, nDep, sBdCss, sFL, sBase);
+        if (r.sTag == "body"_L1) {
+            aSeen[0].clear();
+            aSeen[1].clear();
+        } else {
+            seen.insert(sLn, i);
+        }
+    }
 }
 
 void yHtm::FillRec(TagRec& r, int& nDep, QString& sBdCss, const QString& sFL, const QString& sBase)
@@ -173,7 +200,8 @@ void yHtm::FillRec(TagRec& r, int& nDep, QString& sBdCss, const QString& sFL, co
             SplitStyle(r);
         }
     } else {
-        nm = "val";
+        static const QString sVal = QStringLiteral("val");
+        nm = sVal;
     }
     r.sTag = r.iKnd == -1 ? "/" + nm : nm;
     CleanCss(r.sCss);
