@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql
       qt6-image-formats-plugins fonts-ipafont-gothic fonts-ipafont-mincho libmagick++-6.q16-dev imagemagick
       libzip-dev libssl-dev libsane-dev sane-utils postgresql xdg-utils xvfb xauth openbox xdotool x11-utils poppler-utils unzip
-      libxml2-utils libsqlite3-dev
+      libxml2-utils libsqlite3-dev libjemalloc-dev
       libicu-dev qt6-translations-l10n)
 # The tools the tests check output with (LibreOffice, epubcheck, a headless browser, an FTP
 # server and client, the style checker, Hugo for the publishing benchmark) come with the test
