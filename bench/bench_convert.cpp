@@ -7,6 +7,8 @@
 //   bench_convert [rounds] [folder] [bench|demo|long]      (default 200 rounds, all pages)
 // "HTM page" and "frame page" are the static export's pages (the tree-menu form's
 // style and body, the frame set's whole page), the engine's export included.
+// "page load" reads the page's document data into a new engine, as each
+// conversion of a publishing run starts.
 // With a folder, each page's converted head and body and standalone page are
 // written there, so that the output of two builds can be compared.
 #include "core/UserTextFormat.h"
@@ -84,6 +86,7 @@ QString demoBody(const QString& file)
 struct Figures {
     double exportMem = 0, exportFile = 0, convert = 0, whole = 0;
     double cssBd = 0, frame = 0; // the static export's two page forms, export included
+    double load = 0; // the page's document data into a new engine, as a conversion starts
 };
 
 void dump(const QString& file, const QString& text)
@@ -103,6 +106,11 @@ Figures measure(const QString& name, const QString& body, const QString& picDir,
     const QString page = work + "site/pub/1050.htm";
     QDir().mkpath(work + "site/pub");
     Figures f;
+    const QByteArray data = eng.save(ptext::FmtDoc);
+    f.load = perCall(rounds, [&] {
+        ptext::TxEngine e;
+        e.load(data, ptext::FmtDoc);
+    });
     f.exportMem = perCall(rounds, [&] { ptext::TxHtml::exportHtml(eng, work + "temp.htm"); });
     f.exportFile = perCall(rounds, [&] { ptext::TxHtml::exportFile(eng, work + "temp.htm"); });
     const QString exp = ptext::TxHtml::exportHtml(eng, work + "temp.htm");
@@ -146,11 +154,11 @@ int main(int argc, char** argv)
     QDir().mkpath(work);
 
     std::printf("CPU microseconds per page (this thread), least of 5 runs of %d rounds\n", rounds);
-    std::printf("%-14s %12s %12s %12s %14s %12s %12s\n", "page", "export text", "export file", "converter",
-                "CnvHtml whole", "HTM page", "frame page");
+    std::printf("%-14s %12s %12s %12s %14s %12s %12s %12s\n", "page", "export text", "export file", "converter",
+                "CnvHtml whole", "HTM page", "frame page", "page load");
     auto row = [](const char* name, const Figures& f) {
-        std::printf("%-14s %12.0f %12.0f %12.0f %14.0f %12.0f %12.0f\n", name, f.exportMem, f.exportFile, f.convert,
-                    f.whole, f.cssBd, f.frame);
+        std::printf("%-14s %12.0f %12.0f %12.0f %14.0f %12.0f %12.0f %12.0f\n", name, f.exportMem, f.exportFile,
+                    f.convert, f.whole, f.cssBd, f.frame, f.load);
     };
     if (wanted("bench"))
         row("bench page", measure("bench", benchPage(), QString(), work, rounds, out));
@@ -166,6 +174,7 @@ int main(int argc, char** argv)
             demo.whole += f.whole / files.size();
             demo.cssBd += f.cssBd / files.size();
             demo.frame += f.frame / files.size();
+            demo.load += f.load / files.size();
         }
         row("demo pages", demo);
     }
