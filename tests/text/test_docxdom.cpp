@@ -13,12 +13,14 @@ using namespace ptext;
 namespace {
 QString mark(const QString& s) { return s.isNull() ? QStringLiteral("~") : '"' + s + '"'; }
 
+// An element's text is told empty, null or not: a node that served before
+// holds an empty one, whichever reader fills it.
 QString show(const XNode* n)
 {
     QString s = '<' + n->tag;
     for (const auto& a : n->attrs)
         s += ' ' + a.first + '=' + mark(a.second);
-    s += '>' + mark(n->text);
+    s += '>' + mark(n->text.isEmpty() ? QString() : n->text);
     for (const XNode* k : n->kids())
         s += show(k);
     return s + "</>";
@@ -183,6 +185,16 @@ private slots:
         QByteArray cdata = body;
         cdata.replace("two", "<![CDATA[two]]>");
         QTest::newRow("read by Qt's reader") << cdata << false << 0 << -1;
+        // a long body is scanned first and its units go as they come
+        QByteArray paras;
+        for (int i = 0; paras.size() <= 1 << 20; ++i)
+            paras += "<w:p><w:r><w:t>paragraph " + QByteArray::number(i) + " &amp; its text</w:t></w:r></w:p>";
+        QByteArray longBody = body;
+        longBody.replace("<w:p>two", paras + "<w:p>two");
+        QTest::newRow("long body") << longBody << true << 3 << -1;
+        QTest::newRow("long body stopped") << longBody << true << -1 << 5000;
+        longBody.replace("</w:document>", "</w:documen>");
+        QTest::newRow("long body, ill-formed at its end") << longBody << false << 3 << -1;
     }
     void unitsAsQtsReaderGivesThem()
     {

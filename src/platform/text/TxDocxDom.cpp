@@ -15,6 +15,7 @@ constexpr int kMaxNodes = TxDocx::kMaxElements;
 constexpr int kMaxDepth = 200;
 constexpr qsizetype kFeedBytes = 64 * 1024;
 constexpr size_t kMaxNames = 4096;
+constexpr qsizetype kHeldBytes = 1 << 20; // a part read whole before its units go
 constexpr size_t kMaxPlainAttributes = 64; // of an element, and namespace bindings in scope
 constexpr const char* kNsXml = "http://www.w3.org/XML/1998/namespace";
 
@@ -140,27 +141,21 @@ bool reserved(std::string_view n)
 // entities and character references, comments, an XML declaration of version
 // 1.0 in UTF-8. A part with anything else (a document type, CDATA, processing
 // instructions, other entities or encodings, carriage returns, reserved names)
-// or not well formed is not of the plain form: scan() says so before any of it
-// reaches the tree, and Qt's reader takes the part. What it reads gives the
-// tree Qt's reader gives.
+// or not well formed, or past the limits, is not of the plain form, and Qt's
+// reader takes it as if the scanner had never seen it. What the scanner reads
+// gives the tree Qt's reader gives.
 class XScan {
 public:
-    explicit XScan(const QByteArray& xml) : m_xml(xml), m_b(xml.constData()), m_e(m_b + xml.size()) { }
+    enum class Step { Go, Stop, Fail };
+    explicit XScan(const QByteArray& xml) : m_b(xml.constData()), m_e(m_b + xml.size()) { }
 
-    // First pass: whether the whole part is of the plain form, within the limits.
-    bool scan() { return plainCharacters(m_xml) && walk<false>(nullptr) == Step::Go; }
-    // Second pass, over a part that scanned: the tree.
-    bool build(XDom& dom)
-    {
-        const Step s = walk<true>(&dom);
-        if (s == Step::Fail && dom.error.isEmpty())
-            dom.error = QStringLiteral("document not readable");
-        return s != Step::Fail && dom.root;
-    }
+    // Whether the whole part is of the plain form, building nothing.
+    bool scan() { return walk<false>(nullptr) == Step::Go; }
+    // The tree; Fail where the part is not of the plain form.
+    Step build(XDom& dom) { return walk<true>(&dom); }
 
 private:
     using View = std::string_view;
-    enum class Step { Go, Stop, Fail };
     struct Binding {
         View prefix;
         QString uri;
@@ -193,7 +188,6 @@ private:
     static void split(View qname, View& prefix, View& local);
     static bool decode(View raw, bool attribute, QString* out);
 
-    const QByteArray& m_xml;
     const char* m_b;
     const char* m_e;
     const char* m_p = nullptr;
@@ -535,9 +529,8 @@ template<bool Build> XScan::Step XScan::walk(XDom* dom)
             if (m_open.empty()) {
                 if (text.find_first_not_of(" \t\n") != View::npos)
                     return Step::Fail;
-            } else if constexpr (Build) {
-                decode(text, false, &dom->m_stack.last()->text);
-            } else if (text.find("]]>") != View::npos || !decode(text, false, nullptr)) {
+            } else if (text.find("]]>") != View::npos
+                       || !decode(text, false, Build ? &dom->m_stack.last()->text : nullptr)) {
                 return Step::Fail;
             }
             continue;
@@ -565,15 +558,36 @@ bool XDom::parse(const QByteArray& xml, const QString& unitParentName, const Uni
 {
     m_unitName = &unitParentName;
     m_unit = unit ? &unit : nullptr;
-    m_stack.clear();
-    if (how == Reading::Any) {
+    if (how == Reading::Any && plainCharacters(xml)) {
+        // An ordinary part is read in one pass, its units held back until the
+        // part is known plain; a long one is scanned first, so that its units
+        // can go as they come and their nodes serve again.
         XScan plain(xml);
-        if (plain.scan()) {
-            scanned = true;
-            return plain.build(*this);
+        m_holdUnits = xml.size() <= kHeldBytes;
+        if (m_holdUnits || plain.scan()) {
+            const XScan::Step step = plain.build(*this);
+            if (step != XScan::Step::Fail) {
+                scanned = true;
+                for (XNode* n : std::exchange(m_held, {}))
+                    if ((*m_unit)(n) == Unit::Stop)
+                        break;
+                return true;
+            }
+            start(); // Qt's reader reads it from the start, and gives the reason
         }
     }
     return parseStream(xml);
+}
+
+void XDom::start()
+{
+    root = unitParent = nullptr;
+    error.clear();
+    m_used = 0;
+    m_count = 0;
+    m_stack.clear();
+    m_held.clear();
+    m_holdUnits = false;
 }
 
 XNode* XDom::opening()
@@ -607,6 +621,10 @@ bool XDom::closed()
         return true;
     XNode* n = m_stack.takeLast();
     if (unitParent && m_stack.size() == 2 && m_stack.last() == unitParent) {
+        if (m_holdUnits) {
+            m_held.append(n);
+            return true;
+        }
         const Unit u = (*m_unit)(n);
         if (u == Unit::Stop)
             return false;

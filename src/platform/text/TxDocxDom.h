@@ -130,6 +130,7 @@ private:
     void opened(XNode* n);
     bool closed(); // false: the handler stops the read
     void characters(QStringView t);
+    void start();
 
     std::deque<XNode> m_pool; // nodes in document order; those past m_used are free
     qsizetype m_used = 0;
@@ -139,6 +140,8 @@ private:
     qsizetype m_unitStart = 0;
     const QString* m_unitName = nullptr;
     const UnitHandler* m_unit = nullptr;
+    bool m_holdUnits = false; // units wait in m_held until the whole part is read
+    QList<XNode*> m_held;
 };
 
 } // namespace ptext

@@ -13,6 +13,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <charconv>
 #include <functional>
 #include <optional>
 
@@ -89,6 +90,28 @@ int toInt(const QString& s, int def = 0)
     bool ok;
     int v = s.toInt(&ok);
     return ok ? v : def;
+}
+
+// A number as QString::toDouble reads it. Plain decimals, which is what our
+// writer puts, are read from their digits (the same correctly rounded value);
+// anything else goes to Qt.
+double toNumber(const QString& s)
+{
+    char digits[32];
+    const qsizetype n = s.size();
+    bool plain = n > 0 && n < qsizetype(sizeof digits);
+    for (qsizetype i = 0; plain && i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        plain = (c >= '0' && c <= '9') || (c == '-' && i == 0) || c == '.';
+        digits[i] = char(c);
+    }
+    double v = 0;
+    if (plain) {
+        const auto [end, err] = std::from_chars(digits, digits + n, v);
+        if (err == std::errc() && end == digits + n)
+            return v;
+    }
+    return s.toDouble();
 }
 
 QColor hexColor(const QString& s)
@@ -328,7 +351,7 @@ QTextCharFormat Reader::runFormat(XNode* rPr) const
             if (c.isValid())
                 f.setForeground(c);
         } else if (k->tag == "w:sz") {
-            double pt = k->has("mv:sz") ? k->attr("mv:sz").toDouble() : toInt(k->attr("w:val")) / 2.0;
+            double pt = k->has("mv:sz") ? toNumber(k->attr("mv:sz")) : toInt(k->attr("w:val")) / 2.0;
             if (pt > 0 && pt < 2000)
                 f.setFontPointSize(pt);
         } else if (k->tag == "w:shd") {
@@ -1232,8 +1255,8 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
                     delete d;
             } else if (k->tag == "w:pgSz") {
                 TxPage pg = e.page();
-                pg.width = k->has("mv:w") ? k->attr("mv:w").toDouble() : toInt(k->attr("w:w"), 12240);
-                pg.height = k->has("mv:h") ? k->attr("mv:h").toDouble() : toInt(k->attr("w:h"), 15840);
+                pg.width = k->has("mv:w") ? toNumber(k->attr("mv:w")) : toInt(k->attr("w:w"), 12240);
+                pg.height = k->has("mv:h") ? toNumber(k->attr("mv:h")) : toInt(k->attr("w:h"), 15840);
                 if (pg.width < 1440 || pg.width > 31680 * 2 || pg.height < 1440 || pg.height > 31680 * 2)
                     pg = e.page();
                 e.setPage(pg);
@@ -1241,10 +1264,10 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
                 TxPage pg = e.page();
                 QStringList m = k->attr("mv:m").split(',');
                 if (m.size() == 4) {
-                    pg.left = m[0].toDouble();
-                    pg.top = m[1].toDouble();
-                    pg.right = m[2].toDouble();
-                    pg.bottom = m[3].toDouble();
+                    pg.left = toNumber(m[0]);
+                    pg.top = toNumber(m[1]);
+                    pg.right = toNumber(m[2]);
+                    pg.bottom = toNumber(m[3]);
                 } else {
                     pg.left = toInt(k->attr("w:left"), 1440);
                     pg.top = toInt(k->attr("w:top"), 1440);
