@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QXmlStreamReader>
+#include <array>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +17,7 @@ constexpr int kMaxNodes = TxDocx::kMaxElements;
 constexpr int kMaxDepth = 200;
 constexpr qsizetype kFeedBytes = 64 * 1024;
 constexpr size_t kMaxNames = 4096;
+constexpr size_t kMaxValues = 4096; // distinct attribute values shared in one part
 constexpr qsizetype kHeldBytes = 1 << 20; // a part read whole before its units go
 constexpr size_t kMaxPlainAttributes = 64; // of an element, and namespace bindings in scope
 constexpr const char* kNsXml = "http://www.w3.org/XML/1998/namespace";
@@ -88,6 +91,17 @@ bool plainCharacters(const QByteArray& xml)
     const auto* p = reinterpret_cast<const unsigned char*>(xml.constData());
     const auto* e = p + xml.size();
     while (p < e) {
+        // eight printable ASCII bytes at a time: none below 0x20, none from 0x7F
+        while (e - p >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            constexpr quint64 ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+            if (((w - ones * 0x20) | (w + ones)) & highs)
+                break;
+            p += 8;
+        }
+        if (p >= e)
+            break;
         const unsigned c = *p;
         if (c < 0x80) {
             if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
@@ -126,9 +140,26 @@ bool plainCharacters(const QByteArray& xml)
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+// What each ASCII byte may be in a name: 1 its first character, 2 a later one.
+constexpr std::array<unsigned char, 256> kNameChars = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ? 3
+            : (c >= '0' && c <= '9') || c == '.' || c == '-'                        ? 2
+            : c == ':'                                                              ? 4
+                                                                                    : 0;
+    return t;
+}();
+bool isNameStart(char c) { return kNameChars[static_cast<unsigned char>(c)] & 1; }
 // Names beginning with "xml" in any case are reserved to XML.
+// Whether a value holds a reference or a blank to fold.
+bool needsDecoding(std::string_view v)
+{
+    for (char c : v)
+        if (c == '&' || c == '\t' || c == '\n')
+            return true;
+    return false;
+}
 bool reserved(std::string_view n)
 {
     return n.size() >= 3 && QByteArrayView(n.data(), 3).compare("xml", Qt::CaseInsensitive) == 0;
@@ -180,6 +211,7 @@ private:
     bool declare(const Attr& a);
     const QString* resolve(View prefix, bool element) const;
     const QString& nameOf(View qname, bool element);
+    QString valueOf(View raw);
     void skipSpace()
     {
         while (m_p < m_e && isSpace(*m_p))
@@ -199,12 +231,19 @@ private:
     const QString m_xmlNs = QString::fromLatin1(kNsXml);
     // names as the part spells them -> the reader's names, while the bindings stand
     std::unordered_map<View, QString> m_elementNames, m_attrNames;
+    // values as they stand in the part -> one shared copy, for those that recur
+    std::unordered_map<View, QString> m_values;
     Names* m_names = &Names::ofThread();
 };
 
 void XScan::split(View qname, View& prefix, View& local)
 {
-    const size_t colon = qname.find(':');
+    size_t colon = View::npos;
+    for (size_t i = 0; i < qname.size(); ++i)
+        if (qname[i] == ':') {
+            colon = i;
+            break;
+        }
     prefix = colon == View::npos ? View() : qname.substr(0, colon);
     local = colon == View::npos ? qname : qname.substr(colon + 1);
 }
@@ -216,12 +255,16 @@ bool XScan::name(View& out)
     if (m_p >= m_e || !isNameStart(*m_p))
         return false;
     bool colon = false;
-    for (; m_p < m_e && (isNameChar(*m_p) || *m_p == ':'); ++m_p)
-        if (*m_p == ':') {
-            if (colon || m_p + 1 >= m_e || !isNameStart(m_p[1]))
-                return false;
-            colon = true;
-        }
+    for (++m_p; m_p < m_e; ++m_p) {
+        const unsigned char kind = kNameChars[static_cast<unsigned char>(*m_p)];
+        if (kind & 2)
+            continue;
+        if (!(kind & 4))
+            break;
+        if (colon || m_p + 1 >= m_e || !isNameStart(m_p[1]))
+            return false;
+        colon = true;
+    }
     out = View(s, size_t(m_p - s));
     return true;
 }
@@ -246,7 +289,7 @@ bool XScan::declare(const Attr& a)
     const View bound = prefix.empty() ? View() : local;
     if (!prefix.empty() && (a.value.empty() || reserved(bound)))
         return false;
-    if (a.value.find_first_of("&\t\n") != View::npos || m_bindings.size() >= kMaxPlainAttributes)
+    if (needsDecoding(a.value) || m_bindings.size() >= kMaxPlainAttributes)
         return false;
     m_bindings.push_back({bound, QString::fromUtf8(a.value.data(), qsizetype(a.value.size()))});
     return true;
@@ -335,6 +378,23 @@ const QString& XScan::nameOf(View qname, bool element)
     const QString name =
         m_names->of(*resolve(prefix, element), QString::fromLatin1(local.data(), qsizetype(local.size())));
     return names.emplace(qname, name).first->second;
+}
+
+// An attribute's value; the same bytes give one shared string (colours,
+// sizes, alignments recur in every run of a page).
+QString XScan::valueOf(View raw)
+{
+    const bool plain = !needsDecoding(raw);
+    if (plain) {
+        const auto it = m_values.find(raw);
+        if (it != m_values.end())
+            return it->second;
+    }
+    QString value = QStringLiteral(""); // empty, not null, as Qt's reader gives it
+    decode(raw, true, &value);
+    if (plain && m_values.size() < kMaxValues)
+        m_values.emplace(raw, value);
+    return value;
 }
 
 // <?xml version="1.0" [encoding="UTF-8"] [standalone="yes|no"]?>
@@ -475,9 +535,7 @@ template<bool Build> XScan::Step XScan::element(XDom* dom)
         for (const Attr& a : m_attrs) {
             if (!a.ns)
                 continue;
-            QString value = QStringLiteral(""); // empty, not null, as Qt's reader gives it
-            decode(a.value, true, &value);
-            n->attrs.append({nameOf(a.qname, false), value});
+            n->attrs.append({nameOf(a.qname, false), valueOf(a.value)});
         }
         dom->opened(n);
     } else {
@@ -588,6 +646,34 @@ void XDom::start()
     m_stack.clear();
     m_held.clear();
     m_holdUnits = false;
+}
+
+// Nodes of parts read before on this thread, with the room their lists and
+// texts took: a publishing run reads four parts a page.
+namespace {
+constexpr size_t kSparePools = 4;
+constexpr size_t kSpareNodes = 4096;
+std::vector<std::deque<XNode>>& sparePools()
+{
+    thread_local std::vector<std::deque<XNode>> pools;
+    return pools;
+}
+} // namespace
+
+XDom::XDom()
+{
+    auto& spare = sparePools();
+    if (!spare.empty()) {
+        m_pool = std::move(spare.back());
+        spare.pop_back();
+    }
+}
+
+XDom::~XDom()
+{
+    auto& spare = sparePools();
+    if (spare.size() < kSparePools && m_pool.size() <= kSpareNodes)
+        spare.push_back(std::move(m_pool));
 }
 
 XNode* XDom::opening()

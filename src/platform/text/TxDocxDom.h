@@ -16,9 +16,11 @@ namespace ptext {
 
 // The names the reader asks for are ASCII literals: compared as they stand, a
 // question makes no QString and a different length answers at once.
+// A literal's length is known where it is written.
 struct XName {
     QLatin1StringView s;
-    constexpr XName(const char* p) : s(p, qsizetype(std::char_traits<char>::length(p))) { }
+    template<size_t N> constexpr XName(const char (&p)[N]) : s(p, qsizetype(N - 1)) { }
+    explicit constexpr XName(const char* p) : s(p, qsizetype(std::char_traits<char>::length(p))) { }
 };
 
 struct XTag : QString {
@@ -27,8 +29,8 @@ struct XTag : QString {
         QString::operator=(o);
         return *this;
     }
-    bool operator==(const char* p) const { return QStringView(*this) == XName(p).s; }
-    bool operator!=(const char* p) const { return !(*this == p); }
+    template<size_t N> bool operator==(const char (&p)[N]) const { return QStringView(*this) == XName(p).s; }
+    template<size_t N> bool operator!=(const char (&p)[N]) const { return !(*this == p); }
 };
 
 // One element of a part. Children are linked rather than listed, so that a node
@@ -119,6 +121,10 @@ public:
     XNode* unitParent = nullptr; // the element whose children went to the handler
     QString error;
     bool scanned = false; // read by our scanner, not Qt's reader
+    XDom();
+    ~XDom();
+    XDom(const XDom&) = delete;
+    XDom& operator=(const XDom&) = delete;
     bool parse(const QByteArray& xml, const QString& unitParentName = {}, const UnitHandler& unit = {},
                Reading how = Reading::Any);
 

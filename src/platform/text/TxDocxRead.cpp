@@ -572,8 +572,8 @@ void Reader::paragraph(XNode* p, bool topLevel)
                               {int(TxProp::Attr19), "mv:a19"},
                               {int(TxProp::Attr48), "mv:a48"},
                               {int(TxProp::Attr53), "mv:a53"}})
-        if (p->has(name))
-            bf.setProperty(prop, toInt(p->attr(name)));
+        if (p->has(XName(name)))
+            bf.setProperty(prop, toInt(p->attr(XName(name))));
     QTextCharFormat mark = styledRun(pPr ? pPr->child("w:rPr") : nullptr);
     newBlockIfNeeded(bf, mark);
     // the engine's fields end with their paragraph: a field result that runs on
