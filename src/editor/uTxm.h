@@ -492,6 +492,8 @@ private:
     void txSnap(bool bRestore);
     void txUndo();
     static void txDelEmpFld(ptext::TxEngine& e);
+    // The same over the engine's fields as e.fields() gave them; true when any went.
+    static bool txDelEmpFld(ptext::TxEngine& e, const QList<ptext::TxField>& fields);
     // Page data into an engine with the page setup pg; empty data is an empty page.
     static bool loadData(ptext::TxEngine& e, const ptext::TxPage& pg, const QByteArray& yDt);
     yHtmTask SaveTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, int iJb, bool bPng,
@@ -502,6 +504,7 @@ private:
                         const QString& sFL, QString& sHd, QString& sBd, const std::function<void()>& ask);
     void txWordCopy(ptext::TxEngine& e);
     static QString txGetTips(ptext::TxEngine& e);
+    static QString txGetTips(const QList<ptext::TxField>& fields);
     QString defaultWordCopyPath(qint32 n) const;
 
     // parts

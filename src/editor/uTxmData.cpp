@@ -232,10 +232,13 @@ bool uTxm::cnvData(yHtm& h, const ptext::TxPage& pg, int iTy, const QByteArray& 
     // Page data the engine cannot read gives no page at all, never an empty one.
     if (!eng.load(yDt, ptext::FmtDoc))
         return false;
-    txDelEmpFld(eng);
+    // one walk of the page's fields serves both passes unless empty ones went
+    QList<ptext::TxField> fields = eng.fields();
+    if (txDelEmpFld(eng, fields))
+        fields = eng.fields();
     if (ask)
         ask();
-    const QString tips = txGetTips(eng);
+    const QString tips = txGetTips(fields);
     h.cOn(iTy, &eng, sWkFd);
     bool bOk = false;
     h.CnvHtml(sFL, sHd, sBd, tips, bOk);

@@ -47,16 +47,19 @@ void uTxm::txUndo()
 }
 
 // Fields without text (or only a paragraph end or line break) go, text and all.
-void uTxm::txDelEmpFld(ptext::TxEngine& e)
+void uTxm::txDelEmpFld(ptext::TxEngine& e) { txDelEmpFld(e, e.fields()); }
+
+bool uTxm::txDelEmpFld(ptext::TxEngine& e, const QList<ptext::TxField>& fields)
 {
     QList<int> empty;
-    for (const ptext::TxField& f : e.fields()) {
+    for (const ptext::TxField& f : fields) {
         const QString& t = f.text;
         if (t.isEmpty() || t == QString(QChar(11)) || t == QString(QChar(10)))
             empty << f.id;
     }
     for (int id : std::as_const(empty))
         e.removeField(id, true);
+    return !empty.isEmpty();
 }
 
 QString uTxm::defaultWordCopyPath(qint32 n) const
@@ -92,10 +95,12 @@ void uTxm::txWordCopy(ptext::TxEngine& e)
         Codec::writeFileAtomic(path, data);
 }
 
-QString uTxm::txGetTips(ptext::TxEngine& e)
+QString uTxm::txGetTips(ptext::TxEngine& e) { return txGetTips(e.fields()); }
+
+QString uTxm::txGetTips(const QList<ptext::TxField>& fields)
 {
     QString s;
-    for (const ptext::TxField& f : e.fields())
+    for (const ptext::TxField& f : fields)
         if (f.type == 2 && f.data.startsWith(QLatin1String("TP_")))
             s += f.text + QLatin1Char('\t') + f.data.mid(3) + QLatin1Char('\r');
     return s;
