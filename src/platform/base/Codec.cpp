@@ -154,16 +154,21 @@ void syncFolder(const QByteArray& target)
 WriteResult writeFileChecked(const QString& path, const QByteArray& bytes)
 {
     // A link is followed, so that the file it names is replaced and the link stays.
-    const QFileInfo fi(path);
-    const QByteArray target = QFile::encodeName(fi.isSymLink() ? fi.symLinkTarget() : path);
-    if (QFileInfo(QFile::decodeName(target)).isDir())
+    // One look at the name serves the link, the folder and the mode to keep.
+    QByteArray target = QFile::encodeName(path);
+    struct stat st;
+    bool bOld = ::lstat(target.constData(), &st) == 0;
+    if (bOld && S_ISLNK(st.st_mode)) {
+        target = QFile::encodeName(QFileInfo(path).symLinkTarget());
+        bOld = ::stat(target.constData(), &st) == 0;
+    }
+    if (bOld && S_ISDIR(st.st_mode))
         return WriteResult::CannotCreate;
     QByteArray tmp;
     const int fd = createBeside(target, tmp);
     if (fd < 0)
         return WriteResult::CannotCreate;
-    struct stat st;
-    if (::stat(target.constData(), &st) == 0)
+    if (bOld)
         ::fchmod(fd, st.st_mode & 07777);
     bool ok = writeAll(fd, bytes) && (tBatch || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
@@ -188,8 +193,19 @@ SyncBatch::~SyncBatch()
 
 void SyncBatch::note(const QByteArray& target)
 {
+    if (!m_flush)
+        return;
+    // Files come many to a folder: a folder seen before is on a file system noted.
+    const qsizetype cut = target.lastIndexOf('/');
+    const QByteArray dir = cut > 0 ? target.left(cut) : QByteArray();
+    if (!dir.isEmpty() && m_seen.contains(dir))
+        return;
     struct stat st;
-    if (!m_flush || ::stat(target.constData(), &st) != 0 || m_devices.contains(quint64(st.st_dev)))
+    if (::stat(target.constData(), &st) != 0)
+        return;
+    if (!dir.isEmpty())
+        m_seen.insert(dir);
+    if (m_devices.contains(quint64(st.st_dev)))
         return;
     m_devices << quint64(st.st_dev);
     m_folders << QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
@@ -206,6 +222,7 @@ bool SyncBatch::finish()
     }
     m_folders.clear();
     m_devices.clear();
+    m_seen.clear();
     return ok;
 }
 

@@ -4,6 +4,7 @@
 // (web pages, style sheets, book parts).
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace Codec {
@@ -51,5 +52,6 @@ private:
     bool m_flush;
     QList<QByteArray> m_folders; // one folder of each file system written to
     QList<quint64> m_devices;
+    QSet<QByteArray> m_seen; // folders of the files noted
 };
 } // namespace Codec

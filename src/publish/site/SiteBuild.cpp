@@ -225,6 +225,7 @@ bool SiteBuild::SiteUdt(bool bView)
         ReadTree();
         m_sSite = QDir::cleanPath(SiteFd()) + "/";
         StartPipe(sTopTpl);
+        m_dirs.clear();
         // Pages are written behind the walk when they are converted ahead of it.
         m_out = std::make_unique<SiteWriter>(m_pipe != nullptr, [this](const SiteWriter::Out& o) {
             aWritten << o.aWritten;

@@ -162,6 +162,7 @@ private:
     yHtmTask MakeTask(PagePipe::Page& p, const QString& sWkFd);
     void StartPipe(const QString& sTopTpl);
     bool Write(const QString& sPath, const QString& sTx, SiteWriter::Out& o) const;
+    mutable QSet<QString> m_dirs; // folders of the site that stand, as Write found them
     // The visible placements under a page, in their order, as the run found them:
     // both walks and the node list read the tree once.
     struct TreeRow {

@@ -265,7 +265,10 @@ bool SiteBuild::Write(const QString& sPath, const QString& sTx, SiteWriter::Out&
         o.aErr << sPath + " はサイトのフォルダの外にあるため書き込みませんでした";
         return false;
     }
-    QDir().mkpath(QFileInfo(sFile).absolutePath());
+    // Many pages share a folder: it is looked for once a run.
+    const QString sDir = sFile.left(sFile.lastIndexOf('/'));
+    if (!m_dirs.contains(sDir) && yHtm::FolderReady(sDir))
+        m_dirs.insert(sDir);
     // The old page stays until the new one is whole in its place; a link in its
     // place is replaced, never followed out of the site folder.
     if (QFileInfo(sFile).isSymLink())
