@@ -315,6 +315,56 @@ private slots:
         QCOMPARE(e.document()->defaultFont().family(), QString("Century"));
     }
 
+    // Packages read in turn on one thread, some parts alike byte for byte and
+    // some not: each page has its own styles, links and main part.
+    void packagesAlikeAndUnlikeInTurn()
+    {
+        const QByteArray w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+        auto package = [&](const QByteArray& font, const QByteArray& link, const QByteArray& folder) {
+            TxZipWriter z;
+            z.add("_rels/.rels",
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                  "2006/relationships/officeDocument\" Target=\""
+                      + folder
+                      + "/document.xml\"/>"
+                        "</Relationships>");
+            z.add(folder + "/document.xml",
+                  "<w:document " + w
+                      + "><w:body><w:p><w:hyperlink r:id=\"rId5\"><w:r>"
+                        "<w:t>link</w:t></w:r></w:hyperlink></w:p></w:body></w:document>");
+            z.add(folder + "/_rels/document.xml.rels",
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                  "relationships/hyperlink\" Target=\""
+                      + link + "\" TargetMode=\"External\"/></Relationships>");
+            z.add(folder + "/styles.xml",
+                  "<w:styles " + w + "><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"" + font
+                      + "\"/></w:rPr></w:rPrDefault></w:docDefaults></w:styles>");
+            return z.finish();
+        };
+        const QByteArray a = package("Century", "http://a.example/", "word");
+        const QByteArray b = package("IPAMincho", "http://b.example/", "word");
+        const QByteArray c = package("Century", "http://b.example/", "doc");
+        struct Want {
+            QByteArray data;
+            QString font, link;
+        };
+        const QList<Want> turns{{a, "Century", "http://a.example/"},
+                                {b, "IPAMincho", "http://b.example/"},
+                                {a, "Century", "http://a.example/"},
+                                {c, "Century", "http://b.example/"},
+                                {b, "IPAMincho", "http://b.example/"}};
+        for (const Want& t : turns) {
+            TxEngine e;
+            QVERIFY2(e.load(t.data, FmtDocx), qPrintable(e.lastError()));
+            QCOMPARE(e.text(), QString("link"));
+            QCOMPARE(e.document()->defaultFont().family(), t.font);
+            QCOMPARE(e.fieldData(e.fieldIds().value(0)), t.link);
+        }
+    }
+
     // damaged, truncated, oversized or malicious packages fail cleanly and leave
     // the document as it was
     void hostileInput_data()

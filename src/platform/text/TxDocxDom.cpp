@@ -671,6 +671,8 @@ XDom::XDom()
 
 XDom::~XDom()
 {
+    if (!m_recycle)
+        return;
     auto& spare = sparePools();
     if (spare.size() < kSparePools && m_pool.size() <= kSpareNodes)
         spare.push_back(std::move(m_pool));

@@ -127,6 +127,9 @@ public:
     XDom& operator=(const XDom&) = delete;
     bool parse(const QByteArray& xml, const QString& unitParentName = {}, const UnitHandler& unit = {},
                Reading how = Reading::Any);
+    // A tree kept past its reader (in a cache that lives as long as its thread)
+    // gives its nodes back to no one.
+    void keepNodes() { m_recycle = false; }
 
 private:
     friend class XScan;
@@ -146,6 +149,7 @@ private:
     qsizetype m_unitStart = 0;
     const QString* m_unitName = nullptr;
     const UnitHandler* m_unit = nullptr;
+    bool m_recycle = true;
     bool m_holdUnits = false; // units wait in m_held until the whole part is read
     QList<XNode*> m_held;
 };

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <charconv>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ptext {
@@ -159,13 +160,36 @@ struct Rels {
     QHash<QString, QString> type;
 };
 
-Rels readRels(TxZipReader& zip, const QString& part)
+// Parts most pages carry byte for byte (the package's relationships and
+// styles, the links of pages alike): what was made of the same bytes lately on
+// this thread serves again, so that only the part's bytes are compared.
+template<class T> class Recent {
+public:
+    template<class Make> T of(const QByteArray& xml, Make&& make)
+    {
+        for (const auto& [bytes, value] : m_items)
+            if (bytes == xml)
+                return value;
+        T value = make(xml);
+        if (xml.size() <= kMaxBytes) {
+            if (m_items.size() < kItems)
+                m_items.push_back({xml, value});
+            else
+                m_items[m_next++ % kItems] = {xml, value};
+        }
+        return value;
+    }
+
+private:
+    static constexpr size_t kItems = 4;
+    static constexpr qsizetype kMaxBytes = 64 * 1024;
+    std::vector<std::pair<QByteArray, T>> m_items;
+    size_t m_next = 0;
+};
+
+Rels parseRels(const QByteArray& xml)
 {
     Rels rels;
-    QString name = partFolder(part) + "_rels/" + part.mid(part.lastIndexOf('/') + 1) + ".rels";
-    QByteArray xml;
-    if (!zip.read(name, xml))
-        return rels;
     XDom dom;
     if (!dom.parse(xml))
         return rels;
@@ -176,6 +200,52 @@ Rels readRels(TxZipReader& zip, const QString& part)
         rels.type.insert(id, k->attr("Type"));
     }
     return rels;
+}
+
+Rels readRels(TxZipReader& zip, const QString& part)
+{
+    QString name = partFolder(part) + "_rels/" + part.mid(part.lastIndexOf('/') + 1) + ".rels";
+    QByteArray xml;
+    if (!zip.read(name, xml))
+        return {};
+    thread_local Recent<Rels> recent;
+    return recent.of(xml, parseRels);
+}
+
+// The package's main part as its relationships name it; none when they do not.
+std::optional<QString> mainPartOf(const QByteArray& rootRels)
+{
+    std::optional<QString> main;
+    XDom dom;
+    if (dom.parse(rootRels))
+        for (XNode* k : dom.root->kids())
+            if (k->attr("Type").endsWith("/officeDocument"))
+                main = resolve(QString(), k->attr("Target"));
+    return main;
+}
+
+// The styles part's tree: its styles by id, and the run settings of each of
+// its document defaults in order (null where one has none).
+struct StyleSheet {
+    XDom dom;
+    bool read = false;
+    QHash<QString, XNode*> styles;
+    QList<XNode*> defaults;
+};
+
+std::shared_ptr<const StyleSheet> parseStyles(const QByteArray& xml)
+{
+    auto sheet = std::make_shared<StyleSheet>();
+    sheet->dom.keepNodes();
+    sheet->read = sheet->dom.parse(xml);
+    if (sheet->read)
+        for (XNode* k : sheet->dom.root->kids()) {
+            if (k->tag == "w:style")
+                sheet->styles.insert(k->attr("w:styleId"), k);
+            if (k->tag == "w:docDefaults")
+                sheet->defaults << k->find("w:rPr");
+        }
+    return sheet;
 }
 
 // What the readers of one package share: each media part is read and decoded
@@ -1172,11 +1242,9 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     {
         QByteArray rootRels;
         if (zip.read("_rels/.rels", rootRels)) {
-            XDom dom;
-            if (dom.parse(rootRels))
-                for (XNode* k : dom.root->kids())
-                    if (k->attr("Type").endsWith("/officeDocument"))
-                        main = resolve(QString(), k->attr("Target"));
+            thread_local Recent<std::optional<QString>> recent;
+            if (const std::optional<QString> named = recent.of(rootRels, mainPartOf))
+                main = *named;
         }
     }
     if (!zip.contains(main))
@@ -1211,23 +1279,23 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     rd.footnotes = &footnotes;
     rd.endnotes = &endnotes;
     media.numberingPart = partFolder(main) + "numbering.xml";
-    XDom styleDom;
+    std::shared_ptr<const StyleSheet> sheet; // its nodes serve the readers to the end
     QByteArray styleXml;
-    if (zip.read(partFolder(main) + "styles.xml", styleXml) && styleDom.parse(styleXml)) {
-        for (XNode* k : styleDom.root->kids()) {
-            if (k->tag == "w:style")
-                rd.styles.insert(k->attr("w:styleId"), k);
-            if (k->tag == "w:docDefaults") {
-                // the package's default font becomes the document's
-                XNode* rPr = k->find("w:rPr");
-                QTextCharFormat f = rd.runFormat(rPr);
-                QFont font = e.document()->defaultFont();
-                if (!f.fontFamilies().toStringList().isEmpty())
-                    font.setFamily(f.fontFamilies().toStringList().first());
-                if (f.fontPointSize() > 0)
-                    font.setPointSizeF(f.fontPointSize());
-                e.document()->setDefaultFont(font);
-            }
+    if (zip.read(partFolder(main) + "styles.xml", styleXml)) {
+        thread_local Recent<std::shared_ptr<const StyleSheet>> recent;
+        sheet = recent.of(styleXml, parseStyles);
+    }
+    if (sheet && sheet->read) {
+        rd.styles = sheet->styles;
+        for (XNode* rPr : sheet->defaults) {
+            // the package's default font becomes the document's
+            QTextCharFormat f = rd.runFormat(rPr);
+            QFont font = e.document()->defaultFont();
+            if (!f.fontFamilies().toStringList().isEmpty())
+                font.setFamily(f.fontFamilies().toStringList().first());
+            if (f.fontPointSize() > 0)
+                font.setPointSizeF(f.fontPointSize());
+            e.document()->setDefaultFont(font);
         }
     }
     XNode* sect = nullptr;
