@@ -193,6 +193,38 @@ private slots:
         QVERIFY(QDir(gWkFd + "temp_Images").entryList(QDir::Files).isEmpty());
     }
 
+    // In a publishing run the picture folder is listed once: a page converted again
+    // later in the run still loses the pictures the run gave it, and what was there
+    // before the run goes as before.
+    void picturesOfARun()
+    {
+        QTemporaryDir picDir;
+        const QString pic = picDir.path();
+        QVERIFY(QFile::copy(DemoDb::SourceDir() + "/pages/hana.xpm", pic + "/a.xpm"));
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(pic + "/b.png"));
+        yHtm& h = yHtm::inst();
+        const QString dir = m_site + "/pub/run/", fd = h.PicFolder(dir + "5.htm", 1);
+        TestSupport::writeFile(fd + "mine.jpg", "user's own");
+        TestSupport::writeFile(fd + "5_0007.png", "stale");
+        TestSupport::writeFile(fd + "6_001.jpg", "stale");
+        const yHtm::PicRun run(h);
+        struct Step {
+            const char* page;
+            const char* text;
+        };
+        for (const Step& st :
+             {Step{"5", "[picture: a.xpm]\n[picture: b.png]\n"}, Step{"6", "[picture: a.xpm]\n[picture: b.png]\n"},
+              Step{"5", "[picture: b.png]\n"}, Step{"6", "no picture\n"}}) {
+            ptext::TxEngine eng;
+            DemoDb::FillPage(eng, QString::fromUtf8(st.text), pic);
+            QString page;
+            QVERIFY(convert(eng, dir + st.page + ".htm", page));
+        }
+        QCOMPARE(QDir(fd).entryList(QDir::Files, QDir::Name), (QStringList{"5_001.jpg", "mine.jpg"}));
+    }
+
     // Pictures an earlier export left in the work folder (a page that kept its
     // pictures, a failed conversion) never join the next page, with or without
     // pictures of its own, and are gone after it.

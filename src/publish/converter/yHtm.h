@@ -180,6 +180,21 @@ public:
     bool bMainOnly = false; // the page links a local file: convert it on the walk's thread
     PicMoves mPics; // the moves of the last conversion on a worker
     void PicApply();
+    // While one stands (a publishing run), each picture folder is listed once: a
+    // page's earlier pictures are found among the names kept, which follow what the
+    // run removes and adds. A folder shared by every page is then not listed per page.
+    struct PicNames;
+    class PicRun {
+    public:
+        explicit PicRun(yHtm& h);
+        ~PicRun();
+        PicRun(const PicRun&) = delete;
+        PicRun& operator=(const PicRun&) = delete;
+
+    private:
+        yHtm& m_h;
+    };
+    std::shared_ptr<PicNames> pPicNames; // the run's, shared by its converter copies
     // Head data and the other values of one page are forgotten.
     void EndPage();
 
@@ -225,6 +240,7 @@ private:
     static QString LstName(const QString& sNo);
     QString TipCss() const;
     void PicFiles(const PicMoves& m) const;
+    static void MovFiles(const PicMoves& m);
 
     // Blanks (only U+0020) off both ends, or off the left end.
     static QString TrimB(const QString& s);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <mutex>
 
 namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
@@ -94,6 +95,43 @@ void yHtm::DelOldPics(const QString& sFd, const QString& sNm)
             QFile::remove(sFd + f);
 }
 
+// A name an earlier conversion may have written: the page's name, "_", three or
+// more digits, ".jpg" or ".png"; the page's name is the first group.
+static const QRegularExpression& picName()
+{
+    static const QRegularExpression re("^(.*)_\\d{3,}\\.(jpg|png)$", QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+// The names DelOldPics would find, per folder and page name.
+struct yHtm::PicNames {
+    std::mutex mx;
+    QHash<QString, QHash<QString, QStringList>> aFd; // folder -> page name -> file names
+
+    QHash<QString, QStringList>& Listed(const QString& sFd)
+    {
+        auto it = aFd.find(sFd);
+        if (it != aFd.end())
+            return *it;
+        QHash<QString, QStringList>& m = aFd[sFd];
+        for (QDirIterator d(sFd, QDir::Files); d.hasNext();) {
+            d.next();
+            Keep(m, d.fileName());
+        }
+        return m;
+    }
+    static void Keep(QHash<QString, QStringList>& m, const QString& f)
+    {
+        const QRegularExpressionMatch x = picName().match(f);
+        if (x.hasMatch())
+            m[x.captured(1)] << f;
+    }
+};
+
+yHtm::PicRun::PicRun(yHtm& h) : m_h(h) { m_h.pPicNames = std::make_shared<PicNames>(); }
+
+yHtm::PicRun::~PicRun() { m_h.pPicNames.reset(); }
+
 void yHtm::MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int iMd)
 {
     PicMoves mv;
@@ -142,7 +180,26 @@ void yHtm::PicFiles(const PicMoves& m) const
 {
     if (bNoPic || m.sFd.isEmpty())
         return;
-    DelOldPics(m.sFd, m.sNm);
+    if (!pPicNames) {
+        DelOldPics(m.sFd, m.sNm);
+        MovFiles(m);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(pPicNames->mx);
+    QHash<QString, QStringList>& aNm = pPicNames->Listed(QDir::cleanPath(m.sFd));
+    for (const QString& f : aNm.take(m.sNm))
+        QFile::remove(m.sFd + f);
+    MovFiles(m);
+    // A name the folder's listing would not show (a hidden file) is not kept.
+    for (const QString& t : m.aTgt) {
+        const QString f = t.mid(t.lastIndexOf('/') + 1);
+        if (!f.startsWith('.') && QFileInfo::exists(t))
+            PicNames::Keep(aNm, f);
+    }
+}
+
+void yHtm::MovFiles(const PicMoves& m)
+{
     for (int i = 0; i < m.aSrc.size(); ++i) {
         QFile::remove(m.aTgt[i]);
         RenFile(m.aSrc[i], m.aTgt[i]);

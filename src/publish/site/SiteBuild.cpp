@@ -219,6 +219,7 @@ bool SiteBuild::SiteUdt(bool bView)
         m_path.clear();
         m_bStop = false;
         Codec::SyncBatch batch;
+        const yHtm::PicRun pics(yHtm::inst());
         m_nPages = 0;
         m_commitAge.start();
         m_tpl.clear();
