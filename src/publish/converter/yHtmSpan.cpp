@@ -10,7 +10,7 @@ namespace {
 const Qt::CaseSensitivity CI = Qt::CaseInsensitive;
 
 // A highlighted or titled span counts as two, so it is never merged away.
-bool markedSpan(const TagRec& r) { return r.sCss.contains("background", CI) || r.sAtr.contains("title=", CI); }
+bool markedSpan(const TagRec& r) { return r.sCss.contains("background"_L1, CI) || r.sAtr.contains("title="_L1, CI); }
 } // namespace
 
 // Only a line with nothing in it is empty: "?", "€" or an emoji is page text.
