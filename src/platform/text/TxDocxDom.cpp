@@ -17,6 +17,7 @@ constexpr int kMaxNodes = TxDocx::kMaxElements;
 constexpr int kMaxDepth = 200;
 constexpr qsizetype kFeedBytes = 64 * 1024;
 constexpr size_t kMaxNames = 4096;
+constexpr size_t kMaxUris = 64; // namespaces, and their names, kept by a thread's scanner
 constexpr size_t kMaxValues = 4096; // distinct attribute values shared in one part
 constexpr qsizetype kHeldBytes = 1 << 20; // a part read whole before its units go
 constexpr size_t kMaxPlainAttributes = 64; // of an element, and namespace bindings in scope
@@ -165,6 +166,37 @@ bool reserved(std::string_view n)
     return n.size() >= 3 && QByteArrayView(n.data(), 3).compare("xml", Qt::CaseInsensitive) == 0;
 }
 
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+using ViewMap = std::unordered_map<std::string, QString, ViewHash, std::equal_to<>>;
+
+// What the scanner learns once a thread: each namespace's string (by its
+// bytes) and each name in a namespace (by the namespace's string and the local
+// name). Let go past a cap, but only between scans: a scan holds on to them.
+struct ScanTables {
+    ViewMap uris, names;
+    int scans = 0;
+};
+ScanTables& scanTables()
+{
+    thread_local ScanTables tables;
+    return tables;
+}
+
+const QString& noNamespace()
+{
+    static const QString none;
+    return none;
+}
+
+const QString& xmlNamespace()
+{
+    static const QString xml = QString::fromLatin1(kNsXml);
+    return xml;
+}
+
 } // namespace
 
 // A scanner of the plain form of XML over its UTF-8 bytes: elements and
@@ -178,7 +210,16 @@ bool reserved(std::string_view n)
 class XScan {
 public:
     enum class Step { Go, Stop, Fail };
-    explicit XScan(const QByteArray& xml) : m_b(xml.constData()), m_e(m_b + xml.size()) { }
+    explicit XScan(const QByteArray& xml) : m_b(xml.constData()), m_e(m_b + xml.size())
+    {
+        if (m_tables.scans++ == 0 && (m_tables.uris.size() > kMaxUris || m_tables.names.size() > kMaxNames)) {
+            m_tables.uris.clear();
+            m_tables.names.clear();
+        }
+    }
+    ~XScan() { --m_tables.scans; }
+    XScan(const XScan&) = delete;
+    XScan& operator=(const XScan&) = delete;
 
     // Whether the whole part is of the plain form, building nothing.
     bool scan() { return walk<false>(nullptr) == Step::Go; }
@@ -189,7 +230,7 @@ private:
     using View = std::string_view;
     struct Binding {
         View prefix;
-        QString uri;
+        const QString* uri;
     };
     struct Attr {
         View qname, value, local;
@@ -227,8 +268,7 @@ private:
     std::vector<Binding> m_bindings;
     std::vector<Open> m_open;
     std::vector<Attr> m_attrs;
-    const QString m_none;
-    const QString m_xmlNs = QString::fromLatin1(kNsXml);
+    ScanTables& m_tables = scanTables();
     // names as the part spells them -> the reader's names, while the bindings stand
     std::unordered_map<View, QString> m_elementNames, m_attrNames;
     // values as they stand in the part -> one shared copy, for those that recur
@@ -272,13 +312,13 @@ bool XScan::name(View& out)
 const QString* XScan::resolve(View prefix, bool element) const
 {
     if (prefix == "xml")
-        return element ? nullptr : &m_xmlNs;
+        return element ? nullptr : &xmlNamespace();
     if (prefix.empty() && !element)
-        return &m_none;
+        return &noNamespace();
     for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it)
         if (it->prefix == prefix)
-            return &it->uri;
-    return prefix.empty() ? &m_none : nullptr;
+            return it->uri;
+    return prefix.empty() ? &noNamespace() : nullptr;
 }
 
 // xmlns="..." and xmlns:p="...": a binding for the element and its content.
@@ -291,7 +331,11 @@ bool XScan::declare(const Attr& a)
         return false;
     if (needsDecoding(a.value) || m_bindings.size() >= kMaxPlainAttributes)
         return false;
-    m_bindings.push_back({bound, QString::fromUtf8(a.value.data(), qsizetype(a.value.size()))});
+    auto uri = m_tables.uris.find(a.value);
+    if (uri == m_tables.uris.end())
+        uri = m_tables.uris.emplace(std::string(a.value), QString::fromUtf8(a.value.data(), qsizetype(a.value.size())))
+                  .first;
+    m_bindings.push_back({bound, &uri->second});
     return true;
 }
 
@@ -375,8 +419,20 @@ const QString& XScan::nameOf(View qname, bool element)
         return it->second;
     View prefix, local;
     split(qname, prefix, local);
-    const QString name =
-        m_names->of(*resolve(prefix, element), QString::fromLatin1(local.data(), qsizetype(local.size())));
+    const QString* ns = resolve(prefix, element);
+    // known on this thread by the namespace's string (its address) and the local name
+    char key[sizeof ns + 64];
+    const bool keyed = local.size() <= 64;
+    if (keyed) {
+        std::memcpy(key, &ns, sizeof ns);
+        std::memcpy(key + sizeof ns, local.data(), local.size());
+        const auto known = m_tables.names.find(View(key, sizeof ns + local.size()));
+        if (known != m_tables.names.end())
+            return names.emplace(qname, known->second).first->second;
+    }
+    const QString name = m_names->of(*ns, QString::fromLatin1(local.data(), qsizetype(local.size())));
+    if (keyed)
+        m_tables.names.emplace(std::string(key, sizeof ns + local.size()), name);
     return names.emplace(qname, name).first->second;
 }
 
