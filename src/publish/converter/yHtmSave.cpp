@@ -299,7 +299,7 @@ void yHtm::BookPics(const QString& sFL, QString& sBdX)
     const QFileInfo fi(sFL);
     const QString sFd = fi.absolutePath() + "/";
     const QString sNm = QString(fi.fileName()).remove(".xhtml", CI) + "_Images";
-    if (!QDir().mkpath(sFd + "Images"))
+    if (!FolderReady(sFd + "Images"))
         throw Fail{};
     QDir src(sFd + sNm);
     const QMutexLocker lock(&mxImages);
