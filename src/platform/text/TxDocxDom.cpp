@@ -22,6 +22,7 @@ constexpr size_t kMaxValues = 4096; // distinct attribute values shared in one p
 constexpr qsizetype kHeldBytes = 1 << 20; // a part read whole before its units go
 constexpr size_t kMaxPlainAttributes = 64; // of an element, and namespace bindings in scope
 constexpr const char* kNsXml = "http://www.w3.org/XML/1998/namespace";
+constexpr const char* kNsXmlns = "http://www.w3.org/2000/xmlns/";
 
 // ISO Strict packages name the same elements under other namespaces: both
 // spellings get one prefix, so the reader sees one vocabulary.
@@ -87,6 +88,7 @@ private:
 // Characters a part may hold as they stand: well-formed UTF-8 of XML
 // characters, no carriage returns (they would be line ends to fold) and no
 // noncharacters. Anything else is left to Qt's reader to take or refuse.
+// Nor U+FEFF: QString::fromUtf8 drops it where a piece of text begins with it.
 bool plainCharacters(const QByteArray& xml)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(xml.constData());
@@ -133,7 +135,7 @@ bool plainCharacters(const QByteArray& xml)
         }
         const unsigned least = n == 1 ? 0x80 : n == 2 ? 0x800 : 0x10000;
         if (cp < least || cp <= 0x9F || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)
-            || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE)
+            || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE || cp == 0xFEFF)
             return false;
         p += n + 1;
     }
@@ -330,6 +332,9 @@ bool XScan::declare(const Attr& a)
     if (!prefix.empty() && (a.value.empty() || reserved(bound)))
         return false;
     if (needsDecoding(a.value) || m_bindings.size() >= kMaxPlainAttributes)
+        return false;
+    // these two belong to their reserved prefixes only: Qt's reader refuses the part
+    if (a.value == kNsXml || a.value == kNsXmlns)
         return false;
     auto uri = m_tables.uris.find(a.value);
     if (uri == m_tables.uris.end())
