@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
+#include <cstring>
+#include <memory>
 
 using namespace ptext;
 
@@ -56,8 +58,13 @@ struct Outcome {
     QList<QStringList> units;
 };
 
-Outcome readAs(const QByteArray& xml, XDom::Reading how, const Plan& plan)
+// The part's bytes in a buffer of their own size, without the terminating nul
+// of a QByteArray: under the address sanitizer a read past the end is caught.
+Outcome readAs(const QByteArray& bytes, XDom::Reading how, const Plan& plan)
 {
+    const std::unique_ptr<char[]> exact(new char[size_t(bytes.size())]);
+    std::memcpy(exact.get(), bytes.constData(), size_t(bytes.size()));
+    const QByteArray xml = QByteArray::fromRawData(exact.get(), bytes.size());
     Outcome o;
     XDom dom;
     XDom::UnitHandler unit;
@@ -108,9 +115,10 @@ QByteArray body(const QByteArray& units, const QByteArray& after = {})
 QByteArray text(const QByteArray& t) { return body("<w:p><w:r><w:t>" + t + "</w:t></w:r></w:p><w:p/>"); }
 QByteArray attrs(const QByteArray& a) { return body("<w:p><w:r " + a + "><w:t>x</w:t></w:r></w:p><w:p/>"); }
 
+// Elements nested to the given depth, the root counted.
 QByteArray nested(int depth)
 {
-    return body(QByteArray("<w:p>").repeated(depth - 3) + QByteArray("</w:p>").repeated(depth - 3));
+    return body(QByteArray("<w:p>").repeated(depth - 2) + QByteArray("</w:p>").repeated(depth - 2));
 }
 
 // Parts a page carries: those our writer makes, and another program's.
@@ -329,6 +337,11 @@ private slots:
         QTest::newRow("past the last character in UTF-8") << text("\xF4\x90\x80\x80");
         QTest::newRow("noncharacter in UTF-8") << text("\xEF\xBF\xBE\xEF\xBF\xBF");
         QTest::newRow("delete and C1 controls") << text("\x7F\xC2\x85\xC2\x9F");
+        // bytes outside printable ASCII at every place of an eight-byte word
+        for (const char* odd : {"\x01", "\x1F", "\x7F", "\x80", "\xC2\x80", "\xE6\x97\xA5"})
+            for (int at = 0; at < 8; ++at)
+                QTest::addRow("0x%02x after %d bytes", uchar(*odd), at)
+                    << text(QByteArray(at, 'a') + odd + QByteArray(17, 'b'));
         QTest::newRow("line and paragraph separators") << text("\xE2\x80\xA8\xE2\x80\xA9");
         QTest::newRow("byte order mark before the declaration") << "\xEF\xBB\xBF" + text("x");
         QTest::newRow("byte order mark inside text") << text("a\xEF\xBB\xBF"
