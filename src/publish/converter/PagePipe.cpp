@@ -109,6 +109,10 @@ bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QStr
     const int i = Find(nNo, sOut);
     if (i < 0)
         return false;
+    // A page's data is held only until the walk reaches it: the plan of a run
+    // lists every page of the site.
+    for (int k = m_nCons; k < i; ++k)
+        m_plan[k].yDt = QByteArray();
     m_nCons = i + 1;
     auto it = m_jobs.begin();
     while (it != m_jobs.end() && (*it)->iPlan < i)
@@ -116,14 +120,17 @@ bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QStr
     Drop(it);
     m_nNext = qMax(m_nNext, i);
     Fill();
-    if (m_jobs.empty() || m_jobs.front()->iPlan != i)
+    if (m_jobs.empty() || m_jobs.front()->iPlan != i) {
+        m_plan[i].yDt = QByteArray();
         return false;
+    }
     const std::shared_ptr<Job> job = m_jobs.front();
     m_jobs.pop_front();
     job->ready.wait();
     // A page that needs the walk's thread (it links local files), a failed conversion
     // (tried again there) or data changed since the job began: the walk converts it.
     const bool bUse = job->bOk && !job->task.conv->bMainOnly && (!yDt || m_plan[i].yDt == *yDt);
+    m_plan[i].yDt = QByteArray();
     if (bUse && pPics) {
         // The pictures wait in the job's scratch folder, which no job uses again
         // until the holder is done with them.
