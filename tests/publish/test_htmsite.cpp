@@ -50,6 +50,14 @@ class TestHtmSite : public QObject {
         return ok;
     }
 
+    // Two different pictures in dir: the demo's flower as a.xpm and a red square as b.png.
+    static bool twoPictures(const QString& dir)
+    {
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        return QFile::copy(DemoDb::SourceDir() + "/pages/hana.xpm", dir + "/a.xpm") && red.save(dir + "/b.png");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -166,10 +174,7 @@ private slots:
         // Two different pictures: the export writes a picture used twice only once.
         QTemporaryDir picDir;
         const QString pic = picDir.path();
-        QVERIFY(QFile::copy(DemoDb::SourceDir() + "/pages/hana.xpm", pic + "/a.xpm"));
-        QImage red(8, 8, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QVERIFY(red.save(pic + "/b.png"));
+        QVERIFY(twoPictures(pic));
         yHtm& h = yHtm::inst();
         h.iPfold = mode;
         const QString dir = m_site + "/pub/t" + QString::number(mode) + "/";
@@ -200,10 +205,7 @@ private slots:
     {
         QTemporaryDir picDir;
         const QString pic = picDir.path();
-        QVERIFY(QFile::copy(DemoDb::SourceDir() + "/pages/hana.xpm", pic + "/a.xpm"));
-        QImage red(8, 8, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QVERIFY(red.save(pic + "/b.png"));
+        QVERIFY(twoPictures(pic));
         yHtm& h = yHtm::inst();
         const QString dir = m_site + "/pub/run/", fd = h.PicFolder(dir + "5.htm", 1);
         TestSupport::writeFile(fd + "mine.jpg", "user's own");
