@@ -200,7 +200,9 @@ int main(int argc, char** argv)
         windowPauses(path, pages);
     }
     // The same window on a PostgreSQL server of 100,000 pages, where one can start.
-    PgTestServer pg(dir.filePath("pg"));
+    // The server's folder is a folder of its own: the server's user cannot reach
+    // into this run's private folder.
+    PgTestServer pg;
     if (pg.start() != PgTestServer::Up) {
         std::printf("PostgreSQL: no server could start, left out\n");
         return 0;
