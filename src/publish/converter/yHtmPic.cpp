@@ -75,32 +75,31 @@ QString yHtm::PicFolder(const QString& sFL, int iMd) const
     return sFL.left(sFL.lastIndexOf('/') + 1) + sPfold + "/";
 }
 
-// Only what an earlier conversion wrote for this page: the user's own files and
-// other pages' pictures stay. A shared folder holds every page's pictures, so a
-// name is only matched in full when it starts with this page's name.
-void yHtm::DelOldPics(const QString& sFd, const QString& sNm)
-{
-    const QString sPre = sNm + "_";
-    QStringList aOld;
-    for (QDirIterator it(sFd, QDir::Files); it.hasNext();) {
-        it.next();
-        if (it.fileName().startsWith(sPre))
-            aOld << it.fileName();
-    }
-    if (aOld.isEmpty())
-        return;
-    const QRegularExpression re("^" + QRegularExpression::escape(sNm) + "_\\d{3,}\\.(jpg|png)$");
-    for (const QString& f : std::as_const(aOld))
-        if (re.match(f).hasMatch())
-            QFile::remove(sFd + f);
-}
-
 // A name an earlier conversion may have written: the page's name, "_", three or
 // more digits, ".jpg" or ".png"; the page's name is the first group.
 static const QRegularExpression& picName()
 {
     static const QRegularExpression re("^(.*)_\\d{3,}\\.(jpg|png)$", QRegularExpression::DotMatchesEverythingOption);
     return re;
+}
+
+// Only what an earlier conversion wrote for this page: the user's own files and
+// other pages' pictures stay. A shared folder holds every page's pictures, so a
+// name counts only when the page's name is all that stands before its number.
+void yHtm::DelOldPics(const QString& sFd, const QString& sNm)
+{
+    const QString sPre = sNm + "_";
+    QStringList aOld;
+    for (QDirIterator it(sFd, QDir::Files); it.hasNext();) {
+        it.next();
+        if (!it.fileName().startsWith(sPre))
+            continue;
+        const QRegularExpressionMatch x = picName().match(it.fileName());
+        if (x.hasMatch() && x.captured(1) == sNm)
+            aOld << it.fileName();
+    }
+    for (const QString& f : std::as_const(aOld))
+        QFile::remove(sFd + f);
 }
 
 // The names DelOldPics would find, per folder and page name.
