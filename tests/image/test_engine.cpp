@@ -4,8 +4,8 @@
 #include "TestSupport.h"
 
 #include <Magick++.h>
+#include <QBuffer>
 #include <QDir>
-#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -24,6 +24,27 @@ QImage sample(int w = 40, int h = 30)
     for (int i = 0; i < w * h; i += 37) // specks for the noise filter
         q.setPixel(i % w, i / w, qRgb(255, 255, 255));
     return q;
+}
+
+// The picture as a JPEG whose pixels stay as stored and whose EXIF segment
+// carries the orientation tag (Qt's writer would turn the pixels instead).
+QByteArray withOrientation(const QImage& img, quint16 orientation)
+{
+    QByteArray jpeg;
+    QBuffer buf(&jpeg);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.save(&buf, "JPEG", 95) || !jpeg.startsWith("\xFF\xD8"))
+        return {};
+    // APP1 "Exif": a big-endian TIFF header and one IFD entry, tag 0x0112 (SHORT).
+    QByteArray exif("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
+    exif += char(orientation >> 8);
+    exif += char(orientation & 0xFF);
+    exif += QByteArray(6, '\0'); // padding of the value, then no next IFD
+    const int length = exif.size() + 2;
+    QByteArray app1("\xFF\xE1", 2);
+    app1 += char(length >> 8);
+    app1 += char(length & 0xFF);
+    return jpeg.insert(2, app1 + exif);
 }
 
 QPolygon rectPoly(int l, int t, int r, int b)
@@ -364,16 +385,21 @@ private slots:
 
     void loadTakesWhatTheFileMeans()
     {
-        // An EXIF orientation is applied: a 40x20 picture stored "turned right" opens 20x40.
-        QImage turned(40, 20, QImage::Format_RGB32);
-        turned.fill(Qt::red);
-        QImageWriter w(dir + "/turned.jpg", "jpeg");
-        w.setTransformation(QImageIOHandler::TransformationRotate90);
-        QVERIFY(w.write(turned));
+        // An EXIF orientation is applied: a 40x20 picture, red left and blue right,
+        // stored with the tag "turned right" opens 20x40, red above blue.
+        QImage stored(40, 20, QImage::Format_RGB32);
+        stored.fill(Qt::blue);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                stored.setPixel(x, y, qRgb(255, 0, 0));
+        QVERIFY(TestSupport::writeFile(dir + "/turned.jpg", withOrientation(stored, 6)).size() > 0);
         ImgEngine e;
         e.FileName = dir + "/turned.jpg";
         QVERIFY(e.Load());
         QCOMPARE(QSize(e.Width(), e.Height()), QSize(20, 40));
+        const QImage upright = e.ToQImage();
+        QVERIFY(qRed(upright.pixel(10, 8)) > 200 && qBlue(upright.pixel(10, 8)) < 60);
+        QVERIFY(qBlue(upright.pixel(10, 32)) > 200 && qRed(upright.pixel(10, 32)) < 60);
 
         // Only the first frame of an animation.
         std::vector<Magick::Image> frames;
