@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 int px(double tw) { return int(Vb::roundEven(tw / Usr::TwipsPerPixelX())); }
 int pxY(double tw) { return int(Vb::roundEven(tw / Usr::TwipsPerPixelY())); }
@@ -56,7 +58,11 @@ sbDmp::sbDmp(QWidget* parent) : QDialog(parent)
     m_time->setObjectName(QStringLiteral("cbTime"));
     m_time->addItems({QStringLiteral("１秒"), QStringLiteral("２秒"), QStringLiteral("３秒"), QStringLiteral("４秒"),
                       QStringLiteral("５秒")});
-    m_time->resize(px(825), m_time->sizeHint().height());
+    // A list is at least as wide as its longest item: the form's widths cut the Japanese ones.
+    const auto fit = [](QComboBox* c, int width) {
+        c->resize(std::max(width, c->minimumSizeHint().width()), c->sizeHint().height());
+    };
+    fit(m_time, px(825));
     m_auto = new QCheckBox(QStringLiteral("自動頁"), this);
     m_auto->setObjectName(QStringLiteral("chPage"));
     m_auto->setToolTip(QStringLiteral("指定の秒数で、自動的に頁を進めます"));
@@ -65,14 +71,14 @@ sbDmp::sbDmp(QWidget* parent) : QDialog(parent)
     m_zoom->setObjectName(QStringLiteral("cbZoom"));
     for (int z = 100; z <= 200; z += 10)
         m_zoom->addItem(QStringLiteral("%1%").arg(z));
-    m_zoom->resize(px(795), m_zoom->sizeHint().height());
+    fit(m_zoom, px(795));
     m_lbZoom = new QLabel(QStringLiteral("ｽﾞｰﾑ"), this);
     m_lbZoom->resize(px(435), pxY(285));
     m_page = new QComboBox(this);
     m_page->setObjectName(QStringLiteral("cbPage"));
     m_page->addItems({QStringLiteral("ﾉｰﾏﾙ "), QStringLiteral("ﾍﾟｰｼﾞ(境界線)"), QStringLiteral("ﾍﾟｰｼﾞ･ｾﾝﾀﾘﾝｸﾞ"),
                       QStringLiteral("ﾌﾛｰﾃｨﾝｸﾞ")});
-    m_page->resize(px(1275), m_page->sizeHint().height());
+    fit(m_page, px(1275));
     m_lbPage = new QLabel(QStringLiteral("ﾍﾟｰｼﾞ"), this);
     m_lbPage->resize(px(435), pxY(285));
 

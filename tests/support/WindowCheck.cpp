@@ -217,9 +217,18 @@ QString shownCaption(const QWidget* w)
     return text;
 }
 
+// A field or a list whose minimum size hint is the width its text needs: a combo
+// box's longest item, a spin box's widest value, a line edit's widest character.
+bool showsTextInItsHint(const QWidget* w)
+{
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w)
+        || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
 // Why a control is too small to show itself, or empty. A control may be a little
 // below its style's preferred minimum (a 75 px button beside the style's 80); it is
 // squeezed when it cannot show a line of its font, its caption, or half its minimum width.
+// A field or list cuts its text at any width below its minimum size hint.
 QString squeezed(const QWidget* w)
 {
     const QSize hint = w->minimumSizeHint();
@@ -234,6 +243,9 @@ QString squeezed(const QWidget* w)
     // A pixel or two of a caption's last glyph cut off is no fault a reader sees.
     if (!caption.isEmpty() && size.width() < widest - 2)
         return QString("%1 px wide, narrower than its caption (%2 px)").arg(size.width()).arg(widest);
+    // A pixel or two of the frame's margin is no fault either.
+    if (showsTextInItsHint(w) && hint.isValid() && size.width() < hint.width() - 2)
+        return QString("%1 px wide, below its minimum %2 px (its text is cut)").arg(size.width()).arg(hint.width());
     if (caption.isEmpty() && hint.isValid() && size.width() < hint.width() / 2)
         return QString("%1 px wide, below half its minimum %2 px").arg(size.width()).arg(hint.width());
     return QString();

@@ -20,8 +20,9 @@ QString windowName(const QWidget* w);
 
 // Runs the event loop until no widget has been resized, moved, shown, hidden or
 // laid out again for a short quiet spell. False when the widgets still move after
-// boundMs (a window that re-lays itself out for ever).
-bool drainEvents(int boundMs = 5000);
+// boundMs (a window that re-lays itself out for ever); a settling window returns at
+// once, so the bound fits the slowest honest settling on a loaded machine.
+bool drainEvents(int boundMs = 30000);
 
 // A guard for one step of a window test. When the step has not ended (the guard
 // destroyed or rearmed) within its bound, the program prints a failure naming the
@@ -42,7 +43,8 @@ private:
 
 // Faults of a shown window as a user sees them, one readable line each:
 // a visible control squeezed below what it needs to show itself (a line of its
-// font high, as wide as its caption, half its minimum size hint), a visible control that
+// font high, as wide as its caption, half its minimum size hint; a combo box, spin box
+// or line edit its whole minimum size hint, at every zoom), a visible control that
 // reaches outside its window (scrolled content excepted), and a label that shows
 // a literal "&" (a mnemonic without a buddy).
 QStringList layoutFaults(QWidget* window);

@@ -2,12 +2,14 @@
 // "&" captions and windows that never settle, and a hang fails with the window's name.
 #include "WindowCheck.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSpinBox>
 #include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
@@ -50,6 +52,14 @@ private slots:
                                                 << "shows a literal \"&\"";
         QTest::newRow("mnemonic with buddy") << "buddy" << QString();
         QTest::newRow("doubled ampersand") << "double" << QString();
+        // Fields and lists against their own minimum size hint (at 80 % their text is cut).
+        QTest::newRow("combo box at its minimum") << "combo 100" << QString();
+        QTest::newRow("combo box cut to 80 %") << "combo 80"
+                                               << "(QComboBox) is squeezed: ";
+        QTest::newRow("spin box cut to 80 %") << "spin 80"
+                                              << "(QSpinBox) is squeezed: ";
+        QTest::newRow("field cut to 80 %") << "field 80"
+                                           << "(QLineEdit) is squeezed: ";
     }
 
     void layoutFaults()
@@ -67,6 +77,22 @@ private slots:
                                                  {"narrow", {10, 10, 30, 25}},
                                                  {"slight", {10, 10, 75, 20}}};
             b->setGeometry(place.value(kind));
+        } else if (kind.contains(' ')) {
+            dlg.resize(400, 100);
+            QWidget* field = nullptr;
+            if (kind.startsWith("combo")) {
+                auto c = new QComboBox(&dlg);
+                c->addItems({"短い", "いちばん長い項目の名前"});
+                field = c;
+            } else if (kind.startsWith("spin")) {
+                auto n = new QSpinBox(&dlg);
+                n->setRange(0, 99999999);
+                field = n;
+            } else {
+                field = new QLineEdit(&dlg);
+            }
+            const int percent = kind.section(' ', 1).toInt();
+            field->setGeometry(10, 10, field->minimumSizeHint().width() * percent / 100, field->sizeHint().height());
         } else {
             auto lay = new QVBoxLayout(&dlg);
             auto label = new QLabel(kind == "amp" || kind == "buddy" ? "名前(&N)"
