@@ -59,7 +59,7 @@ endfunction()
 function(mv_add_tests)
   cmake_parse_arguments(A "WINDOWS" "TIMEOUT" "DEPS;LABELS;WINDOW_TESTS;OFFSCREEN_TESTS" ${ARGN})
   if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
+    set(A_TIMEOUT ${MV_TEST_TIMEOUT})
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -77,15 +77,26 @@ function(mv_add_tests)
     if(windows)
       add_test(NAME ${exe} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/on-display.sh $<TARGET_FILE:${exe}>)
       set_tests_properties(${exe} PROPERTIES
-        TIMEOUT ${A_TIMEOUT}
         LABELS "${folder};windows;${A_LABELS}"
         ENVIRONMENT "${env}")
     else()
       add_test(NAME ${exe} COMMAND ${exe})
       set_tests_properties(${exe} PROPERTIES
-        TIMEOUT ${A_TIMEOUT}
         LABELS "${folder};${A_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}")
     endif()
+    mv_test_timeout(${exe} ${A_TIMEOUT})
   endforeach()
+endfunction()
+
+# The limit of a test that waits for slow outside tools (LibreOffice, epubcheck,
+# large pictures) on a loaded machine: it ends a hang, never an honest slow run.
+# A test's time is the sum of its functions' times, so the limit of the whole test
+# bounds each function too, and Qt Test's own limit per function (300 s by itself)
+# is set to it, less a little so that Qt names the function that hangs.
+set(MV_TEST_TIMEOUT 900)
+function(mv_test_timeout test seconds)
+  math(EXPR function_ms "(${seconds} - 30) * 1000")
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_ms}")
 endfunction()

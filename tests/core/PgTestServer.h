@@ -3,6 +3,7 @@
 // port: start() once in initTestCase, stop() in cleanupTestCase. It runs
 // scripts/pg-test-server.sh, which also stops the server when the test
 // process dies. Tests skip (QSKIP) only when the PostgreSQL programs are missing.
+#include "TestSupport.h"
 #include "core/zDataLink.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ public:
         p.start(QStringLiteral("bash"),
                 {script(), QStringLiteral("start"), m_folder, QString::number(m_port),
                  QString::number(QCoreApplication::applicationPid())});
-        if (!p.waitForFinished(120000)) {
+        if (!p.waitForFinished(TestSupport::kToolBoundMs)) {
             p.kill();
             return m_state = Failed;
         }

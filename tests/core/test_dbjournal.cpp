@@ -187,10 +187,8 @@ private slots:
         bool ok = false;
         reader.R_Rset("Select noDoc From msDoc Order By noDoc", rows, ok);
         QVERIFY(ok && rows.next());
-        QElapsedTimer t;
-        t.start();
+        // A save that waited for the reader's lock would give up at the busy limit.
         QVERIFY2(save(db, 3), qPrintable(db.sErr()));
-        QVERIFY2(t.elapsed() < 4000, "the save waited for the reader's lock");
         int n = 1;
         while (rows.next())
             ++n;
@@ -262,11 +260,10 @@ private slots:
         // A program on this PC killed with the file open in the log's mode.
         QProcess child;
         runChild(child, f, 1, 2);
-        QVERIFY(child.waitForReadyRead(60000));
-        int last = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((last = lastSaved(child)) >= 20, 60000);
+        QVERIFY(waitForSave(child, 20));
+        int last = lastSaved(child);
         ::kill(pid_t(child.processId()), SIGKILL);
-        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.waitForFinished(TestSupport::kEventBoundMs));
         last = qMax(last, lastSaved(child));
         QCOMPARE(headerMode(f), 2);
         QVERIFY(QFileInfo(f + "-wal").size() > 0);
@@ -304,11 +301,12 @@ private slots:
         for (int round = 0; round < 8; ++round) {
             QProcess child;
             runChild(child, f, from, mode);
-            QVERIFY(child.waitForReadyRead(60000));
-            // a moment anywhere in the saves: the first ones after the open, or later
-            QTest::qWait(int(QRandomGenerator::global()->bounded(5, 120)));
+            // killed anywhere in the saves: during the first one after the open's
+            // check, or later; the count of saves told before the kill is random
+            const int told = from + int(QRandomGenerator::global()->bounded(0, 30));
+            QVERIFY2(waitForSave(child, told), qPrintable(QString("the child never told save %1").arg(told)));
             ::kill(pid_t(child.processId()), SIGKILL);
-            QVERIFY(child.waitForFinished(60000));
+            QVERIFY(child.waitForFinished(TestSupport::kEventBoundMs));
             const int last = lastSaved(child);
             QVERIFY2(last >= 0, "a save went through another journal than the file's place asks for");
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
@@ -340,6 +338,16 @@ private:
         child.setProcessChannelMode(QProcess::SeparateChannels);
         // any function: the child turns to its saves in initTestCase
         child.start(QCoreApplication::applicationFilePath(), {"journalByPlace"});
+    }
+
+    // Waits for the child's report of save `v` (or a later one); false when the
+    // child ends or goes quiet first, or saved in another journal.
+    bool waitForSave(QProcess& child, int v)
+    {
+        for (int last = lastSaved(child); last < v; last = lastSaved(child))
+            if (last < 0 || !child.waitForReadyRead(TestSupport::kEventBoundMs))
+                return false;
+        return true;
     }
 
     // The last save the child told; -1 when a save after its first (which

@@ -121,7 +121,7 @@ private slots:
             QSKIP("xdg-mime (xdg-utils) is not installed: the desktop's default cannot be asked");
         QProcess q;
         q.start("xdg-mime", {"query", "default", "application/x-txdb"});
-        QVERIFY(q.waitForFinished(30000));
+        QVERIFY(q.waitForFinished(TestSupport::kToolBoundMs));
         QCOMPARE(QString::fromUtf8(q.readAllStandardOutput()).trimmed(), QString("mivory.desktop"));
     }
 

@@ -283,10 +283,10 @@ private slots:
         QCOMPARE(argsOf(h), (QStringList{"SyncUp", "/b|site1"}));
 
         zKtl::inst().ActFtp("J", {});
-        QTRY_COMPARE(argsOf(h), QStringList{"J"});
+        QTRY_COMPARE_WITH_TIMEOUT(argsOf(h), QStringList{"J"}, TestSupport::kEventBoundMs);
         QFile::remove(h + ".args");
         zKtl::inst().ActFtp("Put", {"a b", "c"});
-        QTRY_COMPARE(argsOf(h), QStringList{"Put|a b|c"});
+        QTRY_COMPARE_WITH_TIMEOUT(argsOf(h), QStringList{"Put|a b|c"}, TestSupport::kEventBoundMs);
 
         // The FTP program, whatever is installed here: with none on PATH, a
         // cancelled choice starts nothing and says so; a chosen one is kept.

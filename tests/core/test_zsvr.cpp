@@ -453,7 +453,7 @@ private slots:
         // Without a write, the damage is told as soon as the check finds it.
         Prompt::Script::Clear();
         QVERIFY(db().D_StDcDb(dmg));
-        QTRY_VERIFY(db().bDamaged());
+        QTRY_VERIFY_WITH_TIMEOUT(db().bDamaged(), TestSupport::kEventBoundMs);
         QCOMPARE(Prompt::Script::AskedAll().size(), 1);
         db().D_Close();
         QCOMPARE(TestSupport::readFile(dmg), damaged);

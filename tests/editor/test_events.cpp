@@ -279,7 +279,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(h.get()));
         ptext::TxView* view = h->ed->view();
         e.setSelection(e.fieldStart(tp), 0);
-        QTRY_VERIFY(view->verticalScrollBar()->value() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(view->verticalScrollBar()->value() > 0, TestSupport::kEventBoundMs);
         QMetaObject::invokeMethod(view, "fieldHover", Q_ARG(int, tp));
         auto* tip = h->ed->findChild<QLabel*>(QStringLiteral("pnTip"));
         QVERIFY(tip->isVisibleTo(h.get()));

@@ -51,7 +51,7 @@ QString readBack(const QString& file, QString& skip)
         }
         QProcess p;
         p.start("pdftotext", {file, "-"});
-        p.waitForFinished(60000);
+        p.waitForFinished(TestSupport::kToolBoundMs);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
     if (ext == "txt") { // plain text is written in the Japanese code page, as the editor reads it

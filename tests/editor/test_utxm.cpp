@@ -907,11 +907,15 @@ private slots:
         QCOMPARE(sbWait::text(), QStringLiteral("起動中"));
         sbWait::cEnd();
 
-        // A small page shows nothing.
+        // A small page shows nothing (looked at once the load has let the events run).
         shownAtLoad = false;
-        QTimer::singleShot(0, [&] { shownAtLoad = sbWait::window() != nullptr; });
+        bool looked = false;
+        QTimer::singleShot(0, [&] {
+            shownAtLoad = sbWait::window() != nullptr;
+            looked = true;
+        });
         h.ed->SetData(pageData(QStringLiteral("small")), ok);
-        QTest::qWait(1);
+        QTRY_VERIFY_WITH_TIMEOUT(looked, TestSupport::kEventBoundMs);
         QVERIFY(!shownAtLoad);
     }
 };

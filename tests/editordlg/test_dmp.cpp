@@ -208,10 +208,11 @@ private slots:
         Prompt::Script::Dialog([&](QDialog*) {
             v.resize(800, 400);
             QTest::keyClick(v.view(), Qt::Key_PageDown);
-            (void)QTest::qWaitFor([&] { return v.windowTitle() == QLatin1String("Second"); }, 3000);
+            (void)QTest::qWaitFor([&] { return v.windowTitle() == QLatin1String("Second"); },
+                                  TestSupport::kEventBoundMs);
             titles << v.windowTitle();
             QTest::keyClick(v.view(), Qt::Key_PageUp);
-            (void)QTest::qWaitFor([&] { return v.windowTitle() == QLatin1String("Top"); }, 3000);
+            (void)QTest::qWaitFor([&] { return v.windowTitle() == QLatin1String("Top"); }, TestSupport::kEventBoundMs);
             titles << v.windowTitle();
             return int(QDialog::Rejected);
         });

@@ -255,7 +255,7 @@ private slots:
                     t->setCurrentIndex(tab);
             });
             press.start();
-            guard.start(8000);
+            guard.start(TestSupport::kEventBoundMs);
             pick.start(0);
             Prompt::Script::Enable(false);
             QString sJb = QStringLiteral("FD"), sAns;

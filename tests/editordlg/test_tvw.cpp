@@ -86,7 +86,7 @@ QString run(const QString& prog, const QStringList& args)
 {
     QProcess p;
     p.start(prog, args);
-    p.waitForFinished(30000);
+    p.waitForFinished(TestSupport::kToolBoundMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 } // namespace

@@ -219,7 +219,7 @@ private slots:
         b.cOn(rt, root, false, "");
         b.show();
         TestSupport::writeFile(root + "/b.png", "x");
-        QTRY_COMPARE_WITH_TIMEOUT(b.List()->topLevelItemCount(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(b.List()->topLevelItemCount(), 2, TestSupport::kEventBoundMs);
     }
 
     void thumbnailsAndTheirCache()
@@ -272,9 +272,9 @@ private slots:
         QCOMPARE(b2.Thumbs()->Count(), 41);
         QCOMPARE(b2.LastChosen(), root + "/p39.png");
         QCOMPARE(b2.Thumbs()->Current(), 40);
-        QTRY_VERIFY_WITH_TIMEOUT(!b2.Thumbs()->ThumbAt(41).isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!b2.Thumbs()->ThumbAt(41).isNull(), TestSupport::kEventBoundMs);
         // The cache now holds the new picture too.
-        QTRY_VERIFY(!b2.Thumbs()->Busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!b2.Thumbs()->Busy(), TestSupport::kEventBoundMs);
         QString folder;
         int size = 0;
         ThumbCache::Table t;

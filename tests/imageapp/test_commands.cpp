@@ -19,6 +19,7 @@
 #include "platform/base/Prompt.h"
 #include "platform/image/ImgEngine.h"
 #include "TestSupport.h"
+#include "WindowCheck.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -424,9 +425,9 @@ private slots:
                 .arg(g.height());
         };
         // a busy machine can keep the window manager from framing it for a while
-        QTRY_VERIFY2_WITH_TIMEOUT(framedInside(), qPrintable(where()), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(framedInside(), qPrintable(where()), TestSupport::kEventBoundMs);
         // It stays there: nothing moves it back out once the window is settled.
-        QTest::qWait(300);
+        QVERIFY(TestSupport::drainEvents());
         QVERIFY2(framedInside(), qPrintable(where()));
         end(fm);
     }
@@ -737,7 +738,7 @@ private slots:
         QVERIFY(fm->Menus()->Item("mnApr(1)")->isVisible());
         QCOMPARE(fm->Menus()->Item("mnApr(1)")->text(), QString("Ed"));
         fm->DoCmd("APR", "1");
-        QTRY_VERIFY(QFileInfo::exists(log));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(log), TestSupport::kEventBoundMs);
         QCOMPARE(QString::fromUtf8(TestSupport::readFile(log)), "1\n" + pic + "\n");
         // A missing program is named and nothing starts.
         fm->SetApr(2, "Gone," + dir + "/none");

@@ -186,7 +186,7 @@ private slots:
         w.Folder = fd;
         w.ThmbSet(false);
         w.LdThmb();
-        QTRY_COMPARE(w.IkThumb->Count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(w.IkThumb->Count(), 2, TestSupport::kEventBoundMs);
         w.IkThumb->SetCurrent(2);
         QCOMPARE(w.Selection(), QStringList{fd + "/2.png"});
         w.Operate("ｺﾋﾟｰ");
@@ -194,7 +194,7 @@ private slots:
         w.Operate("貼り付け");
         QVERIFY(QFileInfo::exists(other + "/2.png"));
         QVERIFY(QFileInfo::exists(fd + "/2.png"));
-        QTRY_COMPARE(w.IkThumb->Count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.IkThumb->Count(), 1, TestSupport::kEventBoundMs);
         // Delete: declined keeps the file, accepted sends it to the trash.
         w.IkThumb->SetCurrent(1);
         Prompt::Script::Answer(Prompt::No);
@@ -206,7 +206,7 @@ private slots:
         // Opening a thumbnail hands it back.
         w.Folder = fd;
         w.LdThmb();
-        QTRY_COMPARE(w.IkThumb->Count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(w.IkThumb->Count(), 2, TestSupport::kEventBoundMs);
         w.IkThumb->Select(1);
         QCOMPARE(w.Chosen, fd + "/1.png");
     }

@@ -114,7 +114,7 @@ private slots:
         fm->Act(fmMain::cmAlone, f, w, h, false, true, ok, gf);
         QString p = pic;
         fm->Editor()->pcOpen(0, p);
-        QVERIFY(QTest::qWaitForWindowExposed(fm, 10000));
+        QVERIFY(QTest::qWaitForWindowExposed(fm, TestSupport::kEventBoundMs));
     }
     void cleanupTestCase()
     {
@@ -143,7 +143,7 @@ private slots:
         if (item.isEmpty()) {
             TestSupport::Watchdog dog(TestSupport::windowName(fm) + " at zoom " + QString::number(zoom), 120);
             choose(kZoomItem.value(zoom));
-            if (!TestSupport::drainEvents(8000))
+            if (!TestSupport::drainEvents())
                 faults << TestSupport::windowName(fm) + ": does not settle at zoom " + QString::number(zoom);
             faults << TestSupport::layoutFaults(fm);
         } else {

@@ -63,7 +63,7 @@ class TestSaveAs : public QObject {
     {
         QProcess p;
         p.start("/usr/bin/identify", {"-format", "%[interlace] %[compression] %Q", path + "[0]"});
-        p.waitForFinished(30000);
+        p.waitForFinished(TestSupport::kToolBoundMs);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 

@@ -501,7 +501,7 @@ private slots:
         auto ppi = [&]() {
             QProcess p;
             p.start(pdfimages, {"-list", dir + "/print.pdf"});
-            p.waitForFinished(30000);
+            p.waitForFinished(TestSupport::kToolBoundMs);
             const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
             const QStringList cols = lines.value(2).simplified().split(' ');
             return QPair<int, double>(cols.value(3).toInt(), cols.value(12).toDouble()); // width, x-ppi
@@ -806,7 +806,7 @@ private slots:
         QCOMPARE(QProcess::execute("/usr/bin/convert", QStringList{src} + convert + QStringList{ref}), 0);
         QProcess cmp;
         cmp.start("/usr/bin/compare", {"-metric", "RMSE", ours, ref, "null:"});
-        QVERIFY(cmp.waitForFinished(30000));
+        QVERIFY(cmp.waitForFinished(TestSupport::kToolBoundMs));
         // compare prints "absolute (normalised)" on its error output.
         const QString said = QString::fromUtf8(cmp.readAllStandardError());
         const double rmse = said.section('(', 1).section(')', 0, 0).toDouble();

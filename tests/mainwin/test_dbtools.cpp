@@ -294,13 +294,13 @@ private slots:
                       "import fcntl,sys\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
                       "print('locked',flush=True)\nsys.stdin.read()",
                       data + "held.txdb.0f0f0f0f.tmp"});
-        if (!holder.waitForStarted(10000))
+        if (!holder.waitForStarted(TestSupport::kToolBoundMs))
             QSKIP("python3 could not start: the lock of a running program cannot be shown");
-        QVERIFY(holder.waitForReadyRead(10000));
+        QVERIFY(holder.waitForReadyRead(TestSupport::kToolBoundMs));
         exportPage(1002, 2, data + "part.txdb");
         QCOMPARE(lastMessage(), data + "part.txdbへｴｸｽﾎﾟｰﾄしました");
         holder.closeWriteChannel();
-        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(holder.waitForFinished(TestSupport::kToolBoundMs));
         QDir d(data);
         d.setSorting(QDir::Name);
         QCOMPARE(d.entryList({"*.tmp*"}, QDir::Files), QStringList({"held.txdb.0f0f0f0f.tmp", "notes.12345678.tmp"}));

@@ -52,7 +52,8 @@ void typeInto(uTxm* txm, const QString& text)
 }
 
 // Runs a program to its end within a bound; its output, or why it failed.
-bool runTool(const QString& program, const QStringList& args, QString& out, int seconds = 300)
+bool runTool(const QString& program, const QStringList& args, QString& out,
+             int seconds = TestSupport::kToolBoundMs / 1000)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -124,7 +125,7 @@ private slots:
         TestSupport::Watchdog dog("main window opening the demo database", 120);
         Usr::Main({});
         QVERIFY(gFm);
-        QVERIFY(QTest::qWaitForWindowExposed(gFm, 10000));
+        QVERIFY(QTest::qWaitForWindowExposed(gFm, TestSupport::kEventBoundMs));
         Prompt::Script::Text(db);
         click("mnDb", 1);
         QCOMPARE(gFm->dbPath(), db);
@@ -299,7 +300,7 @@ private slots:
         click("mnTree", 24);
         sbDoc* sub = sbDoc::Open();
         QVERIFY(sub);
-        QVERIFY(QTest::qWaitForWindowExposed(sub, 10000));
+        QVERIFY(QTest::qWaitForWindowExposed(sub, TestSupport::kEventBoundMs));
         sub->tree()->SetLeaf("1005");
         QCOMPARE(sub->curNo(), 1005);
         typeInto(sub->editor(), "\n" + kSubUnsaved);
@@ -307,7 +308,7 @@ private slots:
         typeInto(gFm->editor(), "\n" + kMainUnsaved);
         Prompt::Script::Clear();
         ::raise(SIGTERM);
-        QTRY_VERIFY_WITH_TIMEOUT(!gFm->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!gFm->isVisible(), TestSupport::kEventBoundMs);
         QVERIFY(Prompt::Script::AskedAll().isEmpty()); // the end of a session asks nothing
         delete gFm;
         gFm = nullptr;

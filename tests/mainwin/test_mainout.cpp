@@ -125,7 +125,7 @@ private slots:
         for (const char* f : {"index.htm", "1002.htm", "1006.htm", "1009.htm", "cmn/menu.js"})
             QVERIFY2(QFileInfo::exists(fd + f), f);
         QVERIFY(!QFileInfo::exists(fd + "1011.htm")); // hidden
-        QTRY_COMPARE(openedFiles(), QStringList{fd + "index.htm"});
+        QTRY_COMPARE_WITH_TIMEOUT(openedFiles(), QStringList{fd + "index.htm"}, TestSupport::kEventBoundMs);
         pageIsBack(1006);
     }
 
@@ -245,7 +245,7 @@ private slots:
             && Prompt::Script::Last().text.contains("LibreOffice"))
             QSKIP("LibreOffice could not be installed");
         QVERIFY2(QFileInfo(out + written).size() > 1000, qPrintable(Prompt::Script::Last().text));
-        QTRY_COMPARE(openedFiles(), QStringList{out + written});
+        QTRY_COMPARE_WITH_TIMEOUT(openedFiles(), QStringList{out + written}, TestSupport::kEventBoundMs);
         if (written.endsWith(".docx")) {
             ptext::TxEngine e;
             QVERIFY(e.load(TestSupport::readFile(out + written), ptext::FmtDocx));

@@ -190,7 +190,7 @@ private slots:
         const bool saved = autoSave > 0 && situation == "page";
         Prompt::Script::Clear();
         ::raise(SIGTERM);
-        QTRY_VERIFY(!gFm->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!gFm->isVisible(), TestSupport::kEventBoundMs);
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
         const QString xml = Codec::fromSjis(TestSupport::readFile(gUsrFd + "User.xml"));
         QVERIFY(xml.contains("<位置>"));
@@ -232,7 +232,7 @@ private slots:
         w->editor()->bDcEdt(true);
         Prompt::Script::Clear();
         ::raise(SIGTERM);
-        QTRY_VERIFY(!gFm->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!gFm->isVisible(), TestSupport::kEventBoundMs);
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
         QVERIFY(QFile::exists(PageRoad::UnsavedDoc()));
         QVERIFY(QFile::exists(PageRoad::UnsavedDoc(QString::fromLatin1(sbDoc::kSlot))));
@@ -265,7 +265,7 @@ private slots:
         start({db, "1002"});
         type("\n残す行");
         ::raise(SIGTERM);
-        QTRY_VERIFY(!gFm->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!gFm->isVisible(), TestSupport::kEventBoundMs);
         delete gFm;
         gFm = nullptr;
         yIni::release();
@@ -1204,7 +1204,12 @@ private slots:
         };
         for (const Case& c : {Case{0, ".pdf", "%PDF"}, Case{1, ".doc", "\xD0\xCF\x11\xE0"}, Case{2, "", ""}}) {
             QFile::remove(log);
+            Prompt::Script::Clear();
+            // The mail goes out once the page's file is made (a Word file through
+            // LibreOffice); the program waits for the mail program's exit.
             gFm->trigger("mnMail", c.idx);
+            QVERIFY2(QFileInfo::exists(log),
+                     qPrintable(QString("the mail program did not run; told: ") + Prompt::Script::Last().text));
             const QStringList args = QString::fromUtf8(TestSupport::readFile(log)).split(QChar(0));
             QCOMPARE(args.value(args.indexOf("--subject") + 1), subject.left(25));
             QVERIFY(args.value(args.indexOf("--body") + 1).contains(subject));

@@ -188,10 +188,10 @@ private slots:
         const QString xml = home->path() + "/.local/share/Mivory/User.xml";
         // The settings file exists whole from the first moment.
         // (A loaded machine may take long to start a program with a fresh home.)
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(xml).size() > 0, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(xml).size() > 0, TestSupport::kToolBoundMs);
         QTest::qWait(300);
         ::kill(pid_t(p.processId()), sig);
-        QVERIFY(p.waitForFinished(90000));
+        QVERIFY(p.waitForFinished(TestSupport::kToolBoundMs));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         const QString text = Codec::fromSjis(TestSupport::readFile(xml));
         QVERIFY2(text.startsWith("<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n"), qPrintable(text));

@@ -171,10 +171,10 @@ class TestSweep : public QObject {
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QString("sweep:%1").arg(QString::fromUtf8(QTest::currentDataTag()))});
-        if (!child.waitForFinished(180000)) {
+        if (!child.waitForFinished(TestSupport::kToolBoundMs)) {
             child.kill();
             child.waitForFinished();
-            return {"the row did not end within 180 s"};
+            return {QString("the row did not end within %1 s").arg(TestSupport::kToolBoundMs / 1000)};
         }
         QStringList faults;
         for (const QString& l : QString::fromUtf8(child.readAll()).split('\n'))
@@ -215,7 +215,7 @@ private slots:
             TestSupport::Watchdog dog(QString("main window starting at zoom %1").arg(zoom), 120);
             QVERIFY2(start(zoom), "the settings file could not be written");
             QVERIFY(gFm);
-            QVERIFY(QTest::qWaitForWindowExposed(gFm, 10000));
+            QVERIFY(QTest::qWaitForWindowExposed(gFm, TestSupport::kEventBoundMs));
         }
         // The child reports the row's own result; the expected-failure mark is the parent's.
         const bool child = qEnvironmentVariableIsSet("MV_SWEEP_ROW");
@@ -230,11 +230,9 @@ private slots:
         }
         TestSupport::WindowSweep sweep(gFm);
         sweep.setZoomCheck(zoomFaults);
-        if (child)
-            sweep.setBound(10);
         if (path.isEmpty()) {
             TestSupport::Watchdog dog(TestSupport::windowName(gFm), 120);
-            if (!TestSupport::drainEvents(8000))
+            if (!TestSupport::drainEvents())
                 faults << TestSupport::windowName(gFm) + ": does not settle at zoom " + QString::number(zoom);
             faults << TestSupport::layoutFaults(gFm) << zoomFaults(gFm, zoom);
         } else if (path.contains(" >> ")) {

@@ -34,7 +34,7 @@ QString epubcheck(const QString& book)
 {
     QProcess p;
     p.start("java", {"-jar", "/usr/share/java/epubcheck.jar", book});
-    p.waitForFinished(180000);
+    p.waitForFinished(TestSupport::kToolBoundMs);
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
 }
 
@@ -46,7 +46,7 @@ bool unzipList(const QString& zip, QStringList& names, QStringList& methods)
     env.insert("LC_ALL", "C.UTF-8");
     p.setProcessEnvironment(env);
     p.start("unzip", {"-lv", zip});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+    if (!p.waitForFinished(TestSupport::kToolBoundMs) || p.exitCode() != 0)
         return false;
     static const QRegularExpression row("^\\s*\\d+\\s+(\\S+)\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\S+\\s+[0-9a-f]{8}\\s+(.+)$");
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
@@ -377,7 +377,7 @@ private slots:
 
         QProcess p;
         p.start("unzip", {"-q", zip, "-d", tmp.path() + "/out"});
-        QVERIFY(p.waitForFinished(300000));
+        QVERIFY(p.waitForFinished(TestSupport::kToolBoundMs));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData()); // a bad CRC or size fails here
         for (const auto& f : files)
             QVERIFY2(TestSupport::readFile(tmp.path() + "/out/" + f.first) == f.second, qPrintable(f.first));
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(listed.last(), QString("OEBPS/%1.xhtml").arg(n - 1));
         QProcess p;
         p.start("unzip", {"-tq", zip}); // every entry's data against its size and CRC
-        QVERIFY(p.waitForFinished(120000));
+        QVERIFY(p.waitForFinished(TestSupport::kToolBoundMs));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().right(2000).constData());
     }
 

@@ -52,7 +52,7 @@ bool browse(const QString& file, QString& dom, QString& errors)
     p.start(exe,
             {"--no-sandbox", "--disable-gpu", "--enable-logging=stderr", "--v=0", "--allow-file-access-from-files",
              "--virtual-time-budget=3000", "--dump-dom", QUrl::fromLocalFile(file).toString()});
-    if (!p.waitForFinished(90000))
+    if (!p.waitForFinished(TestSupport::kToolBoundMs))
         return false;
     dom = QString::fromUtf8(p.readAllStandardOutput());
     const QStringList err = QString::fromUtf8(p.readAllStandardError()).split('\n');

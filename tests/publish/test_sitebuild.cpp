@@ -351,7 +351,7 @@ private slots:
             const QStringList common{"--no-sandbox", "--disable-gpu", "--enable-logging=stderr", "--v=0"};
             QProcess p;
             p.start(exe, common + QStringList{"--dump-dom", url});
-            QVERIFY(p.waitForFinished(120000));
+            QVERIFY(p.waitForFinished(TestSupport::kToolBoundMs));
             const QString dom = QString::fromUtf8(p.readAllStandardOutput());
             const QString log = QString::fromUtf8(p.readAllStandardError());
             QVERIFY2(!log.contains(":CONSOLE"), qPrintable(log));
@@ -365,7 +365,7 @@ private slots:
             QProcess s;
             s.start(exe,
                     common + QStringList{"--hide-scrollbars", "--window-size=1100,800", "--screenshot=" + png, url});
-            QVERIFY(s.waitForFinished(120000));
+            QVERIFY(s.waitForFinished(TestSupport::kToolBoundMs));
             QVERIFY2(QImage(png).width() == 1100, qPrintable(png));
         }
     }
@@ -405,7 +405,8 @@ private slots:
         QCOMPARE(TestSupport::readFile(remote + "/pub/1004.htm"), TestSupport::readFile(m_site + "/pub/1004.htm"));
         QVERIFY(QFile::exists(remote + "/guide.htm") && QFile::exists(remote + "/cmn/navi-fx.css"));
         // The browser is started without waiting for it.
-        QTRY_COMPARE_WITH_TIMEOUT(text(opened), QString("https://site.example/pub/1001.htm\n"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(opened), QString("https://site.example/pub/1001.htm\n"),
+                                  TestSupport::kEventBoundMs);
         // A refused login is reported and opens nothing; so does a cancelled dialog.
         QVERIFY(!SiteUpload::FtpSync(ask("ftp://site:wrong@127.0.0.1:" + port + "/")));
         QVERIFY2(Prompt::Script::Last().text.startsWith("lftp が正常に終了しませんでした"),
@@ -765,7 +766,7 @@ private slots:
             p.start(QStandardPaths::findExecutable("chromium-headless-shell"),
                     {"--no-sandbox", "--disable-gpu", "--dump-dom",
                      QUrl::fromLocalFile(m_site + "/pub/3005.htm").toString()});
-            QVERIFY(p.waitForFinished(120000));
+            QVERIFY(p.waitForFinished(TestSupport::kToolBoundMs));
             const QString dom = QString::fromUtf8(p.readAllStandardOutput());
             const int left = int(dom.indexOf("<ul id=\"uLeft\">"));
             const int end = int(dom.indexOf("</ul>", left));

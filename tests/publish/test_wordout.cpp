@@ -25,7 +25,7 @@ QString run(const QString& prog, const QStringList& args)
 {
     QProcess p;
     p.start(prog, args);
-    p.waitForFinished(180000);
+    p.waitForFinished(TestSupport::kToolBoundMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -80,7 +80,7 @@ class TestWordOut : public QObject {
                 QStringList{"-env:UserInstallation=file://" + m_home->path() + "/lo", "--headless", "--convert-to", to,
                             "--outdir", m_out}
                     + files);
-        p.waitForFinished(300000);
+        p.waitForFinished(TestSupport::kToolBoundMs);
         for (const QString& f : files)
             if (!QFileInfo::exists(m_out + QFileInfo(f).completeBaseName() + "." + to.section(':', 0, 0)))
                 return "LibreOffice did not convert " + f;

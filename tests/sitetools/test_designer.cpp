@@ -45,8 +45,9 @@ QString identify(const QString& format, const QString& path)
 {
     QProcess p;
     p.start("identify", {"-format", format, path});
-    return p.waitForFinished(20000) && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()).trimmed()
-                                                         : QString();
+    return p.waitForFinished(TestSupport::kToolBoundMs) && p.exitCode() == 0
+        ? QString::fromUtf8(p.readAllStandardOutput()).trimmed()
+        : QString();
 }
 
 } // namespace

@@ -132,7 +132,7 @@ private slots:
             const QString url = QUrl::fromLocalFile(m_site + f).toString();
             QProcess p;
             p.start(exe, common + QStringList{"--dump-dom", url});
-            QVERIFY(p.waitForFinished(120000));
+            QVERIFY(p.waitForFinished(TestSupport::kToolBoundMs));
             const QString dom = QString::fromUtf8(p.readAllStandardOutput());
             QVERIFY2(!QString::fromUtf8(p.readAllStandardError()).contains(":CONSOLE"), f);
             QVERIFY2(dom.contains("<ul id=\"uTop\">") && dom.contains("<ul class=\"sub\">"),
@@ -141,7 +141,7 @@ private slots:
             QFile::remove(png);
             QProcess s;
             s.start(exe, common + QStringList{"--window-size=1100,900", "--screenshot=" + png, url});
-            QVERIFY(s.waitForFinished(120000));
+            QVERIFY(s.waitForFinished(TestSupport::kToolBoundMs));
             const QImage shot(png);
             QCOMPARE(shot.width(), 1100);
             // Some row crosses both columns of the stripe (170 + 790 pixels) and

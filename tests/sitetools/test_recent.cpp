@@ -60,7 +60,8 @@ private slots:
         QCOMPARE(w.vSpr->item(0, 2)->text(), QString("2024/05/01 10:00:00"));
         QVERIFY(!w.RowClick(4));
         QVERIFY(w.RowClick(1));
-        QTRY_COMPARE(QString::fromUtf8(TestSupport::readFile(log)).trimmed(), f.site() + "/top.html");
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(TestSupport::readFile(log)).trimmed(), f.site() + "/top.html",
+                                  TestSupport::kEventBoundMs);
     }
 
     void emptyDatabase()

@@ -17,7 +17,7 @@ QString identify(const QString& format, const QString& path)
 {
     QProcess p;
     p.start("identify", {"-format", format, path});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+    if (!p.waitForFinished(TestSupport::kToolBoundMs) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }

@@ -142,7 +142,8 @@ private slots:
         QVERIFY(!text(args).isEmpty() && !text(args).contains("secret"));
         const QString stored = SiteFixture::row("Select HsSync2, HsHome2 From kaUsr").value(0).toString();
         QCOMPARE(stored, "ftp://site@127.0.0.1:" + port + "/");
-        QTRY_COMPARE_WITH_TIMEOUT(text(opened), QString("https://new.example/pub/1001.htm\n"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(opened), QString("https://new.example/pub/1001.htm\n"),
+                                  TestSupport::kEventBoundMs);
     }
 
     // Opened again, the dialog shows the address without a password; the
@@ -157,7 +158,8 @@ private slots:
         QVERIFY(askedForPassword());
         QVERIFY(QFile::exists(remote + "/pub/1004.htm"));
         QVERIFY(!text(args).contains("secret"));
-        QTRY_COMPARE_WITH_TIMEOUT(text(opened), QString("https://other.example/pub/1001.htm\n"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(opened), QString("https://other.example/pub/1001.htm\n"),
+                                  TestSupport::kEventBoundMs);
         touch("pub/1004.htm");
     }
 

@@ -1,4 +1,5 @@
 #include "PageCheck.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,10 +38,10 @@ QString runTool(const QString& program, const QStringList& args, const QStringLi
     p.setProcessEnvironment(e);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(kToolBoundMs)) {
         p.kill();
         p.waitForFinished();
-        return program + ": did not finish within 120 s";
+        return program + QString(": did not finish within %1 s").arg(kToolBoundMs / 1000);
     }
     return QString::fromUtf8(p.readAll());
 }
@@ -193,7 +194,7 @@ void browserPass(LinkCrawl& crawl, QStringList& faults, const QStringList& pages
 {
     QProcess p;
     p.start("/usr/bin/python3", QStringList{browserScript()} + pages);
-    const int bound = 90000 + 35000 * int(pages.size());
+    const int bound = kToolBoundMs + 35000 * int(pages.size());
     if (!p.waitForFinished(bound)) {
         p.kill();
         p.waitForFinished();

@@ -63,7 +63,7 @@ int startFtpServer(QProcess& server, const QString& root, const QString& user, c
                          "s.serve_forever()\n",
                          root, user, password});
     server.start();
-    if (!server.waitForReadyRead(10000))
+    if (!server.waitForReadyRead(kToolBoundMs))
         return 0;
     return QString::fromUtf8(server.readLine()).trimmed().toInt();
 }

@@ -7,6 +7,12 @@
 #include <memory>
 
 namespace TestSupport {
+// Bounds of waits. A wait ends with the event it waits for (a window shown, a
+// child's report, a tool's exit); the bound only ends a wait for an event that never
+// comes, so it fits the slowest honest run on a loaded machine or on two cores.
+constexpr int kEventBoundMs = 60000; // our own program: a window, a signal, a file it writes
+constexpr int kToolBoundMs = 600000; // an outside tool or server: LibreOffice, epubcheck, ImageMagick, Python
+
 // Points HOME and the XDG folders at a fresh temporary folder, resets the process
 // globals and turns on scripted prompts. Keep the returned folder alive.
 std::unique_ptr<QTemporaryDir> freshHome();

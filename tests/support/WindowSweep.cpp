@@ -1,5 +1,6 @@
 #include "WindowSweep.h"
 
+#include "TestSupport.h"
 #include "WindowCheck.h"
 #include "platform/base/Prompt.h"
 
@@ -103,10 +104,10 @@ void WindowSweep::inspect(QWidget* window, int zoom)
     m_seen << name;
     Watchdog dog(name, m_bound);
     w->show();
-    if (!QTest::qWaitForWindowExposed(w, 10000))
+    if (!QTest::qWaitForWindowExposed(w, kEventBoundMs))
         m_faults << name + ": never shown on the screen";
     const auto settle = [&](const QString& step) {
-        if (!drainEvents(8000))
+        if (!drainEvents())
             m_faults << QString("%1: does not settle %2 (it keeps resizing or laying out)").arg(name, step);
     };
     settle("after opening");
@@ -133,10 +134,10 @@ void WindowSweep::inspect(QWidget* window, int zoom)
         return;
     w->activateWindow();
     QTest::keyClick(w, Qt::Key_Escape);
-    drainEvents(3000);
+    drainEvents();
     if (w && w->isVisible()) {
         w->close(); // the close box sends the same close request
-        drainEvents(3000);
+        drainEvents();
     }
     if (w && w->isVisible())
         m_faults << name + ": neither Escape nor the close box closes it";
@@ -168,9 +169,9 @@ void WindowSweep::sweepMenusOf(QWidget* window, const QStringList& inner, int zo
 {
     QPointer<QWidget> w(window);
     w->show();
-    if (!QTest::qWaitForWindowExposed(w, 10000))
+    if (!QTest::qWaitForWindowExposed(w, kEventBoundMs))
         m_faults << windowName(w) + ": never shown on the screen";
-    drainEvents(8000);
+    drainEvents();
     auto* main = qobject_cast<QMainWindow*>(w.data());
     QMenuBar* bar = main ? main->menuBar() : w->findChild<QMenuBar*>();
     if (!bar) {
@@ -187,7 +188,7 @@ void WindowSweep::sweepMenusOf(QWidget* window, const QStringList& inner, int zo
     }
     if (w && w->isVisible()) {
         w->close();
-        drainEvents(3000);
+        drainEvents();
     }
 }
 
@@ -208,7 +209,7 @@ QStringList WindowSweep::runWithin(const QStringList& opener, const QStringList&
     {
         Watchdog dog(opener.join(" > "), m_bound * 2);
         a->trigger();
-        drainEvents(8000);
+        drainEvents();
     }
     // A window of its own: the handler queued for a modal one must not take the
     // first dialog its menus open.
@@ -238,7 +239,7 @@ QStringList WindowSweep::runCommand(const QString& name, const std::function<voi
     const QList<QWidget*> before = shownWindows();
     Watchdog dog(name, m_bound);
     command();
-    drainEvents(8000);
+    drainEvents();
     QList<QPointer<QWidget>> opened;
     for (QWidget* w : shownWindows())
         if (!before.contains(w))
@@ -260,7 +261,7 @@ QString WindowSweep::mainAnswers() const
 {
     if (!m_main)
         return QStringLiteral("the main window is gone");
-    if (!drainEvents(8000))
+    if (!drainEvents())
         return QStringLiteral("the main window does not settle");
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_main)
         return "a modal window is left open: " + windowName(modal);

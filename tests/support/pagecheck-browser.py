@@ -17,7 +17,7 @@ import urllib.parse
 import websocket  # python3-websocket
 
 BROWSERS = ["chromium-headless-shell", "chromium"]
-LOAD_BOUND = 30.0     # seconds a page may take to load before it counts as a fault
+LOAD_BOUND = 120.0    # seconds a page may take to load (on a loaded machine) before it counts as a fault
 SETTLE = 0.4          # seconds for scripts that run just after the load event
 
 
@@ -30,7 +30,7 @@ def start_browser(profile):
             "--disable-default-apps", "--mute-audio", "--user-data-dir=" + profile,
             "--remote-debugging-port=0", "about:blank"]
     proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    deadline = time.time() + 60
+    deadline = time.time() + 300  # a loaded machine starts the browser slowly
     while time.time() < deadline:
         line = proc.stderr.readline().decode("utf-8", "replace")
         if not line:

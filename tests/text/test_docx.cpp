@@ -273,7 +273,7 @@ private slots:
             QSKIP("unzip is not installed");
         QProcess unzip;
         unzip.start("unzip", {"-t", path});
-        QVERIFY(unzip.waitForFinished());
+        QVERIFY(unzip.waitForFinished(TestSupport::kToolBoundMs));
         QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
     }
 

@@ -64,7 +64,7 @@ QString run(const QString& prog, const QStringList& args)
 {
     QProcess p;
     p.start(prog, args);
-    p.waitForFinished(60000);
+    p.waitForFinished(TestSupport::kToolBoundMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 } // namespace

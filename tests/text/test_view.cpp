@@ -1,6 +1,8 @@
 // The on-screen view at any zoom: after a resize the view's layout settles
 // (scroll bars, wrap width, viewport) instead of feeding itself for ever.
 // Meant for a real X display (xcb with a window manager); it also runs offscreen.
+#include "TestSupport.h"
+#include "WindowCheck.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxView.h"
 
@@ -173,7 +175,7 @@ private slots:
         QVERIFY(e.load(page, FmtDoc));
         const QTextLayout* last = v.document()->lastBlock().layout();
         QVERIFY2(last->lineCount() == 0, "the whole page was laid out before the first screen");
-        QTRY_VERIFY_WITH_TIMEOUT(last->lineCount() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(last->lineCount() > 0, TestSupport::kEventBoundMs);
         const double z = zoom / 100.0;
         QScrollBar* vb = v.verticalScrollBar();
         const auto reachesEnd = [&] {
@@ -186,15 +188,15 @@ private slots:
             const double top = (block.top() + line.y()) * z, bottom = top + line.height() * z;
             return top >= vb->value() && bottom <= vb->value() + v.viewport()->height() + 1;
         };
-        QTRY_VERIFY(reachesEnd());
+        QTRY_VERIFY_WITH_TIMEOUT(reachesEnd(), TestSupport::kEventBoundMs);
         e.setSelStart(v.document()->findBlockByNumber(1800).position());
-        QTRY_VERIFY2(caretInView(), "caret in the page");
+        QTRY_VERIFY2_WITH_TIMEOUT(caretInView(), "caret in the page", TestSupport::kEventBoundMs);
         e.setSelStart(e.textLength());
-        QTRY_VERIFY2(caretInView(), "caret at the end");
+        QTRY_VERIFY2_WITH_TIMEOUT(caretInView(), "caret at the end", TestSupport::kEventBoundMs);
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(&v, Qt::Key_Return);
-        QTRY_VERIFY(reachesEnd());
-        QTRY_VERIFY2(caretInView(), "caret after typing");
+        QTRY_VERIFY_WITH_TIMEOUT(reachesEnd(), TestSupport::kEventBoundMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(caretInView(), "caret after typing", TestSupport::kEventBoundMs);
     }
 
     void blankMarks_data()
@@ -225,7 +227,7 @@ private slots:
         v.resize(700, 200);
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v));
-        QTest::qWait(50);
+        QVERIFY(TestSupport::drainEvents());
         const QImage shot = v.viewport()->grab().toImage();
         const QTextBlock b = v.document()->begin();
         const QTextLine line = b.layout()->lineAt(0);

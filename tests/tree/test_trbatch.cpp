@@ -309,7 +309,7 @@ private slots:
                 return c.open();
             },
             Appx, 5000);
-        QTRY_VERIFY(other.done() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(other.done() > 0, TestSupport::kEventBoundMs);
         for (int i = 0; i < 10; ++i)
             QVERIFY(TreeBatch::Place(TreeBatch::Kind::New, Ch1, Appx, {SecA, SecB}, false).ok);
         QVERIFY(other.stop() > 0);

@@ -39,7 +39,7 @@ class TestTrFrame : public QObject {
         h->tree->cmbFind->setEditText(t);
         QTest::mouseClick(h->tree->cmFind, Qt::LeftButton);
         if (wait)
-            QTRY_VERIFY(!h->tree->bSearching());
+            QTRY_VERIFY_WITH_TIMEOUT(!h->tree->bSearching(), TestSupport::kEventBoundMs);
     }
     // The pages of the plain scan of the page texts for one word.
     static QList<qint32> scanned(const QString& word)

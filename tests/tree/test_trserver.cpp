@@ -36,7 +36,7 @@ class TestTrServer : public QObject {
         });
         QSignalSpy done(&s, &TreeSearch::finished);
         QVERIFY(s.start(text));
-        QTRY_COMPARE(done.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, TestSupport::kEventBoundMs);
         count = done.first().first().toInt();
     }
 
@@ -220,7 +220,7 @@ private slots:
                 return c.open();
             },
             1012, 5000);
-        QTRY_VERIFY(other.done() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(other.done() > 0, TestSupport::kEventBoundMs);
         for (int i = 0; i < 10; ++i)
             QVERIFY(TreeBatch::Place(TreeBatch::Kind::New, 1, 1012, {1010, 1011}, false).ok);
         QVERIFY(other.stop() > 0);

@@ -102,7 +102,8 @@ QByteArray throughDraw(const QString& office, const QByteArray& bytes, const QSt
         {QStringLiteral("--headless"),
          QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(tmp.filePath(QStringLiteral("lo"))).toString(),
          QStringLiteral("--convert-to"), QStringLiteral("svg"), QStringLiteral("--outdir"), tmp.path(), in});
-    p.waitForFinished(120000);
+    // A first start of LibreOffice on a busy machine takes minutes; only a hang ends here.
+    p.waitForFinished(600000);
     // LibreOffice ends well even when it could not read the file: the output tells.
     QFile svg(tmp.filePath(QStringLiteral("picture.svg")));
     return svg.open(QIODevice::ReadOnly) ? svg.readAll() : QByteArray();

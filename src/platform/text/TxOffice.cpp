@@ -71,7 +71,8 @@ bool convert(const QByteArray& in, const QString& fromExt, const QString& toExt,
         p.start(soffice,
                 {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless", "--norestore",
                  "--nologo", "--convert-to", filter, "--outdir", tmp.filePath("out"), src});
-        if (!p.waitForFinished(180000)) {
+        // A first start of LibreOffice on a busy machine takes minutes; only a hang ends here.
+        if (!p.waitForFinished(600000)) {
             p.kill();
             p.waitForFinished(5000);
             if (error)
