@@ -42,8 +42,9 @@ public:
     virtual void trNdDL(const QString& sMsg) = 0;
     virtual void trRefresh() = 0;
     virtual void trCdNew() = 0;
-    // Gives up the tree's pending new page (node or dated entry), writing nothing.
-    virtual void trDropNew() { }
+    // Gives up the tree's pending new page (node or dated entry), writing nothing;
+    // nShown is the page opened instead (0: none).
+    virtual void trDropNew(qint32 /*nShown*/ = 0) { }
 
     // --- the window ---
     virtual void ShowMsg(const QString& sText, int iKind) = 0;

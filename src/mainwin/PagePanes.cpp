@@ -93,7 +93,7 @@ void PagePanes::trNew(int iPos) { m_tree->trNew(iPos); }
 void PagePanes::trNdDL(const QString& sMsg) { m_tree->trNdDL(QString(), sMsg); }
 void PagePanes::trRefresh() { m_tree->RefreshTree(); }
 void PagePanes::trCdNew() { m_tree->cdNew(); }
-void PagePanes::trDropNew() { m_tree->DropNew(); }
+void PagePanes::trDropNew(qint32 nShown) { m_tree->DropNew(nShown); }
 void PagePanes::ShowMsg(const QString& sText, int iKind) { m_fky->PanelTx(sText, iKind); }
 
 bool PagePanes::PickPage(const QString& sCaption, QString& sNo, QString& sTitle)

@@ -47,7 +47,7 @@ public:
     void trNdDL(const QString& sMsg) override;
     void trRefresh() override;
     void trCdNew() override;
-    void trDropNew() override;
+    void trDropNew(qint32 nShown = 0) override;
     void ShowMsg(const QString& sText, int iKind) override;
     bool PickPage(const QString& sCaption, QString& sNo, QString& sTitle) override;
     bool SaveEnabled() const override;

@@ -137,16 +137,16 @@ void PageRoad::LoadPage(QString& sNo, const QString& sSz, int iMode, bool bForce
     // that was not saved is given up here, so its pending placement cannot
     // attach to the page saved next.
     if (iMode == 0 || iMode == 1)
-        leavePending();
+        leavePending(n);
     m_host.edAct(TxCmd::New);
     if (!(bDocCash && loadFromCopy(n, iMode)))
         loadFromRow(n, iMode);
 }
 
-void PageRoad::leavePending()
+void PageRoad::leavePending(qint32 nShown)
 {
     if (m_pendNo != 0 || m_new)
-        m_host.trDropNew();
+        m_host.trDropNew(nShown);
     m_pendNo = 0;
     m_new = false;
 }
@@ -221,8 +221,16 @@ bool PageRoad::SaveDB()
     if (m_saving || nCurNo == 0)
         return false;
     zSvr& db = zSvr::inst();
-    if (m_quiet ? db.bReadOnly() || db.bDamaged() : db.DbRead())
+    const bool toldDamaged = db.bDamaged();
+    if (m_quiet ? db.bReadOnly() || db.bDamaged() : db.DbRead()) {
+        // The copy the editor wrote for this save is not the page of any database.
+        WordCopy::Discard(nCurNo);
+        // The damage was told at the open; this save still says it wrote nothing.
+        if (toldDamaged)
+            failSave(QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙが破損しているため書き込みません\n文書No:%1 は保存されていません")
+                         .arg(nCurNo));
         return false;
+    }
     m_saving = true;
     const qint32 nWritten = nCurNo; // the editor wrote its copy under this number
     const bool ok = save(db);

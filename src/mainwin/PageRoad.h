@@ -163,5 +163,5 @@ private:
     QString m_udtAtLoad;
     void rememberRow();
     bool askOverwriteNewer(zSvr& db, bool bRow);
-    void leavePending();
+    void leavePending(qint32 nShown = 0);
 };

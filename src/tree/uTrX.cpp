@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -23,6 +24,32 @@
 #include <functional>
 
 using namespace uTrXData;
+
+namespace {
+// Enter in the search box searches once: the line edit hands an Enter on to the
+// box, which hands it back (a second returnPressed) and activates the word as
+// well; the key is taken here before any of that.
+class EnterKey : public QObject {
+public:
+    EnterKey(QObject* parent, std::function<void()> fn) : QObject(parent), m_fn(std::move(fn)) { }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_fn();
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+} // namespace
 
 namespace uTrXData {
 
@@ -137,7 +164,7 @@ uTrX::uTrX(QWidget* parent) : QWidget(parent)
     };
     lsFind->onPick = [this] { openFound(); };
     lsRsnt->onPick = [this] { openRecent(); };
-    connect(cmbFind->lineEdit(), &QLineEdit::returnPressed, this, [this] { FindDoc(); });
+    cmbFind->lineEdit()->installEventFilter(new EnterKey(cmbFind, [this] { FindDoc(); }));
     connect(cmbFind, &QComboBox::textActivated, this, [this] { FindDoc(); });
     connect(cmFind, &QPushButton::clicked, this, [this] { FindDoc(); });
     m_search = new TreeSearch(this);

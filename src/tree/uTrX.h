@@ -138,7 +138,9 @@ public:
     QString fndWd() const { return m_fndWd; }
     QStringList srtSet() const; // NodeIds of the parents to renumber
     // Gives up the pending new page and the pending dated entry, writing nothing.
-    void DropNew();
+    // The selection goes to the node of nShown, the page opened instead, where
+    // the tree has one; otherwise back where it stood before the new page.
+    void DropNew(qint32 nShown = 0);
     QStringList cutList() const { return m_cut; }
     int keyCounter() const { return m_kyCnt; }
     // A search is still finding its hits (its rows keep arriving).
@@ -192,6 +194,9 @@ private:
     // opening and showing
     void SlctNd(QTreeWidgetItem* it);
     void ShowNd(QTreeWidgetItem* it);
+    // The node of a page along its original placements; where the path breaks
+    // off, the last node reached, or none when bExact.
+    QTreeWidgetItem* leafNode(const QString& sDno, bool bExact);
     void DelNewNd(QTreeWidgetItem* it, bool bShow = true, QTreeWidgetItem* backTo = nullptr);
     void AddSrtPr(const QTreeWidgetItem* it);
     void loadChildren(QTreeWidgetItem* it);

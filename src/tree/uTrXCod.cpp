@@ -94,12 +94,16 @@ void uTrX::cdNew()
     lsCod->setCurrentItem(e);
 }
 
-void uTrX::DropNew()
+void uTrX::DropNew(qint32 nShown)
 {
-    // A dropped pending page gives the selection back to the node it was
-    // begun from, so the tree stands where it stood before.
-    if (m_newNd)
-        DelNewNd(m_newNd, false, m_keyBeforeNew.isEmpty() ? nullptr : node(m_keyBeforeNew));
+    // The tree shows the page the editor shows, so that the next new page
+    // follows it; without a node of it, the tree stands where it stood.
+    if (m_newNd) {
+        QTreeWidgetItem* to = nShown > 0 ? leafNode(QString::number(nShown), true) : nullptr;
+        if (!to && !m_keyBeforeNew.isEmpty())
+            to = node(m_keyBeforeNew);
+        DelNewNd(m_newNd, false, to);
+    }
     m_newNd = nullptr;
     if (m_newEnt)
         delete entryByKey(lsCod, kNewEnt);

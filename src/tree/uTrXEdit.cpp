@@ -18,26 +18,28 @@ namespace {
 constexpr int kLeafClimb = 51;
 } // namespace
 
-void uTrX::SetLeaf(const QString& sDno)
+void uTrX::SetLeaf(const QString& sDno) { ShowNd(leafNode(sDno, false)); }
+
+QTreeWidgetItem* uTrX::leafNode(const QString& sDno, bool bExact)
 {
     if (sDno.isEmpty() || sDno == QLatin1String("0") || trView->topLevelItemCount() == 0)
-        return;
+        return nullptr;
     QString path = sDno;
     if (!sDno.contains(',')) {
         qint32 n = Vb::toInt32(std::trunc(Vb::val(sDno)));
         if (n == 0)
-            return;
+            return nullptr;
         path = QString::number(n) + ',';
         for (int k = 0; k < kLeafClimb; ++k) {
             const qint32 p = TreeDb::OrgParent(n);
             if (p == -1)
-                return;
+                return nullptr;
             if (p == 0) {
                 path += '0';
                 break;
             }
             if ((',' + path).contains(',' + QString::number(p) + ','))
-                return;
+                return nullptr;
             path += QString::number(p) + ',';
             n = p;
         }
@@ -54,8 +56,10 @@ void uTrX::SetLeaf(const QString& sDno)
                 break;
             }
         }
-        if (!found || i == 0)
+        if (!found)
             break;
+        if (i == 0)
+            return found;
         loadChildren(found);
         if (found->childCount() == 0)
             break;
@@ -63,7 +67,7 @@ void uTrX::SetLeaf(const QString& sDno)
             found->setExpanded(true);
         cur = found->child(0);
     }
-    ShowNd(at);
+    return bExact ? nullptr : at;
 }
 
 QString uTrX::sGetLeaf() const

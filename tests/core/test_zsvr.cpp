@@ -7,6 +7,7 @@
 #include "core/sbPwd.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
+#include "core/zSvrCheck.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 const QString kRoMsg = QString::fromUtf8("現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です");
@@ -491,6 +494,39 @@ private slots:
         QCOMPARE(db().R_Val("Select NoSuchColumn From msDoc", 7).toInt(), 7);
         QCOMPARE(Prompt::Script::AskedAll().size(), 1);
         QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc = 1"));
+    }
+
+    // Reopening (or closing) a file while its damage check still reads stops
+    // the check at once instead of waiting for it; a stopped check tells no
+    // damage, and the next opening checks and writes as usual.
+    void closingStopsTheCheck()
+    {
+        const QString file = m_home->filePath("checked.txdb");
+        QVERIFY(QFile::copy(m_tpl, file));
+        QVERIFY(db().D_StDcDb(file));
+        for (int i = 0; i < 200; ++i)
+            addPage(5000 + i, QString(300, QChar(0x3042 + i % 50)), 0, i);
+        db().D_Close();
+        std::atomic<bool> running{false}, stopped{false};
+        zSvrCheck::whileChecking = [&](const std::atomic<bool>& stop) {
+            if (running.exchange(true))
+                return;
+            // The first check is held until it is stopped; bounded, so a check
+            // that is waited for ends and the test fails instead of hanging.
+            for (int i = 0; i < 6000 && !stop.load(); ++i)
+                QThread::msleep(10);
+            stopped = stop.load();
+        };
+        Prompt::Script::Clear();
+        QVERIFY(db().D_StDcDb(file));
+        QTRY_VERIFY(running.load());
+        QVERIFY(db().D_StDcDb(file));
+        QVERIFY(stopped.load());
+        QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc = 5000"));
+        QVERIFY(!db().bDamaged());
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        db().D_Close();
+        zSvrCheck::whileChecking = nullptr;
     }
 
     void sameResultsOnBothEngines()

@@ -18,6 +18,8 @@
 #include "core/shared/yIni.h"
 #include "platform/base/Prompt.h"
 #include "platform/image/ImgEngine.h"
+#include "FileSizeLimit.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "WindowCheck.h"
 
@@ -30,6 +32,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 void picture(const QString& path, int w = 64, int h = 48)
@@ -106,6 +110,27 @@ private slots:
         ImgCmd::SetDetailSave(nullptr);
         // A picture on the clipboard would become the start picture.
         QGuiApplication::clipboard()->clear();
+    }
+
+    // SIGTERM on a full disk: the settings cannot be written; the end says so
+    // on standard error only (no one would answer a message) and ends.
+    void sigtermOnAFullDisk()
+    {
+        QVERIFY(Usr::Main({}));
+        QPointer<fmMain> fm = Usr::MainWnd();
+        QVERIFY(fm && fm->isVisible());
+        Prompt::Script::Clear();
+        TestSupport::LogCapture log;
+        {
+            TestSupport::FileSizeLimit full(0);
+            QVERIFY(full.ok());
+            ::raise(SIGTERM);
+            QTRY_VERIFY(!fm || !fm->isVisible());
+        }
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        QVERIFY(log.has("設定ﾌｧｲﾙに書き込めませんでした"));
+        delete fm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // ---- the menu table ----

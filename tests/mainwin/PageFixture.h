@@ -136,7 +136,7 @@ public:
     }
     void trRefresh() override { log << "refresh"; }
     void trCdNew() override { log << "cdnew"; }
-    void trDropNew() override
+    void trDropNew(qint32 = 0) override
     {
         log << "dropnew";
         if (selKey == "NewNode")

@@ -1,6 +1,8 @@
 // The main window driven through its own menus and keys, with the prompt seam
 // answering: the road of one page, restart, page commands, database files and
 // the settings that survive a restart.
+#include "FileSizeLimit.h"
+#include "LogCapture.h"
 #include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/zSvr.h"
@@ -13,6 +15,7 @@
 #include "platform/sys/Shell.h"
 #include "editor/uFky.h"
 #include "editor/uTxm.h"
+#include "editordlg/TxCmd.h"
 #include "editordlg/sbTxm.h"
 #include "mainwin/DbFiles.h"
 #include "mainwin/DemoDb.h"
@@ -27,6 +30,7 @@
 #include "platform/ui/FKeyBar.h"
 #include "tree/sbTrX.h"
 #include "tree/uTrX.h"
+#include "tree/uTrXViews.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,7 +43,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -299,6 +305,108 @@ private slots:
         QVERIFY(gFm->editor()->engine()->plainText().contains("残す行"));
     }
 
+    // SIGTERM or SIGHUP while the message about a damaged settings file is on
+    // the screen at start: the program ends at once; the shutdown, which reads
+    // the same settings, shows nothing but writes what it cannot read to
+    // standard error.
+    void signalWhileTheDamagedSettingsShow_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalWhileTheDamagedSettingsShow()
+    {
+        QFETCH(int, sig);
+        start({db, "1002"});
+        stop();
+        const QString xml = gUsrFd + "User.xml";
+        QByteArray bytes = TestSupport::readFile(xml);
+        QVERIFY(bytes.contains(Codec::toSjis("</位置>")));
+        bytes.replace(Codec::toSjis("</位置>"), QByteArray());
+        TestSupport::writeFile(xml, bytes);
+
+        // The wait window stays up, so that start-up reuses it and its own
+        // hook does not replace this one.
+        QString wait = QStringLiteral("待機");
+        sbWait::cMsg(wait);
+        Prompt::SetBeforeMessage([sig] {
+            ::raise(sig);
+            for (int i = 0; i < 200 && !SessionEnd::Requested(); ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        });
+        Prompt::Script::Clear();
+        TestSupport::LogCapture log;
+        const bool running = Usr::Main({});
+        Prompt::SetBeforeMessage(nullptr);
+        QVERIFY(!running);
+        QVERIFY(gFm && !gFm->isVisible());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QVERIFY(Prompt::Script::Last().text.startsWith("<位置> の設定が読み込めません"));
+        QVERIFY(log.has("<位置> の設定が読み込めません"));
+        delete gFm;
+        gFm = nullptr;
+        yIni::release();
+    }
+
+    // SIGTERM on a full disk: the settings cannot be written; the end says so
+    // on standard error only and ends.
+    void sigtermOnAFullDisk()
+    {
+        start({db, "1002"});
+        Prompt::Script::Clear();
+        TestSupport::LogCapture log;
+        {
+            TestSupport::FileSizeLimit full(0);
+            QVERIFY(full.ok());
+            ::raise(SIGTERM);
+            QTRY_VERIFY(!gFm->isVisible());
+        }
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        QVERIFY(log.has("設定ﾌｧｲﾙに書き込めませんでした"));
+        delete gFm;
+        gFm = nullptr;
+        yIni::release();
+    }
+
+    // SIGTERM while a window of the editor runs its own loop on the screen: the
+    // window closes and returns as if cancelled, then the ordinary end runs
+    // (the page is kept) and nothing uses a window the end took away.
+    void sigtermWhileAnEditorWindowIsOpen_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<QString>("arg");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("find") << int(TxCmd::Find) << QString() << QString("検索･置換");
+        QTest::newRow("page setup") << int(TxCmd::PageSetup) << QString() << QString("ﾍﾟｰｼﾞ設定");
+        QTest::newRow("table") << int(TxCmd::TableInsert) << QString("表") << QString("表の設定");
+    }
+    void sigtermWhileAnEditorWindowIsOpen()
+    {
+        QFETCH(int, cmd);
+        QFETCH(QString, arg);
+        QFETCH(QString, caption);
+        start({db, "1002"});
+        type("\n窓を開いたままの行");
+        QString shown;
+        int result = -1;
+        Prompt::Script::Dialog([&](QDialog* d) {
+            shown = d->windowTitle();
+            QTimer::singleShot(0, d, [] { ::raise(SIGTERM); });
+            result = d->exec();
+            return result;
+        });
+        qint32 code = cmd;
+        gFm->editor()->rtAct(code, arg.isEmpty() ? QVariant() : QVariant(arg));
+        QCOMPARE(shown, caption);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QTRY_VERIFY(!gFm->isVisible());
+        QVERIFY(QFile::exists(PageRoad::UnsavedDoc()));
+        delete gFm;
+        gFm = nullptr;
+        yIni::release();
+    }
+
     void unsavedChangesOnClose()
     {
         start({db, "1002"});
@@ -339,24 +447,36 @@ private slots:
     // goes, and saving the other page stores no placement of it under itself.
     void pendingNewPageGoesWhenAnotherPageOpens()
     {
-        start({db, "1002"});
-        const QString shown = gFm->tree()->SlctdKy();
+        start({db, "1006"});
+        uTrX* tree = gFm->tree();
         key(9);
-        QCOMPARE(gFm->tree()->SlctdKy(), QString("NewNode"));
-        gFm->road().SetDoc("1001", "ようこそ", 2, false); // a pick in the search list
-        QCOMPARE(gFm->curNo(), 1001);
-        QVERIFY(!gFm->tree()->bNewPending());
-        QVERIFY(!gFm->tree()->node("NewNode"));
-        // The tree stands where it stood before the new page was begun.
-        QCOMPARE(gFm->tree()->SlctdKy(), shown);
+        QCOMPARE(tree->SlctdKy(), QString("NewNode"));
+        // A pick in the search list, as the user makes it.
+        tree->stTab->setCurrentIndex(1);
+        tree->cmbFind->setEditText("mivory");
+        QTest::mouseClick(tree->cmFind, Qt::LeftButton);
+        QTRY_VERIFY(!tree->bSearching());
+        int row = -1;
+        for (int i = 0; i < tree->lsFind->count() && row < 0; ++i)
+            if (tree->lsFind->text(i) == QString("ようこそ"))
+                row = i;
+        QVERIFY(row >= 0);
+        const QRect r = tree->lsFind->visualRect(tree->lsFind->model()->index(row, 0));
+        QTest::mouseClick(tree->lsFind->viewport(), Qt::LeftButton, {}, r.center());
+        QTRY_COMPARE(gFm->curNo(), 1001);
+        QVERIFY(!tree->bNewPending());
+        QVERIFY(!tree->node("NewNode"));
+        // The tree shows the page the editor shows.
+        const QString shown = tree->SlctdKy();
+        QCOMPARE(uTrX::KyToNo(shown), QString("1001"));
         type("追記");
         key(8);
         QCOMPARE(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfP=1001 And noLfC=1001", -1).toInt(), 0);
         QCOMPARE(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfC=1001 And boLnk=0", -1).toInt(), 1);
-        // The next F9 places the new page right after that node again.
+        // The next F9 places the new page right after that node.
         key(9);
-        QTreeWidgetItem* n = gFm->tree()->node("NewNode");
-        QTreeWidgetItem* s = gFm->tree()->node(shown);
+        QTreeWidgetItem* n = tree->node("NewNode");
+        QTreeWidgetItem* s = tree->node(shown);
         QVERIFY(n && s);
         QCOMPARE(n->parent(), s->parent());
         const auto index = [](QTreeWidgetItem* it) {

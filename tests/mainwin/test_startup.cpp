@@ -1,6 +1,8 @@
 // Mivory's start-up: command line, work area, folders and settings, shutdown.
 #include "TestSupport.h"
+#include "core/sbPwd.h"
 #include "platform/base/Codec.h"
+#include "platform/base/Prompt.h"
 #include "core/shared/Globals.h"
 #include "core/shared/Usr.h"
 #include "core/shared/sbWait.h"
@@ -8,9 +10,12 @@
 #include "mainwin/UsrMain.h"
 #include "mainwin/fmDoc.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
+#include <QTimer>
 
 #include <csignal>
 #include <QtTest>
@@ -198,6 +203,93 @@ private slots:
         QVERIFY(text.endsWith("</運用>"));
         for (const char* k : {"<位置>", "<Left>", "<Top>", "<Width>", "<Height>"})
             QVERIFY2(text.contains(QString::fromUtf8(k)), k);
+    }
+
+    // The program as the desktop runs it, with real message boxes, its settings
+    // file damaged: a signal while the message about it is on the screen ends
+    // the program (status 0); the shutdown reads the same settings and writes
+    // what it cannot read to standard error instead of showing it again.
+    void signalWhileTheDamagedSettingsMessageShows_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalWhileTheDamagedSettingsMessageShows()
+    {
+        QFETCH(int, sig);
+        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory";
+        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
+        const QString xml = home->path() + "/.local/share/Mivory/User.xml";
+        const QString text = QString::fromUtf8("<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n"
+                                               "   <位置>\r\n      <Left>300</Left>\r\n</運用>");
+        TestSupport::writeFile(xml, Codec::toSjis(text));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home->path());
+        env.remove("XDG_DATA_HOME");
+        env.remove("XDG_CONFIG_HOME");
+        env.remove("MIVORY_PROMPT_SCRIPTED");
+        p.setProcessEnvironment(env);
+        p.setProgram(exe);
+        p.start();
+        QVERIFY(p.waitForStarted());
+        // Once a window of the program shows, its handlers are in place and the
+        // message is on the screen or comes next.
+        QProcess look;
+        look.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(p.processId())});
+        if (!look.waitForStarted())
+            QSKIP("xdotool could not be started");
+        QVERIFY(look.waitForFinished(90000));
+        ::kill(pid_t(p.processId()), sig);
+        const bool ended = p.waitForFinished(60000);
+        if (!ended)
+            p.kill();
+        QVERIFY(ended);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(QString::fromUtf8("<位置> の設定が読み込めません")), qPrintable(err));
+    }
+
+    // A question asked while the program starts (the server's password) is
+    // not covered by the wait window, which stays on top, and has the keyboard.
+    void startQuestionIsAboveTheWaitWindow()
+    {
+        QString text = QStringLiteral("Mivory 起動中です・・・");
+        sbWait::cMsg(text);
+        QWidget* wait = sbWait::window();
+        QVERIFY(wait && QTest::qWaitForWindowExposed(wait));
+        // The main window is made but not shown yet; the prompt centres on it.
+        QWidget main;
+        main.setGeometry(wait->frameGeometry().adjusted(-100, -100, 100, 100));
+        gFmWnd = &main;
+        bool covered = true, active = false, typing = false;
+        QTimer poll;
+        int ticks = 0;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* d = qobject_cast<sbPwd*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            active = QApplication::activeWindow() == d;
+            // Until the window manager hands it the keyboard, or a bound.
+            if (!active && ++ticks < 3000)
+                return;
+            covered = wait && wait->isVisible() && wait->frameGeometry().intersects(d->frameGeometry());
+            typing = d->focusWidget() == d->txPwd;
+            poll.stop();
+            d->reject();
+        });
+        poll.start(10);
+        Prompt::Script::Enable(false);
+        QString pwd;
+        sbPwd::Act("server.udl", pwd);
+        Prompt::Script::Enable(true);
+        gFmWnd = nullptr;
+        sbWait::cEnd();
+        QVERIFY(!covered);
+        QVERIFY(active);
+        QVERIFY(typing);
     }
 
     void busyWindowIgnoresClose()

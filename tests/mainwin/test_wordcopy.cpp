@@ -20,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -56,6 +58,35 @@ class TestWordCopy : public QObject {
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
     }
     static QString shown() { return gFm->editor()->engine()->plainText(); }
+    // Damages a database file where its check meets it and its pages do not:
+    // a table of filler rows is added at the end and its last pages overwritten.
+    static bool damageTail(const QString& path)
+    {
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "damage");
+            d.setDatabaseName(path);
+            if (!d.open())
+                return false;
+            QSqlQuery q(d);
+            q.exec("PRAGMA journal_mode=DELETE");
+            if (!q.exec("Create Table zzFiller (n Integer, b Blob)"))
+                return false;
+            for (int i = 0; i < 40; ++i)
+                q.exec(QString("Insert Into zzFiller Values (%1, zeroblob(3000))").arg(i));
+        }
+        QSqlDatabase::removeDatabase("damage");
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite))
+            return false;
+        const QByteArray head = f.read(28);
+        const int ps = (uchar(head[16]) << 8) | uchar(head[17]);
+        const qint64 pages = f.size() / ps;
+        for (qint64 k = pages - 3; k < pages; ++k) {
+            f.seek(k * ps);
+            f.write(QByteArray(ps, char(0xAB)));
+        }
+        return true;
+    }
     static QString copyText(qint32 n)
     {
         QFile f(WordCopy::Path(n));
@@ -160,6 +191,26 @@ private slots:
         QVERIFY(shown().contains("傷む前の行"));
         QVERIFY(TestSupport::readFile(WordCopy::Path(1002)) != bytes);
         QVERIFY(WordCopy::Usable(1002, title));
+    }
+
+    // F8 on a file whose damage check failed: the damage was told at the open;
+    // the save says that it wrote nothing and leaves no copy behind.
+    void damagedDatabaseKeepsNoCopy()
+    {
+        QVERIFY(damageTail(dbA));
+        start(dbA, true);
+        QTRY_VERIFY(zSvr::inst().bDamaged());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        gFm->tree()->SetLeaf("1002");
+        type("\n壊れたファイルに書かない行");
+        Prompt::Script::Clear();
+        gFm->keyBar()->keyControl()->press(8, 0);
+        QVERIFY(gFm->editor()->bDcEdt());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙが破損しているため書き込みません\n文書No:1002 は保存されていません"));
+        QVERIFY(!QFile::exists(WordCopy::PathToWrite(1002)));
+        QVERIFY(QDir(WordCopy::Folder()).entryList({"*.new"}, QDir::Files).isEmpty());
     }
 
     // The editor writes the copy before the page reaches the database: when

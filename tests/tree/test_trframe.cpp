@@ -4,6 +4,7 @@
 #include "TreeHost.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -341,6 +342,31 @@ private slots:
         QVERIFY(found().isEmpty());
         search("beta");
         QCOMPARE(t->cmbFind->count(), 3);
+    }
+
+    // Enter in the search box runs one search, for a new word and for a word
+    // the box already lists (which the box itself also answers).
+    void enterSearchesOnce_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("first word") << QStringList{"alpha"};
+        QTest::newRow("new word") << QStringList{"alpha", "beta"};
+        QTest::newRow("listed word") << QStringList{"alpha", "beta", "alpha"};
+        QTest::newRow("same word again") << QStringList{"alpha", "alpha"};
+        QTest::newRow("word in other case") << QStringList{"alpha", "ALPHA"};
+    }
+    void enterSearchesOnce()
+    {
+        QFETCH(QStringList, words);
+        uTrX* t = h->tree;
+        t->SetFrame(2);
+        for (const QString& w : words) {
+            h->take();
+            t->cmbFind->setEditText(w);
+            QTest::keyClick(t->cmbFind->lineEdit(), Qt::Key_Return);
+            QTRY_VERIFY(!t->bSearching());
+            QCOMPARE(h->take().count(kWait), 1);
+        }
     }
 
     void recentPages()

@@ -1,4 +1,5 @@
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -7,7 +8,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <deque>
+#include <vector>
 
 namespace Prompt {
 namespace {
@@ -19,6 +22,9 @@ struct State {
     QList<Asked> asked;
     QPointer<QWidget> owner;
     std::function<void()> beforeMessage;
+    bool ending = false;
+    int depth = 0; // modal runs on the stack
+    std::vector<std::function<void()>> whenNoModal;
 };
 
 State& st()
@@ -47,15 +53,73 @@ void record(const QString& kind, const QString& text, const QString& title, int 
     st().asked.append(Asked{kind, text, title, style, extra});
 }
 
+// The answers of a box's buttons, in their order.
+const QList<int>& answersOf(int style)
+{
+    static const QList<QList<int>> order = {{Ok},      {Ok, Cancel},   {Abort, Retry, Ignore}, {Yes, No, Cancel},
+                                            {Yes, No}, {Retry, Cancel}};
+    static const QList<int> okOnly = {Ok};
+    const int set = style & 7;
+    return set < order.size() ? order[set] : okOnly;
+}
+
 // The answer a person pressing Enter would give.
 int defaultAnswer(int style)
 {
-    const int set = style & 7;
     const int def = (style & 768) >> 8; // 0, 1 or 2
-    static const QList<QList<int>> order = {{Ok},      {Ok, Cancel},   {Abort, Retry, Ignore}, {Yes, No, Cancel},
-                                            {Yes, No}, {Retry, Cancel}};
-    const auto& o = order.value(set, {Ok});
+    const auto& o = answersOf(style);
     return o.value(def, o.first());
+}
+
+// The answer of a box closed without a choice: its cancel where it has one.
+int cancelAnswer(int style)
+{
+    const auto& o = answersOf(style);
+    for (int a : {int(Cancel), int(No)})
+        if (o.contains(a))
+            return a;
+    return o.first();
+}
+
+// At the end of a session what would have been asked goes to standard error.
+void logUnasked(const QString& title, const QString& text)
+{
+    qWarning("%s", qUtf8Printable(title + QStringLiteral(": ") + text));
+}
+
+// One modal run of the seam: what waits for the runs to return runs after the last.
+struct ModalRun {
+    ModalRun() { ++st().depth; }
+    ~ModalRun()
+    {
+        if (--st().depth > 0)
+            return;
+        const auto due = std::move(st().whenNoModal);
+        st().whenNoModal.clear();
+        for (const auto& fn : due)
+            fn();
+    }
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+};
+
+// A question steps in front of whatever stays on top (the wait window).
+void beforeQuestion()
+{
+    if (st().beforeMessage)
+        st().beforeMessage();
+}
+
+// A question that cannot be asked now (the session is ending) is logged and
+// cancelled; otherwise whatever stays on top steps aside for it.
+bool unseen(const QString& what)
+{
+    if (st().ending) {
+        logUnasked(titleOr(QString()), what);
+        return true;
+    }
+    beforeQuestion();
+    return false;
 }
 
 bool takeText(QString& out)
@@ -72,12 +136,33 @@ bool takeText(QString& out)
 
 void SetOwner(QWidget* w) { st().owner = w; }
 void SetBeforeMessage(std::function<void()> fn) { st().beforeMessage = std::move(fn); }
+void SetEnding(bool on) { st().ending = on; }
+bool Ending() { return st().ending; }
+int ModalDepth() { return st().depth; }
+
+void WhenNoModal(std::function<void()> fn)
+{
+    if (st().depth == 0)
+        fn();
+    else
+        st().whenNoModal.push_back(std::move(fn));
+}
+
+void CloseAll()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+            d->reject();
+}
 
 int MsgBox(const QString& text, int style, const QString& title)
 {
     const QString t = titleOr(title);
-    if (st().beforeMessage)
-        st().beforeMessage();
+    if (st().ending) {
+        logUnasked(t, text);
+        return cancelAnswer(style);
+    }
+    beforeQuestion();
     if (st().enabled) {
         record("msg", text, t, style, QString());
         auto& q = st().answers;
@@ -123,21 +208,28 @@ int MsgBox(const QString& text, int style, const QString& title)
         box.addButton(b.sb);
     const int def = (style & 768) >> 8;
     box.setDefaultButton(bs.value(def, bs.first()).sb);
-    box.exec();
+    {
+        ModalRun run;
+        box.exec();
+    }
     const auto clicked = box.standardButton(box.clickedButton());
     for (const B& b : bs)
         if (b.sb == clicked)
             return b.answer;
     // Closed with the window's close box: the cancelling answer where there is one.
-    for (const B& b : bs)
-        if (b.answer == Cancel || b.answer == No)
-            return b.answer;
-    return bs.first().answer;
+    return cancelAnswer(style);
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& def, bool* ok)
 {
     const QString t = titleOr(title);
+    if (st().ending) {
+        logUnasked(t, prompt);
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    beforeQuestion();
     if (st().enabled) {
         record("input", prompt, t, 0, def);
         QString s;
@@ -147,6 +239,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         return got ? s : QString();
     }
     bool accepted = false;
+    ModalRun run;
     QString s = QInputDialog::getText(ownerWidget(), t, prompt, QLineEdit::Normal, def, &accepted);
     if (ok)
         *ok = accepted;
@@ -155,17 +248,22 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
 
 QString OpenFile(const QString& title, const QString& dirOrFile, const QString& filter)
 {
+    if (unseen(title))
+        return QString();
     if (st().enabled) {
         record("open", title, title, 0, dirOrFile + "|" + filter);
         QString s;
         takeText(s);
         return s;
     }
+    ModalRun run;
     return QFileDialog::getOpenFileName(ownerWidget(), title, dirOrFile, filter);
 }
 
 QStringList OpenFiles(const QString& title, const QString& dir, const QString& filter)
 {
+    if (unseen(title))
+        return QStringList();
     if (st().enabled) {
         record("opens", title, title, 0, dir + "|" + filter);
         auto& q = st().answers;
@@ -176,35 +274,53 @@ QStringList OpenFiles(const QString& title, const QString& dir, const QString& f
         }
         return {};
     }
+    ModalRun run;
     return QFileDialog::getOpenFileNames(ownerWidget(), title, dir, filter);
 }
 
 QString SaveFile(const QString& title, const QString& dirOrFile, const QString& filter)
 {
+    if (unseen(title))
+        return QString();
     if (st().enabled) {
         record("save", title, title, 0, dirOrFile + "|" + filter);
         QString s;
         takeText(s);
         return s;
     }
+    ModalRun run;
     return QFileDialog::getSaveFileName(ownerWidget(), title, dirOrFile, filter);
 }
 
 QString Folder(const QString& title, const QString& dir)
 {
+    if (unseen(title))
+        return QString();
     if (st().enabled) {
         record("folder", title, title, 0, dir);
         QString s;
         takeText(s);
         return s;
     }
+    ModalRun run;
     return QFileDialog::getExistingDirectory(ownerWidget(), title, dir);
 }
 
 int Exec(QDialog* dlg)
 {
-    if (!st().enabled)
+    if (unseen(dlg->windowTitle())) {
+        dlg->reject();
+        return QDialog::Rejected;
+    }
+    ModalRun run;
+    if (!st().enabled) {
+        // Above whatever stays on top, and with the keyboard, once it shows.
+        QTimer::singleShot(0, dlg, [dlg] {
+            dlg->raise();
+            dlg->activateWindow();
+        });
         return dlg->exec();
+    }
     record("dialog", QString::fromLatin1(dlg->metaObject()->className()), dlg->windowTitle(), 0, QString());
     if (st().dialogs.empty()) {
         dlg->reject();

@@ -1,5 +1,7 @@
 #include "platform/sys/SessionEnd.h"
 
+#include "platform/base/PromptEnding.h"
+
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -31,12 +33,39 @@ void onSignal(int sig)
     [[maybe_unused]] const ssize_t n = ::write(g_fd[0], &b, 1);
 }
 
-void runOnce(bool retry = false)
+void runOnce(bool retry = false);
+
+// Tries again once the program can run the end, if no later Install came between.
+void retryLater(int ms)
+{
+    g_waiting = true;
+    const int gen = g_gen;
+    QTimer::singleShot(ms, qApp, [gen] {
+        if (gen == g_gen)
+            runOnce(true);
+    });
+}
+
+void runOnce(bool retry)
 {
     if (g_done || !callback() || (g_waiting && !retry))
         return;
     g_waiting = false;
     g_asked = true;
+    // No one answers any more: nothing is shown from here on.
+    Prompt::SetEnding(true);
+    if (Prompt::ModalDepth() > 0) {
+        // The end runs after the dialogs' own loops have returned: the code
+        // after a dialog still uses the windows the end would delete.
+        Prompt::CloseAll();
+        g_waiting = true;
+        const int gen = g_gen;
+        Prompt::WhenNoModal([gen] {
+            if (gen == g_gen)
+                retryLater(0);
+        });
+        return;
+    }
     g_done = true;
     static int waits = 0;
     if (!callback()()) {
@@ -47,12 +76,7 @@ void runOnce(bool retry = false)
             ::raise(SIGTERM);
         }
         g_done = false;
-        g_waiting = true;
-        const int gen = g_gen;
-        QTimer::singleShot(200, qApp, [gen] {
-            if (gen == g_gen)
-                runOnce(true);
-        });
+        retryLater(200);
     }
 }
 
@@ -64,6 +88,7 @@ void Install(std::function<bool()> onEnd)
     g_done = false;
     g_asked = false;
     g_waiting = false;
+    Prompt::SetEnding(false);
     ++g_gen;
     if (g_fd[0] >= 0)
         return;

@@ -1,0 +1,22 @@
+#pragma once
+// The side of the prompt seam that the end of a session drives: no question
+// may wait for an answer then, and the end must not run inside a dialog's own
+// loop, whose caller still uses the dialog after it returns.
+#include <functional>
+
+namespace Prompt {
+
+// The session is ending: no one will answer, so nothing is shown or waited
+// for. Each message or question is written to standard error and gets its
+// cancelling answer; dialogs are rejected unseen.
+void SetEnding(bool on);
+bool Ending();
+
+// The modal runs of the seam now on the stack (a box, a dialog, a file dialog).
+int ModalDepth();
+// Calls fn once no modal run of the seam is on the stack (at once when none is).
+void WhenNoModal(std::function<void()> fn);
+// Answers every dialog on the screen with its cancel.
+void CloseAll();
+
+} // namespace Prompt
