@@ -508,6 +508,14 @@ private slots:
             addPage(5000 + i, QString(300, QChar(0x3042 + i % 50)), 0, i);
         db().D_Close();
         std::atomic<bool> running{false}, stopped{false};
+        // The hook goes before what it uses, also when a check below fails.
+        struct Unhook {
+            ~Unhook()
+            {
+                zSvr::inst().D_Close();
+                zSvrCheck::whileChecking = nullptr;
+            }
+        } unhook;
         zSvrCheck::whileChecking = [&](const std::atomic<bool>& stop) {
             if (running.exchange(true))
                 return;
@@ -525,8 +533,6 @@ private slots:
         QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc = 5000"));
         QVERIFY(!db().bDamaged());
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
-        db().D_Close();
-        zSvrCheck::whileChecking = nullptr;
     }
 
     void sameResultsOnBothEngines()
