@@ -18,6 +18,7 @@
 #include "core/shared/yIni.h"
 #include "platform/base/Prompt.h"
 #include "platform/image/ImgEngine.h"
+#include "platform/sys/SessionEnd.h"
 #include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
@@ -131,6 +132,8 @@ private slots:
         QVERIFY(log.has("設定ﾌｧｲﾙに書き込めませんでした"));
         delete fm.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The program has ended; the tests after this one start anew.
+        SessionEnd::Install({});
     }
 
     // ---- the menu table ----
