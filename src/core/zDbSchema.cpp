@@ -41,7 +41,10 @@ const QList<Table>& tables()
           {"boPng", 'I'},
           {"txHd", 'M'},
           {"txBd", 'M'},
-          {"dyHtm", 'T'}},
+          {"dyHtm", 'T'},
+          // the page's version: each save of the page road counts it up and
+          // writes only over the version it read
+          {"inRev", 'L'}},
          "noDoc"},
         {"tbTree",
          {{"noLfP", 'L'},

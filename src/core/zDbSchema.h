@@ -11,7 +11,7 @@
 class zSvr;
 
 namespace zDbSchema {
-constexpr int nVersion = 1;
+constexpr int nVersion = 2;
 
 // Creates every table, index and the settings row (default formats) on the
 // open, empty database of db.

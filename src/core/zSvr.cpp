@@ -30,6 +30,10 @@ const QString kDamagedMsg =
     QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙを読み書きできません。ﾌｧｲﾙが破損している可能性があります。\n"
                    "このﾌｧｲﾙへの書き込みは行いません。別の文書ﾃﾞｰﾀｰﾍﾞｰｽを開くか、ﾊﾞｯｸｱｯﾌﾟから戻して下さい。\n\n");
 const QString kLostMsg = QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽｻｰﾊﾞｰとの接続でｴﾗｰが発生しました。\n\n");
+const QString kFoldMsg =
+    QStringLiteral("%1 の書き込みを完了できませんでした。ﾃﾞｨｽｸの空きが足りないか、書き込めない可能性があります。\n"
+                   "保存した内容を失わないよう %1-wal ファイルを残しました。次に開いたときに書き込みを完了します。\n"
+                   "それまでは %1 だけを複写したり移動したりしないで下さい。\n\n");
 const QString kReadOnlyMsg = QStringLiteral("現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です");
 const QString kTakenMsg = QStringLiteral("他のPCがこの文書ﾃﾞｰﾀｰﾍﾞｰｽを使用中です。\n"
                                          "このPCからは読み書きできません。そのPCで閉じてから開き直して下さい。\n\n");
@@ -75,6 +79,18 @@ QStringList assignments(const QVariantMap& m, QVariantList& values)
         values << it.value();
     }
     return l;
+}
+
+// A file without the tables of a document database (an empty file, another
+// program's database) is written to by nothing at its open: the switch to the
+// log writes the file's header, and a file refused as no document database
+// stays as it was.
+bool hasDocTables(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                 "AND lower(name) IN ('msdoc', 'tbtree', 'kausr')"))
+        && q.next() && q.value(0).toInt() == 3;
 }
 
 // Which file a path names now: a file replaced under the same name is another.
@@ -135,6 +151,7 @@ void zSvr::D_Close()
 {
     if (m_shared && m_eng == SQLite)
         emit eClosing();
+    m_foldErr.clear();
     m_check.reset();
     m_stmts->clear();
     m_translated.clear();
@@ -224,6 +241,7 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         return fail(q.lastError().text());
     q.finish();
+    const bool doc = hasDocTables(db);
     // The damage check reads every page: beside the window on a connection of
     // its own, writes waiting for it. A source opened only to be read (an
     // import) is checked before anything reads it.
@@ -246,7 +264,7 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
     }
     m_eng = SQLite;
     m_ro = ro;
-    m_logOk = local && !ro;
+    m_logOk = local && !ro && doc;
     m_share = !local;
     return true;
 }
@@ -362,7 +380,9 @@ void zSvr::leaveLog(QSqlDatabase& db)
     if (m_wal && !m_damaged) {
         if (m_tran)
             db.rollback();
-        zSvrJournal::Leave(db);
+        QString err;
+        if (!zSvrJournal::Leave(db, &err) && !err.isEmpty())
+            foldFailed(db.databaseName(), err);
     } else if (!m_readerFile.isEmpty() && m_readerFile == fileId(db.databaseName())) {
         // Never a reader whose file was replaced meanwhile: the log beside it
         // belongs to the new file.
@@ -370,6 +390,17 @@ void zSvr::leaveLog(QSqlDatabase& db)
         q.exec(QStringLiteral("PRAGMA query_only = 0"));
         q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
+}
+
+// The file alone lacks the saves still in its log: whoever copies it as a
+// backup must know, and the log must stay for the next opening to fold.
+void zSvr::foldFailed(const QString& file, const QString& err)
+{
+    m_foldErr = err;
+    fail(err);
+    if (!m_shared || m_quiet)
+        return;
+    Prompt::MsgBox(kFoldMsg.arg(file) + err, Prompt::Exclamation);
 }
 
 bool zSvr::DbRead()
@@ -522,6 +553,10 @@ QStringList zSvr::statements(const QString& sQ) const
     return out;
 }
 
+std::function<bool(const QString&)> zSvr::failAt;
+
+bool zSvr::injected(const QString& step) { return failAt && failAt(step) && !fail("injected failure: " + step); }
+
 bool zSvr::run(const QString& sQ, const zBinds& b, qint64& nCn)
 {
     nCn = 0;
@@ -530,6 +565,8 @@ bool zSvr::run(const QString& sQ, const zBinds& b, qint64& nCn)
     const QStringList stmts = statements(sQ);
     bool all = true;
     for (const QString& s : stmts) {
+        if (injected(s))
+            return false;
         spBegin();
         bool ok = false;
         const std::shared_ptr<QSqlQuery> q = exec(s, stmts.size() == 1 ? b : zBinds(), false, ok);
@@ -633,10 +670,22 @@ bool zSvr::D_Tran(int iTrn)
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     bool ok = false;
     if (iTrn == 0) {
-        ok = db.transaction();
+        ok = !injected(QStringLiteral("begin")) && db.transaction();
         m_tran = m_tran || ok;
+    } else if (iTrn == 1) {
+        const bool stopped = injected(QStringLiteral("commit"));
+        ok = !stopped && db.commit();
+        if (!ok) {
+            // A failed commit leaves nothing open: its writes are undone, and
+            // the next writes are not held in a transaction nobody ends.
+            const QString err = stopped ? m_err : db.lastError().text();
+            db.rollback();
+            m_tran = false;
+            return fail(err);
+        }
+        m_tran = false;
     } else {
-        ok = iTrn == 1 ? db.commit() : db.rollback();
+        ok = db.rollback();
         if (ok)
             m_tran = false;
     }
@@ -677,9 +726,12 @@ bool zSvr::read(const QString& sQ, const zBinds& b, zAry& out, int maxRows)
     out = zAry();
     if (!bOpen())
         return fail(QStringLiteral("no database is open"));
+    const QString s = statements(sQ).value(0);
+    if (injected(s))
+        return false;
     spBegin();
     bool ok = false;
-    const std::shared_ptr<QSqlQuery> kept = exec(statements(sQ).value(0), b, true, ok);
+    const std::shared_ptr<QSqlQuery> kept = exec(s, b, true, ok);
     QSqlQuery& q = *kept;
     if (ok) {
         const QSqlRecord rec = q.record();

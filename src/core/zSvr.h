@@ -116,7 +116,11 @@ public:
         D_StDcDb(sFL, ok);
         return ok;
     }
+    // Closes the database. A file whose log could not be folded back into it
+    // (a full disk) keeps the log beside it, which the next opening folds; the
+    // shared instance tells the user, and sFoldErr() says why until the next close.
     void D_Close();
+    QString sFoldErr() const { return m_foldErr; }
     // A second connection to the database src has open, for reading on the
     // thread that calls this (a long search beside the window's connection).
     // It reads only, asks the user nothing and shows no message; false when it
@@ -162,8 +166,8 @@ public:
     bool D_PutRow(const QString& table, const QVariantMap& key, const QVariantMap& vals, bool* inserted = nullptr);
 
     // 0 begins a transaction, 1 commits, 2 rolls back; other values do nothing
-    // and give false. Inside a transaction a failed statement does not spoil
-    // the others (on PostgreSQL each statement runs under a savepoint).
+    // and give false. A commit that fails rolls the transaction back. Inside a transaction a failed statement does not
+    // spoil the others (on PostgreSQL each statement runs under a savepoint).
     bool D_Tran(int iTrn);
     bool bInTran() const { return m_tran; }
 
@@ -231,6 +235,11 @@ public:
     // until the connection closes.
     QVariant memo(const QString& key, const std::function<QVariant()>& make);
 
+    // Tests make one step of a multi-step operation fail: called with the text
+    // of each statement before it runs (one of a text's statements at a time),
+    // and with "begin" and "commit"; true makes that step fail.
+    static std::function<bool(const QString&)> failAt;
+
 signals:
     void eMnSaveAs(bool bOn);
     // The shared instance is about to close its SQLite file: second connections
@@ -256,10 +265,12 @@ private:
     QVariant bindValue(const QVariant& v) const;
     void setSaveAs(bool on);
     bool fail(const QString& err);
+    bool injected(const QString& step);
     void noteFailure(const QSqlError& e);
     void awaitCheck();
     void enterLog();
     void leaveLog(QSqlDatabase& db);
+    void foldFailed(const QString& file, const QString& err);
 
     template<class T> static void assignField(T& var, const QVariantList& row, int n, int i, bool ok)
     {
@@ -287,6 +298,7 @@ private:
     quint64 m_opening = 0; // counts the closings, so each opening has its own number
     QString m_path;
     QString m_err;
+    QString m_foldErr; // why the last close could not fold the log into the file
     std::unique_ptr<zSvrCheck> m_check; // the damage check of this opening, until a write has its verdict
     std::unique_ptr<zSvrStmts> m_stmts; // the connection's prepared statements, by their text
     mutable QHash<QString, QStringList> m_translated; // the engine's statements of a text

@@ -147,13 +147,27 @@ bool Enter(QSqlDatabase& db)
         return false;
     // One sync of the log per commit.
     pragma(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    pragma(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return true;
 }
 
-bool Leave(QSqlDatabase& db)
+bool Leave(QSqlDatabase& db, QString* sErr)
 {
-    pragma(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    return pragma(db, QStringLiteral("PRAGMA journal_mode=DELETE")) == QLatin1String("delete");
+    // A fold that fails for want of space says so; one that another reader
+    // holds up is left to the last connection to close.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next()) {
+        if (sErr)
+            *sErr = q.lastError().text();
+        return false;
+    }
+    q.finish();
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !q.next()) {
+        if (sErr)
+            *sErr = q.lastError().text();
+        return false;
+    }
+    return q.value(0).toString().toLower() == QLatin1String("delete");
 }
 
 bool OpenRemote(QSqlDatabase& db, QString& sErr)

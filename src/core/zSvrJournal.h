@@ -31,12 +31,15 @@ bool bLocal(const QString& file);
 QString ShareName(const QString& file);
 // The options of an SQLite connection to name (a path, or ShareName's URI).
 QString Options(const QString& name, bool readOnly);
-// Switches the freshly opened connection to the write-ahead log; false (and
-// the rollback journal kept) when another connection holds the file.
+// Switches the freshly opened connection to the write-ahead log, folding in
+// a log an earlier close could not; false (and the rollback journal kept)
+// when another connection holds the file.
 bool Enter(QSqlDatabase& db);
 // Folds the log into the file and returns it to the rollback journal; false
-// when another connection still has the file open.
-bool Leave(QSqlDatabase& db);
+// when another connection still has the file open, or when the fold failed
+// (a full disk): sErr then says why, and the log stays beside the file for the
+// next opening to fold.
+bool Leave(QSqlDatabase& db, QString* sErr = nullptr);
 // Before the first read of a file on a share: false, with sErr, when the file
 // cannot be opened without the shared memory (another PC holds it in the log's
 // mode), or when it is no database. Nothing is written into a refused file.

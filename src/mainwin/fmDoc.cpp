@@ -182,8 +182,12 @@ bool fmDoc::dbOpenFailed(const QString& sPath)
 
 void fmDoc::ChkDocDb(bool& bOk)
 {
-    bOk = zSvr::inst().R_Val(QStringLiteral("Select DmFmt From kaUsr"), QStringLiteral("***")).toString()
-        != QLatin1String("***");
+    // A file without the page tables would open, and then every save would fail.
+    const QStringList tables = zSvr::inst().DbTables();
+    bOk = tables.contains(QStringLiteral("msDoc"), Qt::CaseInsensitive)
+        && tables.contains(QStringLiteral("tbTree"), Qt::CaseInsensitive)
+        && zSvr::inst().R_Val(QStringLiteral("Select DmFmt From kaUsr"), QStringLiteral("***")).toString()
+            != QLatin1String("***");
     if (bOk)
         return;
     Prompt::MsgBox(QStringLiteral("Mivoryの文書データーベースではありません"));

@@ -3,6 +3,7 @@
 // closed; a file on a share keeps the rollback journal and never uses the
 // log's shared memory; a program killed at any moment of a save leaves a file
 // that opens, passes the damage check and holds the old or the new page.
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include "core/zDbSchema.h"
@@ -171,6 +172,45 @@ private slots:
         zSvr alone;
         QVERIFY(alone.D_StDcDb(copy));
         QCOMPARE(versionIn(alone), 7);
+    }
+
+    // A close on a full disk cannot fold the log back into the file: the user
+    // is told, the log stays beside the file with every save, and the next
+    // opening folds it, so that the file alone holds them all again.
+    void closeOnAFullDiskKeepsTheLog()
+    {
+        const QString f = fresh("local");
+        zSvr& db = zSvr::inst();
+        QVERIFY(db.D_StDcDb(f));
+        QVERIFY(save(db, 8));
+        QVERIFY(db.D_ExeSqB("Insert Into msDic (skDic, szDic) Values ('big', ?)", {QString(300000, 'x')}));
+        QVERIFY(db.bWal());
+        {
+            TestSupport::FileSizeLimit full(QFileInfo(f).size());
+            QVERIFY(full.ok());
+            db.D_Close();
+        }
+        QVERIFY(!db.sFoldErr().isEmpty());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        const QString told = Prompt::Script::Last().text;
+        QVERIFY2(told.startsWith(f + " の書き込みを完了できませんでした。"), qPrintable(told));
+        QVERIFY2(told.contains(f + "-wal ファイルを残しました"), qPrintable(told));
+        QVERIFY(QFileInfo(f + "-wal").size() > 0);
+        QVERIFY(db.D_StDcDb(f));
+        QCOMPARE(versionIn(db), 8);
+        QVERIFY(!db.DbRead()); // the first write's turn: the log goes into the file
+        const QString alone = m_home->filePath("local/alone.txdb");
+        QVERIFY(QFile::copy(f, alone));
+        {
+            zSvr copy;
+            QVERIFY(copy.D_StDcDb(alone));
+            QCOMPARE(versionIn(copy), 8);
+        }
+        db.D_Close();
+        QVERIFY(db.sFoldErr().isEmpty());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QCOMPARE(headerMode(f), 1);
+        QVERIFY(!QFileInfo::exists(f + "-wal"));
     }
 
     // The search's second connection reads in the middle of a statement while

@@ -136,6 +136,20 @@ private slots:
         QCOMPARE(TestSupport::readFile(f), before);
     }
 
+    // A file of the schema before the page's save count opens with the
+    // column added (every page at 0) and keeps its pages.
+    void versionOneFileGainsTheSaveCount()
+    {
+        const QString f = m_home->filePath("v1.txdb");
+        QVERIFY(zDbSchema::CreateFile(f));
+        rawFile(f,
+                {"ALTER TABLE msDoc DROP COLUMN inRev", "UPDATE kaVer SET noVer = 1",
+                 "INSERT INTO msDoc (noDoc, szDoc) VALUES (1001, 'kept')"});
+        QVERIFY(db().D_StDcDb(f));
+        QCOMPARE(db().R_Row("Select szDoc, inRev From msDoc"), (QVariantList{"kept", 0}));
+        QCOMPARE(db().R_Val("Select noVer From kaVer").toInt(), zDbSchema::nVersion);
+    }
+
     // The page-text search through the substring index finds exactly what the
     // plain scan finds, after inserts, updates and deletes, and an older file
     // gains the index on open.

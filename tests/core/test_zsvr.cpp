@@ -99,6 +99,23 @@ class TestZSvr : public QObject {
         QSKIP("PostgreSQL is not installed");                                                                          \
     QVERIFY2(openFresh(engine), qPrintable(db().sErr() + " " + m_pg.log()))
 
+    // Nothing is left open on the connection, and another connection (another
+    // program) writes without waiting for a lock.
+    void nothingLeftOpen()
+    {
+        QVERIFY(!db().bInTran());
+        zSvr other;
+        QVERIFY(other.D_StDcDb(db().sPath()));
+        if (other.engine() == zSvr::Postgres)
+            QCOMPARE(other
+                         .R_Val("Select Count(*) From pg_stat_activity Where datname = current_database() "
+                                "And state Like 'idle in transaction%'",
+                                -1)
+                         .toInt(),
+                     0);
+        QVERIFY2(other.D_ExeSq("Update kaUsr Set HsPub = HsPub"), qPrintable(other.sErr()));
+    }
+
     void addPage(int no, const QString& title, int parent, int srt)
     {
         QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)", {no, title, title}));
@@ -120,6 +137,7 @@ private slots:
     }
     void cleanupTestCase()
     {
+        zSvr::failAt = nullptr;
         db().D_Close();
         m_pg.stop();
     }
@@ -284,6 +302,103 @@ private slots:
                  (QList<QVariantList>{{1001, "c.htm"}, {1002, "b.htm"}}));
         QVERIFY(!db().D_PutRow("tbHtm; Drop Table msDoc", {{"noDoc", 1}}, {{"saFnm", "x"}}));
         QVERIFY(!db().D_PutRow("tbHtm", {{"noDoc", 1}}, {{"saFnm=1 --", "x"}}));
+    }
+
+    // One step of a multi-step operation of the layer fails: the operation
+    // says so, nothing of it is left open (a transaction, a lock another
+    // connection waits for, a temporary file, half a schema) and the next
+    // operation works.
+    void aFailedStepLeavesNothingOpen_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("step");
+        for (const char* e : {"sqlite", "pg"}) {
+            QTest::addRow("%s: upgrade, a column", e) << e << "upgrade"
+                                                      << "ALTER TABLE msDoc ADD COLUMN inRev";
+            QTest::addRow("%s: upgrade, the version", e) << e << "upgrade"
+                                                         << "INSERT INTO kaVer";
+            QTest::addRow("%s: row put, the insert", e) << e << "put row"
+                                                        << "INSERT INTO msDic";
+            QTest::addRow("%s: transaction, the commit", e) << e << "transaction"
+                                                            << "commit";
+        }
+        QTest::newRow("sqlite: new file, an index") << "sqlite"
+                                                    << "new file"
+                                                    << "CREATE INDEX ixDocSz";
+        QTest::newRow("sqlite: search index, its rebuild") << "sqlite"
+                                                           << "search index"
+                                                           << "('rebuild')";
+    }
+    void aFailedStepLeavesNothingOpen()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, step);
+        OPEN_ENGINE();
+        const QString path = db().sPath();
+        const auto failHere = [step] {
+            zSvr::failAt = [step](const QString& s) { return s.contains(step, Qt::CaseInsensitive); };
+        };
+        auto columns = [this] { return db().DbColumns("msDoc").join(',').toLower(); };
+        if (operation == "upgrade") {
+            addPage(1001, "kept", 0, 1);
+            QVERIFY(db().D_ExeSq("Alter Table msDoc Drop Column inRev"));
+            QVERIFY(db().D_ExeSq("Update kaVer Set noVer = 1"));
+            failHere();
+            QVERIFY(db().D_StDcDb(path));
+            zSvr::failAt = nullptr;
+            QVERIFY(!columns().contains("inrev"));
+            QCOMPARE(db().R_Val("Select noVer From kaVer").toInt(), 1);
+            nothingLeftOpen();
+            QVERIFY(db().D_StDcDb(path));
+            QVERIFY(columns().contains("inrev"));
+            QCOMPARE(db().R_Val("Select noVer From kaVer").toInt(), zDbSchema::nVersion);
+            QCOMPARE(db().R_Val("Select szDoc From msDoc Where noDoc = 1001").toString(), QString("kept"));
+        } else if (operation == "put row") {
+            failHere();
+            QVERIFY(!db().D_PutRow("msDic", {{"skDic", "k"}}, {{"szDic", "v"}}));
+            zSvr::failAt = nullptr;
+            QCOMPARE(db().R_Val("Select Count(*) From msDic").toInt(), 0);
+            nothingLeftOpen();
+            QVERIFY(db().D_PutRow("msDic", {{"skDic", "k"}}, {{"szDic", "v"}}));
+            QCOMPARE(db().R_Val("Select szDic From msDic Where skDic = 'k'").toString(), QString("v"));
+        } else if (operation == "transaction") {
+            QVERIFY(db().D_Tran(0));
+            addPage(1001, "a", 0, 1);
+            failHere();
+            QVERIFY(!db().D_Tran(1));
+            zSvr::failAt = nullptr;
+            nothingLeftOpen();
+            QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), 0);
+            QVERIFY(db().D_Tran(0));
+            addPage(1002, "b", 0, 1);
+            QVERIFY(db().D_Tran(1));
+            QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), 1);
+        } else if (operation == "new file") {
+            const QString made = m_home->filePath("made.txdb");
+            failHere();
+            QVERIFY(!zDbSchema::CreateFile(made));
+            zSvr::failAt = nullptr;
+            for (const QString& f : {made, made + ".part", made + ".part-journal", made + ".part-wal"})
+                QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
+            QVERIFY(zDbSchema::CreateFile(made));
+            zSvr file;
+            QVERIFY(file.D_StDcDb(made));
+            QVERIFY(file.DbTables().contains("msDoc"));
+        } else if (operation == "search index") {
+            for (const char* sq :
+                 {"Drop Trigger msDocFtsI", "Drop Trigger msDocFtsD", "Drop Trigger msDocFtsU", "Drop Table msDocFts"})
+                QVERIFY2(db().D_ExeSq(sq), sq);
+            failHere();
+            QVERIFY(db().D_StDcDb(path));
+            zSvr::failAt = nullptr;
+            QVERIFY(!db().DbTables().contains("msDocFts", Qt::CaseInsensitive));
+            nothingLeftOpen();
+            addPage(1001, "Tokyo tower", 0, 1);
+            QVERIFY(db().D_StDcDb(path));
+            QCOMPARE(db().R_Val("Select Count(*) From msDocFts Where msDocFts Match '\"tower\"'").toInt(), 1);
+        }
+        nothingLeftOpen();
     }
 
     // Statements run again are kept prepared by their text. Each case gives

@@ -33,6 +33,8 @@
 #include "tree/uTrXViews.h"
 
 #include <QAction>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QClipboard>
@@ -811,19 +813,49 @@ private slots:
         QVERIFY(gFm->editor()->bDcEdt());
     }
 
+    // A file that is no document database is refused at the open and left
+    // exactly as it was: no byte written into it, nothing beside it.
+    void notADocumentDatabase_data()
+    {
+        QTest::addColumn<QStringList>("tables"); // empty: a file of zero bytes
+        QTest::newRow("zero bytes") << QStringList();
+        QTest::newRow("SQLite without the page table")
+            << QStringList{"CREATE TABLE kaUsr (DmFmt TEXT)", "INSERT INTO kaUsr VALUES ('<USR_LSP>1</USR_LSP>')",
+                           "CREATE TABLE tbTree (noLfP INTEGER, noLfC INTEGER, inSrt INTEGER, szDoc TEXT)"};
+    }
     void notADocumentDatabase()
     {
+        QFETCH(QStringList, tables);
         const QString other = TestSupport::writeFile(home->filePath("data/plain.txdb"), "");
+        if (!tables.isEmpty()) {
+            {
+                QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+                raw.setDatabaseName(other);
+                QVERIFY(raw.open());
+                for (const QString& t : tables)
+                    QVERIFY2(QSqlQuery(raw).exec(t), qPrintable(t));
+                raw.close();
+            }
+            QSqlDatabase::removeDatabase("raw");
+        }
+        const QByteArray before = TestSupport::readFile(other);
         start({db, "1002"});
         gFm->OpenDb(other);
         QCOMPARE(Prompt::Script::Last().text, QString("Mivoryの文書データーベースではありません"));
         QCOMPARE(gFm->windowTitle(), other);
         QVERIFY(!gFm->act("mnDb", 6)->isEnabled());
         QVERIFY(!gFm->keyBar()->panel()->text().contains(other));
+        // The connection stays; what comes next through it (a write waits for
+        // the file's check first) writes nothing into the file either.
+        QVERIFY(!zSvr::inst().DbRead());
+        QCOMPARE(TestSupport::readFile(other), before);
         // A good one reports its opening after it opened.
         gFm->OpenDb(db);
         QCOMPARE(gFm->keyBar()->panel()->text().trimmed(), db + "をｵ-ﾌﾟﾝしました");
         QVERIFY(gFm->act("mnDb", 6)->isEnabled());
+        QCOMPARE(TestSupport::readFile(other), before);
+        for (const char* beside : {"-wal", "-shm", "-journal"})
+            QVERIFY2(!QFileInfo::exists(other + beside), beside);
     }
 
     // A file that another PC has open from its own disk, in its write-ahead log,

@@ -249,6 +249,14 @@ private slots:
         QCOMPARE(Rows(), before);
         QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), pages);
         QCOMPARE(Prompt::Script::AskedAll().last().text, QString("ﾍﾟｰｼﾞを一括で複写・移動できませんでした"));
+        // Nothing is left open, and the same batch goes through next time.
+        QVERIFY(!db().bInTran());
+        Prompt::Script::Clear();
+        select(Ch1);
+        run(0, {Appx}, button);
+        QVERIFY(Rows() != before);
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            QVERIFY2(!a.text.contains("できませんでした"), qPrintable(a.text));
     }
 
     void deleteHandsOnTheOriginal()
@@ -270,6 +278,13 @@ private slots:
         QVERIFY(DropFailure("fail2"));
         QCOMPARE(Rows(), before);
         QCOMPARE(Prompt::Script::AskedAll().last().text, QString("ﾍﾟｰｼﾞを一括で削除できませんでした"));
+        QVERIFY(!db().bInTran());
+        Prompt::Script::Clear();
+        select(Ch2);
+        run(2, {}, 0);
+        QVERIFY(Rows() != before);
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            QVERIFY2(!a.text.contains("できませんでした"), qPrintable(a.text));
     }
 
     void noChildrenNoDialog()
