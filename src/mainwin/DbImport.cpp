@@ -261,9 +261,9 @@ bool DbImport::WritePage(zSvr& src, const Page& pg, const QString& cnv)
     if (injected(QStringLiteral("import-page")))
         return false;
     if (pg.bExists)
-        return db.D_ExeSqB(
-            QStringLiteral("Update msDoc Set boCod=?, szDoc=?, txDoc=?, obDoc=?, dyUdt=?, saTgs=? Where noDoc=?"),
-            {r[0], r[1].toString(), r[2].toString(), doc, pg.dyUdt, tags, pg.nDcS});
+        return db.D_ExeSqB(QStringLiteral("Update msDoc Set boCod=?, szDoc=?, txDoc=?, obDoc=?, dyUdt=?, saTgs=?, "
+                                          "inRev=Coalesce(inRev, 0)+1 Where noDoc=?"),
+                           {r[0], r[1].toString(), r[2].toString(), doc, pg.dyUdt, tags, pg.nDcS});
     return db.D_ExeSqB(
         QStringLiteral("Insert Into msDoc (noDoc, boUse, wkRnd, saTgs, boCod, szDoc, txDoc, obDoc, dyUdt)"
                        " Values (?, 1, ?, ?, ?, ?, ?, ?, ?)"),

@@ -58,6 +58,10 @@ QString quotedList(const zAry& a)
 
 } // namespace
 
+std::function<bool(const QString&)> PageRoad::failAt;
+
+bool PageRoad::stepOk(const char* step) { return !(failAt && failAt(QString::fromLatin1(step))); }
+
 PageRoad::PageRoad(PageHost& host, PagePolicy policy, QObject* parent) : QObject(parent), m_host(host), m_policy(policy)
 {
     fnNow = nowSeconds;
@@ -157,18 +161,24 @@ bool PageRoad::loadFromCopy(qint32 n, int iMode)
     if (!WordCopy::Usable(n, title) || !m_host.edSetFile(WordCopy::Path(n)))
         return false;
     m_host.edSetTitle(title);
-    if (iMode != 2)
+    if (iMode != 2) {
         SetCurNo(n);
+        bool ok = false;
+        m_atLoad = readVersion(zSvr::inst(), n, ok);
+    }
     loaded(n, iMode);
     return true;
 }
 
 void PageRoad::loadFromRow(qint32 n, int iMode)
 {
-    QVariant doc, title, rnd;
+    QVariant doc, title, rnd, udt, no, rev;
     zSvr& db = zSvr::inst();
+    // The version is read with the document, so no save between the two
+    // can pass for the one this text came from.
     const bool bRead =
-        db.R_PAryB(QStringLiteral("Select obDoc, szDoc, wkRnd From msDoc Where noDoc = ?"), {n}, doc, title, rnd);
+        db.R_PAryB("Select obDoc, szDoc, wkRnd, dyUdt, noDoc, " + revColumn(db) + " From msDoc Where noDoc = ?", {n},
+                   doc, title, rnd, udt, no, rev);
     if (!bRead) {
         // The page could not be read: no page is current, so a save cannot
         // overwrite another page with what the editor shows now.
@@ -191,25 +201,33 @@ void PageRoad::loadFromRow(qint32 n, int iMode)
         m_host.ShowMsg(QStringLiteral("文書No:%1 の文書を読めませんでした").arg(n), 4);
         return;
     }
+    if (iMode != 2)
+        m_atLoad = {no.isValid(), zSvr::vDate(udt), rev.toLongLong()};
     loaded(n, iMode);
 }
 
 void PageRoad::loaded(qint32 n, int iMode)
 {
     m_loadOk = true;
-    if (iMode != 2)
-        rememberRow();
     m_host.ShowMsg(QStringLiteral("文書No:") + QString::number(iMode == 2 ? nCurNo : n), 0);
     ChkAutoSave(true);
 }
 
-void PageRoad::rememberRow()
+// The version column, or 0 in a file opened read-only before it had one.
+QString PageRoad::revColumn(zSvr& db)
 {
-    QVariant udt, no;
-    m_rowAtLoad =
-        zSvr::inst().R_PAryB(QStringLiteral("Select dyUdt, noDoc From msDoc Where noDoc = ?"), {nCurNo}, udt, no)
-        && no.isValid();
-    m_udtAtLoad = udt.toString();
+    const bool has =
+        db.memo(QStringLiteral("msDoc.inRev"), [&db] {
+              return db.DbColumns(QStringLiteral("msDoc")).contains(QStringLiteral("inRev"), Qt::CaseInsensitive);
+          }).toBool();
+    return has ? QStringLiteral("Coalesce(inRev, 0)") : QStringLiteral("0");
+}
+
+PageRoad::Version PageRoad::readVersion(zSvr& db, qint32 n, bool& bOk)
+{
+    QVariant udt, no, rev;
+    bOk = db.R_PAryB("Select dyUdt, noDoc, " + revColumn(db) + " From msDoc Where noDoc = ?", {n}, udt, no, rev);
+    return {no.isValid(), zSvr::vDate(udt), rev.toLongLong()};
 }
 
 // --- save --------------------------------------------------------------------------
@@ -261,12 +279,13 @@ bool PageRoad::save(zSvr& db)
         return failSave(QStringLiteral("文書No:%1 の文書を保存用に書き出せませんでした").arg(nCurNo)
                         + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
 
-    QVariant oldTitle, rnd, udt, no;
-    if (!db.R_PAryB(QStringLiteral("Select szDoc, wkRnd, dyUdt, noDoc From msDoc Where noDoc = ?"), {nCurNo}, oldTitle,
-                    rnd, udt, no))
+    QVariant oldTitle, rnd, udt, no, rev;
+    if (!db.R_PAryB("Select szDoc, wkRnd, dyUdt, noDoc, " + revColumn(db) + " From msDoc Where noDoc = ?", {nCurNo},
+                    oldTitle, rnd, udt, no, rev))
         return failSave(QStringLiteral("文書No:%1 を保存できませんでした").arg(nCurNo));
     bool bRow = no.isValid();
-    if (bRow && !m_new && (!m_rowAtLoad || udt.toString() != m_udtAtLoad) && !askOverwriteNewer(db, bRow))
+    Version read{bRow, zSvr::vDate(udt), rev.toLongLong()};
+    if (bRow && !m_new && !sameVersion(read) && !askOverwriteNewer())
         return false;
     if (bRow && m_new) {
         // Another window or PC saved a page under the number this new page
@@ -286,10 +305,15 @@ bool PageRoad::save(zSvr& db)
     }
     const QDateTime when = fnNow();
     double wkRnd = rnd.toDouble();
-    if (!writeRow(db, title, text, data, tags, when, bRow, wkRnd))
+    const Written w = writeRow(db, {title, text, data, tags, when}, bRow, read.rev, wkRnd);
+    if (w == Written::Declined)
+        return false;
+    if (w == Written::Failed)
         return failSave(QStringLiteral("文書No:%1 を保存できませんでした").arg(nCurNo));
     m_new = false;
-    rememberRow();
+    // What this save wrote is the version the next one writes over, not a
+    // version read afterwards (another save may already follow it).
+    m_atLoad = {true, when.addMSecs(-when.time().msec()), read.rev};
     stampCopy(nWritten, when, wkRnd);
     // A pending placement belongs only to the new page it was begun for.
     if (m_pendNo != nCurNo)
@@ -301,9 +325,16 @@ bool PageRoad::save(zSvr& db)
     return true;
 }
 
+// The save time tells saves of other tools apart (the site tools, the
+// import), the count every save of a page window.
+bool PageRoad::sameVersion(const Version& v) const
+{
+    return m_atLoad.row && v.rev == m_atLoad.rev && v.udt == m_atLoad.udt;
+}
+
 // Another window or PC saved this page after it was read here: its text would
 // be lost without a word, so the user decides.
-bool PageRoad::askOverwriteNewer(zSvr&, bool)
+bool PageRoad::askOverwriteNewer()
 {
     if (m_quiet)
         return false;
@@ -324,32 +355,50 @@ bool PageRoad::failSave(const QString& sMsg)
     return false;
 }
 
-bool PageRoad::writeRow(zSvr& db, const QString& sTitle, const QString& sText, const QByteArray& yDt,
-                        const QString& sTags, const QDateTime& when, bool bRow, double& wkRnd)
+// The update names the version it read in its own condition: a save of
+// another window or PC that came between finds no row to write over, and the
+// user is asked again with that version as the one read.
+PageRoad::Written PageRoad::writeRow(zSvr& db, const Row& r, bool bRow, qint64& rev, double& wkRnd)
 {
-    if (bRow) {
+    while (bRow) {
         bool ok = false;
         qint64 n = 0;
-        db.D_ExeSqB(QStringLiteral("Update msDoc Set szDoc=?, txDoc=?, obDoc=?, saTgs=?, dyUdt=? Where noDoc=?"),
-                    {sTitle, sText, yDt, sTags, when, nCurNo}, ok, n);
-        if (ok && n == 1)
-            return true;
+        if (!stepOk("save-write"))
+            return Written::Failed;
+        db.D_ExeSqB(QStringLiteral("Update msDoc Set szDoc=?, txDoc=?, obDoc=?, saTgs=?, dyUdt=?, "
+                                   "inRev=Coalesce(inRev, 0)+1 Where noDoc=? And Coalesce(inRev, 0)=?"),
+                    {r.title, r.text, r.data, r.tags, r.when, nCurNo, rev}, ok, n);
         if (!ok)
-            return false;
+            return Written::Failed;
+        if (n == 1) {
+            ++rev;
+            return Written::Done;
+        }
+        const Version now = readVersion(db, nCurNo, ok);
+        if (!ok)
+            return Written::Failed;
+        if (!now.row)
+            break; // deleted meanwhile: written anew
+        if (!askOverwriteNewer())
+            return Written::Declined;
+        rev = now.rev;
     }
     // A new row; a number taken meanwhile by another window moves this new page on.
     for (int tries = 0; tries < 5; ++tries) {
         wkRnd = Usr::GtRndNo();
-        if (db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt, wkRnd, boCod)"
-                                       " Values (?, ?, ?, ?, ?, ?, ?, 0)"),
-                        {nCurNo, sTitle, sText, yDt, sTags, when, wkRnd}))
-            return true;
+        if (stepOk("save-insert")
+            && db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt, wkRnd, boCod)"
+                                          " Values (?, ?, ?, ?, ?, ?, ?, 0)"),
+                           {nCurNo, r.title, r.text, r.data, r.tags, r.when, wkRnd})) {
+            rev = 0;
+            return Written::Done;
+        }
         const bool taken =
             db.R_Val(QStringLiteral("Select Count(*) From msDoc Where noDoc=?"), 0, {nCurNo}).toInt() > 0;
         if (!taken || !m_new || !takeNextNo())
-            return false;
+            return Written::Failed;
     }
-    return false;
+    return Written::Failed;
 }
 
 // The copy the editor wrote before the save event becomes the page's copy,

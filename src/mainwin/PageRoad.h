@@ -120,6 +120,11 @@ public:
     // The clock of the auto-save and of save times (tests set their own).
     std::function<QDateTime()> fnNow;
 
+    // Tests interrupt a command at a named step ("save-write", "save-insert",
+    // ...), or let another writer in there: called with each step's name,
+    // returning true makes that step fail.
+    static std::function<bool(const QString&)> failAt;
+
 private:
     // A window's kept work, as its slot holds it.
     struct Kept {
@@ -136,8 +141,16 @@ private:
     void loaded(qint32 n, int iMode);
     bool save(zSvr& db);
     bool failSave(const QString& sMsg);
-    bool writeRow(zSvr& db, const QString& sTitle, const QString& sText, const QByteArray& yDt, const QString& sTags,
-                  const QDateTime& when, bool bRow, double& wkRnd);
+    // What a save writes into the page's row.
+    struct Row {
+        QString title, text;
+        QByteArray data;
+        QString tags;
+        QDateTime when;
+    };
+    enum class Written { Done, Declined, Failed };
+    // rev: the version read, then the version written.
+    Written writeRow(zSvr& db, const Row& r, bool bRow, qint64& rev, double& wkRnd);
     void stampCopy(qint32 nWritten, const QDateTime& when, double wkRnd);
     bool takeNextNo();
     bool maxDocNo(qint32& n);
@@ -157,11 +170,20 @@ private:
     // The page number the tree's pending new page was begun for (0 none): only
     // that page's save may store the pending placement.
     qint32 m_pendNo = 0;
-    // The row as the editor's page was read: whether it existed and its save
-    // time, to tell when another window or PC saved the page meanwhile.
-    bool m_rowAtLoad = false;
-    QString m_udtAtLoad;
-    void rememberRow();
-    bool askOverwriteNewer(zSvr& db, bool bRow);
+    // A page row's version: whether it exists, its save time and its count
+    // of saves (inRev).
+    struct Version {
+        bool row = false;
+        QDateTime udt;
+        qint64 rev = 0;
+    };
+    // The row as the editor's page was read or last saved here, to tell when
+    // another window or PC saved the page meanwhile.
+    Version m_atLoad;
+    static QString revColumn(zSvr& db);
+    static Version readVersion(zSvr& db, qint32 n, bool& bOk);
+    bool sameVersion(const Version& v) const;
+    bool askOverwriteNewer();
+    static bool stepOk(const char* step);
     void leavePending(qint32 nShown = 0);
 };

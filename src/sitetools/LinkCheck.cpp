@@ -178,7 +178,8 @@ void LinkCheck::checkPage(qint64 nNo, const QString& sTitle, bool bWrite)
         return;
     if (bChg) {
         const QByteArray doc = m_eng->save(9);
-        db.D_ExeSqB(QStringLiteral("Update msDoc Set saTgs=?, obDoc=?, dyUdt=? Where noDoc=?"),
+        db.D_ExeSqB(QStringLiteral("Update msDoc Set saTgs=?, obDoc=?, dyUdt=?, inRev=Coalesce(inRev, 0)+1 "
+                                   "Where noDoc=?"),
                     {tags, doc, QDateTime::currentDateTime(), nNo});
     } else {
         db.D_ExeSqB(QStringLiteral("Update msDoc Set saTgs=? Where noDoc=?"), {tags, nNo});

@@ -1,5 +1,6 @@
 // The page road without a window: load, save, page commands and links over the
 // demo database, with a fake tree and editor.
+#include "../core/PgTestServer.h"
 #include "PageFixture.h"
 #include "core/shared/Globals.h"
 #include "mainwin/PageText.h"
@@ -17,6 +18,22 @@ class TestPageRoad : public QObject {
     std::unique_ptr<FakeHost> host;
     std::unique_ptr<PageRoad> road;
     QDateTime clock;
+    PgTestServer m_pg;
+
+    // Moves the test onto a server database holding page 1002 of the demo
+    // database; false when the server cannot start.
+    bool openServerCopy()
+    {
+        const QVariantList page = zSvr::inst().R_Row("Select szDoc, txDoc, obDoc, dyUdt From msDoc Where noDoc=1002");
+        if (m_pg.state() == PgTestServer::Down && m_pg.start() == PgTestServer::Up)
+            m_pg.admin("CREATE DATABASE mvroad");
+        if (!m_pg.up() || !zSvr::inst().D_StDcDb(m_pg.writeUdl(gUsrFd + "road.udl", "mvroad")))
+            return false;
+        zSvr& s = zSvr::inst();
+        return s.D_ExeSq("Delete From msDoc") && s.D_ExeSq("Delete From tbTree")
+            && s.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt) Values (1002, ?, ?, ?, ?)", page)
+            && s.D_ExeSq("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc) Values (0, 1002, 1, 'x')");
+    }
 
     void makeRoad()
     {
@@ -33,8 +50,11 @@ private slots:
         clock = QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0));
         makeRoad();
     }
+    void cleanupTestCase() { m_pg.stop(); }
     void cleanup()
     {
+        PageRoad::failAt = nullptr;
+        zSvr::failAt = nullptr;
         road.reset();
         host.reset();
         zSvr::inst().D_Close();
@@ -358,6 +378,131 @@ private slots:
         host->type("もう一行");
         QVERIFY(road->SavePage());
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
+    }
+
+    // One step of a save fails: the save says so, the page stays changed in
+    // the editor, nothing of it is written or left open (a transaction, the
+    // Word copy written ahead of the save, the road's saving state) and the
+    // next save works.
+    void aFailedSaveStepLeavesNothingOpen_data()
+    {
+        QTest::addColumn<bool>("newPage");
+        QTest::addColumn<QString>("layer");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("page: the row's read") << false << "database"
+                                              << "Select szDoc, wkRnd, dyUdt, noDoc";
+        QTest::newRow("page: the row's update (road)") << false << "road"
+                                                       << "save-write";
+        QTest::newRow("page: the row's update (database)") << false << "database"
+                                                           << "Update msDoc Set szDoc=?";
+        QTest::newRow("new page: the row's insert (road)") << true << "road"
+                                                           << "save-insert";
+        QTest::newRow("new page: the row's insert (database)") << true << "database"
+                                                               << "Insert Into msDoc (noDoc";
+    }
+    void aFailedSaveStepLeavesNothingOpen()
+    {
+        QFETCH(bool, newPage);
+        QFETCH(QString, layer);
+        QFETCH(QString, step);
+        if (newPage)
+            road->NewPage(1);
+        else
+            road->LoadPage("1002", "", 0, false);
+        const qint32 no = road->nCurNo;
+        const QString before = fixture::storedText(no);
+        host->title = "題";
+        host->type("\n一度目は失敗する保存");
+        TestSupport::writeFile(WordCopy::PathToWrite(no), "the editor's copy ahead of the save");
+        const auto fails = [step](const QString& s) { return s.startsWith(step, Qt::CaseInsensitive); };
+        (layer == "road" ? PageRoad::failAt : zSvr::failAt) = fails;
+        Prompt::Script::Clear();
+        QVERIFY(!road->SavePage());
+        PageRoad::failAt = nullptr;
+        zSvr::failAt = nullptr;
+        QCOMPARE(Prompt::Script::Last().text, QString("文書No:%1 を保存できませんでした").arg(no));
+        QVERIFY(host->changed);
+        QCOMPARE(fixture::storedText(no), before);
+        QCOMPARE(road->bNewPage(), newPage);
+        QVERIFY(!zSvr::inst().bInTran());
+        QVERIFY(!QFileInfo::exists(WordCopy::PathToWrite(no)));
+        QVERIFY(!gBusy);
+        QVERIFY(road->SavePage());
+        QCOMPARE(road->nCurNo, no);
+        QVERIFY(fixture::storedText(no).contains("一度目は失敗する保存"));
+        QVERIFY(!host->changed);
+    }
+
+    // Two writers of one page in the same second, as two windows or two copies
+    // of the program save it: a save never writes over the other's without the
+    // question, whether the other saved after this load or between this save's
+    // check and its write.
+    void twoWritersNeverLoseASave_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("moment");
+        for (const char* engine : {"sqlite", "postgres"})
+            for (const char* writer : {"window", "program"})
+                for (const char* moment : {"after the load", "between the check and the write"})
+                    QTest::addRow("%s, another %s, %s", engine, writer, moment) << engine << writer << moment;
+    }
+    void twoWritersNeverLoseASave()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, writer);
+        QFETCH(QString, moment);
+        if (engine == "postgres") {
+            QVERIFY2(openServerCopy() || m_pg.state() == PgTestServer::Missing, qPrintable(m_pg.log()));
+            if (!m_pg.up())
+                QSKIP("PostgreSQL is not installed");
+        }
+        road->LoadPage("1002", "", 0, false);
+        host->type("\n最初の保存");
+        QVERIFY(road->SavePage());
+        host->type("\nこちらの行");
+        // The other writer saves in the same second, as its page road saves.
+        FakeHost otherHost;
+        PageRoad otherRoad(otherHost);
+        otherHost.road = &otherRoad;
+        otherRoad.fnNow = [this] { return clock; };
+        zSvr program;
+        const auto otherSaves = [&] {
+            if (writer == "window") {
+                otherRoad.LoadPage("1002", "", 0, false);
+                otherHost.type("\n他の保存");
+                QVERIFY(otherRoad.SavePage());
+                return;
+            }
+            QVERIFY(program.D_StDcDb(zSvr::inst().sPath()));
+            QVERIFY(program.D_ExeSqB("Update msDoc Set txDoc=?, dyUdt=?, inRev=Coalesce(inRev, 0)+1 Where noDoc=1002",
+                                     {"他の保存", clock}));
+            program.D_Close();
+        };
+        if (moment == "after the load") {
+            otherSaves();
+        } else {
+            PageRoad::failAt = [&](const QString& step) {
+                if (step == "save-write") {
+                    PageRoad::failAt = nullptr;
+                    otherSaves();
+                }
+                return false;
+            };
+        }
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::No);
+        QVERIFY(!road->SavePage());
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("文書No:1002 は読み込んだ後に他の画面かPCで更新されています\n上書きして良いですか"));
+        QVERIFY(fixture::storedText(1002).contains("他の保存"));
+        QVERIFY(host->changed);
+        // Yes writes this page's text over the other's, once.
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(road->SavePage());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QVERIFY(fixture::storedText(1002).contains("こちらの行"));
     }
 
     // Opening another page while a new page is pending (from the search or
