@@ -491,6 +491,7 @@ private:
     bool txSavePg();
     void txSnap(bool bRestore);
     void txUndo();
+    void txUndoable(const std::function<void()>& change);
     static void txDelEmpFld(ptext::TxEngine& e);
     // The same over the engine's fields as e.fields() gave them; true when any went.
     static bool txDelEmpFld(ptext::TxEngine& e, const QList<ptext::TxField>& fields);

@@ -145,22 +145,24 @@ void uTxm::rtAct(qint32& iJb, const QVariant& vArg)
         bool ok = false;
         bool ran = true;
         if (j) {
-            if (j->snap)
-                txSnap(false);
-            const int steps = m_eng->undoCount();
-            if (j->prep == Prep::Focus)
-                m_view->setFocus();
-            else if (j->prep == Prep::ImeOff)
-                txIME(false);
-            m_skipAfter = false;
-            try {
-                (this->*(j->run))(vArg, ok);
-            } catch (const std::exception&) {
-                ran = false; // a failed command skips its follow-up; the editor stays usable
-            }
-            // A command of many engine steps is undone at once: from its snapshot.
-            if (j->snap && m_eng->undoCount() > steps + 1)
-                m_snapFlag = true;
+            auto run = [&] {
+                if (j->prep == Prep::Focus)
+                    m_view->setFocus();
+                else if (j->prep == Prep::ImeOff)
+                    txIME(false);
+                m_skipAfter = false;
+                try {
+                    (this->*(j->run))(vArg, ok);
+                } catch (const std::exception&) {
+                    ran = false; // a failed command skips its follow-up; the editor stays usable
+                }
+            };
+            // Besides the commands listed with a snapshot, every other command that
+            // changes the page keeps the page before it too: one undo takes it back.
+            if (j->snap || (changesPage(*j) && iJb != TxCmd::Undo && iJb != TxCmd::Redo))
+                txUndoable(run);
+            else
+                run();
         }
         if (j && ran && !m_skipAfter) {
             switch (j->after) {

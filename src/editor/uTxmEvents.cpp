@@ -66,6 +66,13 @@ bool uTxm::eventFilter(QObject* o, QEvent* ev)
 
 void uTxm::onKeyDown(int& key, int shift)
 {
+    // Ctrl+Z is the editor's undo, which takes back a whole command, never one
+    // step of the engine's own.
+    if (shift == 2 && key == Qt::Key_Z) {
+        key = 0;
+        rtAct(TxCmd::Undo);
+        return;
+    }
     if (shift == 2 || m_eng->editMode() != 0)
         return; // Ctrl alone: the engine's own key; a read-only page takes no break
     ptext::TxEngine& e = *m_eng;

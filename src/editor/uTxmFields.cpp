@@ -61,11 +61,11 @@ bool uTxm::RunFieldMenu(qint32 c, const QVariant& vOpt)
         return false;
     {
         Busy busy(*this);
-        txSnap(false);
         int md = modeOf(vOpt);
-        const bool done = c == TxCmd::Hyperlink ? txLink(md, false, 0)
-            : c == TxCmd::Tag                   ? txTagFd(md, false, 0)
-                                                : txTip(md);
+        bool done = false;
+        txUndoable([&] {
+            done = c == TxCmd::Hyperlink ? txLink(md, false, 0) : c == TxCmd::Tag ? txTagFd(md, false, 0) : txTip(md);
+        });
         if (done)
             bDcEdt(true);
     }

@@ -38,6 +38,17 @@ void uTxm::txSnap(bool bRestore)
     m_snap = m_eng->save(ptext::FmtSnapshot);
 }
 
+// A change of several engine steps is undone at once, from the snapshot taken
+// before it; a change of one step by the engine's own undo.
+void uTxm::txUndoable(const std::function<void()>& change)
+{
+    txSnap(false);
+    const int steps = m_eng->undoCount();
+    change();
+    if (m_eng->undoCount() > steps + 1)
+        m_snapFlag = true;
+}
+
 void uTxm::txUndo()
 {
     if (!m_eng->canUndo() || m_snapFlag)

@@ -4,6 +4,7 @@
 // saved document data and the Word copy.
 #include "editordlg/TxCmd.h"
 #include "EditorHost.h"
+#include "FieldAnswers.h"
 #include "TestSupport.h"
 #include "editordlg/sbDic.h"
 #include "platform/base/Prompt.h"
@@ -32,46 +33,6 @@ Look lookAt(ptext::TxEngine& e, int pos)
     return k;
 }
 
-// Answers the next link dialog with a caption and a target (OK), or cancels it.
-void answerLink(const QString& caption, const QString& target, bool ok = true)
-{
-    Prompt::Script::Dialog([=](QDialog* d) {
-        auto* dlg = qobject_cast<sbTxm*>(d);
-        if (!dlg)
-            return 0;
-        if (auto* t = dlg->findChild<QLineEdit*>(QStringLiteral("txLnk0")))
-            t->setText(target);
-        if (auto* c = dlg->findChild<QLineEdit*>(QStringLiteral("txLnk1")))
-            c->setText(caption);
-        (ok ? dlg->OkButton() : dlg->CancelButton())->click();
-        return dlg->result();
-    });
-}
-
-// Answers the next tooltip dictionary with a description (OK, confirming a new
-// phrase).
-void answerTip(const QString& description)
-{
-    Prompt::Script::Answer(Prompt::Ok);
-    Prompt::Script::Dialog([=](QDialog* d) {
-        auto* dic = dynamic_cast<sbDic*>(d);
-        if (!dic)
-            return 0;
-        dic->txSZ->setText(description);
-        dic->cmOk[0]->click();
-        return dic->result();
-    });
-}
-
-// Chooses a code and argument in the next text menu.
-void chooseInMenu(qint32 code, int arg)
-{
-    sbTxm::PopupScript = [=](sbTxm& s, QMenu*) {
-        s.iRJb = code;
-        s.vOpt = arg;
-        sbTxm::PopupScript = nullptr;
-    };
-}
 } // namespace
 
 class TestFields : public QObject {

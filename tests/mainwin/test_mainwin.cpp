@@ -445,6 +445,30 @@ private slots:
         QVERIFY(zSvr::inst().R_Val("Select Count(*) From tbTree Where noLfC=1013", 0).toInt() == 1);
     }
 
+    // Ctrl+A, F5 and Ctrl+Z pressed in the text: the undo takes back the whole
+    // style; after the style again, 編集 > 元に戻す does the same.
+    void undoTakesBackAStyleWithKeys()
+    {
+        start({db, "1001"});
+        gFm->show();
+        QApplication::setActiveWindow(gFm);
+        QVERIFY(QTest::qWaitForWindowActive(gFm));
+        ptext::TxView* view = gFm->editor()->view();
+        ptext::TxEngine* e = gFm->editor()->engine();
+        view->setFocus();
+        const QByteArray page = e->save(ptext::FmtSnapshot);
+        for (bool menu : {false, true}) {
+            QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(view, Qt::Key_F5);
+            QVERIFY(e->save(ptext::FmtSnapshot) != page);
+            if (menu)
+                gFm->act("mnEdit", 0)->trigger();
+            else
+                QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(e->save(ptext::FmtSnapshot) == page, menu ? "menu" : "Ctrl+Z");
+        }
+    }
+
     // F9, then another page opened from the search list: the pending new page
     // goes, and saving the other page stores no placement of it under itself.
     void pendingNewPageGoesWhenAnotherPageOpens()
