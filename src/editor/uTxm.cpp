@@ -205,6 +205,11 @@ void uTxm::fillColorLists()
 void uTxm::wireEngine()
 {
     connect(m_eng, &ptext::TxEngine::changed, this, [this] { txChg(); });
+    // A tip belongs to the page it was shown over: it goes when another page comes.
+    connect(m_eng, &ptext::TxEngine::documentReplaced, this, [this] {
+        m_pnTip->hide();
+        m_tipCount = 0;
+    });
     connect(m_eng, &ptext::TxEngine::selectionMoved, this, [this] { StyName(); });
     connect(m_eng, &ptext::TxEngine::frameActivated, this, [this](int id) {
         if (!bBusy())

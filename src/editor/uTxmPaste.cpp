@@ -92,7 +92,7 @@ void uTxm::txPastePic(bool bLink)
         else if (m_pcClr == 2)
             img = img.convertToFormat(QImage::Format_Grayscale8);
         const QString work = gWkFd + QStringLiteral("Wrk.bmp");
-        if (img.save(work, "BMP")) {
+        if (sbWmf::SaveBitmap(img, work)) {
             txPutPic(work);
             txSetSty(3, std::nullopt, true);
         }

@@ -3,10 +3,12 @@
 #include "editordlg/sbWmf.h"
 
 #include "core/shared/Globals.h"
+#include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
 #include "platform/image/ImgVector.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCursor>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,6 +30,17 @@ void tellWhy(ImgVector::Fault fault)
         Prompt::MsgBox(ImgVector::NoDrawText());
 }
 } // namespace
+
+bool sbWmf::SaveBitmap(const QImage& img, const QString& sFp)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    if (img.save(&buf, "BMP") && Codec::writeFileAtomic(sFp, bytes))
+        return true;
+    Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ: %1 に書き込めません｡").arg(sFp), Prompt::Exclamation);
+    return false;
+}
 
 // ---- the window --------------------------------------------------------------------------
 
@@ -48,6 +62,27 @@ private:
     QImage m_preview;
 };
 } // namespace
+
+// The free part of the screen under the pointer (of the first screen when none).
+QRect sbWmf::screenArea(const QPoint& at)
+{
+    const QScreen* s = QGuiApplication::screenAt(at);
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// What the window manager adds around a window (title bar, borders), known only
+// once a window shows: taken from the main window, or a usual size.
+QSize sbWmf::frameAllowance()
+{
+    if (gFmWnd && gFmWnd->isVisible()) {
+        const QSize f = gFmWnd->frameGeometry().size() - gFmWnd->size();
+        if (f.width() > 0 || f.height() > 0)
+            return f;
+    }
+    return {16, 48};
+}
 
 double sbWmf::twipsPerPx()
 {
@@ -124,7 +159,17 @@ void sbWmf::SetPic(qint32 nMaxWd)
         h = std::nearbyint(nMaxWd / w * h);
         w = nMaxWd;
     }
+    // The window opens within the screen: a larger picture starts smaller, its
+    // proportions kept.
     const QPoint mouse = QCursor::pos();
+    const QRect area = screenArea(mouse);
+    const QSize frame = frameAllowance();
+    const double fit = std::min({1.0, ((area.width() - frame.width()) * tpp - kWideExtra) / w,
+                                 ((area.height() - frame.height()) * tpp - kHighExtra) / h});
+    if (fit > 0 && fit < 1) {
+        w = std::nearbyint(w * fit);
+        h = std::nearbyint(h * fit);
+    }
     double left = std::nearbyint(mouse.x() * tpp - w / 2);
     double top = std::nearbyint(mouse.y() * tpp - h / 2);
     if (gFmWnd) {
@@ -135,8 +180,8 @@ void sbWmf::SetPic(qint32 nMaxWd)
         if (top + h + kHighExtra > mBottom)
             top = mBottom - (h + kHighExtra);
     }
-    left = std::max(left, 0.0);
-    top = std::max(top, 0.0);
+    left = std::max(std::min(left, (area.right() + 1 - frame.width()) * tpp - (w + kWideExtra)), area.left() * tpp);
+    top = std::max(std::min(top, (area.bottom() + 1 - frame.height()) * tpp - (h + kHighExtra)), area.top() * tpp);
     m_winTw = QSize(int(w + kWideExtra), int(h + kHighExtra));
     m_picTw = QSize(int(w), int(h));
     move(int(std::lround(left / tpp)), int(std::lround(top / tpp)));
@@ -189,7 +234,10 @@ void sbWmf::cmRet_Click(int index)
             m_ok = false;
             return;
         }
-        m_ok = img.save(m_out);
+        // A bitmap that could not be written is told; the window stays.
+        m_ok = SaveBitmap(img, m_out);
+        if (!m_ok)
+            return;
     }
     if (m_ok)
         accept();

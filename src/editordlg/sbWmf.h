@@ -5,10 +5,12 @@
 // OK draws it at exactly that size into a 96-dpi bitmap file that the editor
 // then inserts. Modal; one window a use. Closing it by its close box is Cancel.
 #include <QDialog>
+#include <QRect>
 #include <QSize>
 #include <memory>
 
 class ImgVector;
+class QImage;
 class QPushButton;
 
 class sbWmf : public QDialog {
@@ -19,6 +21,9 @@ public:
     // The picture file sFw, sized into sFp. nMaxWd limits the first width
     // (twips; below 1 no limit).
     static void Act(const QString& sFw, const QString& sFp, qint32 nMaxWd, bool& bOk);
+    // Writes a picture as the bitmap file sFp beside it and renames it in place,
+    // every step checked; when that fails the user is told and the answer is false.
+    static bool SaveBitmap(const QImage& img, const QString& sFp);
 
     // ---- the window while it shows (tests) ----
     QWidget* Image1() const { return m_img; }
@@ -39,6 +44,8 @@ private:
     void SetCtrl(bool bResize);
     void cmRet_Click(int index);
     static double twipsPerPx();
+    static QRect screenArea(const QPoint& at);
+    static QSize frameAllowance();
 
     std::unique_ptr<ImgVector> m_pic;
     QString m_out;

@@ -4,6 +4,7 @@
 // reformat and indent commands, and the table commands on a 3x3 table.
 #include "editordlg/TxCmd.h"
 #include "EditorHost.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "platform/base/Prompt.h"
 
@@ -234,6 +235,75 @@ private slots:
         QVERIFY(!h->ed->bDcEdt());
     }
 
+    // A real click opens a link that ends the page only on the link's own text:
+    // a click into the empty part below the text or right of the line opens nothing.
+    void clickOpensALinkOnlyOnItsText_data()
+    {
+        QTest::addColumn<int>("spot");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("on the link") << 0 << 1;
+        QTest::newRow("below the text") << 1 << 0;
+        QTest::newRow("right of the line's end") << 2 << 0;
+    }
+    void clickOpensALinkOnlyOnItsText()
+    {
+        QFETCH(int, spot);
+        QFETCH(int, opened);
+        auto h = host(QStringLiteral("first line") + kPara + QStringLiteral("see "));
+        ptext::TxEngine& e = *h->ed->engine();
+        e.setSelection(e.textLength(), 0);
+        const int lk = e.insertField(QStringLiteral("example.org"));
+        e.setFieldData(lk, QStringLiteral("http://example.org/"));
+        e.setFieldType(lk, 1);
+        h->resize(600, 400);
+        h->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.get()));
+        ptext::TxView* view = h->ed->view();
+        e.setSelection(e.fieldStart(lk) + 3, 0);
+        const QPoint onLink = view->cursorRect().center();
+        e.setSelection(e.textLength(), 0);
+        const QRect end = view->cursorRect();
+        const QPoint points[] = {onLink, QPoint(onLink.x(), view->viewport()->height() - 20),
+                                 QPoint(end.right() + 80, end.center().y())};
+        const QPoint at = points[spot];
+        QVERIFY(view->viewport()->rect().contains(at));
+        h->log.clear();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(h->log.filter(QStringLiteral("eClckLink")).size(), opened);
+    }
+
+    // The tooltip panel goes with its page: a page loaded, a new page begun.
+    void tooltipGoesWithItsPage_data()
+    {
+        QTest::addColumn<bool>("newPage");
+        QTest::newRow("another page loaded") << false;
+        QTest::newRow("a new page begun") << true;
+    }
+    void tooltipGoesWithItsPage()
+    {
+        QFETCH(bool, newPage);
+        auto h = host(QStringLiteral("go "));
+        ptext::TxEngine& e = *h->ed->engine();
+        e.setSelection(3, 0);
+        const int tp = e.insertField(QStringLiteral("ヒント"));
+        e.setFieldData(tp, QStringLiteral("TP_説明"));
+        e.setFieldType(tp, 2);
+        h->resize(600, 400);
+        h->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.get()));
+        QMetaObject::invokeMethod(h->ed->view(), "fieldHover", Q_ARG(int, tp));
+        QWidget* tip = h->ed->findChild<QWidget*>(QStringLiteral("pnTip"));
+        QVERIFY(tip->isVisible());
+        h->ed->bDcEdt(false);
+        h->ed->rtAct(TxCmd::New);
+        if (!newPage) {
+            bool ok = false;
+            h->ed->SetData(pageData(QStringLiteral("次のページ")), ok);
+            QVERIFY(ok);
+        }
+        QVERIFY(!tip->isVisible());
+    }
+
     // A tooltip's text from an imported page or a shared database shows as it
     // is written, markup and all, never drawn as rich text.
     void tooltipShowsPlainText()
@@ -374,6 +444,33 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("tool"));
         h->ed->toolBar()->findChild<QAction*>(QStringLiteral("Paste"))->trigger();
         QCOMPARE(e.text(), QStringLiteral("tool"));
+    }
+
+    // A picture pasted on a full disk is told and not placed; the work file of
+    // the paste before stays whole.
+    void pastedPictureOnAFullDiskIsTold()
+    {
+        auto h = host(QStringLiteral("y"));
+        ptext::TxEngine& e = *h->ed->engine();
+        e.setSelection(1, 0);
+        QImage img(200, 100, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        QApplication::clipboard()->setImage(img);
+        h->ed->rtAct(TxCmd::PasteAs, QStringLiteral("PIC"));
+        QCOMPARE(e.pictureIds().size(), 1);
+        const QString work = gWkFd + QStringLiteral("Wrk.bmp");
+        const QByteArray earlier = TestSupport::readFile(work);
+        img.fill(Qt::red);
+        QApplication::clipboard()->setImage(img);
+        Prompt::Script::Clear();
+        {
+            TestSupport::FileSizeLimit full(16);
+            QVERIFY(full.ok());
+            h->ed->rtAct(TxCmd::PasteAs, QStringLiteral("PIC"));
+        }
+        QCOMPARE(e.pictureIds().size(), 1);
+        QVERIFY(TestSupport::readFile(work) == earlier);
+        QCOMPARE(Prompt::Script::Last().text, QStringLiteral("ﾌｧｲﾙ: %1 に書き込めません｡").arg(work));
     }
 
     // The paste kinds say only what the clipboard holds, whatever the caller's

@@ -3,6 +3,7 @@
 // edited flag), a refused or failed export says so, and page tags and links
 // become addresses of the output.
 #include "EditorHost.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "core/HomeSettings.h"
 #include "platform/base/Codec.h"
@@ -140,6 +141,40 @@ private slots:
         if (!skip.isEmpty())
             QSKIP(qPrintable(skip));
         QVERIFY2(text.contains("輸出の本文") && text.contains("tagged"), qPrintable(text));
+    }
+
+    // On a full disk an export says it failed and the file of an earlier export
+    // stays whole, with no temporary file beside it.
+    void fullDiskKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("pdf") << "a.pdf";
+        QTest::newRow("docx") << "a.docx";
+        QTest::newRow("txt") << "a.txt";
+    }
+    void fullDiskKeepsTheEarlierFile()
+    {
+        QFETCH(QString, name);
+        auto h = host();
+        const QString dir = home->path() + "/out/";
+        Prompt::Script::Answer(Prompt::No);
+        h->ed->rtAct(TxCmd::Export, dir + name);
+        const QByteArray earlier = TestSupport::readFile(dir + name);
+        QVERIFY(earlier.size() > 32);
+        ptext::TxEngine* e = h->ed->engine();
+        e->setSelection(0, 0);
+        e->setSelText(QStringLiteral("書き足した行 "));
+        h->log.clear();
+        Prompt::Script::Answer(Prompt::Ok);
+        {
+            TestSupport::FileSizeLimit full(16);
+            QVERIFY(full.ok());
+            h->ed->rtAct(TxCmd::Export, dir + name);
+        }
+        QVERIFY(TestSupport::readFile(dir + name) == earlier);
+        QCOMPARE(Prompt::Script::Last().text, dir + name + " に出力できませんでした｡");
+        QVERIFY(!h->log.join('|').contains("eSaveAs"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
 
     void unknownExtensionSaysSo()

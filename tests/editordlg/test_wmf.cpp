@@ -3,6 +3,7 @@
 // enhanced metafiles through LibreOffice Draw, and Cancel, the close box and
 // unreadable files.
 #include "editordlg/sbWmf.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QPushButton>
+#include <QScreen>
 #include <QtEndian>
 #include <QtTest>
 
@@ -181,6 +183,46 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2").arg(places.at(1).right()).arg(places.at(1).bottom())));
     }
 
+    // A picture larger than the screen opens smaller, proportions kept, with the
+    // whole window (its frame too) on the screen.
+    void opensWithinTheScreen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("taller than the screen") << QSize(300, 3000);
+        QTest::newRow("wider than the screen") << QSize(4000, 200);
+        QTest::newRow("larger both ways") << QSize(5000, 5000);
+    }
+    void opensWithinTheScreen()
+    {
+        QFETCH(QSize, size);
+        QRect frame, area;
+        QSize pic;
+        Prompt::Script::Dialog([&](QDialog* d) {
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                return int(QDialog::Rejected);
+            // The window manager's frame comes after the window shows.
+            QTest::qWaitFor([d] { return d->frameGeometry() != d->geometry(); }, 5000);
+            frame = d->frameGeometry();
+            area = d->screen()->availableGeometry();
+            pic = qobject_cast<sbWmf*>(d)->PictureTw();
+            d->hide();
+            return int(QDialog::Rejected);
+        });
+        bool ok = false;
+        sbWmf::Act(write("p.svg", redSvg(size.width(), size.height())), home->filePath("Wrk.bmp"), 0, ok);
+        QVERIFY2(area.contains(frame),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(area.width())
+                                .arg(area.height())));
+        QVERIFY(qAbs(double(pic.width()) / pic.height() - double(size.width()) / size.height())
+                < 0.02 * size.width() / size.height());
+    }
+
     // After the user resized the window, OK draws the picture at the new size
     // into a 96-dpi bitmap.
     void okWritesTheSizedBitmap_data()
@@ -272,6 +314,7 @@ private slots:
         QTest::newRow("close box") << redSvg(100, 50) << "close" << true;
         QTest::newRow("no size left") << redSvg(100, 50) << "shrink" << true;
         QTest::newRow("not a picture") << QByteArray("plain words") << "" << false;
+        QTest::newRow("full disk") << redSvg(300, 150) << "full disk" << true;
     }
     void noPicture()
     {
@@ -290,6 +333,14 @@ private slots:
                 w->cmRet(0)->click();
                 stillOpen = d->isVisible() && w->PictureTw().isEmpty();
                 d->hide();
+            } else if (how == "full disk") {
+                d->show();
+                {
+                    TestSupport::FileSizeLimit full(16);
+                    w->cmRet(0)->click();
+                }
+                stillOpen = d->isVisible();
+                d->hide();
             }
             return int(QDialog::Rejected);
         });
@@ -298,7 +349,9 @@ private slots:
         QVERIFY(!ok);
         QCOMPARE(Prompt::Script::Pending(), shown ? 0 : 1);
         QCOMPARE(QFile::exists(out), !shown);
-        QCOMPARE(stillOpen, how == "shrink");
+        QCOMPARE(stillOpen, how == "shrink" || how == "full disk");
+        if (how == "full disk")
+            QCOMPARE(Prompt::Script::Last().text, QStringLiteral("ﾌｧｲﾙ: %1 に書き込めません｡").arg(out));
     }
 };
 

@@ -74,6 +74,63 @@ class TestPaged : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
+    // A new table as wide as the text, at the start of the page, is drawn whole,
+    // its right column ending with its border at the right margin: in the page
+    // view and in a PDF.
+    void newTableStaysWithinTheMargins_data()
+    {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("5 x 2, page view") << 5 << false;
+        QTest::newRow("5 x 2, PDF") << 5 << true;
+        QTest::newRow("2 x 2, page view") << 2 << false;
+        QTest::newRow("9 x 2, page view") << 9 << false;
+    }
+    void newTableStaysWithinTheMargins()
+    {
+        QFETCH(int, cols);
+        QFETCH(bool, pdf);
+        TxEngine e;
+        QVERIFY(e.insertTable(2, cols, 0));
+        const int t = e.tableIds().first();
+        for (int c = 1; c <= cols; ++c)
+            e.setCellText(t, 1, c, QStringLiteral("列%1").arg(c));
+        const TxPage pg = e.page();
+        QImage page;
+        if (pdf) {
+            if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+                QSKIP("pdftoppm (poppler-utils) could not be installed");
+            const QString file = m_dir.filePath("table.pdf");
+            QVERIFY(e.exportPdf(file));
+            QProcess p;
+            p.start("pdftoppm", {"-r", "96", "-f", "1", "-l", "1", "-png", "-singlefile", file, file});
+            QVERIFY(p.waitForFinished(60000));
+            page = QImage(file + ".png");
+            QVERIFY(!page.isNull());
+        } else {
+            page = QImage(int(twToPx(pg.width)), int(twToPx(pg.height)), QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter p(&page);
+            e.renderPage(p, 1, 100, true);
+        }
+        // The table's band: from the top margin down through its two rows.
+        const int top = int(twToPx(pg.top)), bottom = top + 50;
+        int rightmost = -1;
+        for (int x = page.width() - 1; x >= 0 && rightmost < 0; --x)
+            for (int y = top; y < bottom; ++y)
+                if (qGray(page.pixel(x, y)) < 128) {
+                    rightmost = x;
+                    break;
+                }
+        const double edge = twToPx(pg.width - pg.right);
+        QVERIFY2(rightmost >= edge - 4 && rightmost < page.width() - 1,
+                 qPrintable(QStringLiteral("rightmost %1, margin at %2").arg(rightmost).arg(edge)));
+        int border = 0;
+        for (int y = top; y < bottom; ++y)
+            border += qGray(page.pixel(rightmost, y)) < 128;
+        QVERIFY2(border >= 20, qPrintable(QStringLiteral("right border: %1 dark pixels").arg(border)));
+    }
+
     void longTablesKeepEveryRowOnceInOrder_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -133,7 +190,9 @@ private slots:
             e.renderPage(p, n, 100);
             p.end();
             p.begin(&one);
-            QRectF clip(0, (n - 1) * whole->pageSize().height(), whole->pageSize().width(), whole->pageSize().height());
+            // the page's height is cut, its width runs on to the paper's edges
+            QRectF clip(-twToPx(pg.left), (n - 1) * whole->pageSize().height(), twToPx(pg.width),
+                        whole->pageSize().height());
             p.translate(twToPx(pg.left), twToPx(pg.top) - clip.top());
             p.setClipRect(clip);
             QAbstractTextDocumentLayout::PaintContext ctx;

@@ -2,8 +2,10 @@
 // its header and footer, printing and PDF.
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxPaged.h"
+#include "platform/base/Codec.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -48,7 +50,9 @@ void TxEngine::renderPage(QPainter& p, int page, double zoomPercent, bool withPa
         p.fillRect(QRectF(0, 0, twToPx(m_page.width), twToPx(m_page.height)), Qt::white);
     p.save();
     p.translate(twToPx(m_page.left), twToPx(m_page.top));
-    QRectF clip(0, (local - 1) * content.height(), content.width(), content.height());
+    // Only the height is cut (the rest is the next page's); what is wider than the
+    // text, a table's right column and border, runs on into the margin.
+    QRectF clip(-twToPx(m_page.left), (local - 1) * content.height(), twToPx(m_page.width), content.height());
     p.translate(0, -clip.top());
     QAbstractTextDocumentLayout::PaintContext ctx;
     // Half a pixel inside the page, so that a paragraph starting on the next page
@@ -117,14 +121,22 @@ bool TxEngine::print(QPrinter& printer, int from, int to) const
     return paintPages(*this, printer, from, to, printer.resolution());
 }
 
+// Drawn in memory and written beside the file, then renamed over it: a full disk
+// leaves an earlier file whole and the export fails.
 bool TxEngine::exportPdf(const QString& path) const
 {
-    QPdfWriter w(path);
-    w.setResolution(300);
-    w.setPageLayout(layoutOf(m_page));
-    w.setCreator("Mivory");
-    bool ok = paintPages(*this, w, 1, 0, 300);
-    return ok;
+    QByteArray bytes;
+    {
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        QPdfWriter w(&buf);
+        w.setResolution(300);
+        w.setPageLayout(layoutOf(m_page));
+        w.setCreator("Mivory");
+        if (!paintPages(*this, w, 1, 0, 300))
+            return false;
+    }
+    return Codec::writeFileAtomic(path, bytes);
 }
 
 } // namespace ptext

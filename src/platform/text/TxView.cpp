@@ -425,23 +425,25 @@ QPoint TxView::scrollPositionTw() const
     return QPoint(int(pxToTw(horizontalScrollBar()->value() / s)), int(pxToTw(verticalScrollBar()->value() / s)));
 }
 
-int TxView::fieldAtPoint(const QPoint& pos) const
+// The format of the character under the point; an empty format where the point
+// is on no character (below the text, right of a line's end).
+QTextCharFormat TxView::charUnder(const QPoint& pos) const
 {
-    QTextCursor c = cursorForPosition(unzoom(pos));
-    QTextCursor after(document());
-    after.setPosition(std::min(c.position() + 1, document()->characterCount() - 1));
-    return after.charFormat().intProperty(TxProp::FieldId);
+    const int p = document()->documentLayout()->hitTest(
+        unzoom(pos) + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), Qt::ExactHit);
+    if (p < 0)
+        return {};
+    QTextCursor c(document());
+    c.setPosition(std::min(p + 1, document()->characterCount() - 1));
+    return c.charFormat();
 }
+
+int TxView::fieldAtPoint(const QPoint& pos) const { return charUnder(pos).intProperty(TxProp::FieldId); }
 
 int TxView::objectAtPoint(const QPoint& pos) const
 {
-    int p = document()->documentLayout()->hitTest(
-        unzoom(pos) + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), Qt::ExactHit);
-    if (p < 0)
-        return 0;
-    QTextCursor c(document());
-    c.setPosition(p + 1);
-    return c.charFormat().isImageFormat() ? c.charFormat().intProperty(TxProp::PicId) : 0;
+    const QTextCharFormat f = charUnder(pos);
+    return f.isImageFormat() ? f.intProperty(TxProp::PicId) : 0;
 }
 
 // The edit control works in positions at 100 %.

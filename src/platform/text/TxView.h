@@ -69,6 +69,7 @@ private:
     QPointF toTwips(const QPoint& p) const;
     double scale() const { return m_engine->zoom() / 100.0; }
     QPoint unzoom(const QPoint& p) const;
+    QTextCharFormat charUnder(const QPoint& viewportPos) const;
     void paintBlankMarks(QPainter& p, const QRectF& clip) const;
     void paintBlockMarks(QPainter& p, const QTextBlock& b, const QPointF& at) const;
     void fitWidth();
