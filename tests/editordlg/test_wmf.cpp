@@ -202,7 +202,7 @@ private slots:
             if (!QTest::qWaitForWindowExposed(d))
                 return int(QDialog::Rejected);
             // The window manager's frame comes after the window shows.
-            QTest::qWaitFor([d] { return d->frameGeometry() != d->geometry(); }, 5000);
+            static_cast<void>(QTest::qWaitFor([d] { return d->frameGeometry() != d->geometry(); }, 5000));
             frame = d->frameGeometry();
             area = d->screen()->availableGeometry();
             pic = qobject_cast<sbWmf*>(d)->PictureTw();
