@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -789,8 +790,54 @@ void XDom::characters(QStringView t)
         m_stack.last()->text += t;
 }
 
+namespace {
+// Qt's reader compares each attribute of an element with every other one, so a
+// start tag with more than this many would take minutes: such a part is refused.
+constexpr size_t kMaxAttributes = 4096;
+
+// Whether every start tag stays within the attribute limit, counted over the
+// bytes as the "=" signs outside quoted values; comments, CDATA sections and
+// processing instructions are passed over.
+bool attributesWithinLimit(const QByteArray& xml)
+{
+    const char* p = xml.constData();
+    const char* const e = p + xml.size();
+    const auto past = [&e](const char* from, std::string_view end) {
+        const char* hit = std::search(from, e, end.begin(), end.end());
+        return hit == e ? e : hit + end.size();
+    };
+    while ((p = static_cast<const char*>(memchr(p, '<', size_t(e - p))))) {
+        ++p;
+        const std::string_view rest(p, size_t(e - p));
+        if (rest.substr(0, 3) == "!--")
+            p = past(p + 3, "-->");
+        else if (rest.substr(0, 8) == "![CDATA[")
+            p = past(p + 8, "]]>");
+        else if (rest.substr(0, 1) == "?")
+            p = past(p + 1, "?>");
+        else if (!rest.empty() && rest[0] != '/' && rest[0] != '!') {
+            size_t count = 0;
+            char quote = 0;
+            for (; p < e && (quote || *p != '>'); ++p) {
+                if (quote)
+                    quote = *p == quote ? 0 : quote;
+                else if (*p == '"' || *p == '\'')
+                    quote = *p;
+                else if (*p == '=' && ++count > kMaxAttributes)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
 bool XDom::parseStream(const QByteArray& xml)
 {
+    if (!attributesWithinLimit(xml)) {
+        error = "an element has too many attributes";
+        return false;
+    }
     QXmlStreamReader r;
     r.setNamespaceProcessing(true);
     r.setEntityExpansionLimit(1024);
