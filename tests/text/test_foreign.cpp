@@ -174,6 +174,12 @@ private slots:
             << package(p(r("tick") + "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/></w:r>" + r("hy")
                          + "<w:r><w:softHyphen/></w:r>" + r("phen")))
             << QStringList{QString("tick") + QChar(0xFC), QString("hy") + QChar(0xAD) + "phen"} << QString();
+        // formats that differ only in what the save leaves out are written as one run
+        QTest::newRow("runs the save writes alike")
+            << package(p("<w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>plain </w:t></w:r>"
+                         "<w:r><w:rPr><w:i w:val=\"false\"/></w:rPr><w:t>and </w:t></w:r>"
+                         + r("text")))
+            << QStringList{"plain and text"} << QString();
         QTest::newRow("ISO Strict namespaces")
             << package(p(r("strict text")), kStrictW) << QStringList{"strict text"} << QString();
         QByteArray nested = r("deepest");
@@ -382,6 +388,20 @@ private slots:
         TxEngine e;
         e.setSelText("previous");
         QVERIFY(!e.load(package(body), FmtDocx));
+        QVERIFY(!e.lastError().isEmpty());
+        QCOMPARE(e.text(), QString("previous"));
+    }
+
+    // one element with a hundred thousand attributes is refused at once, like
+    // a part past the element limit, and the document stays as it was
+    void attributeBombRefused()
+    {
+        QByteArray attrs;
+        for (int i = 0; i < 100000; ++i)
+            attrs += " a" + QByteArray::number(i) + "=\"1\"";
+        TxEngine e;
+        e.setSelText("previous");
+        QVERIFY(!e.load(package(p("<w:r" + attrs + "><w:t>x</w:t></w:r>")), FmtDocx));
         QVERIFY(!e.lastError().isEmpty());
         QCOMPARE(e.text(), QString("previous"));
     }

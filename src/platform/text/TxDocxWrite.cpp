@@ -16,6 +16,8 @@
 #include <QXmlStreamWriter>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace ptext {
 namespace {
@@ -75,6 +77,7 @@ private:
     void paraProps(const QTextBlock& b, const QTextFrame* inFrame);
     void runProps(const QTextCharFormat& f, Props* paragraph = nullptr);
     void textRun(const QTextCharFormat& f, const QString& text);
+    QByteArray writtenProps(const QTextCharFormat& f);
     void picture(const QTextImageFormat& f);
     void table(QTextTable* t, const QTextFrame* inFrame);
     void cellProps(const QTextTableCell& cell, int row, int span);
@@ -411,20 +414,66 @@ void Writer::paragraph(const QTextBlock& b, const QTextFrame* inFrame)
         w.writeAttribute(kMvQ "type", QString::number(f.intProperty(TxProp::FieldType)));
         w.writeAttribute(kMvQ "edit", QString::number(f.intProperty(TxProp::FieldEdit)));
     };
+    // Text whose formats write the same properties goes out as one run: the
+    // reader makes one fragment of it, and the next save must give the same bytes.
+    QTextCharFormat heldFormat;
+    QString heldText;
+    std::optional<QByteArray> heldProps; // made only where a neighbour is compared
+    const auto flush = [&] {
+        if (!heldText.isEmpty())
+            textRun(heldFormat, heldText);
+        heldText.clear();
+        heldProps.reset();
+    };
     auto run = [&](const QTextFragment& fr, const QTextCharFormat& f) {
         if (f.isImageFormat()) {
+            flush();
             for (const QTextImageFormat& im : fragmentImages(b, fr))
                 picture(im);
             return;
         }
         QString t = fr.text();
         t.remove(QChar(0xFFFC));
-        if (!t.isEmpty())
-            textRun(f, t);
+        if (t.isEmpty())
+            return;
+        if (!heldText.isEmpty()) {
+            if (!heldProps)
+                heldProps = writtenProps(heldFormat);
+            QByteArray props = writtenProps(f);
+            if (props == *heldProps) {
+                heldText += t;
+                return;
+            }
+            flush();
+            heldProps = std::move(props);
+        }
+        heldFormat = f;
+        heldText = t;
     };
     walkFields(
-        b, openField, [&] { w.writeEndElement(); }, run);
+        b,
+        [&](const QTextCharFormat& f) {
+            flush();
+            openField(f);
+        },
+        [&] {
+            flush();
+            w.writeEndElement();
+        },
+        run);
+    flush();
     w.writeEndElement();
+}
+
+// The run properties a format is written with, as bytes to compare.
+QByteArray Writer::writtenProps(const QTextCharFormat& f)
+{
+    QByteArray out;
+    W props(&out);
+    W* const real = std::exchange(m_w, &props);
+    runProps(f);
+    m_w = real;
+    return out;
 }
 
 // A cell's properties, only those that say something: the widths stand in the
