@@ -16,6 +16,7 @@
 #include "imageapp/uTrP.h"
 #include "imageedit/spImgSV.h"
 #include "imageedit/uPcE.h"
+#include "platform/image/ImgEngine.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -451,15 +452,18 @@ void fmMain::Act(CallMode iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, 
         m_ed->pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
         bOpn = false;
     }
+    bool cancelled = false;
     if (bOpn && QFileInfo(sFL).isFile()) {
         QString f = sFL;
         m_ed->pcOpen(0, f);
+        cancelled = m_ed->GetObject()->Cancelled();
     }
     m_menu->prFileEnd(m_mode == cmAlone);
     gBusy = false;
-    // The file to choose is chosen once the set-up no longer holds events back.
+    // The file to choose is chosen once the set-up no longer holds events back;
+    // a read the user cancelled is not started again.
     if (!sFL.isEmpty() && m_ed->prFile() != sFL)
-        m_tr->SlcFile(sFL, true);
+        m_tr->SlcFile(sFL, !cancelled);
     OkFlag = false;
     GifFlag = false;
     show();

@@ -113,6 +113,13 @@ public:
     static QString DepthList(const QString& ext);
     static QString DepthCodeOf(ImgEngine* e);
     static bool FitDepth(ImgEngine* e, const QString& ext);
+    // What writing e's picture in format fmt leaves out of what its file held
+    // (frames after the first, samples deeper than 8 bits) and of its
+    // transparency (clear: the picture before it was fitted to the format had
+    // some), in words; empty when nothing is lost.
+    static QString SaveLosses(ImgEngine* e, int fmt, bool clear);
+    // Asks whether to save all the same when something is lost; true to write.
+    static bool ConfirmLosses(const QString& lost);
 
     // The error message of an engine error code ("" for 0 and 1).
     static QString IkErrMsg(int code);

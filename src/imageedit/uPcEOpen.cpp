@@ -146,6 +146,8 @@ void uPcE::CpyNew()
     const ImgHandle copy = ikImg2->WorkCopy(ikImg->Image());
     if (sel)
         m_ret = ikImg2->Crop(l, t, r, b);
+    if (!ConfirmLosses(SaveLosses(ikImg2, fmt, ikImg2->HasTransparency())))
+        return;
     ikImg2->FileName = name;
     ikImg2->JpegQuality = m_jpg ? m_jpg : 85;
     ikImg2->Comment.clear();

@@ -20,7 +20,9 @@ QString uPcE::DepthList(const QString& ext)
 {
     if (kJpeg.contains(ext) || ext == "jp2" || ext == "j2k" || ext == "jpc" || ext == "j2c")
         return ".80.24.";
-    if (ext == "png" || ext == "pcx")
+    if (ext == "png")
+        return ".1.4.40.8.80.24.32.";
+    if (ext == "pcx")
         return ".1.4.40.8.80.24.";
     if (ext == "gif")
         return ".1.4.40.8.80.";
@@ -129,6 +131,7 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
         sFL = path;
     target->FileName = path;
     const QString allowed = DepthList(ext);
+    const bool clear = target->HasTransparency();
     bool ok = true;
     if (!allowed.isEmpty() && !allowed.contains("." + DepthCodeOf(target))) {
         // The editor keeps its own image; only the copy written is reduced.
@@ -136,6 +139,8 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
         target->FileName = path;
         ok = FitDepth(target, ext);
     }
+    if (ok && !ConfirmLosses(SaveLosses(target, fmt, clear)))
+        return false; // nothing written, the picture and its file as they were
     if (ok) {
         if (kJpeg.contains(ext))
             target->JpegQuality = m_jpg ? m_jpg : 85;
@@ -147,11 +152,33 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
         return false;
     }
     if (m_lastJb != "Mail" && gRun) {
+        ikImg->SetSource({}); // its file is now the one written, holding what the picture holds
         SetCurFL(path, false, false);
         ikImg->Refresh();
         emit eChkFld();
     }
     return true;
+}
+
+QString uPcE::SaveLosses(ImgEngine* e, int fmt, bool clear)
+{
+    QStringList lost;
+    const ImgEngine::Source held = e->SourceOf();
+    if (held.sampleBits > 8)
+        lost << QString("%1ﾋﾞｯﾄ/ﾁｬﾝﾈﾙの階調").arg(held.sampleBits);
+    if (clear && !(e->HasTransparency() && e->SavesTransparency(fmt)))
+        lost << "透明部分";
+    if (held.frames > 1)
+        lost << QString("2枚目以降の画像 (全%1枚)").arg(held.frames);
+    return lost.join("、");
+}
+
+bool uPcE::ConfirmLosses(const QString& lost)
+{
+    return lost.isEmpty()
+        || Prompt::MsgBox(lost + " は保存時に失われます。保存しますか",
+                          Prompt::YesNo | Prompt::Question | Prompt::DefaultButton2)
+        == Prompt::Yes;
 }
 
 void uPcE::SetCurFL(QString& path, bool bLoad, bool bNEvn)

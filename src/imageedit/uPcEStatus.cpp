@@ -174,11 +174,14 @@ void uPcE::UndoPop()
     if (!QFileInfo::exists(path))
         return;
     const QString keepName = ikImg->FileName;
+    // the copy is a picture of the same file: what that file held beyond it still counts
+    const ImgEngine::Source held = ikImg->SourceOf();
     ikImg->FileName = path;
     m_ret = ikImg->Load();
     ikImg->FileName = keepName;
     if (!m_ret)
         return;
+    ikImg->SetSource(held);
     m_coment.clear();
     ikImg->Draw(m_view);
     m_loaded = path;

@@ -7,6 +7,7 @@
 #include "imageapp/ppPic.h"
 #include "imageapp/uTrP.h"
 #include "imageedit/uPcE.h"
+#include "platform/image/ImgEngine.h"
 #include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
 #include "core/shared/PicRecord.h"
@@ -19,6 +20,8 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -35,6 +38,33 @@ void picture(const QString& path, QColor c = QColor(30, 120, 200), int w = 64, i
 }
 
 QByteArray blanks(int n) { return QByteArray(n, ' '); }
+
+// A valid white PNG of one bit a pixel: small on disk, huge once decoded.
+QByteArray oneBitPng(quint32 w, quint32 h)
+{
+    const auto be = [](quint32 v) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((v >> (24 - 8 * i)) & 0xFF);
+        return b;
+    };
+    const auto crc = [](const QByteArray& b) {
+        quint32 c = 0xFFFFFFFFu;
+        for (char ch : b) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+        return be(quint32(data.size())) + type + data + be(crc(type + data));
+    };
+    const QByteArray row = '\0' + QByteArray(int((w + 7) / 8), char(0xFF));
+    const QByteArray zlib = qCompress(row.repeated(int(h)), 9).mid(4); // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be(w) + be(h) + QByteArray("\x01\0\0\0\0", 5))
+        + chunk("IDAT", zlib) + chunk("IEND", {});
+}
 } // namespace
 
 class TestCallerModes : public QObject {
@@ -176,6 +206,34 @@ private slots:
         QString text;
         QVERIFY(Codec::readSjisFile(gUsrFd + "User.xml", text));
         QVERIFY(text.contains("<PATH>" + dir + "/pics</PATH>"));
+    }
+
+    // The start-up wait display's cancel gives up the read of a huge picture
+    // (18000 pixels a side, a few dozen kilobytes on disk) while the library is
+    // still at it: the main window comes up at once, empty, without a message,
+    // and the picture is not read again.
+    void standaloneStartCancelsTheRead()
+    {
+        const QString pic = dir + "/huge/white.png";
+        TestSupport::writeFile(pic, oneBitPng(18000, 18000));
+        ImgEngine::SetMemoryBudget(qint64(1) << 40); // read on any machine: the cancel comes first
+        fmMain* fm = window();
+        int shown = 0;
+        connect(fm->Editor(), &uPcE::eDecoding, this, [&shown](QProgressDialog* w) {
+            ++shown;
+            // pressed once the display is up and the worker reads
+            QTimer::singleShot(0, w, [w] { w->findChild<QPushButton*>()->click(); });
+        });
+        Usr::OpnArg(pic);
+        ImgEngine::SetMemoryBudget(0);
+        QVERIFY(fm->isVisible());
+        QCOMPARE(shown, 1);
+        QCOMPARE(fm->Editor()->GetObject()->Image(), 0);
+        QCOMPARE(fm->Editor()->prFile(), QString());
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        fm->DoCmd("ﾌｧｲﾙ", "終了");
+        settle();
+        QVERIFY(!Usr::MainWnd());
     }
 
     void newPictureGetsTheNextNumber()

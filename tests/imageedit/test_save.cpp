@@ -2,6 +2,7 @@
 // or with unknown extensions, ranges, numbered copies, failures that keep files.
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
+#include "platform/image/ImgOps.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
@@ -10,6 +11,8 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QImage>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 #include <unistd.h>
@@ -81,7 +84,7 @@ private slots:
         const QHash<QString, QPair<QString, QString>> rules = {{"jpg", {".80.24.", "24."}},
                                                                {"jpeg", {".80.24.", "24."}},
                                                                {"jp2", {".80.24.", "24."}},
-                                                               {"png", {".1.4.40.8.80.24.", "24."}},
+                                                               {"png", {".1.4.40.8.80.24.32.", "24."}},
                                                                {"pcx", {".1.4.40.8.80.24.", "24."}},
                                                                {"gif", {".1.4.40.8.80.", "8."}},
                                                                {"bmp", {"", ""}},
@@ -116,6 +119,94 @@ private slots:
         QCOMPARE(ed->prFile(), lower);
         QCOMPARE(ed->SaveExt(), ext);
         QCOMPARE(ed->EdtMode(), QString("読込"));
+    }
+
+    // A save that writes less than the file held asks first, and writes nothing
+    // on No; an alpha channel stays where the format holds one. The sources are
+    // made by ImageMagick's convert ("%1" is the file).
+    void saveAsksBeforeLosing_data()
+    {
+        QTest::addColumn<QStringList>("make");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("lost"); // empty: nothing is lost, nothing asked
+        QTest::addColumn<bool>("clear"); // the file written has transparent pixels
+        const QStringList ramp = {"-size", "40x30", "gradient:red-blue"};
+        const QStringList half = {"-alpha", "set", "-channel", "A", "-evaluate", "set", "50%", "+channel"};
+        const QString deep = "16ﾋﾞｯﾄ/ﾁｬﾝﾈﾙの階調";
+        QTest::newRow("16-bit RGBA PNG as PNG") << ramp + half + QStringList{"-depth", "16", "PNG64:%1"} << "deep.png"
+                                                << "png" << deep << true;
+        QTest::newRow("grey PNG with alpha as PNG") << QStringList{"-size", "40x30", "gradient:"} + half
+                + QStringList{"-define", "png:color-type=4", "-depth", "8", "PNG:%1"}
+                                                    << "grey.png"
+                                                    << "png" << QString() << true;
+        QTest::newRow("RGBA PNG as TIFF") << ramp + half + QStringList{"PNG32:%1"} << "clear.png"
+                                          << "tif" << QString() << true;
+        QTest::newRow("RGBA PNG as JPEG") << ramp + half + QStringList{"PNG32:%1"} << "clear.png"
+                                          << "jpg"
+                                          << "透明部分" << false;
+        QTest::newRow("16-bit RGBA PNG as JPEG") << ramp + half + QStringList{"-depth", "16", "PNG64:%1"} << "deep.png"
+                                                 << "jpg" << deep + "、透明部分" << false;
+        QTest::newRow("4-frame GIF as GIF")
+            << QStringList{"-size", "20x20", "xc:red", "xc:green", "xc:blue", "xc:yellow", "-loop", "0", "%1"}
+            << "anim.gif"
+            << "gif"
+            << "2枚目以降の画像 (全4枚)" << false;
+        QTest::newRow("3-page TIFF as TIFF")
+            << QStringList{"-size", "20x20", "xc:red", "xc:green", "xc:blue", "-depth", "8", "%1"} << "pages.tif"
+            << "tif"
+            << "2枚目以降の画像 (全3枚)" << false;
+        QTest::newRow("16-bit TIFF as TIFF") << ramp + QStringList{"-depth", "16", "%1"} << "deep.tif"
+                                             << "tif" << deep << false;
+        QTest::newRow("opaque PNG as JPEG") << ramp + QStringList{"PNG24:%1"} << "plain.png"
+                                            << "jpg" << QString() << false;
+    }
+    void saveAsksBeforeLosing()
+    {
+        QFETCH(QStringList, make);
+        QFETCH(QString, source);
+        QFETCH(QString, ext);
+        QFETCH(QString, lost);
+        QFETCH(bool, clear);
+        QDir().mkpath(dir + "/in");
+        QDir().mkpath(dir + "/out");
+        QString file = dir + "/in/" + source;
+        make.last() = make.last().arg(file);
+        QProcess convert;
+        convert.start("/usr/bin/convert", make);
+        if (!convert.waitForFinished(120000) && convert.error() == QProcess::FailedToStart)
+            QSKIP("ImageMagick's convert could not be installed");
+        QCOMPARE(convert.exitCode(), 0);
+        ed->pcOpen(0, file, true);
+        QCOMPARE(ed->prFile(), file);
+        const QString out = dir + "/out/x." + ext;
+        bool rct = false;
+        if (!lost.isEmpty()) {
+            Prompt::Script::Answer(Prompt::No);
+            QString path = out;
+            QVERIFY(!ed->pcSaveAs(path, rct, false));
+            QCOMPARE(Prompt::Script::Last().text, lost + " は保存時に失われます。保存しますか");
+            QVERIFY(!QFileInfo::exists(out));
+            QCOMPARE(ed->prFile(), file);
+            Prompt::Script::Answer(Prompt::Yes);
+        }
+        const int asked = int(Prompt::Script::AskedAll().size());
+        QString path = out;
+        QVERIFY(ed->pcSaveAs(path, rct, false));
+        QCOMPARE(int(Prompt::Script::AskedAll().size()), asked + (lost.isEmpty() ? 0 : 1));
+        QCOMPARE(ed->prFile(), out);
+        QImage written(out);
+        QVERIFY(!written.isNull());
+        QCOMPARE(!ImgOps::isOpaque(written), clear);
+        // The file now holds what the picture holds, but for transparency that the
+        // format cannot take: saving it again asks about that only.
+        const bool clearLost = lost.contains("透明部分");
+        Prompt::Script::Answer(Prompt::Yes);
+        ed->pcAct("ﾌｧｲﾙ", "上書き保存");
+        QCOMPARE(int(Prompt::Script::AskedAll().size()), asked + (lost.isEmpty() ? 0 : 1) + (clearLost ? 1 : 0));
+        if (clearLost)
+            QCOMPARE(Prompt::Script::Last().text, QString("透明部分 は保存時に失われます。保存しますか"));
+        Prompt::Script::Clear();
     }
 
     void namesWithoutOrWithUnknownExtension()

@@ -112,6 +112,58 @@ private slots:
         QCOMPARE(Prompt::Script::AskedAll().size(), 0);
     }
 
+    // An undo gives back exactly the picture shown before the step, also after
+    // a step of the library that works with more than 8 bits a channel, and for a
+    // CMYK picture brought to RGB on loading.
+    void undoGivesBackThePictureShown_data()
+    {
+        QTest::addColumn<QString>("group"); // the library's step before the one undone
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("cmyk");
+        QTest::newRow("ぼかし") << "補正"
+                                << "ぼかし" << false;
+        QTest::newRow("ｼｬ-ﾌﾟ") << "補正"
+                               << "ｼｬ-ﾌﾟ" << false;
+        QTest::newRow("縮小") << "ﾘｻｲｽﾞ"
+                              << "縦横比率を変えて縮小" << false;
+        QTest::newRow("CMYK brought to RGB") << QString() << QString() << true;
+    }
+    void undoGivesBackThePictureShown()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        QFETCH(bool, cmyk);
+        ImgHostWin host(wrk());
+        uPcE* ed = host.Editor();
+        QString file = write(dir + "/u.bmp", picture(120, 90));
+        if (cmyk) {
+            file = dir + "/u.jpg";
+            QProcess convert;
+            convert.start("/usr/bin/convert", {dir + "/u.bmp", "-colorspace", "CMYK", "-quality", "95", file});
+            if (!convert.waitForFinished(120000) && convert.error() == QProcess::FailedToStart)
+                QSKIP("ImageMagick's convert could not be installed");
+            QCOMPARE(convert.exitCode(), 0);
+        }
+        ed->pcOpen(0, file, true);
+        if (!group.isEmpty()) {
+            if (group == "ﾘｻｲｽﾞ") // the reduction is to the size of a range
+                ed->GetObject()->SetSelection(0, 0, 79, 59);
+            ed->pcAct(group, item);
+            QCOMPARE(ed->EdtMode(), QString("編集"));
+        }
+        const QImage shown = ed->GetObject()->ToQImage();
+        ed->pcAct("明度", "明るく");
+        QVERIFY(ed->GetObject()->ToQImage() != shown);
+        ed->pcAct("画像編集", "編集を一つ戻す");
+        const QImage back = ed->GetObject()->ToQImage();
+        QCOMPARE(back.size(), shown.size());
+        int off = 0;
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = 0; x < back.width(); ++x)
+                off += back.pixel(x, y) != shown.pixel(x, y);
+        QCOMPARE(off, 0);
+    }
+
     void dropOpensKnownExtensionsOnly()
     {
         ImgHostWin host(wrk());

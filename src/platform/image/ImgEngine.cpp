@@ -15,8 +15,11 @@
 #include <QSet>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 #include <memory>
 
@@ -37,6 +40,7 @@ struct Rec {
     bool keyed = false;
     QRgb key = 0;
     QImage cache; // the display copy, rebuilt after a change
+    ImgEngine::Source source; // what its file held beyond the picture
 };
 
 QImage rekeyed(QImage q, QRgb key, QRgb to);
@@ -89,6 +93,32 @@ QImage rekeyed(QImage q, QRgb key, QRgb to)
                 line[x] = to;
     }
     return q;
+}
+
+// Samples brought to 8 bits, the precision the picture is shown, saved and
+// undone at: ImageMagick's own steps leave 16-bit values behind.
+void to8Bits(Magick::Image& im)
+{
+    im.modifyImage();
+    MagickCore::SetImageDepth(im.image(), 8);
+}
+
+// The frames or pages a file holds (an animation's, a multi-page TIFF's),
+// from their headers; 1 where the format holds one picture only.
+int frameCount(const Magick::Blob& blob, const std::string& magick)
+{
+    static const QSet<QString> several = {"GIF", "TIFF", "TIF", "PTIF", "WEBP", "ICO", "MNG", "APNG"};
+    if (!several.contains(QString::fromStdString(magick)))
+        return 1;
+    MagickCore::ImageInfo* info = MagickCore::AcquireImageInfo();
+    MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+    MagickCore::Image* list = MagickCore::PingBlob(info, blob.data(), blob.length(), ex);
+    const int n = list ? int(MagickCore::GetImageListLength(list)) : 1;
+    if (list)
+        MagickCore::DestroyImageList(list);
+    MagickCore::DestroyExceptionInfo(ex);
+    MagickCore::DestroyImageInfo(info);
+    return std::max(n, 1);
 }
 
 // A picture with an alpha channel laid onto white, as the view shows it.
@@ -578,6 +608,40 @@ bool ImgEngine::Keyed() const
     return r && r->keyed;
 }
 
+ImgEngine::Source ImgEngine::SourceOf(int h) const
+{
+    const Rec* r = rec(h ? h : m_h);
+    return r ? r->source : Source();
+}
+
+void ImgEngine::SetSource(const Source& s, int h)
+{
+    if (Rec* r = rec(h ? h : m_h))
+        r->source = s;
+}
+
+bool ImgEngine::HasTransparency(int h) const
+{
+    const Rec* r = rec(h ? h : m_h);
+    if (!r)
+        return false;
+    if (r->keyed)
+        return true;
+    return r->bits == 32 && !ImgOps::isOpaque(ToQImage(h));
+}
+
+bool ImgEngine::SavesTransparency(int format, int h) const
+{
+    const Rec* r = rec(h ? h : m_h);
+    if (!r)
+        return false;
+    if (r->keyed) // written as a transparent index
+        return format == ImgFmt::Gif || format == ImgFmt::Png;
+    // written as an alpha channel, by the formats whose writers keep one
+    static const QSet<int> alpha = {ImgFmt::Png, ImgFmt::Tiff, ImgFmt::TiffLzw, ImgFmt::BmpRaw, ImgFmt::BmpRle};
+    return r->bits == 32 && alpha.contains(format);
+}
+
 qint64 ImgEngine::DataSize() const
 {
     const qint64 stride = ((qint64(m_w) * m_bits + 31) / 32) * 4;
@@ -650,14 +714,44 @@ qint64& threadArea()
 qint64 ImgEngine::ThreadArea() { return threadArea(); }
 void ImgEngine::SetThreadArea(qint64 pixels) { threadArea() = pixels > 0 ? pixels : kThreadArea; }
 
-int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loading)
+namespace {
+// Workers whose jobs were given up: the process waits for them before it ends,
+// so that none is still inside ImageMagick when the library shuts down.
+class GivenUp {
+public:
+    static void keep(QThread* t)
+    {
+        auto& all = instance().m_threads;
+        all.erase(std::remove_if(all.begin(), all.end(),
+                                 [](const std::unique_ptr<QThread>& w) { return w->isFinished() && w->wait(); }),
+                  all.end());
+        all.emplace_back(t);
+    }
+    ~GivenUp()
+    {
+        for (auto& t : m_threads)
+            t->wait();
+    }
+
+private:
+    static GivenUp& instance()
+    {
+        static GivenUp g;
+        return g;
+    }
+    std::vector<std::unique_ptr<QThread>> m_threads;
+};
+} // namespace
+
+int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loading, const std::function<bool()>& letGo)
 {
     if (m_inJob)
         return job(); // a step of a running job (a large file's decoding) runs where the job runs
     m_inJob = true;
-    m_long.cancel = false;
-    m_long.percent = -1;
+    m_long->cancel = false;
+    m_long->percent = -1;
     int code = 0;
+    bool givenUp = false;
     QCoreApplication* app = QCoreApplication::instance();
     if (area < ThreadArea() || !app || QThread::currentThread() != app->thread())
         code = job();
@@ -665,15 +759,40 @@ int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loadin
         // A large picture is worked on a worker while the windows stay alive; the
         // host shows the wait display and may cancel through CancelLoad.
         loading ? emit decoding(true) : emit working(true);
-        std::unique_ptr<QThread> worker(QThread::create([&code, &job] { code = job(); }));
+        // The worker holds its own copy of the job: one given up outlives this call.
+        struct Run {
+            std::function<int()> job;
+            std::atomic_int code{0};
+        };
+        auto run = std::make_shared<Run>();
+        run->job = job;
+        std::unique_ptr<QThread> worker(QThread::create([run] { run->code = run->job(); }));
         QEventLoop loop;
         connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        m_waitLoop = letGo ? &loop : nullptr;
         worker->start();
-        loop.exec();
-        worker->wait();
+        while (!worker->isFinished()) {
+            if (m_long->cancel && letGo && letGo()) {
+                givenUp = true;
+                break;
+            }
+            loop.exec(); // until the worker ends, or the user cancels
+        }
+        m_waitLoop = nullptr;
+        if (givenUp) {
+            GivenUp::keep(worker.release());
+            code = ImgErr::Cancelled;
+        } else {
+            worker->wait();
+            code = run->code;
+        }
         loading ? emit decoding(false) : emit working(false);
     }
-    m_cancelled = m_long.cancel.exchange(false);
+    m_cancelled = m_long->cancel.exchange(false);
+    if (givenUp) {
+        m_long->cancel = true; // the worker given up keeps stopping where it can
+        m_long = std::make_shared<LongWork>();
+    }
     m_inJob = false;
     return m_cancelled ? int(ImgErr::Cancelled) : code;
 }
@@ -682,24 +801,71 @@ int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loadin
 // is taken off again, so that no kept image points at this engine.
 void ImgEngine::watch(Magick::Image& im, bool on)
 {
-    MagickCore::SetImageProgressMonitor(im.image(), on ? goOn : nullptr, on ? &m_long : nullptr);
+    MagickCore::SetImageProgressMonitor(im.image(), on ? goOn : nullptr, on ? m_long.get() : nullptr);
 }
+
+namespace {
+// A read on a worker. ImageMagick looks at a cancel only once its rows come in
+// (a huge picture first fills its whole pixel store), so a cancelled read is
+// given up rather than waited for: what it touches is its own until it is
+// taken, and a read given up drops what it read when it ends.
+struct ReadJob {
+    Magick::Image img;
+    Magick::Blob blob;
+    std::shared_ptr<ImgEngine::LongWork> work; // its progress monitor's data
+    QMutex lock;
+    bool givenUp = false, taken = false;
+    // The read's outcome is the caller's from here on; false when it was given up.
+    bool take()
+    {
+        QMutexLocker hold(&lock);
+        taken = !givenUp;
+        return taken;
+    }
+    bool giveUp()
+    {
+        QMutexLocker hold(&lock);
+        givenUp = !taken;
+        return givenUp;
+    }
+};
+} // namespace
 
 int ImgEngine::decode(Magick::Image& img, const Magick::Blob& blob, qint64 area, const std::function<int()>& after)
 {
-    img.quiet(true);
+    auto read = std::make_shared<ReadJob>();
+    const std::string hint = img.magick(); // the format named for files without a signature
+    if (!hint.empty())
+        read->img.magick(hint);
+    read->img.quiet(true);
     // Only the first frame of an animation or a multi-page file.
-    img.subImage(0);
-    img.subRange(1);
-    MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), goOn, &m_long);
+    read->img.subImage(0);
+    read->img.subRange(1);
+    read->blob = blob;
+    read->work = m_long;
+    MagickCore::SetImageInfoProgressMonitor(read->img.imageInfo(), goOn, read->work.get());
     int code = runLong(
-        [&img, &blob, &after]() -> int {
+        [read, &img, &after]() -> int {
+            if (read->work->cancel)
+                return ImgErr::Cancelled; // cancelled before the worker began
+            int failed = 0;
             try {
                 try {
-                    img.read(blob);
+                    read->img.read(read->blob);
                 } catch (const Magick::Warning&) {
                     // A damaged tail still gives a picture: keep what was decoded.
                 }
+            } catch (const Magick::Exception& e) {
+                failed = errorOf(e, false);
+            } catch (const std::exception&) {
+                failed = ImgErr::Memory;
+            }
+            if (!read->take())
+                return ImgErr::Cancelled; // given up: nothing of the caller's is touched
+            if (failed)
+                return failed;
+            try {
+                img = std::exchange(read->img, Magick::Image()); // one holder: no copy on the next change
                 if (img.columns() == 0 || img.rows() == 0)
                     return ImgErr::Damaged;
                 return after();
@@ -709,13 +875,20 @@ int ImgEngine::decode(Magick::Image& img, const Magick::Blob& blob, qint64 area,
                 return ImgErr::Memory;
             }
         },
-        area, true);
-    MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), nullptr, nullptr);
-    watch(img, false);
+        area, true, [read] { return read->giveUp(); });
+    if (read->taken) {
+        MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), nullptr, nullptr);
+        watch(img, false);
+    }
     return code;
 }
 
-void ImgEngine::CancelLoad() { m_long.cancel = true; }
+void ImgEngine::CancelLoad()
+{
+    m_long->cancel = true;
+    if (m_waitLoop)
+        m_waitLoop->quit(); // the job may be given up
+}
 
 bool ImgEngine::Load()
 {
@@ -750,6 +923,7 @@ bool ImgEngine::loadFrom(const std::function<QByteArray()>& fetch, qint64 size, 
     int hb = 0;
     const bool display = KeepDisplay;
     std::string comment;
+    const std::shared_ptr<LongWork> work = m_long;
     auto conform = [&]() -> int {
         r->bits = (hb == 1 || hb == 4 || hb == 8 || hb == 16 || hb == 24 || hb == 32) ? hb : bitsFromImage(r->img);
         try {
@@ -768,13 +942,18 @@ bool ImgEngine::loadFrom(const std::function<QByteArray()>& fetch, qint64 size, 
             r->dpiX = int(std::lround(ci->x_resolution * f));
             r->dpiY = int(std::lround(ci->y_resolution * f));
         }
+        r->source.sampleBits = int(std::max<size_t>(r->img.depth(), 8));
+        // Each pass over a large picture takes seconds: a cancel is looked at between them.
+        const auto stop = [&work] { return work->cancel.load(); };
         try {
             if (r->img.colorSpace() != Magick::sRGBColorspace && r->img.colorSpace() != Magick::RGBColorspace)
                 r->img.colorSpace(Magick::sRGBColorspace);
+            if (stop())
+                return ImgErr::Cancelled;
             r->img.classType(Magick::DirectClass);
-            if (r->img.depth() > 8)
-                ImgOps::fromQ(r->img, ImgOps::toQ(r->img)); // we keep 8 bits a channel
-            r->img.depth(8);
+            to8Bits(r->img); // we keep 8 bits a channel, whatever the file or the conversion gave
+            if (stop())
+                return ImgErr::Cancelled;
             if (r->bits <= 8 && r->img.matte())
                 keyTransparency(*r);
             if (r->bits != 32)
@@ -782,9 +961,11 @@ bool ImgEngine::loadFrom(const std::function<QByteArray()>& fetch, qint64 size, 
         } catch (const Magick::Exception& e) {
             return errorOf(e, false);
         }
+        if (stop())
+            return ImgErr::Cancelled;
         if (r->bits == 4 || r->bits == 8)
             r->grey = ImgOps::isGrey(ImgOps::toQ(r->img));
-        if (display)
+        if (display && !stop())
             r->cache = displayOf(*r);
         return 0;
     };
@@ -814,6 +995,7 @@ bool ImgEngine::loadFrom(const std::function<QByteArray()>& fetch, qint64 size, 
         if (probe.columns() > size_t(kMaxSide) || probe.rows() > size_t(kMaxSide) || area > kMaxArea
             || area * kBytesPerPixel > MemoryBudget())
             return ImgErr::Memory;
+        r->source.frames = frameCount(blob, probe.magick());
         return decode(r->img, blob, area, conform);
     };
     const auto guarded = [&]() -> int {
@@ -990,7 +1172,7 @@ bool ImgEngine::withCurrent(const std::function<bool(Magick::Image&, int&, bool&
     const qint64 area = qint64(next.img.columns()) * qint64(next.img.rows());
     const int code = runLong(
         [&]() -> int {
-            const ImgOps::RowWatch rows(&m_long.cancel);
+            const ImgOps::RowWatch rows(&m_long->cancel);
             try {
                 Magick::Image& work = next.img;
                 work.modifyImage();
@@ -1002,6 +1184,7 @@ bool ImgEngine::withCurrent(const std::function<bool(Magick::Image&, int&, bool&
                 watch(work, false);
                 if (!ok)
                     return 0;
+                to8Bits(work); // what is shown is what an undo copy gives back
                 if (next.keyed && bits > 8) {
                     // A deeper picture holds no transparent index: it shows white there, as before.
                     ImgOps::fromQ(work, rekeyed(ImgOps::toQ(work), next.key, qRgb(255, 255, 255)));

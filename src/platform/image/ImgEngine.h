@@ -12,6 +12,9 @@
 #include <QVector>
 #include <atomic>
 #include <functional>
+#include <memory>
+
+class QEventLoop;
 
 namespace Magick {
 class Image;
@@ -131,6 +134,20 @@ public:
     qint64 DataSize() const;
     // The picture has a transparent palette entry (kept by GIF and PNG files).
     bool Keyed() const;
+    // What the file a picture was read from held beyond what the picture keeps:
+    // its frames or pages (only the first is read) and its bits a sample (the
+    // picture keeps 8). A picture made any other way holds one frame of 8 bits.
+    struct Source {
+        int frames = 1;
+        int sampleBits = 8;
+    };
+    Source SourceOf(int h = 0) const; // current when 0
+    void SetSource(const Source& s, int h = 0);
+    // Handle h (current when 0) has pixels that are not fully opaque: an alpha
+    // channel below full, or a transparent palette entry.
+    bool HasTransparency(int h = 0) const;
+    // A file of this format written from handle h keeps its transparent pixels.
+    bool SavesTransparency(int format, int h = 0) const;
     int DpiX() const { return m_dpiX; }
     int DpiY() const { return m_dpiY; }
     void SetDpi(int x, int y)
@@ -161,7 +178,7 @@ public:
     // The last decoding, edit or save was stopped by CancelLoad.
     bool Cancelled() const { return m_cancelled; }
     // How far the running work is, 0-100; -1 when it does not say.
-    int Progress() const { return m_long.percent; }
+    int Progress() const { return m_long->percent; }
     // Memory a picture may take when decoded; a larger one is refused as a memory error.
     static qint64 MemoryBudget();
     static void SetMemoryBudget(qint64 bytes); // 0 = the default (half the machine's memory)
@@ -266,7 +283,9 @@ private:
     int decode(Magick::Image& img, const Magick::Blob& blob, qint64 area, const std::function<int()>& after);
     // Runs a job, on a worker while the window's events run when the picture is
     // large (the wait display follows the signals); the job's code, or Cancelled.
-    int runLong(const std::function<int()>& job, qint64 area, bool loading);
+    // letGo, asked when the user cancels while the worker runs, may give the job
+    // up: the window goes on at once and the worker ends on its own.
+    int runLong(const std::function<int()>& job, qint64 area, bool loading, const std::function<bool()>& letGo = {});
     // Load and LoadData: fetch gives the encoded bytes (size of them beforehand).
     bool loadFrom(const std::function<QByteArray()>& fetch, qint64 size, const QString& extHint);
     void watch(Magick::Image& im, bool on);
@@ -283,7 +302,9 @@ public:
     };
 
 private:
-    LongWork m_long;
+    // Shared with the worker: a worker given up keeps its own, and the engine takes a new one.
+    std::shared_ptr<LongWork> m_long = std::make_shared<LongWork>();
+    QEventLoop* m_waitLoop = nullptr; // runLong waits in it for a job that may be given up
     bool m_cancelled = false;
     bool m_inJob = false; // runLong is running a job
     int m_h = 0;
