@@ -136,13 +136,14 @@ public:
     // nothing is laid out on screen and the page in the editor stays as it is.
     std::unique_ptr<ptext::TxEngine> PageEngine(const QByteArray& yDt, bool& bOk) const;
     // txGetCssBd, SaveHtm(1), SaveXHtm and txAddLnk of a page in such an engine (the
-    // export may change it).
-    static void txGetCssBd(ptext::TxEngine& e, const QString& sFL, QString& sCss, QString& sBdy, bool& bOk);
-    static bool SaveHtm(ptext::TxEngine& e, const QString& sFL, const QString& sTL);
+    // export may change it); bPng: the page's pictures go out as PNG.
+    static void txGetCssBd(ptext::TxEngine& e, const QString& sFL, QString& sCss, QString& sBdy, bool& bOk,
+                           bool bPng = false);
+    static bool SaveHtm(ptext::TxEngine& e, const QString& sFL, const QString& sTL, bool bPng = false);
     static bool SaveXHtm(ptext::TxEngine& e, const QString& sFL, const QString& sSz, bool bPng);
     // txGetCssBd of page data made ready on this thread to run on any thread with an
     // engine and a converter of its own.
-    yHtmTask CssBdTask(const QByteArray& yDt, const QString& sFL) const;
+    yHtmTask CssBdTask(const QByteArray& yDt, const QString& sFL, bool bPng = false) const;
     // Writes the page to vFL (asks when empty) in the format of its extension;
     // bNoAct: no link rewriting and no question to open the file. vFL returns
     // the path written, and stays as it was when nothing was written.
@@ -167,7 +168,7 @@ public:
                       const QList<QPair<QString, QString>>& aLnk) const;
     // SaveHtm (a standalone page with the title sTtl) of page data, made ready likewise;
     // the task gives the page's text back instead of writing it.
-    yHtmTask HtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl) const;
+    yHtmTask HtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, bool bPng = false) const;
     void GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QString& sBd, bool& bOk);
     // GetHtm made ready on this thread (the head data is asked now) to run on any
     // thread with an engine and a converter of its own; its pictures pass through sWkFd.

@@ -89,15 +89,15 @@ void uTxm::txGetCssBd(const QString& sFL, QString& sCss, QString& sBdy, bool& bO
     txGetCssBd(*c, sFL, sCss, sBdy, bOk);
 }
 
-void uTxm::txGetCssBd(ptext::TxEngine& e, const QString& sFL, QString& sCss, QString& sBdy, bool& bOk)
+void uTxm::txGetCssBd(ptext::TxEngine& e, const QString& sFL, QString& sCss, QString& sBdy, bool& bOk, bool bPng)
 {
     const QString tips = txGetTips(e);
-    withConverter([&](yHtm& h) { h.cGetHtm(&e, sFL, tips, sCss, sBdy, bOk); });
+    withConverter([&](yHtm& h) { h.cGetHtm(&e, sFL, tips, sCss, sBdy, bOk, bPng); });
 }
 
-bool uTxm::SaveHtm(ptext::TxEngine& e, const QString& sFL, const QString& sTL)
+bool uTxm::SaveHtm(ptext::TxEngine& e, const QString& sFL, const QString& sTL, bool bPng)
 {
-    return htmOf(e, 1, sFL, false, sTL, txGetTips(e));
+    return htmOf(e, 1, sFL, bPng, sTL, txGetTips(e));
 }
 
 std::unique_ptr<ptext::TxEngine> uTxm::PageEngine(const QByteArray& yDt, bool& bOk) const
@@ -114,15 +114,15 @@ bool uTxm::loadData(ptext::TxEngine& e, const ptext::TxPage& pg, const QByteArra
     return yDt.isEmpty() || e.load(yDt, ptext::FmtDoc);
 }
 
-yHtmTask uTxm::CssBdTask(const QByteArray& yDt, const QString& sFL) const
+yHtmTask uTxm::CssBdTask(const QByteArray& yDt, const QString& sFL, bool bPng) const
 {
     yHtmTask t;
     t.conv = yHtm::inst().WorkerCopy();
-    t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL](QString& sCss, QString& sBd) {
+    t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL, bPng](QString& sCss, QString& sBd) {
         ptext::TxEngine e;
         bool ok = loadData(e, pg, yDt);
         if (ok)
-            conv->cGetHtm(&e, sFL, txGetTips(e), sCss, sBd, ok);
+            conv->cGetHtm(&e, sFL, txGetTips(e), sCss, sBd, ok, bPng);
         return ok;
     };
     return t;
@@ -382,9 +382,9 @@ yHtmTask uTxm::XHtmTask(const QByteArray& yDt, const QString& sFL, const QString
     return SaveTask(yDt, sFL, sTtl, 2, bPng, aLnk);
 }
 
-yHtmTask uTxm::HtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl) const
+yHtmTask uTxm::HtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, bool bPng) const
 {
-    return SaveTask(yDt, sFL, sTtl, 1, false, {});
+    return SaveTask(yDt, sFL, sTtl, 1, bPng, {});
 }
 
 // The book's page (job 2) carries no tooltip list and is written here; the

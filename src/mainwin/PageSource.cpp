@@ -9,13 +9,16 @@ PageSource::PageSource(uTxm& ed) : m_ed(ed) { }
 PageSource::~PageSource() = default;
 
 namespace {
-bool readPage(qint32 nPg, QByteArray& yDt, QString& sTitle)
+// The page's data, title and picture mark (1: its pictures go out as PNG).
+bool readPage(qint32 nPg, QByteArray& yDt, QString& sTitle, bool& bPng)
 {
-    QVariant doc, title;
-    if (!zSvr::inst().R_PAryB(QStringLiteral("Select obDoc, szDoc From msDoc Where noDoc = ?"), {nPg}, doc, title))
+    QVariant doc, title, png;
+    if (!zSvr::inst().R_PAryB(QStringLiteral("Select obDoc, szDoc, boPng From msDoc Where noDoc = ?"), {nPg}, doc,
+                              title, png))
         return false;
     yDt = doc.toByteArray();
     sTitle = title.toString();
+    bPng = png.toInt() == 1;
     return true;
 }
 } // namespace
@@ -25,7 +28,7 @@ bool PageSource::Load(qint32 nPg)
     m_eng.reset();
     m_title.clear();
     QByteArray yDt;
-    if (!readPage(nPg, yDt, m_title))
+    if (!readPage(nPg, yDt, m_title, m_bPng))
         return false;
     bool ok = false;
     auto eng = m_ed.PageEngine(yDt, ok);
@@ -41,20 +44,22 @@ HtmOut::Host PageSource::HtmOutHost(std::function<void(const QString&)> msg)
     h.getCssBd = [this](const QString& sFL, QString& sCss, QString& sBd) {
         bool ok = false;
         if (m_eng)
-            uTxm::txGetCssBd(*m_eng, sFL, sCss, sBd, ok);
+            uTxm::txGetCssBd(*m_eng, sFL, sCss, sBd, ok, m_bPng);
         return ok;
     };
-    h.saveHtm = [this](const QString& sFL) { return m_eng && uTxm::SaveHtm(*m_eng, sFL, m_title); };
+    h.saveHtm = [this](const QString& sFL) { return m_eng && uTxm::SaveHtm(*m_eng, sFL, m_title, m_bPng); };
     h.showMsg = std::move(msg);
     h.cssBdTask = [this](qint32 nPg, const QString& sFL) {
         QByteArray yDt;
         QString sTitle;
-        return readPage(nPg, yDt, sTitle) ? m_ed.CssBdTask(yDt, sFL) : yHtmTask();
+        bool bPng = false;
+        return readPage(nPg, yDt, sTitle, bPng) ? m_ed.CssBdTask(yDt, sFL, bPng) : yHtmTask();
     };
     h.saveHtmTask = [this](qint32 nPg, const QString& sFL) {
         QByteArray yDt;
         QString sTitle;
-        return readPage(nPg, yDt, sTitle) ? m_ed.HtmTask(yDt, sFL, sTitle) : yHtmTask();
+        bool bPng = false;
+        return readPage(nPg, yDt, sTitle, bPng) ? m_ed.HtmTask(yDt, sFL, sTitle, bPng) : yHtmTask();
     };
     return h;
 }

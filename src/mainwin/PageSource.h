@@ -35,4 +35,5 @@ private:
     uTxm& m_ed;
     std::unique_ptr<ptext::TxEngine> m_eng;
     QString m_title;
+    bool m_bPng = false; // the loaded page's pictures go out as PNG
 };

@@ -96,7 +96,7 @@ void fmDoc::RetMenu(const QString& arr, int idx)
 void fmDoc::HtmOut()
 {
     HtmOpts o;
-    sbHtm::Act(::HtmOut::Folder(), o.iRet, o.sTpNm, o.bDel, o.iFtp, o.sSync, o.iLout);
+    sbHtm::Act(::HtmOut::Folder(), o.iRet, o.sTpNm, o.bDel, o.iFtp, o.sSync, o.iLout, &o.sPwd);
     if (o.iRet == 0)
         return;
     // The dialog has asked about removing the earlier export's files.

@@ -143,7 +143,7 @@ void sbFtp::Act(int& iFtp, QString& sSync, bool& bOk, QString* pPwd)
     const int ftp1 = d.opFtp[0]->isChecked() ? 1 : 2;
     QString pwd = d.m_pwd;
     // The settings keep the address only; its password serves this upload.
-    const QString sync1 = ftp1 == 2 ? SiteUpload::WithoutPassword(d.txFtp[1]->text(), &pwd) : d.txFtp[0]->text();
+    const QString sync1 = SiteUpload::ForSettings(ftp1, d.txFtp[ftp1 - 1]->text(), &pwd);
     if (gHmMd != 1)
         gHmMd = d.chWeb->isChecked() ? 2 : 0;
     QVariantMap vals{{"HsHome2", home}, {"HiFtp2", ftp1}, {"HsSync2", sync1}};

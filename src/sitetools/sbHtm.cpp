@@ -1,4 +1,5 @@
 #include "sitetools/sbHtm.h"
+#include "publish/site/SiteUpload.h"
 
 #include "core/HomeSettings.h"
 #include "core/zSvr.h"
@@ -204,7 +205,8 @@ void sbHtm::mnRet_Click(int i)
     accept();
 }
 
-void sbHtm::Act(const QString& sPh, int& iRet, QString& sTpNm, bool& bDel, int& iFtp, QString& sSync, int& iLout)
+void sbHtm::Act(const QString& sPh, int& iRet, QString& sTpNm, bool& bDel, int& iFtp, QString& sSync, int& iLout,
+                QString* pPwd)
 {
     zSvr& db = zSvr::inst();
     QString home, tpNm, sync;
@@ -237,7 +239,8 @@ void sbHtm::Act(const QString& sPh, int& iRet, QString& sTpNm, bool& bDel, int& 
         d.lbMsg->setText(QStringLiteral("ｻｲﾄ出力で作成されたﾊﾟｽが既定となっています"));
     if (gHmMd == 1)
         gHmUrl = SiteText::WithSlash(home);
-    d.txFtp->setText(sSync);
+    // A password an older stored address holds is neither shown nor stored again.
+    d.txFtp->setText(SiteUpload::WithoutPassword(sSync, &d.m_pwd));
     for (int k = 0; k < 3; ++k) {
         d.opFtp[k]->setChecked(k == iFtp);
         d.opLout[k]->setChecked(k == iLout);
@@ -255,7 +258,8 @@ void sbHtm::Act(const QString& sPh, int& iRet, QString& sTpNm, bool& bDel, int& 
     sTpNm = d.firstName();
     iFtp = picked(d.opFtp, 3);
     iLout = picked(d.opLout, 3);
-    sSync = d.txFtp->text();
+    QString pwd = d.m_pwd;
+    sSync = SiteUpload::ForSettings(iFtp, d.txFtp->text(), &pwd);
     home = d.txHome->text();
     if (gHmMd != 2)
         gHmMd = d.chWeb->isChecked() ? 1 : 0;
@@ -273,6 +277,8 @@ void sbHtm::Act(const QString& sPh, int& iRet, QString& sTpNm, bool& bDel, int& 
         return;
     }
     bDel = del;
+    if (pPwd)
+        *pPwd = pwd;
     if (d.m_act == 1)
         iRet = 0;
     else if (d.m_act == 2) {

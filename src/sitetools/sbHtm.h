@@ -9,8 +9,9 @@
 // For the caller: bDel true means "remove what an earlier export wrote into the
 // folder first" (never the folder's other files); the user has been asked about
 // it here, with the folder named, so the caller asks nothing more. sTpNm is ""
-// or a bare file name. sSync is as typed and goes to the upload tool as one
-// argument.
+// or a bare file name. sSync goes to the upload tool as one argument; a
+// password typed into an address is never stored: it comes back in *pPwd for
+// this run's upload only.
 #include <QDialog>
 
 class QCheckBox;
@@ -28,7 +29,8 @@ public:
     // without frames, 2 with frames, 3 only upload. iFtp 0 none, 1 Harrowin,
     // 2 FFFTP; iLout 0 fixed, 1 variable, 2 liquid. On cancel or failure
     // sTpNm, iFtp, sSync and iLout carry the stored values and bDel is unchanged.
-    static void Act(const QString& sPh, int& iRet, QString& sTpNm, bool& bDel, int& iFtp, QString& sSync, int& iLout);
+    static void Act(const QString& sPh, int& iRet, QString& sTpNm, bool& bDel, int& iFtp, QString& sSync, int& iLout,
+                    QString* pPwd = nullptr);
 
     explicit sbHtm(QWidget* parent = nullptr);
     // Menu item i (0 output, 1 store only, 2 upload only, 4 cancel): checks the
@@ -55,4 +57,5 @@ private:
     QString firstName() const;
     int m_act = 4;
     QString m_path;
+    QString m_pwd; // a password an older stored address held
 };

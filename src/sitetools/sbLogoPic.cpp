@@ -1,11 +1,13 @@
 #include "sitetools/sbLogoPic.h"
 
+#include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
 #include "sitetools/SiteGif.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
@@ -124,33 +126,17 @@ protected:
         if (!m_drag)
             return;
         m_drag = false;
-        if (figure == Line || figure == Box) {
-            // Figures are drawn on a full-colour copy; the depth is the user's to reduce.
-            QImage img = m_pic->img.convertToFormat(QImage::Format_RGB32);
-            QPainter p(&img);
-            p.setPen(QPen(pen, 2));
-            if (figure == Line)
-                p.drawLine(m_from, m_to);
-            else
-                p.fillRect(QRect(m_from, m_to).normalized(), pen);
-            p.end();
-            m_pic->img = img;
-        }
+        if (figure == Line)
+            m_pic->img = sbLogoPic::WithLine(m_pic->img, m_from, m_to, pen);
+        else if (figure == Box)
+            m_pic->img = sbLogoPic::WithBox(m_pic->img, QRect(m_from, m_to).normalized(), pen);
         update();
     }
 
 private:
     void drawText(const QPoint& at, const QString& s)
     {
-        QImage img = m_pic->img.convertToFormat(QImage::Format_RGB32);
-        QPainter p(&img);
-        p.setPen(pen);
-        QFont f = font();
-        f.setPixelSize(std::max(12, img.height() / 2));
-        p.setFont(f);
-        p.drawText(at + QPoint(0, QFontMetrics(f).ascent()), s);
-        p.end();
-        m_pic->img = img;
+        m_pic->img = sbLogoPic::WithText(m_pic->img, at, s, pen, font());
         update();
     }
     sbLogoPic* m_pic;
@@ -187,6 +173,33 @@ QList<QRgb> sixteen()
 } // namespace
 
 // ---- depth -----------------------------------------------------------------------------
+
+QImage sbLogoPic::WithLine(const QImage& img, const QPoint& from, const QPoint& to, const QColor& c)
+{
+    QImage out = img.convertToFormat(QImage::Format_RGB32);
+    QPainter p(&out);
+    p.setPen(QPen(c, 2));
+    p.drawLine(from, to);
+    return out;
+}
+
+QImage sbLogoPic::WithBox(const QImage& img, const QRect& r, const QColor& c)
+{
+    QImage out = img.convertToFormat(QImage::Format_RGB32);
+    QPainter(&out).fillRect(r, c);
+    return out;
+}
+
+QImage sbLogoPic::WithText(const QImage& img, const QPoint& at, const QString& s, const QColor& c, QFont f)
+{
+    QImage out = img.convertToFormat(QImage::Format_RGB32);
+    QPainter p(&out);
+    p.setPen(c);
+    f.setPixelSize(std::max(12, out.height() / 2));
+    p.setFont(f);
+    p.drawText(at + QPoint(0, QFontMetrics(f).ascent()), s);
+    return out;
+}
 
 int sbLogoPic::DepthCode(const QImage& im)
 {
@@ -527,6 +540,15 @@ QString sbLogoPic::sSaveFmt()
     return QString::fromLatin1(kFmts[i].name);
 }
 
+// Encoded in memory and written beside the file, then renamed over it: on a
+// full disk the save fails and the earlier picture stays.
+static bool savePicture(const QImage& img, const QString& file, const char* fmt, int quality)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    return buf.open(QIODevice::WriteOnly) && img.save(&buf, fmt, quality) && Codec::writeFileAtomic(file, bytes);
+}
+
 void sbLogoPic::SavePic()
 {
     if (img.isNull()) {
@@ -565,9 +587,9 @@ void sbLogoPic::SavePic()
                         line[x] = 0;
             }
         }
-        ok = out.save(file, "PNG");
+        ok = savePicture(out, file, "PNG", -1);
     } else {
-        ok = img.save(file, fmt == "JPG" ? "JPG" : "PNG", fmt == "JPG" ? 90 : -1);
+        ok = savePicture(img, file, fmt == "JPG" ? "JPG" : "PNG", fmt == "JPG" ? 90 : -1);
     }
     if (!ok) {
         Prompt::MsgBox(QStringLiteral("保存できませんでした"));

@@ -34,6 +34,7 @@
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QtTest>
+#include <cmath>
 
 #include <csignal>
 
@@ -78,6 +79,41 @@ void click(const QString& arr, int idx)
 }
 
 } // namespace
+
+// The contrast of two colours as the web's accessibility rules measure it (1 to 21).
+double contrast(QColor a, QColor b)
+{
+    const auto lum = [](QColor c) {
+        const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// What is wrong with a header picture drawn on the band colour: one colour
+// only, or (for a picture with text) too few pixels that stand out from the band.
+QString headerPictureFault(const QString& file, QColor band, bool text)
+{
+    const QImage img = QImage(file).convertToFormat(QImage::Format_ARGB32);
+    if (img.isNull())
+        return file + ": not a picture";
+    QSet<QRgb> colours;
+    int standOut = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            colours.insert(p);
+            if (qAlpha(p) > 200 && contrast(QColor(p), band) >= 4.5)
+                ++standOut;
+        }
+    if (colours.size() < 2)
+        return file + ": one colour only";
+    // Text strokes cover a few per cent of a title picture.
+    if (text && standOut < img.width() * img.height() / 50)
+        return file + QString(": %1 pixels stand out from the band %2").arg(standOut).arg(band.name());
+    return QString();
+}
 
 class TestEndToEnd : public QObject {
     Q_OBJECT
@@ -161,6 +197,15 @@ private slots:
         if (pages.filter(QRegularExpression("/pub/|index")).isEmpty())
             faults << "no site pages were written; the program said: " + said.join(" | ");
         faults << TestSupport::checkPages(pages, TestSupport::PageAll);
+        // The header shows the logo and the site's title on the design's band.
+        const QString css = QString::fromUtf8(TestSupport::readFile(site() + "/cmn/navi-fx.css"));
+        const auto band = QRegularExpression("#dTop \\{[^}]*background: (#[0-9a-f]{6})").match(css);
+        if (!band.hasMatch())
+            faults << "navi-fx.css: no band colour for #dTop";
+        for (const auto& [f, text] : {std::pair{"logo.png", false}, std::pair{"title.png", true}})
+            if (const QString why = headerPictureFault(site() + "/cmn/" + f, QColor(band.captured(1)), text);
+                band.hasMatch() && !why.isEmpty())
+                faults << why;
         if (!faults.isEmpty())
             qInfo().noquote() << faults.join('\n');
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));

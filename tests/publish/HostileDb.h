@@ -4,11 +4,15 @@
 // "&", "#", "?", "%", ".." and non-ASCII in titles, captions and tooltips; a deep
 // chain; a page under two parents; a placement cycle and a link cycle; a picture
 // with transparency; a page holding a table, a text frame and a picture; a link
-// to a local file whose name needs encoding.
+// to a local file whose name needs encoding; every kind of picture a page can
+// hold (PNG, JPEG, GIF, one picture in two pages, a page whose pictures go out
+// as PNG).
 #include "HtmFixture.h"
 #include "platform/text/TxEngine.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QMap>
 
 namespace HostileDb {
 
@@ -18,6 +22,13 @@ constexpr qint32 kLinks = 3003; // link cycle with kRich, the chain below it
 constexpr qint32 kTwoParents = 3004; // under kTop, and as a link placement under kRich
 constexpr qint32 kChain = 3010; // 3010..3021, each below the one before
 constexpr qint32 kChainEnd = 3021; // holds a link placement of kLinks: a cycle
+
+// Pictures: kRich holds the transparent PNG, a JPEG and a GIF; kLinks the same
+// JPEG (one picture in two pages); kTwoParents, whose pictures go out as PNG,
+// the JPEG and the GIF.
+constexpr qint32 kPicsAsPng = kTwoParents;
+// The distinct pictures each page with pictures shows.
+inline QMap<qint32, int> pictureCounts() { return {{kRich, 3}, {kLinks, 1}, {kPicsAsPng, 2}}; }
 
 // The text that every title, caption and tooltip carries.
 inline QString hostile() { return "<script>alert(1)</script> \"q\" 'a' & #1 ?x=1 %41 ../.. 日本語"; }
@@ -79,6 +90,47 @@ inline bool writeSources(const QString& src)
         && write(src + "/site.txt", "3001 title: Site " + h + "\n3001 template: tpl-fx.htm\n");
 }
 
+inline QByteArray jpegPicture()
+{
+    QImage img(12, 8, QImage::Format_RGB32);
+    img.fill(QColor(200, 120, 40));
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG");
+    return b;
+}
+
+// One red pixel (Qt writes no GIF).
+inline QByteArray gifPicture()
+{
+    return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00"
+                      "\x01\x00\x00\x02\x02\x44\x01\x00;",
+                      35);
+}
+
+// The pictures of the pages that hold them, through the engine as a paste would.
+inline bool addPictures()
+{
+    zSvr& db = zSvr::inst();
+    const QList<std::pair<qint32, QList<QByteArray>>> pics = {
+        {kRich, {jpegPicture(), gifPicture()}}, {kLinks, {jpegPicture()}}, {kPicsAsPng, {jpegPicture(), gifPicture()}}};
+    for (const auto& [no, list] : pics) {
+        ptext::TxEngine eng;
+        if (!eng.load(db.R_Val("Select obDoc From msDoc Where noDoc = ?", {}, {no}).toByteArray(), ptext::FmtDoc))
+            return false;
+        for (const QByteArray& b : list)
+            if (eng.insertPictureData(b, eng.textLength()) <= 0)
+                return false;
+        if (!db.D_ExeSqB("Update msDoc Set obDoc = ? Where noDoc = ?", {eng.save(ptext::FmtDoc), no}))
+            return false;
+    }
+    // The site setting "pictures as PNG", and the mark the outputs read, which the
+    // site build and the book recompute from that setting.
+    return db.D_ExeSqB("Insert Into tbHtm (noDoc, inPng) Values (?, 2)", {kPicsAsPng})
+        && db.D_ExeSqB("Update msDoc Set boPng = 1 Where noDoc = ?", {kPicsAsPng});
+}
+
 // The rich page gets a text frame, through the engine as the editor would.
 inline bool addTextFrame()
 {
@@ -115,7 +167,10 @@ inline bool open(QString& err)
     if (!zSvr::inst().D_StDcDb(db))
         return false;
     err = "the text frame could not be added";
-    return detail::addTextFrame();
+    if (!detail::addTextFrame())
+        return false;
+    err = "the pictures could not be added";
+    return detail::addPictures();
 }
 
 } // namespace HostileDb

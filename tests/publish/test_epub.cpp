@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -500,6 +501,24 @@ private slots:
         QVERIFY(z.names().size() > 5);
         for (const QString& n : z.names())
             QVERIFY2(!entry(book, n).contains("<script>alert("), qPrintable(n));
+        // The manifest lists every file of the book and every file it lists is in
+        // it; a page with pictures shows each kind it holds.
+        static const QRegularExpression item("<item [^>]*href=\"([^\"]+)\"");
+        QSet<QString> listed;
+        for (auto it = item.globalMatch(entry(book, "OEBPS/content.opf")); it.hasNext();)
+            listed.insert("OEBPS/" + QUrl::fromPercentEncoding(it.next().captured(1).toUtf8()));
+        const QStringList names = z.names();
+        QSet<QString> held(names.cbegin(), names.cend());
+        for (const char* own : {"mimetype", "META-INF/container.xml", "OEBPS/content.opf"})
+            held.remove(own);
+        QStringList heldOnly(held.cbegin(), held.cend()), listedOnly(listed.cbegin(), listed.cend());
+        heldOnly.removeIf([&](const QString& n) { return listed.contains(n); });
+        listedOnly.removeIf([&](const QString& n) { return held.contains(n); });
+        QVERIFY2(heldOnly.isEmpty(), qPrintable("not in the manifest: " + heldOnly.join(' ')));
+        QVERIFY2(listedOnly.isEmpty(), qPrintable("not in the book: " + listedOnly.join(' ')));
+        const QString rich = QString("OEBPS/%1.xhtml").arg(HostileDb::kRich);
+        if (held.contains(rich))
+            QCOMPARE(entry(book, rich).count("<img "), HostileDb::pictureCounts().value(HostileDb::kRich));
         if (!haveEpubcheck())
             QSKIP("epubcheck could not be installed: the book cannot be checked");
         const QString err = epubcheck(book);

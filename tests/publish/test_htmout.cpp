@@ -71,32 +71,17 @@ class TestHtmOut : public QObject {
     QStringList m_msgs;
     int m_loads = 0; // pages the walk converted itself
 
+    // The main window's host: pages converted on the walk or ahead on worker
+    // threads, each in an engine of its own with its own picture format.
     HtmOut::Host host()
     {
-        HtmOut::Host h;
-        h.loadPage = [this](qint32 n, const QString&) {
-            ++m_loads;
-            const QByteArray d = zSvr::inst().R_Val("Select obDoc From msDoc Where noDoc = ?", {}, {n}).toByteArray();
-            bool ok = false;
-            m_ed->SetData(d, ok);
-            return ok;
-        };
-        h.getCssBd = [this](const QString& f, QString& css, QString& bd) {
-            bool ok = false;
-            m_ed->txGetCssBd(f, css, bd, ok);
-            return ok;
-        };
-        h.saveHtm = [this](const QString& f) {
-            bool ok = false;
-            m_ed->SaveHtm(1, ok, f);
-            return ok;
-        };
-        h.showMsg = [this](const QString& s) { m_msgs << s; };
-        // Pages converted ahead on worker threads, as the main window's host converts them.
         if (!m_src)
             m_src = std::make_unique<PageSource>(*m_ed);
-        h.cssBdTask = m_src->HtmOutHost({}).cssBdTask;
-        h.saveHtmTask = m_src->HtmOutHost({}).saveHtmTask;
+        HtmOut::Host h = m_src->HtmOutHost([this](const QString& s) { m_msgs << s; });
+        h.loadPage = [this, load = h.loadPage](qint32 n, const QString& sCap) {
+            ++m_loads;
+            return load(n, sCap);
+        };
         return h;
     }
 
@@ -378,9 +363,10 @@ private slots:
         TestSupport::writeFile(sFd + "/favicon.ico", "icon");
         QVERIFY(QFileInfo::exists(sFd + "/1001.htm"));
         QVERIFY(zSvr::inst().D_ExeSq("Update tbTree Set boHide = 1 Where noLfC = 2001"));
+        Prompt::Script::Clear();
         Prompt::Script::Answer(Prompt::Yes); // remove the earlier export's files
         QVERIFY(o.Run(opts(2)));
-        QCOMPARE(Prompt::Script::Last().text,
+        QCOMPARE(Prompt::Script::AskedAll().value(0).text,
                  sFd + " にある前回のHTM出力のﾌｧｲﾙを削除してから書き込みます｡よろしいですか");
         QVERIFY(QFileInfo::exists(sFd + "/notes.txt"));
         QVERIFY(QFileInfo::exists(sFd + "/favicon.ico"));
@@ -388,6 +374,48 @@ private slots:
         QVERIFY(!QFileInfo::exists(sFd + "/cmn"));
         QVERIFY(fileText(sFd + "/frame.htm").contains("href=\"favicon.ico\""));
         QVERIFY(zSvr::inst().D_ExeSq("Update tbTree Set boHide = 0 Where noLfC = 2001"));
+    }
+
+    // Both forms ask before they write a protected page; answering No keeps the
+    // hand-edited file of the earlier export, also when its files are removed first.
+    void protectedPageKeepsItsFile_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("then");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("frame set, then tree menu, emptying first") << 2 << 1 << true;
+        QTest::newRow("tree menu, then frame set, emptying first") << 1 << 2 << true;
+        QTest::newRow("frame set twice, writing over") << 2 << 2 << false;
+    }
+    void protectedPageKeepsItsFile()
+    {
+        QFETCH(int, first);
+        QFETCH(int, then);
+        QFETCH(bool, empty);
+        const QString sAsk = "保護されたページ のﾍﾟｰｼﾞは Htm出力保護が指定されていますが、新しくHtm出力してよいですか";
+        HtmOut o(host());
+        const QString sFd = HtmOut::Folder();
+        HtmOpts once = opts(first);
+        once.bAsked = true;
+        QVERIFY(o.Run(once));
+        TestSupport::writeFile(sFd + "/1012.htm", "hand-edited");
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::No);
+        HtmOpts again = opts(then);
+        again.bDel = empty;
+        again.bAsked = true;
+        QVERIFY(o.Run(again));
+        QStringList asked;
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            asked << a.text;
+        QCOMPARE(asked, QStringList{sAsk});
+        QCOMPARE(fileText(sFd + "/1012.htm"), QString("hand-edited"));
+        QVERIFY(QFileInfo::exists(sFd + "/1001.htm"));
+        // The next run that empties the folder asks again and writes it on Yes.
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(again));
+        QVERIFY(fileText(sFd + "/1012.htm").contains("この配置はHTML出力から保護されています。"));
     }
 
     // A run interrupted at a page (a kill, a full disk) leaves the previous
@@ -455,6 +483,37 @@ private slots:
         QCOMPARE(fileText(st + "/1001.htm"), QString("another database's export"));
         QCOMPARE(snapshot(sFd), before);
         QDir(st).removeRecursively();
+    }
+
+    // A run killed while it clears what an earlier killed run left: the run after
+    // it clears the rest, however far the clearing got.
+    void killedClearingIsFinishedNext_data()
+    {
+        QTest::addColumn<int>("cutAt");
+        QTest::newRow("before the first entry") << 1;
+        QTest::newRow("after the first entry") << 2;
+    }
+    void killedClearingIsFinishedNext()
+    {
+        QFETCH(int, cutAt);
+        HtmOut o(host());
+        const QString sFd = HtmOut::Folder();
+        const QString st = HtmOut::StageFolder(sFd);
+        QDir().mkpath(st + "/sub");
+        TestSupport::writeFile(st + "/.mivory-staging", "");
+        TestSupport::writeFile(st + "/1001.htm", "half");
+        TestSupport::writeFile(st + "/sub/half.htm", "half");
+        int n = 0;
+        OutSteps::failAt = [&n, cutAt](const QString& s) { return s == "htm-clear" && ++n == cutAt; };
+        Prompt::Script::Answer(Prompt::Yes);
+        const bool cut = o.Run(opts(1));
+        OutSteps::failAt = nullptr;
+        QVERIFY(!cut);
+        QVERIFY(QFileInfo::exists(st));
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY2(o.Run(opts(1)), qPrintable(Prompt::Script::Last().text));
+        QVERIFY(!QFileInfo::exists(st));
+        QVERIFY(QFileInfo::exists(sFd + "/1001.htm"));
     }
 
     // The set a run replaced goes after the run, beside it only until then; what a
@@ -686,8 +745,18 @@ private slots:
         QVERIFY2(pages.size() >= 16, qPrintable(pages.join(' ')));
         for (const QString& p : pages)
             QVERIFY2(!fileText(p).contains("<script>alert("), qPrintable(p));
+        // Every kind of picture: each page shows its own, as PNG where the page asks
+        // so, and every picture file of the export is shown by a page.
+        QCOMPARE(pictureFaults(HtmOut::Folder(), pages, {"cmn"}), QStringList());
+        const QMap<qint32, int> counts = HostileDb::pictureCounts();
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const QSet<QString> shown = picturesNamed(HtmOut::Folder() + QString("/%1.htm").arg(it.key()));
+            QVERIFY2(shown.size() == it.value(), qPrintable(QStringList(shown.cbegin(), shown.cend()).join(' ')));
+            for (const QString& f : shown)
+                QVERIFY2(f.endsWith(it.key() == HostileDb::kPicsAsPng ? ".png" : ".jpg"), qPrintable(f));
+        }
         // The picture's transparent part stays light in the JPEG pages carry.
-        QDirIterator pics(HtmOut::Folder(), {"*.jpg"}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator pics(HtmOut::Folder() + QString("/%1_Images").arg(HostileDb::kRich), {"001_*.jpg"}, QDir::Files);
         QVERIFY(pics.hasNext());
         while (pics.hasNext()) {
             const QImage img(pics.next());

@@ -193,10 +193,10 @@ private slots:
         // Nothing is opened for real: the browser is a program that does nothing.
         Shell::setOpener("true");
         m_ed = new uTxm;
+        // The head data as the main window gives it: the page's title and picture format.
         connect(m_ed, &uTxm::eAskHtmHd, this, [this] {
-            const QString t =
-                zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=?", QString(), {m_cur}).toString();
-            yHtm::inst().HtmHd("見本 | " + t, "説明", "", "", false, 0, 0);
+            const QVariantList r = zSvr::inst().R_Row("Select szDoc, boPng From msDoc Where noDoc=?", {m_cur});
+            yHtm::inst().HtmHd("見本 | " + r.value(0).toString(), "説明", "", "", r.value(1).toInt() == 1, 0, 0);
         });
         // The top page's settings; a root page; a page with its own (drop-down)
         // template; an extra page written along with its page.
@@ -918,6 +918,18 @@ private slots:
             for (const QString& f : got) {
                 pages << m_site + "/" + f;
                 QVERIFY2(!text(pages.last()).contains("<script>alert("), qPrintable(f));
+            }
+            // Every kind of picture: each page shows its own, every picture file of
+            // the site is shown by a page.
+            const QStringList all = TestSupport::pagesUnder(m_site).filter(QRegularExpression("^(?!.*/Template/)"));
+            QCOMPARE(pictureFaults(m_site, all, {"cmn", "Template"}), QStringList());
+            const QMap<qint32, int> counts = HostileDb::pictureCounts();
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                QStringList own = picturesNamed(m_site + QString("/pub/%1.htm").arg(it.key())).values();
+                own.removeIf([this](const QString& f) { return f.startsWith(m_site + "/cmn/"); }); // the template's
+                QVERIFY2(own.size() == it.value(), qPrintable(own.join(' ')));
+                for (const QString& f : own)
+                    QVERIFY2(f.endsWith(it.key() == HostileDb::kPicsAsPng ? ".png" : ".jpg"), qPrintable(f));
             }
             if (!missing.isEmpty())
                 continue;

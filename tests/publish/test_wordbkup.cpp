@@ -2,6 +2,7 @@
 #include "publish/books/WordBkup.h"
 #include "publish/books/sbExpDc.h"
 
+#include "HostileDb.h"
 #include "HtmFixture.h"
 #include "TestSupport.h"
 #include "core/HomeSettings.h"
@@ -127,6 +128,25 @@ private slots:
         sbExpDc::ActDb(iRet, iTr);
         QCOMPARE(iRet, 0);
         QCOMPARE(iTr, 1);
+    }
+
+    // Every kind of picture a page holds is in its backup, and nothing else.
+    // (Last: it leaves the hostile database open.)
+    void picturesOfEveryKind()
+    {
+        QString err;
+        QVERIFY2(HostileDb::open(err), qPrintable(err));
+        const QString fd = gUsrFd + "Dbs/hostile_doc/";
+        QStringList aFail;
+        QVERIFY(WordBkup::Run([&fd](qint32 n) { return fd + QString::number(n) + ".docx"; }, aFail) > 0);
+        QCOMPARE(aFail, QStringList());
+        const QMap<qint32, int> counts = HostileDb::pictureCounts();
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            int shown = 0;
+            const QByteArray doc = TestSupport::readFile(fd + QString::number(it.key()) + ".docx");
+            QCOMPARE(docxPictureFaults(doc, shown), QStringList());
+            QCOMPARE(shown, it.value());
+        }
     }
 };
 

@@ -253,6 +253,14 @@ private slots:
             WordOut wo(host());
             const QByteArray doc = wo.Write(mode, 0, l);
             QVERIFY(!doc.isEmpty());
+            // Every kind of picture the pages hold, each there once it is shown
+            // (the layout without pictures shows none).
+            int shown = 0;
+            QCOMPARE(docxPictureFaults(doc, shown), QStringList());
+            int held = 0;
+            for (int n : HostileDb::pictureCounts())
+                held += n;
+            QCOMPARE(shown, mode == 3 ? 0 : held);
             files << TestSupport::writeFile(m_out + QString("hostile%1.docx").arg(mode), doc);
         }
         const QString skip = convert(files, "pdf");

@@ -2,6 +2,7 @@
 // colours, menu styles with their carry-over questions, the layout and menu
 // options, image checks, the colour summary, updating and closing; the logo
 // editor's depths, edits and saved files.
+#include "FileSizeLimit.h"
 #include "SiteFixture.h"
 #include "sitetools/SiteDesign.h"
 #include "sitetools/sbCss.h"
@@ -464,6 +465,46 @@ private slots:
         QCOMPARE(identify("%m %w %h %A", dir.filePath("logo_wrk.gif")), QString("GIF 60 40 True"));
         QCOMPARE(identify("%m %w %h %A", dir.filePath("logo_wrk.png")).left(9), QString("PNG 60 40"));
         QCOMPARE(identify("%m %w %h", dir.filePath("logo_wrk.jpg")), QString("JPEG 60 40"));
+    }
+
+    // A full disk: the save says so, and the picture saved before stays whole,
+    // in every format the editor saves.
+    void fullDiskKeepsTheEarlierPicture_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("GIF") << 0 << true << "logo_wrk.gif";
+        QTest::newRow("PNG, transparent") << 1 << true << "logo_wrk.png";
+        QTest::newRow("PNG") << 1 << false << "logo_wrk.png";
+        QTest::newRow("JPEG") << 2 << false << "logo_wrk.jpg";
+    }
+    void fullDiskKeepsTheEarlierPicture()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, transparent);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        sbLogoPic w(true, dir.path() + "/");
+        QVERIFY(solid(24, 16, Qt::white).save(dir.filePath("in.png")));
+        w.OpenPic(dir.filePath("in.png"));
+        w.opPic[format]->setChecked(true);
+        w.chTrans->setChecked(transparent);
+        w.PickTrans(0, 0);
+        Answer(Prompt::Cancel);
+        w.SavePic();
+        QVERIFY(w.bWrkOk);
+        const QByteArray before = TestSupport::readFile(dir.filePath(file));
+        QVERIFY(!before.isEmpty());
+        {
+            TestSupport::FileSizeLimit full(0);
+            QVERIFY(full.ok());
+            w.SavePic();
+        }
+        QCOMPARE(Prompt::Script::Last().text, QString("保存できませんでした"));
+        QVERIFY(!w.bWrkOk);
+        QCOMPARE(TestSupport::readFile(dir.filePath(file)), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"in.png", file}));
     }
 
     void edits_data()

@@ -27,7 +27,7 @@ struct HtmOut {
 };
 
 // Runs the static output options with a handler that plays the user.
-HtmOut runHtm(std::function<void(sbHtm*)> user, bool bDel = false)
+HtmOut runHtm(std::function<void(sbHtm*)> user, bool bDel = false, QString* pPwd = nullptr)
 {
     Prompt::Script::Dialog([user](QDialog* d) {
         user(static_cast<sbHtm*>(d));
@@ -35,7 +35,7 @@ HtmOut runHtm(std::function<void(sbHtm*)> user, bool bDel = false)
     });
     HtmOut o;
     o.bDel = bDel;
-    sbHtm::Act("/out/folder", o.iRet, o.sTpNm, o.bDel, o.iFtp, o.sSync, o.iLout);
+    sbHtm::Act("/out/folder", o.iRet, o.sTpNm, o.bDel, o.iFtp, o.sSync, o.iLout, pPwd);
     return o;
 }
 
@@ -222,6 +222,38 @@ private slots:
         QCOMPARE(o.iFtp, 1);
         QCOMPARE(o.sSync, QString());
         QCOMPARE(ka("HiFtp1, HsSync1, HiHome, HsHome1"), (QVariantList{1, "", 1, "HTTP://EXAMPLE.COM"}));
+    }
+
+    // A password typed into the upload address is never stored: it serves this
+    // run's upload; an older stored address that holds one is shown without it.
+    void htmPasswordServesOneUpload()
+    {
+        QVERIFY(SiteFixture::exec("Update kaUsr Set HiFtp1=2, HsSync1='ftp://me:old@host.example/www', HiHome=0"));
+        QString pwd, shown;
+        HtmOut o = runHtm(
+            [&](sbHtm* d) {
+                shown = d->txFtp->text();
+                d->txFtp->setText("ftp://me:s3cret@host.example/www");
+                d->chDel->setChecked(false);
+                d->mnRet_Click(0);
+            },
+            false, &pwd);
+        QCOMPARE(shown, QString("ftp://me@host.example/www"));
+        QCOMPARE(o.iRet, 1);
+        QCOMPARE(o.sSync, QString("ftp://me@host.example/www"));
+        QCOMPARE(pwd, QString("s3cret"));
+        QCOMPARE(ka("HsSync1").value(0).toString(), QString("ftp://me@host.example/www"));
+        // Not typed again: the stored address has none, the older one is forgotten.
+        pwd.clear();
+        o = runHtm(
+            [&](sbHtm* d) {
+                shown = d->txFtp->text();
+                d->chDel->setChecked(false);
+                d->mnRet_Click(0);
+            },
+            false, &pwd);
+        QCOMPARE(shown, QString("ftp://me@host.example/www"));
+        QCOMPARE(pwd, QString());
     }
 
     // A stored site-output mode stays; cancel stores nothing and hands back the stored values.

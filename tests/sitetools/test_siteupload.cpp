@@ -7,6 +7,7 @@
 #include "core/sbPwd.h"
 #include "core/shared/ToolPaths.h"
 #include "platform/sys/Shell.h"
+#include "publish/export/HtmOut.h"
 #include "publish/site/SiteFolders.h"
 #include "publish/site/SiteUpload.h"
 #include "sitetools/sbFtp.h"
@@ -169,6 +170,23 @@ private slots:
         QVERIFY(!upload(Typed{"https://other.example/", QString(), true}, nullptr, [] { typePassword(QString()); }));
         QVERIFY(!QFile::exists(args));
         QVERIFY(!QFile::exists(opened));
+    }
+
+    // The static export's upload keeps the same rule: the password the options
+    // dialog took out of the address serves its one upload, never lftp's command line.
+    void staticExportUploadsWithTheTypedPassword()
+    {
+        HtmOpts o;
+        o.iRet = 3;
+        o.iFtp = 2;
+        o.sSync = "ftp://site@127.0.0.1:" + port + "/";
+        o.sPwd = "secret";
+        QVERIFY(QDir().mkpath(HtmOut::Folder()));
+        TestSupport::writeFile(HtmOut::Folder() + "/exported.htm", "exported");
+        QVERIFY(HtmOut(HtmOut::Host()).Run(o));
+        QCOMPARE(text(remote + "/exported.htm"), QString("exported"));
+        QVERIFY(!askedForPassword());
+        QVERIFY(!text(args).isEmpty() && !text(args).contains("secret"));
     }
 
     // A ~/.netrc entry for the host: lftp finds the password, nothing is asked.

@@ -224,9 +224,7 @@ void yEpub::MkWork()
     for (const QString& d : QDir(sWk + "/OEBPS").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (d != "Images")
             QDir(sWk + "/OEBPS/" + d).removeRecursively();
-    QFile m(sWk + "/mimetype");
-    m_bOk = m.open(QIODevice::WriteOnly | QIODevice::Truncate) && m.write("application/epub+zip") == 20;
-    m.close();
+    m_bOk = Codec::writeFileAtomic(sWk + "/mimetype", QByteArrayLiteral("application/epub+zip"));
     m_bOk = Codec::writeUtf8File(
                 sWk + "/META-INF/container.xml",
                 "<?xml version=\"1.0\"?>" + NL

@@ -78,7 +78,8 @@ public:
                   QString& sPage, bool& bOk);
     // The style element and the body content (without the body tags) of the page
     // that the caller will write as sFL; the engine's export stands there meanwhile.
-    void cGetHtm(QObject* xTx, const QString& sFL, const QString& sTp, QString& sCss, QString& sBd, bool& bOk);
+    void cGetHtm(QObject* xTx, const QString& sFL, const QString& sTp, QString& sCss, QString& sBd, bool& bOk,
+                 bool bPng = false);
     // Picture folder the engine's export writes beside sFL ("Report.htm": "Report_Images").
     static QString PicFolderName(const QString& sFL);
 

@@ -138,7 +138,8 @@ void yHtm::cMakeHtm(QObject* xEng, bool bPng, const QString& sFL, const QString&
         iDtd = iDtdWas;
 }
 
-void yHtm::cGetHtm(QObject* xEng, const QString& sFL, const QString& sTp, QString& sCss, QString& sBd, bool& bOk)
+void yHtm::cGetHtm(QObject* xEng, const QString& sFL, const QString& sTp, QString& sCss, QString& sBd, bool& bOk,
+                   bool bPng)
 {
     bOk = false;
     sCss.clear();
@@ -147,7 +148,7 @@ void yHtm::cGetHtm(QObject* xEng, const QString& sFL, const QString& sTp, QStrin
     removeOld(sFL);
     try {
         QString sHd, sBase;
-        if (!TxExpHtm(sFL, false, sHd, sBd, sBase))
+        if (!TxExpHtm(sFL, bPng, sHd, sBd, sBase))
             throw Fail{};
         QString sLnk, sTip;
         LnkCss(sLnk, sTip);

@@ -41,12 +41,12 @@ bool HtmOut::HtmFrame(bool bIcon)
     }
     bool ok = true;
     for (const Row& r : top)
-        if (!(ok = FrmPage(r.nPg, r.sCap, done)))
+        if (!(ok = FrmPage(r, done)))
             break;
     // A page shown only through link placements still needs its file: the
     // navigation entries of those placements lead there.
     for (const Row& r : links)
-        if (!ok || !(ok = FrmPage(r.nPg, r.sCap, done)))
+        if (!ok || !(ok = FrmPage(r, done)))
             break;
     m_pipe.reset();
     if (!ok)
@@ -92,10 +92,16 @@ bool HtmOut::HtmFrame(bool bIcon)
 
 // Each page is written once, whatever number of placements lead to it; that also
 // ends a walk through a page placed below itself.
-bool HtmOut::FrmPage(qint32 nPg, const QString& sCap, QSet<qint32>& done)
+bool HtmOut::FrmPage(const Row& r, QSet<qint32>& done)
 {
+    const qint32 nPg = r.nPg;
+    const QString& sCap = r.sCap;
     if (done.contains(nPg))
         return true;
+    if (KeepsOld(r)) {
+        FrmKeep(nPg, done);
+        return true;
+    }
     done.insert(nPg);
     const QString sFile = FileOf(0, nPg, 0);
     const QString sFL = sFd + "/" + sFile;
@@ -110,10 +116,21 @@ bool HtmOut::FrmPage(qint32 nPg, const QString& sCap, QSet<qint32>& done)
     }
     aWritten << sFile;
     Msg(sCap + "を出力しました");
-    for (const Row& r : Children(nPg, 0, true))
-        if (!FrmPage(r.nPg, r.sCap, done))
+    for (const Row& c : Children(nPg, 0, true))
+        if (!FrmPage(c, done))
             return false;
     return true;
+}
+
+// A kept page and the pages below it, which are not written either.
+void HtmOut::FrmKeep(qint32 nPg, QSet<qint32>& done)
+{
+    if (done.contains(nPg))
+        return;
+    done.insert(nPg);
+    Keep(FileOf(0, nPg, 0));
+    for (const Row& c : Children(nPg, 0, true))
+        FrmKeep(c.nPg, done);
 }
 
 void HtmOut::FrmPlan(qint32 nPg, QSet<qint32>& done)

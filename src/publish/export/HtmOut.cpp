@@ -12,6 +12,7 @@
 #include "publish/converter/OutSteps.h"
 #include "publish/converter/PageList.h"
 #include "publish/site/SiteFolders.h"
+#include "publish/site/SiteUpload.h"
 #include "publish/converter/yHtm.h"
 
 #include <QDir>
@@ -38,6 +39,16 @@ bool skipped(const QString& rel, const QSet<QString>& skip)
     return skip.contains(rel);
 }
 
+// A folder is made anew, a file appears as a hard link (a copy where the file
+// system has none).
+bool carry(const QFileInfo& fi, const QString& t)
+{
+    const QString f = fi.filePath();
+    return fi.isDir() && !fi.isSymLink()
+        ? QDir().mkpath(t)
+        : ::link(QFile::encodeName(f).constData(), QFile::encodeName(t).constData()) == 0 || QFile::copy(f, t);
+}
+
 // Every file of from appears in to as a hard link (a copy where the file system
 // has none). Each file of a run replaces its name with a new file, so the old
 // export never changes through the links. Entries in skip are left out.
@@ -51,12 +62,7 @@ bool cloneTree(const QString& from, const QString& to, const QSet<QString>& skip
         const QString rel = src.relativeFilePath(f);
         if (rel == kStageMark || skipped(rel, skip))
             continue;
-        const QString t = to + '/' + rel;
-        const QFileInfo& fi = it.fileInfo();
-        const bool ok = fi.isDir() && !fi.isSymLink()
-            ? QDir().mkpath(t)
-            : ::link(QFile::encodeName(f).constData(), QFile::encodeName(t).constData()) == 0 || QFile::copy(f, t);
-        if (!ok)
+        if (!carry(it.fileInfo(), to + '/' + rel))
             return false;
     }
     return true;
@@ -71,6 +77,27 @@ std::future<void>& sweep()
 
 bool marked(const QString& sFd) { return QFileInfo::exists(sFd + "/" + kStageMark); }
 
+// Removes a marked build of ours. The mark goes last, so that a removal cut
+// short by a kill still leaves a folder the next run knows as ours and clears.
+// Each entry goes under the named step, which tests fail to stand for a kill;
+// false when it stopped part-way.
+bool clearMarked(const QString& sFd, const QString& sStep = QString())
+{
+    QDir d(sFd);
+    for (const QFileInfo& fi :
+         d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (fi.fileName() == kStageMark)
+            continue;
+        if (!sStep.isEmpty() && OutSteps::failed(sStep))
+            return false;
+        const bool ok =
+            fi.isDir() && !fi.isSymLink() ? QDir(fi.filePath()).removeRecursively() : QFile::remove(fi.filePath());
+        if (!ok)
+            return false;
+    }
+    return QFile::remove(sFd + "/" + kStageMark) && d.rmdir(sFd);
+}
+
 // The set a run replaced (in the stage folder st, marked) goes. Freeing thousands
 // of files can take longer than writing them, so it goes under another name on a
 // thread of its own: the stage's name is free at once, and a removal cut short by
@@ -78,13 +105,13 @@ bool marked(const QString& sFd) { return QFileInfo::exists(sFd + "/" + kStageMar
 void sweepAside(const QString& st, const QString& sOld)
 {
     if (QFileInfo::exists(sOld) && marked(sOld))
-        QDir(sOld).removeRecursively();
+        clearMarked(sOld);
     if (QFileInfo::exists(sOld)
         || ::rename(QFile::encodeName(st).constData(), QFile::encodeName(sOld).constData()) != 0) {
-        QDir(st).removeRecursively();
+        clearMarked(st);
         return;
     }
-    sweep() = std::async(std::launch::async, [sOld] { QDir(sOld).removeRecursively(); });
+    sweep() = std::async(std::launch::async, [sOld] { clearMarked(sOld); });
 }
 
 const QStringList kCmn = {"page-fx.css", "page-el.css", "minus.gif", "plus.gif", "none.gif", "back.gif", "menu.js"};
@@ -210,9 +237,8 @@ bool HtmOut::Stage(const QString& sLive, const QSet<QString>& skip)
 {
     const QString st = StageFolder(sLive);
     if (QFileInfo::exists(st)) {
-        if (!QFileInfo::exists(st + "/" + kStageMark))
+        if (!marked(st) || !clearMarked(st, QStringLiteral("htm-clear")))
             return false;
-        QDir(st).removeRecursively();
     }
     return QDir().mkpath(st) && Codec::writeFileAtomic(st + "/" + kStageMark, {}) && cloneTree(sLive, st, skip);
 }
@@ -229,7 +255,7 @@ bool HtmOut::Swap(const QString& sLive)
     if (::renameat2(AT_FDCWD, stage.constData(), AT_FDCWD, live.constData(), RENAME_EXCHANGE) != 0) {
         // A file system without the exchange: the old set steps aside first.
         const QString sOld = OldFolder(sLive);
-        if (QFileInfo::exists(sOld) && !(marked(sOld) && QDir(sOld).removeRecursively()))
+        if (QFileInfo::exists(sOld) && !(marked(sOld) && clearMarked(sOld)))
             return false;
         const QByteArray old = QFile::encodeName(sOld);
         if (::rename(live.constData(), old.constData()) != 0)
@@ -238,7 +264,7 @@ bool HtmOut::Swap(const QString& sLive)
             ::rename(old.constData(), live.constData());
             return false;
         }
-        QDir(sOld).removeRecursively();
+        clearMarked(sOld);
     }
     QFile::remove(sLive + "/" + kStageMark);
     sweepAside(st, OldFolder(sLive));
@@ -249,6 +275,32 @@ void HtmOut::EndSweep()
 {
     if (sweep().valid())
         sweep().get();
+}
+
+bool HtmOut::KeepsOld(const Row& r) const
+{
+    return r.iHogo == 1
+        && Prompt::MsgBox(r.sCap + " のﾍﾟｰｼﾞは Htm出力保護が指定されていますが、新しくHtm出力してよいですか",
+                          Prompt::YesNo | Prompt::Question)
+        != Prompt::Yes;
+}
+
+// A file the user chose to keep stays in the new set, with its pictures, even
+// where the earlier export's files were to be removed first.
+void HtmOut::Keep(const QString& sFile)
+{
+    for (const QString& sRel : {sFile, yHtm::PicFolderName(sFile)}) {
+        const QFileInfo fi(m_sLive + "/" + sRel);
+        const QString sTo = sFd + "/" + sRel;
+        if (m_sLive.isEmpty() || !fi.exists() || QFileInfo::exists(sTo))
+            continue;
+        if (fi.isDir() && !fi.isSymLink())
+            carry(fi, sTo) && cloneTree(fi.filePath(), sTo, {});
+        else
+            carry(fi, sTo);
+    }
+    if (QFileInfo::exists(sFd + "/" + sFile))
+        aWritten << sFile;
 }
 
 void HtmOut::SaveList() const
@@ -305,6 +357,7 @@ bool HtmOut::Run(const HtmOpts& o)
         if (!Stage(sLive, skip))
             return Fail(StageFolder(sLive) + " を作成できません｡");
         sFd = StageFolder(sLive);
+        m_sLive = sLive;
         if (bDel)
             DelPrevious();
         m_bIcon = QFileInfo::exists(sFd + "/favicon.ico");
@@ -330,8 +383,9 @@ bool HtmOut::Run(const HtmOpts& o)
         if (ok && !Swap(sLive))
             ok = Fail(sLive + " を置き換えられません｡");
         sFd = sLive;
+        m_sLive.clear();
         if (!ok) {
-            QDir(StageFolder(sLive)).removeRecursively();
+            clearMarked(StageFolder(sLive));
             return false;
         }
         if (o.iFtp == 0 && o.bOpen)
@@ -342,7 +396,7 @@ bool HtmOut::Run(const HtmOpts& o)
     }
     if (o.iFtp == 1 && !zKtl::inst().ActSync(o.sSync))
         return Fail("転送できませんでした｡");
-    if (o.iFtp == 2 && !zKtl::inst().ActFFFTP(o.sSync, sFd))
+    if (o.iFtp == 2 && !SiteUpload::Mirror(o.sSync, sFd, o.sPwd))
         return Fail("転送できませんでした｡");
     if (o.iFtp != 0)
         Show();

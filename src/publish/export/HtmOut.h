@@ -25,6 +25,7 @@ struct HtmOpts {
     bool bAsked = false; // the user already agreed to that removal
     int iFtp = 0; // upload afterwards: 0 none, 1 synchronise, 2 mirror upload
     QString sSync; // upload setting name
+    QString sPwd; // a password typed into the upload address: this run's upload only, never stored
     int iLout = 0; // tree-menu layout: 0 fixed and centred, 1 variable, 2 liquid
     bool bOpen = true; // open the first page afterwards when nothing is uploaded
 };
@@ -125,6 +126,10 @@ private:
     // The entries the list file of the export in sFd names (bHave: there is one).
     static QStringList PrevList(const QString& sFd, bool& bHave);
     void SaveList() const;
+    // A protected placement whose earlier files the user keeps (answered No).
+    bool KeepsOld(const Row& r) const;
+    void Keep(const QString& sFile);
+    QString m_sLive; // the export folder the run's set will replace
     static bool Stage(const QString& sLive, const QSet<QString>& skip);
     static bool Swap(const QString& sLive);
     void Show() const;
@@ -133,13 +138,16 @@ private:
     void TrMnItem(int iLv, qint32 nPar, const Row& r, const QString& sId, bool bChild, QSet<qint32>& path);
     void TrMnList(int iLv, qint32 nPg, const QString& sId, int iCod, QSet<qint32>& path);
     bool TrMnPage(qint32 nPar, const Row& r, const QString& sId, const QString& sTrail, QSet<qint32>& path);
+    // The files of a kept placement and of everything below it.
+    void TrMnKeep(qint32 nPar, const Row& r, QSet<qint32>& path);
     // The pages TrMnPage will convert, in its order, for the pipe.
     void TrMnPlan(qint32 nPar, const Row& r, QSet<qint32>& path);
     bool PageCssBd(const Row& r, const QString& sFL, QString& sCss, QString& sBd);
     QString PageFrame(bool bIcon, bool bFix) const;
 
     // Frame set.
-    bool FrmPage(qint32 nPg, const QString& sCap, QSet<qint32>& done);
+    bool FrmPage(const Row& r, QSet<qint32>& done);
+    void FrmKeep(qint32 nPg, QSet<qint32>& done);
     // The pages FrmPage will write, in its order, for the pipe.
     void FrmPlan(qint32 nPg, QSet<qint32>& done);
     void FrmNavi(qint32 nPar, int iDep, QString& sTx, int& iMax, int iCod, QSet<qint32>& path, QList<Row>& links);

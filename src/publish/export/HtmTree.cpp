@@ -5,7 +5,6 @@
 #include "platform/base/Esc.h"
 
 #include "core/shared/Globals.h"
-#include "platform/base/Prompt.h"
 #include "publish/converter/MenuScript.h"
 #include "publish/converter/yHtm.h"
 
@@ -186,6 +185,17 @@ void HtmOut::TrMnPlan(qint32 nPar, const Row& r, QSet<qint32>& path)
     path.remove(r.nPg);
 }
 
+void HtmOut::TrMnKeep(qint32 nPar, const Row& r, QSet<qint32>& path)
+{
+    Keep(FileOf(nPar, r.nPg, r.iLnk));
+    if (path.contains(r.nPg))
+        return;
+    path.insert(r.nPg);
+    for (const Row& c : Children(r.nPg, r.iCod))
+        TrMnKeep(r.nPg, c, path);
+    path.remove(r.nPg);
+}
+
 bool HtmOut::PageCssBd(const Row& r, const QString& sFL, QString& sCss, QString& sBd)
 {
     if (m_pipe && m_pipe->Take(r.nPg, sFL, nullptr, sCss, sBd))
@@ -270,11 +280,10 @@ QString HtmOut::EndWrites()
 
 bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, const QString& sTrail, QSet<qint32>& path)
 {
-    if (r.iHogo == 1
-        && Prompt::MsgBox(r.sCap + " のﾍﾟｰｼﾞは Htm出力保護が指定されていますが、新しくHtm出力してよいですか",
-                          Prompt::YesNo | Prompt::Question)
-            != Prompt::Yes)
+    if (KeepsOld(r)) {
+        TrMnKeep(nPar, r, path);
         return true;
+    }
     const QString sFile = FileOf(nPar, r.nPg, r.iLnk);
     const QString sMn = MenuCall(sId, sTrail, r.sCap);
     const QString sTitle = r.nPg == nTop ? r.sCap : sTopCap + " | " + r.sCap;

@@ -59,6 +59,16 @@ QString WithoutPassword(const QString& sSync, QString* pPwd)
     return url.toString();
 }
 
+QString ForSettings(int iFtp, const QString& sTyped, QString* pPwd)
+{
+    return iFtp == 1 ? sTyped : WithoutPassword(sTyped, pPwd);
+}
+
+bool Mirror(const QString& sSync, const QString& sLocal, QString sPwd, const QStringList& aSkip)
+{
+    return passwordFound(sSync, sPwd) && zKtl::inst().ActFFFTP(sSync, sLocal, sPwd, aSkip);
+}
+
 // The home address opens only when the tool reported success: a failed upload
 // must not look as if the site were published.
 bool FtpSync(const Ask& ask)
@@ -73,8 +83,8 @@ bool FtpSync(const Ask& ask)
     bool bDone = false;
     if (iFtp == 1)
         bDone = zKtl::inst().ActSync(sSync);
-    else if (iFtp == 2 && passwordFound(sSync, sPwd))
-        bDone = zKtl::inst().ActFFFTP(sSync, SiteFd(), sPwd, Unpublished());
+    else if (iFtp == 2)
+        bDone = Mirror(sSync, SiteFd(), sPwd, Unpublished());
     if (!bDone)
         return false;
     // The address the dialog has just stored, whatever the alternate-address mode.

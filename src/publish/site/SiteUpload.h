@@ -23,4 +23,11 @@ QStringList Unpublished();
 // The address without its password; the password, if any, goes to *pPwd.
 // Names that are not addresses (an lftp bookmark) come back as they are.
 QString WithoutPassword(const QString& sSync, QString* pPwd = nullptr);
+// What the settings keep of a typed upload setting for method iFtp: an address
+// loses its password (to *pPwd, for this upload only); the upload tool's
+// setting name (iFtp 1) stays as typed.
+QString ForSettings(int iFtp, const QString& sTyped, QString* pPwd);
+// Mirrors the folder sLocal up with the FTP program; an address naming a user
+// whose password neither sPwd, the address nor ~/.netrc gives asks for it.
+bool Mirror(const QString& sSync, const QString& sLocal, QString sPwd, const QStringList& aSkip = {});
 } // namespace SiteUpload
