@@ -159,7 +159,8 @@ void uTxm::rtAct(qint32& iJb, const QVariant& vArg)
             };
             // Besides the commands listed with a snapshot, every other command that
             // changes the page keeps the page before it too: one undo takes it back.
-            if (j->snap || (changesPage(*j) && iJb != TxCmd::Undo && iJb != TxCmd::Redo))
+            // A cut stays with the engine's own undo, which keeps its redo.
+            if (j->snap || (changesPage(*j) && iJb != TxCmd::Undo && iJb != TxCmd::Redo && iJb != TxCmd::Cut))
                 txUndoable(run);
             else
                 run();
