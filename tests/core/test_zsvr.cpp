@@ -28,18 +28,11 @@ const QString kOdd = QString::fromUtf8("O'Neil ? 100% _x_ 日本語「何?」");
 // counter, so an open connection drops its cache and meets the damage.
 static bool damagePages(const QString& path)
 {
+    if (!TestSupport::overwriteSqlitePages(path, TestSupport::PagesAt::Middle))
+        return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
         return false;
-    const QByteArray head = f.read(28);
-    const int ps = (uchar(head[16]) << 8) | uchar(head[17]);
-    const qint64 pages = f.size() / ps;
-    if (pages <= 8)
-        return false;
-    for (qint64 k = pages / 2; k < pages / 2 + 3; ++k) {
-        f.seek(k * ps);
-        f.write(QByteArray(ps, char(0xAB)));
-    }
     f.seek(24);
     f.write(QByteArray::fromHex("7fffff01"));
     return true;

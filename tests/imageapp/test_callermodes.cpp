@@ -42,28 +42,13 @@ QByteArray blanks(int n) { return QByteArray(n, ' '); }
 // A valid white PNG of one bit a pixel: small on disk, huge once decoded.
 QByteArray oneBitPng(quint32 w, quint32 h)
 {
-    const auto be = [](quint32 v) {
-        QByteArray b(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            b[i] = char((v >> (24 - 8 * i)) & 0xFF);
-        return b;
-    };
-    const auto crc = [](const QByteArray& b) {
-        quint32 c = 0xFFFFFFFFu;
-        for (char ch : b) {
-            c ^= quint8(ch);
-            for (int k = 0; k < 8; ++k)
-                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-        }
-        return ~c;
-    };
-    const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
-        return be(quint32(data.size())) + type + data + be(crc(type + data));
-    };
+    using TestSupport::bigEndian32;
+    using TestSupport::pngChunk;
     const QByteArray row = '\0' + QByteArray(int((w + 7) / 8), char(0xFF));
     const QByteArray zlib = qCompress(row.repeated(int(h)), 9).mid(4); // without Qt's length prefix
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be(w) + be(h) + QByteArray("\x01\0\0\0\0", 5))
-        + chunk("IDAT", zlib) + chunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+        + pngChunk("IHDR", bigEndian32(w) + bigEndian32(h) + QByteArray("\x01\0\0\0\0", 5)) + pngChunk("IDAT", zlib)
+        + pngChunk("IEND", {});
 }
 } // namespace
 

@@ -75,17 +75,7 @@ class TestWordCopy : public QObject {
                 q.exec(QString("Insert Into zzFiller Values (%1, zeroblob(3000))").arg(i));
         }
         QSqlDatabase::removeDatabase("damage");
-        QFile f(path);
-        if (!f.open(QIODevice::ReadWrite))
-            return false;
-        const QByteArray head = f.read(28);
-        const int ps = (uchar(head[16]) << 8) | uchar(head[17]);
-        const qint64 pages = f.size() / ps;
-        for (qint64 k = pages - 3; k < pages; ++k) {
-            f.seek(k * ps);
-            f.write(QByteArray(ps, char(0xAB)));
-        }
-        return true;
+        return TestSupport::overwriteSqlitePages(path, TestSupport::PagesAt::Tail);
     }
     static QString copyText(qint32 n)
     {

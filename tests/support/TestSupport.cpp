@@ -68,4 +68,43 @@ int startFtpServer(QProcess& server, const QString& root, const QString& user, c
     return QString::fromUtf8(server.readLine()).trimmed().toInt();
 }
 
+QByteArray bigEndian32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (24 - 8 * i)) & 0xFF);
+    return b;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (char ch : type + data) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return bigEndian32(quint32(data.size())) + type + data + bigEndian32(~c);
+}
+
+bool overwriteSqlitePages(const QString& path, PagesAt at)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray head = f.read(28);
+    if (head.size() < 28)
+        return false;
+    const int ps = (uchar(head[16]) << 8) | uchar(head[17]);
+    const qint64 pages = f.size() / ps;
+    if (pages <= 8)
+        return false;
+    const qint64 first = at == PagesAt::Middle ? pages / 2 : pages - 3;
+    for (qint64 k = first; k < first + 3; ++k) {
+        f.seek(k * ps);
+        f.write(QByteArray(ps, char(0xAB)));
+    }
+    return true;
+}
+
 } // namespace TestSupport

@@ -24,4 +24,14 @@ QByteArray readFile(const QString& path);
 // the port, or 0 when the server could not start (the caller skips, saying why).
 int startFtpServer(QProcess& server, const QString& root, const QString& user = QString(),
                    const QString& password = QString());
+
+// Hand-made PNG files: a number in network order, and a chunk (length, type,
+// data and the CRC-32 of type and data).
+QByteArray bigEndian32(quint32 v);
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data);
+
+// Damages an SQLite file: overwrites three of its pages, in the middle of the
+// file or its last ones. False when the file cannot be opened or is too small.
+enum class PagesAt { Middle, Tail };
+bool overwriteSqlitePages(const QString& path, PagesAt at);
 } // namespace TestSupport

@@ -84,30 +84,14 @@ QByteArray png(int w, int h)
     return out;
 }
 
-quint32 crc32(const QByteArray& b)
-{
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : b) {
-        c ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
 // A PNG header that claims a size, with no pixel data.
 QByteArray pngHeader(int w, int h)
 {
-    auto be = [](quint32 v) {
-        QByteArray o;
-        for (int s : {24, 16, 8, 0})
-            o += char((v >> s) & 0xFF);
-        return o;
-    };
-    QByteArray ihdr = "IHDR" + be(quint32(w)) + be(quint32(h)) + QByteArray::fromHex("0802000000");
-    QByteArray idat = "IDAT" + QByteArray::fromHex("789c030000000001");
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be(13) + ihdr + be(crc32(ihdr)) + be(8) + idat + be(crc32(idat))
-        + QByteArray::fromHex("0000000049454e44ae426082");
+    using TestSupport::bigEndian32;
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+        + TestSupport::pngChunk("IHDR",
+                                bigEndian32(quint32(w)) + bigEndian32(quint32(h)) + QByteArray::fromHex("0802000000"))
+        + TestSupport::pngChunk("IDAT", QByteArray::fromHex("789c030000000001")) + TestSupport::pngChunk("IEND", {});
 }
 
 } // namespace
