@@ -4,7 +4,7 @@
 // with its CPU time and the syncs it asks of the disk, with the Word copy
 // option on (the default) and off, in the journal the program chooses for a
 // file on this PC's disk beside the rollback journal a file on a share keeps.
-#include "../tests/text/TxFixture.h"
+#include "tests/text/TxFixture.h"
 #include "BenchUtil.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"

@@ -17,7 +17,7 @@
 //
 // MV_BENCH_KEEP=<folder> keeps the databases and the server's data there; a
 // later run with the same folder uses them instead of making them again.
-#include "../tests/core/PgTestServer.h"
+#include "tests/core/PgTestServer.h"
 #include "BenchUtil.h"
 #include "core/shared/Globals.h"
 #include "core/zDbSchema.h"

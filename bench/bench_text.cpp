@@ -5,7 +5,7 @@
 // and the pages of long tables beside Qt's whole layout (--no-baseline skips
 // that baseline, which takes minutes at 20,000 rows; --tables runs the long
 // tables alone).
-#include "../tests/text/TxFixture.h"
+#include "tests/text/TxFixture.h"
 #include "platform/text/TxHtml.h"
 #include "platform/text/TxZip.h"
 

@@ -1,7 +1,7 @@
 // Loading the tree of a 10,000-page database: the first level, the wide level
 // of 8,000 children and the path down a 40-level chain, each against a plain
 // SELECT of the same rows through the database layer (the baseline).
-#include "../tests/tree/TreeFixture.h"
+#include "tests/tree/TreeFixture.h"
 
 #include "core/shared/Globals.h"
 #include "tree/uTrX.h"

@@ -3,7 +3,7 @@
 // beside a plain SELECT of the whole level through the database layer (the
 // baseline, what one read of the level cost), the tree's first batch read
 // alone, and a walk that makes every node (what a whole read still costs).
-#include "../tests/tree/TreeFixture.h"
+#include "tests/tree/TreeFixture.h"
 #include "BenchUtil.h"
 
 #include "core/shared/Globals.h"

@@ -69,6 +69,8 @@ function(mv_add_tests)
     set(exe "${folder}_${base}")
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${A_DEPS} mv_testsupport Qt6::Test)
+    # A test names another folder's fixture from the top: "tests/<folder>/<file>.h".
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR})
     mv_warnings(${exe})
     set(windows OFF)
     if((A_WINDOWS OR base IN_LIST A_WINDOW_TESTS) AND NOT base IN_LIST A_OFFSCREEN_TESTS)

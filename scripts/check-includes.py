@@ -33,7 +33,9 @@ QT_BASE = {
     "Network": {"Core"},
     "Test": {"Core"},
 }
-# Outside headers that are not Qt's, by the package target that provides them.
+# Outside headers that are not Qt's, by the package target that provides them; a
+# name ending in "/" stands for every header of that folder. An outside header
+# that is neither here, nor Qt's, nor the system's is refused until it is named.
 PACKAGES = {
     "Magick++.h": "PkgConfig::MAGICKPP",
     "zip.h": "PkgConfig::LIBZIP",
@@ -42,7 +44,40 @@ PACKAGES = {
     "sane/sane.h": "PkgConfig::SANE",
     "sane/saneopts.h": "PkgConfig::SANE",
     "sqlite3.h": "PkgConfig::SQLITE3",
+    "unicode/": "ICU::uc",
+    "jemalloc/": "PkgConfig::JEMALLOC",
 }
+# Targets that stand for one package: declaring any of them declares the package.
+SAME_PACKAGE = {"ICU::i18n": "ICU::uc"}
+
+# The system's own headers, which every folder may include: the C++ library, the
+# C library and the POSIX and Linux headers the tree uses.
+CPP_LIBRARY = set("""
+    algorithm any array atomic barrier bit bitset cassert cctype cerrno cfloat charconv chrono cinttypes climits
+    clocale cmath codecvt compare complex concepts condition_variable coroutine csetjmp csignal cstdarg cstddef
+    cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception execution filesystem format
+    forward_list fstream functional future initializer_list iomanip ios iosfwd iostream istream iterator latch
+    limits list locale map memory memory_resource mutex new numbers numeric optional ostream queue random ranges
+    ratio regex scoped_allocator semaphore set shared_mutex source_location span sstream stack stdexcept
+    stop_token streambuf string string_view syncstream system_error thread tuple type_traits typeindex typeinfo
+    unordered_map unordered_set utility valarray variant vector version
+""".split())
+SYSTEM_HEADERS = {"unistd.h", "fcntl.h", "utime.h", "spawn.h", "dlfcn.h", "iconv.h", "errno.h", "signal.h",
+                  "pwd.h", "dirent.h", "poll.h", "time.h"}
+SYSTEM_FOLDERS = ("sys/", "linux/")
+
+
+def is_system_header(inc):
+    return inc in CPP_LIBRARY or inc in SYSTEM_HEADERS or inc.startswith(SYSTEM_FOLDERS)
+
+
+def package_of(inc):
+    """The package target of an outside header, or None when no package is named for it."""
+    if inc in PACKAGES:
+        return PACKAGES[inc]
+    folder = inc.split("/")[0] + "/"
+    return PACKAGES.get(folder) if "/" in inc else None
+
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 CALL = re.compile(r'\b(mv_add_library|mv_add_tests)\s*\(([^)]*)\)', re.S)
@@ -88,7 +123,7 @@ def parse_folder(src_root, path):
     target = None if is_test else args.pop(0)
     public, private, mode = [], [], None
     for w in args:
-        if w in ("PUBLIC", "PRIVATE", "DEPS", "LABELS", "TIMEOUT"):
+        if w in ("PUBLIC", "PRIVATE", "DEPS", "LABELS", "TIMEOUT", "WINDOWS", "WINDOW_TESTS", "OFFSCREEN_TESTS"):
             mode = w
         elif mode in ("PUBLIC", "DEPS"):
             public.append(w)
@@ -130,7 +165,7 @@ def short_name(target):
         return "Qt " + target[5:]
     if target.startswith("PkgConfig::"):
         return {"MAGICKPP": "Magick++", "LIBZIP": "libzip", "ZLIB": "zlib", "SANE": "SANE", "LIBCRYPTO": "libcrypto",
-                "SQLITE3": "SQLite"}.get(
+                "SQLITE3": "SQLite", "JEMALLOC": "jemalloc"}.get(
             target[11:], target[11:])
     if target.startswith("ICU::"):
         return "ICU"
@@ -152,6 +187,18 @@ def dependency_table(src_root, folders):
                 names.append(n)
         folder = os.path.relpath(f.path, src_root)
         rows.append(f"| `{f.target}` | `{folder}` | {', '.join(names) or 'nothing'} |")
+    return "\n".join(rows) + "\n\n" + outside_table(src_root, folders)
+
+
+def outside_table(src_root, folders):
+    """Each outside header the check knows, with the library folders that may include it."""
+    rows = ["| outside header | package | folders that may include it |", "|---|---|---|"]
+    for inc, package in sorted(PACKAGES.items(), key=lambda p: p[0].lower()):
+        users = [os.path.relpath(f.path, src_root) for f in folders
+                 if f.target and package in {SAME_PACKAGE.get(t, t) for t in f.declared()}]
+        shown = f"`<{inc}…>`" if inc.endswith("/") else f"`<{inc}>`"
+        where = ", ".join(f"`{u}`" for u in users) or "none (linked only)"
+        rows.append(f"| {shown} | {short_name(package)} | {where} |")
     return "\n".join(rows) + "\n"
 
 
@@ -187,10 +234,89 @@ def check_page(src_root, folders, mode):
     return 0
 
 
-def main():
-    src_root, qt_dir = sys.argv[1], sys.argv[2]
-    mode = sys.argv[3] if len(sys.argv) > 3 else None
-    qt_index = qt_module_index(qt_dir)
+class Rules:
+    """What the tree knows: which library owns each header folder, the Qt module of
+    each Qt header, the libraries each test fixture needs, and what libraries pass on."""
+
+    def __init__(self, owner, qt_index, fixtures, public_of):
+        self.owner, self.qt_index, self.fixtures, self.public_of = owner, qt_index, fixtures, public_of
+
+    def closure(self, targets):
+        seen, todo = set(), list(targets)
+        while todo:
+            t = todo.pop()
+            if t in seen:
+                continue
+            seen.add(t)
+            todo.extend(self.public_of.get(t, ()))
+        return seen
+
+    def qt_module(self, inc):
+        top = inc.split("/")[0]
+        return self.qt_index.get(inc) or (top[2:] if top in ("Qt" + m for m in QT_BASE) else None)
+
+    def needs(self, text):
+        """The libraries, Qt modules and packages a file's includes name."""
+        found = set()
+        for m in INCLUDE.finditer(text):
+            kind, inc = m.groups()
+            if kind == '"':
+                folder = os.path.dirname(inc)
+                if folder in self.owner:
+                    found.add(self.owner[folder])
+            elif self.qt_module(inc):
+                found.add("Qt6::" + self.qt_module(inc))
+            elif package_of(inc):
+                found.add(package_of(inc))
+        return found
+
+    def judge(self, kind, inc, allowed, may_use_fixtures):
+        """What is wrong with one include in a file that may include `allowed`: None when
+        nothing, else (targets it needs and the file may not include, or a refusal)."""
+        if kind == '"':
+            return self.judge_quoted(inc, allowed, may_use_fixtures)
+        module = self.qt_module(inc)
+        if module:
+            return None if module in qt_allowed(allowed) else ({"Qt6::" + module}, None)
+        package = package_of(inc)
+        if package:
+            declared = {SAME_PACKAGE.get(t, t) for t in allowed}
+            return None if package in declared else ({package}, None)
+        if is_system_header(inc):
+            return None
+        return (set(), "is an outside header of no package the include check knows: name its package in "
+                       "scripts/check-includes.py and declare it where it is used")
+
+    def judge_quoted(self, inc, allowed, may_use_fixtures):
+        if inc.startswith(("../", "./")) or "/../" in inc or "/./" in inc:
+            return (set(), 'climbs folders with "../": name the header from its library\'s folder '
+                           '(or tests/<folder>/ for a test fixture)')
+        folder = os.path.dirname(inc)
+        if not folder:
+            return None
+        if folder in self.owner:
+            need = self.owner[folder]
+            return None if need in allowed else ({need}, None)
+        if inc in self.fixtures:
+            if not may_use_fixtures:
+                return (set(), "is a test fixture, which only tests and benchmarks may include")
+            qt = qt_allowed(allowed)
+            missing = {t for t in self.fixtures[inc]
+                       if t not in allowed and not (t.startswith("Qt6::") and t[5:] in qt)}
+            return (missing, None) if missing else None
+        return (set(), "names a folder that is no library's and no test fixture's")
+
+
+def qt_allowed(targets):
+    mods = set()
+    for t in targets:
+        if t.startswith("Qt6::"):
+            mod = t[5:]
+            mods |= {mod} | QT_BASE.get(mod, set())
+    return mods
+
+
+def find_folders(src_root):
     folders = []
     for base in ("src", "tests", "bench"):
         for dirpath, dirnames, filenames in os.walk(os.path.join(src_root, base)):
@@ -200,80 +326,70 @@ def main():
             folder = parse_folder(src_root, dirpath) or parse_program(dirpath)
             if folder:
                 folders.append(folder)
+    return folders
 
-    # Which library owns a header folder, and what each library passes on.
-    owner = {}
-    public_of = {}
+
+def make_rules(src_root, qt_dir, folders):
+    owner, public_of, fixtures = {}, {}, {}
     for f in folders:
         if f.target:
             owner[os.path.relpath(f.path, os.path.join(src_root, "src"))] = f.target
             public_of[f.target] = f.public
     support = parse_program(os.path.join(src_root, "tests", "support"))
     public_of["mv_testsupport"] = support.public if support else set()
+    rules = Rules(owner, qt_module_index(qt_dir), fixtures, public_of)
+    # A test fixture (a header of a test folder) needs what it includes itself.
+    for f in folders:
+        if f.is_test:
+            for name in os.listdir(f.path):
+                if name.endswith(".h"):
+                    with open(os.path.join(f.path, name), encoding="utf-8", errors="replace") as fh:
+                        text = fh.read()
+                    fixtures[os.path.relpath(os.path.join(f.path, name), src_root)] = rules.needs(text)
+    return rules
 
-    def closure(targets):
-        seen, todo = set(), list(targets)
-        while todo:
-            t = todo.pop()
-            if t in seen:
-                continue
-            seen.add(t)
-            todo.extend(public_of.get(t, ()))
-        return seen
 
-    def qt_allowed(targets):
-        mods = set()
-        for t in targets:
-            if t.startswith("Qt6::"):
-                mod = t[5:]
-                mods |= {mod} | QT_BASE.get(mod, set())
-        return mods
+def file_errors(rules, f, name, text, src_root):
+    header = name.endswith(".h")
+    if f.is_test:
+        stem = os.path.splitext(name)[0]
+        allowed = rules.closure(f.per_file.get(stem, f.declared()) | {"mv_testsupport"})
+    else:
+        allowed = {f.target} | (f.public if header else f.declared())
+    rel = os.path.relpath(os.path.join(f.path, name), src_root)
+    errors = []
+    for m in INCLUDE.finditer(text):
+        kind, inc = m.groups()
+        verdict = rules.judge(kind, inc, allowed, f.is_test)
+        if verdict is None:
+            continue
+        needs, refusal = verdict
+        if refusal:
+            errors.append(f"{rel}: includes {inc}, which {refusal}")
+        for need in sorted(needs):
+            how = "PUBLIC " if header and not f.is_test and need in f.private else ""
+            errors.append(f"{rel}: includes {inc} of {need}, which {os.path.relpath(f.path, src_root)}"
+                          f"/CMakeLists.txt does not declare {how}".rstrip())
+    return errors
 
+
+def main():
+    src_root, qt_dir = sys.argv[1], sys.argv[2]
+    mode = sys.argv[3] if len(sys.argv) > 3 else None
+    folders = find_folders(src_root)
+    if mode:
+        return check_page(src_root, folders, mode)
+    rules = make_rules(src_root, qt_dir, folders)
     errors = []
     for f in folders:
         for name in sorted(os.listdir(f.path)):
-            if not name.endswith((".cpp", ".h")):
-                continue
-            path = os.path.join(f.path, name)
-            header = name.endswith(".h")
-            with open(path, encoding="utf-8", errors="replace") as fh:
-                text = fh.read()
-            if f.is_test:
-                stem = os.path.splitext(name)[0]
-                allowed = closure(f.per_file.get(stem, f.declared()) | {"mv_testsupport"})
-            else:
-                allowed = {f.target} | (f.public if header else f.declared())
-            rel = os.path.relpath(path, src_root)
-            for m in INCLUDE.finditer(text):
-                kind, inc = m.groups()
-                need = None
-                if kind == '"':
-                    folder = os.path.dirname(inc)
-                    if folder in owner:
-                        need = owner[folder]
-                        if need in allowed:
-                            continue
-                else:
-                    top = inc.split("/")[0]
-                    module = qt_index.get(inc) or (top[2:] if top in ("Qt" + m for m in QT_BASE) else None)
-                    if module:
-                        if module in qt_allowed(allowed):
-                            continue
-                        need = "Qt6::" + module
-                    elif inc in PACKAGES:
-                        need = PACKAGES[inc]
-                        if need in allowed:
-                            continue
-                if need:
-                    how = "PUBLIC " if header and not f.is_test and need in f.private else ""
-                    errors.append(f"{rel}: includes {inc} of {need}, which {os.path.relpath(f.path, src_root)}"
-                                  f"/CMakeLists.txt does not declare {how}".rstrip())
-    if mode:
-        return check_page(src_root, folders, mode)
+            if name.endswith((".cpp", ".h")):
+                with open(os.path.join(f.path, name), encoding="utf-8", errors="replace") as fh:
+                    errors += file_errors(rules, f, name, fh.read(), src_root)
     for e in errors:
         print(e, file=sys.stderr)
     if errors:
-        print(f"include check: {len(errors)} undeclared include(s)", file=sys.stderr)
+        print(f"include check: {len(errors)} undeclared or refused include(s)", file=sys.stderr)
         return 1
     return check_page(src_root, folders, None)
 

@@ -1,7 +1,7 @@
 // The reverse lookup: the tree finds the pages whose text holds a word and
 // climbs to their parents; the window shows them in an editor that never writes
 // the database.
-#include "../tree/TreeFixture.h"
+#include "tests/tree/TreeFixture.h"
 #include "TestSupport.h"
 
 #include "core/shared/Globals.h"

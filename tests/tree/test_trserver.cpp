@@ -1,7 +1,7 @@
 // The tree's reads on a PostgreSQL server: the search on its own thread and
 // connection, and a folder read a batch at a time (rows without an order
 // value come last there).
-#include "../core/PgTestServer.h"
+#include "tests/core/PgTestServer.h"
 #include "OtherWriter.h"
 #include "TestSupport.h"
 #include "TreeFixture.h"

@@ -1,0 +1,81 @@
+"""The include check's verdict on single include lines, on a small made-up tree."""
+import importlib.util
+import os
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+spec = importlib.util.spec_from_file_location("check_includes",
+                                              os.path.join(HERE, "..", "..", "scripts", "check-includes.py"))
+check = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(check)
+
+# Two libraries (the editor passes core on publicly), one test fixture, three Qt headers.
+RULES = check.Rules(
+    owner={"core": "core", "editor": "editor", "platform/base": "pbase"},
+    qt_index={"QString": "Core", "QWidget": "Widgets", "QSqlQuery": "Sql"},
+    fixtures={"tests/tree/TreeFixture.h": {"core"}},
+    public_of={"editor": {"core"}, "core": {"Qt6::Sql"}},
+)
+
+EDITOR = {"editor", "core", "Qt6::Widgets"}
+BASE = {"pbase", "Qt6::Core", "ICU::i18n"}
+TEST = RULES.closure({"editor", "mv_testsupport"})
+
+
+class Verdicts(unittest.TestCase):
+    def test_lines(self):
+        # (include line, what the file may include, a test or benchmark?, libraries missing, refused?)
+        rows = [
+            ('#include "core/zSvr.h"', EDITOR, False, set(), False),
+            ('#include "uTxm.h"', EDITOR, False, set(), False),
+            ('#include "editor/uTxm.h"', BASE, False, {"editor"}, False),
+            ('#include "../editor/uTxm.h"', EDITOR, False, set(), True),
+            ('#include "./uTxm.h"', EDITOR, False, set(), True),
+            ('#include "editor/../core/zSvr.h"', EDITOR, False, set(), True),
+            ('#include "tests/tree/TreeFixture.h"', TEST, True, set(), False),
+            ('#include "../tests/tree/TreeFixture.h"', TEST, True, set(), True),
+            ('#include "tests/tree/TreeFixture.h"', {"pbase"}, True, {"core"}, False),
+            ('#include "tests/tree/TreeFixture.h"', EDITOR, False, set(), True),
+            ('#include "nowhere/thing.h"', EDITOR, False, set(), True),
+            ("#include <QWidget>", EDITOR, False, set(), False),
+            ("#include <QWidget>", BASE, False, {"Qt6::Widgets"}, False),
+            ("#include <QtCore/QString>", BASE, False, set(), False),
+            ("#include <QSqlQuery>", TEST, True, set(), False),
+            ("#include <unicode/translit.h>", BASE, False, set(), False),
+            ("#include <unicode/unistr.h>", EDITOR, False, {"ICU::uc"}, False),
+            ("#include <jemalloc/jemalloc.h>", EDITOR, False, {"PkgConfig::JEMALLOC"}, False),
+            ("#include <Magick++.h>", EDITOR, False, {"PkgConfig::MAGICKPP"}, False),
+            ("#include <boost/optional.hpp>", EDITOR, False, set(), True),
+            ("#include <curl/curl.h>", TEST, True, set(), True),
+            ("#include <vector>", BASE, False, set(), False),
+            ("#include <cstdio>", BASE, False, set(), False),
+            ("#include <sys/stat.h>", BASE, False, set(), False),
+            ("#include <linux/magic.h>", BASE, False, set(), False),
+            ("#include <unistd.h>", BASE, False, set(), False),
+            ("#  include <hashmap>", BASE, False, set(), True),
+        ]
+        for line, allowed, is_test, missing, refused in rows:
+            with self.subTest(line=line, allowed=sorted(allowed)):
+                kind, inc = check.INCLUDE.search(line).groups()
+                verdict = RULES.judge(kind, inc, allowed, is_test)
+                needs, refusal = verdict if verdict else (set(), None)
+                self.assertEqual(needs, missing)
+                self.assertEqual(refusal is not None, refused, refusal)
+
+    def test_a_fixture_needs_what_it_includes(self):
+        text = '#include "core/zSvr.h"\n#include "TestSupport.h"\n#include <QWidget>\n#include <zlib.h>\n#include <vector>\n'
+        self.assertEqual(RULES.needs(text), {"core", "Qt6::Widgets", "PkgConfig::ZLIB"})
+
+    def test_error_lines_name_the_file(self):
+        folder = check.Folder("/t/src/editor", "editor", ["core"], ["Qt6::Widgets"], False)
+        text = '#include "../core/zSvr.h"\n#include <unicode/unistr.h>\n#include <QWidget>\n'
+        errors = check.file_errors(RULES, folder, "uTxm.h", text, "/t")
+        self.assertEqual(len(errors), 3, errors)
+        self.assertIn('src/editor/uTxm.h: includes ../core/zSvr.h, which climbs folders with "../"', errors[0])
+        self.assertIn("includes unicode/unistr.h of ICU::uc", errors[1])
+        # A header may include only what its folder declares publicly.
+        self.assertTrue(errors[2].endswith("does not declare PUBLIC"), errors[2])
+
+
+if __name__ == "__main__":
+    unittest.main()
