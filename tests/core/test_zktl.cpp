@@ -149,17 +149,17 @@ private slots:
         QCOMPARE(Prompt::Script::AskedAll().value(1).kind, QString("open"));
         QVERIFY(ToolPaths::get("Fotrel").isEmpty());
 
-        if (!QFileInfo::exists("/tmp/fotrel")) {
-            makeTool("/tmp/fotrel/fotrel");
-            yIni::setProgramFolder("/usr/bin");
-            qputenv("PATH", "");
-            Prompt::Script::Clear();
-            Prompt::Script::Answer(Prompt::Yes);
-            Prompt::Script::Text("");
-            QVERIFY(!zKtl::inst().bChkApp(zKtl::Fotrel));
-            QDir("/tmp/fotrel").removeRecursively();
-            QVERIFY(ToolPaths::get("Fotrel").isEmpty());
-        }
+        // The disk's layout mirrored in the test's own folder: the program in
+        // <top>/usr/bin, a tool in <top>/tmp/fotrel that only a climb would reach.
+        makeTool(dir + "/top/tmp/fotrel/fotrel");
+        QDir().mkpath(dir + "/top/usr/bin");
+        yIni::setProgramFolder(dir + "/top/usr/bin");
+        qputenv("PATH", "");
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::Yes);
+        Prompt::Script::Text("");
+        QVERIFY(!zKtl::inst().bChkApp(zKtl::Fotrel));
+        QVERIFY(ToolPaths::get("Fotrel").isEmpty());
     }
 
     void userPicksTheProgram()

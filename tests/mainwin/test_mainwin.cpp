@@ -607,7 +607,7 @@ private slots:
         Prompt::Script::Answer(Prompt::Cancel);
         gFm->fnMenu(mgEdit, 8);
         QCOMPARE(gFm->editor()->engine()->plainText(), before);
-        // Groups the window does not handle do nothing.
+        // Groups the window does not handle (numbers no MenuGroup carries) do nothing.
         gFm->fnMenu(12, 0);
         gFm->fnMenu(7, 3);
         QCOMPARE(gFm->editor()->engine()->plainText(), before);
@@ -622,7 +622,7 @@ private slots:
         gFm->tree()->setFocus();
         key(2);
         key(2, true);
-        QCOMPARE(sent, (QList<int>{60, 7}));
+        QCOMPARE(sent, (QList<int>{TxCmd::Style, TxCmd::PageView}));
         // Undo only acts while the editor has the focus.
         type("x");
         gFm->tree()->setFocus();

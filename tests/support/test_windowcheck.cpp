@@ -51,7 +51,10 @@ private slots:
         QTest::newRow("mnemonic without buddy") << "amp"
                                                 << "shows a literal \"&\"";
         QTest::newRow("mnemonic with buddy") << "buddy" << QString();
-        QTest::newRow("doubled ampersand") << "double" << QString();
+        // Without a buddy a label takes no mnemonics, so "&&" shows doubled.
+        QTest::newRow("doubled ampersand without buddy") << "double"
+                                                         << "shows \"&&\"";
+        QTest::newRow("doubled ampersand with buddy") << "double-buddy" << QString();
         // Fields and lists against their own minimum size hint (at 80 % their text is cut).
         QTest::newRow("combo box at its minimum") << "combo 100" << QString();
         QTest::newRow("combo box cut to 80 %") << "combo 80"
@@ -96,10 +99,10 @@ private slots:
         } else {
             auto lay = new QVBoxLayout(&dlg);
             auto label = new QLabel(kind == "amp" || kind == "buddy" ? "名前(&N)"
-                                        : kind == "double"           ? "A && B"
+                                        : kind.startsWith("double")  ? "A && B"
                                                                      : "名前");
             auto edit = new QLineEdit;
-            if (kind == "buddy")
+            if (kind.endsWith("buddy"))
                 label->setBuddy(edit);
             lay->addWidget(label);
             lay->addWidget(edit);
