@@ -1,4 +1,5 @@
 #include "imageapp/McrText.h"
+#include "imageapp/TildeCode.h"
 
 namespace McrText {
 namespace {
@@ -81,44 +82,15 @@ QString Append(const QString& text, const QString& recorded, int* namePos)
 
 QString ToStored(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            out += '~';
-            ++i;
-        } else if (c == '\n') {
-            out += '~';
-        } else if (c == '~') {
-            out += QStringLiteral("%7E");
-        } else if (c == '%' && (text.mid(i + 1, 2) == "7E" || text.mid(i + 1, 2) == "25")) {
-            out += QStringLiteral("%25");
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    QString lines = text;
+    lines.replace(kCrLf, QStringLiteral("\n"));
+    return TildeCode::encode(lines, '\n', TildeCode::Percent::Ambiguous);
 }
 
 QString FromStored(const QString& stored)
 {
-    QString out;
-    out.reserve(stored.size() + 16);
-    for (int i = 0; i < stored.size(); ++i) {
-        const QChar c = stored[i];
-        if (c == '~') {
-            out += kCrLf;
-        } else if (c == '%' && stored.mid(i + 1, 2) == "7E") {
-            out += '~';
-            i += 2;
-        } else if (c == '%' && stored.mid(i + 1, 2) == "25") {
-            out += '%';
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    QString text;
+    TildeCode::decode(stored, kCrLf, TildeCode::Percent::Ambiguous, text);
+    return text;
 }
 } // namespace McrText

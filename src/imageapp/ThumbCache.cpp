@@ -1,4 +1,5 @@
 #include "imageapp/ThumbCache.h"
+#include "imageapp/TildeCode.h"
 
 #include "platform/image/ImgEngine.h"
 
@@ -79,44 +80,11 @@ QImage fit(const QImage& img, int size)
 }
 } // namespace
 
-QString EncodePath(const QString& folder)
-{
-    QString out;
-    out.reserve(folder.size() + 8);
-    for (QChar c : folder) {
-        if (c == '%')
-            out += "%25";
-        else if (c == '~')
-            out += "%7E";
-        else if (c == '/')
-            out += '~';
-        else
-            out += c;
-    }
-    return out;
-}
+QString EncodePath(const QString& folder) { return TildeCode::encode(folder, '/', TildeCode::Percent::All); }
 
 bool DecodePath(const QString& part, QString& folder)
 {
-    folder.clear();
-    for (int i = 0; i < part.size(); ++i) {
-        const QChar c = part[i];
-        if (c == '~') {
-            folder += '/';
-        } else if (c == '%') {
-            const QString code = part.mid(i + 1, 2);
-            if (code == "25")
-                folder += '%';
-            else if (code.compare("7E", Qt::CaseInsensitive) == 0)
-                folder += '~';
-            else
-                return false;
-            i += 2;
-        } else {
-            folder += c;
-        }
-    }
-    return true;
+    return TildeCode::decode(part, QStringLiteral("/"), TildeCode::Percent::All, folder);
 }
 
 QString FileName(const QString& folder, int size, bool inFolder, const QString& thumbDir)

@@ -32,7 +32,9 @@ QString pt(double px)
 QString ptTw(double tw) { return QString::number(std::round(tw / 20.0 * 100) / 100, 'g', 10) + "pt"; }
 QString hex(const QColor& c) { return c.name().toUpper(); }
 
-QString escAttr(const QString& s) { return Esc::text(s); }
+// Attribute values stand in double quotes, which Esc::text escapes; the single
+// quotes of a style's font names stay as the converter reads them.
+QString quotedValue(const QString& s) { return Esc::text(s); }
 
 // A link whose target would run script is written as its text only.
 bool scriptLink(const QString& href)
@@ -127,7 +129,7 @@ const QString& Exporter::spanAttr(const QTextFragment& fr)
     const int k = fr.charFormatIndex();
     auto it = m_spanAttrs.constFind(k);
     if (it == m_spanAttrs.cend())
-        it = m_spanAttrs.insert(k, escAttr(spanStyle(fr.charFormat())));
+        it = m_spanAttrs.insert(k, quotedValue(spanStyle(fr.charFormat())));
     return *it;
 }
 
@@ -141,7 +143,7 @@ const QString& Exporter::paraAttr(const QTextBlock& b)
     const std::pair<int, int> k(b.blockFormatIndex(), first);
     auto it = m_paraAttrs.constFind(k);
     if (it == m_paraAttrs.cend())
-        it = m_paraAttrs.insert(k, escAttr(paraStyle(b)));
+        it = m_paraAttrs.insert(k, quotedValue(paraStyle(b)));
     return *it;
 }
 
@@ -152,7 +154,7 @@ const QString& Exporter::markAttr(const QTextBlock& b)
     const int k = own ? b.charFormatIndex() : -1;
     auto it = m_markAttrs.constFind(k);
     if (it == m_markAttrs.cend())
-        it = m_markAttrs.insert(k, escAttr(spanStyle(own ? b.charFormat() : QTextCharFormat())));
+        it = m_markAttrs.insert(k, quotedValue(spanStyle(own ? b.charFormat() : QTextCharFormat())));
     return *it;
 }
 
@@ -241,7 +243,7 @@ QString Exporter::image(const QTextImageFormat& f)
         }
     }
     QString src = Esc::urlPath(m_folder + "/" + name);
-    QString tag = "<img src=\"" + escAttr(src) + "\" width=\"" + QString::number(std::lround(p.widthTw / 15.0))
+    QString tag = "<img src=\"" + quotedValue(src) + "\" width=\"" + QString::number(std::lround(p.widthTw / 15.0))
         + "\" height=\"" + QString::number(std::lround(p.heightTw / 15.0)) + "\" border=\"0\" alt=\"\"";
     if (p.positionMode > 0) {
         QString st;
@@ -250,7 +252,7 @@ QString Exporter::image(const QTextImageFormat& f)
         else if (p.align == 2)
             st += "float:right;";
         st += "margin:" + ptTw(p.gapT) + " " + ptTw(p.gapR) + " " + ptTw(p.gapB) + " " + ptTw(p.gapL) + ";";
-        tag += " style=\"" + escAttr(st) + "\"";
+        tag += " style=\"" + quotedValue(st) + "\"";
     }
     return tag + ">";
 }
@@ -297,7 +299,7 @@ void Exporter::paragraph(const QTextBlock& b, int depth)
         linkOpen = !scriptLink(href);
         if (linkOpen) {
             m_out += "<a href=\""_L1;
-            m_out += escAttr(href);
+            m_out += quotedValue(href);
             m_out += "\">"_L1;
         }
     };
@@ -379,7 +381,7 @@ void Exporter::table(QTextTable* t, int depth)
                     attrs += QStringLiteral(" rowspan=\"%1\"").arg(cell.rowSpan());
                 if (span > 1)
                     attrs += QStringLiteral(" colspan=\"%1\"").arg(span);
-                line(depth + 2, "<td" + attrs + " style=\"" + escAttr(st) + "\">");
+                line(depth + 2, "<td" + attrs + " style=\"" + quotedValue(st) + "\">");
                 blocks(cell.begin(), cell.end(), depth + 3);
                 closeList(depth + 3);
                 line(depth + 2, "</td>");
@@ -407,7 +409,7 @@ void Exporter::textFrame(QTextFrame* f, int depth)
         else if (align == 2)
             st += "float:right;";
     }
-    line(depth, "<div style=\"" + escAttr(st) + "\">");
+    line(depth, "<div style=\"" + quotedValue(st) + "\">");
     blocks(f->begin(), f->end(), depth + 1);
     closeList(depth + 1);
     line(depth, "</div>");
@@ -450,11 +452,11 @@ QString Exporter::run()
     m_out = "<html>" + kNl + "<head>" + kNl + "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"
         + kNl;
     if (!m_dir.isEmpty())
-        m_out += "<base href=\"" + escAttr(QUrl::fromLocalFile(m_dir + "/").toString()) + "\">" + kNl;
+        m_out += "<base href=\"" + quotedValue(QUrl::fromLocalFile(m_dir + "/").toString()) + "\">" + kNl;
     m_out += "<title></title>" + kNl + "</head>" + kNl;
     m_out += "<body style=\""
-        + escAttr("font-family:'" + Esc::fontFamily(def.family())
-                  + "';font-size:" + QString::number(def.pointSizeF(), 'g', 10) + "pt;")
+        + quotedValue("font-family:'" + Esc::fontFamily(def.family())
+                      + "';font-size:" + QString::number(def.pointSizeF(), 'g', 10) + "pt;")
         + "\">" + kNl;
     QTextFrame* root = const_cast<QTextDocument*>(m_e.document())->rootFrame();
     blocks(root->begin(), root->end(), 0);

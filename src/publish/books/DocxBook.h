@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamAttributes>
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -42,9 +43,19 @@ public:
     QByteArray Finish() const;
 
 private:
+    // An element of a page's own size and margins (w:pgSz, w:pgMar), as written.
+    struct PageProp {
+        QString sName;
+        QXmlStreamAttributes attrs;
+    };
     struct Section {
         QString sHeader;
-        QString sPage; // the page's own size and margins (pgSz, pgMar)
+        QList<PageProp> page;
+    };
+    // The bookmark where a page begins; no name: none.
+    struct Mark {
+        int iId = 0;
+        QString sName;
     };
     struct TocEntry {
         QString sText, sMark;
@@ -65,19 +76,21 @@ private:
     // of its first paragraph; false when it is no readable XML), its elements
     // one by one, and the page appended to the document.
     static PageRels ReadRels(ptext::TxZipReader& z, int iPg);
-    bool CopyBody(const QByteArray& doc, const QHash<QString, QString>& ids, const QString& sMarkXml, QString& out,
-                  QString& sPage);
+    bool CopyBody(const QByteArray& doc, const QHash<QString, QString>& ids, const Mark& mark, QString& out,
+                  QList<PageProp>& page);
     void CopyElement(const QXmlStreamReader& r, QXmlStreamWriter& w, const QHash<QString, QString>& ids);
     void Append(const QString& sBody, const Section& section, const PageRels& page);
-    QString SectPr(int iIdx) const;
-    QString TocXml() const;
+    // Reads a page's w:sectPr to its end: its size and margins go to its section.
+    static QList<PageProp> PageSizeOf(QXmlStreamReader& r);
+    void WriteSectPr(QXmlStreamWriter& w, int iIdx) const;
+    void WriteToc(QXmlStreamWriter& w) const;
     QByteArray StylesXml() const;
     QByteArray ContentTypes() const;
     QByteArray DocumentRels() const;
     int TextWidth() const;
 
     bool m_bSections;
-    QString m_sBody; // body elements in order
+    QString m_sBody; // body elements in order, each written whole by a stream writer
     QList<Section> m_sections;
     QList<TocEntry> m_toc;
     QSet<QString> m_marks; // bookmark names given
