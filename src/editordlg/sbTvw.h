@@ -34,7 +34,6 @@ public:
     int iPage = 1, iPages = 1, iZmFit = 100;
     int Zoom() const { return m_zoom; } // page-rendering zoom in percent
     QRect PageBoxTw() const; // the page box in twips
-    QRect FittedTw() const { return m_fit; }
     bool HasPicture() const { return m_bPic; }
     ptext::TxEngine* Document() const { return m_tx; } // the document shown
     QWidget* PageBox() const;

@@ -30,7 +30,6 @@ public:
 
     // page state, read by tests
     int lastPos() const { return m_lastPos; }
-    QString lastFound() const { return m_lastFound; }
     ptext::TxEngine* replacementPane() const { return m_fmt; }
 
 private:

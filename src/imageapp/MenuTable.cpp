@@ -391,8 +391,6 @@ bool ruleOn(Rule rule, const State& s)
 }
 } // namespace
 
-std::span<const Top> Tops() { return kTops; }
-
 QString Bare(const QString& caption)
 {
     const int at = int(caption.indexOf("(&"));

@@ -69,9 +69,6 @@ struct Top {
     bool refresh; // its states are set when it opens
 };
 
-// The top-level menus of both windows.
-std::span<const Top> Tops();
-
 // The state the rules read when a menu opens.
 struct State {
     bool exPc = false, edtP = false, rect = false, undo = false, pnW = false, tbar = false;
@@ -87,7 +84,7 @@ QString Bare(const QString& caption);
 // as the property "row". onChoice runs when an item is clicked or, for an
 // OpenStores parent, opened.
 struct Built {
-    QList<QMenu*> tops; // by position in Tops() holding the window's menus
+    QList<QMenu*> tops; // by position in the table of top-level menus, holding the window's menus
     QList<int> indices; // their mnJb indices
     QList<QAction*> actions;
 };

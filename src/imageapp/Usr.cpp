@@ -202,8 +202,6 @@ qint64 FileSz(const QString& s)
     return fi.isFile() ? fi.size() : 0;
 }
 
-bool LikeName(const QString& name, const QString& pattern) { return likeRegex(pattern).match(name).hasMatch(); }
-
 bool NameLess(const QString& a, const QString& b)
 {
     const int c = a.compare(b, Qt::CaseInsensitive);

@@ -51,10 +51,9 @@ void MkFlds(const QStringList& folders);
 bool IsFolder(const QString& s);
 bool IsFile(const QString& s);
 qint64 FileSz(const QString& s);
-// The wildcard rules of file patterns: "?" one character, "*" any run, "#" one
-// digit, "[...]" a character list ("[!...]" its complement). Case-sensitive.
-bool LikeName(const QString& name, const QString& pattern);
-// Names of the folder's files that match the pattern, separated by tabs.
+// Names of the folder's files that match the pattern, separated by tabs. The
+// pattern's wildcards: "?" one character, "*" any run, "#" one digit, "[...]" a
+// character list ("[!...]" its complement). Case-sensitive.
 void LstFls(const QString& sFld, const QString& sPtn, QString& sRet);
 struct FlInfo {
     QString name;

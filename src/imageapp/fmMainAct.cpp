@@ -70,8 +70,6 @@ void fmMain::BtnCmd(int b)
     imBtn[b]->setEnabled(true);
 }
 
-void fmMain::pcActIdle(const QString& g, const QString& c) { m_ed->pcAct(g, c); }
-
 void fmMain::FncKey(int n)
 {
     FncHi(0);

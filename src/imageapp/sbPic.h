@@ -19,7 +19,6 @@ public:
     static sbPic* Instance();
 
     uPcE* Editor() const { return m_ed; }
-    QMenuBar* MenuBar() const { return m_bar; }
     QMenu* Menu(int index) const;
     // One menu pair: the command step.
     void Command(const QString& sGrp, const QString& sCap);

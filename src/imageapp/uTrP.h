@@ -76,7 +76,6 @@ public:
     QTreeWidget* Tree() const { return trView; }
     QTreeWidget* List() const { return lsFile; }
     ThumbPane* Thumbs() const { return IkThmb; }
-    QComboBox* Drives() const { return Drive1; }
     QString LastChosen() const { return m_last; }
     int NodeCount() const { return m_nodeNo; }
 

@@ -17,8 +17,6 @@ public:
     ~spImgFrm() override;
 
     ImgEngine* Preview() const { return ikImg; }
-    ImgView* PreviewView() const { return m_view; }
-    int PreviewMode() const { return m_prvMode; }
     bool OkFlag() const { return m_ok; }
     // The image menu's two items, by their command captions.
     static QString MenuUpdate() { return "更新"; }

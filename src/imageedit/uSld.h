@@ -33,7 +33,6 @@ public:
     QToolButton* cmSld[2] = {nullptr, nullptr};
     QLabel* lbSld = nullptr;
     bool Scaled() const { return m_scaled; }
-    double Factor() const { return m_factor; }
 
 signals:
     void eCngVL();

@@ -42,7 +42,6 @@ public:
     bool rootChecked() const;
     void setRootChecked(bool on);
     qint64 curPage() const { return m_no; }
-    qint64 topPage() const { return m_top; }
     QString tplFolder() const;
 
     uTrX* tree = nullptr;

@@ -33,7 +33,6 @@ public:
     QLabel* Label1 = nullptr;
 
     int mode() const { return m_mode; }
-    bool treeReady() const { return m_ready; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -60,8 +60,6 @@ public:
     QMenu* mnPop = nullptr;
 
     int mode() const { return m_mode; }
-    int treeWidth() const { return m_treeWd; }
-    bool treeLoaded() const { return m_loaded; }
     QString shownNo() const { return m_shown[1]; }
     // The copy menu of the browser (right button on the page).
     void CopyMenu();

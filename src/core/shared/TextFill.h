@@ -15,8 +15,3 @@ QString T_ValText(const QVariant& v);
 // placeholder. With bSql, a value whose placeholder stands between single quotes
 // ('?') has its single quotes doubled, so user text cannot change the statement.
 void T_CnvSq(QString& sQ, const QVariantList& values, bool bSql = false);
-
-template<class... A> void T_CnvSqV(QString& sQ, const A&... a)
-{
-    T_CnvSq(sQ, QVariantList{QVariant::fromValue(a)...}, false);
-}

@@ -69,7 +69,6 @@ public:
 
     QByteArray part(QTextDocument* d, const char* root, QList<Rel>& rels, bool body);
     void images(TxZipWriter& z) const;
-    QStringList imageExts() const;
 
 private:
     void blocks(QTextFrame::iterator it, QTextFrame::iterator end, const QTextFrame* inFrame);

@@ -32,7 +32,6 @@ public:
     int pageCount() const { return m_pages; }
     // The document that holds page n (1-based) and the page's number in it.
     QTextDocument* pageDocument(int n, int* localPage) const;
-    int documentCount() const { return int(m_parts.size()); }
 
 private:
     struct Part {

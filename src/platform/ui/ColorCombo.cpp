@@ -22,11 +22,6 @@ void ColorCombo::addEntry(const QString& key, const QString& caption, int winCol
     setCurrentIndex(-1);
 }
 
-QString ColorCombo::selectedKey() const
-{
-    return currentIndex() < 0 ? QString() : currentData().toList().value(0).toString();
-}
-
 int ColorCombo::selectedColor() const { return currentIndex() < 0 ? -1 : currentData().toList().value(1).toInt(); }
 
 QString ColorCombo::text() const { return currentIndex() < 0 ? placeholderText() : currentText(); }

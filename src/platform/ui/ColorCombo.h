@@ -12,8 +12,7 @@ public:
     explicit ColorCombo(QWidget* parent = nullptr);
     void addEntry(const QString& key, const QString& caption, int winColor);
     int entryCount() const { return count(); }
-    // Key and colour of the chosen entry; empty and -1 before a choice.
-    QString selectedKey() const;
+    // Colour of the chosen entry; -1 before a choice.
     int selectedColor() const;
     // The list's text: the chosen caption, or the placeholder.
     QString text() const;

@@ -48,8 +48,6 @@ const FKeyBar::Key* FKeyBar::keyOf(const QString& layer, int key) const
     return const_cast<FKeyBar*>(this)->keyOf(layer, key);
 }
 
-bool FKeyBar::hasKey(const QString& layer, int key) const { return keyOf(layer, key) != nullptr; }
-
 void FKeyBar::setLayer(const QString& layer)
 {
     const QString l = layer.toUpper();

@@ -35,7 +35,6 @@ public:
     QString keyToolTip(const QString& layer, int key) const;
     void setKeyEnabled(const QString& layer, int key, bool on);
     bool keyEnabled(const QString& layer, int key) const;
-    bool hasKey(const QString& layer, int key) const;
 
     // Key groups as sizes joined by "|" ("4|4|4"); empty = one group.
     void setGrouping(const QString& grouping);

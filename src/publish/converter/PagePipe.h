@@ -37,7 +37,6 @@ public:
     PagePipe& operator=(const PagePipe&) = delete;
 
     void Plan(qint32 nNo, const QString& sOut, bool bRule) { m_plan.append({nNo, sOut, bRule, {}}); }
-    int Planned() const { return int(m_plan.size()); }
     // Hands the first planned pages to the workers (Take keeps handing on).
     void Fill();
     // The conversion of page nNo for sOut (from the data *yDt, when given), its
