@@ -952,29 +952,27 @@ void Reader::tableAsParagraphs(XNode* tbl)
     });
 }
 
-void Reader::table(XNode* tbl, bool topLevel)
+// A table's cells as its rows place them on its grid: a cell's row, first grid
+// column and columns spanned, and whether it continues the cell above it.
+struct TableCell {
+    XNode* tc;
+    int row, col, span;
+    bool cont;
+};
+struct TableCells {
+    QList<int> grid; // column widths in twips
+    QList<TableCell> cells;
+    int rows = 0, cols = 0;
+};
+
+TableCells tableCells(XNode* tbl)
 {
-    if (topLevel) {
-        QString key = tbl->attr("mv:inframe");
-        if (key != m_frameKey)
-            leaveFrame();
-    }
-    if (m_tableDepth >= kMaxTableDepth) {
-        tableAsParagraphs(tbl);
-        return;
-    }
-    QList<int> grid;
+    TableCells t;
     if (XNode* g = tbl->child("w:tblGrid"))
         for (XNode* c : g->kids())
             if (c->tag == "w:gridCol")
-                grid << std::max(1, toInt(c->attr("w:w"), 1440));
-    struct Cell {
-        XNode* tc;
-        int row, col, span;
-        bool cont;
-    };
-    QList<Cell> cells;
-    int rows = 0, cols = grid.size();
+                t.grid << std::max(1, toInt(c->attr("w:w"), 1440));
+    t.cols = int(t.grid.size());
     eachContent(tbl, [&](XNode* tr) {
         if (tr->tag != "w:tr")
             return;
@@ -994,20 +992,18 @@ void Reader::table(XNode* tbl, bool topLevel)
                 if (XNode* vm = tcPr->child("w:vMerge"))
                     cont = vm->attr("w:val") != "restart";
             }
-            cells.append({tc, rows, col, span, cont});
+            t.cells.append({tc, t.rows, col, span, cont});
             col += span;
         });
-        cols = std::max(cols, col);
-        ++rows;
+        t.cols = std::max(t.cols, col);
+        ++t.rows;
     });
-    if (rows == 0 || cols == 0)
-        return;
-    if (cols > kMaxColumns || rows > kMaxRows) {
-        tableAsParagraphs(tbl);
-        return;
-    }
-    while (grid.size() < cols)
-        grid << (grid.isEmpty() ? 1440 : grid.last());
+    return t;
+}
+
+// The table's format: collapsed borders as thick as its top border, its grid's widths.
+QTextTableFormat tableFormat(XNode* tbl, const QList<int>& grid, int cols)
+{
     QTextTableFormat tf;
     tf.setCellSpacing(0);
     tf.setCellPadding(2);
@@ -1020,7 +1016,6 @@ void Reader::table(XNode* tbl, bool topLevel)
                 if (top->attr("w:val") != "nil" && top->attr("w:val") != "none")
                     border = std::max(1, toInt(top->attr("w:sz"), 4) * 20 / 8);
     tf.setBorder(border > 0 ? twToPx(border) : 0);
-    tf.setProperty(TxProp::TableId, uniqueId(toInt(tbl->attr("mv:tid"))));
     QVariantList wv;
     QList<QTextLength> wl;
     for (int w : grid.mid(0, cols)) {
@@ -1029,12 +1024,17 @@ void Reader::table(XNode* tbl, bool topLevel)
     }
     tf.setProperty(TxProp::ColWidthsTw, wv);
     tf.setColumnWidthConstraints(wl);
-    QTextTable* t = m_cur.insertTable(rows, cols, tf);
-    // row spans: a continued cell lengthens the cell that starts above it
+    return tf;
+}
+
+// The rows each cell covers, by the index of the cell that starts it: a continued
+// cell lengthens the cell that starts above it. Merges the table's cells so.
+QHash<int, int> mergeCells(QTextTable* t, const TableCells& tc)
+{
     QHash<int, int> spanRows; // index of origin cell -> rows covered
     QHash<int, int> openAt; // column -> origin cell index
-    for (int i = 0; i < cells.size(); ++i) {
-        const Cell& c = cells[i];
+    for (int i = 0; i < tc.cells.size(); ++i) {
+        const TableCell& c = tc.cells[i];
         if (c.cont && openAt.contains(c.col))
             spanRows[openAt[c.col]]++;
         else {
@@ -1042,54 +1042,86 @@ void Reader::table(XNode* tbl, bool topLevel)
             spanRows[i] = 1;
         }
     }
-    for (int i = 0; i < cells.size(); ++i) {
-        const Cell& c = cells[i];
+    for (int i = 0; i < tc.cells.size(); ++i) {
+        const TableCell& c = tc.cells[i];
         if (!spanRows.contains(i))
             continue;
-        int rs = spanRows[i], cs = std::min(c.span, cols - c.col);
-        if ((rs > 1 || cs > 1) && c.col < cols)
+        int rs = spanRows[i], cs = std::min(c.span, tc.cols - c.col);
+        if ((rs > 1 || cs > 1) && c.col < tc.cols)
             t->mergeCells(c.row, c.col, rs, cs);
     }
+    return spanRows;
+}
+
+// A cell's shading, vertical alignment, own border and padding.
+void readCellFormat(XNode* tcPr, QTextTableCellFormat& cf)
+{
+    if (XNode* shd = tcPr->child("w:shd")) {
+        QColor col = hexColor(shd->attr("w:fill"));
+        if (col.isValid())
+            cf.setBackground(col);
+    }
+    if (XNode* va = tcPr->child("w:vAlign")) {
+        QString v = va->attr("w:val");
+        int a = v == "center" ? 1 : v == "bottom" ? 2 : 0;
+        cf.setProperty(TxProp::CellVAlign, a);
+        cf.setVerticalAlignment(a == 1       ? QTextCharFormat::AlignMiddle
+                                    : a == 2 ? QTextCharFormat::AlignBottom
+                                             : QTextCharFormat::AlignTop);
+    }
+    if (XNode* b = tcPr->child("w:tcBorders"))
+        if (b->attr("mv:cb") == "1")
+            if (XNode* top = b->child("w:top")) {
+                int bw = top->attr("w:val") == "nil" ? 0 : toInt(top->attr("w:sz"), 4) * 20 / 8;
+                cf.setProperty(TxProp::CellBorderTw, bw);
+                cf.setBorder(twToPx(bw));
+                cf.setBorderBrush(Qt::black);
+            }
+    if (XNode* mar = tcPr->child("w:tcMar"))
+        if (XNode* top = mar->child("w:top")) {
+            int pd = toInt(top->attr("w:w"));
+            cf.setProperty(TxProp::CellPaddingTw, pd);
+            cf.setPadding(twToPx(pd));
+        }
+}
+
+void Reader::table(XNode* tbl, bool topLevel)
+{
+    if (topLevel) {
+        QString key = tbl->attr("mv:inframe");
+        if (key != m_frameKey)
+            leaveFrame();
+    }
+    if (m_tableDepth >= kMaxTableDepth) {
+        tableAsParagraphs(tbl);
+        return;
+    }
+    TableCells tc = tableCells(tbl);
+    if (tc.rows == 0 || tc.cols == 0)
+        return;
+    if (tc.cols > kMaxColumns || tc.rows > kMaxRows) {
+        tableAsParagraphs(tbl);
+        return;
+    }
+    while (tc.grid.size() < tc.cols)
+        tc.grid << (tc.grid.isEmpty() ? 1440 : tc.grid.last());
+    QTextTableFormat tf = tableFormat(tbl, tc.grid, tc.cols);
+    tf.setProperty(TxProp::TableId, uniqueId(toInt(tbl->attr("mv:tid"))));
+    QTextTable* t = m_cur.insertTable(tc.rows, tc.cols, tf);
+    const QHash<int, int> spanRows = mergeCells(t, tc);
     ++m_tableDepth;
     QHash<QString, QTextList*> outerLists;
     outerLists.swap(m_lists);
-    for (int i = 0; i < cells.size(); ++i) {
-        const Cell& c = cells[i];
-        if (!spanRows.contains(i) || c.col >= cols)
+    for (int i = 0; i < tc.cells.size(); ++i) {
+        const TableCell& c = tc.cells[i];
+        if (!spanRows.contains(i) || c.col >= tc.cols)
             continue;
         QTextTableCell cell = t->cellAt(c.row, c.col);
         if (!cell.isValid())
             continue;
         QTextTableCellFormat cf = cell.format().toTableCellFormat();
-        if (XNode* tcPr = c.tc->child("w:tcPr")) {
-            if (XNode* shd = tcPr->child("w:shd")) {
-                QColor col = hexColor(shd->attr("w:fill"));
-                if (col.isValid())
-                    cf.setBackground(col);
-            }
-            if (XNode* va = tcPr->child("w:vAlign")) {
-                QString v = va->attr("w:val");
-                int a = v == "center" ? 1 : v == "bottom" ? 2 : 0;
-                cf.setProperty(TxProp::CellVAlign, a);
-                cf.setVerticalAlignment(a == 1       ? QTextCharFormat::AlignMiddle
-                                            : a == 2 ? QTextCharFormat::AlignBottom
-                                                     : QTextCharFormat::AlignTop);
-            }
-            if (XNode* b = tcPr->child("w:tcBorders"))
-                if (b->attr("mv:cb") == "1")
-                    if (XNode* top = b->child("w:top")) {
-                        int bw = top->attr("w:val") == "nil" ? 0 : toInt(top->attr("w:sz"), 4) * 20 / 8;
-                        cf.setProperty(TxProp::CellBorderTw, bw);
-                        cf.setBorder(twToPx(bw));
-                        cf.setBorderBrush(Qt::black);
-                    }
-            if (XNode* mar = tcPr->child("w:tcMar"))
-                if (XNode* top = mar->child("w:top")) {
-                    int pd = toInt(top->attr("w:w"));
-                    cf.setProperty(TxProp::CellPaddingTw, pd);
-                    cf.setPadding(twToPx(pd));
-                }
-        }
+        if (XNode* tcPr = c.tc->child("w:tcPr"))
+            readCellFormat(tcPr, cf);
         cell.setFormat(cf);
         m_cur = cell.firstCursorPosition();
         m_needNew = false;
@@ -1226,6 +1258,139 @@ bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode*
     return !m_failed;
 }
 
+// The package's main part, as its relationships name it.
+QString mainPart(TxZipReader& zip)
+{
+    QString main = "word/document.xml";
+    QByteArray rootRels;
+    if (zip.read("_rels/.rels", rootRels)) {
+        thread_local Recent<std::optional<QString>> recent;
+        if (const std::optional<QString> named = recent.of(rootRels, mainPartOf))
+            main = *named;
+    }
+    return main;
+}
+
+// The footnotes and endnotes the main part relates to, by their ids.
+void readNotes(TxZipReader& zip, Media& media, const QString& main, Notes& footnotes, Notes& endnotes)
+{
+    const Rels mainRels = relsOf(zip, media, main);
+    for (auto it = mainRels.target.cbegin(); it != mainRels.target.cend(); ++it) {
+        if (mainRels.external.value(it.key()))
+            continue;
+        QString target = resolve(partFolder(main), it.value());
+        for (Notes* n : {&footnotes, &endnotes}) {
+            const char* type = n == &footnotes ? "/footnotes" : "/endnotes";
+            if (!mainRels.type.value(it.key()).endsWith(QLatin1String(type)) || n->dom)
+                continue;
+            QByteArray xml;
+            auto dom = std::make_unique<XDom>();
+            if (!zip.read(target, xml) || !dom->parse(xml))
+                continue;
+            for (XNode* k : dom->root->kids()) {
+                QString type = k->attr("w:type");
+                if (type.isEmpty() || type == "normal")
+                    n->byId.insert(k->attr("w:id"), k);
+            }
+            n->part = target;
+            n->dom = std::move(dom);
+        }
+    }
+}
+
+// The package's styles for the reader; its default font becomes the document's.
+// The sheet's nodes serve the readers to the end, so the caller keeps it.
+std::shared_ptr<const StyleSheet> readStyleSheet(TxZipReader& zip, const QString& main, Reader& rd, TxEngine& e)
+{
+    std::shared_ptr<const StyleSheet> sheet;
+    QByteArray styleXml;
+    if (zip.read(partFolder(main) + "styles.xml", styleXml)) {
+        thread_local Recent<std::shared_ptr<const StyleSheet>> recent;
+        sheet = recent.of(styleXml, parseStyles);
+    }
+    if (!sheet || !sheet->read)
+        return sheet;
+    rd.styles = sheet->styles;
+    for (XNode* rPr : sheet->defaults) {
+        QTextCharFormat f = rd.runFormat(rPr);
+        QFont font = e.document()->defaultFont();
+        if (!f.fontFamilies().toStringList().isEmpty())
+            font.setFamily(f.fontFamilies().toStringList().first());
+        if (f.fontPointSize() > 0)
+            font.setPointSizeF(f.fontPointSize());
+        e.document()->setDefaultFont(font);
+    }
+    return sheet;
+}
+
+// A header or footer reference of the section: its part read into a document of its own.
+void readHeaderFooter(XNode* k, bool hdr, const Rels& rels, TxZipReader& zip, Media& media, const QString& main,
+                      const Reader& rd, TxEngine& e)
+{
+    QString type = k->attr("w:type");
+    if (type == "even" || k->attr("mv:dup") == "1")
+        return;
+    int kind = (hdr ? 1 : 4) * (type == "first" ? 2 : 1);
+    QString target = rels.target.value(k->attr("r:id"));
+    if (target.isEmpty())
+        return;
+    auto* d = new QTextDocument();
+    TxEngine::setupDocument(d);
+    Reader hr(e, zip, media);
+    hr.styles = rd.styles;
+    if (hr.readPart(resolve(partFolder(main), target), d, false, nullptr))
+        e.setHeaderFooterDoc(kind, d);
+    else
+        delete d;
+}
+
+// The section's page size; a size out of reason keeps the engine's.
+void readPageSize(XNode* k, TxEngine& e)
+{
+    TxPage pg = e.page();
+    pg.width = k->has("mv:w") ? toNumber(k->attr("mv:w")) : toInt(k->attr("w:w"), 12240);
+    pg.height = k->has("mv:h") ? toNumber(k->attr("mv:h")) : toInt(k->attr("w:h"), 15840);
+    if (pg.width < 1440 || pg.width > 31680 * 2 || pg.height < 1440 || pg.height > 31680 * 2)
+        pg = e.page();
+    e.setPage(pg);
+}
+
+// The section's margins (ours exact in "mv:m"); margins that leave no page keep the engine's.
+void readMargins(XNode* k, TxEngine& e)
+{
+    TxPage pg = e.page();
+    QStringList m = k->attr("mv:m").split(',');
+    if (m.size() == 4) {
+        pg.left = toNumber(m[0]);
+        pg.top = toNumber(m[1]);
+        pg.right = toNumber(m[2]);
+        pg.bottom = toNumber(m[3]);
+    } else {
+        pg.left = toInt(k->attr("w:left"), 1440);
+        pg.top = toInt(k->attr("w:top"), 1440);
+        pg.right = toInt(k->attr("w:right"), 1440);
+        pg.bottom = toInt(k->attr("w:bottom"), 1440);
+    }
+    if (pg.left < 0 || pg.right < 0 || pg.top < 0 || pg.bottom < 0 || pg.left + pg.right >= pg.width
+        || pg.top + pg.bottom >= pg.height)
+        pg = e.page();
+    e.setPage(pg);
+}
+
+void readSection(XNode* sect, TxZipReader& zip, Media& media, const QString& main, const Reader& rd, TxEngine& e)
+{
+    const Rels rels = relsOf(zip, media, main);
+    for (XNode* k : sect->kids()) {
+        const bool hdr = k->tag == "w:headerReference", ftr = k->tag == "w:footerReference";
+        if (hdr || ftr)
+            readHeaderFooter(k, hdr, rels, zip, media, main, rd, e);
+        else if (k->tag == "w:pgSz")
+            readPageSize(k, e);
+        else if (k->tag == "w:pgMar")
+            readMargins(k, e);
+    }
+}
+
 } // namespace
 
 bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
@@ -1238,117 +1403,22 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     TxZipReader zip(package, kMaxPartBytes, kMaxPackageBytes);
     if (!zip.isOpen())
         return fail("not a .docx package: " + zip.error());
-    QString main = "word/document.xml";
-    {
-        QByteArray rootRels;
-        if (zip.read("_rels/.rels", rootRels)) {
-            thread_local Recent<std::optional<QString>> recent;
-            if (const std::optional<QString> named = recent.of(rootRels, mainPartOf))
-                main = *named;
-        }
-    }
+    const QString main = mainPart(zip);
     if (!zip.contains(main))
         return fail("no main document part");
     Media media;
     Reader rd(e, zip, media);
     Notes footnotes, endnotes;
-    {
-        const Rels mainRels = relsOf(zip, media, main);
-        for (auto it = mainRels.target.cbegin(); it != mainRels.target.cend(); ++it) {
-            if (mainRels.external.value(it.key()))
-                continue;
-            QString target = resolve(partFolder(main), it.value());
-            for (Notes* n : {&footnotes, &endnotes}) {
-                const char* type = n == &footnotes ? "/footnotes" : "/endnotes";
-                if (!mainRels.type.value(it.key()).endsWith(QLatin1String(type)) || n->dom)
-                    continue;
-                QByteArray xml;
-                auto dom = std::make_unique<XDom>();
-                if (!zip.read(target, xml) || !dom->parse(xml))
-                    continue;
-                for (XNode* k : dom->root->kids()) {
-                    QString type = k->attr("w:type");
-                    if (type.isEmpty() || type == "normal")
-                        n->byId.insert(k->attr("w:id"), k);
-                }
-                n->part = target;
-                n->dom = std::move(dom);
-            }
-        }
-    }
+    readNotes(zip, media, main, footnotes, endnotes);
     rd.footnotes = &footnotes;
     rd.endnotes = &endnotes;
     media.numberingPart = partFolder(main) + "numbering.xml";
-    std::shared_ptr<const StyleSheet> sheet; // its nodes serve the readers to the end
-    QByteArray styleXml;
-    if (zip.read(partFolder(main) + "styles.xml", styleXml)) {
-        thread_local Recent<std::shared_ptr<const StyleSheet>> recent;
-        sheet = recent.of(styleXml, parseStyles);
-    }
-    if (sheet && sheet->read) {
-        rd.styles = sheet->styles;
-        for (XNode* rPr : sheet->defaults) {
-            // the package's default font becomes the document's
-            QTextCharFormat f = rd.runFormat(rPr);
-            QFont font = e.document()->defaultFont();
-            if (!f.fontFamilies().toStringList().isEmpty())
-                font.setFamily(f.fontFamilies().toStringList().first());
-            if (f.fontPointSize() > 0)
-                font.setPointSizeF(f.fontPointSize());
-            e.document()->setDefaultFont(font);
-        }
-    }
+    const std::shared_ptr<const StyleSheet> sheet = readStyleSheet(zip, main, rd, e);
     XNode* sect = nullptr;
     if (!rd.readPart(main, e.document(), true, &sect))
         return fail(rd.error);
-    if (sect) {
-        const Rels rels = relsOf(zip, media, main);
-        for (XNode* k : sect->kids()) {
-            bool hdr = k->tag == "w:headerReference", ftr = k->tag == "w:footerReference";
-            if (hdr || ftr) {
-                QString type = k->attr("w:type");
-                if (type == "even" || k->attr("mv:dup") == "1")
-                    continue;
-                int kind = (hdr ? 1 : 4) * (type == "first" ? 2 : 1);
-                QString target = rels.target.value(k->attr("r:id"));
-                if (target.isEmpty())
-                    continue;
-                auto* d = new QTextDocument();
-                TxEngine::setupDocument(d);
-                Reader hr(e, zip, media);
-                hr.styles = rd.styles;
-                if (hr.readPart(resolve(partFolder(main), target), d, false, nullptr))
-                    e.setHeaderFooterDoc(kind, d);
-                else
-                    delete d;
-            } else if (k->tag == "w:pgSz") {
-                TxPage pg = e.page();
-                pg.width = k->has("mv:w") ? toNumber(k->attr("mv:w")) : toInt(k->attr("w:w"), 12240);
-                pg.height = k->has("mv:h") ? toNumber(k->attr("mv:h")) : toInt(k->attr("w:h"), 15840);
-                if (pg.width < 1440 || pg.width > 31680 * 2 || pg.height < 1440 || pg.height > 31680 * 2)
-                    pg = e.page();
-                e.setPage(pg);
-            } else if (k->tag == "w:pgMar") {
-                TxPage pg = e.page();
-                QStringList m = k->attr("mv:m").split(',');
-                if (m.size() == 4) {
-                    pg.left = toNumber(m[0]);
-                    pg.top = toNumber(m[1]);
-                    pg.right = toNumber(m[2]);
-                    pg.bottom = toNumber(m[3]);
-                } else {
-                    pg.left = toInt(k->attr("w:left"), 1440);
-                    pg.top = toInt(k->attr("w:top"), 1440);
-                    pg.right = toInt(k->attr("w:right"), 1440);
-                    pg.bottom = toInt(k->attr("w:bottom"), 1440);
-                }
-                if (pg.left < 0 || pg.right < 0 || pg.top < 0 || pg.bottom < 0 || pg.left + pg.right >= pg.width
-                    || pg.top + pg.bottom >= pg.height)
-                    pg = e.page();
-                e.setPage(pg);
-            }
-        }
-    }
+    if (sect)
+        readSection(sect, zip, media, main, rd, e);
     e.document()->clearUndoRedoStacks();
     return true;
 }
