@@ -7,7 +7,7 @@
 
 #include "core/shared/Globals.h"
 #include "core/shared/Usr.h"
-#include "core/shared/yIni.h"
+#include "editordlg/TxSettings.h"
 #include "editordlg/sbTxm.h"
 #include "platform/ui/CoolBar.h"
 #include "platform/ui/TxBars.h"
@@ -20,8 +20,6 @@
 #include <algorithm>
 
 namespace {
-const QString kShow = QStringLiteral("表示");
-const QString kHide = QStringLiteral("非表示");
 const QStringList kBandNames = {QStringLiteral("tlBar"), QStringLiteral("frFmt"), QStringLiteral("vButton"),
                                 QStringLiteral("vStatus")};
 double twPerPx() { return Usr::TwipsPerPixelX(); }
@@ -30,62 +28,47 @@ int px(double tw) { return int(tw / twPerPx() + 0.5); }
 
 void uTxm::LdTxSet(int mode)
 {
-    yIni& ini = yIni::inst();
     m_pageViewPic.clear();
-    ini.GetGtx(QStringLiteral("TX_PAGE"));
     if (mode != 2) {
+        const TxSettings::Page page = TxSettings::Page::Read();
         ptext::TxPage pg;
-        pg.width = int(ini.vGtVal(QStringLiteral("WIDTH"), 12240));
-        pg.height = int(ini.vGtVal(QStringLiteral("HEIGHT"), 15840));
-        pg.left = ini.vGtVal(QStringLiteral("M_LFT"), 850.5);
-        pg.top = ini.vGtVal(QStringLiteral("M_TOP"), 850.5);
-        pg.right = int(ini.vGtVal(QStringLiteral("M_RGH"), 567));
-        pg.bottom = int(ini.vGtVal(QStringLiteral("M_BTM"), 567));
+        pg.width = page.width;
+        pg.height = page.height;
+        pg.left = page.left;
+        pg.top = page.top;
+        pg.right = page.right;
+        pg.bottom = page.bottom;
         m_eng->setPage(pg);
     }
-    ini.GetGtx(QStringLiteral("TX_DISP") + m_sfx);
-    m_eng->setViewMode(int(ini.vGtVal(QStringLiteral("MODE"), 0)));
-    m_eng->setZoom(int(ini.vGtVal(QStringLiteral("ZOOM"), 100)));
-    m_eng->setControlChars(ini.vGtVal(QStringLiteral("C_CH"), m_iTy >= 0 ? kShow : kHide) == kShow);
+    const TxSettings::Display disp = TxSettings::Display::Read(m_sfx, m_iTy >= 0);
+    m_eng->setViewMode(disp.mode);
+    m_eng->setZoom(disp.zoom);
+    m_eng->setControlChars(disp.controlChars);
     m_eng->setGridLines(true);
     if (mode == 0) {
         const bool editable = m_eng->editMode() == 0;
         m_clBar->setVisible(editable);
         if (editable) {
-            ini.GetGtx(QStringLiteral("TX_BAR") + m_sfx);
-            m_ruler = ini.vGtVal(QStringLiteral("RULE"), kHide) == kShow;
+            const TxSettings::Bars bars = TxSettings::Bars::Read(m_sfx);
+            m_ruler = bars.ruler;
             m_sb->item(sbTxm::mnDisp, 4)->setChecked(m_ruler);
-            StBand(ini.vGtVal(QStringLiteral("C_BR"), QString()));
+            StBand(bars.bands);
         }
-        ini.GetGtx(QStringLiteral("TX_USR"));
-        m_ime = ini.vGtVal(QStringLiteral("IME"), QStringLiteral("OFF"));
-        m_savePrompt = ini.vGtVal(QStringLiteral("更新確認"), QStringLiteral("確認"));
-        m_wmfFd = ini.vGtVal(QStringLiteral("WMF_PH"), QString());
-        m_frAlign = int(ini.vGtVal(QStringLiteral("TX_FLW"), m_frAlign));
-        m_pcClr = int(ini.vGtVal(QStringLiteral("PC_CLR"), 0));
+        const TxSettings::User user = TxSettings::User::Read(m_frAlign);
+        m_ime = user.ime;
+        m_savePrompt = user.savePrompt;
+        m_wmfFd = user.wmfFolder;
+        m_frAlign = user.frameAlign;
+        m_pcClr = user.pasteReduce;
     }
     txIME(m_ime == QLatin1String("ON"));
 }
 
 void uTxm::SvTxSet()
 {
-    yIni& ini = yIni::inst();
-    ini.GetGtx(QStringLiteral("TX_BAR") + m_sfx);
-    ini.SetVal(QStringLiteral("RULE"), m_ruler ? kShow : kHide);
-    ini.SetVal(QStringLiteral("C_BR"), sGtBand());
-    ini.SetGtx();
-    ini.GetGtx(QStringLiteral("TX_DISP") + m_sfx);
-    ini.SetVal(QStringLiteral("MODE"), m_eng->viewMode());
-    ini.SetVal(QStringLiteral("ZOOM"), m_eng->zoom());
-    ini.SetVal(QStringLiteral("C_CH"), m_eng->controlChars() ? kShow : kHide);
-    ini.SetGtx();
-    ini.GetGtx(QStringLiteral("TX_USR"));
-    ini.SetVal(QStringLiteral("IME"), m_ime);
-    ini.SetVal(QStringLiteral("更新確認"), m_savePrompt);
-    ini.SetVal(QStringLiteral("WMF_PH"), m_wmfFd);
-    ini.SetVal(QStringLiteral("TX_FLW"), m_frAlign);
-    ini.SetVal(QStringLiteral("PC_CLR"), m_pcClr);
-    ini.SetGtx();
+    TxSettings::Bars{m_ruler, sGtBand()}.Write(m_sfx);
+    TxSettings::Display{m_eng->viewMode(), m_eng->zoom(), m_eng->controlChars()}.Write(m_sfx);
+    TxSettings::User{m_ime, m_savePrompt, m_wmfFd, m_frAlign, m_pcClr}.Write();
 }
 
 // ---- band layout text ---------------------------------------------------------------

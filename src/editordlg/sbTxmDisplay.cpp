@@ -5,7 +5,7 @@
 
 #include "core/shared/Usr.h"
 #include "core/shared/Vb.h"
-#include "core/shared/yIni.h"
+#include "editordlg/TxSettings.h"
 #include "platform/text/TxView.h"
 
 #include <QApplication>
@@ -76,11 +76,7 @@ public:
         if (z < 0)
             return true;
         e->setZoom(z);
-        yIni& ini = yIni::inst();
-        ini.GetGtx(QStringLiteral("TX_DISP"));
-        ini.SetVal(QStringLiteral("MODE"), mode);
-        ini.SetVal(QStringLiteral("ZOOM"), z);
-        ini.SetGtx();
+        TxSettings::Display::WriteView(mode, z);
         return true;
     }
 

@@ -5,7 +5,7 @@
 
 #include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
-#include "core/shared/yIni.h"
+#include "editordlg/TxSettings.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -265,15 +265,8 @@ private:
         qint32 tw[BoxCount];
         if (!readChecked(tw, true, false))
             return;
-        yIni& ini = yIni::inst();
-        ini.GetGtx(QStringLiteral("TX_PAGE"));
-        ini.SetVal(QStringLiteral("WIDTH"), int(tw[Wd]));
-        ini.SetVal(QStringLiteral("HEIGHT"), int(tw[Hi]));
-        ini.SetVal(QStringLiteral("M_LFT"), int(tw[Lft]));
-        ini.SetVal(QStringLiteral("M_TOP"), int(tw[Top]));
-        ini.SetVal(QStringLiteral("M_RGH"), int(tw[Rgh]));
-        ini.SetVal(QStringLiteral("M_BTM"), int(tw[Btm]));
-        ini.SetGtx();
+        TxSettings::Page{int(tw[Wd]), int(tw[Hi]), double(tw[Lft]), double(tw[Top]), int(tw[Rgh]), int(tw[Btm])}
+            .Write();
     }
 
     sbTxm& m_dlg;

@@ -1,0 +1,120 @@
+// The editor's settings records against the settings file: each reads what the
+// file holds under its group and keys, and writing the records gives the file
+// the same text, group by group and key by key, as the keys written one by one.
+#include "editordlg/TxSettings.h"
+
+#include "TestSupport.h"
+#include "core/shared/yIni.h"
+
+#include <QtTest>
+
+namespace {
+using Keys = QList<QPair<QString, QString>>;
+
+void writeGroup(const QString& group, const Keys& keys)
+{
+    yIni& ini = yIni::inst();
+    ini.GetGtx(group);
+    for (const auto& [key, value] : keys)
+        ini.SetVal(key, value);
+    ini.SetGtx();
+}
+
+// The store started afresh on a file of its own; returns the file's path.
+QString freshStore(const QString& dir, const QString& name)
+{
+    bool ok = true;
+    yIni::inst().GetTxt(dir + "/" + name, ok);
+    return dir + "/" + name;
+}
+
+QByteArray saved(const QString& path)
+{
+    bool ok = false;
+    yIni::inst().SetTxt(ok);
+    return ok ? TestSupport::readFile(path) : QByteArray();
+}
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+
+private slots:
+    void init() { home = TestSupport::freshHome(); }
+
+    // An empty file gives each record the values a new user starts with.
+    void defaults()
+    {
+        freshStore(home->path(), "User.xml");
+        const TxSettings::Page page = TxSettings::Page::Read();
+        QCOMPARE(page.width, 12240);
+        QCOMPARE(page.height, 15840);
+        QCOMPARE(page.left, 850.5);
+        QCOMPARE(page.right, 567);
+        const TxSettings::Display disp = TxSettings::Display::Read(QString(), true);
+        QCOMPARE(disp.zoom, 100);
+        QVERIFY(disp.controlChars);
+        QVERIFY(!TxSettings::Display::Read("_RV", false).controlChars);
+        QVERIFY(!TxSettings::Bars::Read(QString()).ruler);
+        const TxSettings::User user = TxSettings::User::Read(3);
+        QCOMPARE(user.ime, QString("OFF"));
+        QCOMPARE(user.savePrompt, QString("確認"));
+        QCOMPARE(user.frameAlign, 3);
+    }
+
+    void roundTrip()
+    {
+        // The file as the keys written one by one leave it.
+        const QString byKeys = freshStore(home->path(), "byKeys.xml");
+        writeGroup("TX_PAGE",
+                   {{"WIDTH", "11906"},
+                    {"HEIGHT", "16838"},
+                    {"M_LFT", "1134.5"},
+                    {"M_TOP", "1000"},
+                    {"M_RGH", "700"},
+                    {"M_BTM", "0"}});
+        writeGroup("TX_BAR_RV", {{"RULE", "表示"}, {"C_BR", "1-3000-N-tlBar:2-0-R-frFmt:"}});
+        writeGroup("TX_DISP_RV", {{"MODE", "2"}, {"ZOOM", "80"}, {"C_CH", "非表示"}});
+        writeGroup(
+            "TX_USR",
+            {{"IME", "ON"}, {"更新確認", "自動"}, {"WMF_PH", "/home/u/図 & <絵>"}, {"TX_FLW", "0"}, {"PC_CLR", "2"}});
+        writeGroup("TX_DISP", {{"MODE", "1"}, {"ZOOM", "150"}});
+        const QByteArray expected = saved(byKeys);
+        QVERIFY(!expected.isEmpty());
+
+        // Read through the records.
+        bool ok = true;
+        yIni::inst().GetTxt(byKeys, ok);
+        const TxSettings::Page page = TxSettings::Page::Read();
+        QCOMPARE(page.width, 11906);
+        QCOMPARE(page.left, 1134.5);
+        QCOMPARE(page.bottom, 0);
+        const TxSettings::Bars bars = TxSettings::Bars::Read("_RV");
+        QVERIFY(bars.ruler);
+        QCOMPARE(bars.bands, QString("1-3000-N-tlBar:2-0-R-frFmt:"));
+        QVERIFY(!TxSettings::Bars::Read(QString()).ruler); // the suffix names another group
+        const TxSettings::Display disp = TxSettings::Display::Read("_RV", true);
+        QCOMPARE(disp.mode, 2);
+        QCOMPARE(disp.zoom, 80);
+        QVERIFY(!disp.controlChars);
+        const TxSettings::User user = TxSettings::User::Read(1);
+        QCOMPARE(user.ime, QString("ON"));
+        QCOMPARE(user.savePrompt, QString("自動"));
+        QCOMPARE(user.wmfFolder, QString("/home/u/図 & <絵>"));
+        QCOMPARE(user.frameAlign, 0);
+        QCOMPARE(user.pasteReduce, 2);
+
+        // Written back through the records into a new file: the same text.
+        const QString byRecords = freshStore(home->path(), "byRecords.xml");
+        page.Write();
+        bars.Write("_RV");
+        disp.Write("_RV");
+        user.Write();
+        TxSettings::Display::WriteView(1, 150);
+        QCOMPARE(saved(byRecords), expected);
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"
