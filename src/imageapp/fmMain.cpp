@@ -7,13 +7,14 @@
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
 #include "imageapp/ImgCmd.h"
-#include "imageapp/McrText.h"
 #include "imageapp/Usr.h"
 #include "imageapp/UsrMain.h"
 #include "imageapp/ppPic.h"
 #include "imageapp/spTmS.h"
 #include "imageapp/spTmb.h"
 #include "imageapp/uTrP.h"
+#include "imageapp/FotrelSettings.h"
+#include "imageedit/ImgSettings.h"
 #include "imageedit/spImgSV.h"
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
@@ -659,121 +660,135 @@ void fmMain::StScale(const QString& sScale)
 
 void fmMain::SetIni(bool bSave)
 {
-    yIni& ini = yIni::inst();
+    if (bSave)
+        SaveSettings();
+    else
+        LoadSettings();
+}
+
+// The settings as the window starts: the screen's group, then the options' (the
+// editor's first), then the macros; the window placed and its panes shown last.
+void fmMain::LoadSettings()
+{
+    Usr::SplStyle();
     QScreen* scr = QGuiApplication::primaryScreen();
     const QRect sg = scr ? scr->geometry() : QRect(0, 0, 1280, 800);
-    if (!bSave) {
-        Usr::SplStyle();
-        ini.GetGtx("画面");
-        const qint32 sw = pxToTwips(sg.width(), true), sh = pxToTwips(sg.height(), false);
-        qint32 left = Vb::toInt32(ini.vGtVal("LEFT", sw * 0.1));
-        qint32 top = Vb::toInt32(ini.vGtVal("TOP", sh * 0.1));
-        qint32 width = Vb::toInt32(ini.vGtVal("WIDTH", sw * 0.7));
-        qint32 height = Vb::toInt32(ini.vGtVal("HEIGHT", sh * 0.7));
-        const qint32 dirHi = Vb::toInt32(ini.vGtVal("DIR_HI", 0));
-        m_treWd = Vb::toInt32(ini.vGtVal("TRE_WD", 0));
-        m_pceHi = Vb::toInt32(ini.vGtVal("PCE_HI", 0));
-        m_stamp = ini.vGtVal("STAMP", QString());
-        QString apr[3];
-        for (int i = 0; i < 3; ++i)
-            apr[i] = ini.vGtVal("PC_EXE" + QString::number(i + 1), QString());
-        m_ed->setUsrHani(ini.vGtVal("PC_RNG", QString()));
-        gTmbDr = ini.vGtVal("TMB_DR", false);
+    const FotrelScreen screen = FotrelScreen::Read(pxToTwips(sg.width(), true), pxToTwips(sg.height(), false));
+    m_treWd = screen.treeWidth;
+    m_pceHi = screen.pictureHeight;
+    m_stamp = screen.stamp;
+    m_ed->setUsrHani(screen.ranges);
+    gTmbDr = screen.thumbDrag;
 
-        ini.GetGtx("設定");
-        const int jpg = int(ini.vGtVal("JPG品質", 0)), upd = int(ini.vGtVal("編集更新", 0));
-        const QString scale = ini.vGtVal("SCALE", "ｽｹｰﾙ");
-        const int mouse = int(ini.vGtVal("MOUSE_D", 0));
-        m_ed->SetPram(jpg, upd, scale, mouse, ini.vGtVal("保存時拡張子", "bmp"));
-        m_bfrDel = ini.vGtVal("削除前", "確認有") == "確認有";
-        const bool slcEnt = ini.vGtVal("行指定", "選択時") == "選択時";
-        gRootFd = ini.vGtVal("ROOT", QString());
-        // Without a root of its own the tree starts at the home folder, which holds
-        // the documents folder the browser shows first.
-        if (!QFileInfo(gRootFd).isDir())
-            gRootFd = QDir::homePath();
-        const QString path = ini.vGtVal("PATH", QString());
-        if (!QFileInfo(gCurFd).isDir())
-            gCurFd = path;
-        m_pcFold = ini.vGtVal("PC_FOLD", QString());
-        m_dispFold = ini.vGtVal("DISP_FOLD", QString());
-        SetKkn(ini.vGtVal("格納ﾌｫﾙﾀﾞ", QString()), ini.vGtVal("格納Pfx", QString()), ini.vGtVal("格納拡張子", "bmp"));
+    const ImgOptions opt = ImgOptions::Read("bmp");
+    m_ed->SetPram(opt.jpg, opt.update, opt.scale, opt.mouse, opt.saveExt);
+    m_bfrDel = opt.beforeDelete == "確認有";
+    const bool slcEnt = opt.rowPick == "選択時";
+    useFolders(opt);
+    SetKkn(opt.storeFolder, opt.storePrefix, opt.storeExt);
+    SetMacroText(FotrelMacros::Read().text);
+    addDocumentsFolder();
 
-        ini.GetGtx("マクロ");
-        SetMacroText(McrText::FromStored(ini.vGtVal("COMMAND", QString())));
+    m_menu->SetParam(opt.update, m_bfrDel, slcEnt, opt.scale, opt.mouse, gTmbDr);
+    m_menu->StPcFld();
+    for (int i = 0; i < 3; ++i)
+        SetApr(i, screen.editors[i]);
+    m_menu->StHani(m_ed->HaniCaptions());
+    StScale(opt.scale);
+    LdStamp();
+    placeWindow(screen);
+    m_tr->setSlcEnt(slcEnt);
+    showFolderPane(screen.dirHeight);
+}
 
-        const QString docs = ini.FsGtSpFld(5);
-        if (!QFileInfo(gCurFd).isDir())
-            gCurFd = docs;
-        if (m_pcFold.isEmpty())
-            m_pcFold = gCurFd;
-        if (!docs.isEmpty() && !m_pcFold.split(',').contains(docs))
-            m_pcFold += "," + docs;
-        m_menu->SetParam(upd, m_bfrDel, slcEnt, scale, mouse, gTmbDr);
-        m_menu->StPcFld();
-        for (int i = 0; i < 3; ++i)
-            SetApr(i, apr[i]);
-        m_menu->StHani(m_ed->HaniCaptions());
-        StScale(scale);
-        LdStamp();
+// The tree's root and current folder, the picture folders and how the folder pane shows.
+void fmMain::useFolders(const ImgOptions& opt)
+{
+    gRootFd = opt.root;
+    // Without a root of its own the tree starts at the home folder, which holds
+    // the documents folder the browser shows first.
+    if (!QFileInfo(gRootFd).isDir())
+        gRootFd = QDir::homePath();
+    if (!QFileInfo(gCurFd).isDir())
+        gCurFd = opt.path;
+    m_pcFold = opt.pictureFolders;
+    m_dispFold = opt.folderPane;
+}
 
-        if (width < 1 || height < 1) {
-            showMaximized();
-        } else {
-            Usr::FitWkArea(left, top, width, height);
-            setGeometry(twipsToPx(left, true), twipsToPx(top, false), twipsToPx(width, true), twipsToPx(height, false));
-            m_fit = {true, geometry().topLeft(), {}};
-        }
-        m_tr->setSlcEnt(slcEnt);
-        const bool shown = m_dispFold != "非表示";
-        m_tr->setVisible(shown);
-        QString key = "pTrP/W";
-        if (shown) {
-            if (m_treWd != 0)
-                Usr::StPane(key, m_treWd, true);
-        } else {
-            Usr::StPane(key, 35, true);
-        }
-        m_tr->setDirHi(dirHi);
-        m_tr->ShwThmb(m_dispFold == "表示T");
+// The documents folder is the current folder when none is, and always a picture folder.
+void fmMain::addDocumentsFolder()
+{
+    const QString docs = yIni::inst().FsGtSpFld(5);
+    if (!QFileInfo(gCurFd).isDir())
+        gCurFd = docs;
+    if (m_pcFold.isEmpty())
+        m_pcFold = gCurFd;
+    if (!docs.isEmpty() && !m_pcFold.split(',').contains(docs))
+        m_pcFold += "," + docs;
+}
+
+void fmMain::placeWindow(FotrelScreen screen)
+{
+    if (screen.width < 1 || screen.height < 1) {
+        showMaximized();
         return;
     }
+    Usr::FitWkArea(screen.left, screen.top, screen.width, screen.height);
+    setGeometry(twipsToPx(screen.left, true), twipsToPx(screen.top, false), twipsToPx(screen.width, true),
+                twipsToPx(screen.height, false));
+    m_fit = {true, geometry().topLeft(), {}};
+}
 
+void fmMain::showFolderPane(qint32 dirHeight)
+{
+    const bool shown = m_dispFold != "非表示";
+    m_tr->setVisible(shown);
+    QString key = "pTrP/W";
+    if (shown) {
+        if (m_treWd != 0)
+            Usr::StPane(key, m_treWd, true);
+    } else {
+        Usr::StPane(key, 35, true);
+    }
+    m_tr->setDirHi(dirHeight);
+    m_tr->ShwThmb(m_dispFold == "表示T");
+}
+
+void fmMain::SaveSettings()
+{
     m_dispFold = m_tr->isHidden() ? "非表示" : (m_tr->bTmb ? "表示T" : "表示F");
     const QRect g = geometry();
-    ini.GetGtx("画面");
-    ini.SetVal("LEFT", pxToTwips(g.left(), true));
-    ini.SetVal("TOP", pxToTwips(g.top(), false));
-    ini.SetVal("WIDTH", isMaximized() ? 0 : pxToTwips(g.width(), true));
-    ini.SetVal("HEIGHT", isMaximized() ? 0 : pxToTwips(g.height(), false));
-    ini.SetVal("DIR_HI", m_tr->DirHi());
+    FotrelScreen screen;
+    screen.left = pxToTwips(g.left(), true);
+    screen.top = pxToTwips(g.top(), false);
+    screen.width = isMaximized() ? 0 : pxToTwips(g.width(), true);
+    screen.height = isMaximized() ? 0 : pxToTwips(g.height(), false);
+    screen.dirHeight = m_tr->DirHi();
     if (!m_tr->isHidden())
         m_treWd = pxToTwips(pTrP->width(), true);
-    ini.SetVal("TRE_WD", m_treWd);
-    ini.SetVal("PCE_HI", m_pceHi);
-    ini.SetVal("STAMP", m_stamp);
+    screen.treeWidth = m_treWd;
+    screen.pictureHeight = m_pceHi;
+    screen.stamp = m_stamp;
     for (int i = 0; i < 3; ++i)
-        ini.SetVal("PC_EXE" + QString::number(i + 1), m_apr[i]);
-    ini.SetVal("PC_RNG", m_ed->UsrHani());
-    ini.SetVal("TMB_DR", gTmbDr);
-    ini.SetGtx();
+        screen.editors[i] = m_apr[i];
+    screen.ranges = m_ed->UsrHani();
+    screen.thumbDrag = gTmbDr;
+    screen.Write();
 
-    ini.GetGtx("設定");
-    m_ed->SavePram();
-    ini.SetVal("削除前", m_bfrDel ? "確認有" : "確認無");
-    ini.SetVal("行指定", m_tr->SlcEnt() ? "選択時" : "移動時");
-    ini.SetVal("ROOT", m_userRoot.isEmpty() || m_tr->Root() != "/" ? m_tr->Root() : m_userRoot);
-    ini.SetVal("PATH", m_tr->Path());
-    ini.SetVal("PC_FOLD", m_pcFold);
-    ini.SetVal("DISP_FOLD", m_dispFold);
-    ini.SetVal("格納ﾌｫﾙﾀﾞ", m_kknFd);
-    ini.SetVal("格納Pfx", m_kknPfx);
-    ini.SetVal("格納拡張子", m_kknExt);
-    ini.SetGtx();
+    ImgOptions opt;
+    m_ed->PutPram(opt);
+    opt.beforeDelete = m_bfrDel ? "確認有" : "確認無";
+    opt.rowPick = m_tr->SlcEnt() ? "選択時" : "移動時";
+    opt.root = m_userRoot.isEmpty() || m_tr->Root() != "/" ? m_tr->Root() : m_userRoot;
+    opt.path = m_tr->Path();
+    opt.pictureFolders = m_pcFold;
+    opt.folderPane = m_dispFold;
+    opt.storeFolder = m_kknFd;
+    opt.storePrefix = m_kknPfx;
+    opt.storeExt = m_kknExt;
+    opt.Write();
 
-    ini.GetGtx("マクロ");
-    ini.SetVal("COMMAND", McrText::ToStored(m_mcr));
-    ini.SetGtx();
+    FotrelMacros{m_mcr}.Write();
 }
 
 // ---- small public members ----
@@ -788,8 +803,6 @@ void fmMain::GtMnState(bool& bExPc, bool& bEdtP, bool& bRect, bool& bUndo, int& 
     m_ed->GtMnState(bExPc, bEdtP, bRect, bUndo, iBit, bPnW, bTbar);
     iTree = m_tr->isHidden() ? 2 : (m_tr->bTmb ? 1 : 0);
 }
-
-QString fmMain::InfoText() const { return ssImg->text(); }
 
 // ---- window events ----
 

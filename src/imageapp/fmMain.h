@@ -20,6 +20,8 @@ class ppPic;
 class uPcE;
 class uTrP;
 
+struct FotrelScreen;
+struct ImgOptions;
 class fmMain : public QWidget {
     Q_OBJECT
 public:
@@ -98,12 +100,7 @@ public:
     CallMode Mode() const { return m_mode; }
     // The window runs for a caller and waits for the user's choice.
     bool Waiting() const { return m_loop != nullptr; }
-    QString ResultFile() const { return m_result; }
-    QString CallerFolder() const { return m_callerFd; }
     QString CurrentFile() const { return m_curFile; }
-    QString FoldMode() const { return m_dispFold; }
-    QComboBox* ViewBox() const { return cbVmd; }
-    QString InfoText() const;
     // The inner geometry that puts the whole frame (title bar and borders
     // included) into the desktop work area, by the placement rule of the settings.
     static QRect FrameFit(const QRect& frame, const QRect& inner);
@@ -132,6 +129,13 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // SetIni in steps: reading the settings and using them, writing them back.
+    void LoadSettings();
+    void useFolders(const ImgOptions& opt);
+    void addDocumentsFolder();
+    void placeWindow(FotrelScreen screen);
+    void showFolderPane(qint32 dirHeight);
+    void SaveSettings();
     // The window in steps.
     void buildPanes();
     QWidget* buildToolRow();
@@ -149,7 +153,6 @@ private:
     void storeCmd(const QString& sCap);
     void aprCmd(const QString& sCap);
     void editMacros(QString text, int select);
-    void pcActIdle(const QString& g, const QString& c);
     void retPicture(const QString& sChoice);
     bool numberedName(const QString& pattern, QString& name) const;
     static bool clipHasPicture();

@@ -1,6 +1,6 @@
 #include "imageedit/ImgHostWin.h"
 #include "imageedit/uPcE.h"
-#include "core/shared/yIni.h"
+#include "imageedit/ImgSettings.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -44,9 +44,6 @@ ImgHostWin::ImgHostWin(const QString& workFolder, QWidget* parent) : QMainWindow
         LastNotBuilt = g + " / " + j;
         m_status->setText(" 未実装: " + LastNotBuilt);
     });
-    // The control's five settings live in the host's settings group.
-    yIni& ini = yIni::inst();
-    ini.GetGtx("設定");
     m_ed->LoadPram("jpg");
     resize(800, 600);
     updateMenus();
@@ -75,10 +72,9 @@ void ImgHostWin::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    yIni& ini = yIni::inst();
-    ini.GetGtx("設定");
-    m_ed->SavePram();
-    ini.SetGtx();
+    ImgOptions o;
+    m_ed->PutPram(o);
+    o.WriteEditor();
     m_ed->cOff();
     e->accept();
 }

@@ -7,7 +7,7 @@
 #include "platform/image/ImgView.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
-#include "core/shared/yIni.h"
+#include "imageedit/ImgSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -135,23 +135,11 @@ void uPcE::SetPram(int iJp, int iUd, const QString& sDp, int iMc, const QString&
 
 void uPcE::LoadPram(const QString& extDef)
 {
-    yIni& ini = yIni::inst();
-    SetPram(int(ini.vGtVal("JPG品質", 0)), int(ini.vGtVal("編集更新", 0)), ini.vGtVal("SCALE", "ｽｹｰﾙ"),
-            int(ini.vGtVal("MOUSE_D", 0)), ini.vGtVal("保存時拡張子", extDef));
+    const ImgOptions o = ImgOptions::Read(extDef);
+    SetPram(o.jpg, o.update, o.scale, o.mouse, o.saveExt);
 }
 
-void uPcE::SavePram()
-{
-    int jpg = 0, upd = 0, mouse = 0;
-    QString scale, ext;
-    GetPram(jpg, upd, scale, mouse, ext);
-    yIni& ini = yIni::inst();
-    ini.SetVal("JPG品質", jpg);
-    ini.SetVal("編集更新", upd);
-    ini.SetVal("SCALE", scale);
-    ini.SetVal("MOUSE_D", mouse);
-    ini.SetVal("保存時拡張子", ext);
-}
+void uPcE::PutPram(ImgOptions& o) { GetPram(o.jpg, o.update, o.scale, o.mouse, o.saveExt); }
 
 void uPcE::GetPram(int& iJp, int& iUd, QString& sDp, int& iMc, QString& sKk)
 {

@@ -12,6 +12,7 @@
 #include <functional>
 
 class ImgEngine;
+struct ImgOptions;
 class ImgView;
 class QProgressDialog;
 #include "imageedit/ImgToolBar.h"
@@ -34,9 +35,10 @@ public:
     void StSize();
     void SetPram(int iJp, int iUd, const QString& sDp, int iMc, const QString& sKk);
     void GetPram(int& iJp, int& iUd, QString& sDp, int& iMc, QString& sKk);
-    // The five settings as keys of the settings store's current group.
+    // The five settings, read from their group of the settings store.
     void LoadPram(const QString& extDef);
-    void SavePram();
+    // The five settings into the record of their group.
+    void PutPram(ImgOptions& o);
     QString sComent() const { return m_coment; }
     void setSComent(const QString& s) { m_coment = s; }
     QString prFile() const { return m_file; }
@@ -71,15 +73,12 @@ public:
 
     // ---- state a host or a test may read ----
     QString EdtMode() const { return m_edtMode; }
-    bool Editing() const { return m_edit; }
     QString DepthCode() const { return m_bit; }
     int UndoCount() const { return int(m_undo.size()); }
     int ViewMode() const { return m_view; }
     int MouseMode() const { return m_mouse; }
     int JpgQuality() const { return m_jpg; }
-    int UpdateMode() const { return m_upd; }
     QString SaveExt() const { return m_ext; }
-    QString LoadedFile() const { return m_loaded; }
     QString LastItem() const { return m_lastJb; }
     bool LastResult() const { return m_ret; }
     bool ToolBarShown() const { return m_tbar; }
@@ -90,7 +89,6 @@ public:
     ImgView* View() const { return m_viewW; }
     ImgToolBar* ToolBar() const { return m_toolbar; }
     ImgPanWin* PanWindow() const { return m_pan; }
-    QString AcceptedExts() const { return m_exts; }
     // The extensions the editor opens (upper case, ";" between them).
     static const QString& OpenExts();
     // Disk the undo copies may use before the oldest ones are dropped.
@@ -101,7 +99,6 @@ public:
     // the engine, the view mode, the depth code and the selection (l, r, t, b).
     using DialogFn =
         std::function<bool(ImgEngine* eng, int& viewMode, QString& depthCode, const std::array<int, 4>& rng)>;
-    static void SetDialog(int choice, DialogFn fn);
 
     // The command vocabulary: every (group, item) pair the control understands,
     // and whether it is carried out yet.
@@ -157,6 +154,12 @@ private:
     bool hasImage() const;
     // command language
     bool dispatch(const QString& sGp, const QString& sJb, bool& dlgOk);
+    // dispatch by group: the file menu, the edit menu, the colour and angle
+    // adjustments (their dialogs or direct steps), the range menu.
+    bool dispatchFile(const QString& sJb);
+    bool dispatchEdit(const QString& sJb);
+    bool dispatchAdjust(const QString& sGp, const QString& sJb, bool& dlgOk);
+    bool dispatchRange(const QString& sJb);
     void JpgQlty();
     // undo
     // Keeps a copy of handle h (the picture when 0); false only when the user

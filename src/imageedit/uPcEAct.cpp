@@ -26,8 +26,6 @@ QHash<int, uPcE::DialogFn>& dialogs()
 }
 } // namespace
 
-void uPcE::SetDialog(int choice, DialogFn fn) { dialogs().insert(choice, std::move(fn)); }
-
 bool uPcE::runDialog(int choice, ImgEngine* eng, int& viewMode, QString& code, const std::array<int, 4>& rng)
 {
     const auto it = dialogs().constFind(choice);
@@ -105,94 +103,22 @@ bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
         emit notBuilt(g, j);
         return false;
     }
-    if (g == "ﾌｧｲﾙ") {
-        QString none;
-        bool rct = false;
-        if (j == "新規作成")
-            pcNew();
-        else if (j == "ﾌｧｲﾙを開く")
-            pcOpen(1, none, false);
-        else if (j == "上書き保存")
-            return SaveImg(0, none, rct, false);
-        else if (j == "名前を付けて保存")
-            return SaveImg(1, none, rct, false);
-        else if (j == "複写して新規")
-            CpyNew();
-        else if (j == "連番をつけて作業ﾌｫﾙﾀﾞに複写" || j == "連番をつけて保存")
-            SaveTmpNo();
-        else if (j == "ﾌｧｲﾙの詳細")
-            FileInfo();
-        else if (j == "ｽｷｬﾅｰから読込")
-            TwAcq();
-        else if (j == "ｽｷｬﾝｿｰｽ")
-            TwSrc();
-        else if (j == "印刷設定")
-            PrnSet();
-        else if (j == "印刷")
-            PrnOut();
-        else if (j == "初期化")
-            ImgReset();
-        return false;
-    }
+    if (g == "ﾌｧｲﾙ")
+        return dispatchFile(j);
     if (g == "表示") {
         pcView(j, 0);
         return false;
     }
-    if (g == "画像編集") {
-        if (j == "読込時に戻す") {
-            QString f = m_file;
-            pcOpen(0, f, false);
-        } else if (j == "編集を一つ戻す")
-            UndoPop();
-        else if (j == "ﾄﾘﾐﾝｸﾞ")
-            return TrimRng();
-        else if (j == "ﾂｰﾙﾊﾞｰを表示") {
-            // Closing the tool window notifies the control, which then hides it.
-            if (m_tbar && m_toolbar)
-                m_toolbar->close();
-            else
-                ShwTBar(true);
-        } else if (j == "画像枠を追加")
-            return AddFrame();
-        else if (j == "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ" || j == "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規") {
-            // The folder browser must not react to what the exchange does meanwhile.
-            const bool old = gBusy;
-            gBusy = true;
-            if (j == "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ")
-                CpyClp();
-            else
-                NewClp();
-            gBusy = old;
-        } else if (j == "解像度") {
-            bool ok = false;
-            ActDlg(4, ok);
-        }
-        return false;
-    }
+    if (g == "画像編集")
+        return dispatchEdit(j);
     if (g == "ﾘｻｲｽﾞ") {
         static const QStringList items = {"横方向を基準に縮小", "縦方向を基準に縮小", "縦横比率を変えて縮小"};
         return items.contains(j) && ShrinkRng(int(items.indexOf(j)));
     }
     if (g == "綴じ込み")
         return JoinImg(j == "横方向" ? 0 : 1);
-    if (g == "色数" || g == "補正" || g == "効果" || g == "回転") {
-        if (j == "詳細指定") {
-            static const QHash<QString, int> choice = {{"色数", 0}, {"補正", 1}, {"効果", 2}, {"回転", 3}};
-            bool ok = false;
-            const bool shown = ActDlg(choice.value(g), ok);
-            dlgOk = ok;
-            return shown && ok;
-        }
-        if (g == "色数") {
-            static const QHash<QString, int> codes = {{"白黒", 1},        {"16色(4bit)", 4},  {"ｸﾞﾚ-(4bit)", 40},
-                                                      {"256色(8bit)", 8}, {"ｸﾞﾚ-(8bit)", 80}, {"16ﾋﾞｯﾄ", 16},
-                                                      {"24ﾋﾞｯﾄ", 24},     {"32ﾋﾞｯﾄ", 32}};
-            return codes.contains(j) && CnvBit(codes.value(j));
-        }
-        if (g == "回転")
-            return Rotate(j);
-        return pcHosei(j);
-    }
+    if (g == "色数" || g == "補正" || g == "効果" || g == "回転")
+        return dispatchAdjust(g, j, dlgOk);
     if (g == "色反転")
         return ColRev(j);
     if (g == "彩度")
@@ -213,26 +139,114 @@ bool uPcE::dispatch(const QString& g, const QString& j, bool& dlgOk)
         SetEdtMode(j);
         return false;
     }
-    if (g == "範囲") {
-        if (j == "範囲のｸﾘｱ")
-            ClrRng();
-        else if (j == "範囲の登録")
-            HaniReg();
-        else if (j == "X-Y変換")
-            HaniXY();
-        else if (j == "相対" || j == "ﾏｰｶｰ") {
-            HaniEmph(j == "ﾏｰｶｰ");
-            return m_ret;
-        } else
-            HaniSlct(j);
-        return false;
-    }
+    if (g == "範囲")
+        return dispatchRange(j);
     if (g == "拡大")
         pcZoom(j);
     else if (g == "ﾏｳｽﾄﾞﾗｯｸﾞ")
         MouseMd(j);
     else if (g == "ﾊﾟﾝｳｨﾝﾄﾞｳ")
         PanWin(j);
+    return false;
+}
+
+bool uPcE::dispatchFile(const QString& j)
+{
+    QString none;
+    bool rct = false;
+    if (j == "新規作成")
+        pcNew();
+    else if (j == "ﾌｧｲﾙを開く")
+        pcOpen(1, none, false);
+    else if (j == "上書き保存")
+        return SaveImg(0, none, rct, false);
+    else if (j == "名前を付けて保存")
+        return SaveImg(1, none, rct, false);
+    else if (j == "複写して新規")
+        CpyNew();
+    else if (j == "連番をつけて作業ﾌｫﾙﾀﾞに複写" || j == "連番をつけて保存")
+        SaveTmpNo();
+    else if (j == "ﾌｧｲﾙの詳細")
+        FileInfo();
+    else if (j == "ｽｷｬﾅｰから読込")
+        TwAcq();
+    else if (j == "ｽｷｬﾝｿｰｽ")
+        TwSrc();
+    else if (j == "印刷設定")
+        PrnSet();
+    else if (j == "印刷")
+        PrnOut();
+    else if (j == "初期化")
+        ImgReset();
+    return false;
+}
+
+bool uPcE::dispatchEdit(const QString& j)
+{
+    if (j == "読込時に戻す") {
+        QString f = m_file;
+        pcOpen(0, f, false);
+    } else if (j == "編集を一つ戻す")
+        UndoPop();
+    else if (j == "ﾄﾘﾐﾝｸﾞ")
+        return TrimRng();
+    else if (j == "ﾂｰﾙﾊﾞｰを表示") {
+        // Closing the tool window notifies the control, which then hides it.
+        if (m_tbar && m_toolbar)
+            m_toolbar->close();
+        else
+            ShwTBar(true);
+    } else if (j == "画像枠を追加")
+        return AddFrame();
+    else if (j == "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ" || j == "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規") {
+        // The folder browser must not react to what the exchange does meanwhile.
+        const bool old = gBusy;
+        gBusy = true;
+        if (j == "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ")
+            CpyClp();
+        else
+            NewClp();
+        gBusy = old;
+    } else if (j == "解像度") {
+        bool ok = false;
+        ActDlg(4, ok);
+    }
+    return false;
+}
+
+bool uPcE::dispatchAdjust(const QString& g, const QString& j, bool& dlgOk)
+{
+    if (j == "詳細指定") {
+        static const QHash<QString, int> choice = {{"色数", 0}, {"補正", 1}, {"効果", 2}, {"回転", 3}};
+        bool ok = false;
+        const bool shown = ActDlg(choice.value(g), ok);
+        dlgOk = ok;
+        return shown && ok;
+    }
+    if (g == "色数") {
+        static const QHash<QString, int> codes = {{"白黒", 1},        {"16色(4bit)", 4},  {"ｸﾞﾚ-(4bit)", 40},
+                                                  {"256色(8bit)", 8}, {"ｸﾞﾚ-(8bit)", 80}, {"16ﾋﾞｯﾄ", 16},
+                                                  {"24ﾋﾞｯﾄ", 24},     {"32ﾋﾞｯﾄ", 32}};
+        return codes.contains(j) && CnvBit(codes.value(j));
+    }
+    if (g == "回転")
+        return Rotate(j);
+    return pcHosei(j);
+}
+
+bool uPcE::dispatchRange(const QString& j)
+{
+    if (j == "範囲のｸﾘｱ")
+        ClrRng();
+    else if (j == "範囲の登録")
+        HaniReg();
+    else if (j == "X-Y変換")
+        HaniXY();
+    else if (j == "相対" || j == "ﾏｰｶｰ") {
+        HaniEmph(j == "ﾏｰｶｰ");
+        return m_ret;
+    } else
+        HaniSlct(j);
     return false;
 }
 

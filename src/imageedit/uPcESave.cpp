@@ -5,7 +5,7 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
-#include "core/shared/yIni.h"
+#include "imageedit/ImgSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,13 +103,7 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
     m_saveFold = QFileInfo(path).path();
     if (gExeNm == "Dravett") {
         // The host's folder list gets this folder in front instead of losing the rest.
-        yIni& ini = yIni::inst();
-        ini.GetGtx("設定");
-        QStringList fold = ini.vGtVal("PC_FOLD", QString()).split(',', Qt::SkipEmptyParts);
-        fold.removeAll(m_saveFold);
-        fold.prepend(m_saveFold);
-        ini.SetVal("PC_FOLD", fold.join(','));
-        ini.SetGtx();
+        ImgOptions::PutPictureFolderFirst(m_saveFold);
     }
     QString ext = GtExt(path);
     if (!ext.isEmpty())
