@@ -162,24 +162,20 @@ bool isScrolledContent(const QWidget* w, const QWidget* window)
     return false;
 }
 
-// A label shows "&" literally when it has no buddy to give the mnemonic to.
-bool showsLiteralAmpersand(const QLabel* l)
+// What a label without a buddy shows of its "&" marks, which only a buddy turns
+// into a mnemonic: a mnemonic's "&" itself, or "&&" doubled. Empty when none.
+QString literalAmpersand(const QLabel* l)
 {
     if (l->buddy() || l->textFormat() == Qt::RichText || l->textFormat() == Qt::MarkdownText)
-        return false;
+        return QString();
     const QString t = l->text();
     if (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(t))
-        return false;
-    for (int i = 0; i < t.size(); ++i) {
-        if (t[i] != '&')
-            continue;
-        if (i + 1 < t.size() && t[i + 1] == '&') {
-            ++i; // "&&" is a literal "&" on purpose
-            continue;
-        }
-        return true;
-    }
-    return false;
+        return QString();
+    if (t.contains(QLatin1String("&&")))
+        return QStringLiteral("\"&&\" (a doubled \"&\" without a buddy)");
+    if (t.contains('&'))
+        return QStringLiteral("a literal \"&\" (a mnemonic without a buddy)");
+    return QString();
 }
 
 QString controlName(const QWidget* w)
@@ -209,6 +205,8 @@ QString shownCaption(const QWidget* w)
         if (l->wordWrap() || l->textFormat() == Qt::RichText
             || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
             return QString();
+        if (!l->buddy())
+            return l->text(); // no mnemonic: every "&" shows
         text = l->text();
     }
     text.replace(QLatin1String("&&"), QLatin1String("\x01"));
@@ -273,8 +271,9 @@ QStringList layoutFaults(QWidget* window)
                           .arg(r.height())
                           .arg(frame.width())
                           .arg(frame.height());
-        if (auto l = qobject_cast<QLabel*>(w); l && showsLiteralAmpersand(l))
-            faults << QString("%1: %2 shows a literal \"&\" (a mnemonic without a buddy)").arg(where, controlName(w));
+        if (auto l = qobject_cast<QLabel*>(w))
+            if (const QString shown = literalAmpersand(l); !shown.isEmpty())
+                faults << QString("%1: %2 shows %3").arg(where, controlName(w), shown);
     }
     return faults;
 }
