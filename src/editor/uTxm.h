@@ -216,26 +216,19 @@ public:
     ptext::TxView* view() const { return m_view; }
     sbTxm* menuHost() const { return m_sb; }
     QLineEdit* titleBox() const { return m_title; }
-    QLabel* statusPanel() const { return m_pnStatus; }
     pui::CoolBar* coolBar() const { return m_clBar; }
     QToolBar* toolBar() const { return m_tlBar; }
     pui::ColorCombo* textColorList() const { return m_imFcr; }
-    pui::ColorCombo* backColorList() const { return m_imBcr; }
-    pui::TxButtonBar* buttonBar() const { return m_vButton; }
     pui::TxStatusBar* statusBar() const { return m_vStatus; }
-    pui::TxRuler* ruler(bool vertical = false) const { return vertical ? m_vRulerV : m_vRuler; }
     QPushButton* formatSample() const { return m_cmTfm; }
     bool isOn() const { return m_on; }
     bool suppressed() const { return m_sup; }
     bool bBusy() const;
-    qint16 editorType() const { return m_iTy; }
     bool barFlag(int i) const { return i >= 0 && i <= 4 && m_bar[size_t(i)]; }
     bool rulerFlag() const { return m_ruler; }
     bool titleFlag() const { return m_titleShown; }
-    QString imeSetting() const { return m_ime; }
     QString savePrompt() const { return m_savePrompt; }
     int frameAlign() const { return m_frAlign; }
-    int pasteReduce() const { return m_pcClr; }
     bool wordCopy() const { return m_wordCopy; }
     int screenDpi() const { return m_dpi; }
     int currentFrame() const { return m_curFrame; }

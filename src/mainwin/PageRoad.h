@@ -61,9 +61,6 @@ public:
     }
     // The editor's save event. True when the page was written.
     bool SaveDB();
-    // True when the last save event wrote the page (the editor clears its
-    // changed flag only then).
-    bool bLastSaveOk() const { return m_saveOk; }
     // Runs the editor's save command; false when nothing was written.
     bool SavePage();
 

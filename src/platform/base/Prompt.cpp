@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTimer>
 #include <deque>
 #include <vector>
@@ -20,7 +19,6 @@ struct State {
     std::deque<QVariant> answers; // int, QString or QStringList
     std::deque<std::function<int(QDialog*)>> dialogs;
     QList<Asked> asked;
-    QPointer<QWidget> owner;
     std::function<void()> beforeMessage;
     bool ending = false;
     int depth = 0; // modal runs on the stack
@@ -33,12 +31,7 @@ State& st()
     return s;
 }
 
-QWidget* ownerWidget()
-{
-    if (st().owner)
-        return st().owner;
-    return QApplication::activeWindow();
-}
+QWidget* ownerWidget() { return QApplication::activeWindow(); }
 
 QString titleOr(const QString& t)
 {
@@ -134,7 +127,6 @@ bool takeText(QString& out)
 
 } // namespace
 
-void SetOwner(QWidget* w) { st().owner = w; }
 void SetBeforeMessage(std::function<void()> fn) { st().beforeMessage = std::move(fn); }
 void SetEnding(bool on) { st().ending = on; }
 bool Ending() { return st().ending; }

@@ -44,9 +44,6 @@ int Exec(QDialog* dlg);
 // wait window) can step aside and the user sees the message.
 void SetBeforeMessage(std::function<void()> fn);
 
-// The owner window of prompts (the active window when not set).
-void SetOwner(QWidget* w);
-
 struct Asked {
     QString kind; // "msg", "input", "open", "opens", "save", "folder", "dialog"
     QString text; // message or prompt text, or the dialog's class name

@@ -463,11 +463,7 @@ bool ImgEngine::fail(int code)
     return false;
 }
 
-void ImgEngine::touched()
-{
-    ++m_gen;
-    emit changed();
-}
+void ImgEngine::touched() { emit changed(); }
 
 void ImgEngine::SetImage(int h)
 {

@@ -157,7 +157,6 @@ public:
     }
     bool ApplyDpi(); // writes SetDpi's values into the image
     int LastError() const { return m_err; }
-    void ClearError() { m_err = 0; }
 
     // ---- files ----
     QString FileName;
@@ -250,7 +249,6 @@ public:
     void DrawLine(QPoint a, QPoint b);
     void DrawRect(QPoint a, QPoint b);
     QColor PixelColor(int x, int y) const;
-    int Generation() const { return m_gen; }
     // A view shows this engine: the display copy is made with each change, on
     // the worker for a large picture, so that painting never converts the picture.
     bool KeepDisplay = false;
@@ -312,5 +310,4 @@ private:
     bool m_grey = false;
     int m_dpiX = 0, m_dpiY = 0, m_setDpiX = 0, m_setDpiY = 0;
     int m_err = 0;
-    int m_gen = 0;
 };

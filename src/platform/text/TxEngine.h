@@ -48,7 +48,7 @@
 //   fields() (each as field(id) gives it, one walk for all),
 //   currentField()/setCurrentField(), field(id) -> TxField, fieldText/
 //   setFieldText, fieldData/setFieldData, fieldType/setFieldType,
-//   fieldEditAttr/setFieldEditAttr, fieldStart/fieldEnd (1-based, inclusive),
+//   setFieldEditAttr, fieldStart/fieldEnd (1-based, inclusive),
 //   removeField(id, withText), fieldPosition(id) (twips in the document).
 // Pictures as objects with ids: insertPicture(path or bytes, pos, scaleX, scaleY)
 //   (inline), insertAnchoredPicture(...) (alignment, offsets, text flow, gaps),
@@ -64,8 +64,7 @@
 //   (0 = main text) / activeFrame(), frame background and size.
 // Headers and footers: headerFooterKinds() / setHeaderFooterKinds(bits) with
 //   kinds 1 header every page, 2 header first page, 4 footer every page, 8 footer
-//   first page; activateHeaderFooter(kind) (0 = back to the main text),
-//   activeHeaderFooter().
+//   first page; activateHeaderFooter(kind) (0 = back to the main text).
 // Tables: insertTable(rows, cols, pos), tableAtInput() (id, 0 outside),
 //   tableIds(), currentRow(), currentColumn(), rowCount(id), columnCount(id),
 //   cellStart(id,row,col) (1-based position of the cell's first character),
@@ -136,7 +135,6 @@ public:
     QTextDocument* activeDocument() const;
     int activeFrame() const { return m_activeFrame; }
     bool activateFrame(int id);
-    int activeHeaderFooter() const { return m_activeHf; }
     bool activateHeaderFooter(int kind);
 
     // ---- text and selection ----
@@ -219,7 +217,6 @@ public:
     bool setFieldData(int id, const QString& data);
     int fieldType(int id) const { return field(id).type; }
     bool setFieldType(int id, int type);
-    int fieldEditAttr(int id) const { return field(id).editAttr; }
     bool setFieldEditAttr(int id, int attr);
     int fieldStart(int id) const { return field(id).start; }
     int fieldEnd(int id) const { return field(id).end; }
