@@ -1,6 +1,6 @@
 // The page road without a window: load, save, page commands and links over the
 // demo database, with a fake tree and editor.
-#include "../core/PgTestServer.h"
+#include "tests/core/PgTestServer.h"
 #include "PageFixture.h"
 #include "core/shared/Globals.h"
 #include "mainwin/PageText.h"
