@@ -43,6 +43,9 @@ public:
         resize(320, 600);
         show();
     }
+    // The tree outlives the log: closing the window takes the focus from the
+    // search box, whose leaving can still raise events.
+    ~TreeHost() override { tree->disconnect(this); }
 
     // The way the main window fills its tree.
     void fill()
