@@ -162,13 +162,78 @@ const char* const kSqliteSearch[] = {
     "INSERT INTO msDocFts (msDocFts) VALUES ('rebuild')",
 };
 
-bool hasTitleIndex(zSvr& db)
+// What serves words of one or two characters, which hold no trigram of their
+// own: the index's words (each a trigram) read as a table, whose trigrams that
+// begin with the word give its pages but those where it stands at the very end
+// of the text; the last two and the last character of each text, lowered as the
+// Like folds them, give those.
+const char* const kSqliteShort[][2] = {
+    {"msdocftsv", "CREATE VIRTUAL TABLE msDocFtsV USING fts5vocab(msDocFts, instance)"},
+    {"ixdocend2", "CREATE INDEX ixDocEnd2 ON msDoc (lower(substr(txDoc, -2)))"},
+    {"ixdocend1", "CREATE INDEX ixDocEnd1 ON msDoc (lower(substr(txDoc, -1)))"},
+};
+
+bool inSchema(zSvr& db, const QString& lowerName)
 {
-    return db.R_Val(
-                 QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND lower(name) = 'ixdocsz'"),
-                 0)
+    return db.R_Val(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE lower(name) = ?"), 0, zBinds{lowerName})
                .toInt()
         > 0;
+}
+
+bool hasTitleIndex(zSvr& db) { return inSchema(db, QStringLiteral("ixdocsz")); }
+
+// Whether the short-word parts stand (asked once a connection).
+bool hasShortParts(zSvr& db)
+{
+    return db
+        .memo(QStringLiteral("shortParts"),
+              [&] {
+                  for (const auto& part : kSqliteShort)
+                      if (!inSchema(db, QString::fromLatin1(part[0])))
+                          return false;
+                  return true;
+              })
+        .toBool();
+}
+
+// The last text that begins with f: f and the last character there is.
+QString beyond(const QString& f) { return f + QString::fromUcs4(U"\U0010FFFF", 1); }
+
+// The pages whose text ends with the folded word f of one or two characters
+// (for one, also those where it stands last but one), through the end indexes.
+QString endsWith(const QString& f, QVariantList& binds)
+{
+    QString sq;
+    const qsizetype n = f.toUcs4().size();
+    if (n == 1) {
+        sq = QStringLiteral("Select noDoc From msDoc Where lower(substr(txDoc, -2)) >= ? And lower(substr(txDoc, -2)) "
+                            "<= ? Union All ");
+        binds << f << beyond(f);
+    }
+    binds << f;
+    return sq + QStringLiteral("Select noDoc From msDoc Where lower(substr(txDoc, -%1)) = ?").arg(n);
+}
+
+// The short-word parts a file lacks; an opening that finds them writes nothing.
+void ensureShortParts(zSvr& db)
+{
+    for (const auto& part : kSqliteShort)
+        if (!inSchema(db, QString::fromLatin1(part[0])))
+            db.D_ExeSq(QString::fromLatin1(part[1]));
+}
+
+// The word as the trigram index folds it (ASCII letters lowered, as the Like
+// and lower() fold them); empty when the word holds a letter beyond ASCII that
+// has a case, which the index folds by rules of its own.
+QString foldedShort(const QString& word)
+{
+    QString f;
+    for (const char32_t c : word.toUcs4()) {
+        if (c >= 0x80 && (QChar::toLower(c) != c || QChar::toUpper(c) != c || QChar::toTitleCase(c) != c))
+            return {};
+        f += c < 0x80 ? QString(QChar(c)).toLower() : QString::fromUcs4(&c, 1);
+    }
+    return f;
 }
 
 // The neighbouring pairs of characters of text as an array, for the pair
@@ -229,14 +294,17 @@ void ensureSearchIndex(zSvr& db, const QSet<QString>& have)
     // it writes nothing
     if (!hasTitleIndex(db))
         db.D_ExeSq(QString::fromLatin1(kTitleIndex));
-    if (have.contains(QStringLiteral("msdocfts")))
-        return;
-    const bool own = !db.bInTran() && db.D_Tran(0);
-    bool ok = true;
-    for (const char* sq : kSqliteSearch)
-        ok = ok && db.D_ExeSq(QString::fromLatin1(sq));
-    if (own)
-        db.D_Tran(ok ? 1 : 2);
+    if (!have.contains(QStringLiteral("msdocfts"))) {
+        const bool own = !db.bInTran() && db.D_Tran(0);
+        bool ok = true;
+        for (const char* sq : kSqliteSearch)
+            ok = ok && db.D_ExeSq(QString::fromLatin1(sq));
+        if (own)
+            db.D_Tran(ok ? 1 : 2);
+        if (!ok)
+            return;
+    }
+    ensureShortParts(db);
 }
 
 bool setVersion(zSvr& db)
@@ -353,6 +421,34 @@ QString SearchCondition(zSvr& db, const QString& word, QVariant& bind)
         return {};
     bind = QString('"' + QString(word).replace('"', QStringLiteral("\"\"")) + '"');
     return QStringLiteral("noDoc In (Select rowid From msDocFts Where msDocFts Match ?)");
+}
+
+QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds)
+{
+    const qsizetype n = word.toUcs4().size();
+    if (db.engine() != zSvr::SQLite || n < 1 || n > 2 || !hasShortParts(db))
+        return {};
+    const QString f = foldedShort(word);
+    if (f.isEmpty())
+        return {};
+    binds << f << beyond(f);
+    return QStringLiteral("noDoc In (Select doc From msDocFtsV Where term >= ? And term <= ? Union All ")
+        + endsWith(f, binds) + ')';
+}
+
+qint64 ShortHits(zSvr& db, const QString& word, qint64 cap)
+{
+    const QString f = foldedShort(word);
+    const QVariantList r =
+        db.R_Row(QStringLiteral("SELECT COUNT(DISTINCT doc), COUNT(*) FROM (SELECT doc FROM msDocFtsV WHERE term >= ? "
+                                "AND term <= ? LIMIT ?)"),
+                 zBinds{f, beyond(f), cap + 1});
+    if (r.isEmpty() || r.value(1).toLongLong() > cap)
+        return -1;
+    QVariantList binds;
+    const QString ends = "SELECT COUNT(*) FROM (" + endsWith(f, binds) + ')';
+    const qint64 atEnd = db.R_Val(ends, -1, zBinds(binds)).toLongLong();
+    return atEnd < 0 ? -1 : r.value(0).toLongLong() + atEnd;
 }
 
 QString PairCondition(zSvr& db, const QString& word, QVariantList& binds)

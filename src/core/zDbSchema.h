@@ -24,6 +24,16 @@ bool Upgrade(zSvr& db);
 // substring index, with its bind value; empty where the index cannot serve
 // (short words, no index, or an engine whose Like uses its index by itself).
 QString SearchCondition(zSvr& db, const QString& word, QVariant& bind);
+// On SQLite, for a word of one or two characters (which holds no trigram of its
+// own): a condition on msDoc that narrows a page-text search to the pages whose
+// trigrams begin with the word or whose text ends with it, its values appended
+// to binds. Empty where that cannot serve (another length, a file without
+// those parts, a letter beyond ASCII that has a case).
+QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds);
+// The pages that condition offers (a superset of the hits, a page counted at
+// most twice); -1 when the word begins more than cap trigrams of the pages, as
+// a word most pages hold does, or the count failed.
+qint64 ShortHits(zSvr& db, const QString& word, qint64 cap);
 // On a server whose trigram index leaves Japanese letters out: a condition on
 // msDoc that narrows a search for word to the pages holding each of its pairs
 // of neighbouring characters (the pair index), its two bind values appended

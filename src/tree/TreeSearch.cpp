@@ -23,6 +23,9 @@ constexpr int kMaxBatch = 8192;
 constexpr qint64 kSortBelow = 2048;
 // Pages of the server's sample below which it tells nothing (a small database).
 constexpr qint64 kSampled = 200;
+// Trigrams beginning with a short word beyond which the word counts as one
+// most pages hold: counting them costs about a millisecond a thousand.
+constexpr qint64 kShortCap = 16384;
 
 // Walks the hits of a search in title order, a batch per statement, each
 // starting after the last row of the batch before: the first batch costs the
@@ -98,7 +101,7 @@ private:
 // Like is tried on them alone and the trigram index stays out; sequential scans
 // are off meanwhile, since the planner would rather work out every page's
 // pairs than take the index for a pair most pages hold.
-bool readFewByPairs(zSvr& db, const TreeSearch::Query& q, zAry& rows, qint64& n)
+bool readFewByPairs(zSvr& db, const TreeSearch::Query& q, qint64 most, zAry& rows, qint64& n)
 {
     const QVariantList was = db.R_Row(
         QStringLiteral("Select current_setting('enable_seqscan'), set_config('enable_seqscan', 'off', false)"));
@@ -106,7 +109,7 @@ bool readFewByPairs(zSvr& db, const TreeSearch::Query& q, zAry& rows, qint64& n)
                                       "From msDoc Where ")
         + q.pairs + QStringLiteral(" Offset 0) b Where ") + q.where
         + QStringLiteral(" Limit ?) c Order By szDoc, noDoc");
-    const bool ok = db.R_Ary(sq, rows, n, zBinds(q.pairBinds + q.binds + QVariantList{kSortBelow + 1}));
+    const bool ok = db.R_Ary(sq, rows, n, zBinds(q.pairBinds + q.binds + QVariantList{most + 1}));
     db.R_Row(QStringLiteral("Select set_config('enable_seqscan', ?, false)"), zBinds{was.value(0, "on")});
     return ok;
 }
@@ -114,67 +117,97 @@ bool readFewByPairs(zSvr& db, const TreeSearch::Query& q, zAry& rows, qint64& n)
 // The hits of a word few pages hold, read whole and sorted by one statement
 // (on the server, for a Limit its planner would walk every title and try the
 // Like on each, where the trigram index finds those few pages at once). few is
-// false (and out empty) when there are more.
-bool readFew(zSvr& db, const TreeSearch::Query& q, QList<TreeSearch::Row>& out, bool& few)
+// false (and out empty) when there are more than most.
+bool readFew(zSvr& db, const TreeSearch::Query& q, qint64 most, QList<TreeSearch::Row>& out, bool& few)
 {
     few = false;
     zAry rows;
     qint64 n = 0;
     if (!q.pairs.isEmpty() && !db.bInTran()) {
-        if (!readFewByPairs(db, q, rows, n))
+        if (!readFewByPairs(db, q, most, rows, n))
             return false;
     } else {
         const QString sq = QStringLiteral("Select noDoc, szDoc From (Select noDoc, szDoc From msDoc Where ") + q.where
             + QStringLiteral(" Limit ?) c Order By szDoc, noDoc");
-        if (!db.R_Ary(sq, rows, n, zBinds(q.binds + QVariantList{kSortBelow + 1})))
+        if (!db.R_Ary(sq, rows, n, zBinds(q.binds + QVariantList{most + 1})))
             return false;
     }
-    few = n <= kSortBelow;
+    few = n <= most;
     for (int i = 0; few && i < n; ++i)
         out.append({rows(1, i).toString(), rows(0, i).toInt()});
     return true;
 }
 
-// Whether the word may be rare on the server: tried on a sample of about one
-// page in a hundred, since finding out for sure reads as many pages as a walk
-// does for a common word. A word one sampled page in a hundred holds or fewer
-// is read whole (a few thousand pages at most); failing that, a walk.
-bool rareOnServer(zSvr& db, const TreeSearch::Query& q)
+// The hits worth reading whole on the server (-1: a walk), from a sample of
+// about one page in a hundred, since finding out for sure reads as many pages
+// as a walk does for a common word. A word one sampled page in a hundred holds
+// or fewer is read whole (a few thousand pages at most). Up to one in twenty
+// too where an index finds the pages (each word of three letters or more, or
+// the pair index): a walk would try the Like on every page whose title sorts
+// before theirs. Beyond that a walk, which meets such hits early.
+qint64 rareOnServer(zSvr& db, const TreeSearch::Query& q)
 {
     const QVariantList r = db.R_Row(QStringLiteral("Select Count(*), Count(*) Filter (Where ") + q.where
                                         + QStringLiteral(") From msDoc TableSample System (1) Repeatable (7)"),
                                     zBinds(q.binds));
     const qint64 n = r.value(0).toLongLong(), k = r.value(1).toLongLong();
-    return r.isEmpty() || n < kSampled || k * 100 <= n;
+    if (r.isEmpty() || n < kSampled || k * 100 <= n)
+        return kSortBelow;
+    if (k * 20 > n || (q.pairs.isEmpty() && q.shortest < 3))
+        return -1;
+    // three times the foretold hits, as a sample of pages in blocks may miss
+    return qMax(kSortBelow, 3 * k * 100);
 }
 
-// Whether the hits may be few enough to be read whole: on SQLite a word the
-// substring index offers for few pages (sorting them is quicker than walking
-// every title for them), on the server what its sample says.
-bool mayBeFew(zSvr& db, const TreeSearch::Query& q)
+// The most hits worth reading whole and sorting (-1: walk the titles): on
+// SQLite a word the substring index offers for few pages (sorting them is
+// quicker than walking every title for them), on the server what its sample
+// says.
+qint64 fewMost(zSvr& db, const TreeSearch::Query& q, qint64 fewestShort)
 {
     if (q.where.isEmpty())
-        return false;
+        return -1;
     if (db.engine() == zSvr::Postgres)
         return rareOnServer(db, q);
+    if (fewestShort >= 0 && fewestShort <= kSortBelow)
+        return kSortBelow;
     for (const QVariant& w : q.indexed) {
         const qint64 n = zDbSchema::IndexedHits(db, w);
         if (n >= 0 && n <= kSortBelow)
-            return true;
+            return kSortBelow;
     }
-    return false;
+    return -1;
+}
+
+// Adds to q the narrowing of each short word that not too many pages hold;
+// fewest gets the fewest pages one of them offers (-1 without any).
+void narrowShortWords(zSvr& db, TreeSearch::Query& q, qint64& fewest)
+{
+    fewest = -1;
+    for (const TreeSearch::Query::Short& s : q.shorts) {
+        const qint64 n = zDbSchema::ShortHits(db, s.word, kShortCap);
+        if (n < 0)
+            continue;
+        q.where += QStringLiteral(" And ") + s.cond;
+        q.binds += s.binds;
+        fewest = fewest < 0 ? n : qMin(fewest, n);
+    }
 }
 
 // Hands the hits on in batches that grow as they keep coming. False when a
 // statement failed; count holds the rows read.
-bool readRows(zSvr& db, const TreeSearch::Query& query, const std::atomic<bool>& stop,
+bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>& stop,
               const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
     count = 0;
-    if (mayBeFew(db, query)) {
+    TreeSearch::Query query = asked;
+    qint64 fewestShort = -1;
+    narrowShortWords(db, query, fewestShort);
+    const qint64 most = fewMost(db, query, fewestShort);
+    if (most >= 0) {
         QList<TreeSearch::Row> all;
         bool few = false;
-        if (!readFew(db, query, all, few))
+        if (!readFew(db, query, most, all, few))
             return false;
         if (few) {
             count = int(all.size());
@@ -273,6 +306,32 @@ public:
             job->deleteLater();
         });
         return true;
+    }
+
+    // Opens the connection before the first search and runs the search's
+    // first statements once (probe, a search for a word no page holds, then the
+    // first titles): the first search after an opening then costs what later
+    // ones do. Left out while a search runs (that one opens it). The idle
+    // closing waits for the first search.
+    void warm(const zSvr::ReaderSource& src, const TreeSearch::Query& probe)
+    {
+        QMetaObject::invokeMethod(this, [=, this] {
+            if (m_busy || !open(src))
+                return;
+            int count = 0;
+            const std::atomic<bool> never = false;
+            readRows(
+                *m_db, probe, never, [](const QList<TreeSearch::Row>&) {}, count);
+            TreeSearch::Query all = probe;
+            all.where.clear();
+            all.binds.clear();
+            all.indexed.clear();
+            all.pairs.clear();
+            all.shorts.clear();
+            std::atomic<bool> enough = false;
+            readRows(
+                *m_db, all, enough, [&](const QList<TreeSearch::Row>&) { enough = true; }, count);
+        });
     }
 
     // The window's file closes: the kept connection closes first (after a
@@ -397,12 +456,19 @@ bool TreeSearch::start(const QString& text)
     m_query = Query();
     m_query.where = Where(text, m_query.binds, &m_query.indexed);
     QStringList pairs;
+    int shortest = 3;
     for (const QString& w : text.trimmed().split(' ', Qt::SkipEmptyParts)) {
         const QString c = zDbSchema::PairCondition(src, w, m_query.pairBinds);
         if (!c.isEmpty())
             pairs << c;
+        shortest = qMin(shortest, int(w.toUcs4().size()));
+        Query::Short s{w, {}, {}};
+        s.cond = zDbSchema::ShortCondition(src, w, s.binds);
+        if (!s.cond.isEmpty())
+            m_query.shorts << s;
     }
     m_query.pairs = pairs.join(QStringLiteral(" And "));
+    m_query.shortest = shortest;
     m_query.walk = zDbSchema::TitleWalk(src);
     m_query.nullsFirst = src.engine() == zSvr::SQLite;
     if (src.bInTran() || !src.bOpen()) {
@@ -426,6 +492,21 @@ bool TreeSearch::start(const QString& text)
     threads() << t;
     t->start();
     return true;
+}
+
+void TreeSearch::warm()
+{
+    zSvr& src = zSvr::inst();
+    if (!src.bOpen() || src.bInTran() || running())
+        return;
+    // three letters of the private use area: a word no page holds
+    const QString absent(3, QChar(0xE000));
+    Query probe;
+    probe.where = Where(absent, probe.binds, &probe.indexed);
+    probe.walk = zDbSchema::TitleWalk(src);
+    probe.nullsFirst = src.engine() == zSvr::SQLite;
+    keptStarted = true;
+    KeptReader::get().warm(src.readerSource(), probe);
 }
 
 void TreeSearch::cancel()

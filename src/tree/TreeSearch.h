@@ -36,6 +36,15 @@ public:
         QString pairs; // the server's pair-index conditions of the words it serves
         QVariantList pairBinds;
         bool nullsFirst = true; // where untitled pages stand in title order
+        // Words of one or two characters and the conditions that narrow them
+        // through the index: added to where when few pages hold the word, for a
+        // word most pages hold costs more to narrow than to walk.
+        struct Short {
+            QString word, cond;
+            QVariantList binds;
+        };
+        QList<Short> shorts;
+        int shortest = 3; // letters of the shortest word, three at most
     };
 
     explicit TreeSearch(QObject* parent = nullptr);
@@ -61,6 +70,9 @@ public:
     // on its own thread: rows() and finished() follow from the event loop;
     // false when it ran at once on the window's connection.
     bool start(const QString& text);
+    // Opens the search's own connection ahead of the first search (the window
+    // shows a database's tree meanwhile), on its thread.
+    void warm();
     void cancel();
     bool running() const { return m_job != nullptr; }
 

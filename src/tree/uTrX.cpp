@@ -414,6 +414,9 @@ void uTrX::SetNodes(const QString& sKy, bool bShwRt)
     makeNodes(parent, kNodeBatch);
     if (bShwRt)
         parent->setExpanded(true);
+    // a database's tree is shown: its first search need not wait for the opening
+    if (pn == 0)
+        m_search->warm();
 }
 
 void uTrX::makeNodes(QTreeWidgetItem* parent, qsizetype count)

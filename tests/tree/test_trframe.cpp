@@ -2,6 +2,7 @@
 // the recent pages.
 #include "TestSupport.h"
 #include "TreeHost.h"
+#include "core/zDbSchema.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -302,6 +303,52 @@ private slots:
             search(QString::fromUtf8(w));
             QCOMPARE(foundPages(), whole);
         }
+    }
+
+    // Words of one and two characters find the plain scan's pages in its
+    // order: at the start, inside and at the very end of a text, a text of
+    // just the word, ASCII letters in another case, a letter beyond the BMP,
+    // wildcard characters; a letter beyond ASCII with a case is left to the
+    // scan. Then many pages: a word more pages hold than are read whole (the
+    // index narrows the walk) and one most of their letters are (no index).
+    void shortWordsFindThePlainScansPages()
+    {
+        const char* texts[] = {"梅雨",   "今年の梅雨", "梅雨入り", "Ab です", "鮭",     "鮭と米",
+                               "米と鮭", "米鮭X",      "ＡＢＣ",   "100%_ok", "𠮷野家", "雨梅"};
+        QVERIFY(TreeFixture::db().D_Tran(0));
+        for (int i = 0; i < int(std::size(texts)); ++i)
+            QVERIFY(TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                               {8100 + i, QString("短%1").arg(20 - i), QString::fromUtf8(texts[i])}));
+        QVERIFY(TreeFixture::db().D_Tran(1));
+        const struct {
+            const char* word;
+            bool served; // the index narrows it
+            int hits;
+        } cases[] = {{"梅雨", true, 3},  {"雨", true, 4}, {"鮭", true, 4}, {"ab", true, 1},   {"AB", true, 1},
+                     {"B", true, -1},    {"%_", true, 1}, {"𠮷", true, 1}, {"家", true, 1},   {"ＡＢ", false, 1},
+                     {"ａｂ", false, 0}, {"X", true, 1},  {"米", true, 3}, {"雨梅", true, 1}, {"zq", true, 0}};
+        h->tree->SetFrame(2);
+        const auto check = [&](const QString& word, bool served, int hits) {
+            QVariantList b;
+            QVERIFY2(zDbSchema::ShortCondition(TreeFixture::db(), word, b).isEmpty() != served, qPrintable(word));
+            search(word);
+            QVERIFY2(foundPages() == scanned(word), qPrintable(word));
+            if (hits >= 0)
+                QVERIFY2(foundPages().size() == hits, qPrintable(word));
+        };
+        for (const auto& c : cases) {
+            check(QString::fromUtf8(c.word), c.served, c.hits);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(TreeFixture::db().D_Tran(0));
+        for (int i = 0; i < 2100; ++i)
+            QVERIFY(
+                TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                           {20000 + i, QString("多%1").arg(i % 50), "梅雨 梅 梅 梅 梅 梅 梅 梅 梅"}));
+        QVERIFY(TreeFixture::db().D_Tran(1));
+        check(QStringLiteral("梅雨"), true, 2103);
+        check(QStringLiteral("梅"), true, -1);
     }
 
     void blankSearchListsAllPagesByTitle()
