@@ -1,6 +1,7 @@
 // Page-text search over generated databases of 10,000 and 100,000 pages (made
 // here through the database layer): the tree's query through the trigram index
-// beside the plain Like scan of the same rows, and the longest pause of the
+// (for a word of one or two characters, the trigrams that begin with it and the
+// texts that end with it) beside the plain Like scan of the same rows, and the longest pause of the
 // window's event loop while the tree's search tab runs the search and shows
 // its hits (the status line repainted at once, as the main window does), beside
 // the query alone on the window's connection, the time until the first hits
@@ -14,6 +15,13 @@
 // In the C one the pair index serves Japanese words instead: the bench prints
 // what it costs, its build beside the trigram index's and a page save with and
 // without it.
+//
+// Beside the generated words, a few are planted: a two-character and a
+// one-character word few pages hold (some at the very end of a page's text),
+// and a word three pages in a hundred hold, all of them pages whose titles
+// sort last. The first search after the database opens is measured as the
+// others are, and each search's longest window pause stands beside that of
+// the same window left idle for as long.
 //
 // MV_BENCH_KEEP=<folder> keeps the databases and the server's data there; a
 // later run with the same folder uses them instead of making them again.
@@ -47,15 +55,46 @@ static QString pageText(QRandomGenerator& rng)
     return t;
 }
 
+// The words each run searches for: generated ones from every page to none,
+// then the planted ones.
+static const char* const kWords[] = {"東京タワー12", "Hello123", "夜景99", "資料7", "東京", "梅雨", "鮭", "紅葉", "xq"};
+
+// Plants the rare words into the generated pages, once: "梅雨" into every
+// 2,000th page (half of them at the end of the text), "鮭" at the end of every
+// 2,500th, and "紅葉" into the three pages in a hundred whose titles sort last.
+static void plant(zSvr& db, int pages)
+{
+    if (db.R_Val(QStringLiteral("Select Count(*) From msDoc Where txDoc Like '%紅葉%'"), 0).toInt() > 0)
+        return;
+    const QString add = QStringLiteral("Update msDoc Set txDoc = txDoc || ? Where noDoc = ?");
+    const QString front = QStringLiteral("Update msDoc Set txDoc = ? || txDoc Where noDoc = ?");
+    db.D_Tran(0);
+    for (int i = 1000; i <= pages; i += 2000)
+        db.D_ExeSqB((i / 2000) % 2 ? add : front,
+                    {(i / 2000) % 2 ? QStringLiteral(" 梅雨") : QStringLiteral("梅雨 "), i});
+    for (int i = 1250; i <= pages; i += 2500)
+        db.D_ExeSqB(add, {QStringLiteral(" 鮭"), i});
+    const zAry last = db.R_Ary(QStringLiteral("Select noDoc From msDoc Order By szDoc Desc, noDoc Desc Limit ?"),
+                               zBinds{pages * 3 / 100});
+    for (const QVariantList& r : last.rows)
+        db.D_ExeSqB(add, {QStringLiteral(" 紅葉"), r.value(0)});
+    db.D_Tran(1);
+}
+
 static double search(zSvr& db, const QString& word, bool indexed, int& hits)
 {
     QString sq = QStringLiteral("Select noDoc, szDoc From msDoc Where txDoc Like ? Escape '\\'");
     QVariantList binds{QString('%' + zSvr::T_LikeEsc(word) + '%')};
     QVariant b;
-    const QString cond = indexed ? zDbSchema::SearchCondition(db, word, b) : QString();
+    QVariantList narrow;
+    QString cond = indexed ? zDbSchema::SearchCondition(db, word, b) : QString();
+    if (!cond.isEmpty())
+        narrow << b;
+    else if (indexed) // a word of one or two characters
+        cond = zDbSchema::ShortCondition(db, word, narrow);
     if (!cond.isEmpty()) {
         sq = QStringLiteral("Select noDoc, szDoc From msDoc Where ") + cond + " And txDoc Like ? Escape '\\'";
-        binds.prepend(b);
+        binds = narrow + binds;
     }
     QElapsedTimer t;
     t.start();
@@ -78,25 +117,28 @@ static void windowPauses(const QString& path, int pages)
     });
     host.resize(320, 600);
     host.show();
+    tree->SetNodes(QStringLiteral("0")); // the database's tree shown, as the main window does
     tree->SetFrame(2);
-    std::printf("%-8s %-16s %8s %14s %14s %14s %14s %8s\n", "pages", "word", "hits", "window pause", "query alone",
-                "first hits in", "all hits in", "ratio");
+    // the first search starts half a second after the tree shows: a user's typing
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::printf("%-8s %-16s %8s %14s %14s %14s %14s %14s %8s\n", "pages", "word", "hits", "window pause", "idle pause",
+                "query alone", "first hits in", "all hits in", "ratio");
     QElapsedTimer all;
     double firstIn = 0;
     QObject::connect(tree->lsFind->model(), &QAbstractItemModel::rowsInserted, &host, [&] {
         if (firstIn == 0)
             firstIn = all.nsecsElapsed() / 1e6;
     });
-    // The first search opens the search's own connection: outside the words' times.
-    tree->cmbFind->setEditText(QStringLiteral("page"));
-    tree->cmFind->click();
-    while (tree->bSearching())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
+    // The first search after the opening counts like the others (marked
+    // "first"); its word is searched for again last.
+    QList<const char*> words(std::begin(kWords), std::end(kWords));
+    words << kWords[0];
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const char* w = words[i];
         const QString word = QString::fromUtf8(w);
-        QVariantList binds;
-        const QString sql = TreeSearch::Statement(word, binds);
-        const double alone = BenchUtil::timed([&] { zSvr::inst().R_Ary(sql, zBinds(binds)); });
         double allIn = 0;
         firstIn = 0;
         const double pause = BenchUtil::longestPause({
@@ -115,8 +157,20 @@ static void windowPauses(const QString& path, int pages)
                                                              firstIn = allIn;
                                                          return true;
                                                      });
-        std::printf("%-8d %-16s %8d %11.1f ms %11.1f ms %11.1f ms %11.1f ms %7.2fx  (%s)\n", pages, w,
-                    tree->lsFind->count(), pause, alone, firstIn, allIn, pause / alone, qPrintable(status->text()));
+        const int hits = tree->lsFind->count();
+        const QString said = status->text();
+        // the same window idle for as long as the search ran
+        QElapsedTimer idle;
+        idle.start();
+        const double idlePause = BenchUtil::longestPause({}, 200, [&] { return idle.nsecsElapsed() / 1e6 >= allIn; });
+        QVariantList binds;
+        const QString sql = TreeSearch::Statement(word, binds);
+        const double alone = BenchUtil::timed([&] { zSvr::inst().R_Ary(sql, zBinds(binds)); });
+        std::printf("%-8d %-16s %8d %11.1f ms %11.1f ms %11.1f ms %11.1f ms %11.1f ms %7.2fx  (%s)%s\n", pages, w, hits,
+                    pause, idlePause, alone, firstIn, allIn, pause / idlePause, qPrintable(said),
+                    i == 0                      ? "  first"
+                        : i == words.size() - 1 ? "  again"
+                                                : "");
     }
     zSvr::inst().D_Close();
 }
@@ -189,7 +243,8 @@ int main(int argc, char** argv)
         if (!db.D_StDcDb(path))
             return 1;
         generate(db, pages);
-        for (const char* w : {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"}) {
+        plant(db, pages);
+        for (const char* w : kWords) {
             int hi = 0, hs = 0;
             const QString word = QString::fromUtf8(w);
             const double ix = search(db, word, true, hi), sc = search(db, word, false, hs);
@@ -202,7 +257,7 @@ int main(int argc, char** argv)
     // The same window on a PostgreSQL server of 100,000 pages, where one can start.
     // The server's folder is a folder of its own: the server's user cannot reach
     // into this run's private folder.
-    PgTestServer pg;
+    PgTestServer pg(keep.isEmpty() ? QString() : dir.filePath(QStringLiteral("pg")));
     if (pg.start() != PgTestServer::Up) {
         std::printf("PostgreSQL: no server could start, left out\n");
         return 0;
@@ -218,6 +273,7 @@ int main(int argc, char** argv)
                 continue;
             }
             generate(db, 100000);
+            plant(db, 100000);
             db.D_ExeSq("ANALYZE");
         }
         std::printf("PostgreSQL, LC_CTYPE %s\n", ctype);
