@@ -2,7 +2,11 @@
 // sizes a database is made through the program's own code and the same pages as
 // a Hugo site of Markdown files; Hugo, the site build, the static HTML export (its
 // tree-menu form and its frame set) and the EPUB book then each run in a child process of their own, so that the CPU
-// time and the peak memory printed are that output's alone.
+// time and the peak memory printed are that output's alone. Every output is timed
+// as Hugo is, as a whole run of a program started from a command line on the
+// closed database (its start and end included); the output's own part of that
+// run stands beside it. The site build runs twice, the second time over the
+// site the first one left (a rebuild), which costs no more than the first.
 //
 //   bench_publish [pages] [pages]      (default 1000 4000)
 #include "BenchSiteHost.h"
@@ -148,7 +152,8 @@ int makePages(const QString& home, int wanted)
 
 struct Result {
     int pages = 0;
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0; // the whole run's
+    double ownWall = 0, ownCpu = 0; // the output's own part of it
     qint64 bytes = 0;
     long peakKb = 0;
 };
@@ -264,8 +269,8 @@ bool readResult(const QString& path, Result& r)
     if (v.size() < 4)
         return false;
     r.pages = v[0].toInt();
-    r.wall = v[1].toDouble(); // the output's own time, without the child's start
-    r.cpu = v[2].toDouble();
+    r.ownWall = v[1].toDouble(); // the output's own time, without the child's start
+    r.ownCpu = v[2].toDouble();
     r.bytes = v[3].trimmed().toLongLong();
     return true;
 }
@@ -274,8 +279,9 @@ void printRow(const char* name, const Result& r, const Result& hugo)
 {
     const double pps = r.pages / r.wall, ppc = r.pages / qMax(r.cpu, 1e-6);
     const double hps = hugo.pages / hugo.wall, hpc = hugo.pages / qMax(hugo.cpu, 1e-6);
-    std::printf("%-15s %6d %8.2f %9.0f %8.2f %10.0f %8.2fx %8.2fx %11.0f %8.1f\n", name, r.pages, r.wall, pps, r.cpu,
-                ppc, pps / hps, ppc / hpc, double(r.bytes) / qMax(1, r.pages), r.peakKb / 1024.0);
+    std::printf("%-15s %6d %8.2f %9.0f %8.2f %10.0f %8.2fx %8.2fx %11.0f %8.1f %8.2f %8.2f\n", name, r.pages, r.wall,
+                pps, r.cpu, ppc, pps / hps, ppc / hpc, double(r.bytes) / qMax(1, r.pages), r.peakKb / 1024.0, r.ownWall,
+                r.ownCpu);
 }
 } // namespace
 
@@ -304,8 +310,11 @@ int main(int argc, char** argv)
         std::printf("kept in %s\n", qPrintable(dir.path()));
     }
     std::printf(
-        "pages/s: pages over the output's wall time; pages/CPU s: over its CPU time (Hugo uses every\n"
-        "core); x Hugo: our pages per second over Hugo's in this run; peak: the child's largest resident size\n");
+        "pages/s: pages over the whole run's wall time (each output, like Hugo, a program started on the\n"
+        "closed database, its start and end included); pages/CPU s: over its CPU time (Hugo uses every\n"
+        "core); x Hugo: our pages per second over Hugo's in this run; peak: the child's largest resident size;\n"
+        "own s, own CPU s: the output's own part of the run; site rebuild: the site build again over the\n"
+        "site the first one left\n");
     for (int wanted : sizes) {
         const QString home = dir.path() + QString("/n%1").arg(wanted);
         const int pages = makePages(home, wanted);
@@ -327,10 +336,11 @@ int main(int argc, char** argv)
         hugo.pages = html;
         hugo.bytes = bytesUnder(home + "/hugo/public");
         std::printf("\n%d pages in the database\n", pages);
-        std::printf("%-15s %6s %8s %9s %8s %10s %9s %9s %11s %8s\n", "output", "pages", "wall s", "pages/s", "CPU s",
-                    "pages/CPU s", "x Hugo", "x Hugo CPU", "bytes/page", "peak MB");
+        std::printf("%-15s %6s %8s %9s %8s %10s %9s %9s %11s %8s %8s %8s\n", "output", "pages", "wall s", "pages/s",
+                    "CPU s", "pages/CPU s", "x Hugo", "x Hugo CPU", "bytes/page", "peak MB", "own s", "own CPU s");
         printRow("Hugo", hugo, hugo);
-        for (const char* kind : {"site", "export", "frame", "epub"}) {
+        Result first;
+        for (const char* kind : {"site", "site", "export", "frame", "epub"}) {
             Result r;
             const QString out = home + "/" + kind + ".txt";
             // The outputs put what they wrote on the disk at their end: the files of
@@ -340,11 +350,18 @@ int main(int argc, char** argv)
                 std::printf("%-15s failed\n", kind);
                 continue;
             }
-            printRow(QString(kind) == "site"         ? "site build"
+            const bool again = QString(kind) == "site" && first.pages > 0;
+            printRow(again                           ? "site rebuild"
+                         : QString(kind) == "site"   ? "site build"
                          : QString(kind) == "export" ? "static export"
                          : QString(kind) == "frame"  ? "export frames"
                                                      : "EPUB",
                      r, hugo);
+            if (QString(kind) == "site" && !again)
+                first = r;
+            else if (again)
+                std::printf("%-15s CPU %.2f x the first build's, wall %.2f x\n", "", r.cpu / qMax(first.cpu, 1e-6),
+                            r.wall / qMax(first.wall, 1e-6));
         }
         std::fflush(stdout);
     }
