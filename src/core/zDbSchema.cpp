@@ -182,6 +182,10 @@ bool inSchema(zSvr& db, const QString& lowerName)
 
 bool hasTitleIndex(zSvr& db) { return inSchema(db, QStringLiteral("ixdocsz")); }
 
+// The titles by page number: the pages an index offers for a word are put in
+// title order from it, without a read of each page's row.
+const char* const kTitlesByNo = "CREATE INDEX ixDocNoSz ON msDoc (noDoc, szDoc)";
+
 // Whether the short-word parts stand (asked once a connection).
 bool hasShortParts(zSvr& db)
 {
@@ -305,6 +309,8 @@ void ensureSearchIndex(zSvr& db, const QSet<QString>& have)
             return;
     }
     ensureShortParts(db);
+    if (!inSchema(db, QStringLiteral("ixdocnosz")))
+        db.D_ExeSq(QString::fromLatin1(kTitlesByNo));
 }
 
 bool setVersion(zSvr& db)
@@ -420,8 +426,10 @@ QString SearchCondition(zSvr& db, const QString& word, QVariant& bind)
     if (!lowerSet(db.DbTables()).contains(QStringLiteral("msdocfts")))
         return {};
     bind = QString('"' + QString(word).replace('"', QStringLiteral("\"\"")) + '"');
-    return QStringLiteral("noDoc In (Select rowid From msDocFts Where msDocFts Match ?)");
+    return IndexedCondition();
 }
+
+QString IndexedCondition() { return QStringLiteral("noDoc In (Select rowid From msDocFts Where msDocFts Match ?)"); }
 
 QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds)
 {
@@ -472,11 +480,20 @@ QString TitleWalk(zSvr& db)
     return QStringLiteral(" INDEXED BY ixDocSz");
 }
 
-qint64 IndexedHits(zSvr& db, const QVariant& bind)
+QString OfferedTitles(zSvr& db)
 {
-    return db
-        .R_Val(QStringLiteral("SELECT COUNT(*) FROM msDocFts WHERE msDocFts MATCH ?"), -1, zBinds(QVariantList{bind}))
-        .toLongLong();
+    const bool has = db.engine() == zSvr::SQLite
+        && db.memo(QStringLiteral("titlesByNo"), [&] { return inSchema(db, QStringLiteral("ixdocnosz")); }).toBool();
+    return has ? QStringLiteral(" INDEXED BY ixDocNoSz") : QString();
+}
+
+qint64 IndexedHits(zSvr& db, const QVariant& bind, qint64 cap)
+{
+    const qint64 n = db.R_Val(QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM msDocFts WHERE msDocFts MATCH ? "
+                                             "LIMIT ?)"),
+                              -1, zBinds{bind, cap + 1})
+                         .toLongLong();
+    return n > cap ? -1 : n;
 }
 
 QString MotoPath() { return gUsrFd + QStringLiteral("Dbs/Moto.txdb"); }

@@ -24,6 +24,8 @@ bool Upgrade(zSvr& db);
 // substring index, with its bind value; empty where the index cannot serve
 // (short words, no index, or an engine whose Like uses its index by itself).
 QString SearchCondition(zSvr& db, const QString& word, QVariant& bind);
+// SearchCondition's condition where it serves, whatever the word.
+QString IndexedCondition();
 // On SQLite, for a word of one or two characters (which holds no trigram of its
 // own): a condition on msDoc that narrows a page-text search to the pages whose
 // trigrams begin with the word or whose text ends with it, its values appended
@@ -46,9 +48,12 @@ QString PairCondition(zSvr& db, const QString& word, QVariantList& binds);
 // substring index); empty where the index is missing or the engine chooses well
 // by itself with a Limit.
 QString TitleWalk(zSvr& db);
+// The clause after "From msDoc" that reads the titles of pages named by
+// number from the index of titles by page number, where the file has it.
+QString OfferedTitles(zSvr& db);
 // The pages the substring index offers for the bind value of SearchCondition
-// (a superset of the hits); -1 when it cannot tell.
-qint64 IndexedHits(zSvr& db, const QVariant& bind);
+// (a superset of the hits); -1 when it cannot tell or they are more than cap.
+qint64 IndexedHits(zSvr& db, const QVariant& bind, qint64 cap);
 // Creates a new SQLite document database file; false when path exists.
 bool CreateFile(const QString& path);
 // The template database under the user-data folder, created when missing.

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -23,9 +24,14 @@ constexpr int kMaxBatch = 8192;
 constexpr qint64 kSortBelow = 2048;
 // Pages of the server's sample below which it tells nothing (a small database).
 constexpr qint64 kSampled = 200;
-// Trigrams beginning with a short word beyond which the word counts as one
-// most pages hold: counting them costs about a millisecond a thousand.
+// Pages an index offers for a word (trigrams beginning with a short word)
+// beyond which the word counts as one most pages hold: counting them costs
+// about a millisecond a thousand.
 constexpr qint64 kShortCap = 16384;
+// Pages an index offers for a word up to which their titles are read and
+// sorted (a row each, a microsecond or two) rather than walking every title
+// for the word's hits (a fraction of one a title).
+constexpr qint64 kOffered = 8192;
 
 // Walks the hits of a search in title order, a batch per statement, each
 // starting after the last row of the batch before: the first batch costs the
@@ -114,8 +120,8 @@ bool readFewByPairs(zSvr& db, const TreeSearch::Query& q, qint64 most, zAry& row
     return ok;
 }
 
-// The hits of a word few pages hold, read whole and sorted by one statement
-// (on the server, for a Limit its planner would walk every title and try the
+// The hits of a word few pages hold on the server, read whole and sorted by
+// one statement (for a Limit its planner would walk every title and try the
 // Like on each, where the trigram index finds those few pages at once). few is
 // false (and out empty) when there are more than most.
 bool readFew(zSvr& db, const TreeSearch::Query& q, qint64 most, QList<TreeSearch::Row>& out, bool& few)
@@ -159,62 +165,115 @@ qint64 rareOnServer(zSvr& db, const TreeSearch::Query& q)
     return qMax(kSortBelow, 3 * k * 100);
 }
 
-// The most hits worth reading whole and sorting (-1: walk the titles): on
-// SQLite a word the substring index offers for few pages (sorting them is
-// quicker than walking every title for them), on the server what its sample
-// says.
-qint64 fewMost(zSvr& db, const TreeSearch::Query& q, qint64 fewestShort)
+// A condition that narrows a search on SQLite to a superset of its hits
+// through an index, and the pages it offers.
+struct Narrowing {
+    QString cond;
+    QVariantList binds;
+    qint64 pages = 0;
+    bool inWhere = false; // the search's where holds it already
+};
+
+// The narrowings of the words that offer at most kShortCap pages.
+QList<Narrowing> narrowings(zSvr& db, const TreeSearch::Query& q)
 {
-    if (q.where.isEmpty())
-        return -1;
-    if (db.engine() == zSvr::Postgres)
-        return rareOnServer(db, q);
-    if (fewestShort >= 0 && fewestShort <= kSortBelow)
-        return kSortBelow;
-    for (const QVariant& w : q.indexed) {
-        const qint64 n = zDbSchema::IndexedHits(db, w);
-        if (n >= 0 && n <= kSortBelow)
-            return kSortBelow;
-    }
-    return -1;
+    QList<Narrowing> l;
+    for (const QVariant& w : q.indexed)
+        if (const qint64 n = zDbSchema::IndexedHits(db, w, kShortCap); n >= 0)
+            l.append({zDbSchema::IndexedCondition(), {w}, n, true});
+    for (const TreeSearch::Query::Short& s : q.shorts)
+        if (const qint64 n = zDbSchema::ShortHits(db, s.word, kShortCap); n >= 0)
+            l.append({s.cond, s.binds, n, false});
+    return l;
 }
 
-// Adds to q the narrowing of each short word that not too many pages hold;
-// fewest gets the fewest pages one of them offers (-1 without any).
-void narrowShortWords(zSvr& db, TreeSearch::Query& q, qint64& fewest)
+// The hits among the pages a narrowing offers: their titles read and sorted
+// without their texts, then the texts tried a batch at a time in that order,
+// so that the first screen waits for no text beyond its own pages' however
+// their titles sort.
+bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, const std::atomic<bool>& stop,
+                 const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
-    fewest = -1;
-    for (const TreeSearch::Query::Short& s : q.shorts) {
-        const qint64 n = zDbSchema::ShortHits(db, s.word, kShortCap);
-        if (n < 0)
-            continue;
-        q.where += QStringLiteral(" And ") + s.cond;
-        q.binds += s.binds;
-        fewest = fewest < 0 ? n : qMin(fewest, n);
+    zAry pages;
+    qint64 n = 0;
+    if (!db.R_Ary(QStringLiteral("Select noDoc, szDoc From msDoc") + zDbSchema::OfferedTitles(db)
+                      + QStringLiteral(" Where ") + by.cond + QStringLiteral(" Order By szDoc, noDoc"),
+                  pages, n, zBinds(by.binds)))
+        return false;
+    const QString sq =
+        QStringLiteral("Select noDoc From msDoc Where noDoc In (Select value From json_each(?)) And ") + q.exact;
+    int size = kFirstBatch;
+    for (qsizetype from = 0; from < n && !stop; from += size, size = qMin(size * 2, kMaxBatch)) {
+        const qsizetype to = qMin<qsizetype>(from + size, n);
+        QStringList nos;
+        for (qsizetype i = from; i < to; ++i)
+            nos << pages.rows.at(i).value(0).toString();
+        zAry held;
+        qint64 k = 0;
+        if (!db.R_Ary(sq, held, k, zBinds(QVariantList{'[' + nos.join(',') + ']'} + q.exactBinds)))
+            return false;
+        QSet<qint32> hit;
+        for (const QVariantList& r : held.rows)
+            hit.insert(r.value(0).toInt());
+        QList<TreeSearch::Row> batch;
+        for (qsizetype i = from; i < to; ++i)
+            if (const qint32 no = pages.rows.at(i).value(0).toInt(); hit.contains(no))
+                batch.append({pages.rows.at(i).value(1).toString(), no});
+        count += int(batch.size());
+        if (!batch.isEmpty() && !stop)
+            give(batch);
     }
+    return true;
+}
+
+// The hits of a word few pages hold on the server, read whole and sorted,
+// where its sample says so. False when a statement failed; done when they
+// were given.
+bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<bool>& stop,
+                     const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& done)
+{
+    done = false;
+    const qint64 most = q.where.isEmpty() ? -1 : rareOnServer(db, q);
+    if (most < 0)
+        return true;
+    QList<TreeSearch::Row> all;
+    if (!readFew(db, q, most, all, done))
+        return false;
+    if (done) {
+        count = int(all.size());
+        if (!all.isEmpty() && !stop)
+            give(all);
+    }
+    return true;
 }
 
 // Hands the hits on in batches that grow as they keep coming. False when a
-// statement failed; count holds the rows read.
+// statement failed; count holds the rows read. On SQLite the pages the
+// index offers for a word, when few enough, are read in title order instead
+// of walking every title for them; the walk takes the narrowing of the short
+// words that do not offer too many.
 bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>& stop,
               const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
     count = 0;
     TreeSearch::Query query = asked;
-    qint64 fewestShort = -1;
-    narrowShortWords(db, query, fewestShort);
-    const qint64 most = fewMost(db, query, fewestShort);
-    if (most >= 0) {
-        QList<TreeSearch::Row> all;
-        bool few = false;
-        if (!readFew(db, query, most, all, few))
+    if (db.engine() == zSvr::SQLite) {
+        const QList<Narrowing> l = narrowings(db, asked);
+        const auto fewest = std::min_element(l.begin(), l.end(),
+                                             [](const Narrowing& a, const Narrowing& b) { return a.pages < b.pages; });
+        if (fewest != l.end() && fewest->pages <= kOffered)
+            return readOffered(db, asked, *fewest, stop, give, count);
+        for (const Narrowing& n : l)
+            if (!n.inWhere) {
+                query.where += QStringLiteral(" And ") + n.cond;
+                query.binds += n.binds;
+            }
+    } else {
+        bool done = false;
+        if (!readFewOnServer(db, query, stop, give, count, done))
             return false;
-        if (few) {
-            count = int(all.size());
-            if (!all.isEmpty() && !stop)
-                give(all);
+        if (done)
             return true;
-        }
     }
     HitReader r(db, query);
     int size = kFirstBatch;
@@ -417,9 +476,13 @@ QString TreeSearch::Contains(const QString& word, QVariantList& binds, QVariantL
         if (indexed)
             *indexed << bind;
     }
+    return (narrow.isEmpty() ? QString() : narrow + QStringLiteral(" And ")) + Holds(word, binds);
+}
+
+QString TreeSearch::Holds(const QString& word, QVariantList& binds)
+{
     binds << QString('%' + zSvr::T_LikeEsc(word) + '%');
-    return (narrow.isEmpty() ? QString() : narrow + QStringLiteral(" And "))
-        + QStringLiteral("txDoc Like ? Escape '\\'");
+    return QStringLiteral("txDoc Like ? Escape '\\'");
 }
 
 QString TreeSearch::Where(const QString& text, QVariantList& binds, QVariantList* indexed)
@@ -455,9 +518,10 @@ bool TreeSearch::start(const QString& text)
     zSvr& src = zSvr::inst();
     m_query = Query();
     m_query.where = Where(text, m_query.binds, &m_query.indexed);
-    QStringList pairs;
+    QStringList pairs, likes;
     int shortest = 3;
     for (const QString& w : text.trimmed().split(' ', Qt::SkipEmptyParts)) {
+        likes << Holds(w, m_query.exactBinds);
         const QString c = zDbSchema::PairCondition(src, w, m_query.pairBinds);
         if (!c.isEmpty())
             pairs << c;
@@ -468,6 +532,7 @@ bool TreeSearch::start(const QString& text)
             m_query.shorts << s;
     }
     m_query.pairs = pairs.join(QStringLiteral(" And "));
+    m_query.exact = likes.join(QStringLiteral(" And "));
     m_query.shortest = shortest;
     m_query.walk = zDbSchema::TitleWalk(src);
     m_query.nullsFirst = src.engine() == zSvr::SQLite;
@@ -503,6 +568,7 @@ void TreeSearch::warm()
     const QString absent(3, QChar(0xE000));
     Query probe;
     probe.where = Where(absent, probe.binds, &probe.indexed);
+    probe.exact = Holds(absent, probe.exactBinds);
     probe.walk = zDbSchema::TitleWalk(src);
     probe.nullsFirst = src.engine() == zSvr::SQLite;
     keptStarted = true;

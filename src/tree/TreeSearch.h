@@ -6,9 +6,11 @@
 // The hits come back in title order in batches, each read by a statement of
 // its own that starts after the last row of the one before, the first one
 // small: the first screen fills after as many rows as it shows, never after
-// all hits are found and sorted. A word few pages hold comes sorted at once
-// instead (found through the substring index, the server first trying the
-// word on a sample of its pages). A new search, cancel() or the end of
+// all hits are found and sorted. A word few pages hold is found through the
+// substring index instead: in a file the titles of the pages it offers are
+// sorted first and their texts tried in that order a batch at a time; the
+// server first tries the word on a sample of its pages and reads few hits
+// whole, sorted. A new search, cancel() or the end of
 // the owner drops the one running: none of its rows reach the owner after
 // that. The search runs on the window's own connection instead when a second
 // one cannot open (a server that asked the window for a password) or read (a
@@ -31,6 +33,8 @@ public:
     struct Query {
         QString where; // Where(), empty for all pages
         QVariantList binds;
+        QString exact; // where without the index's narrowing: the Likes alone
+        QVariantList exactBinds;
         QString walk; // zDbSchema::TitleWalk of the window's database
         QVariantList indexed; // the substring index's bind value of each word it serves
         QString pairs; // the server's pair-index conditions of the words it serves
@@ -60,6 +64,8 @@ public:
     // The condition "the page text holds word" (the index narrows where it
     // can, the Like decides), its values appended to binds.
     static QString Contains(const QString& word, QVariantList& binds, QVariantList* indexed = nullptr);
+    // The Like alone of Contains.
+    static QString Holds(const QString& word, QVariantList& binds);
 
     // False, after telling the user, when the search text holds a control
     // character: a NUL would cut the text short on its way to the database.

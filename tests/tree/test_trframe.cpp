@@ -44,11 +44,18 @@ class TestTrFrame : public QObject {
             QTRY_VERIFY_WITH_TIMEOUT(!h->tree->bSearching(), TestSupport::kEventBoundMs);
     }
     // The pages of the plain scan of the page texts for one word.
-    static QList<qint32> scanned(const QString& word)
+    // The pages whose text holds each blank-separated word, by a plain scan.
+    static QList<qint32> scanned(const QString& words)
     {
         QList<qint32> l;
-        const zAry a = TreeFixture::db().R_Ary("Select noDoc From msDoc Where txDoc Like ? Escape '\\' Order By szDoc",
-                                               {QString('%' + zSvr::T_LikeEsc(word) + '%')});
+        QStringList likes;
+        QVariantList binds;
+        for (const QString& w : words.split(' ', Qt::SkipEmptyParts)) {
+            likes << "txDoc Like ? Escape '\\'";
+            binds << QString('%' + zSvr::T_LikeEsc(w) + '%');
+        }
+        const zAry a =
+            TreeFixture::db().R_Ary("Select noDoc From msDoc Where " + likes.join(" And ") + " Order By szDoc", binds);
         for (const QVariantList& r : a.rows)
             l << r.value(0).toInt();
         return l;
@@ -141,8 +148,7 @@ private slots:
         QCOMPARE(found(), titles);
         QCOMPARE(h->take(), QStringList({kWait, "msg:" + Vb_full(titles.size()) + " 件候補がありました"}));
         QCOMPARE(h->tree->fndWd(), text);
-        if (!text.contains(' '))
-            QCOMPARE(foundPages(), scanned(text));
+        QCOMPARE(foundPages(), scanned(text));
     }
 
     // A control character in the search text is refused with a message: a NUL
@@ -349,6 +355,8 @@ private slots:
         QVERIFY(TreeFixture::db().D_Tran(1));
         check(QStringLiteral("梅雨"), true, 2103);
         check(QStringLiteral("梅"), true, -1);
+        check(QStringLiteral("梅 梅雨"), false, 2103);
+        check(QStringLiteral("梅雨 入り"), false, 1);
     }
 
     void blankSearchListsAllPagesByTitle()
