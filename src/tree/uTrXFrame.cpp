@@ -120,11 +120,16 @@ static QList<uTrXPageRows::Row> pageRows(const zAry& a, int titleCol, int noCol)
 void uTrX::FindDoc()
 {
     const QString t = cmbFind->currentText();
-    if (!m_hist.contains(t)) {
+    {
         const QSignalBlocker b(cmbFind);
-        cmbFind->addItem(t);
+        if (!m_hist.contains(t)) {
+            cmbFind->addItem(t);
+            m_hist << t;
+        }
+        // The word's own item becomes current: the field, left afterwards, would
+        // otherwise pick it from the list and search again.
+        cmbFind->setCurrentIndex(cmbFind->findText(t, Qt::MatchFixedString | Qt::MatchCaseSensitive));
         cmbFind->setEditText(t);
-        m_hist << t;
     }
     lsFind->clear();
     m_fndWd = t;

@@ -415,10 +415,17 @@ private slots:
         QFETCH(QStringList, words);
         uTrX* t = h->tree;
         t->SetFrame(2);
+        QLineEdit* edit = t->cmbFind->lineEdit();
         for (const QString& w : words) {
             h->take();
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
             t->cmbFind->setEditText(w);
-            QTest::keyClick(t->cmbFind->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTRY_VERIFY(!t->bSearching());
+            // The user then clicks into the hits: leaving the field searches no more.
+            t->lsFind->setFocus();
+            QTRY_VERIFY(!edit->hasFocus());
             QTRY_VERIFY(!t->bSearching());
             QCOMPARE(h->take().count(kWait), 1);
         }
