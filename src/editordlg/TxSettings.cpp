@@ -10,6 +10,8 @@ const QString kPage = QStringLiteral("TX_PAGE");
 const QString kDisplay = QStringLiteral("TX_DISP");
 const QString kBars = QStringLiteral("TX_BAR");
 const QString kUser = QStringLiteral("TX_USR");
+const QString kLink = QStringLiteral("TX_LINK");
+QString viewerGroup(int mode) { return QStringLiteral("DMP%1_位置").arg(mode); }
 } // namespace
 
 Page Page::Read()
@@ -110,6 +112,57 @@ void User::Write() const
     ini.SetVal(QStringLiteral("WMF_PH"), wmfFolder);
     ini.SetVal(QStringLiteral("TX_FLW"), frameAlign);
     ini.SetVal(QStringLiteral("PC_CLR"), pasteReduce);
+    ini.SetGtx();
+}
+
+Link Link::Read()
+{
+    yIni& ini = yIni::inst();
+    ini.GetGtx(kLink);
+    Link l;
+    l.favourites = ini.vGtVal(QStringLiteral("FAV_FD"), QString());
+    l.search = ini.vGtVal(QStringLiteral("SEARCH"), l.search);
+    return l;
+}
+
+void Link::Write() const
+{
+    yIni& ini = yIni::inst();
+    ini.GetGtx(kLink);
+    ini.SetVal(QStringLiteral("FAV_FD"), favourites);
+    ini.SetGtx();
+}
+
+Viewer Viewer::Read(int mode)
+{
+    yIni& ini = yIni::inst();
+    ini.GetGtx(viewerGroup(mode));
+    Viewer v;
+    v.left = qint32(ini.vGtVal(QStringLiteral("Left"), 0));
+    v.top = qint32(ini.vGtVal(QStringLiteral("Top"), 0));
+    v.width = qint32(ini.vGtVal(QStringLiteral("Width"), 0));
+    v.height = qint32(ini.vGtVal(QStringLiteral("Height"), 0));
+    if (mode == 2) {
+        v.zoom = int(ini.vGtVal(QStringLiteral("Zoom"), 0));
+        v.page = int(ini.vGtVal(QStringLiteral("Page"), 0));
+        v.timer = int(ini.vGtVal(QStringLiteral("Timmer"), 0));
+    }
+    return v;
+}
+
+void Viewer::Write(int mode) const
+{
+    yIni& ini = yIni::inst();
+    ini.GetGtx(viewerGroup(mode));
+    ini.SetVal(QStringLiteral("Left"), left);
+    ini.SetVal(QStringLiteral("Top"), top);
+    ini.SetVal(QStringLiteral("Width"), width);
+    ini.SetVal(QStringLiteral("Height"), height);
+    if (mode == 2) {
+        ini.SetVal(QStringLiteral("Zoom"), zoom);
+        ini.SetVal(QStringLiteral("Page"), page);
+        ini.SetVal(QStringLiteral("Timmer"), timer);
+    }
     ini.SetGtx();
 }
 

@@ -4,6 +4,7 @@
 // The editor of the reverse lookup keeps its display and bars under the suffix
 // "_RV" of its groups.
 #include <QString>
+#include <QtGlobal>
 
 namespace TxSettings {
 
@@ -44,6 +45,24 @@ struct User {
     int pasteReduce = 0;
     static User Read(int frameAlignDefault);
     void Write() const;
+};
+
+// TX_LINK: the folder the link page last picked a favourite from, and the
+// address its search button opens (the user's own entry: never written).
+struct Link {
+    QString favourites;
+    QString search = QStringLiteral("https://www.google.co.jp/");
+    static Link Read();
+    void Write() const;
+};
+
+// DMP<mode>_位置: the many-pages viewer's place in twips (its frame) and, in
+// page mode (2), the entries of its zoom, view-mode and page-turn lists.
+struct Viewer {
+    qint32 left = 0, top = 0, width = 0, height = 0;
+    int zoom = 0, page = 0, timer = 0;
+    static Viewer Read(int mode);
+    void Write(int mode) const;
 };
 
 } // namespace TxSettings

@@ -7,6 +7,7 @@
 #include "core/shared/Usr.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
+#include "editordlg/TxSettings.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxView.h"
 
@@ -389,41 +390,35 @@ void sbDmp::layoutControls()
 
 void sbDmp::RwSetting(bool bSave)
 {
-    yIni& ini = yIni::inst();
-    ini.GetGtx(QStringLiteral("DMP%1_位置").arg(iMode));
-    const QRect g = frameGeometry();
     if (bSave) {
-        ini.SetVal(QStringLiteral("Left"), int(Vb::roundEven(twX(g.left()))));
-        ini.SetVal(QStringLiteral("Top"), int(Vb::roundEven(twY(g.top()))));
-        ini.SetVal(QStringLiteral("Width"), int(Vb::roundEven(twX(g.width()))));
-        ini.SetVal(QStringLiteral("Height"), int(Vb::roundEven(twY(g.height()))));
+        const QRect g = frameGeometry();
+        TxSettings::Viewer v;
+        v.left = qint32(Vb::roundEven(twX(g.left())));
+        v.top = qint32(Vb::roundEven(twY(g.top())));
+        v.width = qint32(Vb::roundEven(twX(g.width())));
+        v.height = qint32(Vb::roundEven(twY(g.height())));
         if (iMode == 2) {
-            ini.SetVal(QStringLiteral("Zoom"), m_zoom->currentIndex());
-            ini.SetVal(QStringLiteral("Page"), m_eng->viewMode());
-            ini.SetVal(QStringLiteral("Timmer"), m_time->currentIndex());
+            v.zoom = m_zoom->currentIndex();
+            v.page = m_eng->viewMode();
+            v.timer = m_time->currentIndex();
         }
-        ini.SetGtx();
-        ini.SetTxt();
+        v.Write(iMode);
+        yIni::inst().SetTxt();
         return;
     }
-    qint32 l = qint32(ini.vGtVal(QStringLiteral("Left"), 0)), t = qint32(ini.vGtVal(QStringLiteral("Top"), 0));
-    qint32 w = qint32(ini.vGtVal(QStringLiteral("Width"), 0)), h = qint32(ini.vGtVal(QStringLiteral("Height"), 0));
-    Usr::FitWkArea(l, t, w, h);
-    if (w > 0 && h > 0)
-        setGeometry(px(l), pxY(t), px(w), pxY(h));
+    TxSettings::Viewer v = TxSettings::Viewer::Read(iMode);
+    Usr::FitWkArea(v.left, v.top, v.width, v.height);
+    if (v.width > 0 && v.height > 0)
+        setGeometry(px(v.left), pxY(v.top), px(v.width), pxY(v.height));
     if (iMode != 2)
         return;
     // Values outside the lists read as the first entry.
-    const auto index = [&](const char* key, int count) {
-        const int v = int(ini.vGtVal(QString::fromLatin1(key), 0));
-        return v >= 0 && v < count ? v : 0;
-    };
-    const int zoom = index("Zoom", 11), page = index("Page", 4), time = index("Timmer", 5);
-    m_zoom->setCurrentIndex(zoom);
+    const auto index = [](int v, int count) { return v >= 0 && v < count ? v : 0; };
+    m_zoom->setCurrentIndex(index(v.zoom, 11));
     cbZoomClick();
-    m_page->setCurrentIndex(page);
+    m_page->setCurrentIndex(index(v.page, 4));
     cbPageClick();
-    m_time->setCurrentIndex(time);
+    m_time->setCurrentIndex(index(v.timer, 5));
 }
 
 void sbDmp::done(int r)

@@ -9,6 +9,7 @@
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "core/zClt.h"
+#include "editordlg/TxSettings.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -21,13 +22,6 @@
 
 namespace {
 using namespace sbTxmKit;
-
-// Where the link aids keep their places: the folder of saved browser links and
-// the address of the search page.
-const QString kGroup = QStringLiteral("TX_LINK");
-const QString kFavKey = QStringLiteral("FAV_FD");
-const QString kSearchKey = QStringLiteral("SEARCH");
-const QString kSearchDefault = QStringLiteral("https://www.google.co.jp/");
 
 class LinkPage : public sbTxmPage {
 public:
@@ -119,9 +113,7 @@ private:
     void cmLnk(int i)
     {
         if (i == 2) {
-            yIni& ini = yIni::inst();
-            ini.GetGtx(kGroup);
-            yIni::inst().W_HtmView(ini.vGtVal(kSearchKey, kSearchDefault));
+            yIni::inst().W_HtmView(TxSettings::Link::Read().search);
             return;
         }
         const bool picked = i == 0 ? pickFile() : pickFavourite();
@@ -151,17 +143,15 @@ private:
 
     bool pickFavourite()
     {
-        yIni& ini = yIni::inst();
-        ini.GetGtx(kGroup);
-        const QString start = ini.vGtVal(kFavKey, QString());
+        TxSettings::Link link = TxSettings::Link::Read();
+        const QString start = link.favourites;
         const QString path =
             Prompt::OpenFile(QStringLiteral("お気に入り"), start, QStringLiteral("ｲﾝﾀｰﾈｯﾄｼｮｰﾄｶｯﾄ (*.url *.desktop)"));
         if (path.isEmpty())
             return false;
         const QFileInfo fi(path);
-        ini.GetGtx(kGroup);
-        ini.SetVal(kFavKey, fi.absolutePath());
-        ini.SetGtx();
+        link.favourites = fi.absolutePath();
+        link.Write();
         m_target->setText(sbTxm::LinkFileUrl(path));
         m_generated = fi.completeBaseName().isEmpty() ? fi.fileName() : fi.completeBaseName();
         return true;

@@ -3,6 +3,7 @@
 // the same text, group by group and key by key, as the keys written one by one.
 #include "editordlg/TxSettings.h"
 
+#include "SettingsFile.h"
 #include "TestSupport.h"
 #include "core/shared/yIni.h"
 
@@ -34,6 +35,50 @@ QByteArray saved(const QString& path)
     yIni::inst().SetTxt(ok);
     return ok ? TestSupport::readFile(path) : QByteArray();
 }
+
+// Each group with values other than its defaults, read and written back
+// through its record.
+QList<SettingsFile::Row> groupRows()
+{
+    using namespace TxSettings;
+    return {
+        {"TX_PAGE",
+         {{"TX_PAGE",
+           {{"WIDTH", "11906"},
+            {"HEIGHT", "16838"},
+            {"M_LFT", "1134.5"},
+            {"M_TOP", "1000"},
+            {"M_RGH", "700"},
+            {"M_BTM", "0"}}}},
+         [] { return [p = Page::Read()] { p.Write(); }; }},
+        {"TX_DISP_RV",
+         {{"TX_DISP_RV", {{"MODE", "2"}, {"ZOOM", "80"}, {"C_CH", "非表示"}}}},
+         [] { return [d = Display::Read("_RV", true)] { d.Write("_RV"); }; }},
+        {"TX_BAR",
+         {{"TX_BAR", {{"RULE", "表示"}, {"C_BR", "1-3000-N-tlBar:2-0-R-frFmt:"}}}},
+         [] { return [b = Bars::Read(QString())] { b.Write(QString()); }; }},
+        {"TX_USR",
+         {{"TX_USR",
+           {{"IME", "ON"}, {"更新確認", "自動"}, {"WMF_PH", "/home/u/図 & <絵>"}, {"TX_FLW", "0"}, {"PC_CLR", "2"}}}},
+         [] { return [u = User::Read(1)] { u.Write(); }; }},
+        {"TX_LINK",
+         {{"TX_LINK", {{"FAV_FD", "/home/u/お気に入り"}}}},
+         [] { return [l = Link::Read()] { l.Write(); }; }},
+        {"DMP1_位置",
+         {{"DMP1_位置", {{"Left", "120"}, {"Top", "240"}, {"Width", "9000"}, {"Height", "7000"}}}},
+         [] { return [v = Viewer::Read(1)] { v.Write(1); }; }},
+        {"DMP2_位置",
+         {{"DMP2_位置",
+           {{"Left", "120"},
+            {"Top", "240"},
+            {"Width", "9000"},
+            {"Height", "7000"},
+            {"Zoom", "4"},
+            {"Page", "2"},
+            {"Timmer", "3"}}}},
+         [] { return [v = Viewer::Read(2)] { v.Write(2); }; }},
+    };
+}
 } // namespace
 
 class TestSettings : public QObject {
@@ -61,6 +106,24 @@ private slots:
         QCOMPARE(user.ime, QString("OFF"));
         QCOMPARE(user.savePrompt, QString("確認"));
         QCOMPARE(user.frameAlign, 3);
+    }
+
+    void eachGroup_data() { SettingsFile::addRows(groupRows()); }
+
+    void eachGroup()
+    {
+        QFETCH(int, row);
+        const QString diff = SettingsFile::roundTrip(home->path(), groupRows().at(row));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // The link page's search address is the user's own entry: read, never written.
+    void linkSearchIsRead()
+    {
+        freshStore(home->path(), "User.xml");
+        QCOMPARE(TxSettings::Link::Read().search, QString("https://www.google.co.jp/"));
+        writeGroup("TX_LINK", {{"SEARCH", "https://example.org/?q="}});
+        QCOMPARE(TxSettings::Link::Read().search, QString("https://example.org/?q="));
     }
 
     void roundTrip()
