@@ -1,4 +1,5 @@
 #include "mainwin/MainSettings.h"
+#include "mainwin/SubSettings.h"
 
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
@@ -8,6 +9,9 @@
 namespace {
 const char* const kOn = "有効";
 const char* const kOff = "無効";
+const char* const kShow = "表示";
+const QString kSub = QStringLiteral("位置SUB");
+const QString kRev = QStringLiteral("REV_位置");
 QString onOff(bool b) { return QString::fromUtf8(b ? kOn : kOff); }
 qint32 num(yIni& ini, const char* key, int def) { return qint32(ini.vGtVal(QString::fromUtf8(key), def)); }
 } // namespace
@@ -33,7 +37,7 @@ void MainSettings::Read()
     nWidth = num(ini, "Width", 0);
     nHeight = num(ini, "Height", 0);
     nTrxWd = num(ini, "TrxWd", 2800);
-    bFkyShow = ini.vGtVal(QStringLiteral("Function"), "表示") == QStringLiteral("表示");
+    bFkyShow = ini.vGtVal(QStringLiteral("Function"), kShow) == QString::fromUtf8(kShow);
 
     ini.GetGtx(QStringLiteral("最近"));
     sAct = FromStored(ini.vGtVal(QStringLiteral("ACT"), QString()));
@@ -87,6 +91,15 @@ void MainSettings::Write() const
     ini.SetGtx();
 }
 
+void MainSettings::WritePreview() const
+{
+    yIni& ini = yIni::inst();
+    ini.GetGtx(QStringLiteral("IE_画面"));
+    ini.SetVal(QStringLiteral("Width"), nIeWd);
+    ini.SetVal(QStringLiteral("Height"), nIeHi);
+    ini.SetGtx();
+}
+
 void MainSettings::AddRcnt(const QString& sPath)
 {
     if (sPath.isEmpty() || recent.contains(sPath))
@@ -97,3 +110,49 @@ void MainSettings::AddRcnt(const QString& sPath)
 }
 
 void MainSettings::DropRcnt(const QString& sPath) { recent.removeAll(sPath); }
+
+SubWindowSettings SubWindowSettings::Read()
+{
+    yIni& ini = yIni::inst();
+    ini.GetGtx(kSub);
+    SubWindowSettings s;
+    s.left = num(ini, "Left", 0);
+    s.top = num(ini, "Top", 0);
+    s.width = num(ini, "Width", 0);
+    s.height = num(ini, "Height", 0);
+    s.tree = num(ini, "TrxWd", s.tree);
+    s.keyBar = ini.vGtVal(QStringLiteral("Function"), kShow) == QString::fromUtf8(kShow);
+    return s;
+}
+
+void SubWindowSettings::Write() const
+{
+    yIni& ini = yIni::inst();
+    ini.GetGtx(kSub);
+    ini.SetVal(QStringLiteral("Left"), left);
+    ini.SetVal(QStringLiteral("Top"), top);
+    ini.SetVal(QStringLiteral("Width"), width);
+    ini.SetVal(QStringLiteral("Height"), height);
+    ini.SetVal(QStringLiteral("Function"), keyBar ? "表示" : "非表示");
+    ini.SetVal(QStringLiteral("TrxWd"), tree);
+    ini.SetGtx();
+}
+
+RevSettings RevSettings::Read()
+{
+    yIni& ini = yIni::inst();
+    ini.GetGtx(kRev);
+    RevSettings s;
+    s.place = WinPlace::Place::Read();
+    s.targetWidth = num(ini, "nTrgWd", s.targetWidth);
+    return s;
+}
+
+void RevSettings::Write() const
+{
+    yIni& ini = yIni::inst();
+    ini.GetGtx(kRev);
+    place.Write();
+    ini.SetVal(QStringLiteral("nTrgWd"), targetWidth);
+    ini.SetGtx();
+}

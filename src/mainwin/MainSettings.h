@@ -26,7 +26,9 @@ struct MainSettings {
     int iAutoSave = 0;
 
     void Read();
+    // Writes every group but the preview size, which its menu writes alone.
     void Write() const;
+    void WritePreview() const;
 
     // Puts a database at the top of the recent list; one already listed keeps
     // the order. The list holds at most nine.

@@ -1,7 +1,6 @@
 // The settings menu's preview size and the database structure update.
 #include "mainwin/fmDoc.h"
 
-#include "core/shared/yIni.h"
 #include "platform/base/Prompt.h"
 
 #include <QAction>
@@ -16,11 +15,7 @@ void fmDoc::IeSize(int idx)
         return;
     m_set.nIeWd = caption.section('*', 0, 0).trimmed().toInt();
     m_set.nIeHi = caption.section('*', 1).trimmed().toInt();
-    yIni& ini = yIni::inst();
-    ini.GetGtx(QStringLiteral("IE_画面"));
-    ini.SetVal(QStringLiteral("Width"), m_set.nIeWd);
-    ini.SetVal(QStringLiteral("Height"), m_set.nIeHi);
-    ini.SetGtx();
+    m_set.WritePreview();
 }
 
 void fmDoc::SetIeSizeMenu()

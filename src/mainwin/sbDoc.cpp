@@ -1,7 +1,7 @@
 #include "mainwin/sbDoc.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/yIni.h"
+#include "mainwin/SubSettings.h"
 #include "editor/uTxm.h"
 #include "mainwin/PageRoad.h"
 #include "tree/uTrX.h"
@@ -9,11 +9,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMenu>
-
-namespace {
-constexpr qint32 kTreeWidth = 3600; // twips: the tree pane before anything was stored
-const char* const kGroup = "位置SUB";
-} // namespace
 
 sbDoc* sbDoc::Act(const QString& sExp, const QString& sAct)
 {
@@ -182,26 +177,20 @@ void sbDoc::closeEvent(QCloseEvent* e)
 
 void sbDoc::RwSetting(bool bWrite)
 {
-    yIni& ini = yIni::inst();
-    ini.GetGtx(QString::fromUtf8(kGroup));
     if (bWrite) {
         const Twips p = TwipsPlace();
-        ini.SetVal(QStringLiteral("Left"), qint64(p.left));
-        ini.SetVal(QStringLiteral("Top"), qint64(p.top));
-        ini.SetVal(QStringLiteral("Width"), qint64(p.width));
-        ini.SetVal(QStringLiteral("Height"), qint64(p.height));
-        ini.SetVal(QStringLiteral("Function"), bFkyShow ? QStringLiteral("表示") : QStringLiteral("非表示"));
-        ini.SetVal(QStringLiteral("TrxWd"), qint64(p.tree));
-        ini.SetGtx();
+        SubWindowSettings set;
+        set.left = p.left;
+        set.top = p.top;
+        set.width = p.width;
+        set.height = p.height;
+        set.tree = p.tree;
+        set.keyBar = bFkyShow;
+        set.Write();
         return;
     }
-    Twips p;
-    p.left = qint32(ini.vGtVal(QStringLiteral("Left"), 0));
-    p.top = qint32(ini.vGtVal(QStringLiteral("Top"), 0));
-    p.width = qint32(ini.vGtVal(QStringLiteral("Width"), 0));
-    p.height = qint32(ini.vGtVal(QStringLiteral("Height"), 0));
-    p.tree = qint32(ini.vGtVal(QStringLiteral("TrxWd"), kTreeWidth));
-    ShowFky(ini.vGtVal(QStringLiteral("Function"), "表示") == QStringLiteral("表示"));
+    const SubWindowSettings set = SubWindowSettings::Read();
+    ShowFky(set.keyBar);
     // Without a stored size the window keeps its designed size and place.
-    SetTwipsPlace(p);
+    SetTwipsPlace({set.left, set.top, set.width, set.height, set.tree});
 }

@@ -6,6 +6,7 @@
 #include "core/shared/yIni.h"
 #include "core/zSvr.h"
 #include "editor/uTxm.h"
+#include "mainwin/SubSettings.h"
 #include "tree/WinPlace.h"
 #include "tree/uTrg.h"
 
@@ -14,8 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kGroup = QStringLiteral("REV_位置");
 
 // Brackets an action with the busy flag; nested actions see it set.
 struct BusyScope {
@@ -168,17 +167,17 @@ void sbRev::SetMnSt(int s)
 
 void sbRev::RevPos(int m)
 {
-    yIni& ini = yIni::inst();
-    ini.GetGtx(kGroup);
     if (m != 0) {
-        WinPlace::Store(this);
-        ini.SetVal("nTrgWd", WinPlace::tw(trg->width()));
-        ini.SetGtx();
-        ini.SetTxt();
+        RevSettings set;
+        set.place = WinPlace::Place::Of(this);
+        set.targetWidth = WinPlace::tw(trg->width());
+        set.Write();
+        yIni::inst().SetTxt();
         return;
     }
-    WinPlace::Restore(this);
-    const int tw = WinPlace::px(ini.vGtVal("nTrgWd", 3600));
+    const RevSettings set = RevSettings::Read();
+    set.place.Apply(this);
+    const int tw = WinPlace::px(set.targetWidth);
     Splitter->setSizes({tw, qMax(100, width() - tw)});
     trg->StSize();
 }

@@ -6,6 +6,7 @@
 #include "platform/base/Prompt.h"
 #include "publish/converter/yHtm.h"
 #include "sitetools/sbLogoPic.h"
+#include "sitetools/ToolSettings.h"
 #include "tree/WinPlace.h"
 
 #include <QApplication>
@@ -31,8 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kGroup = QStringLiteral("CSS_位置");
 
 // The leading number of a box text ("170px" gives 170; none gives 0).
 double val(const QString& s)
@@ -119,15 +118,14 @@ bool sbCss::askClose()
 
 void sbCss::StPos(bool bSave)
 {
-    yIni& ini = yIni::inst();
-    ini.GetGtx(kGroup);
     if (bSave) {
-        WinPlace::Store(this);
-        ini.SetGtx();
+        CssSettings set;
+        set.place = WinPlace::Place::Of(this);
+        set.Write();
         return;
     }
-    if (ini.vGtVal("Width", 0) >= 1 && ini.vGtVal("Height", 0) >= 1) {
-        WinPlace::Restore(this);
+    if (const CssSettings set = CssSettings::Read(); set.place.sized()) {
+        set.place.Apply(this);
     } else if (QWidget* fm = gFmWnd) {
         const QRect r = fm->geometry();
         move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2);

@@ -1,10 +1,9 @@
 #include "sitetools/sbNoUse.h"
 
 #include "core/shared/Globals.h"
-#include "core/shared/yIni.h"
 #include "platform/sys/Shell.h"
 #include "platform/base/Prompt.h"
-#include "tree/WinPlace.h"
+#include "sitetools/ToolSettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,7 +20,6 @@
 
 namespace {
 QPointer<sbNoUse> gWin;
-const QString kGroup = QStringLiteral("NoUse_位置");
 
 QString stamp(const QString& path)
 {
@@ -85,26 +83,22 @@ sbNoUse::sbNoUse(QWidget* parent) : QWidget(parent, Qt::Window)
     all->setMenuBar(bar);
     all->addWidget(Splitter);
 
-    yIni& ini = yIni::inst();
-    ini.GetGtx(kGroup);
-    if (ini.vGtVal("Width", 0) < 1 || ini.vGtVal("Height", 0) < 1) {
-        if (QWidget* m = gFmWnd)
-            setGeometry(m->geometry());
-    } else {
-        WinPlace::Restore(this);
-    }
-    const int h = int(ini.vGtVal("Spr_Height", 8000));
+    const NoUseSettings set = NoUseSettings::Read();
+    if (set.place.sized())
+        set.place.Apply(this);
+    else if (QWidget* m = gFmWnd)
+        setGeometry(m->geometry());
+    const int h = set.listHeight;
     if (h > 0)
         Splitter->setSizes({WinPlace::px(h, false), WinPlace::px(2000, false), 40});
 }
 
 void sbNoUse::closeEvent(QCloseEvent* e)
 {
-    yIni& ini = yIni::inst();
-    ini.GetGtx(kGroup);
-    WinPlace::Store(this);
-    ini.SetVal("Spr_Height", int(WinPlace::tw(vSpr->height(), false)));
-    ini.SetGtx();
+    NoUseSettings set;
+    set.place = WinPlace::Place::Of(this);
+    set.listHeight = WinPlace::tw(vSpr->height(), false);
+    set.Write();
     e->accept();
 }
 

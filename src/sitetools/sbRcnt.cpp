@@ -2,10 +2,9 @@
 
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
-#include "core/shared/yIni.h"
 #include "platform/sys/Shell.h"
 #include "publish/converter/yHtm.h"
-#include "tree/WinPlace.h"
+#include "sitetools/ToolSettings.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -17,7 +16,6 @@
 
 namespace {
 QPointer<sbRcnt> gWin;
-const QString kGroup = QStringLiteral("RCNT_位置");
 } // namespace
 
 sbRcnt* sbRcnt::Act(const QString& sPh)
@@ -106,25 +104,19 @@ void sbRcnt::closeEvent(QCloseEvent* e)
 
 void sbRcnt::StPos(bool bSave)
 {
-    yIni& ini = yIni::inst();
-    ini.GetGtx(kGroup);
     if (bSave) {
-        WinPlace::Store(this);
-        QStringList w;
+        RcntSettings set;
+        set.place = WinPlace::Place::Of(this);
         for (int c = 0; c < 5; ++c)
-            w << QString::number(vSpr->columnWidth(c));
-        ini.SetVal("Spr_Width", w.join(','));
-        ini.SetGtx();
+            set.columns << vSpr->columnWidth(c);
+        set.Write();
         return;
     }
-    if (ini.vGtVal("Width", 0) < 1 || ini.vGtVal("Height", 0) < 1) {
-        if (QWidget* m = gFmWnd)
-            setGeometry(m->geometry());
-    } else {
-        WinPlace::Restore(this);
-    }
-    const QStringList w = ini.vGtVal("Spr_Width", "").split(',');
-    if (w.size() == 5)
-        for (int c = 0; c < 5; ++c)
-            vSpr->setColumnWidth(c, w[c].toInt());
+    const RcntSettings set = RcntSettings::Read();
+    if (set.place.sized())
+        set.place.Apply(this);
+    else if (QWidget* m = gFmWnd)
+        setGeometry(m->geometry());
+    for (int c = 0; c < set.columns.size(); ++c)
+        vSpr->setColumnWidth(c, set.columns[c]);
 }

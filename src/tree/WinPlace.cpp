@@ -23,25 +23,39 @@ QRect rect(double left, double top, double width, double height)
     return QRect(px(left), px(top, false), px(width), px(height, false));
 }
 
-void Restore(QWidget* w)
+Place Place::Read()
 {
     yIni& ini = yIni::inst();
-    qint32 l = qint32(ini.vGtVal("Left", 0)), t = qint32(ini.vGtVal("Top", 0));
-    qint32 wd = qint32(ini.vGtVal("Width", 0)), hi = qint32(ini.vGtVal("Height", 0));
-    if (wd <= 0 || hi <= 0)
-        return;
-    Usr::FitWkArea(l, t, wd, hi);
-    w->setGeometry(px(l), px(t, false), px(wd), px(hi, false));
+    Place p;
+    p.left = qint32(ini.vGtVal("Left", 0));
+    p.top = qint32(ini.vGtVal("Top", 0));
+    p.width = qint32(ini.vGtVal("Width", 0));
+    p.height = qint32(ini.vGtVal("Height", 0));
+    return p;
 }
 
-void Store(const QWidget* w)
+void Place::Write() const
 {
     yIni& ini = yIni::inst();
+    ini.SetVal("Left", left);
+    ini.SetVal("Top", top);
+    ini.SetVal("Width", width);
+    ini.SetVal("Height", height);
+}
+
+Place Place::Of(const QWidget* w)
+{
     const QRect g = w->geometry();
-    ini.SetVal("Left", tw(g.x()));
-    ini.SetVal("Top", tw(g.y(), false));
-    ini.SetVal("Width", tw(g.width()));
-    ini.SetVal("Height", tw(g.height(), false));
+    return {tw(g.x()), tw(g.y(), false), tw(g.width()), tw(g.height(), false)};
+}
+
+void Place::Apply(QWidget* w) const
+{
+    if (!sized())
+        return;
+    qint32 l = left, t = top, wd = width, hi = height;
+    Usr::FitWkArea(l, t, wd, hi);
+    w->setGeometry(px(l), px(t, false), px(wd), px(hi, false));
 }
 
 } // namespace WinPlace

@@ -15,10 +15,16 @@ qint32 tw(int pixels, bool horizontal = true);
 // A rectangle given in twips, in pixels.
 QRect rect(double left, double top, double width, double height);
 
-// Reads the four keys from the current group of the settings store; moves the
-// window when they give a size. The caller has opened the group.
-void Restore(QWidget* w);
-// Writes the window's rectangle under the four keys of the current group.
-void Store(const QWidget* w);
+// A window's place under the four keys of a settings group, in twips. The
+// group's record opens the group and reads or writes its place with the rest.
+struct Place {
+    qint32 left = 0, top = 0, width = 0, height = 0;
+    bool sized() const { return width > 0 && height > 0; }
+    static Place Read(); // from the open group
+    void Write() const; // into the open group
+    static Place Of(const QWidget* w);
+    // Moves the window there when the place has a size.
+    void Apply(QWidget* w) const;
+};
 
 } // namespace WinPlace

@@ -6,6 +6,7 @@
 #include "editordlg/sbTxm.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxView.h"
+#include "tree/PickerSettings.h"
 #include "tree/WinPlace.h"
 #include "tree/uTrX.h"
 
@@ -99,8 +100,6 @@ sbTrX::sbTrX(QWidget* parent) : QDialog(parent)
 }
 
 sbTrX::~sbTrX() = default;
-
-QString sbTrX::group() const { return QStringLiteral("TXR%1_位置").arg(m_mode); }
 
 void sbTrX::begin(int mode, const QString& caption)
 {
@@ -299,20 +298,19 @@ void sbTrX::setZoom(int index)
 
 void sbTrX::SetPos(bool bSave)
 {
-    yIni& ini = yIni::inst();
-    ini.GetGtx(group());
     if (bSave) {
-        WinPlace::Store(this);
-        ini.SetVal("Zoom", qMax(0, cbZoom->currentIndex()));
-        ini.SetVal("Tree", m_treeWd);
-        ini.SetGtx();
-        ini.SetTxt();
+        PickerSettings set;
+        set.place = WinPlace::Place::Of(this);
+        set.zoom = qMax(0, cbZoom->currentIndex());
+        set.tree = m_treeWd;
+        set.Write(m_mode);
+        yIni::inst().SetTxt();
         return;
     }
-    WinPlace::Restore(this);
-    setZoom(int(ini.vGtVal("Zoom", 2)));
-    const int t = int(ini.vGtVal("Tree", 0));
-    m_treeWd = t >= 0 && t <= 2 ? t : 0;
+    const PickerSettings set = PickerSettings::Read(m_mode);
+    set.place.Apply(this);
+    setZoom(set.zoom);
+    m_treeWd = set.tree;
     for (int i = 0; i < 3; ++i)
         mnDspF[i]->setChecked(i == m_treeWd);
 }

@@ -76,7 +76,6 @@ private:
     void ShowDoc(const QString& sNoP, const QString& sNo, const QString& sSz, int iJb);
     void chTgHg_Click();
     void setZoom(int index);
-    QString group() const;
 
     sbTxm* m_menus = nullptr; // the copy menu's host
     int m_mode = 1;
