@@ -25,3 +25,26 @@ struct FotrelMacros {
     static FotrelMacros Read();
     void Write() const;
 };
+
+// The four keys of a thumbnail layout: pictures a row, rows, picture size in
+// pixels, names shown.
+struct FotrelThumbLayout {
+    int columns = 0, rows = 0, size = 0;
+    bool names = false;
+};
+
+// THUMB_LIST: the browser's thumbnail list.
+struct FotrelThumbList {
+    FotrelThumbLayout layout{1, 3, 100, false};
+    static FotrelThumbList Read();
+    void Write() const;
+};
+
+// THUMB: the large-thumbnail window: its place in twips (kept unrounded, a
+// size of 0 keeps the designed place), then its layout.
+struct FotrelThumbWindow {
+    double left = 0, top = 0, width = 0, height = 0;
+    FotrelThumbLayout layout{3, 5, 200, false};
+    static FotrelThumbWindow Read();
+    void Write() const;
+};

@@ -2,8 +2,8 @@
 
 #include "core/shared/Globals.h"
 #include "core/shared/Vb.h"
-#include "core/shared/yIni.h"
 #include "imageapp/FileClip.h"
+#include "imageapp/FotrelSettings.h"
 #include "imageapp/ThumbPane.h"
 #include "imageapp/Usr.h"
 #include "imageapp/UsrMain.h"
@@ -58,33 +58,26 @@ spTmS::spTmS(QWidget* parent) : QDialog(parent)
 
 void spTmS::ThmbSet(bool bSave)
 {
-    yIni& ini = yIni::inst();
-    ini.GetGtx("THUMB");
     if (bSave) {
         const QRect g = geometry();
-        ini.SetVal("LEFT", pxToTwips(g.left(), true));
-        ini.SetVal("TOP", pxToTwips(g.top(), false));
-        ini.SetVal("WIDTH", pxToTwips(g.width(), true));
-        ini.SetVal("HEIGHT", pxToTwips(g.height(), false));
-        int cl, rw, sz;
-        bool fn;
-        Fields->Get(cl, rw, sz, fn);
-        ini.SetVal("列数", cl);
-        ini.SetVal("行数", rw);
-        ini.SetVal("PC_SIZE", sz);
-        ini.SetVal("DISP_NAME", fn);
-        ini.SetGtx();
+        FotrelThumbWindow set;
+        set.left = pxToTwips(g.left(), true);
+        set.top = pxToTwips(g.top(), false);
+        set.width = pxToTwips(g.width(), true);
+        set.height = pxToTwips(g.height(), false);
+        FotrelThumbLayout& l = set.layout;
+        Fields->Get(l.columns, l.rows, l.size, l.names);
+        set.Write();
         return;
     }
-    int cl = Vb::toInt32(ini.vGtVal("列数", 3)), rw = Vb::toInt32(ini.vGtVal("行数", 5)),
-        sz = Vb::toInt32(ini.vGtVal("PC_SIZE", 200));
-    qint32 l = Vb::toInt32(ini.vGtVal("LEFT", 0)), t = Vb::toInt32(ini.vGtVal("TOP", 0)),
-           w = Vb::toInt32(ini.vGtVal("WIDTH", 0)), h = Vb::toInt32(ini.vGtVal("HEIGHT", 0));
+    const FotrelThumbWindow set = FotrelThumbWindow::Read();
+    qint32 l = qint32(set.left), t = qint32(set.top), w = qint32(set.width), h = qint32(set.height);
     if (w > 0 && h > 0) {
         Usr::FitWkArea(l, t, w, h);
         setGeometry(twipsToPx(l, true), twipsToPx(t, false), twipsToPx(w, true), twipsToPx(h, false));
     }
-    const bool fn = ini.vGtVal("DISP_NAME", false);
+    int cl = set.layout.columns, rw = set.layout.rows, sz = set.layout.size;
+    const bool fn = set.layout.names;
     TmbFields::Clamp(cl, rw, sz);
     Fields->Set(cl, rw, sz, fn);
     IkThumb->PerRow = cl;

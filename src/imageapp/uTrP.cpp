@@ -4,7 +4,7 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/Vb.h"
-#include "core/shared/yIni.h"
+#include "imageapp/FotrelSettings.h"
 #include "imageapp/ThumbPane.h"
 #include "imageapp/Usr.h"
 
@@ -808,32 +808,27 @@ QString uTrP::sGetFls(bool bChk) const
 
 void uTrP::SetThmb(bool bIni)
 {
-    yIni& ini = yIni::inst();
     if (bIni) {
-        ini.GetGtx("THUMB_LIST");
-        IkThmb->PerRow = int(ini.vGtVal("列数", 1));
-        IkThmb->Rows = int(ini.vGtVal("行数", 3));
-        IkThmb->PicSize = qBound(16, int(ini.vGtVal("PC_SIZE", 100)), 1024);
-        IkThmb->ShowNames = ini.vGtVal("DISP_NAME", false);
+        const FotrelThumbLayout l = FotrelThumbList::Read().layout;
+        IkThmb->PerRow = l.columns;
+        IkThmb->Rows = l.rows;
+        IkThmb->PicSize = qBound(16, l.size, 1024);
+        IkThmb->ShowNames = l.names;
         IkThmb->ApplyLayout();
         return;
     }
     if (!layoutDlg())
         return;
-    int perRow = IkThmb->PerRow, rows = IkThmb->Rows, size = IkThmb->PicSize;
-    bool names = IkThmb->ShowNames;
-    if (!layoutDlg()(perRow, rows, size, names))
+    FotrelThumbList set;
+    FotrelThumbLayout& l = set.layout;
+    l = {IkThmb->PerRow, IkThmb->Rows, IkThmb->PicSize, IkThmb->ShowNames};
+    if (!layoutDlg()(l.columns, l.rows, l.size, l.names))
         return;
-    ini.GetGtx("THUMB_LIST");
-    ini.SetVal("列数", perRow);
-    ini.SetVal("行数", rows);
-    ini.SetVal("PC_SIZE", size);
-    ini.SetVal("DISP_NAME", names);
-    ini.SetGtx();
-    IkThmb->PerRow = perRow;
-    IkThmb->Rows = rows;
-    IkThmb->PicSize = qBound(16, size, 1024);
-    IkThmb->ShowNames = names;
+    set.Write();
+    IkThmb->PerRow = l.columns;
+    IkThmb->Rows = l.rows;
+    IkThmb->PicSize = qBound(16, l.size, 1024);
+    IkThmb->ShowNames = l.names;
     IkThmb->ApplyLayout();
     StThmbFld(false);
 }
