@@ -28,7 +28,6 @@ public:
     virtual void edSetPageNo(qint32 n) = 0;
     virtual ptext::TxEngine* edEngine() = 0; // taken for a save; edEndEngine gives it back
     virtual void edEndEngine() = 0;
-    virtual void edFindWord(const QString& s) = 0;
 
     // --- the tree ---
     virtual void trSetTmpKy() = 0;

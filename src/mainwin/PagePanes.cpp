@@ -76,7 +76,6 @@ ptext::TxEngine* PagePanes::edEngine()
     return e;
 }
 void PagePanes::edEndEngine() { m_txm->EndObj(); }
-void PagePanes::edFindWord(const QString& s) { m_txm->FndWd(s); }
 void PagePanes::trSetTmpKy() { m_tree->SetTmpKy(); }
 void PagePanes::trSetRcnt(const QString& sNo, const QString& sSz) { m_tree->SetRcnt(sNo, sSz); }
 void PagePanes::trFocus() { m_tree->setFocus(); }

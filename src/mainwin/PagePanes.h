@@ -35,7 +35,6 @@ public:
     void edSetPageNo(qint32 n) override;
     ptext::TxEngine* edEngine() override;
     void edEndEngine() override;
-    void edFindWord(const QString& s) override;
     void trSetTmpKy() override;
     void trSetRcnt(const QString& sNo, const QString& sSz) override;
     void trFocus() override;

@@ -33,7 +33,7 @@ private slots:
     {
         QCOMPARE(Codec::toSjis(QString::fromUtf8("a😀b")), QByteArray("a?b"));
         QCOMPARE(Codec::fromSjis(QByteArray("a\x81")), QString::fromUtf8("a\xEF\xBF\xBD"));
-        QCOMPARE(Codec::sjisLength(QString::fromUtf8("aあ")), 3);
+        QCOMPARE(Codec::toSjis(QString::fromUtf8("aあ")).size(), qsizetype(3));
     }
     void utf8Bom()
     {
@@ -153,7 +153,6 @@ private slots:
     }
     void widths()
     {
-        QCOMPARE(Vb::toHalfDigits(QString::fromUtf8("第１２３頁")), QString::fromUtf8("第123頁"));
         QCOMPARE(Vb::toFullDigits("p12"), QString::fromUtf8("p１２"));
         QCOMPARE(Esc::narrow(QString::fromUtf8("ＡＢ　１")), QString("AB 1"));
         QCOMPARE(Esc::wide("A 1"), QString::fromUtf8("Ａ　１"));
@@ -172,13 +171,6 @@ private slots:
         QCOMPARE(Vb::parseDate("2026/12/14", &ok).date(), QDate(2026, 12, 14));
         Vb::parseDate("not a date", &ok);
         QVERIFY(!ok);
-    }
-    void likeMatch()
-    {
-        QVERIFY(Vb::likeMatch("a.PNG", "*.png"));
-        QVERIFY(Vb::likeMatch("001.gif", "???.gif"));
-        QVERIFY(!Vb::likeMatch("0001.gif", "???.gif"));
-        QVERIFY(!Vb::likeMatch("a.png.txt", "*.png"));
     }
 };
 

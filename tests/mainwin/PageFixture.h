@@ -114,7 +114,6 @@ public:
     void edSetPageNo(qint32 n) override { pageNo = n; }
     ptext::TxEngine* edEngine() override { return &eng; }
     void edEndEngine() override { }
-    void edFindWord(const QString&) override { }
     void trSetTmpKy() override { log << "tmpky"; }
     void trSetRcnt(const QString& n, const QString& s) override { log << "rcnt " + n + " " + s; }
     void trFocus() override { }

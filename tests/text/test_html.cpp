@@ -127,16 +127,14 @@ private slots:
         QVERIFY(html.contains("src=\"My%20Report_Images/" + pics.first() + "\""));
     }
 
-    void preparePicturesForTheConverter()
+    // A JPEG picture the converter marked for PNG is exported as PNG.
+    void pictureMarkedForPngExportsAsPng()
     {
         TxEngine e;
         int a = e.insertPicture(txfixture::writePicture(m_dir.path(), "r.jpg", Qt::red, "JPEG"));
         TxPicture p = e.picture(a);
-        p.insertSetting = 2;
+        p.htmlFormat = 3;
         e.setPicture(a, p);
-        TxHtml::preparePictures(e, true);
-        QCOMPARE(e.picture(a).htmlFormat, 3);
-        QCOMPARE(e.picture(a).insertSetting, 0);
         QString out = m_dir.path() + "/conv/temp.htm";
         QVERIFY(e.saveFile(out, FmtHtml));
         QStringList pics = QDir(m_dir.path() + "/conv/temp_Images").entryList(QDir::Files);

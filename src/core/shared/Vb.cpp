@@ -1,6 +1,5 @@
 #include "core/shared/Vb.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -80,15 +79,6 @@ double val(const QString& in)
     return num.toDouble();
 }
 
-QString toHalfDigits(const QString& s)
-{
-    QString r = s;
-    for (QChar& c : r)
-        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
-            c = QChar(c.unicode() - 0xFF10 + '0');
-    return r;
-}
-
 QString toFullDigits(const QString& s)
 {
     QString r = s;
@@ -137,15 +127,6 @@ QDateTime parseDate(const QString& in, bool* ok)
     if (ok)
         *ok = d.isValid();
     return d;
-}
-
-bool likeMatch(const QString& name, const QString& pattern, Qt::CaseSensitivity cs)
-{
-    QRegularExpression re(
-        QRegularExpression::wildcardToRegularExpression(pattern, QRegularExpression::UnanchoredWildcardConversion),
-        cs == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
-    re.setPattern("\\A(?:" + re.pattern() + ")\\z");
-    return re.match(name).hasMatch();
 }
 
 } // namespace Vb

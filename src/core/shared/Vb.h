@@ -13,8 +13,7 @@ qint32 toInt32(double v);
 // decimal point and an exponent; "&H" and "&O" prefixes read hexadecimal and octal.
 // A text without a leading number gives 0.
 double val(const QString& s);
-// Full-width digits (０-９) to ASCII digits, and back.
-QString toHalfDigits(const QString& s);
+// ASCII digits to full-width digits (０-９).
 QString toFullDigits(const QString& s);
 // The text form of a number: whole numbers without a point, others with "." and
 // up to 15 significant digits.
@@ -26,6 +25,4 @@ bool InStrOk(const QString& sTx, const QString& vWd, int& vPos);
 // left out at midnight), and its reading (also ISO and date-only forms).
 QString dateText(const QDateTime& d);
 QDateTime parseDate(const QString& s, bool* ok = nullptr);
-// File-name matching with the wildcards "*" and "?".
-bool likeMatch(const QString& name, const QString& pattern, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 } // namespace Vb

@@ -65,8 +65,6 @@ QString fromSjis(const QByteArray& b)
     return QString::fromUtf8(convert("UTF-8", "CP932", b, QByteArray("\xEF\xBF\xBD"), false));
 }
 
-int sjisLength(const QString& s) { return int(toSjis(s).size()); }
-
 QByteArray toUtf8Bom(const QString& s) { return QByteArray("\xEF\xBB\xBF") + s.toUtf8(); }
 
 QString fromUtf8(const QByteArray& b)

@@ -12,8 +12,6 @@ namespace Codec {
 QByteArray toSjis(const QString& s);
 // Bytes that are no CP932 sequence become U+FFFD.
 QString fromSjis(const QByteArray& b);
-// Number of bytes the text takes in CP932.
-int sjisLength(const QString& s);
 
 QByteArray toUtf8Bom(const QString& s);
 // Decodes UTF-8; a leading byte-order mark is not part of the text.

@@ -129,7 +129,6 @@ bool takeText(QString& out)
 
 void SetBeforeMessage(std::function<void()> fn) { st().beforeMessage = std::move(fn); }
 void SetEnding(bool on) { st().ending = on; }
-bool Ending() { return st().ending; }
 int ModalDepth() { return st().depth; }
 
 void WhenNoModal(std::function<void()> fn)

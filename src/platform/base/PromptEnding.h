@@ -10,7 +10,6 @@ namespace Prompt {
 // for. Each message or question is written to standard error and gets its
 // cancelling answer; dialogs are rejected unseen.
 void SetEnding(bool on);
-bool Ending();
 
 // The modal runs of the seam now on the stack (a box, a dialog, a file dialog).
 int ModalDepth();

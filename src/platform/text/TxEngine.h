@@ -82,10 +82,9 @@
 // Plain text for the page's search column: plainText() (text frames left out).
 // Around the engine: TxView (the on-screen view the editor hosts), TxDialogs
 //   (font, paragraph, list, table, object and page dialogs), TxHtml (HTML export
-//   and import, preparePictures() for the page converter), TxDocx (document
-//   data), TxOffice (LibreOffice conversions; lastError() carries its Japanese
-//   message when LibreOffice is missing). No OLE objects: insertion of an OLE
-//   object has no engine call.
+//   and import), TxDocx (document data), TxOffice (LibreOffice conversions;
+//   lastError() carries its Japanese message when LibreOffice is missing). No
+//   OLE objects: insertion of an OLE object has no engine call.
 // Display: viewMode (0 normal, 2 page view), zoom (percent, 10-400), editMode
 //   (0 editable, 1 read-only), controlChars, gridLines, mouseDrawMode; TxView
 //   follows them.

@@ -395,7 +395,6 @@ void Exporter::table(QTextTable* t, int depth)
 
 void Exporter::textFrame(QTextFrame* f, int depth)
 {
-    TxFrame s;
     QTextFrameFormat ff = f->frameFormat();
     int flow = ff.intProperty(TxProp::FrameFlow), align = ff.intProperty(TxProp::FrameAlign);
     QString st;
@@ -497,17 +496,6 @@ bool TxHtml::exportFile(const TxEngine& e, const QString& path, QString* error)
         return false;
     }
     return true;
-}
-
-void TxHtml::preparePictures(TxEngine& e, bool png)
-{
-    for (int id : e.pictureIds()) {
-        TxPicture p = e.picture(id);
-        p.htmlFormat = png ? 3 : 4;
-        if (p.insertSetting > 0)
-            p.insertSetting = 0;
-        e.setPicture(id, p);
-    }
 }
 
 bool TxHtml::import(const QString& html, const QString& baseDir, TxEngine& into)

@@ -21,10 +21,6 @@ bool exportFile(const TxEngine& e, const QString& path, QString* error = nullptr
 // *pictures: how many picture files it wrote.
 QString exportPictures(const TxEngine& e, const QString& path, bool& ok, QString* error = nullptr,
                        int* pictures = nullptr);
-// Before the converter's export: every picture (main text and text frames) is
-// exported as PNG (png true) or JPEG, and a numeric insertion setting above 0
-// becomes 0. The converter then takes exportPictures(e, work + "temp.htm").
-void preparePictures(TxEngine& e, bool png);
 // Reads HTML into an empty engine; links become typed fields and local pictures
 // (relative to baseDir) become pictures.
 bool import(const QString& html, const QString& baseDir, TxEngine& into);
