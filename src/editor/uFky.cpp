@@ -286,7 +286,7 @@ void uFky::StSize()
 {
     const double tw = Usr::TwipsPerPixelX();
     const double W = width() * tw, H = height() * tw;
-    auto px = [tw](double v) { return int(v / tw + 0.5); };
+    auto px = [tw](double v) { return qRound(v / tw); };
     m_bar->hide();
     const bool panel = m_keys->grouping() != kFullGroups && (W > 10000 || H > 500);
     m_pnlBox->setVisible(panel);

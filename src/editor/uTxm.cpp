@@ -227,7 +227,7 @@ void uTxm::cOn(QWidget* nHnd, qint16 iTy, std::optional<bool> vShwTt, const QStr
     ensureMenuHost();
     m_on = true;
     if (QScreen* s = (gFmWnd ? gFmWnd->screen() : screen()))
-        m_dpi = int(s->logicalDotsPerInchX() + 0.5);
+        m_dpi = qRound(s->logicalDotsPerInchX());
     m_owner = nHnd;
     m_iTy = iTy;
     m_frAlign = 1;

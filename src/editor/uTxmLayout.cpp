@@ -23,7 +23,7 @@ namespace {
 const QStringList kBandNames = {QStringLiteral("tlBar"), QStringLiteral("frFmt"), QStringLiteral("vButton"),
                                 QStringLiteral("vStatus")};
 double twPerPx() { return Usr::TwipsPerPixelX(); }
-int px(double tw) { return int(tw / twPerPx() + 0.5); }
+int px(double tw) { return qRound(tw / twPerPx()); }
 } // namespace
 
 void uTxm::LdTxSet(int mode)
@@ -218,6 +218,6 @@ void uTxm::syncDispMarks()
     if (!m_sb)
         return;
     for (int i = 0; i <= 3; ++i)
-        m_sb->item(sbTxm::mnDisp, i)->setChecked(m_bar[size_t(i + 1)]);
+        m_sb->item(sbTxm::mnDisp, i)->setChecked(m_bar[size_t(i) + 1]);
     m_sb->item(sbTxm::mnDisp, 4)->setChecked(m_ruler);
 }

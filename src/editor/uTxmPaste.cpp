@@ -84,7 +84,7 @@ void uTxm::txPastePic(bool bLink)
         } else if (img.depth() != 1 && img.depth() != 4 && img.depth() != 8 && img.depth() != 24) {
             img = img.convertToFormat(QImage::Format_RGB888);
         }
-        const int dpm = int(96 / 0.0254 + 0.5);
+        const int dpm = qRound(96 / 0.0254);
         img.setDotsPerMeterX(dpm);
         img.setDotsPerMeterY(dpm);
         if (m_pcClr == 1)

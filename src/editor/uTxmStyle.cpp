@@ -90,8 +90,8 @@ void uTxm::txSetSty(qint16 iSty, std::optional<int> vCol, bool bAuto)
         // and supplement keep the paragraph's own.
         if (e.listSetting() == 1 && !(bAuto && col != 0) && r < 4) {
             for (int k = 0; k < 5; ++k)
-                e.setAttr(kIndentMembers[k], f.attr[size_t(5 + k)]);
-            e.setLineSpacing(0, int(float(f.size) * 20.0f * gUsLsp + 0.5f));
+                e.setAttr(kIndentMembers[k], f.attr[size_t(k) + 5]);
+            e.setLineSpacing(0, qRound(float(f.size) * 20.0f * gUsLsp));
         }
         // With an empty selection this sets the typing format at the caret only.
         e.setFontName(f.font);

@@ -39,7 +39,7 @@ public:
 } // namespace
 
 namespace sbTxmKit {
-int px(double twips) { return int(twips / Usr::TwipsPerPixelX() + 0.5); }
+int px(double twips) { return qRound(twips / Usr::TwipsPerPixelX()); }
 
 void place(QWidget* w, double left, double top, double width, double height)
 {

@@ -133,9 +133,9 @@ public:
             const UserTextFormat& f = gUsFmt[size_t(i)];
             if (i < 3)
                 for (int k = 0; k < 4; ++k)
-                    m_txt.eng->setAttr(Alignment + k, f.attr[size_t(1 + k)]);
+                    m_txt.eng->setAttr(Alignment + k, f.attr[size_t(k) + 1]);
             for (int k = 0; k < 5; ++k)
-                m_txt.eng->setAttr(kMembers[k], f.attr[size_t(5 + k)]);
+                m_txt.eng->setAttr(kMembers[k], f.attr[size_t(k) + 5]);
             setLook(*m_txt.eng, f);
             m_txt.eng->setUnderline(false);
         }
@@ -157,9 +157,9 @@ public:
             UsSlct(i);
             UserTextFormat& r = f[size_t(i)];
             for (int k = 0; k < 4; ++k)
-                r.attr[size_t(1 + k)] = i < 3 ? qint16(m_txt.eng->attr(Alignment + k)) : qint16(k == 3 ? 7936 : 0);
+                r.attr[size_t(k) + 1] = i < 3 ? qint16(m_txt.eng->attr(Alignment + k)) : qint16(k == 3 ? 7936 : 0);
             for (int k = 0; k < 5; ++k)
-                r.attr[size_t(5 + k)] = qint16(m_txt.eng->attr(kMembers[k]));
+                r.attr[size_t(k) + 5] = qint16(m_txt.eng->attr(kMembers[k]));
             readLook(*m_txt.eng, r);
         }
         readPane(m_head, f[6]);

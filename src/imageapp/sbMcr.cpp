@@ -34,7 +34,7 @@ sbMcr::sbMcr(QWidget* parent) : QDialog(parent)
 }
 
 void sbMcr::Undo() { Rtex->setPlainText(toEdit(m_in)); }
-void sbMcr::Accept()
+void sbMcr::Accept() // NOLINT(bugprone-virtual-near-miss): see the header
 {
     m_ok = true;
     accept();

@@ -16,7 +16,8 @@ public:
     QPlainTextEdit* Rtex = nullptr;
     // The menu commands, by their captions.
     void Undo();
-    void Accept();
+    // The menu command 更新して閉じる; it ends in QDialog::accept, which it does not override.
+    void Accept(); // NOLINT(bugprone-virtual-near-miss)
     void Discard();
     QString Text() const;
 

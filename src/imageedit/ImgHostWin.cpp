@@ -23,7 +23,7 @@ ImgHostWin::ImgHostWin(const QString& workFolder, QWidget* parent) : QMainWindow
             m_edit = m;
         for (const QString& item : items) {
             QAction* a = m->addAction(item);
-            connect(a, &QAction::triggered, this, [this, group, item] { m_ed->pcAct(group, item); });
+            connect(a, &QAction::triggered, this, [this, group = group, item] { m_ed->pcAct(group, item); });
         }
     }
     connect(m_ed, &uPcE::eStPcTyp, this, [this](const QString& f, const QString&, const QString& t) {

@@ -60,7 +60,7 @@ protected:
     static bool gBusyNow();
     void addPage(QWidget* page);
     // A length in pixels at the preview's scale.
-    static int scaled(double v, double s) { return v <= 0 ? 0 : std::max(1, int(v * s + 0.5)); }
+    static int scaled(double v, double s) { return v <= 0 ? 0 : std::max(1, qRound(v * s)); }
 
     QString m_tab;
 

@@ -136,7 +136,7 @@ void sbHhd::makePageGrid()
     for (const auto& [c, r] : {std::pair{3, 5}, std::pair{7, 6}}) {
         auto* b = new QPushButton(QStringLiteral("..."));
         vSpr->setCellWidget(r - 1, c - 1, b);
-        connect(b, &QPushButton::clicked, this, [this, c, r] { ButtonCell(c, r); });
+        connect(b, &QPushButton::clicked, this, [this, c = c, r = r] { ButtonCell(c, r); });
     }
     for (int r = 1; r <= 4; ++r)
         vSpr->setSpan(r - 1, 1, 1, 6);

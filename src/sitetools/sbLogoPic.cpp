@@ -375,7 +375,7 @@ void sbLogoPic::buildToolBar()
         a->setCheckable(true);
         a->setChecked(fig == PicView::Select);
         figs->addAction(a);
-        connect(a, &QAction::triggered, this, [this, fig] { ikImg->figure = fig; });
+        connect(a, &QAction::triggered, this, [this, fig = fig] { ikImg->figure = fig; });
     }
     connect(tool->addAction(QStringLiteral("色")), &QAction::triggered, this, [this] {
         QColorDialog dlg(ikImg->pen, this);

@@ -74,11 +74,11 @@ sbTrRet::sbTrRet()
     });
 }
 
-void sbTrRet::ActS(uTrX* xTr) { open(0, xTr); }
-void sbTrRet::ActG(uTrX* xTr) { open(1, xTr); }
-void sbTrRet::ActD(uTrX* xTr) { open(2, xTr); }
+void sbTrRet::ActS(uTrX* xTr) { run(0, xTr); }
+void sbTrRet::ActG(uTrX* xTr) { run(1, xTr); }
+void sbTrRet::ActD(uTrX* xTr) { run(2, xTr); }
 
-bool sbTrRet::open(int mode, uTrX* xTr)
+bool sbTrRet::run(int mode, uTrX* xTr)
 {
     m_mode = mode;
     m_caller = xTr;

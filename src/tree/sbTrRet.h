@@ -39,7 +39,7 @@ protected:
 
 private:
     sbTrRet();
-    bool open(int mode, uTrX* xTr);
+    bool run(int mode, uTrX* xTr);
     void LdTree(bool bForce);
     void SetChLst(const QString& sNoP, const QString& sNoC, bool& bHas);
     void cmRet_Click(int index);

@@ -151,7 +151,7 @@ int addRec(std::shared_ptr<Rec> r)
 {
     static int next = 0;
     QMutexLocker lock(&tableLock());
-    table().insert(++next, std::move(r));
+    table().insert(++next, r);
     return next;
 }
 

@@ -166,7 +166,7 @@ void fromQ(Magick::Image& im, const QImage& src)
         Magick::PixelPacket* p = view.get(0, y, size_t(w), 1);
         const QRgb* line = reinterpret_cast<const QRgb*>(q.constScanLine(y));
         using Q = decltype(p[0].red);
-        auto up = [](int v) { return Q(v * (double(QuantumRange) / 255.0) + 0.5); };
+        auto up = [](int v) { return Q(qRound(v * (double(QuantumRange) / 255.0))); };
         for (int x = 0; x < w && x < q.width(); ++x) {
             p[x].red = up(qRed(line[x]));
             p[x].green = up(qGreen(line[x]));

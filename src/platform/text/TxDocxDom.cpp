@@ -426,7 +426,9 @@ const QString& XScan::nameOf(View qname, bool element)
     View prefix, local;
     split(qname, prefix, local);
     const QString* ns = resolve(prefix, element);
-    // known on this thread by the namespace's string (its address) and the local name
+    // known on this thread by the namespace's string (its address) and the local name;
+    // the key holds the pointer's own bytes, so sizeof ns is meant
+    // NOLINTBEGIN(bugprone-sizeof-expression)
     char key[sizeof ns + 64];
     const bool keyed = local.size() <= 64;
     if (keyed) {
@@ -439,6 +441,7 @@ const QString& XScan::nameOf(View qname, bool element)
     const QString name = m_names->of(*ns, QString::fromLatin1(local.data(), qsizetype(local.size())));
     if (keyed)
         m_tables.names.emplace(std::string(key, sizeof ns + local.size()), name);
+    // NOLINTEND(bugprone-sizeof-expression)
     return names.emplace(qname, name).first->second;
 }
 

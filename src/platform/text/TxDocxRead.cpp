@@ -139,10 +139,9 @@ QString partFolder(const QString& part)
 
 QString resolve(const QString& base, const QString& target)
 {
-    QString t = target;
-    if (t.startsWith('/'))
-        return t.mid(1);
-    QStringList parts = (base + t).split('/');
+    if (target.startsWith('/'))
+        return target.mid(1);
+    QStringList parts = (base + target).split('/');
     QStringList out;
     for (const QString& p : parts) {
         if (p == "..") {
