@@ -40,7 +40,6 @@ QByteArray saved(const QString& path)
 // through its record.
 QList<SettingsFile::Row> groupRows()
 {
-    using namespace TxSettings;
     return {
         {"TX_PAGE",
          {{"TX_PAGE",
@@ -50,23 +49,23 @@ QList<SettingsFile::Row> groupRows()
             {"M_TOP", "1000"},
             {"M_RGH", "700"},
             {"M_BTM", "0"}}}},
-         [] { return [p = Page::Read()] { p.Write(); }; }},
+         [] { return [p = TxSettings::Page::Read()] { p.Write(); }; }},
         {"TX_DISP_RV",
          {{"TX_DISP_RV", {{"MODE", "2"}, {"ZOOM", "80"}, {"C_CH", "非表示"}}}},
-         [] { return [d = Display::Read("_RV", true)] { d.Write("_RV"); }; }},
+         [] { return [d = TxSettings::Display::Read("_RV", true)] { d.Write("_RV"); }; }},
         {"TX_BAR",
          {{"TX_BAR", {{"RULE", "表示"}, {"C_BR", "1-3000-N-tlBar:2-0-R-frFmt:"}}}},
-         [] { return [b = Bars::Read(QString())] { b.Write(QString()); }; }},
+         [] { return [b = TxSettings::Bars::Read(QString())] { b.Write(QString()); }; }},
         {"TX_USR",
          {{"TX_USR",
            {{"IME", "ON"}, {"更新確認", "自動"}, {"WMF_PH", "/home/u/図 & <絵>"}, {"TX_FLW", "0"}, {"PC_CLR", "2"}}}},
-         [] { return [u = User::Read(1)] { u.Write(); }; }},
+         [] { return [u = TxSettings::User::Read(1)] { u.Write(); }; }},
         {"TX_LINK",
          {{"TX_LINK", {{"FAV_FD", "/home/u/お気に入り"}}}},
-         [] { return [l = Link::Read()] { l.Write(); }; }},
+         [] { return [l = TxSettings::Link::Read()] { l.Write(); }; }},
         {"DMP1_位置",
          {{"DMP1_位置", {{"Left", "120"}, {"Top", "240"}, {"Width", "9000"}, {"Height", "7000"}}}},
-         [] { return [v = Viewer::Read(1)] { v.Write(1); }; }},
+         [] { return [v = TxSettings::Viewer::Read(1)] { v.Write(1); }; }},
         {"DMP2_位置",
          {{"DMP2_位置",
            {{"Left", "120"},
@@ -76,7 +75,7 @@ QList<SettingsFile::Row> groupRows()
             {"Zoom", "4"},
             {"Page", "2"},
             {"Timmer", "3"}}}},
-         [] { return [v = Viewer::Read(2)] { v.Write(2); }; }},
+         [] { return [v = TxSettings::Viewer::Read(2)] { v.Write(2); }; }},
     };
 }
 } // namespace
