@@ -4,11 +4,17 @@
 // with its CPU time and the syncs it asks of the disk, with the Word copy
 // option on (the default) and off, in the journal the program chooses for a
 // file on this PC's disk beside the rollback journal a file on a share keeps.
+// Then F8 in Mivory's own window on the demo database (the editor, the
+// tree, the status line and the settings around the same save) beside it.
+#include "tests/mainwin/MainFixture.h"
 #include "tests/text/TxFixture.h"
 #include "BenchUtil.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/zSvrJournal.h"
+#include "editor/uTxm.h"
+#include "editordlg/TxCmd.h"
+#include "mainwin/PageRoad.h"
 #include "platform/base/Codec.h"
 #include "platform/text/TxZip.h"
 
@@ -90,6 +96,42 @@ static QByteArray libzipDirect(const QList<QPair<QString, QByteArray>>& entries)
     zip_source_close(src);
     zip_source_free(src);
     return out;
+}
+
+// F8 in the main window on a page of the demo database, after an edit, with
+// the Word copy on and off, beside the benchmark's own save of the same kind.
+static void windowSaves(const Cost& copyAndRow, const Cost& rowAlone)
+{
+    const auto home = fixture::programHome();
+    const QString db = home->filePath(QStringLiteral("demo.txdb"));
+    if (!fixture::copyDemo(db) || !Usr::Main({db, QStringLiteral("1002")}) || !gFm) {
+        std::printf("F8 in the window: the demo database could not open, left out\n");
+        return;
+    }
+    ptext::TxEngine* e = gFm->editor()->engine();
+    const auto f8 = [&] {
+        e->setSelection(e->textLength(), 0);
+        e->setSelText(QStringLiteral("x"));
+        gFm->editor()->bDcEdt(true);
+        gFm->road().SavePage();
+        QCoreApplication::processEvents(); // what the save leaves for the event loop
+    };
+    f8(); // the first save makes the copies' folder
+    const Cost on = costOf(50, f8);
+    gFm->road().bSaveDoc = false;
+    gFm->editor()->rtAct(TxCmd::WordCopies, false);
+    f8();
+    const Cost off = costOf(50, f8);
+    std::printf("%-34s %9.3f %8.2fx  (baseline: the page save above, %.3f ms CPU)\n", "F8 in the window CPU", on.cpu,
+                on.cpu / copyAndRow.cpu, copyAndRow.cpu);
+    std::printf("%-34s %9.1f %8.2fx  (baseline: the page save above, %.1f; goal one)\n", "F8 in the window syncs",
+                on.syncs, on.syncs / std::max(copyAndRow.syncs, 1.0), copyAndRow.syncs);
+    std::printf("%-34s %9.3f %8.2fx  (Word copy option off; baseline: the row save above, %.3f ms CPU)\n",
+                "F8 in the window CPU, row alone", off.cpu, off.cpu / rowAlone.cpu, rowAlone.cpu);
+    std::printf("%-34s %9.1f %8.2fx  (Word copy option off; baseline: the row save above, %.1f)\n",
+                "F8 in the window syncs, row alone", off.syncs, off.syncs / std::max(rowAlone.syncs, 1.0),
+                rowAlone.syncs);
+    fixture::closeMain();
 }
 
 int main(int argc, char** argv)
@@ -197,5 +239,6 @@ int main(int argc, char** argv)
     std::printf("%-34s %s (a file on a share: %s)\n", "journal of a file on this disk",
                 sv.bWal() ? "write-ahead log" : "rollback journal",
                 onShare.bWal() ? "write-ahead log" : "rollback journal");
+    windowSaves(saveCost, rowSaveCost);
     return 0;
 }
