@@ -69,6 +69,14 @@ function(mv_add_tests)
     set(exe "${folder}_${base}")
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${A_DEPS} mv_testsupport Qt6::Test)
+    # Qt Test bakes the absolute build and source folders into every test object,
+    # which keeps worktrees of one checkout from sharing them through ccache; only
+    # a test that finds its data by those folders keeps them.
+    file(READ ${src} text)
+    string(FIND "${text}" "QFINDTESTDATA" finds)
+    if(finds EQUAL -1)
+      target_compile_options(${exe} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+    endif()
     # A test names another folder's fixture from the top: "tests/<folder>/<file>.h".
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR})
     mv_warnings(${exe})
