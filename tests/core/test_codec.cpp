@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestCodec : public QObject {
     Q_OBJECT
@@ -113,6 +114,37 @@ private slots:
         QFile in(f);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), QByteArray("2"));
+    }
+    // Written again with the bytes it holds, a file stays the same file; any
+    // other bytes replace it.
+    void writeIfChangedKeepsTheSameFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("same") << QByteArray("<p>頁</p>") << true;
+        QTest::newRow("one byte changed") << QByteArray("<p>頁</q>") << false;
+        QTest::newRow("longer") << QByteArray("<p>頁</p>\r") << false;
+        QTest::newRow("shorter") << QByteArray("<p>頁</p") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void writeIfChangedKeepsTheSameFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, kept);
+        QTemporaryDir d;
+        const QString f = d.filePath("1001.htm");
+        QVERIFY(Codec::writeFileAtomic(f, QByteArray("<p>頁</p>")));
+        const auto inode = [&f] {
+            struct stat st { };
+            return ::stat(QFile::encodeName(f).constData(), &st) == 0 ? st.st_ino : 0;
+        };
+        const auto before = inode();
+        QVERIFY(Codec::writeFileIfChanged(f, bytes));
+        QCOMPARE(inode() == before, kept);
+        QFile in(f);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), bytes);
+        QCOMPARE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"1001.htm"});
     }
     void roundEven_data()
     {

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <sys/stat.h>
 #include <QtTest>
 
 namespace {
@@ -122,6 +123,20 @@ class TestSiteBuild : public QObject {
         QMap<QString, QDateTime> m;
         for (const QVariantList& r : zSvr::inst().R_Ary("Select noLfP, noLfC, dyPub From tbTree").rows)
             m.insert(r[0].toString() + "_" + r[1].toString(), zSvr::vDate(r[2]));
+        return m;
+    }
+    // Every page of the site (Template left out) with its inode and date: a file
+    // replaced has a new inode.
+    QMap<QString, QPair<quint64, QDateTime>> fileIds() const
+    {
+        QMap<QString, QPair<quint64, QDateTime>> m;
+        QDirIterator it(m_site, {"*.htm"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next(), rel = QDir(m_site).relativeFilePath(f);
+            struct stat st { };
+            if (!rel.startsWith("Template/") && ::stat(QFile::encodeName(f).constData(), &st) == 0)
+                m.insert(rel, {quint64(st.st_ino), QFileInfo(f).lastModified()});
+        }
         return m;
     }
     // Every file of the site and every page's stored HTML, as bytes.
@@ -430,6 +445,29 @@ private slots:
         QVERIFY(text(m_site + "/pub/1003_1010.htm").contains("書き換えた本文"));
         QCOMPARE(run(-1), QStringList());
         exe("Update msDoc Set dyUdt = ? Where noDoc = 1010", {now.addDays(-400)});
+    }
+
+    // A full build over the site the last one left: a page that comes out as it
+    // stands keeps its file (the same file, its date too), so an upload of newer
+    // files skips it; a changed page's files are new and carry its new text.
+    void rebuildReplacesOnlyWhatChanged()
+    {
+        exe("Update tbHtm Set saSbP = 'extra.htm' Where noDoc = 1006");
+        QCOMPARE(run(0).size(), 12);
+        const auto before = fileIds();
+        exe("Update msDoc Set obDoc = ?, dyUdt = ? Where noDoc = 1010",
+            {DemoDb::PageData("# 二度目の見出し\n二度目の本文"), QDateTime::currentDateTime()});
+        QCOMPARE(run(0).size(), 12);
+        const auto after = fileIds();
+        QCOMPARE(after.keys(), before.keys());
+        QStringList replaced;
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (it.value() != before.value(it.key()))
+                replaced << it.key();
+        QCOMPARE(replaced, (QStringList{"pub/1003_1010.htm", "pub/1010.htm"}));
+        for (const QString& f : replaced)
+            QVERIFY(text(m_site + "/" + f).contains("二度目の本文"));
+        exe("Update msDoc Set dyUdt = ? Where noDoc = 1010", {QDateTime::currentDateTime().addDays(-400)});
     }
 
     void partialModes_data()

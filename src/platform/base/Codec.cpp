@@ -147,9 +147,25 @@ void syncFolder(const QByteArray& target)
     }
 }
 
-} // namespace
+// Whether the regular file described by st holds exactly these bytes.
+bool holds(const QByteArray& target, const struct stat& st, const QByteArray& bytes)
+{
+    if (!S_ISREG(st.st_mode) || st.st_size != bytes.size())
+        return false;
+    QFile f(QFile::decodeName(target));
+    return f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && f.read(bytes.size() + 1) == bytes;
+}
 
-WriteResult writeFileChecked(const QString& path, const QByteArray& bytes)
+void syncFile(const QByteArray& target)
+{
+    const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+WriteResult writeFile(const QString& path, const QByteArray& bytes, bool bKeepSame)
 {
     // A link is followed, so that the file it names is replaced and the link stays.
     // One look at the name serves the link, the folder and the mode to keep.
@@ -162,6 +178,14 @@ WriteResult writeFileChecked(const QString& path, const QByteArray& bytes)
     }
     if (bOld && S_ISDIR(st.st_mode))
         return WriteResult::CannotCreate;
+    if (bOld && bKeepSame && holds(target, st, bytes)) {
+        // Whatever an earlier run left unflushed reaches the disk now, as a new file would.
+        if (tBatch)
+            tBatch->note(target);
+        else
+            syncFile(target);
+        return WriteResult::Written;
+    }
     QByteArray tmp;
     const int fd = createBeside(target, tmp);
     if (fd < 0)
@@ -179,6 +203,15 @@ WriteResult writeFileChecked(const QString& path, const QByteArray& bytes)
     else
         syncFolder(target);
     return WriteResult::Written;
+}
+
+} // namespace
+
+WriteResult writeFileChecked(const QString& path, const QByteArray& bytes) { return writeFile(path, bytes, false); }
+
+bool writeFileIfChanged(const QString& path, const QByteArray& bytes)
+{
+    return writeFile(path, bytes, true) == WriteResult::Written;
 }
 
 SyncBatch::SyncBatch(bool bFlush) : m_outer(tBatch), m_flush(bFlush) { tBatch = this; }

@@ -270,10 +270,11 @@ bool SiteBuild::Write(const QString& sPath, const QString& sTx, SiteWriter::Out&
     if (!m_dirs.contains(sDir) && yHtm::FolderReady(sDir))
         m_dirs.insert(sDir);
     // The old page stays until the new one is whole in its place; a link in its
-    // place is replaced, never followed out of the site folder.
+    // place is replaced, never followed out of the site folder. A page that comes
+    // out as it stands is left alone: a rebuild then writes only what changed.
     if (QFileInfo(sFile).isSymLink())
         QFile::remove(sFile);
-    if (OutSteps::failed(QStringLiteral("site-page")) || !Codec::writeUtf8File(sFile, sTx, true)) {
+    if (OutSteps::failed(QStringLiteral("site-page")) || !Codec::writeFileIfChanged(sFile, Codec::toUtf8Bom(sTx))) {
         o.aErr << sFile + " に書き込めませんでした";
         return false;
     }
