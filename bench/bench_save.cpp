@@ -4,8 +4,9 @@
 // with its CPU time and the syncs it asks of the disk, with the Word copy
 // option on (the default) and off, in the journal the program chooses for a
 // file on this PC's disk beside the rollback journal a file on a share keeps.
-// Then F8 in Mivory's own window on the demo database (the editor, the
-// tree, the status line and the settings around the same save) beside it.
+// Then F8 in Mivory's own window on a page of the demo database (the editor,
+// the tree, the status line and the settings around the save) beside the
+// benchmark's own save of that page in that database.
 #include "tests/mainwin/MainFixture.h"
 #include "tests/text/TxFixture.h"
 #include "BenchUtil.h"
@@ -50,18 +51,36 @@ static double cpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// CPU milliseconds and syncs of one call of fn, over runs calls.
+// CPU milliseconds and syncs of one call of fn, over runs calls; prep runs
+// untimed before each call.
 struct Cost {
     double cpu, syncs;
 };
-static Cost costOf(int runs, const std::function<void()>& fn)
+struct Step {
+    std::function<void()> fn, prep;
+};
+// The steps are taken in turn, runs times each, so that a load on the machine
+// that changes meanwhile weighs on each of them alike.
+static QList<Cost> costsInTurn(int runs, const QList<Step>& steps)
 {
-    const int s0 = gSyncs;
-    const double c0 = cpuMs();
+    QList<double> cpu(steps.size(), 0.0);
+    QList<int> syncs(steps.size(), 0);
     for (int i = 0; i < runs; ++i)
-        fn();
-    return {(cpuMs() - c0) / runs, double(gSyncs - s0) / runs};
+        for (qsizetype k = 0; k < steps.size(); ++k) {
+            if (steps[k].prep)
+                steps[k].prep();
+            const int s0 = gSyncs;
+            const double c0 = cpuMs();
+            steps[k].fn();
+            cpu[k] += cpuMs() - c0;
+            syncs[k] += gSyncs - s0;
+        }
+    QList<Cost> out;
+    for (qsizetype k = 0; k < steps.size(); ++k)
+        out.append({cpu[k] / runs, double(syncs[k]) / runs});
+    return out;
 }
+static Cost costOf(int runs, const std::function<void()>& fn) { return costsInTurn(runs, {{fn, {}}})[0]; }
 
 static double perRun(int runs, const std::function<void()>& fn)
 {
@@ -98,39 +117,94 @@ static QByteArray libzipDirect(const QList<QPair<QString, QByteArray>>& entries)
     return out;
 }
 
-// F8 in the main window on a page of the demo database, after an edit, with
-// the Word copy on and off, beside the benchmark's own save of the same kind.
-static void windowSaves(const Cost& copyAndRow, const Cost& rowAlone)
+// The benchmark's own save of page n: with the Word copy, the editor's pending
+// copy in folder, put in place by the saved row, its companion found unchanged;
+// then the row.
+static void benchSave(TxEngine& e, zSvr& db, qint32 n, const QString& folder, bool withCopy)
+{
+    if (withCopy) {
+        const QString copy = folder + QStringLiteral("/%1.docx").arg(n), id = folder + QStringLiteral("/%1.id").arg(n);
+        const QString pending = copy + QStringLiteral(".new");
+        bool ok = false;
+        {
+            Codec::SyncBatch scratch(false);
+            Codec::writeFileAtomic(pending, e.save(FmtDoc, false, &ok));
+        }
+        std::rename(QFile::encodeName(pending).constData(), QFile::encodeName(copy).constData());
+        if (QFile f(id); !f.open(QIODevice::ReadOnly) || f.readAll() != "db\n1")
+            Codec::writeFileAtomic(id, "db\n1");
+    }
+    db.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=?"),
+                {e.plainText(), e.save(FmtDoc), QDateTime::currentDateTime(), n});
+}
+
+static void printRatio(const char* what, double v, double base, const char* baseline)
+{
+    std::printf("%-34s %9.3f %8.2fx  (%s, %.3f)\n", what, v, v / std::max(base, 1e-9), baseline, base);
+}
+
+// F8 in the main window on a page of the demo database, with the Word copy on
+// and off, beside the benchmark's own save of the same page in the same
+// database. The edit before each save is shown before F8 is pressed, as a
+// person's typing is; the edit and F8 together are printed as well.
+static void windowSaves()
 {
     const auto home = fixture::programHome();
     const QString db = home->filePath(QStringLiteral("demo.txdb"));
-    if (!fixture::copyDemo(db) || !Usr::Main({db, QStringLiteral("1002")}) || !gFm) {
+    const qint32 page = 1002;
+    if (!fixture::copyDemo(db) || !Usr::Main({db, QString::number(page)}) || !gFm) {
         std::printf("F8 in the window: the demo database could not open, left out\n");
         return;
     }
-    ptext::TxEngine* e = gFm->editor()->engine();
-    const auto f8 = [&] {
+    TxEngine* e = gFm->editor()->engine();
+    const auto edit = [&] {
         e->setSelection(e->textLength(), 0);
         e->setSelText(QStringLiteral("x"));
         gFm->editor()->bDcEdt(true);
+    };
+    const auto shownEdit = [&] {
+        edit();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto f8 = [&] {
         gFm->road().SavePage();
         QCoreApplication::processEvents(); // what the save leaves for the event loop
     };
-    f8(); // the first save makes the copies' folder
-    const Cost on = costOf(50, f8);
+    const auto editAndF8 = [&] {
+        edit();
+        f8();
+    };
+    // The benchmark writes a row of its own (a save of the window's page would
+    // make the window's next save ask about a newer version).
+    const qint32 own = 999999;
+    const QString folder = home->filePath(QStringLiteral("copies"));
+    QDir().mkpath(folder);
+    zSvr::inst().D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, 'p', '', ?)"),
+                          {own, e->save(FmtDoc)});
+    const auto ownSave = [&](bool withCopy) {
+        return [&, withCopy] { benchSave(*e, zSvr::inst(), own, folder, withCopy); };
+    };
+    struct Row {
+        Cost f8, own, both;
+    };
+    const auto measure = [&](bool withCopy) {
+        editAndF8(); // the first save makes the copies' folder
+        ownSave(withCopy)();
+        const QList<Cost> c = costsInTurn(50, {{f8, shownEdit}, {ownSave(withCopy), shownEdit}, {editAndF8, {}}});
+        return Row{c[0], c[1], c[2]};
+    };
+    const Row on = measure(true);
     gFm->road().bSaveDoc = false;
     gFm->editor()->rtAct(TxCmd::WordCopies, false);
-    f8();
-    const Cost off = costOf(50, f8);
-    std::printf("%-34s %9.3f %8.2fx  (baseline: the page save above, %.3f ms CPU)\n", "F8 in the window CPU", on.cpu,
-                on.cpu / copyAndRow.cpu, copyAndRow.cpu);
-    std::printf("%-34s %9.1f %8.2fx  (baseline: the page save above, %.1f; goal one)\n", "F8 in the window syncs",
-                on.syncs, on.syncs / std::max(copyAndRow.syncs, 1.0), copyAndRow.syncs);
-    std::printf("%-34s %9.3f %8.2fx  (Word copy option off; baseline: the row save above, %.3f ms CPU)\n",
-                "F8 in the window CPU, row alone", off.cpu, off.cpu / rowAlone.cpu, rowAlone.cpu);
-    std::printf("%-34s %9.1f %8.2fx  (Word copy option off; baseline: the row save above, %.1f)\n",
-                "F8 in the window syncs, row alone", off.syncs, off.syncs / std::max(rowAlone.syncs, 1.0),
-                rowAlone.syncs);
+    const Row off = measure(false);
+    const char* same = "baseline: the benchmark's save of the same page";
+    printRatio("F8 in the window CPU", on.f8.cpu, on.own.cpu, same);
+    printRatio("F8 in the window syncs", on.f8.syncs, on.own.syncs, same);
+    printRatio("edit and F8 CPU", on.both.cpu, on.own.cpu, same);
+    printRatio("F8 in the window CPU, row alone", off.f8.cpu, off.own.cpu, "Word copy option off; same baseline");
+    printRatio("F8 in the window syncs, row alone", off.f8.syncs, off.own.syncs, "Word copy option off; same baseline");
+    printRatio("edit and F8 CPU, row alone", off.both.cpu, off.own.cpu, "Word copy option off; same baseline");
     fixture::closeMain();
 }
 
@@ -188,27 +262,13 @@ int main(int argc, char** argv)
         return 1;
     for (zSvr* s : {&sv, &onShare})
         s->D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (1, 'p', '', ?)"), {pkg});
-    const QString copy = dir.filePath(QStringLiteral("1.docx")), id = dir.filePath(QStringLiteral("1.id"));
-    const QString pending = copy + QStringLiteral(".new");
     const auto save = [&] {
         e.setSelText(QStringLiteral("x"));
-        bool ok = false;
-        // The editor writes the pending copy; the saved row puts it in place and
-        // finds the stamp unchanged.
-        {
-            Codec::SyncBatch scratch(false);
-            Codec::writeFileAtomic(pending, e.save(FmtDoc, false, &ok));
-        }
-        std::rename(QFile::encodeName(pending).constData(), QFile::encodeName(copy).constData());
-        if (QFile f(id); !f.open(QIODevice::ReadOnly) || f.readAll() != "db\n1")
-            Codec::writeFileAtomic(id, "db\n1");
-        sv.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
-                    {e.plainText(), e.save(FmtDoc), QDateTime::currentDateTime()});
+        benchSave(e, sv, 1, dir.path(), true);
     };
     const auto rowSave = [&] {
         e.setSelText(QStringLiteral("x"));
-        sv.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
-                    {e.plainText(), e.save(FmtDoc), QDateTime::currentDateTime()});
+        benchSave(e, sv, 1, dir.path(), false);
     };
     const auto updateOf = [&](zSvr& s) {
         return [&] {
@@ -239,6 +299,6 @@ int main(int argc, char** argv)
     std::printf("%-34s %s (a file on a share: %s)\n", "journal of a file on this disk",
                 sv.bWal() ? "write-ahead log" : "rollback journal",
                 onShare.bWal() ? "write-ahead log" : "rollback journal");
-    windowSaves(saveCost, rowSaveCost);
+    windowSaves();
     return 0;
 }
