@@ -44,14 +44,18 @@ bool stampIs(qint32 nNo, const QByteArray& id)
     return f.open(QIODevice::ReadOnly) && f.readAll() == id;
 }
 
+void writeStamp(qint32 nNo, const QByteArray& id)
+{
+    QDir().mkpath(Folder());
+    Codec::writeFileAtomic(idPath(nNo), id);
+}
+
 void Stamp(qint32 nNo, double wkRnd)
 {
     const QByteArray id = idText(wkRnd).toUtf8();
     // Unchanged on every later save of the page: no rewrite, no flush to disk.
-    if (stampIs(nNo, id))
-        return;
-    QDir().mkpath(Folder());
-    Codec::writeFileAtomic(idPath(nNo), id);
+    if (!stampIs(nNo, id))
+        writeStamp(nNo, id);
 }
 
 QString PathToWrite(qint32 nNo) { return pendingPath(nNo); }
@@ -62,8 +66,10 @@ bool Commit(qint32 nNo, qint32 nWrittenAs, const QDateTime& when, double wkRnd)
     if (!QFileInfo(pending).isFile())
         return false;
     // A stamp of another database or page goes before the copy changes hands,
-    // so no moment pairs it with this text.
-    if (!stampIs(nNo, idText(wkRnd).toUtf8()))
+    // so no moment pairs it with this text. A stamp found right is read once.
+    const QByteArray id = idText(wkRnd).toUtf8();
+    const bool stamped = stampIs(nNo, id);
+    if (!stamped)
         QFile::remove(idPath(nNo));
     if (std::rename(QFile::encodeName(pending).constData(), QFile::encodeName(Path(nNo)).constData()) != 0) {
         QFile::remove(pending);
@@ -71,7 +77,8 @@ bool Commit(qint32 nNo, qint32 nWrittenAs, const QDateTime& when, double wkRnd)
     }
     if (QFile f(Path(nNo)); f.open(QIODevice::ReadWrite))
         f.setFileTime(when, QFileDevice::FileModificationTime);
-    Stamp(nNo, wkRnd);
+    if (!stamped)
+        writeStamp(nNo, id);
     return true;
 }
 
