@@ -12,9 +12,9 @@
 // Japanese word is found by reading the pages of its ASCII part), and in one of
 // C.UTF-8, where it takes every letter (the titles sort the same in both).
 //
-// In the C one the pair index serves Japanese words instead: the bench prints
-// what it costs, its build beside the trigram index's and a page save with and
-// without it.
+// In both, the letter index serves words of one or two letters (and in the C
+// one Japanese words): the bench prints what it costs, its build beside the
+// trigram index's and a page save with and without it.
 //
 // Beside the generated words, a few are planted: a two-character and a
 // one-character word few pages hold (some at the very end of a page's text),
@@ -210,16 +210,20 @@ static double saveMs(zSvr& db, int saves)
         / (2 * pages.count());
 }
 
-// The cost of the pair index in the open server database of LC_CTYPE C.
-static void pairIndexCost(zSvr& db)
+// The cost of the letter index in the open server database.
+static void letterIndexCost(zSvr& db)
 {
     const double with = saveMs(db, 400);
-    db.D_ExeSq(QStringLiteral("Drop Index If Exists ixDocPairs"));
+    db.D_ExeSq(QStringLiteral("Drop Index If Exists ixDocGrams"));
     const double without = saveMs(db, 400);
-    const double pairs = rebuild(db, "ixDocPairs"), trigrams = rebuild(db, "ixDocTrgm");
-    std::printf("index build at 100,000 pages: pairs %.1f s, trigrams %.1f s; page save: %.2f ms with the pair "
-                "index, %.2f ms without\n",
-                pairs, trigrams, with, without);
+    const double letters = rebuild(db, "ixDocGrams"), trigrams = rebuild(db, "ixDocTrgm");
+    const auto mb = [&](const char* ix) {
+        return db.R_Val(QStringLiteral("Select pg_relation_size(?)"), 0, zBinds{QString::fromLatin1(ix)}).toDouble()
+            / 1e6;
+    };
+    std::printf("index build at 100,000 pages: letters %.1f s (%.1f MB), trigrams %.1f s (%.1f MB); page save: %.2f "
+                "ms with the letter index, %.2f ms without\n",
+                letters, mb("ixdocgrams"), trigrams, mb("ixdoctrgm"), with, without);
 }
 
 int main(int argc, char** argv)
@@ -277,12 +281,12 @@ int main(int argc, char** argv)
             db.D_ExeSq("ANALYZE");
         }
         std::printf("PostgreSQL, LC_CTYPE %s\n", ctype);
-        if (QByteArray(ctype) == "C") {
-            zSvr db;
-            if (db.D_StDcDb(udl))
-                pairIndexCost(db);
-        }
         windowPauses(udl, 100000);
+        // after the searches, which would otherwise meet pages the rebuilds
+        // pushed out of the server's cache
+        zSvr db;
+        if (db.D_StDcDb(udl))
+            letterIndexCost(db);
     }
     return 0;
 }

@@ -240,47 +240,55 @@ QString foldedShort(const QString& word)
     return f;
 }
 
-// The neighbouring pairs of characters of text as an array, for the pair
-// index. The text is folded by lower() as the case-blind Like folds it, then
-// each run of ASCII characters becomes one blank (so a word that begins or
-// ends inside a run still has that blank where the page has it). Then the
-// pairs from the first character and those from the second: pair is "(..)"
-// for a page (a lone last character stays, harmless), "(..)|." for a word
-// (lone characters become empty items, which the caller removes).
+// The letters and the neighbouring pairs of letters of text, folded by lower()
+// as the case-blind Like folds it, as an array for the letter index. The
+// pairs from the first letter and those from the second come from cutting
+// the text after every pair; pair is "(..)" for a page (a lone last letter
+// stays, harmless beside the letters), "(..)|." for a word (a lone letter
+// becomes an empty item, which the caller removes).
 QString pairsSql(const QString& text, const QString& pair)
 {
-    const QString runs = "regexp_replace(lower(" + text + "), '[\\x01-\\x7f]+', ' ', 'g')";
+    const QString low = "lower(" + text + ')';
     const auto split = [&](const QString& s) {
         return "string_to_array(regexp_replace(" + s + ", '" + pair + "', '\\1' || chr(1), 'g'), chr(1))";
     };
-    return '(' + split(runs) + " || " + split("substr(" + runs + ", 2)") + ')';
+    return split(low) + " || " + split("substr(" + low + ", 2)");
+}
+
+// The letter index's array of a page's text: its letters and pairs.
+QString gramsSql(const QString& text)
+{
+    return "(string_to_array(lower(" + text + "), NULL) || " + pairsSql(text, "(..)") + ')';
 }
 
 // Whether the trigram index leaves Japanese letters out (a database of LC_CTYPE
 // C or SQL_ASCII: only ASCII letters and digits make its trigrams there).
 bool trigramsDropJapanese(zSvr& db)
 {
-    return db.R_Val(QStringLiteral("SELECT cardinality(show_trgm(?))"), -1, zBinds{QStringLiteral("日本語")}).toInt()
-        == 0;
+    return db
+        .memo(QStringLiteral("trigramsDropJapanese"),
+              [&] {
+                  return db.R_Val(QStringLiteral("SELECT cardinality(show_trgm(?))"), -1,
+                                  zBinds{QStringLiteral("日本語")})
+                             .toInt()
+                      == 0;
+              })
+        .toBool();
 }
 
-// A word the pair index serves better than the trigram index: two neighbouring
-// characters beyond ASCII, and no run of three ASCII letters or digits (whose
-// trigrams that index knows).
-bool pairsServe(const QString& word)
+// A word the trigram index serves: a run of three letters or digits it makes
+// trigrams of (ASCII ones only where it leaves Japanese letters out). Others,
+// and words of fewer letters, the letter index serves.
+bool trigramsServe(const QString& word, bool asciiOnly)
 {
-    bool pair = false;
     int run = 0;
-    char32_t last = 0;
     for (const char32_t c : word.toUcs4()) {
-        const bool alnum = c < 0x80 && QChar::isLetterOrNumber(c);
+        const bool alnum = QChar::isLetterOrNumber(c) && (c < 0x80 || !asciiOnly);
         run = alnum ? run + 1 : 0;
         if (run >= 3)
-            return false;
-        pair = pair || (c >= 0x80 && last >= 0x80);
-        last = c;
+            return true;
     }
-    return pair;
+    return false;
 }
 
 void ensureSearchIndex(zSvr& db, const QSet<QString>& have)
@@ -289,8 +297,9 @@ void ensureSearchIndex(zSvr& db, const QSet<QString>& have)
         // pg_trgm is a trusted extension: the database's owner may add it
         db.D_ExeSq(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
         db.D_ExeSq(QStringLiteral("CREATE INDEX IF NOT EXISTS ixDocTrgm ON msDoc USING gin (txDoc gin_trgm_ops)"));
-        if (trigramsDropJapanese(db))
-            db.D_ExeSq("CREATE INDEX IF NOT EXISTS ixDocPairs ON msDoc USING gin (" + pairsSql("txDoc", "(..)") + ')');
+        db.D_ExeSq("CREATE INDEX IF NOT EXISTS ixDocGrams ON msDoc USING gin (" + gramsSql("txDoc") + ')');
+        // the pair index of older databases, which the letter index replaces
+        db.D_ExeSq(QStringLiteral("DROP INDEX IF EXISTS ixDocPairs"));
         db.D_ExeSq(QString::fromLatin1(kTitleIndex).replace("CREATE INDEX", "CREATE INDEX IF NOT EXISTS"));
         return;
     }
@@ -459,17 +468,21 @@ qint64 ShortHits(zSvr& db, const QString& word, qint64 cap)
     return atEnd < 0 ? -1 : r.value(0).toLongLong() + atEnd;
 }
 
-QString PairCondition(zSvr& db, const QString& word, QVariantList& binds)
+QString GramCondition(zSvr& db, const QString& word, QVariantList& binds)
 {
-    if (db.engine() != zSvr::Postgres || !pairsServe(word))
+    const qsizetype n = word.toUcs4().size();
+    if (db.engine() != zSvr::Postgres || n < 1 || trigramsServe(word, trigramsDropJapanese(db)))
         return {};
-    const bool index = db.memo(QStringLiteral("ixDocPairs"), [&] {
-                             return db.R_Val(QStringLiteral("SELECT to_regclass('ixdocpairs') IS NOT NULL"), false);
+    const bool index = db.memo(QStringLiteral("ixDocGrams"), [&] {
+                             return db.R_Val(QStringLiteral("SELECT to_regclass('ixdocgrams') IS NOT NULL"), false);
                          }).toBool();
     if (!index)
         return {};
-    binds << word << word;
-    return pairsSql(QStringLiteral("txDoc"), QStringLiteral("(..)")) + " @> array_remove("
+    binds << word;
+    if (n == 1)
+        return gramsSql(QStringLiteral("txDoc")) + QStringLiteral(" @> string_to_array(lower(?), NULL)");
+    binds << word;
+    return gramsSql(QStringLiteral("txDoc")) + " @> array_remove("
         + pairsSql(QStringLiteral("?"), QStringLiteral("(..)|.")) + ", '')";
 }
 
@@ -487,13 +500,17 @@ QString OfferedTitles(zSvr& db)
     return has ? QStringLiteral(" INDEXED BY ixDocNoSz") : QString();
 }
 
-qint64 IndexedHits(zSvr& db, const QVariant& bind, qint64 cap)
+qint64 IndexedHits(zSvr& db, const QVariant& bind, qint64 cap, QString* pages)
 {
-    const qint64 n = db.R_Val(QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM msDocFts WHERE msDocFts MATCH ? "
-                                             "LIMIT ?)"),
-                              -1, zBinds{bind, cap + 1})
-                         .toLongLong();
-    return n > cap ? -1 : n;
+    const QVariantList r = db.R_Row(QStringLiteral("SELECT COUNT(*), json_group_array(rowid) FROM (SELECT rowid FROM "
+                                                   "msDocFts WHERE msDocFts MATCH ? LIMIT ?)"),
+                                    zBinds{bind, cap + 1});
+    const qint64 n = r.value(0, -1).toLongLong();
+    if (n < 0 || n > cap)
+        return -1;
+    if (pages)
+        *pages = r.value(1).toString();
+    return n;
 }
 
 QString MotoPath() { return gUsrFd + QStringLiteral("Dbs/Moto.txdb"); }

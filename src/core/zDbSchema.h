@@ -36,12 +36,13 @@ QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds);
 // most twice); -1 when the word begins more than cap trigrams of the pages, as
 // a word most pages hold does, or the count failed.
 qint64 ShortHits(zSvr& db, const QString& word, qint64 cap);
-// On a server whose trigram index leaves Japanese letters out: a condition on
-// msDoc that narrows a search for word to the pages holding each of its pairs
-// of neighbouring characters (the pair index), its two bind values appended
-// to binds. Empty where that index is missing or the word has no such pair
-// beyond ASCII, or ASCII letters and digits enough for the trigram index.
-QString PairCondition(zSvr& db, const QString& word, QVariantList& binds);
+// On a server, for a word the trigram index cannot narrow (fewer than three
+// letters, or no run of three letters it makes trigrams of): a condition on
+// msDoc that narrows a search for word to the pages holding its letter, or
+// each of its pairs of neighbouring letters (the letter index), its bind
+// values appended to binds. Empty where that index is missing or the
+// trigram index serves the word.
+QString GramCondition(zSvr& db, const QString& word, QVariantList& binds);
 // The clause after "FROM msDoc" that makes SQLite walk the pages in title order
 // through the title index, so that the first rows of an ordered search come
 // without a sort of all of them (its planner would rather sort the hits of the
@@ -53,7 +54,8 @@ QString TitleWalk(zSvr& db);
 QString OfferedTitles(zSvr& db);
 // The pages the substring index offers for the bind value of SearchCondition
 // (a superset of the hits); -1 when it cannot tell or they are more than cap.
-qint64 IndexedHits(zSvr& db, const QVariant& bind, qint64 cap);
+// pages, when given, gets their numbers as a JSON list.
+qint64 IndexedHits(zSvr& db, const QVariant& bind, qint64 cap, QString* pages = nullptr);
 // Creates a new SQLite document database file; false when path exists.
 bool CreateFile(const QString& path);
 // The template database under the user-data folder, created when missing.

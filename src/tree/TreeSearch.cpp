@@ -21,9 +21,6 @@ namespace {
 // More rows than the list shows on a screen.
 constexpr int kFirstBatch = 64;
 constexpr int kMaxBatch = 8192;
-constexpr qint64 kSortBelow = 2048;
-// Pages of the server's sample below which it tells nothing (a small database).
-constexpr qint64 kSampled = 200;
 // Pages an index offers for a word (trigrams beginning with a short word)
 // beyond which the word counts as one most pages hold: counting them costs
 // about a millisecond a thousand.
@@ -32,6 +29,11 @@ constexpr qint64 kShortCap = 16384;
 // sorted (a row each, a microsecond or two) rather than walking every title
 // for the word's hits (a fraction of one a title).
 constexpr qint64 kOffered = 8192;
+// Titles a search tries first, and the titles its walk may try for the first
+// screen of hits before reading the hits through an index costs less: a word
+// a page in 64 holds (as those first titles foretell) or more is walked.
+constexpr int kProbed = 256;
+constexpr int kWalked = 4096;
 
 // Walks the hits of a search in title order, a batch per statement, each
 // starting after the last row of the batch before: the first batch costs the
@@ -102,67 +104,69 @@ private:
     QSet<qint32> m_seen;
 };
 
-// The few hits through the pair index (a server whose trigram index knows only
-// ASCII letters): the pages it offers are fenced off (Offset 0) so that the
-// Like is tried on them alone and the trigram index stays out; sequential scans
-// are off meanwhile, since the planner would rather work out every page's
-// pairs than take the index for a pair most pages hold.
-bool readFewByPairs(zSvr& db, const TreeSearch::Query& q, qint64 most, zAry& rows, qint64& n)
+// Plans of the server's planner left out for one read, as set before after it
+// (left alone inside the window's transaction, where a failed statement would
+// leave them so).
+class PlannerOff {
+public:
+    PlannerOff(zSvr& db, const QStringList& names) : m_db(db)
+    {
+        if (db.engine() != zSvr::Postgres || db.bInTran())
+            return;
+        for (const QString& n : names)
+            m_was << QStringList{
+                n, db.R_Val(QStringLiteral("Select current_setting(?)"), QStringLiteral("on"), zBinds{n}).toString()};
+        for (const QStringList& w : m_was)
+            db.R_Row(QStringLiteral("Select set_config(?, 'off', false)"), zBinds{w[0]});
+    }
+    ~PlannerOff()
+    {
+        for (const QStringList& w : m_was)
+            m_db.R_Row(QStringLiteral("Select set_config(?, ?, false)"), zBinds{w[0], w[1]});
+    }
+    PlannerOff(const PlannerOff&) = delete;
+    PlannerOff& operator=(const PlannerOff&) = delete;
+
+private:
+    zSvr& m_db;
+    QList<QStringList> m_was;
+};
+
+// Whether the first titles the walk meets foretell a screen of hits within
+// kWalked titles, or are all the titles there are: the word is one a walk
+// finds soon.
+bool walkServes(zSvr& db, const TreeSearch::Query& q, bool& serves)
 {
-    const QVariantList was = db.R_Row(
-        QStringLiteral("Select current_setting('enable_seqscan'), set_config('enable_seqscan', 'off', false)"));
-    const QString sq = QStringLiteral("Select noDoc, szDoc From (Select noDoc, szDoc From (Select noDoc, szDoc, txDoc "
-                                      "From msDoc Where ")
-        + q.pairs + QStringLiteral(" Offset 0) b Where ") + q.where
-        + QStringLiteral(" Limit ?) c Order By szDoc, noDoc");
-    const bool ok = db.R_Ary(sq, rows, n, zBinds(q.pairBinds + q.binds + QVariantList{most + 1}));
-    db.R_Row(QStringLiteral("Select set_config('enable_seqscan', ?, false)"), zBinds{was.value(0, "on")});
-    return ok;
+    const QVariantList r = db.R_Row(QStringLiteral("Select Count(*), Count(*) Filter (Where ") + q.exact
+                                        + QStringLiteral(") From (Select txDoc From msDoc Where szDoc Is Not Null "
+                                                         "Order By szDoc, noDoc Limit ?) w"),
+                                    zBinds(q.exactBinds + QVariantList{kProbed}));
+    if (r.size() < 2)
+        return false;
+    serves = r.value(0).toInt() < kProbed || r.value(1).toInt() * kWalked >= kFirstBatch * kProbed;
+    return true;
 }
 
-// The hits of a word few pages hold on the server, read whole and sorted by
-// one statement (for a Limit its planner would walk every title and try the
-// Like on each, where the trigram index finds those few pages at once). few is
-// false (and out empty) when there are more than most.
+// The hits of a word fewer than most pages hold on the server, read whole
+// through the trigram index and sorted (for a Limit its planner would walk
+// every title and try the Like on each). Sequential scans are off meanwhile:
+// the planner would rather read every page than take the index for trigrams
+// most pages hold. few is false (and out empty) when there are more than most.
 bool readFew(zSvr& db, const TreeSearch::Query& q, qint64 most, QList<TreeSearch::Row>& out, bool& few)
 {
     few = false;
     zAry rows;
     qint64 n = 0;
-    if (!q.pairs.isEmpty() && !db.bInTran()) {
-        if (!readFewByPairs(db, q, most, rows, n))
-            return false;
-    } else {
-        const QString sq = QStringLiteral("Select noDoc, szDoc From (Select noDoc, szDoc From msDoc Where ") + q.where
-            + QStringLiteral(" Limit ?) c Order By szDoc, noDoc");
-        if (!db.R_Ary(sq, rows, n, zBinds(q.binds + QVariantList{most + 1})))
-            return false;
-    }
+    const PlannerOff off(db, {QStringLiteral("enable_seqscan")});
+    const QString sq = QStringLiteral("Select noDoc, szDoc From (Select noDoc, szDoc From msDoc Where ") + q.where
+        + QStringLiteral(" Limit ?) c Order By szDoc, noDoc");
+    const bool ok = db.R_Ary(sq, rows, n, zBinds(q.binds + QVariantList{most + 1}));
+    if (!ok)
+        return false;
     few = n <= most;
     for (int i = 0; few && i < n; ++i)
         out.append({rows(1, i).toString(), rows(0, i).toInt()});
     return true;
-}
-
-// The hits worth reading whole on the server (-1: a walk), from a sample of
-// about one page in a hundred, since finding out for sure reads as many pages
-// as a walk does for a common word. A word one sampled page in a hundred holds
-// or fewer is read whole (a few thousand pages at most). Up to one in twenty
-// too where an index finds the pages (each word of three letters or more, or
-// the pair index): a walk would try the Like on every page whose title sorts
-// before theirs. Beyond that a walk, which meets such hits early.
-qint64 rareOnServer(zSvr& db, const TreeSearch::Query& q)
-{
-    const QVariantList r = db.R_Row(QStringLiteral("Select Count(*), Count(*) Filter (Where ") + q.where
-                                        + QStringLiteral(") From msDoc TableSample System (1) Repeatable (7)"),
-                                    zBinds(q.binds));
-    const qint64 n = r.value(0).toLongLong(), k = r.value(1).toLongLong();
-    if (r.isEmpty() || n < kSampled || k * 100 <= n)
-        return kSortBelow;
-    if (k * 20 > n || (q.pairs.isEmpty() && q.shortest < 3))
-        return -1;
-    // three times the foretold hits, as a sample of pages in blocks may miss
-    return qMax(kSortBelow, 3 * k * 100);
 }
 
 // A condition that narrows a search on SQLite to a superset of its hits
@@ -178,39 +182,68 @@ struct Narrowing {
 QList<Narrowing> narrowings(zSvr& db, const TreeSearch::Query& q)
 {
     QList<Narrowing> l;
-    for (const QVariant& w : q.indexed)
-        if (const qint64 n = zDbSchema::IndexedHits(db, w, kShortCap); n >= 0)
-            l.append({zDbSchema::IndexedCondition(), {w}, n, true});
+    // the index is asked once: the numbers it gives stand for its condition
+    for (const QVariant& w : q.indexed) {
+        QString pages;
+        if (const qint64 n = zDbSchema::IndexedHits(db, w, kShortCap, &pages); n >= 0)
+            l.append({QStringLiteral("noDoc In (Select value From json_each(?))"), {pages}, n, true});
+    }
     for (const TreeSearch::Query::Short& s : q.shorts)
         if (const qint64 n = zDbSchema::ShortHits(db, s.word, kShortCap); n >= 0)
             l.append({s.cond, s.binds, n, false});
     return l;
 }
 
+// Whether the pages a narrowing offers stand so thick among the first titles
+// of the walk that it meets a screen of them within kWalked titles: a walk
+// then costs less than putting every page offered in title order.
+bool walkMeets(zSvr& db, const TreeSearch::Query& q, const Narrowing& by)
+{
+    const int k = db.R_Val(QStringLiteral("Select Count(*) From (Select noDoc From msDoc") + q.walk
+                               + QStringLiteral(" Order By szDoc, noDoc Limit ?) Where ") + by.cond,
+                           0, zBinds(QVariantList{kProbed} + by.binds))
+                      .toInt();
+    return k * kWalked >= kFirstBatch * kProbed;
+}
+
 // The hits among the pages a narrowing offers: their titles read and sorted
 // without their texts, then the texts tried a batch at a time in that order,
 // so that the first screen waits for no text beyond its own pages' however
-// their titles sort.
-bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, const std::atomic<bool>& stop,
-                 const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
+// their titles sort. offered is false (and nothing read) where it offers more
+// than most pages.
+bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, qint64 most, const std::atomic<bool>& stop,
+                 const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& offered)
 {
+    offered = false;
     zAry pages;
     qint64 n = 0;
-    if (!db.R_Ary(QStringLiteral("Select noDoc, szDoc From msDoc") + zDbSchema::OfferedTitles(db)
-                      + QStringLiteral(" Where ") + by.cond + QStringLiteral(" Order By szDoc, noDoc"),
-                  pages, n, zBinds(by.binds)))
-        return false;
-    const QString sq =
-        QStringLiteral("Select noDoc From msDoc Where noDoc In (Select value From json_each(?)) And ") + q.exact;
+    {
+        // the server's planner would rather work out every page's letters than
+        // take the index for letters most pages hold
+        const PlannerOff off(db, {QStringLiteral("enable_seqscan")});
+        if (!db.R_Ary(QStringLiteral("Select noDoc, szDoc From msDoc") + zDbSchema::OfferedTitles(db)
+                          + QStringLiteral(" Where ") + by.cond + QStringLiteral(" Order By szDoc, noDoc Limit ?"),
+                      pages, n, zBinds(by.binds + QVariantList{most + 1})))
+            return false;
+    }
+    if (n > most)
+        return true;
+    offered = true;
+    const bool server = db.engine() == zSvr::Postgres;
+    const QString sq = QStringLiteral("Select noDoc From msDoc Where ")
+        + (server ? QStringLiteral("noDoc = Any(Cast(? As integer Array))")
+                  : QStringLiteral("noDoc In (Select value From json_each(?))"))
+        + QStringLiteral(" And ") + q.exact;
     int size = kFirstBatch;
     for (qsizetype from = 0; from < n && !stop; from += size, size = qMin(size * 2, kMaxBatch)) {
         const qsizetype to = qMin<qsizetype>(from + size, n);
         QStringList nos;
         for (qsizetype i = from; i < to; ++i)
             nos << pages.rows.at(i).value(0).toString();
+        const QString list = server ? '{' + nos.join(',') + '}' : '[' + nos.join(',') + ']';
         zAry held;
         qint64 k = 0;
-        if (!db.R_Ary(sq, held, k, zBinds(QVariantList{'[' + nos.join(',') + ']'} + q.exactBinds)))
+        if (!db.R_Ary(sq, held, k, zBinds(QVariantList{list} + q.exactBinds)))
             return false;
         QSet<qint32> hit;
         for (const QVariantList& r : held.rows)
@@ -227,17 +260,23 @@ bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, cons
 }
 
 // The hits of a word few pages hold on the server, read whole and sorted,
-// where its sample says so. False when a statement failed; done when they
-// were given.
+// where the first titles do not show a screen of them. False when a statement
+// failed; done when they were given.
 bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<bool>& stop,
                      const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& done)
 {
     done = false;
-    const qint64 most = q.where.isEmpty() ? -1 : rareOnServer(db, q);
-    if (most < 0)
+    if (q.where.isEmpty())
         return true;
+    bool walk = true;
+    if (!walkServes(db, q, walk))
+        return false;
+    if (walk)
+        return true;
+    if (!q.grams.isEmpty())
+        return readOffered(db, q, {q.grams, q.gramBinds}, kOffered, stop, give, count, done);
     QList<TreeSearch::Row> all;
-    if (!readFew(db, q, most, all, done))
+    if (!readFew(db, q, kOffered, all, done))
         return false;
     if (done) {
         count = int(all.size());
@@ -261,8 +300,9 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
         const QList<Narrowing> l = narrowings(db, asked);
         const auto fewest = std::min_element(l.begin(), l.end(),
                                              [](const Narrowing& a, const Narrowing& b) { return a.pages < b.pages; });
-        if (fewest != l.end() && fewest->pages <= kOffered)
-            return readOffered(db, asked, *fewest, stop, give, count);
+        bool offered = false;
+        if (fewest != l.end() && fewest->pages <= kOffered && !walkMeets(db, asked, *fewest))
+            return readOffered(db, asked, *fewest, kOffered, stop, give, count, offered);
         for (const Narrowing& n : l)
             if (!n.inWhere) {
                 query.where += QStringLiteral(" And ") + n.cond;
@@ -279,8 +319,15 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
     int size = kFirstBatch;
     while (!stop && !r.done()) {
         QList<TreeSearch::Row> batch;
+        // the first screen walks the titles in order, which the server's
+        // planner would trade for reading every hit through an index and
+        // sorting them (as it may for the larger batches after it)
+        auto off = size == kFirstBatch ? std::make_unique<PlannerOff>(
+                       db, QStringList{QStringLiteral("enable_seqscan"), QStringLiteral("enable_bitmapscan")})
+                                       : nullptr;
         if (!r.next(size, batch))
             return false;
+        off.reset();
         count += int(batch.size());
         if (!batch.isEmpty() && !stop)
             give(batch);
@@ -367,29 +414,21 @@ public:
         return true;
     }
 
-    // Opens the connection before the first search and runs the search's
-    // first statements once (probe, a search for a word no page holds, then the
-    // first titles): the first search after an opening then costs what later
-    // ones do. Left out while a search runs (that one opens it). The idle
-    // closing waits for the first search.
-    void warm(const zSvr::ReaderSource& src, const TreeSearch::Query& probe)
+    // Opens the connection before the first search and runs the searches
+    // given (each to its first rows) once: the first search after an opening
+    // then costs what later ones do. Left out while a search runs (that one
+    // opens it). The idle closing waits for the first search.
+    void warm(const zSvr::ReaderSource& src, const QList<TreeSearch::Query>& probes)
     {
         QMetaObject::invokeMethod(this, [=, this] {
             if (m_busy || !open(src))
                 return;
-            int count = 0;
-            const std::atomic<bool> never = false;
-            readRows(
-                *m_db, probe, never, [](const QList<TreeSearch::Row>&) {}, count);
-            TreeSearch::Query all = probe;
-            all.where.clear();
-            all.binds.clear();
-            all.indexed.clear();
-            all.pairs.clear();
-            all.shorts.clear();
-            std::atomic<bool> enough = false;
-            readRows(
-                *m_db, all, enough, [&](const QList<TreeSearch::Row>&) { enough = true; }, count);
+            for (const TreeSearch::Query& q : probes) {
+                int count = 0;
+                std::atomic<bool> enough = false;
+                readRows(
+                    *m_db, q, enough, [&](const QList<TreeSearch::Row>&) { enough = true; }, count);
+            }
         });
     }
 
@@ -510,32 +549,36 @@ bool TreeSearch::bWordsOk(const QString& text)
     return true;
 }
 
+TreeSearch::Query TreeSearch::queryOf(const QString& text)
+{
+    zSvr& src = zSvr::inst();
+    Query q;
+    q.where = Where(text, q.binds, &q.indexed);
+    QStringList grams, likes;
+    for (const QString& w : text.trimmed().split(' ', Qt::SkipEmptyParts)) {
+        likes << Holds(w, q.exactBinds);
+        const QString c = zDbSchema::GramCondition(src, w, q.gramBinds);
+        if (!c.isEmpty())
+            grams << c;
+        Query::Short s{w, {}, {}};
+        s.cond = zDbSchema::ShortCondition(src, w, s.binds);
+        if (!s.cond.isEmpty())
+            q.shorts << s;
+    }
+    q.grams = grams.join(QStringLiteral(" And "));
+    q.exact = likes.join(QStringLiteral(" And "));
+    q.walk = zDbSchema::TitleWalk(src);
+    q.nullsFirst = src.engine() == zSvr::SQLite;
+    return q;
+}
+
 bool TreeSearch::start(const QString& text)
 {
     cancel();
     if (!bWordsOk(text))
         return false;
     zSvr& src = zSvr::inst();
-    m_query = Query();
-    m_query.where = Where(text, m_query.binds, &m_query.indexed);
-    QStringList pairs, likes;
-    int shortest = 3;
-    for (const QString& w : text.trimmed().split(' ', Qt::SkipEmptyParts)) {
-        likes << Holds(w, m_query.exactBinds);
-        const QString c = zDbSchema::PairCondition(src, w, m_query.pairBinds);
-        if (!c.isEmpty())
-            pairs << c;
-        shortest = qMin(shortest, int(w.toUcs4().size()));
-        Query::Short s{w, {}, {}};
-        s.cond = zDbSchema::ShortCondition(src, w, s.binds);
-        if (!s.cond.isEmpty())
-            m_query.shorts << s;
-    }
-    m_query.pairs = pairs.join(QStringLiteral(" And "));
-    m_query.exact = likes.join(QStringLiteral(" And "));
-    m_query.shortest = shortest;
-    m_query.walk = zDbSchema::TitleWalk(src);
-    m_query.nullsFirst = src.engine() == zSvr::SQLite;
+    m_query = queryOf(text);
     if (src.bInTran() || !src.bOpen()) {
         runHere();
         return false;
@@ -564,15 +607,12 @@ void TreeSearch::warm()
     zSvr& src = zSvr::inst();
     if (!src.bOpen() || src.bInTran() || running())
         return;
-    // three letters of the private use area: a word no page holds
+    // words no page holds, through each index (three letters of the private
+    // use area; one of them before three ASCII letters), then the first titles
     const QString absent(3, QChar(0xE000));
-    Query probe;
-    probe.where = Where(absent, probe.binds, &probe.indexed);
-    probe.exact = Holds(absent, probe.exactBinds);
-    probe.walk = zDbSchema::TitleWalk(src);
-    probe.nullsFirst = src.engine() == zSvr::SQLite;
+    const QList<Query> probes{queryOf(absent), queryOf(absent.left(1) + QStringLiteral("zqx")), queryOf({})};
     keptStarted = true;
-    KeptReader::get().warm(src.readerSource(), probe);
+    KeptReader::get().warm(src.readerSource(), probes);
 }
 
 void TreeSearch::cancel()

@@ -8,9 +8,10 @@
 // small: the first screen fills after as many rows as it shows, never after
 // all hits are found and sorted. A word few pages hold is found through the
 // substring index instead: in a file the titles of the pages it offers are
-// sorted first and their texts tried in that order a batch at a time; the
-// server first tries the word on a sample of its pages and reads few hits
-// whole, sorted. A new search, cancel() or the end of
+// sorted first and their texts tried in that order a batch at a time (on the
+// server the pages the letter index offers likewise; the hits through its
+// trigram index are read whole and sorted), unless the first titles foretell
+// that the walk meets a screen of hits soon. A new search, cancel() or the end of
 // the owner drops the one running: none of its rows reach the owner after
 // that. The search runs on the window's own connection instead when a second
 // one cannot open (a server that asked the window for a password) or read (a
@@ -37,8 +38,8 @@ public:
         QVariantList exactBinds;
         QString walk; // zDbSchema::TitleWalk of the window's database
         QVariantList indexed; // the substring index's bind value of each word it serves
-        QString pairs; // the server's pair-index conditions of the words it serves
-        QVariantList pairBinds;
+        QString grams; // the server's letter-index conditions of the words it serves
+        QVariantList gramBinds;
         bool nullsFirst = true; // where untitled pages stand in title order
         // Words of one or two characters and the conditions that narrow them
         // through the index: added to where when few pages hold the word, for a
@@ -48,7 +49,6 @@ public:
             QVariantList binds;
         };
         QList<Short> shorts;
-        int shortest = 3; // letters of the shortest word, three at most
     };
 
     explicit TreeSearch(QObject* parent = nullptr);
@@ -88,6 +88,8 @@ signals:
     void finished(int count);
 
 private:
+    // The search for text as its readers walk it, on the window's database.
+    static Query queryOf(const QString& text);
     void runHere(int skip = 0);
     void onBatch(quint64 gen, const QList<uTrXPageRows::Row>& batch);
     void onDone(quint64 gen, int count, bool read);

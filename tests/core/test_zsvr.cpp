@@ -710,17 +710,16 @@ private slots:
         QCOMPARE(db().R_Row("Select noDoc, saTgs, dyHtm From msDoc"), (QVariantList{1001, "", QVariant()}));
         QVERIFY(db().D_ExeSq("Insert Into msDic (skDic, szDic) Values ('a', 'b')"));
         // the key, the identity index, the title index, the trigram index of the
-        // page text and, since that one leaves Japanese letters out under
-        // LC_CTYPE C (the test server's), the pair index
+        // page text and the letter index, whatever letters the trigram index
+        // takes (only ASCII ones under LC_CTYPE C, the test server's)
         QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where tablename='msdoc'").toInt(), 5);
-        for (const char* ix : {"ixdocsz", "ixdoctrgm", "ixdocpairs"})
+        for (const char* ix : {"ixdocsz", "ixdoctrgm", "ixdocgrams"})
             QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where indexname=?", 0, {ix}).toInt(), 1);
-        // where the trigram index takes Japanese letters, no pair index
         QVERIFY2(m_pg.admin("CREATE DATABASE freshutf TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'"),
                  qPrintable(m_pg.log()));
         QVERIFY(db().D_StDcDb(m_pg.writeUdl(m_home->filePath("freshutf.udl"), "freshutf")));
-        QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where tablename='msdoc'").toInt(), 4);
-        QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where indexname='ixdocpairs'").toInt(), 0);
+        QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where tablename='msdoc'").toInt(), 5);
+        QCOMPARE(db().R_Val("Select Count(*) From pg_indexes Where indexname='ixdocgrams'").toInt(), 1);
     }
 
     void password()

@@ -40,6 +40,27 @@ class TestTrServer : public QObject {
         count = done.first().first().toInt();
     }
 
+    struct WordCase {
+        const char* word;
+        bool served; // the letter index narrows its first word
+        int hits;
+    };
+    // Each word's search hands on the pages of the plain scan, as many as the case says.
+    void keepsThePlainHits(const QList<WordCase>& cases)
+    {
+        for (const WordCase& c : cases) {
+            const QString text = QString::fromUtf8(c.word);
+            QVariantList b;
+            QVERIFY2(zDbSchema::GramCondition(db(), text.split(' ').first(), b).isEmpty() != c.served, c.word);
+            QList<qint32> got;
+            int count = -1;
+            searchHits(text, got, count);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(got == plainScan(text) && got.size() == c.hits, c.word);
+        }
+    }
+
     // The pages of one ordered read of the whole search on the window's connection.
     static QList<qint32> plainScan(const QString& text)
     {
@@ -128,14 +149,15 @@ private slots:
     }
 
     // Where the trigram index leaves Japanese letters out (the test server's
-    // LC_CTYPE is C), the pair index narrows the search for a Japanese or
-    // mixed word, and the hits stay those of the plain scan: pairs from either
-    // letter, ASCII runs inside the word or cut by its ends, ASCII letters in
-    // another case, letters beyond the BMP, a page holding every pair of the
-    // word but not the word, and a page saved after the index was made.
-    void pairIndexKeepsThePlainHits()
+    // LC_CTYPE is C), the letter index narrows the search for a Japanese or
+    // mixed word, or one of one or two letters, and the hits stay those of the
+    // plain scan: pairs from either letter, ASCII runs inside the word or cut by
+    // its ends, ASCII letters in another case, letters beyond the BMP, a page
+    // holding every pair of the word but not the word, a word that stands last
+    // on its page, and a page saved after the index was made.
+    void letterIndexKeepsThePlainHits()
     {
-        QVERIFY(db().R_Val("Select to_regclass('ixdocpairs') Is Not Null", false).toBool());
+        QVERIFY(db().R_Val("Select to_regclass('ixdocgrams') Is Not Null", false).toBool());
         const QList<QVariantList> pages = {
             {7001, "b", "東京タワー と HE東京"}, {7002, "a", "東京12タワー"}, {7003, QVariant(), "東京 京都 tower12"},
             {7004, "c", "𠮷野家の夜景"},         {7005, "a", "he東京 です"},  {7006, "d", "ほか"}};
@@ -143,27 +165,39 @@ private slots:
         for (const QVariantList& p : pages)
             QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)", zBinds(p)));
         QVERIFY(db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = ?", {"ここに新しい語", 7006}));
-        const struct {
-            const char* word;
-            bool served; // the pair index narrows it
-            int hits;
-        } cases[] = {
+        const QList<WordCase> cases = {
             {"東京タワー", true, 1}, {"京タワ", true, 1},     {"京12タワ", true, 1},    {"2タワ", true, 1},
             {"He東京", true, 2},     {"𠮷野家", true, 1},     {"東京都", true, 0},      {"存在しない語", true, 0},
             {"新しい語", true, 1},   {"夜景", true, 4},       {"タワー 東京", true, 2}, {"tower12", false, 1},
-            {"京", false, 11},       {"hello東京", false, 0},
+            {"京", true, 11},        {"hello東京", false, 0}, {"家", true, 1},          {"ko", true, 0},
+            {"E東", true, 2},        {"%", true, 4},          {"語", true, 1},          {"ワー", true, 2},
+            {"ほ", true, 0},
         };
-        for (const auto& c : cases) {
-            const QString text = QString::fromUtf8(c.word);
-            QVariantList b;
-            QVERIFY2(zDbSchema::PairCondition(db(), text.split(' ').first(), b).isEmpty() != c.served, c.word);
-            QList<qint32> got;
-            int count = -1;
-            searchHits(text, got, count);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY2(got == plainScan(text) && got.size() == c.hits, c.word);
-        }
+        keepsThePlainHits(cases);
+    }
+
+    // In a database whose LC_CTYPE takes every letter, the trigram index
+    // serves words of three letters and the letter index shorter ones, on
+    // more pages than the first titles a search tries: the hits stay those of
+    // the plain scan, letters beyond ASCII in another case included.
+    void utf8DatabaseKeepsThePlainHits()
+    {
+        QVERIFY2(m_pg.admin("CREATE DATABASE mvtutf TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'"),
+                 qPrintable(m_pg.log()));
+        const QString main = db().sPath();
+        const auto back = qScopeGuard([&] { db().D_StDcDb(main); });
+        QVERIFY2(db().D_StDcDb(m_pg.writeUdl(m_home->filePath("utf.udl"), "mvtutf")), qPrintable(db().sErr()));
+        QVERIFY(db().D_Tran(0));
+        for (int i = 0; i < 600; ++i)
+            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                  {i + 1, i % 7 ? QVariant(QString("題%1").arg(i % 11)) : QVariant(),
+                                   i % 150 ? "晴れ abc" : "梅雨 ÄBC 鮭"}));
+        QVERIFY(db().D_Tran(1));
+        const QList<WordCase> cases = {
+            {"梅雨", true, 4},   {"鮭", true, 4},   {"äbc", false, 4}, {"雨 Äb", true, 4},
+            {"晴れ", true, 596}, {"ab", true, 596}, {"xq", true, 0},   {"梅雨晴れ", false, 0},
+        };
+        keepsThePlainHits(cases);
     }
 
     // The second connection reads what the window's has committed and
