@@ -109,27 +109,38 @@ private:
 // leave them so).
 class PlannerOff {
 public:
+    // one statement each way: a round trip to the server costs what a small read does
     PlannerOff(zSvr& db, const QStringList& names) : m_db(db)
     {
         if (db.engine() != zSvr::Postgres || db.bInTran())
             return;
-        for (const QString& n : names)
-            m_was << QStringList{
-                n, db.R_Val(QStringLiteral("Select current_setting(?)"), QStringLiteral("on"), zBinds{n}).toString()};
-        for (const QStringList& w : m_was)
-            db.R_Row(QStringLiteral("Select set_config(?, 'off', false)"), zBinds{w[0]});
+        QStringList was, off;
+        QVariantList binds;
+        for (const QString& n : names) {
+            was << QStringLiteral("current_setting(?)");
+            off << QStringLiteral("set_config(?, 'off', false)");
+            binds << n;
+        }
+        const QVariantList r =
+            db.R_Row(QStringLiteral("Select ") + (was + off).join(QStringLiteral(", ")), zBinds(binds + binds));
+        for (qsizetype i = 0; i < names.size(); ++i)
+            m_was << names[i] << r.value(i, QStringLiteral("on")).toString();
     }
     ~PlannerOff()
     {
-        for (const QStringList& w : m_was)
-            m_db.R_Row(QStringLiteral("Select set_config(?, ?, false)"), zBinds{w[0], w[1]});
+        if (m_was.isEmpty())
+            return;
+        QStringList set;
+        for (qsizetype i = 0; i < m_was.size(); i += 2)
+            set << QStringLiteral("set_config(?, ?, false)");
+        m_db.R_Row(QStringLiteral("Select ") + set.join(QStringLiteral(", ")), zBinds(m_was));
     }
     PlannerOff(const PlannerOff&) = delete;
     PlannerOff& operator=(const PlannerOff&) = delete;
 
 private:
     zSvr& m_db;
-    QList<QStringList> m_was;
+    QVariantList m_was; // each name followed by its setting before
 };
 
 // Whether the first titles the walk meets foretell a screen of hits within
