@@ -114,6 +114,8 @@ private slots:
         QVERIFY(hd.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\""));
         QVERIFY(bd.startsWith("\r\n<body>"));
         QVERIFY(bd.endsWith("\r\n</body>\r\n</html>"));
+        // Nothing was written there: the work folder was not made.
+        QVERIFY(!QFileInfo::exists(home->path() + "/Wrk"));
     }
 
     // A work folder that cannot be made fails the page without an exception.

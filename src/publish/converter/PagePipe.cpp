@@ -131,7 +131,7 @@ bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QStr
     // (tried again there) or data changed since the job began: the walk converts it.
     const bool bUse = job->bOk && !job->task.conv->bMainOnly && (!yDt || m_plan[i].yDt == *yDt);
     m_plan[i].yDt = QByteArray();
-    if (bUse && pPics) {
+    if (bUse && pPics && !job->task.conv->mPics.aSrc.isEmpty()) {
         // The pictures wait in the job's scratch folder, which no job uses again
         // until the holder is done with them.
         *pPics = std::shared_ptr<yHtm>(job->task.conv.get(),
@@ -139,6 +139,11 @@ bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QStr
                                            const std::lock_guard<std::mutex> lock(held->mx);
                                            held->back << iSlot;
                                        });
+    } else if (bUse && pPics) {
+        // Nothing waits in the folder: the next job takes it at once, while the
+        // holder still clears the page's old pictures in the walk's order.
+        *pPics = job->task.conv;
+        m_freeSlots << job->iSlot;
     } else {
         if (bUse)
             job->task.conv->PicApply();

@@ -188,12 +188,21 @@ bool yHtm::ExpEngine(QString& sExp)
     if (sWkFd.isEmpty())
         return false;
     ClearScratch(sWkFd + "temp_Images");
-    if (!FolderReady(sWkFd))
+    // Most pages write no picture there: their scratch folder is never made.
+    if (!FolderPossible(sWkFd))
         return false;
     return ExpFile(sWkFd + "temp.htm", bPg ? 3 : 4, sExp, &nExpPics);
 }
 
 bool yHtm::FolderReady(const QString& sFd) { return QFileInfo(sFd).isDir() || QDir().mkpath(sFd); }
+
+bool yHtm::FolderPossible(const QString& sFd)
+{
+    QFileInfo fi(QDir::cleanPath(QDir().absoluteFilePath(sFd)));
+    while (!fi.exists() && !fi.isRoot())
+        fi = QFileInfo(fi.absolutePath());
+    return fi.isDir() && fi.isWritable();
+}
 
 bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp, int* pPics)
 {

@@ -155,6 +155,9 @@ public:
     // costs less than making one, which locks the folder above it while other
     // pages are written there.
     static bool FolderReady(const QString& sFd);
+    // The folder stands, or the nearest that stands above it is one this program
+    // may write into: it is made when something is first written into it.
+    static bool FolderPossible(const QString& sFd);
     // Body text to tag records (the body text is changed while it is prepared).
     void SetTags(QString& sBdX, const QString& sFL, const QString& sBase);
     // A paragraph with a background colour: its colour and font move to a span.

@@ -131,7 +131,8 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
 {
     zSvr& db = zSvr::inst();
     Usr::TrChkLnk(true);
-    if (db.R_Val("Select Count(*) From msDoc Where txBd <> ''", 0).toInt() == 0)
+    // One stored body is enough to know the columns stand: the count stops there.
+    if (db.R_Val("Select Count(*) From (Select noDoc From msDoc Where txBd <> '' Limit 1) T", 0).toInt() == 0)
         SiteFolders::AddHtmCol();
     if (m_host.GetPrCdNo)
         m_host.GetPrCdNo(sNoP, sNoC);
