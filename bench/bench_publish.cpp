@@ -198,6 +198,7 @@ int runOutput(const QString& kind, const QString& home, const QString& out)
     QElapsedTimer t;
     rusage u0{}, u1{};
     bool ok = false;
+    QString sOut; // what the output wrote, counted by the parent
     if (kind == "site") {
         if (!SiteFolders::SeedMoto())
             return 1;
@@ -211,7 +212,7 @@ int runOutput(const QString& kind, const QString& home, const QString& out)
         r.wall = t.nsecsElapsed() / 1e9;
         getrusage(RUSAGE_SELF, &u1);
         r.pages = int(b.aWritten.size());
-        r.bytes = bytesUnder(SiteFd(), {"/Template/", "/cmn/"});
+        sOut = SiteFd();
     } else if (kind == "export" || kind == "frame") {
         uTxm ed;
         ed.cOn(nullptr, 2);
@@ -229,7 +230,7 @@ int runOutput(const QString& kind, const QString& home, const QString& out)
         getrusage(RUSAGE_SELF, &u1);
         // The frame set's own two files (the frame set and its navigation) are no pages.
         r.pages = int(QDir(HtmOut::Folder()).entryList({"*.htm"}, QDir::Files).size()) - (o.iRet == 2 ? 2 : 0);
-        r.bytes = bytesUnder(HtmOut::Folder());
+        sOut = HtmOut::Folder();
     } else if (kind == "epub") {
         uTxm ed;
         ed.cOn(nullptr, 2);
@@ -248,7 +249,7 @@ int runOutput(const QString& kind, const QString& home, const QString& out)
         r.wall = t.nsecsElapsed() / 1e9;
         getrusage(RUSAGE_SELF, &u1);
         r.pages = int(w.aFiles.size());
-        r.bytes = QFileInfo(yEpub::BookPath(o.sNam)).size();
+        sOut = yEpub::BookPath(o.sNam);
     }
     r.cpu = cpuSeconds(u1) - cpuSeconds(u0);
     yHtm::release();
@@ -256,11 +257,12 @@ int runOutput(const QString& kind, const QString& home, const QString& out)
     QFile f(out);
     if (!ok || !f.open(QIODevice::WriteOnly))
         return 2;
-    f.write(QString("%1 %2 %3 %4\n").arg(r.pages).arg(r.wall, 0, 'f', 4).arg(r.cpu, 0, 'f', 4).arg(r.bytes).toUtf8());
+    f.write(QString("%1 %2 %3 %4\n").arg(r.pages).arg(r.wall, 0, 'f', 4).arg(r.cpu, 0, 'f', 4).arg(sOut).toUtf8());
     return 0;
 }
 
-bool readResult(const QString& path, Result& r)
+// skip: the folders of the output that are no pages of its own.
+bool readResult(const QString& path, Result& r, const QStringList& skip)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -271,7 +273,9 @@ bool readResult(const QString& path, Result& r)
     r.pages = v[0].toInt();
     r.ownWall = v[1].toDouble(); // the output's own time, without the child's start
     r.ownCpu = v[2].toDouble();
-    r.bytes = v[3].trimmed().toLongLong();
+    // Counted here, outside the child's time, as Hugo's output is.
+    const QString sOut = v.mid(3).join(' ').trimmed();
+    r.bytes = QFileInfo(sOut).isFile() ? QFileInfo(sOut).size() : bytesUnder(sOut, skip);
     return true;
 }
 
@@ -346,7 +350,8 @@ int main(int argc, char** argv)
             // The outputs put what they wrote on the disk at their end: the files of
             // the database's making and of the run before are flushed first, not by them.
             ::sync();
-            if (!runChild({self, "run", kind, home, out}, r) || !readResult(out, r)) {
+            const QStringList skip = QString(kind) == "site" ? QStringList{"/Template/", "/cmn/"} : QStringList();
+            if (!runChild({self, "run", kind, home, out}, r) || !readResult(out, r, skip)) {
                 std::printf("%-15s failed\n", kind);
                 continue;
             }
