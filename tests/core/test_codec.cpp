@@ -138,9 +138,16 @@ private slots:
             struct stat st { };
             return ::stat(QFile::encodeName(f).constData(), &st) == 0 ? st.st_ino : 0;
         };
+        const QDateTime old(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+        {
+            QFile aged(f);
+            QVERIFY(aged.open(QIODevice::ReadWrite) && aged.setFileTime(old, QFileDevice::FileModificationTime));
+        }
         const auto before = inode();
         QVERIFY(Codec::writeFileIfChanged(f, bytes));
         QCOMPARE(inode() == before, kept);
+        // Kept or replaced, the file carries the date of this write.
+        QVERIFY(QFileInfo(f).lastModified() > old.addYears(20));
         QFile in(f);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), bytes);

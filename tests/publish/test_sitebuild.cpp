@@ -448,22 +448,31 @@ private slots:
     }
 
     // A full build over the site the last one left: a page that comes out as it
-    // stands keeps its file (the same file, its date too), so an upload of newer
-    // files skips it; a changed page's files are new and carry its new text.
+    // stands keeps its file (the same file), dated by this build all the same, as
+    // the recent-pages window compares that date with the page's; a changed page's
+    // files are new and carry its new text.
     void rebuildReplacesOnlyWhatChanged()
     {
         exe("Update tbHtm Set saSbP = 'extra.htm' Where noDoc = 1006");
         QCOMPARE(run(0).size(), 12);
         const auto before = fileIds();
+        for (const QString& f : before.keys()) {
+            QFile aged(m_site + "/" + f);
+            QVERIFY(aged.open(QIODevice::ReadWrite)
+                    && aged.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+        }
         exe("Update msDoc Set obDoc = ?, dyUdt = ? Where noDoc = 1010",
             {DemoDb::PageData("# 二度目の見出し\n二度目の本文"), QDateTime::currentDateTime()});
-        QCOMPARE(run(0).size(), 12);
+        const QStringList written = run(0);
+        QCOMPARE(written.size(), 12);
         const auto after = fileIds();
         QCOMPARE(after.keys(), before.keys());
         QStringList replaced;
-        for (auto it = after.cbegin(); it != after.cend(); ++it)
-            if (it.value() != before.value(it.key()))
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            QVERIFY2(!written.contains(it.key()) || it.value().second.date().year() > 2001, qPrintable(it.key()));
+            if (it.value().first != before.value(it.key()).first)
                 replaced << it.key();
+        }
         QCOMPARE(replaced, (QStringList{"pub/1003_1010.htm", "pub/1010.htm"}));
         for (const QString& f : replaced)
             QVERIFY(text(m_site + "/" + f).contains("二度目の本文"));

@@ -178,7 +178,9 @@ WriteResult writeFile(const QString& path, const QByteArray& bytes, bool bKeepSa
     }
     if (bOld && S_ISDIR(st.st_mode))
         return WriteResult::CannotCreate;
-    if (bOld && bKeepSame && holds(target, st, bytes)) {
+    // The kept file takes this write's date all the same: the recent-pages list
+    // compares it with the page's change date to tell what still needs publishing.
+    if (bOld && bKeepSame && holds(target, st, bytes) && ::utimensat(AT_FDCWD, target.constData(), nullptr, 0) == 0) {
         // Whatever an earlier run left unflushed reaches the disk now, as a new file would.
         if (tBatch)
             tBatch->note(target);

@@ -29,8 +29,8 @@ bool writeUtf8File(const QString& path, const QString& text, bool bom = true);
 enum class WriteResult { Written, CannotCreate, CannotWrite };
 WriteResult writeFileChecked(const QString& path, const QByteArray& bytes);
 bool writeFileAtomic(const QString& path, const QByteArray& bytes);
-// As writeFileAtomic, but a file that holds these bytes already is left as it is,
-// its date too: an output made again unchanged costs a read, not a new file.
+// As writeFileAtomic, but a file that holds these bytes already is kept and only
+// takes the date of this write: an output made again unchanged costs a read, not a new file.
 bool writeFileIfChanged(const QString& path, const QByteArray& bytes);
 
 // While a batch lives on a thread, the whole-file writes of that thread still

@@ -271,7 +271,7 @@ bool SiteBuild::Write(const QString& sPath, const QString& sTx, SiteWriter::Out&
         m_dirs.insert(sDir);
     // The old page stays until the new one is whole in its place; a link in its
     // place is replaced, never followed out of the site folder. A page that comes
-    // out as it stands is left alone: a rebuild then writes only what changed.
+    // out as it stands keeps its file and only takes a new date.
     if (QFileInfo(sFile).isSymLink())
         QFile::remove(sFile);
     if (OutSteps::failed(QStringLiteral("site-page")) || !Codec::writeFileIfChanged(sFile, Codec::toUtf8Bom(sTx))) {
