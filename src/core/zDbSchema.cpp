@@ -435,10 +435,8 @@ QString SearchCondition(zSvr& db, const QString& word, QVariant& bind)
     if (!lowerSet(db.DbTables()).contains(QStringLiteral("msdocfts")))
         return {};
     bind = QString('"' + QString(word).replace('"', QStringLiteral("\"\"")) + '"');
-    return IndexedCondition();
+    return QStringLiteral("noDoc In (Select rowid From msDocFts Where msDocFts Match ?)");
 }
-
-QString IndexedCondition() { return QStringLiteral("noDoc In (Select rowid From msDocFts Where msDocFts Match ?)"); }
 
 QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds)
 {

@@ -24,8 +24,6 @@ bool Upgrade(zSvr& db);
 // substring index, with its bind value; empty where the index cannot serve
 // (short words, no index, or an engine whose Like uses its index by itself).
 QString SearchCondition(zSvr& db, const QString& word, QVariant& bind);
-// SearchCondition's condition where it serves, whatever the word.
-QString IndexedCondition();
 // On SQLite, for a word of one or two characters (which holds no trigram of its
 // own): a condition on msDoc that narrows a page-text search to the pages whose
 // trigrams begin with the word or whose text ends with it, its values appended

@@ -136,15 +136,20 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-// The rename itself reaches the disk only with its folder.
-void syncFolder(const QByteArray& target)
+// Flushes what the path names (a file, or with O_DIRECTORY a folder) to the disk.
+void syncPath(const QByteArray& path, int flags = 0)
 {
-    const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// The rename itself reaches the disk only with its folder.
+void syncFolder(const QByteArray& target)
+{
+    syncPath(QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath()), O_DIRECTORY);
 }
 
 // Whether the regular file described by st holds exactly these bytes.
@@ -154,15 +159,6 @@ bool holds(const QByteArray& target, const struct stat& st, const QByteArray& by
         return false;
     QFile f(QFile::decodeName(target));
     return f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && f.read(bytes.size() + 1) == bytes;
-}
-
-void syncFile(const QByteArray& target)
-{
-    const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 WriteResult writeFile(const QString& path, const QByteArray& bytes, bool bKeepSame)
@@ -185,7 +181,7 @@ WriteResult writeFile(const QString& path, const QByteArray& bytes, bool bKeepSa
         if (tBatch)
             tBatch->note(target);
         else
-            syncFile(target);
+            syncPath(target);
         return WriteResult::Written;
     }
     QByteArray tmp;
