@@ -10,6 +10,7 @@
 #include "core/zSvrJournal.h"
 #include "core/zSvrStmts.h"
 #include "core/shared/Globals.h"
+#include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/TextFill.h"
 
@@ -553,9 +554,9 @@ QStringList zSvr::statements(const QString& sQ) const
     return out;
 }
 
-std::function<bool(const QString&)> zSvr::failAt;
-
-bool zSvr::injected(const QString& step) { return failAt && failAt(step) && !fail("injected failure: " + step); }
+// Tests fail a step by each statement's text (one of a text's statements at a
+// time), "begin" and "commit"; the failure is recorded as a real one would be.
+bool zSvr::injected(const QString& step) { return FailStep::failed(step) && !fail("injected failure: " + step); }
 
 bool zSvr::run(const QString& sQ, const zBinds& b, qint64& nCn)
 {

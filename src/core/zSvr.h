@@ -235,11 +235,6 @@ public:
     // until the connection closes.
     QVariant memo(const QString& key, const std::function<QVariant()>& make);
 
-    // Tests make one step of a multi-step operation fail: called with the text
-    // of each statement before it runs (one of a text's statements at a time),
-    // and with "begin" and "commit"; true makes that step fail.
-    static std::function<bool(const QString&)> failAt;
-
 signals:
     void eMnSaveAs(bool bOn);
     // The shared instance is about to close its SQLite file: second connections

@@ -9,6 +9,7 @@
 #include "editor/uTxm.h"
 #include "mainwin/DbFiles.h"
 #include "mainwin/fmDoc.h"
+#include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
 #include "platform/text/TxEngine.h"
 #include "publish/books/sbExpDb.h"
@@ -24,8 +25,6 @@
 
 namespace DbExport {
 namespace {
-
-bool injected(const QString& step) { return DbFiles::failAt && DbFiles::failAt(step); }
 
 // The partial-output set names the exported pages while the export runs and is
 // given back afterwards, so that later conversions see their own set.
@@ -88,7 +87,7 @@ bool copyPages(zSvr& src, zSvr& dst, uTxm& txm, const QList<qint32>& pages, int 
             txm.txAddLnk(pages[i]);
         bool ok = false;
         const QByteArray out = loan.e->save(ptext::FmtDoc, false, &ok);
-        if (!ok || injected(QStringLiteral("export-page"))
+        if (!ok || FailStep::failed(QStringLiteral("export-page"))
             || !dst.D_ExeSqB(
                 QStringLiteral("Insert Into msDoc (noDoc, boUse, boCod, szDoc, txDoc, dyUdt, wkRnd, obDoc, "
                                "saTgs) Values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -202,7 +201,7 @@ bool ExpCopy(uTxm& txm, const QString& sNode, const QString& sFile, const QList<
             dst.D_Tran(2);
     }
     // rename(2) puts the whole file in place in one step; a failed run leaves nothing.
-    ok = ok && !injected(QStringLiteral("export-rename"))
+    ok = ok && !FailStep::failed(QStringLiteral("export-rename"))
         && std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(sFile).constData()) == 0;
     if (!ok)
         QFile::remove(tmp);

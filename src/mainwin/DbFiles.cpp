@@ -7,6 +7,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/Vb.h"
 #include "mainwin/WordCopy.h"
+#include "platform/base/FailStep.h"
 #include "publish/site/SiteFolders.h"
 
 #include <QDir>
@@ -23,15 +24,11 @@
 
 namespace DbFiles {
 
-std::function<bool(const QString&)> failAt;
-
 namespace {
-
-bool injected(const QString& step) { return failAt && failAt(step); }
 
 bool exec(zSvr& db, const QString& step, const QString& sQ, const zBinds& b = {})
 {
-    return !injected(step) && db.D_ExeSqB(sQ, b);
+    return !FailStep::failed(step) && db.D_ExeSqB(sQ, b);
 }
 
 // rename(2) replaces the target in one step.
@@ -65,7 +62,7 @@ bool backUpPurged(zSvr& db)
             continue;
         const qint32 n = rows(0, r).toInt();
         QDir().mkpath(WordCopy::Folder());
-        if (injected(QStringLiteral("purge-backup")) || !Codec::writeFileAtomic(WordCopy::Path(n), doc))
+        if (FailStep::failed(QStringLiteral("purge-backup")) || !Codec::writeFileAtomic(WordCopy::Path(n), doc))
             return false;
         WordCopy::Stamp(n, rows(2, r).toDouble());
     }
@@ -136,7 +133,7 @@ bool CopyDbFile(const QString& sFrom, const QString& sTo)
     const QString tmp = TempBeside(sTo);
     // Copied as a file, the database must hold what its log holds.
     zSvrJournal::Settle(sFrom);
-    if (injected(QStringLiteral("copy")) || !QFile::copy(sFrom, tmp))
+    if (FailStep::failed(QStringLiteral("copy")) || !QFile::copy(sFrom, tmp))
         return false;
     if (!replaceFile(tmp, sTo)) {
         QFile::remove(tmp);
@@ -155,7 +152,7 @@ bool MakeSiteFolder(const QString& sDbPath)
     if (QFileInfo(site).isDir() && !Usr::F_ShOp(QStringLiteral("削除"), site, QString(), true, false)
         && !QDir(site).removeRecursively())
         return false;
-    if (injected(QStringLiteral("site-copy")))
+    if (FailStep::failed(QStringLiteral("site-copy")))
         return false;
     // The template site of the user-data folder comes from the one shipped with
     // the program the first time; a user's own template is kept. Without either
@@ -220,14 +217,14 @@ bool CompactDb(const QString& sDbPath, bool bKeep, QString& sErr)
     db.D_Close();
     const QString compacted = TempBeside(sDbPath);
     const QString backup = BackupPath(sDbPath);
-    bool ok = !injected(QStringLiteral("compact-vacuum")) && vacuumInto(sDbPath, compacted);
+    bool ok = !FailStep::failed(QStringLiteral("compact-vacuum")) && vacuumInto(sDbPath, compacted);
     if (ok && bKeep) {
         // The original, as it was, stays as the backup.
         QFile::remove(backup);
         zSvrJournal::Settle(sDbPath);
         ok = QFile::copy(sDbPath, backup);
     }
-    ok = ok && !injected(QStringLiteral("compact-replace")) && replaceFile(compacted, sDbPath);
+    ok = ok && !FailStep::failed(QStringLiteral("compact-replace")) && replaceFile(compacted, sDbPath);
     if (ok && !bKeep)
         QFile::remove(backup);
     QFile::remove(compacted);

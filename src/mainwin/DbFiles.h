@@ -5,7 +5,6 @@
 // widgets and no questions: the window asks and reports.
 #include <QSet>
 #include <QString>
-#include <functional>
 
 namespace DbFiles {
 QString MotoDb(); // the template database
@@ -49,8 +48,4 @@ bool CompactDb(const QString& sDbPath, bool bKeep, QString& sErr);
 bool ClearAll();
 // Empties the publishing right; false when the statement failed.
 bool ResetPub();
-
-// Tests inject a failure: called with the name of each step ("purge-delete",
-// "compact-replace", ...); returning true makes that step fail.
-extern std::function<bool(const QString&)> failAt;
 } // namespace DbFiles

@@ -9,6 +9,7 @@
 #include "mainwin/PageText.h"
 #include "mainwin/WordCopy.h"
 #include "mainwin/fmDoc.h"
+#include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
 #include "platform/text/TxEngine.h"
 #include "tree/uTrX.h"
@@ -19,7 +20,6 @@
 #include <climits>
 
 namespace {
-bool injected(const QString& step) { return DbFiles::failAt && DbFiles::failAt(step); }
 
 // A missing date counts as the oldest.
 int compareDates(const QDateTime& a, const QDateTime& b)
@@ -258,7 +258,7 @@ bool DbImport::WritePage(zSvr& src, const Page& pg, const QString& cnv)
     ptext::TxEngine e;
     const QString tags = !doc.isEmpty() && e.load(doc, ptext::FmtDoc) ? PageText::TagList(e) : QStringLiteral(".");
     zSvr& db = zSvr::inst();
-    if (injected(QStringLiteral("import-page")))
+    if (FailStep::failed(QStringLiteral("import-page")))
         return false;
     if (pg.bExists)
         return db.D_ExeSqB(QStringLiteral("Update msDoc Set boCod=?, szDoc=?, txDoc=?, obDoc=?, dyUdt=?, saTgs=?, "
@@ -286,7 +286,7 @@ bool DbImport::WriteHolder()
 bool DbImport::WritePlace(const Place& pl)
 {
     zSvr& db = zSvr::inst();
-    if (injected(QStringLiteral("import-tree")))
+    if (FailStep::failed(QStringLiteral("import-tree")))
         return false;
     // A top placement keeps the order it has here (or the default for a new one).
     const bool top = pl.p == 0;
@@ -327,7 +327,7 @@ bool DbImport::Write(zSvr& src)
         if (ok) {
             // Every placed page again has exactly one original placement.
             Usr::TrChkLnk(false);
-            ok = !injected(QStringLiteral("import-commit")) && db.D_Tran(1);
+            ok = !FailStep::failed(QStringLiteral("import-commit")) && db.D_Tran(1);
         }
     }
     if (!ok) {

@@ -5,6 +5,7 @@
 #include "platform/base/Codec.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
+#include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
 #include "platform/sys/SessionEnd.h"
 #include "core/shared/yIni.h"
@@ -57,10 +58,6 @@ QString quotedList(const zAry& a)
 }
 
 } // namespace
-
-std::function<bool(const QString&)> PageRoad::failAt;
-
-bool PageRoad::stepOk(const char* step) { return !(failAt && failAt(QString::fromLatin1(step))); }
 
 PageRoad::PageRoad(PageHost& host, PagePolicy policy, QObject* parent) : QObject(parent), m_host(host), m_policy(policy)
 {
@@ -363,7 +360,7 @@ PageRoad::Written PageRoad::writeRow(zSvr& db, const Row& r, bool bRow, qint64& 
     while (bRow) {
         bool ok = false;
         qint64 n = 0;
-        if (!stepOk("save-write"))
+        if (FailStep::failed(QStringLiteral("save-write")))
             return Written::Failed;
         db.D_ExeSqB(QStringLiteral("Update msDoc Set szDoc=?, txDoc=?, obDoc=?, saTgs=?, dyUdt=?, "
                                    "inRev=Coalesce(inRev, 0)+1 Where noDoc=? And Coalesce(inRev, 0)=?"),
@@ -386,7 +383,7 @@ PageRoad::Written PageRoad::writeRow(zSvr& db, const Row& r, bool bRow, qint64& 
     // A new row; a number taken meanwhile by another window moves this new page on.
     for (int tries = 0; tries < 5; ++tries) {
         wkRnd = Usr::GtRndNo();
-        if (stepOk("save-insert")
+        if (!FailStep::failed(QStringLiteral("save-insert"))
             && db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt, wkRnd, boCod)"
                                           " Values (?, ?, ?, ?, ?, ?, ?, 0)"),
                            {nCurNo, r.title, r.text, r.data, r.tags, r.when, wkRnd})) {

@@ -117,11 +117,6 @@ public:
     // The clock of the auto-save and of save times (tests set their own).
     std::function<QDateTime()> fnNow;
 
-    // Tests interrupt a command at a named step ("save-write", "save-insert",
-    // ...), or let another writer in there: called with each step's name,
-    // returning true makes that step fail.
-    static std::function<bool(const QString&)> failAt;
-
 private:
     // A window's kept work, as its slot holds it.
     struct Kept {
@@ -181,6 +176,5 @@ private:
     static Version readVersion(zSvr& db, qint32 n, bool& bOk);
     bool sameVersion(const Version& v) const;
     bool askOverwriteNewer();
-    static bool stepOk(const char* step);
     void leavePending(qint32 nShown = 0);
 };

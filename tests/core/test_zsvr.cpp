@@ -9,6 +9,7 @@
 #include "core/zSvr.h"
 #include "core/zSvrCheck.h"
 #include "core/shared/Globals.h"
+#include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
 
 #include <QDirIterator>
@@ -130,7 +131,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        zSvr::failAt = nullptr;
+        FailStep::failAt = nullptr;
         db().D_Close();
         m_pg.stop();
     }
@@ -330,7 +331,7 @@ private slots:
         OPEN_ENGINE();
         const QString path = db().sPath();
         const auto failHere = [step] {
-            zSvr::failAt = [step](const QString& s) { return s.contains(step, Qt::CaseInsensitive); };
+            FailStep::failAt = [step](const QString& s) { return s.contains(step, Qt::CaseInsensitive); };
         };
         auto columns = [this] { return db().DbColumns("msDoc").join(',').toLower(); };
         if (operation == "upgrade") {
@@ -339,7 +340,7 @@ private slots:
             QVERIFY(db().D_ExeSq("Update kaVer Set noVer = 1"));
             failHere();
             QVERIFY(db().D_StDcDb(path));
-            zSvr::failAt = nullptr;
+            FailStep::failAt = nullptr;
             QVERIFY(!columns().contains("inrev"));
             QCOMPARE(db().R_Val("Select noVer From kaVer").toInt(), 1);
             nothingLeftOpen();
@@ -350,7 +351,7 @@ private slots:
         } else if (operation == "put row") {
             failHere();
             QVERIFY(!db().D_PutRow("msDic", {{"skDic", "k"}}, {{"szDic", "v"}}));
-            zSvr::failAt = nullptr;
+            FailStep::failAt = nullptr;
             QCOMPARE(db().R_Val("Select Count(*) From msDic").toInt(), 0);
             nothingLeftOpen();
             QVERIFY(db().D_PutRow("msDic", {{"skDic", "k"}}, {{"szDic", "v"}}));
@@ -360,7 +361,7 @@ private slots:
             addPage(1001, "a", 0, 1);
             failHere();
             QVERIFY(!db().D_Tran(1));
-            zSvr::failAt = nullptr;
+            FailStep::failAt = nullptr;
             nothingLeftOpen();
             QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), 0);
             QVERIFY(db().D_Tran(0));
@@ -371,7 +372,7 @@ private slots:
             const QString made = m_home->filePath("made.txdb");
             failHere();
             QVERIFY(!zDbSchema::CreateFile(made));
-            zSvr::failAt = nullptr;
+            FailStep::failAt = nullptr;
             for (const QString& f : {made, made + ".part", made + ".part-journal", made + ".part-wal"})
                 QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
             QVERIFY(zDbSchema::CreateFile(made));
@@ -384,7 +385,7 @@ private slots:
                 QVERIFY2(db().D_ExeSq(sq), sq);
             failHere();
             QVERIFY(db().D_StDcDb(path));
-            zSvr::failAt = nullptr;
+            FailStep::failAt = nullptr;
             QVERIFY(!db().DbTables().contains("msDocFts", Qt::CaseInsensitive));
             nothingLeftOpen();
             addPage(1001, "Tokyo tower", 0, 1);

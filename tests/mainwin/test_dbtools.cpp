@@ -12,6 +12,7 @@
 #include "mainwin/DemoDb.h"
 #include "mainwin/UsrMain.h"
 #include "mainwin/fmDoc.h"
+#include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
 #include "platform/text/TxEngine.h"
 #include "tree/uTrX.h"
@@ -150,13 +151,13 @@ private slots:
         home = fixture::programHome();
         db = home->filePath("data/demo.txdb");
         QVERIFY(fixture::copyDemo(db));
-        DbFiles::failAt = nullptr;
+        FailStep::failAt = nullptr;
         start(db, "1001");
         Prompt::Script::Clear();
     }
     void cleanup()
     {
-        DbFiles::failAt = nullptr;
+        FailStep::failAt = nullptr;
         fixture::closeMain();
     }
 
@@ -266,7 +267,7 @@ private slots:
         const QString out = home->filePath("data/old.txdb");
         TestSupport::writeFile(out, "old contents");
         for (const QString step : {"export-page", "export-rename"}) {
-            DbFiles::failAt = [step](const QString& s) { return s == step; };
+            FailStep::failAt = [step](const QString& s) { return s == step; };
             Prompt::Script::Clear();
             exportPage(1002, 2, out, true);
             QCOMPARE(lastMessage(), out + "へｴｸｽﾎﾟｰﾄできませんでした");
@@ -393,7 +394,7 @@ private slots:
         const QVariant rnd1006 = d.R_Val("Select wkRnd From msDoc Where noDoc=1006");
         const QString text1002 = d.R_Val("Select txDoc From msDoc Where noDoc=1002").toString();
         if (!failAt.isEmpty())
-            DbFiles::failAt = [failAt](const QString& s) { return s == failAt; };
+            FailStep::failAt = [failAt](const QString& s) { return s == failAt; };
         importAt(1006, part, {Prompt::Ok});
         QVERIFY(Prompt::Script::AskedAll()[1].text.startsWith("現在のﾍﾟｰｼﾞが、ｲﾝﾎﾟｰﾄ元の"));
         if (!failAt.isEmpty()) {

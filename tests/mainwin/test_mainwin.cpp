@@ -9,6 +9,7 @@
 #include "core/zSvrJournal.h"
 #include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
+#include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 #include "core/shared/sbMapi.h"
@@ -115,7 +116,7 @@ private slots:
         home = fixture::programHome();
         db = home->filePath("data/demo.txdb");
         QVERIFY(fixture::copyDemo(db));
-        DbFiles::failAt = nullptr;
+        FailStep::failAt = nullptr;
     }
     void cleanup()
     {
@@ -1131,7 +1132,7 @@ private slots:
         QCOMPARE(gFm->dbPath(), gUsrFd + "Dbs/fourth.txdb");
         QVERIFY(QFileInfo(gUsrFd + "Site/fourth").isDir());
         QVERIFY(QDir(gUsrFd + "Site/fourth").isEmpty());
-        DbFiles::failAt = [](const QString& s) { return s == "site-copy"; };
+        FailStep::failAt = [](const QString& s) { return s == "site-copy"; };
         Prompt::Script::Text(gUsrFd + "Dbs/third.txdb");
         gFm->trigger("mnDb", 0);
         QCOMPARE(gFm->keyBar()->panel()->text().trimmed(), QString("新規作成に失敗しました"));
@@ -1173,10 +1174,10 @@ private slots:
 
         // A failed copy keeps the previous database open.
         const QString copy = home->filePath("data/copy.txdb");
-        DbFiles::failAt = [](const QString& s) { return s == "copy"; };
+        FailStep::failAt = [](const QString& s) { return s == "copy"; };
         Prompt::Script::Text(copy);
         gFm->trigger("mnDb", 2);
-        DbFiles::failAt = nullptr;
+        FailStep::failAt = nullptr;
         QCOMPARE(gFm->dbPath(), db);
         QVERIFY(zSvr::inst().bOpen());
         QCOMPARE(zSvr::inst().sPath(), db);
@@ -1254,10 +1255,10 @@ private slots:
         start({db, "1002"});
         zSvr& s = zSvr::inst();
         QVERIFY(s.D_ExeSq("Update tbTree Set noLfP=5000 Where noLfC=1011"));
-        DbFiles::failAt = [step](const QString& x) { return x == step; };
+        FailStep::failAt = [step](const QString& x) { return x == step; };
         Prompt::Script::Answer(Prompt::Yes);
         gFm->trigger("mnDbRet", 0);
-        DbFiles::failAt = nullptr;
+        FailStep::failAt = nullptr;
         const QString msg = Prompt::Script::Last().text;
         if (step.startsWith("purge")) {
             // Nothing was deleted, and no backup is claimed.

@@ -5,6 +5,7 @@
 #include "core/shared/Globals.h"
 #include "mainwin/PageText.h"
 #include "mainwin/WordCopy.h"
+#include "platform/base/FailStep.h"
 
 #include <QFile>
 #include <QtTest>
@@ -53,8 +54,7 @@ private slots:
     void cleanupTestCase() { m_pg.stop(); }
     void cleanup()
     {
-        PageRoad::failAt = nullptr;
-        zSvr::failAt = nullptr;
+        FailStep::failAt = nullptr;
         road.reset();
         host.reset();
         zSvr::inst().D_Close();
@@ -387,23 +387,16 @@ private slots:
     void aFailedSaveStepLeavesNothingOpen_data()
     {
         QTest::addColumn<bool>("newPage");
-        QTest::addColumn<QString>("layer");
         QTest::addColumn<QString>("step");
-        QTest::newRow("page: the row's read") << false << "database"
-                                              << "Select szDoc, wkRnd, dyUdt, noDoc";
-        QTest::newRow("page: the row's update (road)") << false << "road"
-                                                       << "save-write";
-        QTest::newRow("page: the row's update (database)") << false << "database"
-                                                           << "Update msDoc Set szDoc=?";
-        QTest::newRow("new page: the row's insert (road)") << true << "road"
-                                                           << "save-insert";
-        QTest::newRow("new page: the row's insert (database)") << true << "database"
-                                                               << "Insert Into msDoc (noDoc";
+        QTest::newRow("page: the row's read") << false << "Select szDoc, wkRnd, dyUdt, noDoc";
+        QTest::newRow("page: the row's update (road)") << false << "save-write";
+        QTest::newRow("page: the row's update (database)") << false << "Update msDoc Set szDoc=?";
+        QTest::newRow("new page: the row's insert (road)") << true << "save-insert";
+        QTest::newRow("new page: the row's insert (database)") << true << "Insert Into msDoc (noDoc";
     }
     void aFailedSaveStepLeavesNothingOpen()
     {
         QFETCH(bool, newPage);
-        QFETCH(QString, layer);
         QFETCH(QString, step);
         if (newPage)
             road->NewPage(1);
@@ -415,11 +408,10 @@ private slots:
         host->type("\n一度目は失敗する保存");
         TestSupport::writeFile(WordCopy::PathToWrite(no), "the editor's copy ahead of the save");
         const auto fails = [step](const QString& s) { return s.startsWith(step, Qt::CaseInsensitive); };
-        (layer == "road" ? PageRoad::failAt : zSvr::failAt) = fails;
+        FailStep::failAt = fails;
         Prompt::Script::Clear();
         QVERIFY(!road->SavePage());
-        PageRoad::failAt = nullptr;
-        zSvr::failAt = nullptr;
+        FailStep::failAt = nullptr;
         QCOMPARE(Prompt::Script::Last().text, QString("文書No:%1 を保存できませんでした").arg(no));
         QVERIFY(host->changed);
         QCOMPARE(fixture::storedText(no), before);
@@ -482,9 +474,9 @@ private slots:
         if (moment == "after the load") {
             otherSaves();
         } else {
-            PageRoad::failAt = [&](const QString& step) {
+            FailStep::failAt = [&](const QString& step) {
                 if (step == "save-write") {
-                    PageRoad::failAt = nullptr;
+                    FailStep::failAt = nullptr;
                     otherSaves();
                 }
                 return false;

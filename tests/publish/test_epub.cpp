@@ -1,6 +1,6 @@
 // EPUB books of the demo database checked the way readers check them
 // (epubcheck), the zip container's first entry, and the options dialog.
-#include "publish/converter/OutSteps.h"
+#include "platform/base/FailStep.h"
 #include "publish/books/eZip.h"
 #include "publish/books/eZipOut.h"
 #include "publish/books/sbEpub.h"
@@ -220,13 +220,13 @@ private slots:
         const QByteArray old = TestSupport::readFile(book);
         QVERIFY(old.startsWith("PK"));
         int n = 0;
-        OutSteps::failAt = [&n, step, nth](const QString& s) { return s == step && ++n == nth; };
+        FailStep::failAt = [&n, step, nth](const QString& s) { return s == step && ++n == nth; };
         bool ok = true;
         {
             yEpub w(host());
             ok = w.Write(opts(2), 1002);
         }
-        OutSteps::failAt = nullptr;
+        FailStep::failAt = nullptr;
         QVERIFY(!ok);
         QCOMPARE(TestSupport::readFile(book), old);
         QCOMPARE(QDir(gUsrFd + "ePub").entryList({"book.epub*"}, QDir::Files | QDir::Hidden), QStringList{"book.epub"});

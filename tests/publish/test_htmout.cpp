@@ -4,7 +4,7 @@
 // come out as typed. Also the menu ids, the removal of an earlier export and a
 // page placed below itself.
 #include "publish/export/HtmOut.h"
-#include "publish/converter/OutSteps.h"
+#include "platform/base/FailStep.h"
 #include "publish/converter/yHtm.h"
 
 #include "HostileDb.h"
@@ -441,12 +441,12 @@ private slots:
         const auto before = snapshot(sFd);
         QVERIFY(before.contains("frame.htm") && before.contains("navi.htm"));
         int n = 0;
-        OutSteps::failAt = [&n, failAt](const QString& s) { return s == "htm-page" && ++n == failAt; };
+        FailStep::failAt = [&n, failAt](const QString& s) { return s == "htm-page" && ++n == failAt; };
         HtmOpts again = opts(1, "index.htm");
         again.bDel = empty;
         Prompt::Script::Answer(Prompt::Yes);
         const bool ok = o.Run(again);
-        OutSteps::failAt = nullptr;
+        FailStep::failAt = nullptr;
         QVERIFY(!ok);
         QVERIFY(Prompt::Script::Last().text.startsWith("HTM出力できませんでした｡"));
         QCOMPARE(snapshot(sFd), before);
@@ -504,10 +504,10 @@ private slots:
         TestSupport::writeFile(st + "/1001.htm", "half");
         TestSupport::writeFile(st + "/sub/half.htm", "half");
         int n = 0;
-        OutSteps::failAt = [&n, cutAt](const QString& s) { return s == "htm-clear" && ++n == cutAt; };
+        FailStep::failAt = [&n, cutAt](const QString& s) { return s == "htm-clear" && ++n == cutAt; };
         Prompt::Script::Answer(Prompt::Yes);
         const bool cut = o.Run(opts(1));
-        OutSteps::failAt = nullptr;
+        FailStep::failAt = nullptr;
         QVERIFY(!cut);
         QVERIFY(QFileInfo::exists(st));
         Prompt::Script::Answer(Prompt::Yes);

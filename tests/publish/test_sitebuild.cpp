@@ -1,7 +1,7 @@
 // The site build on the demo database: the whole site, updates that write only
 // what changed, the partial modes, a failing page, cycles, protected and hidden
 // placements, dated lists, root and extra pages, and the parts of one page.
-#include "publish/converter/OutSteps.h"
+#include "platform/base/FailStep.h"
 #include "publish/site/SiteBuild.h"
 #include "core/shared/SiteFd.h"
 #include "publish/site/SiteFolders.h"
@@ -551,9 +551,9 @@ private slots:
         QVERIFY(!old.isEmpty());
         exe("Update tbTree Set dyPub = ?", {QDateTime(QDate(2020, 1, 1), QTime(9, 0))});
         const auto stamps = pubDates();
-        OutSteps::failAt = [](const QString& s) { return s == "site-page"; };
+        FailStep::failAt = [](const QString& s) { return s == "site-page"; };
         run(0, false);
-        OutSteps::failAt = nullptr;
+        FailStep::failAt = nullptr;
         m_workers = PagePipe::DefaultWorkers();
         QCOMPARE(pubDates(), stamps);
         QVERIFY2(Prompt::Script::Last().text.startsWith(
@@ -572,14 +572,14 @@ private slots:
         const zAry saved = zSvr::inst().R_Ary("Select noDoc, obDoc From msDoc");
         const QVariantList changed{DemoDb::PageData("# 途中で変わった\n書き換えた本文")};
         bool bChanged = false;
-        OutSteps::failAt = [&](const QString& s) {
+        FailStep::failAt = [&](const QString& s) {
             if (s == "site-walk" && !bChanged)
                 bChanged = zSvr::inst().D_ExeSqB("Update msDoc Set obDoc = ? Where noDoc <> 1001", changed);
             return false;
         };
         m_workers = 4;
         const QStringList got = run(0);
-        OutSteps::failAt = nullptr;
+        FailStep::failAt = nullptr;
         m_workers = PagePipe::DefaultWorkers();
         for (const QVariantList& r : saved.rows)
             exe("Update msDoc Set obDoc = ? Where noDoc = ?", {r[1], r[0]});
@@ -875,9 +875,9 @@ private slots:
         const auto stamps = pubDates();
         manyPages(60, colourPicture(gUsrFd + "pics/blue.png", Qt::blue), "改");
         int n = 0;
-        OutSteps::failAt = [&n](const QString& s) { return s == "site-walk" && ++n == 40; };
+        FailStep::failAt = [&n](const QString& s) { return s == "site-walk" && ++n == 40; };
         run(0);
-        OutSteps::failAt = nullptr;
+        FailStep::failAt = nullptr;
         const auto after = siteBytes();
         // Each placement's file with its picture and stamp; the stored HTML of a
         // page changes with the first of its files.
@@ -927,7 +927,7 @@ private slots:
         QDir(m_site + "/pub/Images").removeRecursively();
         QStringList missing;
         int seen = 0;
-        OutSteps::failAt = [&](const QString& s) {
+        FailStep::failAt = [&](const QString& s) {
             static const QRegularExpression reImg("src=\"(Images/[^\"]+)\"");
             if (s != "site-walk")
                 return false;
@@ -939,7 +939,7 @@ private slots:
             return false;
         };
         const QStringList got = run(0);
-        OutSteps::failAt = nullptr;
+        FailStep::failAt = nullptr;
         m_workers = PagePipe::DefaultWorkers();
         exe("Delete From tbTree Where noLfC >= 1600");
         exe("Delete From msDoc Where noDoc >= 1600");

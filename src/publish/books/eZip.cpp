@@ -1,6 +1,6 @@
 #include "publish/books/eZip.h"
 #include "publish/books/eZipOut.h"
-#include "publish/converter/OutSteps.h"
+#include "platform/base/FailStep.h"
 #include "publish/converter/PagePipe.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ bool writeEntries(const QDir& dir, const QStringList& names, eZipOut& out)
         }
         const eZipOut::Entry e = jobs.front().get();
         jobs.pop_front();
-        ok = e.ok && !OutSteps::failed(QStringLiteral("book-entry"))
+        ok = e.ok && !FailStep::failed(QStringLiteral("book-entry"))
             && (e.big ? out.AddFile(dir.filePath(QString::fromUtf8(e.name)), e.name, e.deflated) : out.Add(e));
     }
     pool.waitForDone();
@@ -99,7 +99,7 @@ void ZipFld(QString& sFd, const QString& sZip, bool& bOk)
     bool ok = false;
     {
         eZipOut out(sTmp);
-        ok = out.Open() && writeEntries(dir, names, out) && !OutSteps::failed(QStringLiteral("book-write"))
+        ok = out.Open() && writeEntries(dir, names, out) && !FailStep::failed(QStringLiteral("book-write"))
             && out.Finish();
     }
     bOk = ok && settle(sTmp, sZip);

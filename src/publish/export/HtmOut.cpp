@@ -9,7 +9,7 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
-#include "publish/converter/OutSteps.h"
+#include "platform/base/FailStep.h"
 #include "publish/converter/PageList.h"
 #include "publish/site/SiteFolders.h"
 #include "publish/site/SiteUpload.h"
@@ -88,7 +88,7 @@ bool clearMarked(const QString& sFd, const QString& sStep = QString())
          d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
         if (fi.fileName() == kStageMark)
             continue;
-        if (!sStep.isEmpty() && OutSteps::failed(sStep))
+        if (!sStep.isEmpty() && FailStep::failed(sStep))
             return false;
         const bool ok =
             fi.isDir() && !fi.isSymLink() ? QDir(fi.filePath()).removeRecursively() : QFile::remove(fi.filePath());
@@ -194,7 +194,7 @@ bool HtmOut::HtmCmn()
 bool HtmOut::WriteFile(const QString& sRel, const QString& sText)
 {
     aWritten << sRel;
-    return !OutSteps::failed(QStringLiteral("htm-page")) && Codec::writeUtf8File(sFd + "/" + sRel, sText, true);
+    return !FailStep::failed(QStringLiteral("htm-page")) && Codec::writeUtf8File(sFd + "/" + sRel, sText, true);
 }
 
 // Only what an earlier export wrote goes: files the user keeps in the folder
@@ -249,7 +249,7 @@ bool HtmOut::Stage(const QString& sLive, const QSet<QString>& skip)
 bool HtmOut::Swap(const QString& sLive)
 {
     const QString st = StageFolder(sLive);
-    if (OutSteps::failed(QStringLiteral("htm-swap")) || !Codec::writeFileAtomic(sLive + "/" + kStageMark, {}))
+    if (FailStep::failed(QStringLiteral("htm-swap")) || !Codec::writeFileAtomic(sLive + "/" + kStageMark, {}))
         return false;
     const QByteArray live = QFile::encodeName(sLive), stage = QFile::encodeName(st);
     if (::renameat2(AT_FDCWD, stage.constData(), AT_FDCWD, live.constData(), RENAME_EXCHANGE) != 0) {

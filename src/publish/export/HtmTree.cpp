@@ -9,7 +9,7 @@
 #include "publish/converter/yHtm.h"
 
 #include "platform/base/Codec.h"
-#include "publish/converter/OutSteps.h"
+#include "platform/base/FailStep.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -246,7 +246,7 @@ bool HtmOut::PutPage(const QString& sFile, const QMap<QString, QString>& val)
     if (!m_writer)
         return WriteFile(sFile, pageText(sFrame, val));
     aWritten << sFile;
-    if (OutSteps::failed(QStringLiteral("htm-page")))
+    if (FailStep::failed(QStringLiteral("htm-page")))
         return false;
     {
         QMutexLocker lock(&m_writer->mx);

@@ -10,7 +10,7 @@
 #include "core/shared/sbWait.h"
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
-#include "publish/converter/OutSteps.h"
+#include "platform/base/FailStep.h"
 #include "publish/site/SiteFolders.h"
 #include "publish/site/SiteView.h"
 #include "publish/converter/yHtm.h"
@@ -290,7 +290,7 @@ void SiteBuild::Breathe()
     constexpr qint64 kMsPerCommit = 50;
     zSvr& db = zSvr::inst();
     // Tests stop the run here, between two pages, as a kill would.
-    if (OutSteps::failed(QStringLiteral("site-walk")))
+    if (FailStep::failed(QStringLiteral("site-walk")))
         m_bStop = true;
     m_out->Collect();
     // Pages written quickly are committed no more often than the window needs

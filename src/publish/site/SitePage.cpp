@@ -8,7 +8,7 @@
 #include "core/zSvr.h"
 #include "platform/base/Codec.h"
 #include "publish/converter/MenuScript.h"
-#include "publish/converter/OutSteps.h"
+#include "platform/base/FailStep.h"
 #include "publish/converter/yHtm.h"
 
 #include <QDir>
@@ -274,7 +274,7 @@ bool SiteBuild::Write(const QString& sPath, const QString& sTx, SiteWriter::Out&
     // out as it stands keeps its file and only takes a new date.
     if (QFileInfo(sFile).isSymLink())
         QFile::remove(sFile);
-    if (OutSteps::failed(QStringLiteral("site-page")) || !Codec::writeFileIfChanged(sFile, Codec::toUtf8Bom(sTx))) {
+    if (FailStep::failed(QStringLiteral("site-page")) || !Codec::writeFileIfChanged(sFile, Codec::toUtf8Bom(sTx))) {
         o.aErr << sFile + " に書き込めませんでした";
         return false;
     }

@@ -1,7 +1,9 @@
-#include "publish/converter/OutSteps.h"
+#include "platform/base/FailStep.h"
 
-namespace OutSteps {
+namespace FailStep {
+
 std::function<bool(const QString&)> failAt;
 
 bool failed(const QString& step) { return failAt && failAt(step); }
-} // namespace OutSteps
+
+} // namespace FailStep
