@@ -18,8 +18,10 @@
 //
 // Beside the generated words, a few are planted: a two-character and a
 // one-character word few pages hold (some at the very end of a page's text),
-// and a word three pages in a hundred hold, all of them pages whose titles
-// sort last. The first search after the database opens is measured as the
+// a word three pages in a hundred hold and one ten in a hundred hold, a
+// two-character word ten times in each of a few pages, all of them pages whose
+// titles sort last, and a two-letter full-width word (its lower-case form on
+// as many other pages). The first search after the database opens is measured as the
 // others are, and each search's longest window pause stands beside that of
 // the same window left idle for as long.
 //
@@ -57,27 +59,53 @@ static QString pageText(QRandomGenerator& rng)
 
 // The words each run searches for: generated ones from every page to none,
 // then the planted ones.
-static const char* const kWords[] = {"東京タワー12", "Hello123", "夜景99", "資料7", "東京", "梅雨", "鮭", "紅葉", "xq"};
+static const char* const kWords[] = {"東京タワー12", "Hello123", "夜景99", "資料7", "東京", "梅雨",
+                                     "鮭",           "紅葉",     "若葉",   "雪崩",  "ＸＹ", "xq"};
 
-// Plants the rare words into the generated pages, once: "梅雨" into every
+// Appends text to the pages whose titles sort last, share pages in 10,000 of them.
+static void toLast(zSvr& db, int pages, int share, const QString& text)
+{
+    const zAry last = db.R_Ary(QStringLiteral("Select noDoc From msDoc Order By szDoc Desc, noDoc Desc Limit ?"),
+                               zBinds{qint64(pages) * share / 10000});
+    for (const QVariantList& r : last.rows)
+        db.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc = txDoc || ? Where noDoc = ?"), {text, r.value(0)});
+}
+
+// Plants the rare words into the generated pages, each once: "梅雨" into every
 // 2,000th page (half of them at the end of the text), "鮭" at the end of every
-// 2,500th, and "紅葉" into the three pages in a hundred whose titles sort last.
+// 2,500th, "紅葉" into the three pages in a hundred whose titles sort last,
+// "若葉" into the ten in a hundred, "雪崩" ten times into the two in a hundred,
+// "ＸＹ" into every 5,000th page (half of them at the end) and "ｘｙ" into as
+// many others.
 static void plant(zSvr& db, int pages)
 {
-    if (db.R_Val(QStringLiteral("Select Count(*) From msDoc Where txDoc Like '%紅葉%'"), 0).toInt() > 0)
-        return;
+    const auto has = [&](const char* w) {
+        return db.R_Val(QStringLiteral("Select Count(*) From msDoc Where txDoc Like ?"), 0,
+                        zBinds{QString('%' + QString::fromUtf8(w) + '%')})
+                   .toInt()
+            > 0;
+    };
     const QString add = QStringLiteral("Update msDoc Set txDoc = txDoc || ? Where noDoc = ?");
     const QString front = QStringLiteral("Update msDoc Set txDoc = ? || txDoc Where noDoc = ?");
     db.D_Tran(0);
-    for (int i = 1000; i <= pages; i += 2000)
-        db.D_ExeSqB((i / 2000) % 2 ? add : front,
-                    {(i / 2000) % 2 ? QStringLiteral(" 梅雨") : QStringLiteral("梅雨 "), i});
-    for (int i = 1250; i <= pages; i += 2500)
-        db.D_ExeSqB(add, {QStringLiteral(" 鮭"), i});
-    const zAry last = db.R_Ary(QStringLiteral("Select noDoc From msDoc Order By szDoc Desc, noDoc Desc Limit ?"),
-                               zBinds{pages * 3 / 100});
-    for (const QVariantList& r : last.rows)
-        db.D_ExeSqB(add, {QStringLiteral(" 紅葉"), r.value(0)});
+    if (!has("紅葉")) {
+        for (int i = 1000; i <= pages; i += 2000)
+            db.D_ExeSqB((i / 2000) % 2 ? add : front,
+                        {(i / 2000) % 2 ? QStringLiteral(" 梅雨") : QStringLiteral("梅雨 "), i});
+        for (int i = 1250; i <= pages; i += 2500)
+            db.D_ExeSqB(add, {QStringLiteral(" 鮭"), i});
+        toLast(db, pages, 300, QStringLiteral(" 紅葉"));
+    }
+    if (!has("若葉"))
+        toLast(db, pages, 1000, QStringLiteral(" 若葉"));
+    if (!has("雪崩"))
+        toLast(db, pages, 200, QStringLiteral(" 雪崩").repeated(10));
+    if (!has("ＸＹ"))
+        for (int i = 2500; i <= pages; i += 5000) {
+            const bool end = (i / 5000) % 2;
+            db.D_ExeSqB(end ? add : front, {end ? QStringLiteral(" ＸＹ") : QStringLiteral("ＸＹ "), i});
+            db.D_ExeSqB(add, {QStringLiteral(" ｘｙ"), i + 1});
+        }
     db.D_Tran(1);
 }
 

@@ -226,18 +226,41 @@ void ensureShortParts(zSvr& db)
             db.D_ExeSq(QString::fromLatin1(part[1]));
 }
 
-// The word as the trigram index folds it (ASCII letters lowered, as the Like
-// and lower() fold them); empty when the word holds a letter beyond ASCII that
-// has a case, which the index folds by rules of its own.
-QString foldedShort(const QString& word)
+// A word of one or two characters in the forms the short-word parts hold it:
+// fts as the trigram index folds it (each letter to its lower case), like as
+// lower() and the Like fold it (ASCII letters alone, others as typed). Empty
+// where a letter's case folding is not plainly its lower case (the index folds
+// such letters by rules of its own): the scan finds those.
+struct ShortForms {
+    QString fts, like;
+};
+
+ShortForms shortForms(const QString& word)
 {
-    QString f;
+    ShortForms f;
     for (const char32_t c : word.toUcs4()) {
-        if (c >= 0x80 && (QChar::toLower(c) != c || QChar::toUpper(c) != c || QChar::toTitleCase(c) != c))
+        const bool cased = QChar::toLower(c) != c || QChar::toUpper(c) != c || QChar::toTitleCase(c) != c;
+        if (c >= 0x80 && cased && (c > 0xFFFF || QChar::toCaseFolded(c) != QChar::toLower(c)))
             return {};
-        f += c < 0x80 ? QString(QChar(c)).toLower() : QString::fromUcs4(&c, 1);
+        const char32_t low = c < 0x80 ? QChar::toLower(c) : c;
+        const char32_t fold = QChar::toLower(c);
+        f.like += QString::fromUcs4(&low, 1);
+        f.fts += QString::fromUcs4(&fold, 1);
     }
     return f;
+}
+
+// The pages whose trigrams begin with the word in either form (the index's
+// words read as a table), its values appended to binds.
+QString vocabDocs(const ShortForms& f, QVariantList& binds)
+{
+    QString sq = QStringLiteral("Select doc From msDocFtsV Where term >= ? And term <= ?");
+    binds << f.fts << beyond(f.fts);
+    if (f.like != f.fts) {
+        sq += QStringLiteral(" Union All Select doc From msDocFtsV Where term >= ? And term <= ?");
+        binds << f.like << beyond(f.like);
+    }
+    return sq;
 }
 
 // The letters and the neighbouring pairs of letters of text, folded by lower()
@@ -443,27 +466,39 @@ QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds)
     const qsizetype n = word.toUcs4().size();
     if (db.engine() != zSvr::SQLite || n < 1 || n > 2 || !hasShortParts(db))
         return {};
-    const QString f = foldedShort(word);
-    if (f.isEmpty())
+    const ShortForms f = shortForms(word);
+    if (f.like.isEmpty())
         return {};
-    binds << f << beyond(f);
-    return QStringLiteral("noDoc In (Select doc From msDocFtsV Where term >= ? And term <= ? Union All ")
-        + endsWith(f, binds) + ')';
+    const QString docs = vocabDocs(f, binds);
+    return "noDoc In (" + docs + QStringLiteral(" Union All ") + endsWith(f.like, binds) + ')';
 }
 
-qint64 ShortHits(zSvr& db, const QString& word, qint64 cap)
+qint64 ShortHits(zSvr& db, const QString& word, qint64 cap, qint64* occurrences)
 {
-    const QString f = foldedShort(word);
-    const QVariantList r =
-        db.R_Row(QStringLiteral("SELECT COUNT(DISTINCT doc), COUNT(*) FROM (SELECT doc FROM msDocFtsV WHERE term >= ? "
-                                "AND term <= ? LIMIT ?)"),
-                 zBinds{f, beyond(f), cap + 1});
-    if (r.isEmpty() || r.value(1).toLongLong() > cap)
-        return -1;
+    const ShortForms f = shortForms(word);
     QVariantList binds;
-    const QString ends = "SELECT COUNT(*) FROM (" + endsWith(f, binds) + ')';
-    const qint64 atEnd = db.R_Val(ends, -1, zBinds(binds)).toLongLong();
-    return atEnd < 0 ? -1 : r.value(0).toLongLong() + atEnd;
+    const QString docs = vocabDocs(f, binds);
+    // pages, not occurrences: a word repeated on the pages about it offers
+    // those pages; the occurrences read are bounded too, for a word most of a
+    // few pages' letters are
+    const qint64 most = cap * 8;
+    const qint64 pages =
+        db.R_Val("SELECT COUNT(*) FROM (SELECT DISTINCT doc FROM (" + docs + QStringLiteral(" LIMIT ?) LIMIT ?)"), -1,
+                 zBinds(binds + QVariantList{most, cap + 1}))
+            .toLongLong();
+    if (pages < 0 || pages > cap)
+        return -1;
+    const qint64 occ = db.R_Val("SELECT COUNT(*) FROM (" + docs + QStringLiteral(" LIMIT ?)"), -1,
+                                zBinds(binds + QVariantList{most + 1}))
+                           .toLongLong();
+    if (occ < 0 || occ > most)
+        return -1;
+    if (occurrences)
+        *occurrences = occ;
+    QVariantList endBinds;
+    const QString ends = "SELECT COUNT(*) FROM (" + endsWith(f.like, endBinds) + ')';
+    const qint64 atEnd = db.R_Val(ends, -1, zBinds(endBinds)).toLongLong();
+    return atEnd < 0 ? -1 : pages + atEnd;
 }
 
 QString GramCondition(zSvr& db, const QString& word, QVariantList& binds)

@@ -26,14 +26,16 @@ bool Upgrade(zSvr& db);
 QString SearchCondition(zSvr& db, const QString& word, QVariant& bind);
 // On SQLite, for a word of one or two characters (which holds no trigram of its
 // own): a condition on msDoc that narrows a page-text search to the pages whose
-// trigrams begin with the word or whose text ends with it, its values appended
-// to binds. Empty where that cannot serve (another length, a file without
-// those parts, a letter beyond ASCII that has a case).
+// trigrams begin with the word (as the index folds it, and as typed) or whose
+// text ends with it, its values appended to binds. Empty where that cannot
+// serve (another length, a file without those parts, a letter whose case
+// folding is not plainly its lower case).
 QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds);
 // The pages that condition offers (a superset of the hits, a page counted at
-// most twice); -1 when the word begins more than cap trigrams of the pages, as
-// a word most pages hold does, or the count failed.
-qint64 ShortHits(zSvr& db, const QString& word, qint64 cap);
+// most twice); -1 when they are more than cap, or the word's trigrams in them
+// more than eight times cap, or the count failed. occurrences, when given,
+// gets the number of those trigrams (what narrowing by the condition reads).
+qint64 ShortHits(zSvr& db, const QString& word, qint64 cap, qint64* occurrences = nullptr);
 // On a server, for a word the trigram index cannot narrow (fewer than three
 // letters, or no run of three letters it makes trigrams of): a condition on
 // msDoc that narrows a search for word to the pages holding its letter, or

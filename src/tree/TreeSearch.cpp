@@ -21,14 +21,18 @@ namespace {
 // More rows than the list shows on a screen.
 constexpr int kFirstBatch = 64;
 constexpr int kMaxBatch = 8192;
-// Pages an index offers for a word (trigrams beginning with a short word)
-// beyond which the word counts as one most pages hold: counting them costs
-// about a millisecond a thousand.
+// Pages an index offers for a word beyond which the word counts as one most
+// pages hold; a short word whose trigrams are more than this many narrows no
+// walk either (the narrowing reads them all before the first title).
 constexpr qint64 kShortCap = 16384;
 // Pages an index offers for a word up to which their titles are read and
 // sorted (a row each, a microsecond or two) rather than walking every title
 // for the word's hits (a fraction of one a title).
 constexpr qint64 kOffered = 8192;
+// The same on the server, where the pages its letter index offers are read
+// and sorted whole by the server before the first of them comes back: a walk
+// after that would cost the read again and every title before the hits.
+constexpr qint64 kOfferedOnServer = 65536;
 // Titles a search tries first, and the titles its walk may try for the first
 // screen of hits before reading the hits through an index costs less: a word
 // a page in 64 holds (as those first titles foretell) or more is walked.
@@ -187,6 +191,7 @@ struct Narrowing {
     QVariantList binds;
     qint64 pages = 0;
     bool inWhere = false; // the search's where holds it already
+    bool narrowsWalk = true; // cheap enough to add to a walk's conditions
 };
 
 // The narrowings of the words that offer at most kShortCap pages.
@@ -199,9 +204,11 @@ QList<Narrowing> narrowings(zSvr& db, const TreeSearch::Query& q)
         if (const qint64 n = zDbSchema::IndexedHits(db, w, kShortCap, &pages); n >= 0)
             l.append({QStringLiteral("noDoc In (Select value From json_each(?))"), {pages}, n, true});
     }
-    for (const TreeSearch::Query::Short& s : q.shorts)
-        if (const qint64 n = zDbSchema::ShortHits(db, s.word, kShortCap); n >= 0)
-            l.append({s.cond, s.binds, n, false});
+    for (const TreeSearch::Query::Short& s : q.shorts) {
+        qint64 occ = 0;
+        if (const qint64 n = zDbSchema::ShortHits(db, s.word, kShortCap, &occ); n >= 0)
+            l.append({s.cond, s.binds, n, false, occ <= kShortCap});
+    }
     return l;
 }
 
@@ -285,7 +292,7 @@ bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<boo
     if (walk)
         return true;
     if (!q.grams.isEmpty())
-        return readOffered(db, q, {q.grams, q.gramBinds}, kOffered, stop, give, count, done);
+        return readOffered(db, q, {q.grams, q.gramBinds}, kOfferedOnServer, stop, give, count, done);
     QList<TreeSearch::Row> all;
     if (!readFew(db, q, kOffered, all, done))
         return false;
@@ -315,7 +322,7 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
         if (fewest != l.end() && fewest->pages <= kOffered && !walkMeets(db, asked, *fewest))
             return readOffered(db, asked, *fewest, kOffered, stop, give, count, offered);
         for (const Narrowing& n : l)
-            if (!n.inWhere) {
+            if (!n.inWhere && n.narrowsWalk) {
                 query.where += QStringLiteral(" And ") + n.cond;
                 query.binds += n.binds;
             }

@@ -313,14 +313,15 @@ private slots:
 
     // Words of one and two characters find the plain scan's pages in its
     // order: at the start, inside and at the very end of a text, a text of
-    // just the word, ASCII letters in another case, a letter beyond the BMP,
-    // wildcard characters; a letter beyond ASCII with a case is left to the
-    // scan. Then many pages: a word more pages hold than are read whole (the
-    // index narrows the walk) and one most of their letters are (no index).
+    // just the word, ASCII letters in another case, full-width letters in
+    // either case, a letter beyond the BMP, wildcard characters; a letter
+    // beyond the BMP with a case is left to the scan. Then many
+    // pages: a word more pages hold than are read whole (the index narrows the
+    // walk) and one repeated on each of them (counted by its pages).
     void shortWordsFindThePlainScansPages()
     {
-        const char* texts[] = {"梅雨",   "今年の梅雨", "梅雨入り", "Ab です", "鮭",     "鮭と米",
-                               "米と鮭", "米鮭X",      "ＡＢＣ",   "100%_ok", "𠮷野家", "雨梅"};
+        const char* texts[] = {"梅雨",  "今年の梅雨", "梅雨入り", "Ab です", "鮭",   "鮭と米", "米と鮭",
+                               "米鮭X", "ＡＢＣ",     "100%_ok",  "𠮷野家",  "雨梅", "尾ＡＢ", "ａｂ小"};
         QVERIFY(TreeFixture::db().D_Tran(0));
         for (int i = 0; i < int(std::size(texts)); ++i)
             QVERIFY(TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
@@ -330,9 +331,11 @@ private slots:
             const char* word;
             bool served; // the index narrows it
             int hits;
-        } cases[] = {{"梅雨", true, 3},  {"雨", true, 4}, {"鮭", true, 4}, {"ab", true, 1},   {"AB", true, 1},
-                     {"B", true, -1},    {"%_", true, 1}, {"𠮷", true, 1}, {"家", true, 1},   {"ＡＢ", false, 1},
-                     {"ａｂ", false, 0}, {"X", true, 1},  {"米", true, 3}, {"雨梅", true, 1}, {"zq", true, 0}};
+        } cases[] = {{"梅雨", true, 3}, {"雨", true, 4}, {"鮭", true, 4}, {"ab", true, 1},   {"AB", true, 1},
+                     {"B", true, -1},   {"%_", true, 1}, {"𠮷", true, 1}, {"家", true, 1},   {"ＡＢ", true, 2},
+                     {"ａｂ", true, 1}, {"Ｂ", true, 2}, {"Ａ", true, 2}, {"ｂ小", true, 1}, {"Ａｂ", true, 0},
+                     {"İ", true, 0},    {"𐐀", false, 0}, {"X", true, 1},  {"米", true, 3},   {"雨梅", true, 1},
+                     {"zq", true, 0}};
         h->tree->SetFrame(2);
         const auto check = [&](const QString& word, bool served, int hits) {
             QVariantList b;
@@ -355,6 +358,10 @@ private slots:
         QVERIFY(TreeFixture::db().D_Tran(1));
         check(QStringLiteral("梅雨"), true, 2103);
         check(QStringLiteral("梅"), true, -1);
+        // nine times on each of 2,100 pages: more trigrams than the pages it
+        // counts, the pages each counted at most twice
+        const qint64 pages = zDbSchema::ShortHits(TreeFixture::db(), QStringLiteral("梅"), 16384);
+        QVERIFY2(pages >= 2104 && pages <= 2 * 2104, qPrintable(QString::number(pages)));
         check(QStringLiteral("梅 梅雨"), false, 2103);
         check(QStringLiteral("梅雨 入り"), false, 1);
     }
