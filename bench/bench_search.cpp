@@ -25,6 +25,8 @@
 // others are, and each search's longest window pause stands beside that of
 // the same window left idle for as long.
 //
+// MV_BENCH_ONLY=sqlite or postgres runs one engine alone.
+//
 // MV_BENCH_KEEP=<folder> keeps the databases and the server's data there; a
 // later run with the same folder uses them instead of making them again.
 #include "tests/core/PgTestServer.h"
@@ -267,7 +269,10 @@ int main(int argc, char** argv)
         return 1;
     gUsrFd = dir.path() + "/";
     std::printf("SQLite\n%-8s %-16s %8s %12s %12s %8s\n", "pages", "word", "hits", "index ms", "scan ms", "ratio");
+    const QString only = qEnvironmentVariable("MV_BENCH_ONLY");
     for (int pages : {10000, 100000}) {
+        if (only == QLatin1String("postgres"))
+            break;
         const QString path = dir.filePath(QStringLiteral("s%1.txdb").arg(pages));
         if (!QFile::exists(path) && !zDbSchema::CreateFile(path))
             return 1;
@@ -286,6 +291,8 @@ int main(int argc, char** argv)
         db.D_Close();
         windowPauses(path, pages);
     }
+    if (only == QLatin1String("sqlite"))
+        return 0;
     // The same window on a PostgreSQL server of 100,000 pages, where one can start.
     // The server's folder is a folder of its own: the server's user cannot reach
     // into this run's private folder.

@@ -473,32 +473,40 @@ QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds)
     return "noDoc In (" + docs + QStringLiteral(" Union All ") + endsWith(f.like, binds) + ')';
 }
 
-qint64 ShortHits(zSvr& db, const QString& word, qint64 cap, qint64* occurrences)
+qint64 ShortHits(zSvr& db, const QString& word, qint64 cap, QString* pages)
 {
     const ShortForms f = shortForms(word);
-    QVariantList binds;
+    QVariantList binds, endBinds;
     const QString docs = vocabDocs(f, binds);
-    // pages, not occurrences: a word repeated on the pages about it offers
-    // those pages; the occurrences read are bounded too, for a word most of a
-    // few pages' letters are
-    const qint64 most = cap * 8;
-    const qint64 pages =
-        db.R_Val("SELECT COUNT(*) FROM (SELECT DISTINCT doc FROM (" + docs + QStringLiteral(" LIMIT ?) LIMIT ?)"), -1,
-                 zBinds(binds + QVariantList{most, cap + 1}))
-            .toLongLong();
-    if (pages < 0 || pages > cap)
+    const QString ends = endsWith(f.like, endBinds);
+    // the word's trigrams up to limit, then the texts that end with it: the
+    // trigrams read, the pages and their numbers
+    qint64 occ = -1, n = -1;
+    const auto read = [&](qint64 limit) {
+        const QVariantList r = db.R_Row(
+            "SELECT COALESCE(SUM(v), 0), COUNT(DISTINCT doc), json_group_array(DISTINCT doc) FROM (SELECT doc, 1 AS v "
+            "FROM ("
+                + docs + " LIMIT ?) UNION ALL SELECT noDoc, 0 FROM (" + ends + "))",
+            zBinds(binds + QVariantList{limit} + endBinds));
+        occ = r.size() == 3 ? r.value(0).toLongLong() : -1;
+        n = r.size() == 3 ? r.value(1).toLongLong() : -1;
+        if (pages)
+            *pages = r.value(2).toString();
+    };
+    // pages, not trigrams: a word repeated on the pages about it offers those
+    // pages. Past cap trigrams that showed a page for every two or fewer, up
+    // to eight times as many are read; a word most pages hold shows more.
+    read(cap + 1);
+    if (occ > cap) {
+        if (n * 2 > cap)
+            return -1;
+        read(cap * 8 + 1);
+        if (occ > cap * 8)
+            return -1;
+    }
+    if (occ < 0 || n > cap)
         return -1;
-    const qint64 occ = db.R_Val("SELECT COUNT(*) FROM (" + docs + QStringLiteral(" LIMIT ?)"), -1,
-                                zBinds(binds + QVariantList{most + 1}))
-                           .toLongLong();
-    if (occ < 0 || occ > most)
-        return -1;
-    if (occurrences)
-        *occurrences = occ;
-    QVariantList endBinds;
-    const QString ends = "SELECT COUNT(*) FROM (" + endsWith(f.like, endBinds) + ')';
-    const qint64 atEnd = db.R_Val(ends, -1, zBinds(endBinds)).toLongLong();
-    return atEnd < 0 ? -1 : pages + atEnd;
+    return n;
 }
 
 QString GramCondition(zSvr& db, const QString& word, QVariantList& binds)

@@ -31,11 +31,11 @@ QString SearchCondition(zSvr& db, const QString& word, QVariant& bind);
 // serve (another length, a file without those parts, a letter whose case
 // folding is not plainly its lower case).
 QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds);
-// The pages that condition offers (a superset of the hits, a page counted at
-// most twice); -1 when they are more than cap, or the word's trigrams in them
-// more than eight times cap, or the count failed. occurrences, when given,
-// gets the number of those trigrams (what narrowing by the condition reads).
-qint64 ShortHits(zSvr& db, const QString& word, qint64 cap, qint64* occurrences = nullptr);
+// The pages that condition offers (a superset of the hits), pages getting
+// their numbers as a JSON list; -1 when they are more than cap, or the word
+// begins more trigrams than cap, where those seem to be of a word most pages
+// hold, or more than eight times cap, or the count failed.
+qint64 ShortHits(zSvr& db, const QString& word, qint64 cap, QString* pages = nullptr);
 // On a server, for a word the trigram index cannot narrow (fewer than three
 // letters, or no run of three letters it makes trigrams of): a condition on
 // msDoc that narrows a search for word to the pages holding its letter, or

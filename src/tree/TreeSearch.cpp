@@ -22,8 +22,7 @@ namespace {
 constexpr int kFirstBatch = 64;
 constexpr int kMaxBatch = 8192;
 // Pages an index offers for a word beyond which the word counts as one most
-// pages hold; a short word whose trigrams are more than this many narrows no
-// walk either (the narrowing reads them all before the first title).
+// pages hold.
 constexpr qint64 kShortCap = 16384;
 // Pages an index offers for a word up to which their titles are read and
 // sorted (a row each, a microsecond or two) rather than walking every title
@@ -191,7 +190,6 @@ struct Narrowing {
     QVariantList binds;
     qint64 pages = 0;
     bool inWhere = false; // the search's where holds it already
-    bool narrowsWalk = true; // cheap enough to add to a walk's conditions
 };
 
 // The narrowings of the words that offer at most kShortCap pages.
@@ -199,15 +197,16 @@ QList<Narrowing> narrowings(zSvr& db, const TreeSearch::Query& q)
 {
     QList<Narrowing> l;
     // the index is asked once: the numbers it gives stand for its condition
+    const QString listed = QStringLiteral("noDoc In (Select value From json_each(?))");
     for (const QVariant& w : q.indexed) {
         QString pages;
         if (const qint64 n = zDbSchema::IndexedHits(db, w, kShortCap, &pages); n >= 0)
-            l.append({QStringLiteral("noDoc In (Select value From json_each(?))"), {pages}, n, true});
+            l.append({listed, {pages}, n, true});
     }
-    for (const TreeSearch::Query::Short& s : q.shorts) {
-        qint64 occ = 0;
-        if (const qint64 n = zDbSchema::ShortHits(db, s.word, kShortCap, &occ); n >= 0)
-            l.append({s.cond, s.binds, n, false, occ <= kShortCap});
+    for (const QString& w : q.shorts) {
+        QString pages;
+        if (const qint64 n = zDbSchema::ShortHits(db, w, kShortCap, &pages); n >= 0)
+            l.append({listed, {pages}, n, false});
     }
     return l;
 }
@@ -322,7 +321,7 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
         if (fewest != l.end() && fewest->pages <= kOffered && !walkMeets(db, asked, *fewest))
             return readOffered(db, asked, *fewest, kOffered, stop, give, count, offered);
         for (const Narrowing& n : l)
-            if (!n.inWhere && n.narrowsWalk) {
+            if (!n.inWhere) {
                 query.where += QStringLiteral(" And ") + n.cond;
                 query.binds += n.binds;
             }
@@ -578,10 +577,9 @@ TreeSearch::Query TreeSearch::queryOf(const QString& text)
         const QString c = zDbSchema::GramCondition(src, w, q.gramBinds);
         if (!c.isEmpty())
             grams << c;
-        Query::Short s{w, {}, {}};
-        s.cond = zDbSchema::ShortCondition(src, w, s.binds);
-        if (!s.cond.isEmpty())
-            q.shorts << s;
+        QVariantList unused;
+        if (!zDbSchema::ShortCondition(src, w, unused).isEmpty())
+            q.shorts << w;
     }
     q.grams = grams.join(QStringLiteral(" And "));
     q.exact = likes.join(QStringLiteral(" And "));

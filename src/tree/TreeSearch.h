@@ -41,14 +41,10 @@ public:
         QString grams; // the server's letter-index conditions of the words it serves
         QVariantList gramBinds;
         bool nullsFirst = true; // where untitled pages stand in title order
-        // Words of one or two characters and the conditions that narrow them
-        // through the index: added to where when few pages hold the word, for a
-        // word most pages hold costs more to narrow than to walk.
-        struct Short {
-            QString word, cond;
-            QVariantList binds;
-        };
-        QList<Short> shorts;
+        // Words of one or two characters the index narrows: the pages it
+        // offers are added to where when few pages hold the word, for a word
+        // most pages hold costs more to narrow than to walk.
+        QStringList shorts;
     };
 
     explicit TreeSearch(QObject* parent = nullptr);

@@ -358,10 +358,9 @@ private slots:
         QVERIFY(TreeFixture::db().D_Tran(1));
         check(QStringLiteral("梅雨"), true, 2103);
         check(QStringLiteral("梅"), true, -1);
-        // nine times on each of 2,100 pages: more trigrams than the pages it
-        // counts, the pages each counted at most twice
-        const qint64 pages = zDbSchema::ShortHits(TreeFixture::db(), QStringLiteral("梅"), 16384);
-        QVERIFY2(pages >= 2104 && pages <= 2 * 2104, qPrintable(QString::number(pages)));
+        // nine times on each of 2,100 pages: more trigrams than the cap, each
+        // page counted once
+        QCOMPARE(zDbSchema::ShortHits(TreeFixture::db(), QStringLiteral("梅"), 16384), 2104);
         check(QStringLiteral("梅 梅雨"), false, 2103);
         check(QStringLiteral("梅雨 入り"), false, 1);
     }
