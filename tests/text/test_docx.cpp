@@ -10,14 +10,116 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTextTable>
+#include <QThread>
 #include <QThreadPool>
+#include <QtEndian>
 #include <QTest>
 
 using namespace ptext;
 
+namespace {
+
+const QByteArray kWNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+QByteArray documentOf(const QByteArray& body, const QByteArray& ns = {})
+{
+    return "<w:document " + kWNs + ns + "><w:body>" + body + "</w:body></w:document>";
+}
+
+// The i-th of a list of names, each unlike the others and as short as it can
+// be; none begins with "x", so that none is reserved.
+QByteArray shortName(int i)
+{
+    static const char first[] = "abcdefghijklmnopqrstuvwyzABCDEFGHIJKLMNOPQRSTUVWYZ";
+    static const char later[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray n(1, first[i % 50]);
+    for (int k = i / 50; k > 0; k /= 62) {
+        --k;
+        n += later[k % 62];
+    }
+    return n;
+}
+
+// count attributes of empty value ("before" goes in front of each name: "xmlns:"
+// makes them namespace declarations)
+QByteArray attributeList(int count, const QByteArray& before = {}, const QByteArray& value = {})
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += ' ' + before + shortName(i) + "=\"" + value + '"';
+    return out;
+}
+
+// A compound file of 512-byte sectors holding the given streams, none in the
+// mini stream (its cutoff is 0): what an encrypted office package is kept in.
+QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams)
+{
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    constexpr quint32 kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD;
+    QByteArray data;
+    QList<quint32> chains; // each sector's next, data sectors first
+    QByteArray dir;
+    const auto entry = [&](const QString& name, int type, quint32 child, quint32 right, quint32 start, quint32 size) {
+        QByteArray e(128, '\0');
+        const QByteArray n =
+            QByteArray(reinterpret_cast<const char*>(name.utf16()), name.size() * 2) + QByteArray(2, '\0');
+        e.replace(0, n.size(), n);
+        e[64] = char(n.size());
+        e[66] = char(type);
+        e.replace(68, 4, le32(kFree));
+        e.replace(72, 4, le32(right));
+        e.replace(76, 4, le32(child));
+        e.replace(116, 4, le32(start));
+        e.replace(120, 4, le32(size));
+        return e;
+    };
+    dir += entry("Root Entry", 5, 1, kFree, kEnd, 0);
+    for (int i = 0; i < streams.size(); ++i) {
+        const QByteArray& s = streams[i].second;
+        const quint32 start = quint32(chains.size()), sectors = quint32((s.size() + 511) / 512);
+        for (quint32 k = 0; k < sectors; ++k)
+            chains << (k + 1 < sectors ? start + k + 1 : kEnd);
+        data += s + QByteArray(int(sectors) * 512 - s.size(), '\0');
+        dir += entry(streams[i].first, 2, kFree, i + 1 < streams.size() ? quint32(i + 2) : kFree, start,
+                     quint32(s.size()));
+    }
+    dir += QByteArray(512 - dir.size() % 512, '\0');
+    const quint32 dirStart = quint32(chains.size()), dirSectors = quint32(dir.size() / 512);
+    for (quint32 k = 0; k < dirSectors; ++k)
+        chains << (k + 1 < dirSectors ? dirStart + k + 1 : kEnd);
+    // the allocation table's own sectors, listed in the header (at most 109)
+    const quint32 fatStart = quint32(chains.size()), fatSectors = quint32((chains.size() + 127 + 1) / 128 + 1);
+    for (quint32 k = 0; k < fatSectors; ++k)
+        chains << kFatSector;
+    QByteArray fat;
+    for (quint32 next : chains)
+        fat += le32(next);
+    fat += QByteArray(int(fatSectors) * 512 - fat.size(), '\xFF');
+    QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header += QByteArray(16, '\0') + QByteArray::fromHex("3e000300feff09000600") + QByteArray(10, '\0');
+    header += le32(fatSectors) + le32(dirStart) + le32(0) + le32(0) + le32(kEnd) + le32(0) + le32(kEnd) + le32(0);
+    for (quint32 k = 0; k < 109; ++k)
+        header += le32(k < fatSectors ? fatStart + k : kFree);
+    return header + data + dir + fat;
+}
+
+} // namespace
+
 class TestDocx : public QObject {
     Q_OBJECT
 private:
+    // An honest package of a few megabytes loads in well under a second; a
+    // hostile one of its size gets thirty, for a loaded machine, and five times
+    // that in the sanitizer build, which runs our code some ten times slower.
+#ifdef __SANITIZE_ADDRESS__
+    static constexpr int kHostileBoundMs = 150000;
+#else
+    static constexpr int kHostileBoundMs = 30000;
+#endif
     QTemporaryDir m_dir;
 
     static QString describe(TxEngine& e)
@@ -365,11 +467,16 @@ private slots:
         }
     }
 
-    // damaged, truncated, oversized or malicious packages fail cleanly and leave
-    // the document as it was
+    // Damaged, truncated, oversized or malicious packages fail cleanly and leave
+    // the document as it was; those that load take what they can and name each
+    // part they left out. None keeps the caller's thread busy: each ends within
+    // kHostileBoundMs, where an honest package of its size loads in a fraction
+    // of a second.
     void hostileInput_data()
     {
         QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("says"); // what the load's message holds; nothing for a clean load
         const QString data = TestSupport::sourceDir() + "/tests/text/data/";
         TxEngine src;
         src.setSelText("x");
@@ -381,32 +488,98 @@ private slots:
                 z.add(QString::fromLatin1(extraName), extra, true);
             return z.finish();
         };
-        QTest::newRow("empty bytes as docx") << QByteArray("PK\x03\x04");
-        QTest::newRow("not a zip") << QByteArray("hello world, not a package");
-        QTest::newRow("truncated half") << good.left(good.size() / 2);
-        QTest::newRow("truncated tail") << good.left(good.size() - 10);
-        QTest::newRow("no document part")
-            << pack("", "other.xml", "<a/>").replace("word/document.xml", "word/documenX.xml");
-        QTest::newRow("billion laughs") << pack(TestSupport::readFile(data + "laughs.xml"));
-        QTest::newRow("external entity") << pack(TestSupport::readFile(data + "xxe.xml"));
+        auto refused = [](const char* name, const QByteArray& package, const QString& says = {}) {
+            QTest::newRow(name) << package << false << says;
+        };
+        refused("empty bytes as docx", QByteArray("PK\x03\x04"));
+        refused("not a zip", QByteArray("hello world, not a package"));
+        refused("truncated half", good.left(good.size() / 2));
+        refused("truncated tail", good.left(good.size() - 10));
+        refused("no document part", pack("", "other.xml", "<a/>").replace("word/document.xml", "word/documenX.xml"));
+        refused("billion laughs", pack(TestSupport::readFile(data + "laughs.xml")));
+        refused("external entity", pack(TestSupport::readFile(data + "xxe.xml")));
         QByteArray deep =
             "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
         for (int i = 0; i < 5000; ++i)
             deep += "<w:sdt><w:sdtContent>";
-        QTest::newRow("deep nesting") << pack(deep);
-        QTest::newRow("broken xml") << pack(
-            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>");
-        QTest::newRow("zip bomb") << pack(QByteArray(65 * 1024 * 1024 + 16, ' '));
+        refused("deep nesting", pack(deep));
+        refused("broken xml",
+                pack("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                     "<w:body><w:p>"));
+        refused("zip bomb", pack(QByteArray(65 * 1024 * 1024 + 16, ' ')));
+
+        // each tag under the attribute limit, thousands of them
+        refused("2,400 tags of 4,096 attributes",
+                pack(documentOf(QByteArray("<w:p" + attributeList(4096) + "/>").repeated(2400))));
+        // the encryption's descriptor is read before anything asks for a password
+        const QByteArray descriptor =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+            "<encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\"><keyData"
+            + attributeList(300000) + "/></encryption>";
+        refused("encryption descriptor of 300,000 attributes",
+                compoundFile({{"EncryptionInfo", QByteArray::fromHex("0400040040000000") + descriptor},
+                              {"EncryptedPackage", QByteArray(4096, '\x5a')}}),
+                QString::fromUtf8("パスワード"));
+        // in UTF-16LE the quote's byte is the first of 丢's two
+        const QString utf16 = QString::fromUtf8("<w:document " + kWNs + "><w:body><w:p><w:r w:rsidR=\"丢\"/></w:p><w:p"
+                                                + attributeList(200000) + "/></w:body></w:document>");
+        refused("UTF-16 part with a quote's byte inside a character",
+                pack("\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)));
+        // namespace declarations in scope, each tag under the limits, and
+        // elements below them whose prefix is declared above them all
+        const auto stacked = [](int declarations, int leaves) {
+            QByteArray x;
+            for (int i = 0; i < 190; ++i)
+                x += "<w:sdt" + attributeList(declarations, "xmlns:p", "u") + ">";
+            x += QByteArray("<w:p" + attributeList(60, "w:") + "/>").repeated(leaves);
+            return x + QByteArray("</w:sdt>").repeated(190);
+        };
+        refused("namespace declarations 190 deep of 4,096 each", pack(documentOf(stacked(4096, 1000))));
+        refused("namespace declarations 190 deep of 60 each", pack(documentOf(stacked(60, 100000))));
+
     }
 
     void hostileInput()
     {
         QFETCH(QByteArray, package);
-        TxEngine e;
-        e.setSelText("previous");
-        QVERIFY(!e.load(package, FmtDoc));
-        QVERIFY(!e.lastError().isEmpty());
-        QCOMPARE(e.text(), QString("previous"));
+        QFETCH(bool, loads);
+        QFETCH(QString, says);
+        struct Outcome {
+            bool loaded = false, again = false;
+            QString error, text, plain;
+            QByteArray saved, savedAgain;
+        } out;
+        // read on a thread of its own: a load past the bound ends the test there
+        std::unique_ptr<QThread> reading(QThread::create([&] {
+            TxEngine e;
+            e.setSelText("previous");
+            out.loaded = e.load(package, FmtDoc);
+            out.error = e.lastError();
+            out.text = e.text();
+            out.plain = e.plainText();
+            if (!out.loaded)
+                return;
+            out.saved = e.save(FmtDoc);
+            TxEngine back;
+            out.again = back.load(out.saved, FmtDoc);
+            out.savedAgain = back.save(FmtDoc);
+        }));
+        reading->start();
+        if (!reading->wait(QDeadlineTimer(kHostileBoundMs)))
+            qFatal("%s: still reading after %d s", QTest::currentDataTag(), kHostileBoundMs / 1000);
+        QCOMPARE(out.loaded, loads);
+        if (!loads) {
+            QVERIFY(!out.error.isEmpty());
+            QCOMPARE(out.text, QString("previous"));
+        }
+        QVERIFY2(out.error.contains(says), qPrintable(out.error));
+        if (loads) {
+            QVERIFY2(says.isEmpty() || out.error.contains(QString::fromUtf8("読み込めませんでした")),
+                     qPrintable(out.error));
+            QVERIFY2(!says.isEmpty() || out.error.isEmpty(), qPrintable(out.error));
+            QVERIFY(out.again);
+            QVERIFY(out.savedAgain == out.saved);
+        }
     }
 
     // a picture whose header claims a giant size is dropped; the rest loads

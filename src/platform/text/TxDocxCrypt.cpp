@@ -2,11 +2,12 @@
 // agile encryption (AES with an iterated hash of the password) inside. Every
 // size, count and chain comes from a hostile file, so each is checked.
 #include "platform/text/TxDocxCrypt.h"
+#include "platform/text/TxDocxDom.h"
 
 #include <QCryptographicHash>
-#include <QXmlStreamReader>
 #include <openssl/evp.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -201,41 +202,44 @@ std::optional<QCryptographicHash::Algorithm> hashNamed(QStringView n)
 }
 
 // One element's cipher settings; false for anything but AES in CBC chaining.
-bool readCipher(const QXmlStreamAttributes& a, KeyParams& k)
+bool readCipher(const XNode* n, KeyParams& k)
 {
-    const auto h = hashNamed(a.value("hashAlgorithm"));
+    const auto h = hashNamed(n->attr("hashAlgorithm"));
     if (!h)
         return false;
     k.hash = *h;
-    k.salt = QByteArray::fromBase64(a.value("saltValue").toLatin1());
-    k.blockSize = a.value("blockSize").toInt();
-    k.keyBits = a.value("keyBits").toInt();
-    return a.value("cipherAlgorithm") == u"AES" && a.value("cipherChaining") == u"ChainingModeCBC" && k.blockSize == 16
+    k.salt = QByteArray::fromBase64(n->attr("saltValue").toLatin1());
+    k.blockSize = n->attr("blockSize").toInt();
+    k.keyBits = n->attr("keyBits").toInt();
+    return n->attr("cipherAlgorithm") == u"AES" && n->attr("cipherChaining") == u"ChainingModeCBC" && k.blockSize == 16
         && (k.keyBits == 128 || k.keyBits == 192 || k.keyBits == 256) && !k.salt.isEmpty();
 }
 
-// The descriptor's data key and its password key encryptor.
+bool named(const XNode* n, QStringView local) { return QStringView(n->tag).sliced(n->tag.indexOf(':') + 1) == local; }
+
+// The descriptor's data key and its password key encryptor. It comes before
+// any password is asked for, so it is read under the reader's limits.
 bool readDescriptor(const QByteArray& xml, KeyParams& data, KeyParams& password)
 {
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        if (r.readNext() == QXmlStreamReader::DTD)
-            return false;
-        if (!r.isStartElement())
-            continue;
-        const QXmlStreamAttributes a = r.attributes();
-        if (r.name() == u"keyData") {
-            data.valid = readCipher(a, data);
-        } else if (r.name() == u"encryptedKey" && r.namespaceUri().endsWith(u"keyEncryptor/password")) {
-            password.valid = readCipher(a, password);
-            password.spinCount = a.value("spinCount").toInt();
-            password.verifierInput = QByteArray::fromBase64(a.value("encryptedVerifierHashInput").toLatin1());
-            password.verifierHash = QByteArray::fromBase64(a.value("encryptedVerifierHashValue").toLatin1());
-            password.keyValue = QByteArray::fromBase64(a.value("encryptedKeyValue").toLatin1());
+    XDom dom;
+    if (!dom.parse(xml))
+        return false;
+    const std::function<void(const XNode*, const XNode*)> visit = [&](const XNode* n, const XNode* parent) {
+        if (named(n, u"keyData")) {
+            data.valid = readCipher(n, data);
+        } else if (named(n, u"encryptedKey") && parent && named(parent, u"keyEncryptor")
+                   && parent->attr("uri").endsWith(u"keyEncryptor/password")) {
+            password.valid = readCipher(n, password);
+            password.spinCount = n->attr("spinCount").toInt();
+            password.verifierInput = QByteArray::fromBase64(n->attr("encryptedVerifierHashInput").toLatin1());
+            password.verifierHash = QByteArray::fromBase64(n->attr("encryptedVerifierHashValue").toLatin1());
+            password.keyValue = QByteArray::fromBase64(n->attr("encryptedKeyValue").toLatin1());
         }
-    }
-    return !r.hasError() && data.valid && password.valid && password.spinCount >= 0
-        && password.spinCount <= kMaxSpinCount;
+        for (const XNode* k : n->kids())
+            visit(k, n);
+    };
+    visit(dom.root, nullptr);
+    return data.valid && password.valid && password.spinCount >= 0 && password.spinCount <= kMaxSpinCount;
 }
 
 QByteArray sized(QByteArray b, int n, char fill)

@@ -3,6 +3,7 @@
 #include "platform/text/TxDocxNs.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <array>
@@ -706,6 +707,7 @@ void XDom::start()
 {
     root = unitParent = nullptr;
     error.clear();
+    overLimit = false;
     m_used = 0;
     m_count = 0;
     m_stack.clear();
@@ -747,6 +749,7 @@ XNode* XDom::opening()
 {
     if (++m_count > kMaxNodes || m_stack.size() >= kMaxDepth) {
         error = "document too large or too deep";
+        overLimit = true;
         return nullptr;
     }
     m_isUnit = unitParent && m_stack.size() == 2 && m_stack.last() == unitParent;
@@ -794,51 +797,108 @@ void XDom::characters(QStringView t)
 }
 
 namespace {
-// Qt's reader compares each attribute of an element with every other one, so a
-// start tag with more than this many would take minutes: such a part is refused.
-constexpr size_t kMaxAttributes = 4096;
+// Qt's reader compares each attribute of an element with every other one, and
+// looks each prefix up through every namespace declaration in scope: a part
+// that would make either cost minutes is refused before the reader sees it.
+// Real parts have at most a few dozen of each.
+constexpr size_t kMaxAttributes = 4096; // of elements past the scanner's own limit, all together
+constexpr size_t kMaxDeclarationsInScope = 256;
 
-// Whether every start tag stays within the attribute limit, counted over the
-// bytes as the "=" signs outside quoted values; comments, CDATA sections and
+// Whether the part stays within those limits, counted over its characters:
+// attributes as the "=" signs outside quoted values, declarations as the
+// attributes named "xmlns" or "xmlns:..."; comments, CDATA sections and
 // processing instructions are passed over.
-bool attributesWithinLimit(const QByteArray& xml)
+template<class Ch> const char* beyondLimits(const Ch* p, const Ch* const e)
 {
-    const char* p = xml.constData();
-    const char* const e = p + xml.size();
-    const auto past = [&e](const char* from, std::string_view end) {
-        const char* hit = std::search(from, e, end.begin(), end.end());
+    const auto past = [e](const Ch* from, std::string_view end) {
+        const Ch* hit = std::search(from, e, end.begin(), end.end(), [](Ch a, char b) { return a == Ch(b); });
         return hit == e ? e : hit + end.size();
     };
-    while ((p = static_cast<const char*>(memchr(p, '<', size_t(e - p))))) {
+    const auto startsWith = [e](const Ch* at, std::string_view s) {
+        return size_t(e - at) >= s.size()
+            && std::equal(s.begin(), s.end(), at, [](char a, Ch b) { return Ch(a) == b; });
+    };
+    const auto blank = [](Ch c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t beyondScanner = 0;
+    std::vector<size_t> declared; // by each open element
+    size_t inScope = 0;
+    while ((p = std::find(p, e, Ch('<'))) != e) {
         ++p;
-        const std::string_view rest(p, size_t(e - p));
-        if (rest.substr(0, 3) == "!--")
+        if (startsWith(p, "!--")) {
             p = past(p + 3, "-->");
-        else if (rest.substr(0, 8) == "![CDATA[")
+        } else if (startsWith(p, "![CDATA[")) {
             p = past(p + 8, "]]>");
-        else if (rest.substr(0, 1) == "?")
+        } else if (startsWith(p, "?")) {
             p = past(p + 1, "?>");
-        else if (!rest.empty() && rest[0] != '/' && rest[0] != '!') {
-            size_t count = 0;
-            char quote = 0;
+        } else if (startsWith(p, "/")) {
+            if (!declared.empty()) {
+                inScope -= declared.back();
+                declared.pop_back();
+            }
+        } else if (p != e && *p != '!') {
+            size_t count = 0, declarations = 0;
+            Ch quote = 0;
+            bool afterBlank = false;
             for (; p < e && (quote || *p != '>'); ++p) {
-                if (quote)
+                if (quote) {
                     quote = *p == quote ? 0 : quote;
-                else if (*p == '"' || *p == '\'')
+                } else if (*p == '"' || *p == '\'') {
                     quote = *p;
-                else if (*p == '=' && ++count > kMaxAttributes)
-                    return false;
+                } else if (*p == '=') {
+                    ++count;
+                } else if (afterBlank && startsWith(p, "xmlns")
+                           && (p + 5 == e || p[5] == ':' || p[5] == '=' || blank(p[5]))) {
+                    ++declarations;
+                }
+                afterBlank = !quote && blank(*p);
+            }
+            if (count > kMaxPlainAttributes && (beyondScanner += count) > kMaxAttributes)
+                return "an element has too many attributes";
+            if (inScope + declarations > kMaxDeclarationsInScope)
+                return "too many namespace declarations in scope";
+            if (p[-1] != '/') {
+                declared.push_back(declarations);
+                inScope += declarations;
             }
         }
     }
-    return true;
+    return nullptr;
+}
+
+// A part in another encoding than UTF-8 is counted on the characters Qt's
+// reader will decode, as that reader chooses them (a byte order mark or the
+// first character's bytes, else the declaration): in UTF-16 a quote's byte can
+// be half of another character.
+const char* beyondLimits(const QByteArray& xml)
+{
+    const std::optional<QStringConverter::Encoding> found = QStringConverter::encodingForData(xml, u'<');
+    QByteArray named;
+    if (!found && xml.startsWith("<?xml")) {
+        QByteArray head = xml.left(256);
+        head.truncate(head.indexOf("?>"));
+        const qsizetype at = head.indexOf("encoding");
+        const QByteArray rest = at < 0 ? QByteArray() : head.mid(head.indexOf('=', at) + 1).trimmed();
+        if (!rest.isEmpty() && (rest[0] == '"' || rest[0] == '\''))
+            named = rest.mid(1, rest.indexOf(rest[0], 1) - 1);
+    }
+    const bool utf8 = found
+        ? *found == QStringConverter::Utf8
+        : named.isEmpty() || QStringConverter::encodingForName(named.constData()) == QStringConverter::Utf8;
+    QStringDecoder decoder = utf8 ? QStringDecoder()
+        : found                   ? QStringDecoder(*found)
+                                  : QStringDecoder(named.constData());
+    if (!decoder.isValid()) // UTF-8, or an encoding the reader does not know and refuses
+        return beyondLimits(xml.constData(), xml.constData() + xml.size());
+    const QString text = decoder(xml);
+    return beyondLimits(text.utf16(), text.utf16() + text.size());
 }
 } // namespace
 
 bool XDom::parseStream(const QByteArray& xml)
 {
-    if (!attributesWithinLimit(xml)) {
-        error = "an element has too many attributes";
+    if (const char* why = beyondLimits(xml)) {
+        error = QString::fromLatin1(why);
+        overLimit = true;
         return false;
     }
     QXmlStreamReader r;

@@ -120,6 +120,7 @@ public:
     XNode* root = nullptr;
     XNode* unitParent = nullptr; // the element whose children went to the handler
     QString error;
+    bool overLimit = false; // refused for one of the reader's limits, not for its form
     bool scanned = false; // read by our scanner, not Qt's reader
     XDom();
     ~XDom();
