@@ -20,10 +20,30 @@ using namespace ptext;
 namespace {
 
 const QByteArray kWNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+const QByteArray kRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+const QByteArray kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+QByteArray packageOf(std::initializer_list<std::pair<QString, QByteArray>> parts)
+{
+    TxZipWriter z;
+    for (const auto& [name, xml] : parts)
+        z.add(name, xml);
+    return z.finish();
+}
 
 QByteArray documentOf(const QByteArray& body, const QByteArray& ns = {})
 {
     return "<w:document " + kWNs + ns + "><w:body>" + body + "</w:body></w:document>";
+}
+
+// A relationships part naming each target by its type ("header", "footnotes").
+QByteArray relationships(const QList<std::pair<QByteArray, QByteArray>>& typeAndTarget)
+{
+    QByteArray x = kRels;
+    for (int i = 0; i < typeAndTarget.size(); ++i)
+        x += "<Relationship Id=\"rId" + QByteArray::number(i + 1) + "\" Type=\"" + kRelType + typeAndTarget[i].first
+            + "\" Target=\"" + typeAndTarget[i].second + "\"/>";
+    return x + "</Relationships>";
 }
 
 // The i-th of a list of names, each unlike the others and as short as it can
@@ -537,6 +557,40 @@ private slots:
         refused("namespace declarations 190 deep of 4,096 each", pack(documentOf(stacked(4096, 1000))));
         refused("namespace declarations 190 deep of 60 each", pack(documentOf(stacked(60, 100000))));
 
+        auto loads = [](const char* name, const QByteArray& package, const QString& says = {}) {
+            QTest::newRow(name) << package << true << says;
+        };
+        // a part left out for a limit is named in the load's message
+        const QByteArray overLimit = "<w:rPr" + attributeList(5000) + "/>";
+        loads("styles over the attribute limit",
+              packageOf({{"word/document.xml", documentOf("<w:p><w:r><w:t>x</w:t></w:r></w:p>")},
+                         {"word/styles.xml", "<w:styles " + kWNs + ">" + overLimit + "</w:styles>"}}),
+              "word/styles.xml");
+        loads("numbering over the attribute limit",
+              packageOf({{"word/document.xml",
+                          documentOf("<w:p><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
+                                     "<w:r><w:t>x</w:t></w:r></w:p>")},
+                         {"word/numbering.xml", "<w:numbering " + kWNs + ">" + overLimit + "</w:numbering>"}}),
+              "word/numbering.xml");
+        const QByteArray rNs = " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+        loads("header over the attribute limit",
+              packageOf({{"word/document.xml",
+                          documentOf("<w:p><w:r><w:t>x</w:t></w:r></w:p><w:sectPr><w:headerReference "
+                                     "w:type=\"default\" r:id=\"rId1\"/></w:sectPr>",
+                                     rNs)},
+                         {"word/_rels/document.xml.rels", relationships({{"header", "header1.xml"}})},
+                         {"word/header1.xml", "<w:hdr " + kWNs + ">" + overLimit + "</w:hdr>"}}),
+              "word/header1.xml");
+        loads("footnotes over the attribute limit",
+              packageOf({{"word/document.xml",
+                          documentOf("<w:p><w:r><w:t>x</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>")},
+                         {"word/_rels/document.xml.rels", relationships({{"footnotes", "footnotes.xml"}})},
+                         {"word/footnotes.xml", "<w:footnotes " + kWNs + ">" + overLimit + "</w:footnotes>"}}),
+              "word/footnotes.xml");
+        loads("relationships over the attribute limit",
+              packageOf({{"word/document.xml", documentOf("<w:p><w:r><w:t>x</w:t></w:r></w:p>")},
+                         {"word/_rels/document.xml.rels", kRels + overLimit + "</Relationships>"}}),
+              "word/_rels/document.xml.rels");
     }
 
     void hostileInput()

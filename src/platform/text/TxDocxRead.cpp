@@ -157,6 +157,7 @@ struct Rels {
     QHash<QString, QString> target;
     QHash<QString, bool> external;
     QHash<QString, QString> type;
+    bool overLimit = false;
 };
 
 // Parts most pages carry byte for byte (the package's relationships and
@@ -190,8 +191,10 @@ Rels parseRels(const QByteArray& xml)
 {
     Rels rels;
     XDom dom;
-    if (!dom.parse(xml))
+    if (!dom.parse(xml)) {
+        rels.overLimit = dom.overLimit;
         return rels;
+    }
     for (XNode* k : dom.root->kids()) {
         QString id = k->attr("Id");
         rels.target.insert(id, k->attr("Target"));
@@ -201,9 +204,14 @@ Rels parseRels(const QByteArray& xml)
     return rels;
 }
 
+QString relsPartOf(const QString& part)
+{
+    return partFolder(part) + "_rels/" + part.mid(part.lastIndexOf('/') + 1) + ".rels";
+}
+
 Rels readRels(TxZipReader& zip, const QString& part)
 {
-    QString name = partFolder(part) + "_rels/" + part.mid(part.lastIndexOf('/') + 1) + ".rels";
+    const QString name = relsPartOf(part);
     QByteArray xml;
     if (!zip.read(name, xml))
         return {};
@@ -228,6 +236,7 @@ std::optional<QString> mainPartOf(const QByteArray& rootRels)
 struct StyleSheet {
     XDom dom;
     bool read = false;
+    bool overLimit = false;
     QHash<QString, XNode*> styles;
     QList<XNode*> defaults;
 };
@@ -237,6 +246,7 @@ std::shared_ptr<const StyleSheet> parseStyles(const QByteArray& xml)
     auto sheet = std::make_shared<StyleSheet>();
     sheet->dom.keepNodes();
     sheet->read = sheet->dom.parse(xml);
+    sheet->overLimit = sheet->dom.overLimit;
     if (sheet->read)
         for (XNode* k : sheet->dom.root->kids()) {
             if (k->tag == "w:style")
@@ -260,15 +270,30 @@ struct Media {
     QHash<QString, Rels> rels;
     QString numberingPart;
     std::optional<QHash<QString, bool>> decimalLists; // by list number
+    QStringList leftOut; // a line for each part past the reader's limits
+
+    // The document loads without the part, and the load's message names it.
+    void leaveOut(bool overLimit, const QString& what, const QString& part)
+    {
+        if (!overLimit)
+            return;
+        const QString line = QStringLiteral("文書の%1 (%2) が大きすぎるため読み込めませんでした。").arg(what, part);
+        if (!leftOut.contains(line))
+            leftOut << line;
+    }
 };
 
-QHash<QString, bool> readDecimalLists(TxZipReader& zip, const QString& part)
+QHash<QString, bool> readDecimalLists(TxZipReader& zip, Media& media, const QString& part)
 {
     QHash<QString, bool> decimal;
     QByteArray numXml;
     XDom dom;
-    if (!zip.read(part, numXml) || !dom.parse(numXml))
+    if (!zip.read(part, numXml))
         return decimal;
+    if (!dom.parse(numXml)) {
+        media.leaveOut(dom.overLimit, QStringLiteral("段落番号"), part);
+        return decimal;
+    }
     QHash<QString, bool> abstractDecimal;
     for (XNode* k : dom.root->kids())
         if (k->tag == "w:abstractNum") {
@@ -289,15 +314,17 @@ QHash<QString, bool> readDecimalLists(TxZipReader& zip, const QString& part)
 bool isDecimalList(TxZipReader& zip, Media& shared, const QString& numId)
 {
     if (!shared.decimalLists)
-        shared.decimalLists = readDecimalLists(zip, shared.numberingPart);
+        shared.decimalLists = readDecimalLists(zip, shared, shared.numberingPart);
     return shared.decimalLists->value(numId);
 }
 
 const Rels& relsOf(TxZipReader& zip, Media& shared, const QString& part)
 {
     auto it = shared.rels.find(part);
-    if (it == shared.rels.end())
+    if (it == shared.rels.end()) {
         it = shared.rels.insert(part, readRels(zip, part));
+        shared.leaveOut(it->overLimit, QStringLiteral("リンクと画像の参照先"), relsPartOf(part));
+    }
     return it.value();
 }
 
@@ -318,6 +345,7 @@ public:
     QTextCharFormat runFormat(XNode* rPr) const;
     Notes* footnotes = nullptr;
     Notes* endnotes = nullptr;
+    QString partKind; // what a part read on its own is to the document, for the load's message
 
 private:
     void block(XNode* k, bool topLevel);
@@ -1251,6 +1279,7 @@ bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode*
     }
     if (!dom->parse(xml)) {
         error = dom->error;
+        m_media.leaveOut(dom->overLimit, partKind, part);
         return false;
     }
     blocks(dom->root, false);
@@ -1284,8 +1313,13 @@ void readNotes(TxZipReader& zip, Media& media, const QString& main, Notes& footn
                 continue;
             QByteArray xml;
             auto dom = std::make_unique<XDom>();
-            if (!zip.read(target, xml) || !dom->parse(xml))
+            if (!zip.read(target, xml))
                 continue;
+            if (!dom->parse(xml)) {
+                media.leaveOut(dom->overLimit, n == &footnotes ? QStringLiteral("脚注") : QStringLiteral("文末脚注"),
+                               target);
+                continue;
+            }
             for (XNode* k : dom->root->kids()) {
                 QString type = k->attr("w:type");
                 if (type.isEmpty() || type == "normal")
@@ -1299,13 +1333,16 @@ void readNotes(TxZipReader& zip, Media& media, const QString& main, Notes& footn
 
 // The package's styles for the reader; its default font becomes the document's.
 // The sheet's nodes serve the readers to the end, so the caller keeps it.
-std::shared_ptr<const StyleSheet> readStyleSheet(TxZipReader& zip, const QString& main, Reader& rd, TxEngine& e)
+std::shared_ptr<const StyleSheet> readStyleSheet(TxZipReader& zip, Media& media, const QString& main, Reader& rd,
+                                                 TxEngine& e)
 {
     std::shared_ptr<const StyleSheet> sheet;
     QByteArray styleXml;
-    if (zip.read(partFolder(main) + "styles.xml", styleXml)) {
+    const QString part = partFolder(main) + "styles.xml";
+    if (zip.read(part, styleXml)) {
         thread_local Recent<std::shared_ptr<const StyleSheet>> recent;
         sheet = recent.of(styleXml, parseStyles);
+        media.leaveOut(sheet->overLimit, QStringLiteral("スタイル"), part);
     }
     if (!sheet || !sheet->read)
         return sheet;
@@ -1337,6 +1374,7 @@ void readHeaderFooter(XNode* k, bool hdr, const Rels& rels, TxZipReader& zip, Me
     TxEngine::setupDocument(d);
     Reader hr(e, zip, media);
     hr.styles = rd.styles;
+    hr.partKind = hdr ? QStringLiteral("ヘッダー") : QStringLiteral("フッター");
     if (hr.readPart(resolve(partFolder(main), target), d, false, nullptr))
         e.setHeaderFooterDoc(kind, d);
     else
@@ -1412,13 +1450,15 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     rd.footnotes = &footnotes;
     rd.endnotes = &endnotes;
     media.numberingPart = partFolder(main) + "numbering.xml";
-    const std::shared_ptr<const StyleSheet> sheet = readStyleSheet(zip, main, rd, e);
+    const std::shared_ptr<const StyleSheet> sheet = readStyleSheet(zip, media, main, rd, e);
     XNode* sect = nullptr;
     if (!rd.readPart(main, e.document(), true, &sect))
         return fail(rd.error);
     if (sect)
         readSection(sect, zip, media, main, rd, e);
     e.document()->clearUndoRedoStacks();
+    if (error && !media.leftOut.isEmpty())
+        *error = media.leftOut.join('\n');
     return true;
 }
 
