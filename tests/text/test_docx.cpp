@@ -560,6 +560,30 @@ private slots:
         auto loads = [](const char* name, const QByteArray& package, const QString& says = {}) {
             QTest::newRow(name) << package << true << says;
         };
+        const auto style = [](const char* type, const char* id, const char* props, const QByteArray& inner) {
+            return "<w:style w:type=\"" + QByteArray(type) + "\" w:styleId=\"" + id + "\"><" + props + ">" + inner
+                + "</" + props + "></w:style>";
+        };
+        const QByteArray manyKids = QByteArray("<w:b/>").repeated(100000);
+        const QByteArray styled = "<w:pPr><w:pStyle w:val=\"P\"/></w:pPr>";
+        loads("a paragraph style's run properties read for each run",
+              packageOf({{"word/document.xml",
+                          documentOf("<w:p>" + styled + QByteArray("<w:r/>").repeated(40000) + "</w:p>")},
+                         {"word/styles.xml",
+                          "<w:styles " + kWNs + ">" + style("paragraph", "P", "w:rPr", manyKids) + "</w:styles>"}}));
+        loads("a character style's run properties read for each run",
+              packageOf(
+                  {{"word/document.xml",
+                    documentOf("<w:p>" + QByteArray("<w:r><w:rPr><w:rStyle w:val=\"C\"/></w:rPr></w:r>").repeated(40000)
+                               + "</w:p>")},
+                   {"word/styles.xml",
+                    "<w:styles " + kWNs + ">" + style("character", "C", "w:rPr", manyKids) + "</w:styles>"}}));
+        loads("a paragraph style's paragraph properties read for each paragraph",
+              packageOf({{"word/document.xml", documentOf(QByteArray("<w:p>" + styled + "</w:p>").repeated(40000))},
+                         {"word/styles.xml",
+                          "<w:styles " + kWNs + ">"
+                              + style("paragraph", "P", "w:pPr", QByteArray("<w:keepNext/>").repeated(100000))
+                              + "</w:styles>"}}));
         // a part left out for a limit is named in the load's message
         const QByteArray overLimit = "<w:rPr" + attributeList(5000) + "/>";
         loads("styles over the attribute limit",

@@ -366,6 +366,10 @@ private:
     QList<XNode*> styleChain(const QString& id) const;
     QTextCharFormat styledRun(XNode* rPr) const;
     QTextBlockFormat styledBlock(XNode* pPr) const;
+    const QTextCharFormat& styleRun(const QString& id) const;
+    const QTextBlockFormat& styleBlock(const QString& id) const;
+    mutable QHash<QString, QTextCharFormat> m_styleRuns;
+    mutable QHash<QString, QTextBlockFormat> m_styleBlocks;
     QString m_paraStyle;
     QTextCharFormat fieldFormat(const QString& data, int id, int type, int edit);
     void enterFrame(XNode* framePr, XNode* pPr, const QString& key);
@@ -534,24 +538,45 @@ QList<XNode*> Reader::styleChain(const QString& id) const
     return chain;
 }
 
+// A style's formats are resolved once a part: its properties may be many,
+// and every paragraph and run of the part asks for them again.
+const QTextBlockFormat& Reader::styleBlock(const QString& id) const
+{
+    auto it = m_styleBlocks.constFind(id);
+    if (it == m_styleBlocks.cend()) {
+        QTextBlockFormat bf;
+        for (XNode* st : styleChain(id))
+            bf.merge(blockFormat(st->child("w:pPr")));
+        it = m_styleBlocks.insert(id, bf);
+    }
+    return *it;
+}
+
+const QTextCharFormat& Reader::styleRun(const QString& id) const
+{
+    auto it = m_styleRuns.constFind(id);
+    if (it == m_styleRuns.cend()) {
+        QTextCharFormat f;
+        for (XNode* st : styleChain(id))
+            f.merge(runFormat(st->child("w:rPr")));
+        it = m_styleRuns.insert(id, f);
+    }
+    return *it;
+}
+
 QTextBlockFormat Reader::styledBlock(XNode* pPr) const
 {
-    QTextBlockFormat bf;
-    for (XNode* st : styleChain(m_paraStyle))
-        bf.merge(blockFormat(st->child("w:pPr")));
+    QTextBlockFormat bf = styleBlock(m_paraStyle);
     bf.merge(blockFormat(pPr));
     return bf;
 }
 
 QTextCharFormat Reader::styledRun(XNode* rPr) const
 {
-    QTextCharFormat f;
-    for (XNode* st : styleChain(m_paraStyle))
-        f.merge(runFormat(st->child("w:rPr")));
+    QTextCharFormat f = styleRun(m_paraStyle);
     if (rPr)
         if (XNode* rs = rPr->child("w:rStyle"))
-            for (XNode* st : styleChain(rs->attr("w:val")))
-                f.merge(runFormat(st->child("w:rPr")));
+            f.merge(styleRun(rs->attr("w:val")));
     f.merge(runFormat(rPr));
     return f;
 }
