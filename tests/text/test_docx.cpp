@@ -584,6 +584,12 @@ private slots:
                           "<w:styles " + kWNs + ">"
                               + style("paragraph", "P", "w:pPr", QByteArray("<w:keepNext/>").repeated(100000))
                               + "</w:styles>"}}));
+        QByteArray framed;
+        for (int i = 0; i < 30000; ++i)
+            framed += "<w:p><w:pPr><w:framePr w:w=\"" + QByteArray(i % 2 ? "2000" : "3000")
+                + "\"/></w:pPr><w:r><w:t>f</w:t></w:r></w:p>";
+        loads("30,000 text frames of alternating properties", pack(documentOf(framed)));
+
         // a part left out for a limit is named in the load's message
         const QByteArray overLimit = "<w:rPr" + attributeList(5000) + "/>";
         loads("styles over the attribute limit",

@@ -25,6 +25,10 @@ constexpr int kMaxColumns = 63;
 constexpr int kMaxRows = 20000;
 constexpr int kMaxTableDepth = 16;
 constexpr int kMaxPictures = 2000;
+// Qt finds each new frame's place among all the frames before it, so their
+// number costs its square: past this many, a framed paragraph is read as an
+// ordinary one, its text kept.
+constexpr int kMaxTextFrames = 1000;
 
 // Elements that only wrap content (content controls, custom XML, tracked
 // insertions, markup alternatives): their content takes their place.
@@ -479,9 +483,9 @@ QTextBlockFormat Reader::blockFormat(XNode* pPr) const
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         } else if (k->tag == "w:spacing") {
             if (k->has("w:before"))
-                bf.setTopMargin(twToPx(toInt(k->attr("w:before"))));
+                bf.setTopMargin(twToPx(toLength(k->attr("w:before"))));
             if (k->has("w:after"))
-                bf.setBottomMargin(twToPx(toInt(k->attr("w:after"))));
+                bf.setBottomMargin(twToPx(toLength(k->attr("w:after"))));
             int rule = k->has("mv:rule")                                             ? toInt(k->attr("mv:rule"))
                 : k->attr("w:lineRule") == "auto" || k->attr("w:lineRule").isEmpty() ? 1
                                                                                      : 0;
@@ -1066,7 +1070,7 @@ QTextTableFormat tableFormat(XNode* tbl, const QList<int>& grid, int cols)
         if (XNode* b = pr->child("w:tblBorders"))
             if (XNode* top = b->child("w:top"))
                 if (top->attr("w:val") != "nil" && top->attr("w:val") != "none")
-                    border = std::max(1, toInt(top->attr("w:sz"), 4) * 20 / 8);
+                    border = std::max(1, toLength(top->attr("w:sz"), 4) * 20 / 8);
     tf.setBorder(border > 0 ? twToPx(border) : 0);
     QVariantList wv;
     QList<QTextLength> wl;

@@ -396,14 +396,18 @@ QString TxEngine::plainText() const
     QTextDocument* d = m_doc;
     QList<QTextFrame*> frames;
     collectFrames(d->rootFrame(), frames);
-    auto inTextFrame = [&](int pos) {
-        for (QTextFrame* f : frames)
-            if (!qobject_cast<QTextTable*>(f) && pos >= f->firstPosition() && pos <= f->lastPosition())
-                return true;
-        return false;
-    };
+    // the text frames' spans in document order, met by one walk along the blocks
+    QList<std::pair<int, int>> spans;
+    for (QTextFrame* f : frames)
+        if (!qobject_cast<QTextTable*>(f))
+            spans.append({f->firstPosition(), f->lastPosition()});
+    qsizetype next = 0;
+    int framedTo = -1; // the furthest end of the spans begun so far
     for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
-        if (!frames.isEmpty() && inTextFrame(b.position()))
+        const int pos = b.position();
+        for (; next < spans.size() && spans[next].first <= pos; ++next)
+            framedTo = std::max(framedTo, spans[next].second);
+        if (pos <= framedTo)
             continue;
         QString t = b.text();
         t.replace(QChar(0x2028), QChar(11));
