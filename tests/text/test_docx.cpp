@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextTable>
 #include <QThread>
 #include <QThreadPool>
 #include <QtEndian>
+#include <climits>
 #include <QTest>
 
 using namespace ptext;
@@ -621,6 +623,26 @@ private slots:
               packageOf({{"word/document.xml", documentOf("<w:p><w:r><w:t>x</w:t></w:r></w:p>")},
                          {"word/_rels/document.xml.rels", kRels + overLimit + "</Relationships>"}}),
               "word/_rels/document.xml.rels");
+        // lengths and indents at the ends of a 32-bit number, in our own and in Word's spelling
+        QByteArray extremes;
+        for (const QByteArray v : {"2147483647", "-2147483648"}) {
+            const QByteArray a = "=\"" + v + '"';
+            extremes += "<w:p><w:pPr><w:spacing w:before" + a + " w:after" + a + " w:line" + a + "/><w:ind w:left" + a
+                + " w:right" + a + " w:hanging" + a + "/></w:pPr><w:r><w:rPr><w:sz w:val" + a
+                + "/></w:rPr><w:t>v</w:t></w:r></w:p>";
+            extremes += "<w:p><w:pPr><w:spacing w:line" + a + " w:lineRule=\"exact\"/><w:ind w:firstLine" + a
+                + "/></w:pPr></w:p>";
+            extremes += "<w:p><w:pPr><w:spacing mv:line" + a + " mv:rule" + a + "/><w:framePr w:w" + a + " w:h" + a
+                + " w:hSpace" + a + " w:vSpace" + a + " mv:gaps=\"" + v + ',' + v + ',' + v + ',' + v + "\" mv:off=\""
+                + v + ',' + v + "\"/></w:pPr><w:r><w:t>f</w:t></w:r></w:p>";
+            extremes += "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz" + a
+                + "/></w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w" + a + "/></w:tblGrid><w:tr><w:trPr>"
+                + "<w:gridBefore w:val" + a + "/></w:trPr><w:tc><w:tcPr><w:gridSpan w:val" + a
+                + "/><w:tcBorders mv:cb=\"1\"><w:top w:sz" + a + "/></w:tcBorders><w:tcMar><w:top w:w" + a
+                + "/></w:tcMar></w:tcPr><w:p/></w:tc></w:tr></w:tbl>";
+        }
+        loads("lengths and indents of plus and minus 2^31",
+              pack(documentOf(extremes, " xmlns:mv=\"urn:mivory:text:1\"")));
     }
 
     void hostileInput()
@@ -664,6 +686,46 @@ private slots:
             QVERIFY(out.again);
             QVERIFY(out.savedAgain == out.saved);
         }
+    }
+
+    // what the engine holds at the ends of a 32-bit number is written whole:
+    // the writer's arithmetic on it does not run over
+    void extremeValuesSaveWhole_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("attribute"); // its value in the saved main part stays positive
+        QTest::newRow("line spacing of 2^31-1") << "line"
+                                                << "w:line";
+        QTest::newRow("first-line indent of -2^31 twips") << "indent"
+                                                          << "w:hanging";
+        QTest::newRow("cell border of 2^31-1 twips") << "border"
+                                                     << "w:sz";
+    }
+
+    void extremeValuesSaveWhole()
+    {
+        QFETCH(QString, set);
+        QFETCH(QString, attribute);
+        TxEngine e;
+        e.setSelText("x");
+        if (set == "line") {
+            e.setLineSpacing(1, INT_MAX);
+        } else if (set == "indent") {
+            e.setAttr(TxAttr::IndentFirst, INT_MIN);
+        } else {
+            e.insertTable(1, 1);
+            e.setSelection(e.cellStart(e.tableIds().last(), 1, 1) - 1, 0);
+            e.setCellBorderWidth(INT_MAX);
+        }
+        bool ok = false;
+        TxZipReader zip(e.save(FmtDoc, false, &ok));
+        QVERIFY(ok);
+        QByteArray xml;
+        QVERIFY(zip.read("word/document.xml", xml));
+        const QRegularExpressionMatch m =
+            QRegularExpression(" " + attribute + "=\"(-?[0-9]+)\"").match(QString::fromUtf8(xml));
+        QVERIFY2(m.hasMatch(), xml.constData());
+        QVERIFY2(m.captured(1).toLongLong() > 0, qPrintable(m.captured(0)));
     }
 
     // a picture whose header claims a giant size is dropped; the rest loads

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
 
 using namespace ptext;
 
@@ -388,6 +390,54 @@ private slots:
         QVERIFY(!e.load(package(p("<w:r" + attrs + "><w:t>x</w:t></w:r>")), FmtDocx));
         QVERIFY(!e.lastError().isEmpty());
         QCOMPARE(e.text(), QString("previous"));
+    }
+
+    // lengths and levels at the ends of a 32-bit number keep their sense: the
+    // reader's arithmetic on them does not run over
+    void extremeValuesKeepTheirSense_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("check");
+        const QByteArray text = r("x");
+        QTest::newRow("hanging indent of -2^31")
+            << p("<w:pPr><w:ind w:hanging=\"-2147483648\"/></w:pPr>" + text) << "first line indented";
+        QTest::newRow("list level of 2^31-1")
+            << p("<w:pPr><w:numPr><w:ilvl w:val=\"2147483647\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>" + text)
+            << "deepest level";
+        const QByteArray thick = "w:sz=\"2147483647\"";
+        QTest::newRow("table border of 2^31-1") << "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" " + thick
+                + "/></w:tblBorders></w:tblPr><w:tr>" + cell(text) + "</w:tr></w:tbl>"
+                                                << "thick table border";
+        QTest::newRow("cell border of 2^31-1")
+            << "<w:tbl xmlns:mv=\"urn:mivory:text:1\"><w:tr><w:tc><w:tcPr><w:tcBorders mv:cb=\"1\"><w:top "
+               "w:val=\"single\" "
+                + thick + "/></w:tcBorders></w:tcPr>" + p(text) + "</w:tc></w:tr></w:tbl>"
+            << "thick cell border";
+    }
+
+    void extremeValuesKeepTheirSense()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, check);
+        TxEngine e;
+        QVERIFY2(e.load(package(body), FmtDocx), qPrintable(e.lastError()));
+        const QTextBlock first = e.document()->begin();
+        QTextTable* table = e.tableIds().isEmpty() ? nullptr : e.tableById(e.tableIds().first());
+        if (check == "first line indented") {
+            QVERIFY2(first.blockFormat().textIndent() > 0,
+                     qPrintable(QString::number(first.blockFormat().textIndent())));
+        } else if (check == "deepest level") {
+            QVERIFY(first.textList());
+            QCOMPARE(first.textList()->format().indent(), 9);
+        } else if (check == "thick table border") {
+            QVERIFY(table);
+            QVERIFY2(table->format().border() > 1, qPrintable(QString::number(table->format().border())));
+        } else if (check == "thick cell border") {
+            QVERIFY(table);
+            const QTextTableCellFormat cf = table->cellAt(0, 0).format().toTableCellFormat();
+            QVERIFY2(cf.intProperty(TxProp::CellBorderTw) > 0,
+                     qPrintable(QString::number(cf.intProperty(TxProp::CellBorderTw))));
+        }
     }
 
     // encrypted packages made by tests/text/data/make_encrypted.py: the one

@@ -97,6 +97,11 @@ int toInt(const QString& s, int def = 0)
     return ok ? v : def;
 }
 
+// A length or indent as the arithmetic on it can take: a value past a thousand
+// inches (in twips, or in eighths of a point for a border) is a damaged part's.
+constexpr int kMaxLength = 1'440'000;
+int toLength(const QString& s, int def = 0) { return std::clamp(toInt(s, def), -kMaxLength, kMaxLength); }
+
 // A number as QString::toDouble reads it. Plain decimals, which is what our
 // writer puts, are read from their digits (the same correctly rounded value);
 // anything else goes to Qt.
@@ -404,6 +409,7 @@ private:
     QHash<QString, QTextList*> m_lists;
     int m_tableDepth = 0;
     int m_pictures = 0;
+    int m_textFrames = 0;
     QSet<int> m_used;
     // complex field state
     int m_fldDepth = 0;
@@ -490,8 +496,8 @@ QTextBlockFormat Reader::blockFormat(XNode* pPr) const
                 : k->attr("w:lineRule") == "auto" || k->attr("w:lineRule").isEmpty() ? 1
                                                                                      : 0;
             int line = k->has("mv:line") ? toInt(k->attr("mv:line"))
-                : rule == 1              ? toInt(k->attr("w:line")) * 100 / 240
-                                         : toInt(k->attr("w:line"));
+                : rule == 1              ? toLength(k->attr("w:line")) * 100 / 240
+                                         : toLength(k->attr("w:line"));
             if (line > 0 && line < 100000) {
                 bf.setProperty(TxProp::LineRule, rule);
                 bf.setProperty(TxProp::LineValue, line);
@@ -503,12 +509,12 @@ QTextBlockFormat Reader::blockFormat(XNode* pPr) const
         } else if (k->tag == "w:ind") {
             QString left = k->has("w:left") ? k->attr("w:left") : k->attr("w:start");
             QString right = k->has("w:right") ? k->attr("w:right") : k->attr("w:end");
-            bf.setLeftMargin(twToPx(toInt(left)));
-            bf.setRightMargin(twToPx(toInt(right)));
+            bf.setLeftMargin(twToPx(toLength(left)));
+            bf.setRightMargin(twToPx(toLength(right)));
             if (k->has("w:hanging"))
-                bf.setTextIndent(twToPx(-toInt(k->attr("w:hanging"))));
+                bf.setTextIndent(twToPx(-toLength(k->attr("w:hanging"))));
             else
-                bf.setTextIndent(twToPx(toInt(k->attr("w:firstLine"))));
+                bf.setTextIndent(twToPx(toLength(k->attr("w:firstLine"))));
         } else if (k->tag == "w:jc") {
             QString v = k->attr("w:val");
             Qt::Alignment a = v == "right" || v == "end" ? Qt::AlignRight
@@ -687,8 +693,10 @@ void Reader::paragraph(XNode* p, bool topLevel)
         }
         if (key != m_frameKey) {
             leaveFrame();
-            if (fp)
+            if (fp && m_textFrames < kMaxTextFrames) {
+                ++m_textFrames;
                 enterFrame(fp, pPr, key);
+            }
         }
     }
     m_paraStyle = pPr && pPr->child("w:pStyle") ? pPr->child("w:pStyle")->attr("w:val") : QString();
@@ -716,7 +724,7 @@ void Reader::paragraph(XNode* p, bool topLevel)
                 QTextListFormat lf;
                 lf.setStyle(isDecimalList(m_zip, m_media, numId) ? QTextListFormat::ListDecimal
                                                                  : QTextListFormat::ListDisc);
-                lf.setIndent(std::clamp(lvl + 1, 1, 9));
+                lf.setIndent(std::clamp(lvl, 0, 8) + 1);
                 l = m_cur.createList(lf);
                 m_lists.insert(key, l);
             } else {
@@ -1027,7 +1035,7 @@ TableCells tableCells(XNode* tbl)
     if (XNode* g = tbl->child("w:tblGrid"))
         for (XNode* c : g->kids())
             if (c->tag == "w:gridCol")
-                t.grid << std::max(1, toInt(c->attr("w:w"), 1440));
+                t.grid << std::max(1, toLength(c->attr("w:w"), 1440));
     t.cols = int(t.grid.size());
     eachContent(tbl, [&](XNode* tr) {
         if (tr->tag != "w:tr")
@@ -1128,14 +1136,14 @@ void readCellFormat(XNode* tcPr, QTextTableCellFormat& cf)
     if (XNode* b = tcPr->child("w:tcBorders"))
         if (b->attr("mv:cb") == "1")
             if (XNode* top = b->child("w:top")) {
-                int bw = top->attr("w:val") == "nil" ? 0 : toInt(top->attr("w:sz"), 4) * 20 / 8;
+                int bw = top->attr("w:val") == "nil" ? 0 : toLength(top->attr("w:sz"), 4) * 20 / 8;
                 cf.setProperty(TxProp::CellBorderTw, bw);
                 cf.setBorder(twToPx(bw));
                 cf.setBorderBrush(Qt::black);
             }
     if (XNode* mar = tcPr->child("w:tcMar"))
         if (XNode* top = mar->child("w:top")) {
-            int pd = toInt(top->attr("w:w"));
+            int pd = toLength(top->attr("w:w"));
             cf.setProperty(TxProp::CellPaddingTw, pd);
             cf.setPadding(twToPx(pd));
         }

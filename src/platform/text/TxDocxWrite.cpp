@@ -14,6 +14,8 @@
 #include <QCryptographicHash>
 #include <QUrl>
 #include <QXmlStreamWriter>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -27,7 +29,8 @@ using W = QXmlStreamWriter;
 QString num(double v) { return QString::number(v, 'g', 15); }
 QString inum(double v) { return QString::number(qint64(std::llround(v))); }
 QString hex6(const QColor& c) { return c.name().mid(1).toUpper(); }
-int twOf(double px) { return int(std::lround(pxToTw(px))); }
+// in the range of an int whose negation is one too
+int twOf(double px) { return int(std::lround(std::clamp(pxToTw(px), -double(INT_MAX), double(INT_MAX)))); }
 
 struct Rel {
     QString id, type, target;
@@ -359,7 +362,7 @@ void Writer::paraProps(const QTextBlock& b, const QTextFrame* inFrame)
             w.writeAttribute("w:after", QString::number(after));
     }
     if (line > 0) {
-        w.writeAttribute("w:line", QString::number(rule == 1 ? line * 240 / 100 : line));
+        w.writeAttribute("w:line", QString::number(rule == 1 ? qint64(line) * 240 / 100 : line));
         w.writeAttribute("w:lineRule", rule == 1 ? "auto" : "atLeast");
         w.writeAttribute(kMvQ "rule", QString::number(rule));
         w.writeAttribute(kMvQ "line", QString::number(line));
@@ -500,7 +503,7 @@ void Writer::cellProps(const QTextTableCell& cell, int row, int span)
             w.writeEmptyElement(side);
             w.writeAttribute("w:val", bw > 0 ? "single" : "nil");
             if (bw > 0)
-                w.writeAttribute("w:sz", QString::number(std::max(2, bw * 8 / 20)));
+                w.writeAttribute("w:sz", QString::number(std::max<qint64>(2, qint64(bw) * 8 / 20)));
         }
         w.writeEndElement();
     }
@@ -546,7 +549,7 @@ void Writer::table(QTextTable* t, const QTextFrame* inFrame)
         w.writeEmptyElement(side);
         w.writeAttribute("w:val", border > 0 ? "single" : "nil");
         if (border > 0) {
-            w.writeAttribute("w:sz", QString::number(std::max(2, border * 8 / 20)));
+            w.writeAttribute("w:sz", QString::number(std::max<qint64>(2, qint64(border) * 8 / 20)));
             w.writeAttribute("w:color", "000000");
         }
     }
