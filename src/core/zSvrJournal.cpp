@@ -153,20 +153,21 @@ bool Enter(QSqlDatabase& db)
 
 bool Leave(QSqlDatabase& db, QString* sErr)
 {
-    // A fold that fails for want of space says so; one that another reader
-    // holds up is left to the last connection to close.
+    // A fold that fails for want of space says so; one that another program
+    // or reader holds up (the file busy or locked) is left to the last
+    // connection to close, without a word.
+    const auto failed = [sErr](const QSqlQuery& q) {
+        const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+        if (sErr && code != SQLITE_BUSY && code != SQLITE_LOCKED)
+            *sErr = q.lastError().text();
+        return false;
+    };
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next()) {
-        if (sErr)
-            *sErr = q.lastError().text();
-        return false;
-    }
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next())
+        return failed(q);
     q.finish();
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !q.next()) {
-        if (sErr)
-            *sErr = q.lastError().text();
-        return false;
-    }
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !q.next())
+        return failed(q);
     return q.value(0).toString().toLower() == QLatin1String("delete");
 }
 

@@ -174,6 +174,31 @@ private slots:
         QCOMPARE(versionIn(alone), 7);
     }
 
+    // Another program still has the file open: the window's close leaves the
+    // fold to it without a word, and its close folds the log into the file.
+    void closeBesideAnotherProgramIsSilent()
+    {
+        const QString f = fresh("local");
+        zSvr& db = zSvr::inst();
+        QVERIFY(db.D_StDcDb(f));
+        zSvr program;
+        QVERIFY(program.D_StDcDb(f));
+        QVERIFY(save(program, 8));
+        QVERIFY(save(db, 9));
+        QCOMPARE(versionIn(program), 9);
+        QVERIFY(db.bWal() && program.bWal());
+        db.D_Close();
+        QCOMPARE(Prompt::Script::AskedAll().size(), 0);
+        QVERIFY2(db.sFoldErr().isEmpty(), qPrintable(db.sFoldErr()));
+        program.D_Close();
+        QVERIFY2(program.sFoldErr().isEmpty(), qPrintable(program.sFoldErr()));
+        QCOMPARE(headerMode(f), 1);
+        QVERIFY(!QFileInfo::exists(f + "-wal"));
+        zSvr alone;
+        QVERIFY(alone.D_StDcDb(f));
+        QCOMPARE(versionIn(alone), 9);
+    }
+
     // A close on a full disk cannot fold the log back into the file: the user
     // is told, the log stays beside the file with every save, and the next
     // opening folds it, so that the file alone holds them all again.
