@@ -330,7 +330,8 @@ void fmDoc::RwSetting(bool bWrite)
     if (bWrite) {
         twipsGeometry(true);
         m_set.bFkyShow = bFkyShow;
-        m_set.sAct = sDbPath;
+        // A refused file (no document database) is not offered at the next start.
+        m_set.sAct = m_bDb ? sDbPath : QString();
         m_set.bStrNo = m_txm->bStrNo;
         m_set.sStartNo = m_tree->sGetLeaf();
         m_set.bSaveDoc = m_road->bSaveDoc;

@@ -881,6 +881,16 @@ private slots:
         QCOMPARE(TestSupport::readFile(other), before);
         for (const char* beside : {"-wal", "-shm", "-journal"})
             QVERIFY2(!QFileInfo::exists(other + beside), beside);
+        // Refused as the last one before the window closes, it is not the
+        // database the next start offers.
+        gFm->OpenDb(other);
+        QCOMPARE(Prompt::Script::Last().text, QString("Mivoryの文書データーベースではありません"));
+        stop();
+        Prompt::Script::Clear();
+        start({});
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        QVERIFY(gFm->windowTitle() != other);
+        QCOMPARE(TestSupport::readFile(other), before);
     }
 
     // A file that another PC has open from its own disk, in its write-ahead log,
