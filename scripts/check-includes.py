@@ -12,6 +12,9 @@ Test folders (mv_add_tests(DEPS ...)) and the benchmarks may also use what their
 libraries pass on publicly; set(<file>_LIBS ...) in a test folder names the
 libraries of one file there instead (a header-only fixture for the tests that link them).
 
+It also refuses a statement that updates or deletes page rows (msDoc) in any source
+file but the one page-row writer (PAGE_ROW_WRITERS).
+
 It also holds docs/ARCHITECTURE.md to the build: the table between the markers
 "<!-- dependency table -->" and "<!-- end of dependency table -->" must be the one
 this script prints with --table (run it with --write-table to bring the page up to date).
@@ -373,6 +376,33 @@ def file_errors(rules, f, name, text, src_root):
     return errors
 
 
+# The one file that may update or delete page rows: every other writer goes
+# through it, so each write of a page names the version its caller read.
+PAGE_ROW_WRITERS = {"src/core/zDocRow.cpp"}
+PAGE_ROW = re.compile(r'\b(?:update|delete["\s]+from)["\s]+msdoc\b', re.I)
+
+
+def page_row_errors(rel, text):
+    """A line for each page-row statement of a file that is not the page-row writer."""
+    if rel in PAGE_ROW_WRITERS:
+        return []
+    return [f"{rel}:{text.count(chr(10), 0, m.start()) + 1}: updates or deletes page rows "
+            f"(\"{' '.join(m.group(0).replace(chr(34), ' ').split())}\"); write them through zDocRow"
+            for m in PAGE_ROW.finditer(text)]
+
+
+def page_row_check(src_root):
+    errors = []
+    for dirpath, dirnames, filenames in os.walk(os.path.join(src_root, "src")):
+        dirnames.sort()
+        for name in sorted(filenames):
+            if name.endswith((".cpp", ".h")):
+                path = os.path.join(dirpath, name)
+                with open(path, encoding="utf-8", errors="replace") as fh:
+                    errors += page_row_errors(os.path.relpath(path, src_root), fh.read())
+    return errors
+
+
 def main():
     src_root, qt_dir = sys.argv[1], sys.argv[2]
     mode = sys.argv[3] if len(sys.argv) > 3 else None
@@ -390,6 +420,13 @@ def main():
         print(e, file=sys.stderr)
     if errors:
         print(f"include check: {len(errors)} undeclared or refused include(s)", file=sys.stderr)
+        return 1
+    rows = page_row_check(src_root)
+    for e in rows:
+        print(e, file=sys.stderr)
+    if rows:
+        print(f"page-row check: {len(rows)} page-row statement(s) outside {', '.join(sorted(PAGE_ROW_WRITERS))}",
+              file=sys.stderr)
         return 1
     return check_page(src_root, folders, None)
 

@@ -1,5 +1,6 @@
 #include "core/UsrDb.h"
 
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
@@ -141,8 +142,11 @@ void TrChkPng(const QString& sNoP, int& iPng)
             changed.append({it.key(), it.value()});
     if (!changed.isEmpty())
         batch([&](zSvr& d) {
-            for (const auto& [no, png] : changed)
-                d.D_ExeSqB(QStringLiteral("Update msDoc Set boPng=? Where noDoc=?"), {png, no});
+            for (const auto& [no, png] : changed) {
+                zDocRow::Cols c;
+                c.boPng = png;
+                zDocRow::Mark(d, no, c);
+            }
         });
 }
 

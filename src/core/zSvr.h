@@ -8,8 +8,8 @@
 // another database) have connections of their own and touch no globals.
 //
 // Writing SQL:
-//  - Values go in as bound parameters: D_ExeSqB("Update msDoc Set szDoc=? Where
-//    noDoc=?", {title, no}); ":name" binds take a QVariantMap. Document data
+//  - Values go in as bound parameters: D_ExeSqB("Update tbTree Set szDoc=? Where
+//    noLfC=?", {title, no}); ":name" binds take a QVariantMap. Document data
 //    (obDoc) is always bound as a QByteArray.
 //  - Where a statement is built as text, T_CnvSq fills its "?" with the quoted
 //    form: a value placed between single quotes ('?') has its quotes doubled;

@@ -4,6 +4,7 @@
 #include "core/HomeSettings.h"
 #include "core/UsrDb.h"
 #include "core/zDbSchema.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "editor/uTxm.h"
@@ -126,8 +127,8 @@ bool fill(zSvr& dst, uTxm& txm, const QString& sNode, const QList<qint32>& pages
 {
     zSvr& src = zSvr::inst();
     const QString fmt = src.R_Val(QStringLiteral("Select DmFmt From kaUsr"), QString()).toString();
-    return dst.D_Tran(0) && dst.D_ExeSq(QStringLiteral("Delete From msDoc"))
-        && dst.D_ExeSq(QStringLiteral("Delete From msDic")) && dst.D_ExeSq(QStringLiteral("Delete From tbTree"))
+    return dst.D_Tran(0) && zDocRow::DeleteAll(dst) && dst.D_ExeSq(QStringLiteral("Delete From msDic"))
+        && dst.D_ExeSq(QStringLiteral("Delete From tbTree"))
         && dst.D_ExeSqB(QStringLiteral("Update kaUsr Set DmFmt=?"), {fmt}) && copyPages(src, dst, txm, pages, iRange)
         && copyRest(src, dst, sNode, pages.value(0), pairs) && dst.D_Tran(1);
 }
@@ -139,8 +140,11 @@ bool SetWkRnd()
     zSvr& db = zSvr::inst();
     const zAry a = db.R_Ary(QStringLiteral("Select noDoc From msDoc Where (wkRnd=0) or (wkRnd is Null)"));
     bool ok = true;
-    for (int r = 0; r < a.count(); ++r)
-        ok = db.D_ExeSqB(QStringLiteral("Update msDoc Set wkRnd=? Where noDoc=?"), {Usr::GtRndNo(), a(0, r)}) && ok;
+    for (int r = 0; r < a.count(); ++r) {
+        zDocRow::Cols c;
+        c.wkRnd = Usr::GtRndNo();
+        ok = zDocRow::Mark(db, a(0, r).toLongLong(), c) && ok;
+    }
     return ok;
 }
 

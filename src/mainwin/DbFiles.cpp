@@ -1,6 +1,7 @@
 #include "mainwin/DbFiles.h"
 
 #include "core/UsrShell.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/zSvrJournal.h"
 #include "platform/base/Codec.h"
@@ -55,7 +56,8 @@ bool lockedElsewhere(const QString& path)
 // The document data of each page about to be purged, written to its Word copy.
 bool backUpPurged(zSvr& db)
 {
-    const zAry rows = db.R_Ary(QStringLiteral("Select noDoc, obDoc, wkRnd From msDoc Where boUse=0"));
+    const zAry rows = db.R_Ary(QStringLiteral("Select noDoc, obDoc, wkRnd, ") + zDocRow::RevColumn(db)
+                               + QStringLiteral(" From msDoc Where boUse=0"));
     for (int r = 0; r < rows.count(); ++r) {
         const QByteArray doc = rows(1, r).toByteArray();
         if (doc.isEmpty())
@@ -64,7 +66,7 @@ bool backUpPurged(zSvr& db)
         QDir().mkpath(WordCopy::Folder());
         if (FailStep::failed(QStringLiteral("purge-backup")) || !Codec::writeFileAtomic(WordCopy::Path(n), doc))
             return false;
-        WordCopy::Stamp(n, rows(2, r).toDouble());
+        WordCopy::Stamp(n, rows(2, r).toDouble(), rows(3, r).toLongLong());
     }
     return true;
 }
@@ -187,15 +189,12 @@ bool PurgeDocs(QString& sMsg)
     bool ok = exec(db, QStringLiteral("purge-clear"), QStringLiteral("Update tbTree Set boUse=0"))
         && MarkTree(0, visited)
         && exec(db, QStringLiteral("purge-tree"), QStringLiteral("Delete From tbTree Where boUse=0"))
-        && exec(db, QStringLiteral("purge-use"), QStringLiteral("Update msDoc Set boUse=0"))
-        && exec(db, QStringLiteral("purge-use"),
-                QStringLiteral("Update msDoc Set boUse=1 Where noDoc in (Select noLfC From tbTree)"));
+        && !FailStep::failed(QStringLiteral("purge-use")) && zDocRow::MarkPlaced(db, false);
     const QVariantList cnt = ok ? db.R_Row(QStringLiteral("Select Count(*) From msDoc Where boUse=0")) : QVariantList();
     ok = ok && !cnt.isEmpty();
     const qint64 n = cnt.value(0).toLongLong();
     if (ok && n > 0)
-        ok = backUpPurged(db)
-            && exec(db, QStringLiteral("purge-delete"), QStringLiteral("Delete From msDoc Where boUse=0"))
+        ok = backUpPurged(db) && !FailStep::failed(QStringLiteral("purge-delete")) && zDocRow::DeleteUnused(db)
             && exec(db, QStringLiteral("purge-delete"),
                     QStringLiteral("Delete From tbHtm Where noDoc Not in (Select noDoc From msDoc)"));
     if (!ok || !db.D_Tran(1)) {
@@ -238,7 +237,7 @@ bool ClearAll()
     zSvr& db = zSvr::inst();
     if (!db.D_Tran(0))
         return false;
-    if (exec(db, QStringLiteral("clear"), QStringLiteral("Delete From msDoc"))
+    if (!FailStep::failed(QStringLiteral("clear")) && zDocRow::DeleteAll(db)
         && exec(db, QStringLiteral("clear"), QStringLiteral("Delete From tbTree")) && db.D_Tran(1))
         return true;
     db.D_Tran(2);

@@ -2,6 +2,7 @@
 
 #include "core/Frmt.h"
 #include "core/UsrDb.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "editor/uTxm.h"
@@ -129,13 +130,24 @@ bool DbImport::MatchPages()
     for (Page& pg : pages) {
         const bool root = iRoots == 1 && pg.no == nRoot;
         // A page without an identity is never the same as one here.
+        // The page's version is read with the date it is compared by: the
+        // write replaces only that version.
         const QVariantList here = pg.wkRnd == 0
             ? QVariantList()
-            : db.R_Row(QStringLiteral("Select noDoc, dyUdt From msDoc Where wkRnd=?"), {pg.wkRnd});
+            : db.R_Row(QStringLiteral("Select noDoc, dyUdt, ") + zDocRow::RevColumn(db)
+                           + QStringLiteral(" From msDoc Where wkRnd=?"),
+                       {pg.wkRnd});
         if (here.isEmpty()) {
             if (root && (bReplace || bNewTarget)) {
                 pg.nDcS = nTarget;
                 pg.iCmp = bNewTarget ? 0 : 1;
+                bool read = bNewTarget;
+                if (!bNewTarget)
+                    pg.rev = zDocRow::Read(db, nTarget, read).rev;
+                if (!read) {
+                    sErr = QStringLiteral("文書No:%1 を読めませんでした").arg(nTarget);
+                    return false;
+                }
             } else {
                 pg.nDcS = ++counter;
                 pg.iCmp = 0;
@@ -163,6 +175,7 @@ bool DbImport::MatchPages()
             nHolder = 0;
         }
         pg.nDcS = no;
+        pg.rev = here[2].toLongLong();
         const int c = compareDates(pg.dyUdt, zSvr::vDate(here[1]));
         pg.iCmp = c > 0 ? 1 : c == 0 ? 3 : 2;
     }
@@ -246,7 +259,7 @@ QString DbImport::sCnv() const
     return s;
 }
 
-bool DbImport::WritePage(zSvr& src, const Page& pg, const QString& cnv)
+bool DbImport::WritePage(zSvr& src, Page& pg, const QString& cnv)
 {
     const QVariantList r =
         src.R_Row(QStringLiteral("Select boCod, szDoc, txDoc, obDoc From msDoc Where noDoc=?"), {pg.no});
@@ -260,10 +273,20 @@ bool DbImport::WritePage(zSvr& src, const Page& pg, const QString& cnv)
     zSvr& db = zSvr::inst();
     if (FailStep::failed(QStringLiteral("import-page")))
         return false;
-    if (pg.bExists)
-        return db.D_ExeSqB(QStringLiteral("Update msDoc Set boCod=?, szDoc=?, txDoc=?, obDoc=?, dyUdt=?, saTgs=?, "
-                                          "inRev=Coalesce(inRev, 0)+1 Where noDoc=?"),
-                           {r[0], r[1].toString(), r[2].toString(), doc, pg.dyUdt, tags, pg.nDcS});
+    if (pg.bExists) {
+        zDocRow::Cols c;
+        c.boCod = r[0].toInt();
+        c.szDoc = r[1].toString();
+        c.txDoc = r[2].toString();
+        c.obDoc = doc;
+        c.dyUdt = pg.dyUdt;
+        c.saTgs = tags;
+        const zDocRow::Result w = zDocRow::Save(db, pg.nDcS, pg.rev, c);
+        // A page saved here since it was compared is newer than the source: it stays.
+        if (w == zDocRow::Changed)
+            pg.bWrite = false;
+        return w != zDocRow::Failed;
+    }
     return db.D_ExeSqB(
         QStringLiteral("Insert Into msDoc (noDoc, boUse, wkRnd, saTgs, boCod, szDoc, txDoc, obDoc, dyUdt)"
                        " Values (?, 1, ?, ?, ?, ?, ?, ?, ?)"),
@@ -319,7 +342,7 @@ bool DbImport::Write(zSvr& src)
     {
         const Busy busy;
         const QString cnv = sCnv();
-        for (const Page& pg : std::as_const(pages))
+        for (Page& pg : pages)
             ok = ok && (!pg.bWrite || WritePage(src, pg, cnv));
         ok = ok && (nHolder == 0 || WriteHolder());
         for (const Place& pl : std::as_const(places))

@@ -39,6 +39,7 @@ public:
         int iCmp = 0;
         bool bExists = false; // a row numbered nDcS exists here
         bool bWrite = false;
+        qint64 rev = 0; // the save count of the page here as compared
     };
     // One source placement and its parent and child here.
     struct Place {
@@ -58,7 +59,7 @@ private:
     void MapPlacements();
     void AskPages();
     bool Write(zSvr& src);
-    bool WritePage(zSvr& src, const Page& pg, const QString& cnv);
+    bool WritePage(zSvr& src, Page& pg, const QString& cnv);
     bool WriteHolder();
     bool WritePlace(const Place& pl);
     // The conversion table of the tag renumbering: "source=here," per page.

@@ -2,6 +2,7 @@
 
 #include "core/LinkOpen.h"
 #include "core/UsrDb.h"
+#include "core/zDocRow.h"
 #include "platform/base/Codec.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
@@ -155,13 +156,16 @@ void PageRoad::leavePending(qint32 nShown)
 bool PageRoad::loadFromCopy(qint32 n, int iMode)
 {
     QString title;
-    if (!WordCopy::Usable(n, title) || !m_host.edSetFile(WordCopy::Path(n)))
+    QDateTime udt;
+    qint64 rev = 0;
+    if (!WordCopy::Usable(n, title, &udt, &rev) || !m_host.edSetFile(WordCopy::Path(n)))
         return false;
     m_host.edSetTitle(title);
+    // The version the copy was checked against, not one read afterwards: a
+    // save meanwhile is then told at this window's next save.
     if (iMode != 2) {
         SetCurNo(n);
-        bool ok = false;
-        m_atLoad = readVersion(zSvr::inst(), n, ok);
+        m_atLoad = {true, udt, rev};
     }
     loaded(n, iMode);
     return true;
@@ -173,9 +177,9 @@ void PageRoad::loadFromRow(qint32 n, int iMode)
     zSvr& db = zSvr::inst();
     // The version is read with the document, so no save between the two
     // can pass for the one this text came from.
-    const bool bRead =
-        db.R_PAryB("Select obDoc, szDoc, wkRnd, dyUdt, noDoc, " + revColumn(db) + " From msDoc Where noDoc = ?", {n},
-                   doc, title, rnd, udt, no, rev);
+    const bool bRead = db.R_PAryB("Select obDoc, szDoc, wkRnd, dyUdt, noDoc, " + zDocRow::RevColumn(db)
+                                      + " From msDoc Where noDoc = ?",
+                                  {n}, doc, title, rnd, udt, no, rev);
     if (!bRead) {
         // The page could not be read: no page is current, so a save cannot
         // overwrite another page with what the editor shows now.
@@ -189,7 +193,7 @@ void PageRoad::loadFromRow(qint32 n, int iMode)
     if (!bytes.isEmpty()) {
         ok = m_host.edSetData(bytes);
         if (ok && bDocCash && m_host.edSaveAs(WordCopy::Path(n)))
-            WordCopy::Stamp(n, rnd.toDouble());
+            WordCopy::Stamp(n, rnd.toDouble(), rev.toLongLong());
     }
     m_host.edSetTitle(title.toString());
     if (iMode != 2)
@@ -210,21 +214,10 @@ void PageRoad::loaded(qint32 n, int iMode)
     ChkAutoSave(true);
 }
 
-// The version column, or 0 in a file opened read-only before it had one.
-QString PageRoad::revColumn(zSvr& db)
-{
-    const bool has =
-        db.memo(QStringLiteral("msDoc.inRev"), [&db] {
-              return db.DbColumns(QStringLiteral("msDoc")).contains(QStringLiteral("inRev"), Qt::CaseInsensitive);
-          }).toBool();
-    return has ? QStringLiteral("Coalesce(inRev, 0)") : QStringLiteral("0");
-}
-
 PageRoad::Version PageRoad::readVersion(zSvr& db, qint32 n, bool& bOk)
 {
-    QVariant udt, no, rev;
-    bOk = db.R_PAryB("Select dyUdt, noDoc, " + revColumn(db) + " From msDoc Where noDoc = ?", {n}, udt, no, rev);
-    return {no.isValid(), zSvr::vDate(udt), rev.toLongLong()};
+    const zDocRow::Version v = zDocRow::Read(db, n, bOk);
+    return {v.row, v.udt, v.rev};
 }
 
 // --- save --------------------------------------------------------------------------
@@ -277,8 +270,8 @@ bool PageRoad::save(zSvr& db)
                         + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
 
     QVariant oldTitle, rnd, udt, no, rev;
-    if (!db.R_PAryB("Select szDoc, wkRnd, dyUdt, noDoc, " + revColumn(db) + " From msDoc Where noDoc = ?", {nCurNo},
-                    oldTitle, rnd, udt, no, rev))
+    if (!db.R_PAryB("Select szDoc, wkRnd, dyUdt, noDoc, " + zDocRow::RevColumn(db) + " From msDoc Where noDoc = ?",
+                    {nCurNo}, oldTitle, rnd, udt, no, rev))
         return failSave(QStringLiteral("文書No:%1 を保存できませんでした").arg(nCurNo));
     bool bRow = no.isValid();
     Version read{bRow, zSvr::vDate(udt), rev.toLongLong()};
@@ -311,7 +304,7 @@ bool PageRoad::save(zSvr& db)
     // What this save wrote is the version the next one writes over, not a
     // version read afterwards (another save may already follow it).
     m_atLoad = {true, when.addMSecs(-when.time().msec()), read.rev};
-    stampCopy(nWritten, when, wkRnd);
+    stampCopy(nWritten, when, wkRnd, read.rev);
     // A pending placement belongs only to the new page it was begun for.
     if (m_pendNo != nCurNo)
         m_host.trDropNew();
@@ -358,19 +351,20 @@ bool PageRoad::failSave(const QString& sMsg)
 PageRoad::Written PageRoad::writeRow(zSvr& db, const Row& r, bool bRow, qint64& rev, double& wkRnd)
 {
     while (bRow) {
-        bool ok = false;
-        qint64 n = 0;
         if (FailStep::failed(QStringLiteral("save-write")))
             return Written::Failed;
-        db.D_ExeSqB(QStringLiteral("Update msDoc Set szDoc=?, txDoc=?, obDoc=?, saTgs=?, dyUdt=?, "
-                                   "inRev=Coalesce(inRev, 0)+1 Where noDoc=? And Coalesce(inRev, 0)=?"),
-                    {r.title, r.text, r.data, r.tags, r.when, nCurNo, rev}, ok, n);
-        if (!ok)
+        zDocRow::Cols c;
+        c.szDoc = r.title;
+        c.txDoc = r.text;
+        c.obDoc = r.data;
+        c.saTgs = r.tags;
+        c.dyUdt = r.when;
+        const zDocRow::Result w = zDocRow::Save(db, nCurNo, rev, c);
+        if (w == zDocRow::Failed)
             return Written::Failed;
-        if (n == 1) {
-            ++rev;
+        if (w == zDocRow::Written)
             return Written::Done;
-        }
+        bool ok = false;
         const Version now = readVersion(db, nCurNo, ok);
         if (!ok)
             return Written::Failed;
@@ -400,10 +394,10 @@ PageRoad::Written PageRoad::writeRow(zSvr& db, const Row& r, bool bRow, qint64& 
 
 // The copy the editor wrote before the save event becomes the page's copy,
 // as new as the row.
-void PageRoad::stampCopy(qint32 nWritten, const QDateTime& when, double wkRnd)
+void PageRoad::stampCopy(qint32 nWritten, const QDateTime& when, double wkRnd, qint64 rev)
 {
     if (bSaveDoc)
-        WordCopy::Commit(nCurNo, nWritten, when, wkRnd);
+        WordCopy::Commit(nCurNo, nWritten, when, wkRnd, rev);
     else
         WordCopy::Discard(nWritten);
 }

@@ -143,7 +143,7 @@ private:
     enum class Written { Done, Declined, Failed };
     // rev: the version read, then the version written.
     Written writeRow(zSvr& db, const Row& r, bool bRow, qint64& rev, double& wkRnd);
-    void stampCopy(qint32 nWritten, const QDateTime& when, double wkRnd);
+    void stampCopy(qint32 nWritten, const QDateTime& when, double wkRnd, qint64 rev);
     bool takeNextNo();
     bool maxDocNo(qint32& n);
     bool rowExists(qint32 n) const;
@@ -169,11 +169,10 @@ private:
         QDateTime udt;
         qint64 rev = 0;
     };
+    static Version readVersion(zSvr& db, qint32 n, bool& bOk);
     // The row as the editor's page was read or last saved here, to tell when
     // another window or PC saved the page meanwhile.
     Version m_atLoad;
-    static QString revColumn(zSvr& db);
-    static Version readVersion(zSvr& db, qint32 n, bool& bOk);
     bool sameVersion(const Version& v) const;
     bool askOverwriteNewer();
     void leavePending(qint32 nShown = 0);

@@ -1,5 +1,6 @@
 #include "mainwin/WordCopy.h"
 
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "platform/base/Codec.h"
 #include "core/shared/Globals.h"
@@ -13,7 +14,10 @@
 
 namespace WordCopy {
 namespace {
-QString idText(double wkRnd) { return DbIdentity() + '\n' + QString::number(wkRnd, 'f', 0); }
+QString idText(double wkRnd, qint64 rev)
+{
+    return DbIdentity() + '\n' + QString::number(wkRnd, 'f', 0) + '\n' + QString::number(rev);
+}
 QString idPath(qint32 nNo) { return Folder() + QString::number(nNo) + ".id"; }
 QString pendingPath(qint32 nNo) { return Folder() + QString::number(nNo) + ".docx.new"; }
 
@@ -50,9 +54,9 @@ void writeStamp(qint32 nNo, const QByteArray& id)
     Codec::writeFileAtomic(idPath(nNo), id);
 }
 
-void Stamp(qint32 nNo, double wkRnd)
+void Stamp(qint32 nNo, double wkRnd, qint64 rev)
 {
-    const QByteArray id = idText(wkRnd).toUtf8();
+    const QByteArray id = idText(wkRnd, rev).toUtf8();
     // Unchanged on every later save of the page: no rewrite, no flush to disk.
     if (!stampIs(nNo, id))
         writeStamp(nNo, id);
@@ -60,14 +64,14 @@ void Stamp(qint32 nNo, double wkRnd)
 
 QString PathToWrite(qint32 nNo) { return pendingPath(nNo); }
 
-bool Commit(qint32 nNo, qint32 nWrittenAs, const QDateTime& when, double wkRnd)
+bool Commit(qint32 nNo, qint32 nWrittenAs, const QDateTime& when, double wkRnd, qint64 rev)
 {
     const QString pending = pendingPath(nWrittenAs);
     if (!QFileInfo(pending).isFile())
         return false;
     // A stamp of another database or page goes before the copy changes hands,
     // so no moment pairs it with this text. A stamp found right is read once.
-    const QByteArray id = idText(wkRnd).toUtf8();
+    const QByteArray id = idText(wkRnd, rev).toUtf8();
     const bool stamped = stampIs(nNo, id);
     if (!stamped)
         QFile::remove(idPath(nNo));
@@ -84,23 +88,31 @@ bool Commit(qint32 nNo, qint32 nWrittenAs, const QDateTime& when, double wkRnd)
 
 void Discard(qint32 nWrittenAs) { QFile::remove(pendingPath(nWrittenAs)); }
 
-bool Usable(qint32 nNo, QString& sTitle)
+bool Usable(qint32 nNo, QString& sTitle, QDateTime* udt, qint64* rev)
 {
     sTitle.clear();
     const QFileInfo fi(Path(nNo));
     if (nNo <= 0 || !fi.isFile())
         return false;
-    QVariant title, updated, rnd;
-    if (!zSvr::inst().R_PAryB(QStringLiteral("Select szDoc, dyUdt, wkRnd From msDoc Where noDoc=?"), {nNo}, title,
-                              updated, rnd))
+    zSvr& db = zSvr::inst();
+    QVariant title, updated, rnd, count;
+    if (!db.R_PAryB(QStringLiteral("Select szDoc, dyUdt, wkRnd, ") + zDocRow::RevColumn(db)
+                        + QStringLiteral(" From msDoc Where noDoc=?"),
+                    {nNo}, title, updated, rnd, count))
         return false;
+    // A save by another program in the same second as this copy was written
+    // has the same date but another count: the copy is then not that version.
     QFile id(idPath(nNo));
-    if (!id.open(QIODevice::ReadOnly) || QString::fromUtf8(id.readAll()) != idText(rnd.toDouble()))
+    if (!id.open(QIODevice::ReadOnly) || QString::fromUtf8(id.readAll()) != idText(rnd.toDouble(), count.toLongLong()))
         return false;
     const QDateTime when = zSvr::vDate(updated);
     if (title.toString().isEmpty() || !when.isValid() || when > fi.lastModified() || !whole(fi.filePath()))
         return false;
     sTitle = title.toString();
+    if (udt)
+        *udt = when;
+    if (rev)
+        *rev = count.toLongLong();
     return true;
 }
 

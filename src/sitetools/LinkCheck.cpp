@@ -4,6 +4,7 @@
 #include "core/Frmt.h"
 #include "core/TagList.h"
 #include "core/UsrShell.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/text/TxEngine.h"
@@ -143,9 +144,13 @@ bool LinkCheck::ChkAll()
 void LinkCheck::checkPage(qint64 nNo, const QString& sTitle, bool bWrite)
 {
     zSvr& db = zSvr::inst();
-    const QVariantList row = db.R_Row(QStringLiteral("Select obDoc From msDoc Where noDoc=?"), {nNo});
+    // The version is read with the document: a save of the page while its
+    // links are checked is never written over with this copy.
+    const QVariantList row = db.R_Row(
+        QStringLiteral("Select obDoc, ") + zDocRow::RevColumn(db) + QStringLiteral(" From msDoc Where noDoc=?"), {nNo});
     if (row.isEmpty() || !row.value(0).isValid() || row.value(0).isNull())
         return;
+    qint64 rev = row.value(1).toLongLong();
     // A page whose document cannot be read is reported, never checked with
     // the fields of the page before it.
     if (!m_eng->load(row.value(0).toByteArray(), 9)) {
@@ -176,13 +181,16 @@ void LinkCheck::checkPage(qint64 nNo, const QString& sTitle, bool bWrite)
     }
     if (!bWrite || bCancelled)
         return;
+    // A page saved meanwhile keeps that save; the next check repairs it.
+    zDocRow::Cols c;
+    c.saTgs = tags;
     if (bChg) {
-        const QByteArray doc = m_eng->save(9);
-        db.D_ExeSqB(QStringLiteral("Update msDoc Set saTgs=?, obDoc=?, dyUdt=?, inRev=Coalesce(inRev, 0)+1 "
-                                   "Where noDoc=?"),
-                    {tags, doc, QDateTime::currentDateTime(), nNo});
+        c.obDoc = m_eng->save(9);
+        c.txDoc = m_eng->plainText(); // the search finds what the document now says
+        c.dyUdt = QDateTime::currentDateTime();
+        zDocRow::Save(db, nNo, rev, c);
     } else {
-        db.D_ExeSqB(QStringLiteral("Update msDoc Set saTgs=? Where noDoc=?"), {tags, nNo});
+        zDocRow::Refresh(db, nNo, rev, c);
     }
 }
 

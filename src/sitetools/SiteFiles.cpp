@@ -4,6 +4,7 @@
 #include "core/Frmt.h"
 #include "core/TagList.h"
 #include "core/UsrShell.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/text/TxEngine.h"
@@ -49,9 +50,7 @@ void SiteFiles::MarkPublished()
         for (const QVariantList& r : a.rows)
             todo << r.value(0).toLongLong();
     }
-    db.D_ExeSqB(QStringLiteral("Update msDoc Set boUse=0"), {});
-    db.D_ExeSqB(QStringLiteral("Update msDoc Set boUse=1 Where noDoc In (Select noLfC From tbTree Where boHide=0)"),
-                {});
+    zDocRow::MarkPlaced(db, true);
 }
 
 void SiteFiles::AddNeed(const QString& sRel)
@@ -96,8 +95,11 @@ void SiteFiles::MkNeed()
         const qint64 no = p.value(0).toLongLong();
         int lnk = 0;
         AddNeed(yHtm::HsFName2(QString(), QString::number(no), lnk));
-        const QVariant doc = db.R_Val(QStringLiteral("Select obDoc From msDoc Where noDoc=?"), {}, {no});
-        if (!doc.isValid() || doc.isNull())
+        QVariant doc, rev;
+        if (!db.R_PAryB(QStringLiteral("Select obDoc, ") + zDocRow::RevColumn(db)
+                            + QStringLiteral(" From msDoc Where noDoc=?"),
+                        {no}, doc, rev)
+            || !doc.isValid() || doc.isNull())
             continue;
         // Never walk the fields of the page read before this one.
         if (!eng.load(doc.toByteArray(), 9)) {
@@ -118,7 +120,10 @@ void SiteFiles::MkNeed()
                 TagList::Add(tags, val);
             }
         }
-        db.D_ExeSqB(QStringLiteral("Update msDoc Set saTgs=? Where noDoc=?"), {tags, no});
+        // The tags of this version: a page saved meanwhile keeps its own.
+        zDocRow::Cols c;
+        c.saTgs = tags;
+        zDocRow::Refresh(db, no, rev.toLongLong(), c);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/zClt.h"
 #include "core/zSvr.h"
+#include "core/zDocRow.h"
 #include "publish/converter/yHtm.h"
 
 #include <QDateTime>
@@ -155,8 +156,11 @@ int ReHead(const QList<qint64>& aPg, const PageRow& v)
         if (!hd.isEmpty()) {
             const QString before = hd;
             putHead(hd, v);
-            if (hd != before)
-                db.D_ExeSqB(QStringLiteral("Update msDoc Set txHd=? Where noDoc=?"), {hd, p});
+            if (hd != before) {
+                zDocRow::Cols c;
+                c.txHd = hd;
+                zDocRow::Mark(db, p, c);
+            }
         }
         // Every shown placement, as the site build writes them: the work mark
         // boUse is set by the file scan only and cleared by the link check.
@@ -210,8 +214,10 @@ bool MarkOut(const QList<qint64>& aPg)
     zSvr& db = zSvr::inst();
     const QDateTime now = QDateTime::currentDateTime();
     bool ok = true;
+    zDocRow::Cols c;
+    c.dyUdt = now;
     for (const qint64 p : aPg)
-        ok = db.D_ExeSqB(QStringLiteral("Update msDoc Set dyUdt=? Where noDoc=?"), {now, p}) && ok;
+        ok = zDocRow::Mark(db, p, c) && ok;
     return ok;
 }
 

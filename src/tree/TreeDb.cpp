@@ -1,6 +1,7 @@
 #include "tree/TreeDb.h"
 
 #include "core/UsrDb.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 
 #include <QSet>
@@ -181,7 +182,12 @@ bool PageExists(qint32 c) { return count("Select Count(*) From msDoc Where noDoc
 
 bool Cod(qint32 c) { return count("Select boCod From msDoc Where noDoc = ?", {c}) == 1; }
 
-bool SetCod(qint32 c, bool on) { return db().D_ExeSqB("Update msDoc Set boCod = ? Where noDoc = ?", {on ? 1 : 0, c}); }
+bool SetCod(qint32 c, bool on)
+{
+    zDocRow::Cols cols;
+    cols.boCod = on ? 1 : 0;
+    return zDocRow::Mark(db(), c, cols);
+}
 
 bool LnkCod(qint32 p, qint32 c, bool& lnk, bool& cod)
 {

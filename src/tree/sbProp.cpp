@@ -4,6 +4,7 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "publish/converter/yHtm.h"
 #include "tree/TreeDb.h"
@@ -201,9 +202,12 @@ void sbProp::cmOk_Click(int index)
             if (ok && lnk != m_lnk)
                 ok = lnk == 0 ? TreeDb::SetOrigin(m_p, m_c) : TreeDb::HandOnOrigin(m_p, m_c);
         }
-        if (ok && cod != m_cod)
-            ok =
-                db().D_ExeSqB(QStringLiteral("Update msDoc Set boCod = ?, dyUdt = ? Where noDoc = ?"), {cod, now, m_c});
+        if (ok && cod != m_cod) {
+            zDocRow::Cols c;
+            c.boCod = cod;
+            c.dyUdt = now;
+            ok = zDocRow::Mark(db(), m_c, c);
+        }
         ok = ok && t.commit();
     }
     if (!ok) {

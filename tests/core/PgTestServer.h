@@ -85,6 +85,15 @@ public:
         return ok;
     }
 
+    // Starts the server at a test's first need of it, with an empty database
+    // dbName; Failed also when the database could not be made.
+    State startWith(const QString& dbName)
+    {
+        if (m_state == Down && start() == Up && !admin(QStringLiteral("CREATE DATABASE ") + dbName))
+            m_state = Failed;
+        return m_state;
+    }
+
     // Writes a data-link file naming database dbName on this server.
     QString writeUdl(const QString& path, const QString& dbName, const QString& user = QStringLiteral("postgres"),
                      bool readOnly = false)

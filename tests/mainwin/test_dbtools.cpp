@@ -2,13 +2,16 @@
 // menu: a sub-tree exported into a new database, and a database merged into
 // the open one, with the prompts answered by the tests.
 #include "MainFixture.h"
+#include "tests/core/PgTestServer.h"
 #include "TestSupport.h"
+#include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
 #include "editor/uTxm.h"
 #include "mainwin/DbExport.h"
 #include "mainwin/DbFiles.h"
+#include "mainwin/DbImport.h"
 #include "mainwin/DemoDb.h"
 #include "mainwin/UsrMain.h"
 #include "mainwin/fmDoc.h"
@@ -89,6 +92,7 @@ class TestDbTools : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> home;
     QString db;
+    PgTestServer m_pg;
 
     void start(const QString& path, const QString& page)
     {
@@ -159,6 +163,72 @@ private slots:
     {
         FailStep::failAt = nullptr;
         fixture::closeMain();
+    }
+    void cleanupTestCase() { m_pg.stop(); }
+
+    // The import compares page 1002 here with the source's copy, then another
+    // program saves it while the user answers: the import's write finds
+    // another version than the one it compared, and the save stays.
+    void importKeepsASaveMadeMeanwhile_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+    }
+    void importKeepsASaveMadeMeanwhile()
+    {
+        QFETCH(QString, engine);
+        fixture::closeMain();
+        zSvr& here = zSvr::inst();
+        if (engine == "postgres") {
+            QVERIFY2(m_pg.startWith("mvimport") != PgTestServer::Failed, qPrintable(m_pg.log()));
+            if (!m_pg.up())
+                QSKIP("PostgreSQL is not installed");
+            QVERIFY(here.D_StDcDb(m_pg.writeUdl(home->filePath("import.udl"), "mvimport")));
+        } else {
+            QVERIFY(here.D_StDcDb(db));
+        }
+        const auto page = [](zSvr& d, int no, const QString& text, const char* date) {
+            ptext::TxEngine e;
+            e.setSelText(text);
+            QVERIFY(d.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt, wkRnd) "
+                               "Values (?, ?, ?, ?, '.', ?, ?)",
+                               {no, text, text, e.save(ptext::FmtDoc), QString(date), no == 1 ? 111.0 : 777.0}));
+        };
+        QVERIFY(here.D_ExeSq("Delete From tbTree") && here.D_ExeSq("Delete From msDoc"));
+        page(here, 1002, "ここの版", "2010-01-01 00:00:00");
+        QVERIFY(here.D_ExeSq("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc) Values (0, 1002, 1, 'x')"));
+        // The source: a top page and, under it, page 1002's older-than-now copy.
+        const QString src = home->filePath("data/src.txdb");
+        QVERIFY(zDbSchema::CreateFile(src));
+        {
+            zSvr s;
+            QVERIFY(s.D_StDcDb(src));
+            page(s, 1, "元の上", "2020-01-01 00:00:00");
+            page(s, 2, "元の版", "2020-01-01 00:00:00");
+            QVERIFY(s.D_ExeSq("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc) Values (0, 1, 1, 'a')"));
+            QVERIFY(s.D_ExeSq("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc) Values (1, 2, 1, 'b')"));
+        }
+        FailStep::failAt = [&](const QString& step) {
+            if (step != "begin")
+                return false;
+            FailStep::failAt = nullptr;
+            zSvr program;
+            if (!program.D_StDcDb(here.sPath())
+                || !program.D_ExeSq("Update msDoc Set txDoc='その間の保存', dyUdt='2026-03-01 10:00:00', "
+                                    "inRev=Coalesce(inRev, 0)+1 Where noDoc=1002"))
+                qWarning() << "the other program could not save:" << program.sErr();
+            return false;
+        };
+        DbImport imp;
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::Yes); // overwrite the pages that are the same
+        QVERIFY2(imp.Run(src), qPrintable(imp.sMsg));
+        QVERIFY(!FailStep::failAt);
+        QCOMPARE(here.R_Val("Select txDoc From msDoc Where noDoc=1002").toString(), QString("その間の保存"));
+        // The rest of the import is written.
+        QCOMPARE(here.R_Val("Select Count(*) From msDoc Where txDoc='元の上'").toInt(), 1);
+        here.D_Close();
     }
 
     // The whole tree exported from the top page: the new file holds every page

@@ -497,6 +497,51 @@ private slots:
         QVERIFY(fixture::storedText(1002).contains("こちらの行"));
     }
 
+    // A crafted or damaged save count (at the integer limit, not an integer)
+    // cannot be stepped: the save starts it again, without a question.
+    void countThatCannotBeSteppedIsSaved_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("count");
+        for (const char* engine : {"sqlite", "postgres"})
+            QTest::addRow("%s, at the limit", engine) << engine << "2147483647";
+        QTest::addRow("sqlite, beyond the limit") << "sqlite"
+                                                  << "9223372036854775807";
+        QTest::addRow("sqlite, text") << "sqlite"
+                                      << "'zz'";
+        QTest::addRow("sqlite, a fraction") << "sqlite"
+                                            << "2.5";
+    }
+    void countThatCannotBeSteppedIsSaved()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, count);
+        if (engine == "postgres") {
+            QVERIFY2(openServerCopy() || m_pg.state() == PgTestServer::Missing, qPrintable(m_pg.log()));
+            if (!m_pg.up())
+                QSKIP("PostgreSQL is not installed");
+        }
+        {
+            zSvr program;
+            QVERIFY(program.D_StDcDb(zSvr::inst().sPath()));
+            QVERIFY(program.D_ExeSq("Update msDoc Set inRev=" + count + " Where noDoc=1002"));
+        }
+        road->LoadPage("1002", "", 0, false);
+        host->type("\n数えられない版");
+        Prompt::Script::Clear();
+        for (int i = 0; i < 3; ++i)
+            Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(road->SavePage());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 0);
+        QVERIFY(fixture::storedText(1002).contains("数えられない版"));
+        QCOMPARE(zSvr::inst().R_Val("Select inRev From msDoc Where noDoc=1002").toLongLong(), 1);
+        // The next save of this window steps on from there.
+        host->type("\n次の保存");
+        QVERIFY(road->SavePage());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 0);
+        QCOMPARE(zSvr::inst().R_Val("Select inRev From msDoc Where noDoc=1002").toLongLong(), 2);
+    }
+
     // Opening another page while a new page is pending (from the search or
     // recent list, a tag or a link) gives the pending placement up: the next
     // save stores no placement for the other page.
@@ -668,6 +713,51 @@ private slots:
         host->type("new text\n");
         road->EdtCng();
         QCOMPARE(zSvr::inst().R_Val("Select Count(*) From msDoc Where noDoc=1013", 0).toInt(), 0);
+    }
+
+    // Another program saves the page in the same second as this one wrote its
+    // Word copy: the copy holds the version before, is not read, and this
+    // window's next save keeps the other program's text.
+    void copyOfAnEarlierVersionIsNotRead_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+    }
+    void copyOfAnEarlierVersionIsNotRead()
+    {
+        QFETCH(QString, engine);
+        if (engine == "postgres") {
+            QVERIFY2(openServerCopy() || m_pg.state() == PgTestServer::Missing, qPrintable(m_pg.log()));
+            if (!m_pg.up())
+                QSKIP("PostgreSQL is not installed");
+        }
+        road->bDocCash = true;
+        road->LoadPage("1002", "", 0, false);
+        const QString copy = WordCopy::Path(1002);
+        QVERIFY(QFile::exists(copy));
+        QDateTime same = QFileInfo(copy).lastModified();
+        same = same.addMSecs(-same.time().msec());
+        {
+            ptext::TxEngine theirs;
+            theirs.setSelText("他のPCの保存");
+            zSvr program;
+            QVERIFY(program.D_StDcDb(zSvr::inst().sPath()));
+            QVERIFY(program.D_ExeSqB("Update msDoc Set txDoc=?, obDoc=?, dyUdt=?, inRev=Coalesce(inRev, 0)+1 "
+                                     "Where noDoc=1002",
+                                     {theirs.plainText(), theirs.save(ptext::FmtDoc), same}));
+        }
+        road->LoadPage("", "", 0, false);
+        host->log.clear();
+        road->LoadPage("1002", "", 0, false);
+        QVERIFY2(!host->log.contains("file " + copy), qPrintable(host->log.join(", ")));
+        QVERIFY(host->eng.plainText().contains("他のPCの保存"));
+        host->type("\nこちらの行");
+        Prompt::Script::Clear();
+        QVERIFY(road->SavePage());
+        QCOMPARE(Prompt::Script::AskedAll().size(), 0);
+        QVERIFY(fixture::storedText(1002).contains("他のPCの保存"));
+        QVERIFY(fixture::storedText(1002).contains("こちらの行"));
     }
 
     // The Word copy is read only when it belongs to this database and page and

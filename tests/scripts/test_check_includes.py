@@ -77,5 +77,33 @@ class Verdicts(unittest.TestCase):
         self.assertTrue(errors[2].endswith("does not declare PUBLIC"), errors[2])
 
 
+class PageRows(unittest.TestCase):
+    def test_statements(self):
+        # (file, text, lines refused)
+        rows = [
+            ("src/sitetools/LinkCheck.cpp", 'db.D_ExeSqB("Update msDoc Set saTgs=? Where noDoc=?", {t, n});', [1]),
+            ("src/mainwin/DbFiles.cpp", 'exec(db, "clear", "DELETE FROM msdoc");', [1]),
+            ("src/tree/TreeDb.cpp", 'q("update   msDoc set boCod = ?")', [1]),
+            ("src/publish/site/SitePage.cpp", 'x;\nq("Update "\n  "msDoc Set txHd=?")', [2]),
+            ("src/core/UsrDb.cpp", '"Delete From "\n "msDoc Where boUse=0"', [1]),
+            ("src/core/zSvr.h", "// D_ExeSqB(\"Update msDoc Set szDoc=?\")", [1]),
+            ("src/core/zDocRow.cpp", 'q("Update msDoc Set szDoc=?"); q("Delete From msDoc");', []),
+            ("src/mainwin/PageRoad.cpp", 'q("Insert Into msDoc (noDoc) Values (?)")', []),
+            ("src/mainwin/PageRoad.cpp", 'q("Select obDoc From msDoc Where noDoc=?")', []),
+            ("src/tree/TreeDb.cpp", 'q("Update tbTree Set boUse=0"); q("Delete From tbTree")', []),
+            ("src/core/zDbSchema.cpp", 'q("Update msDocFts Set x=1"); q("Delete From msDocFts")', []),
+        ]
+        for rel, text, lines in rows:
+            with self.subTest(file=rel, text=text):
+                errors = check.page_row_errors(rel, text)
+                self.assertEqual([int(e.split(":")[1]) for e in errors], lines, errors)
+                for e in errors:
+                    self.assertTrue(e.startswith(rel + ":"), e)
+                    self.assertIn("zDocRow", e)
+
+    def test_only_the_writer_is_allowed(self):
+        self.assertEqual(check.PAGE_ROW_WRITERS, {"src/core/zDocRow.cpp"})
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -6,7 +6,9 @@
 #include "sitetools/sbChkLnk.h"
 
 #include "SiteFixture.h"
+#include "tests/core/PgTestServer.h"
 #include "core/zClt.h"
+#include "platform/base/FailStep.h"
 #include "platform/text/TxEngine.h"
 
 #include <QDir>
@@ -62,6 +64,7 @@ class TestLinkCheck : public QObject {
     SiteFixture f;
     TinyHttp http;
     QString base;
+    PgTestServer m_pg;
 
     static void page(qint64 no, const QString& title, const QVariant& obDoc, const QString& tags = ".")
     {
@@ -248,6 +251,71 @@ private slots:
         QVERIFY(!w.mnFile[1]->isEnabled());
         w.mnFile_Click(1);
         QCOMPARE(SiteFixture::messages().last(), QString("対象がありません"));
+    }
+
+    // The repair of a page whose link points into the site's earlier place:
+    // the search text follows the repaired document, and a save of the page
+    // between the check's read and its write stays as it was saved.
+    void repairNamesTheVersionItRead_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("meanwhile");
+        for (const char* engine : {"sqlite", "postgres"}) {
+            QTest::addRow("%s, nothing meanwhile", engine) << engine << false;
+            QTest::addRow("%s, saved meanwhile", engine) << engine << true;
+        }
+    }
+    void repairNamesTheVersionItRead()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, meanwhile);
+        zSvr& db = zSvr::inst();
+        if (engine == "postgres") {
+            QVERIFY2(m_pg.startWith("mvlinks") != PgTestServer::Failed, qPrintable(m_pg.log()));
+            if (!m_pg.up())
+                QSKIP("PostgreSQL is not installed");
+            QVERIFY(db.D_StDcDb(m_pg.writeUdl(home() + "/links.udl", "mvlinks")));
+        } else {
+            QVERIFY(f.reopenWritable());
+        }
+        SiteFixture::clearPages();
+        TestSupport::writeFile(site() + "/pub/pic.jpg", "x");
+        SiteFixture::place(0, 2001, 1);
+        QVERIFY(SiteFixture::exec("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt) "
+                                  "Values (2001, 'moved', 'stale', ?, '.', '2020-01-01 00:00:00')",
+                                  {SiteFixture::doc({{"moved site", "/old/home/Site/" + gDbNm + "/pub/pic.jpg"}})}));
+        ptext::TxEngine theirs;
+        theirs.setSelText("その間の保存");
+        if (meanwhile)
+            FailStep::failAt = [&](const QString& step) {
+                if (!step.startsWith("Update msDoc", Qt::CaseInsensitive))
+                    return false;
+                FailStep::failAt = nullptr;
+                zSvr program;
+                if (!program.D_StDcDb(db.sPath())
+                    || !program.D_ExeSqB("Update msDoc Set txDoc=?, obDoc=?, inRev=Coalesce(inRev, 0)+1 "
+                                         "Where noDoc=2001",
+                                         {theirs.plainText(), theirs.save(ptext::FmtDoc)}))
+                    qWarning() << "the other program could not save:" << program.sErr();
+                return false;
+            };
+        LinkCheck c;
+        c.iTimeoutMs = 400;
+        const bool ran = c.ChkAll();
+        FailStep::failAt = nullptr;
+        QVERIFY(ran);
+        const QVariantList row = SiteFixture::row("Select txDoc, obDoc From msDoc Where noDoc=2001");
+        ptext::TxEngine e;
+        QVERIFY(e.load(row.value(1).toByteArray(), ptext::FmtDoc));
+        QCOMPARE(row.value(0).toString(), e.plainText());
+        if (meanwhile) {
+            QCOMPARE(row.value(0).toString(), theirs.plainText());
+        } else {
+            QVERIFY(e.nextField(0) != 0);
+            QCOMPARE(e.fieldData(e.nextField(0)), gUsrFd + "Site/" + gDbNm + "/pub/pic.jpg");
+        }
+        db.D_Close();
+        QVERIFY(f.reopenWritable());
     }
 };
 

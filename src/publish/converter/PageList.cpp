@@ -1,6 +1,7 @@
 #include "publish/converter/PageList.h"
 
 #include "core/zSvr.h"
+#include "core/zDocRow.h"
 #include "platform/base/Prompt.h"
 
 namespace PageList {
@@ -71,16 +72,7 @@ bool GetNdLst(int iScope, const QString& sKey, const QString& sPar, Lists& l)
     return true;
 }
 
-bool MarkPlaced()
-{
-    // Only rows whose mark changes are written: rewriting every row (with its page
-    // data) cost more than the rest of a small export.
-    zSvr& db = zSvr::inst();
-    return db.D_ExeSq("Update msDoc Set boUse=0 Where (boUse Is Null Or boUse <> 0)"
-                      " And noDoc Not In (Select noLfC From tbTree Where noLfC Is Not Null)")
-        && db.D_ExeSq("Update msDoc Set boUse=1 Where (boUse Is Null Or boUse <> 1)"
-                      " And noDoc In (Select noLfC From tbTree)");
-}
+bool MarkPlaced() { return zDocRow::MarkPlaced(zSvr::inst(), false); }
 
 ReadWalk::ReadWalk() : m_bOn(!zSvr::inst().bInTran() && zSvr::inst().D_Tran(0)) { }
 

@@ -7,6 +7,7 @@
 #include "core/UsrDb.h"
 #include "core/zClt.h"
 #include "core/zSvr.h"
+#include "core/zDocRow.h"
 #include "core/shared/sbWait.h"
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
@@ -138,9 +139,8 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
         m_host.GetPrCdNo(sNoP, sNoC);
     if (!SiteFolders::SetSiteFld())
         return false;
-    // Rows already without a date are not rewritten (each carries its page data).
     if (iSiteMd >= 0)
-        db.D_ExeSq("Update msDoc Set dyHtm = Null Where dyHtm Is Not Null");
+        zDocRow::ClearConverted(db);
 
     sCodLst = ",";
     const zAry cod = db.R_Ary("Select noDoc From msDoc Where boCod = 1 Order By noDoc");

@@ -6,6 +6,7 @@
 #include "platform/base/Esc.h"
 
 #include "core/zSvr.h"
+#include "core/zDocRow.h"
 #include "platform/base/Codec.h"
 #include "publish/converter/MenuScript.h"
 #include "platform/base/FailStep.h"
@@ -85,10 +86,11 @@ bool storeHtml(qint32 nNo, const QString& sHd, const QString& sBd)
     const bool bUtf8 = db.engine() == zSvr::SQLite && !sHd.isEmpty() && !sBd.isEmpty() && plainUtf16(sHd)
         && plainUtf16(sBd)
         && db.memo("utf8 text", [&db] { return db.R_Val("PRAGMA encoding").toString() == "UTF-8"; }).toBool();
-    if (bUtf8)
-        return db.D_ExeSqB("Update msDoc Set txHd = Cast(? As Text), txBd = Cast(? As Text), dyHtm = ? Where noDoc = ?",
-                           {sHd.toUtf8(), sBd.toUtf8(), now, nNo});
-    return db.D_ExeSqB("Update msDoc Set txHd = ?, txBd = ?, dyHtm = ? Where noDoc = ?", {sHd, sBd, now, nNo});
+    zDocRow::Cols c;
+    c.txHd = bUtf8 ? QVariant(sHd.toUtf8()) : QVariant(sHd);
+    c.txBd = bUtf8 ? QVariant(sBd.toUtf8()) : QVariant(sBd);
+    c.dyHtm = now;
+    return zDocRow::Mark(db, nNo, c);
 }
 } // namespace
 

@@ -1,0 +1,151 @@
+#include "core/zDocRow.h"
+
+#include "core/zSvr.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+namespace zDocRow {
+namespace {
+
+// The highest count either engine stores in the column (a PostgreSQL INTEGER).
+constexpr qint64 kMaxRev = 2147483647;
+
+bool hasRev(zSvr& db)
+{
+    return db
+        .memo(QStringLiteral("msDoc.inRev"),
+              [&db] {
+                  return db.DbColumns(QStringLiteral("msDoc")).contains(QStringLiteral("inRev"), Qt::CaseInsensitive);
+              })
+        .toBool();
+}
+
+// The count as a number a save can step, or -1. An SQLite column holds any
+// value a crafted file put there; a PostgreSQL column holds integers only.
+QString norm(zSvr& db)
+{
+    if (db.engine() == zSvr::Postgres)
+        return QStringLiteral("(Case When inRev Is Null Then 0 When inRev >= 0 Then inRev Else -1 End)");
+    return QStringLiteral("(Case When inRev Is Null Then 0 When typeof(inRev) = 'integer' And inRev Between 0 And ")
+        + QString::number(kMaxRev) + QStringLiteral(" Then inRev Else -1 End)");
+}
+
+QString stepped(zSvr& db)
+{
+    const QString n = norm(db);
+    return QStringLiteral("Case When ") + n + QStringLiteral(" Between 0 And ") + QString::number(kMaxRev - 1)
+        + QStringLiteral(" Then ") + n + QStringLiteral(" + 1 Else 1 End");
+}
+
+// "col=?" for every column set, with its value.
+void sets(const Cols& c, QStringList& out, QVariantList& b)
+{
+    const auto put = [&](const char* col, const QVariant& v) {
+        out << QString::fromLatin1(col) + QStringLiteral("=?");
+        b << v;
+    };
+    // Bytes meant as text are cast, so the column keeps text, not a blob.
+    const auto putText = [&](const char* col, const QVariant& v) {
+        const bool bytes = v.typeId() == QMetaType::QByteArray;
+        out << QString::fromLatin1(col) + (bytes ? QStringLiteral("=Cast(? As Text)") : QStringLiteral("=?"));
+        b << v;
+    };
+    if (c.szDoc)
+        put("szDoc", *c.szDoc);
+    if (c.txDoc)
+        put("txDoc", *c.txDoc);
+    if (c.obDoc)
+        put("obDoc", *c.obDoc);
+    if (c.saTgs)
+        put("saTgs", *c.saTgs);
+    if (c.txHd)
+        putText("txHd", *c.txHd);
+    if (c.txBd)
+        putText("txBd", *c.txBd);
+    if (c.boCod)
+        put("boCod", *c.boCod);
+    if (c.boPng)
+        put("boPng", *c.boPng);
+    if (c.dyUdt)
+        put("dyUdt", *c.dyUdt);
+    if (c.dyHtm)
+        put("dyHtm", *c.dyHtm);
+    if (c.wkRnd)
+        put("wkRnd", *c.wkRnd);
+}
+
+Result update(zSvr& db, qint64 no, qint64 rev, const Cols& c, bool step)
+{
+    QStringList cols;
+    QVariantList b;
+    sets(c, cols, b);
+    if (step)
+        cols << QStringLiteral("inRev=") + stepped(db);
+    if (cols.isEmpty())
+        return Written;
+    b << no << rev;
+    bool ok = false;
+    qint64 n = 0;
+    db.D_ExeSqB(QStringLiteral("Update msDoc Set ") + cols.join(QStringLiteral(", "))
+                    + QStringLiteral(" Where noDoc=? And ") + norm(db) + QStringLiteral("=?"),
+                b, ok, n);
+    return !ok ? Failed : n == 1 ? Written : Changed;
+}
+
+} // namespace
+
+QString RevColumn(zSvr& db) { return hasRev(db) ? norm(db) : QStringLiteral("0"); }
+
+Version Read(zSvr& db, qint64 no, bool& ok)
+{
+    QVariant udt, row, rev;
+    ok = db.R_PAryB(QStringLiteral("Select dyUdt, noDoc, ") + RevColumn(db)
+                        + QStringLiteral(" From msDoc Where noDoc = ?"),
+                    {no}, udt, row, rev);
+    return {row.isValid(), zSvr::vDate(udt), rev.toLongLong()};
+}
+
+Result Save(zSvr& db, qint64 no, qint64& rev, const Cols& c)
+{
+    const Result r = update(db, no, rev, c, true);
+    if (r == Written)
+        rev = rev >= 0 && rev < kMaxRev ? rev + 1 : 1;
+    return r;
+}
+
+Result Refresh(zSvr& db, qint64 no, qint64 rev, const Cols& c) { return update(db, no, rev, c, false); }
+
+bool Mark(zSvr& db, qint64 no, const Cols& c)
+{
+    QStringList cols;
+    QVariantList b;
+    sets(c, cols, b);
+    if (cols.isEmpty())
+        return true;
+    b << no;
+    return db.D_ExeSqB(
+        QStringLiteral("Update msDoc Set ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" Where noDoc=?"), b);
+}
+
+bool MarkPlaced(zSvr& db, bool shownOnly)
+{
+    const QString placed = shownOnly ? QStringLiteral("(Select noLfC From tbTree Where boHide=0 And noLfC Is Not Null)")
+                                     : QStringLiteral("(Select noLfC From tbTree Where noLfC Is Not Null)");
+    return db.D_ExeSq(QStringLiteral("Update msDoc Set boUse=0 Where (boUse Is Null Or boUse <> 0) And noDoc Not In ")
+                      + placed)
+        && db.D_ExeSq(QStringLiteral("Update msDoc Set boUse=1 Where (boUse Is Null Or boUse <> 1) And noDoc In ")
+                      + placed);
+}
+
+bool ClearConverted(zSvr& db)
+{
+    // Rows already without a date are not rewritten (each carries its page data).
+    return db.D_ExeSq(QStringLiteral("Update msDoc Set dyHtm = Null Where dyHtm Is Not Null"));
+}
+
+bool DeleteUnused(zSvr& db) { return db.D_ExeSq(QStringLiteral("Delete From msDoc Where boUse=0")); }
+
+bool DeleteAll(zSvr& db) { return db.D_ExeSq(QStringLiteral("Delete From msDoc")); }
+
+} // namespace zDocRow
