@@ -51,13 +51,16 @@ bool stampIs(qint32 nNo, const QByteArray& id)
 void writeStamp(qint32 nNo, const QByteArray& id)
 {
     QDir().mkpath(Folder());
+    // It changes at every save: unflushed, a stamp a crash takes back names an
+    // earlier count than the row's, and the row is read instead of the copy.
+    const Codec::SyncBatch unflushed(false);
     Codec::writeFileAtomic(idPath(nNo), id);
 }
 
 void Stamp(qint32 nNo, double wkRnd, qint64 rev)
 {
     const QByteArray id = idText(wkRnd, rev).toUtf8();
-    // Unchanged on every later save of the page: no rewrite, no flush to disk.
+    // Unchanged until the page is saved again: no rewrite.
     if (!stampIs(nNo, id))
         writeStamp(nNo, id);
 }
