@@ -196,7 +196,10 @@ void browserPass(LinkCrawl& crawl, QStringList& faults, const QStringList& pages
     p.start("/usr/bin/python3", QStringList{browserScript()} + pages);
     const int bound = kToolBoundMs + 35000 * int(pages.size());
     if (!p.waitForFinished(bound)) {
-        p.kill();
+        // Told to end, the script ends its browser first; killed, it could not.
+        p.terminate();
+        if (!p.waitForFinished(kToolBoundMs))
+            p.kill();
         p.waitForFinished();
         faults << QString("headless browser: did not finish within %1 s").arg(bound / 1000);
     }

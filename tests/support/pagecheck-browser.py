@@ -8,6 +8,7 @@ Exit status 0 when the browser ran (whatever it found), 2 when it could not star
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -29,7 +30,11 @@ def start_browser(profile):
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--disable-default-apps", "--mute-audio", "--user-data-dir=" + profile,
             "--remote-debugging-port=0", "about:blank"]
-    proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # Debian's chromium-headless-shell is a script that starts the real browser as
+    # its child, and the browser starts helpers of its own: all of them share a
+    # process group of their own, which ends as one.
+    proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            process_group=0)
     deadline = time.time() + 300  # a loaded machine starts the browser slowly
     while time.time() < deadline:
         line = proc.stderr.readline().decode("utf-8", "replace")
@@ -39,8 +44,16 @@ def start_browser(profile):
             continue
         if "DevTools listening on " in line:
             return proc, line.split("DevTools listening on ", 1)[1].strip()
-    proc.kill()
+    end_browser(proc)
     return None, None
+
+
+def end_browser(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    proc.wait()
 
 
 class Session:
@@ -127,6 +140,8 @@ LINKS_JS = """(() => {
 
 
 def main(pages):
+    # Told to end (the test's bound ran out), the browser ends with us.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
     profile = tempfile.mkdtemp(prefix="pagecheck-")
     proc, ws_url = start_browser(profile)
     if not proc:
@@ -153,8 +168,7 @@ def main(pages):
                 print("LINK\t%s\t%s" % (page, link.replace("\t", " ").replace("\n", " ")))
             sys.stdout.flush()
     finally:
-        proc.kill()
-        proc.wait()
+        end_browser(proc)
         shutil.rmtree(profile, ignore_errors=True)
     return 0
 
