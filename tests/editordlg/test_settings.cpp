@@ -10,30 +10,21 @@
 #include <QtTest>
 
 namespace {
-using Keys = QList<QPair<QString, QString>>;
-
-void writeGroup(const QString& group, const Keys& keys)
+// Groups of the page window and of the reverse lookup, side by side in one file.
+QList<SettingsFile::Group> severalGroups()
 {
-    yIni& ini = yIni::inst();
-    ini.GetGtx(group);
-    for (const auto& [key, value] : keys)
-        ini.SetVal(key, value);
-    ini.SetGtx();
-}
-
-// The store started afresh on a file of its own; returns the file's path.
-QString freshStore(const QString& dir, const QString& name)
-{
-    bool ok = true;
-    yIni::inst().GetTxt(dir + "/" + name, ok);
-    return dir + "/" + name;
-}
-
-QByteArray saved(const QString& path)
-{
-    bool ok = false;
-    yIni::inst().SetTxt(ok);
-    return ok ? TestSupport::readFile(path) : QByteArray();
+    return {{"TX_PAGE",
+             {{"WIDTH", "11906"},
+              {"HEIGHT", "16838"},
+              {"M_LFT", "1134.5"},
+              {"M_TOP", "1000"},
+              {"M_RGH", "700"},
+              {"M_BTM", "0"}}},
+            {"TX_BAR_RV", {{"RULE", "表示"}, {"C_BR", "1-3000-N-tlBar:2-0-R-frFmt:"}}},
+            {"TX_DISP_RV", {{"MODE", "2"}, {"ZOOM", "80"}, {"C_CH", "非表示"}}},
+            {"TX_USR",
+             {{"IME", "ON"}, {"更新確認", "自動"}, {"WMF_PH", "/home/u/図 & <絵>"}, {"TX_FLW", "0"}, {"PC_CLR", "2"}}},
+            {"TX_DISP", {{"MODE", "1"}, {"ZOOM", "150"}}}};
 }
 
 // Each group with values other than its defaults, read and written back
@@ -76,6 +67,17 @@ QList<SettingsFile::Row> groupRows()
             {"Page", "2"},
             {"Timmer", "3"}}}},
          [] { return [v = TxSettings::Viewer::Read(2)] { v.Write(2); }; }},
+        {"several groups, the reverse lookup's among them", severalGroups(),
+         [] {
+             return [p = TxSettings::Page::Read(), b = TxSettings::Bars::Read("_RV"),
+                     d = TxSettings::Display::Read("_RV", true), u = TxSettings::User::Read(1)] {
+                 p.Write();
+                 b.Write("_RV");
+                 d.Write("_RV");
+                 u.Write();
+                 TxSettings::Display::WriteView(1, 150);
+             };
+         }},
     };
 }
 } // namespace
@@ -90,7 +92,7 @@ private slots:
     // An empty file gives each record the values a new user starts with.
     void defaults()
     {
-        freshStore(home->path(), "User.xml");
+        SettingsFile::freshStore(home->filePath("User.xml"));
         const TxSettings::Page page = TxSettings::Page::Read();
         QCOMPARE(page.width, 12240);
         QCOMPARE(page.height, 15840);
@@ -119,35 +121,18 @@ private slots:
     // The link page's search address is the user's own entry: read, never written.
     void linkSearchIsRead()
     {
-        freshStore(home->path(), "User.xml");
+        SettingsFile::freshStore(home->filePath("User.xml"));
         QCOMPARE(TxSettings::Link::Read().search, QString("https://www.google.co.jp/"));
-        writeGroup("TX_LINK", {{"SEARCH", "https://example.org/?q="}});
+        SettingsFile::writeGroups({{"TX_LINK", {{"SEARCH", "https://example.org/?q="}}}});
         QCOMPARE(TxSettings::Link::Read().search, QString("https://example.org/?q="));
     }
 
-    void roundTrip()
+    // The records read what the keys written one by one hold; a suffix names
+    // another group. (Writing them back is a row of eachGroup.)
+    void recordsReadTheKeys()
     {
-        // The file as the keys written one by one leave it.
-        const QString byKeys = freshStore(home->path(), "byKeys.xml");
-        writeGroup("TX_PAGE",
-                   {{"WIDTH", "11906"},
-                    {"HEIGHT", "16838"},
-                    {"M_LFT", "1134.5"},
-                    {"M_TOP", "1000"},
-                    {"M_RGH", "700"},
-                    {"M_BTM", "0"}});
-        writeGroup("TX_BAR_RV", {{"RULE", "表示"}, {"C_BR", "1-3000-N-tlBar:2-0-R-frFmt:"}});
-        writeGroup("TX_DISP_RV", {{"MODE", "2"}, {"ZOOM", "80"}, {"C_CH", "非表示"}});
-        writeGroup(
-            "TX_USR",
-            {{"IME", "ON"}, {"更新確認", "自動"}, {"WMF_PH", "/home/u/図 & <絵>"}, {"TX_FLW", "0"}, {"PC_CLR", "2"}});
-        writeGroup("TX_DISP", {{"MODE", "1"}, {"ZOOM", "150"}});
-        const QByteArray expected = saved(byKeys);
-        QVERIFY(!expected.isEmpty());
-
-        // Read through the records.
-        bool ok = true;
-        yIni::inst().GetTxt(byKeys, ok);
+        SettingsFile::freshStore(home->filePath("User.xml"));
+        SettingsFile::writeGroups(severalGroups());
         const TxSettings::Page page = TxSettings::Page::Read();
         QCOMPARE(page.width, 11906);
         QCOMPARE(page.left, 1134.5);
@@ -166,15 +151,6 @@ private slots:
         QCOMPARE(user.wmfFolder, QString("/home/u/図 & <絵>"));
         QCOMPARE(user.frameAlign, 0);
         QCOMPARE(user.pasteReduce, 2);
-
-        // Written back through the records into a new file: the same text.
-        const QString byRecords = freshStore(home->path(), "byRecords.xml");
-        page.Write();
-        bars.Write("_RV");
-        disp.Write("_RV");
-        user.Write();
-        TxSettings::Display::WriteView(1, 150);
-        QCOMPARE(saved(byRecords), expected);
     }
 };
 

@@ -9,13 +9,6 @@
 namespace SettingsFile {
 namespace {
 
-QString freshStore(const QString& path)
-{
-    bool ok = true;
-    yIni::inst().GetTxt(path, ok);
-    return path;
-}
-
 QByteArray saved(const QString& path)
 {
     bool ok = false;
@@ -24,6 +17,23 @@ QByteArray saved(const QString& path)
 }
 
 } // namespace
+
+void freshStore(const QString& path)
+{
+    bool ok = true;
+    yIni::inst().GetTxt(path, ok);
+}
+
+void writeGroups(const QList<Group>& groups)
+{
+    yIni& ini = yIni::inst();
+    for (const Group& g : groups) {
+        ini.GetGtx(g.name);
+        for (const auto& [key, value] : g.keys)
+            ini.SetVal(key, value);
+        ini.SetGtx();
+    }
+}
 
 void addRows(const QList<Row>& rows)
 {
@@ -34,21 +44,17 @@ void addRows(const QList<Row>& rows)
 
 QString roundTrip(const QString& dir, const Row& row)
 {
-    const QString byKeys = freshStore(dir + "/byKeys.xml");
-    yIni& ini = yIni::inst();
-    for (const Group& g : row.groups) {
-        ini.GetGtx(g.name);
-        for (const auto& [key, value] : g.keys)
-            ini.SetVal(key, value);
-        ini.SetGtx();
-    }
+    const QString byKeys = dir + "/byKeys.xml";
+    freshStore(byKeys);
+    writeGroups(row.groups);
     const QByteArray expected = saved(byKeys);
     if (expected.isEmpty())
         return "the file written key by key could not be saved";
 
     freshStore(byKeys);
     const std::function<void()> write = row.read();
-    const QString byRecords = freshStore(dir + "/byRecords.xml");
+    const QString byRecords = dir + "/byRecords.xml";
+    freshStore(byRecords);
     write();
     const QByteArray got = saved(byRecords);
     if (got == expected)

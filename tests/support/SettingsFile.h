@@ -23,6 +23,12 @@ struct Row {
     ReadRecords read;
 };
 
+// Starts the settings store afresh on the file path (made when saved).
+void freshStore(const QString& path);
+// Writes the groups into the open store key by key, as the programs' older
+// code wrote them.
+void writeGroups(const QList<Group>& groups);
+
 // The rows of a table test: a column "row" holding each row's index.
 void addRows(const QList<Row>& rows);
 // Runs one row in the folder dir; returns an empty text when both files are the
