@@ -13,7 +13,7 @@
 
 namespace {
 // Where the command works: the caret or the selection it is given.
-enum Where { InBody, OnWord, WholePage, AtStart, InCell, OnLastLine };
+enum Where { InBody, OnWord, WholePage, AtStart, InCell, OnLastLine, OverTable };
 // How the command is undone.
 enum Road { CtrlZ, Menu };
 // What the command asks, answered by the test.
@@ -55,6 +55,11 @@ void place(ptext::TxEngine& e, int where)
     case OnLastLine:
         e.setSelection(kLast, 3);
         break;
+    case OverTable: {
+        const int start = e.cellStart(e.tableIds().last(), 1, 1);
+        e.setSelection(start, e.textLength() - start);
+        break;
+    }
     }
 }
 } // namespace
@@ -123,6 +128,11 @@ private slots:
             {"paste as text", TxCmd::PasteAs, "TXT", InBody, TextClipboard},
             {"paste as object", TxCmd::PasteAs, "OBJ", InBody, TextClipboard},
             {"paste a picture", TxCmd::PasteAs, "PIC", InBody, PictureClipboard},
+            // Commands the engine carries out in several steps of its own.
+            {"paste as text into a table cell", TxCmd::PasteAs, "TXT", InCell, TextClipboard},
+            {"paste as object into a table cell", TxCmd::PasteAs, "OBJ", InCell, TextClipboard},
+            {"F2 over a table", TxCmd::Style, "0", OverTable, Nothing},
+            {"F6 over a table", TxCmd::Style, "4", OverTable, Nothing},
             {"F2 heading 1", TxCmd::Style, "0", WholePage, Nothing},
             {"F3 heading 2", TxCmd::Style, "1", WholePage, Nothing},
             {"F4 heading 3", TxCmd::Style, "2", WholePage, Nothing},
