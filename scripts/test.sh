@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test. Tests that show windows
+# Installs what is missing, builds, runs clang-tidy on the changed files and every test. Tests that show windows
 # run on a private X display with a window manager (scripts/with-display.sh);
 # the others on Qt's offscreen platform.
 set -euo pipefail
@@ -8,6 +8,9 @@ MIVORY_FULL_DEPS=1 bash scripts/install-deps.sh
 bash scripts/check-format.sh
 MV_WERROR=1 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
+# clang-tidy, warnings as errors, on the files the change touches (MV_TIDY_BASE:
+# a branch or commit to compare with, or "all").
+BUILD_DIR=$BUILD_DIR bash scripts/tidy.sh ${MV_TIDY_BASE:-}
 root=$(pwd)
 cd "$BUILD_DIR"
 status=0
