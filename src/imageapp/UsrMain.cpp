@@ -101,6 +101,7 @@ bool Main(const QStringList& args)
     switch (Classify(cmd)) {
     case StartKind::Empty:
         OpnArg(QString());
+        fm->OfferKept();
         return true;
     case StartKind::Folder: {
         gCurFd = cmd;
@@ -108,6 +109,7 @@ bool Main(const QStringList& args)
         float w = 0, h = 0;
         bool ok = false, gf = false;
         fm->Act(fmMain::cmAlone, none, w, h, false, false, ok, gf);
+        fm->OfferKept();
         return true;
     }
     case StartKind::EditFile:

@@ -18,6 +18,7 @@
 #include "imageedit/spImgSV.h"
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
+#include "platform/sys/SessionEnd.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -594,8 +595,14 @@ void fmMain::retPicture(const QString& sChoice)
 
 void fmMain::RetCaller(const QString& sChoice)
 {
+    const int declines = m_ed->Declines();
     if (OkFlag)
         retPicture(sChoice);
+    // いいえ to what the save would lose: the user goes on with the picture here.
+    if (m_ed->Declines() != declines) {
+        OkFlag = false;
+        return;
+    }
     if (!OkFlag && m_mode == cmNewPicture)
         m_result.clear();
     SetIni(true);
@@ -620,17 +627,30 @@ void fmMain::EndSession()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
             d->reject();
-    if (m_ed->EdtMode() == QLatin1String("編集")) {
+    if (m_ed->EdtMode() == QStringLiteral("編集")) {
         QDir().mkpath(gWkFd);
-        QString kept = gWkFd + "Unsaved.png";
-        QFile::remove(kept);
-        bool rct = false;
-        m_ed->pcSaveAs(kept, rct, false);
+        if (!m_ed->KeepWork(gWkFd + "Unsaved.png"))
+            Prompt::MsgBox("編集中の画像を保存できませんでした\n" + gWkFd + "Unsaved.png", Prompt::Exclamation);
     }
     m_ended = true;
     PicEnd(false);
     close();
     QCoreApplication::quit();
+}
+
+void fmMain::OfferKept()
+{
+    const QString kept = gWkFd + "Unsaved.png";
+    if (!QFileInfo(kept).isFile())
+        return;
+    const QString file = uPcE::KeptFile(kept);
+    const int a = Prompt::MsgBox("前回の終了時に保存されていなかった画像の編集内容があります\n"
+                                     + (file.isEmpty() ? QString() : file + "\n") + "読み込みますか",
+                                 Prompt::YesNo | Prompt::Question);
+    // A question closed by the end of the program was never answered.
+    if (SessionEnd::Requested() || (a == Prompt::Yes && !m_ed->TakeWork(kept)))
+        return;
+    uPcE::DropWork(kept);
 }
 
 void fmMain::UnldSub()

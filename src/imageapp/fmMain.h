@@ -60,6 +60,8 @@ public:
     // The desktop ends the program (logout, SIGTERM): the ordinary end without
     // questions; an edited picture is kept as "Unsaved.png" in the work folder.
     void EndSession();
+    // A picture kept at the end of the last session is offered back.
+    void OfferKept();
     void UnldSub();
     void StScale(const QString& sScale);
     void SetIni(bool bSave);

@@ -221,10 +221,14 @@ bool spImgSV::SaveDtl()
     ImgEngine out;
     ImgWait::Attach(&out, this);
     const ImgHandle held = out.WorkCopy(m_hnd);
+    const bool clear = out.HasTransparency();
     if (!held || !TrnsPrep(&out, fmt, ext, interlace)) {
         Prompt::MsgBox("画像を保存できませんでした");
         return false;
     }
+    // Asked as every save asks, before a name is chosen for a file that would hold less.
+    if (!uPcE::ConfirmLosses(uPcE::SaveLosses(&out, fmt, clear)))
+        return false;
     const int quality = std::max(20, m_quality->value());
     QString path = askName(ext);
     if (path.isEmpty())

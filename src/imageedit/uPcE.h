@@ -70,6 +70,15 @@ public:
     void aeSaveClp(const QString& sFL);
     void aeCnvPic(const QString& sFL1, const QString& sFL2, int& iJpgQ);
     void aeSaveCapt(const QString& sFL, bool bActWin);
+    // The work as it stands, for the end of a session: the whole picture written
+    // to sPng (PNG, nothing asked or fitted) with its file and what that file held
+    // beside it; false when it could not be written (an earlier keep stays).
+    bool KeepWork(const QString& sPng);
+    // A kept picture back in the editor as the edited picture of its file.
+    bool TakeWork(const QString& sPng);
+    // The file a kept picture belongs to ("" for an untitled one); the keep removed.
+    static QString KeptFile(const QString& sPng);
+    static void DropWork(const QString& sPng);
 
     // ---- state a host or a test may read ----
     QString EdtMode() const { return m_edtMode; }
@@ -81,6 +90,8 @@ public:
     QString SaveExt() const { return m_ext; }
     QString LastItem() const { return m_lastJb; }
     bool LastResult() const { return m_ret; }
+    // How many saves stopped at いいえ to the question what they would lose.
+    int Declines() const { return m_declines; }
     bool ToolBarShown() const { return m_tbar; }
     QString WorkFolder() const { return m_work; }
     QString SaveFolder() const { return m_saveFold; }
@@ -111,7 +122,7 @@ public:
     static QString DepthCodeOf(ImgEngine* e);
     static bool FitDepth(ImgEngine* e, const QString& ext);
     // What writing e's picture in format fmt leaves out of what its file held
-    // (frames after the first, samples deeper than 8 bits) and of its
+    // (frames after the first, samples deeper than 8 bits, CMYK colours) and of its
     // transparency (clear: the picture before it was fitted to the format had
     // some), in words; empty when nothing is lost.
     static QString SaveLosses(ImgEngine* e, int fmt, bool clear);
@@ -269,6 +280,7 @@ private:
     bool m_vector = false;
     std::array<int, 4> m_x{}, m_y{};
     bool m_ret = false;
+    int m_declines = 0;
     bool m_skipResize = false;
     QString m_saveFold;
     double m_w = 0, m_h = 0;

@@ -6,11 +6,13 @@
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgView.h"
 #include "core/shared/Globals.h"
+#include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/Usr.h"
 #include "core/shared/Vb.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -254,4 +256,79 @@ void uPcE::aeSaveCapt(const QString& sFL, bool bActWin)
     QString path = sFL;
     bool rct = false;
     SaveImg(1, path, rct, false);
+}
+
+namespace {
+// The kept picture's companion: its file and what that file held, a line each.
+QString keptInfo(const QString& png) { return png.left(png.lastIndexOf('.')) + ".txt"; }
+} // namespace
+
+bool uPcE::KeepWork(const QString& sPng)
+{
+    if (!hasImage())
+        return false;
+    // Without a companion the picture comes back untitled: never paired with another file.
+    QFile::remove(keptInfo(sPng));
+    const ImgHandle copy(ikImg2, ikImg->Share());
+    ikImg2->SetImage(copy.get());
+    ikImg2->FileName = sPng;
+    ikImg2->Comment = m_coment;
+    // Written as an undo copy is, so that it reads back as the same picture.
+    ikImg2->QuickExact = true;
+    const bool written = ikImg2->Save(ImgFmt::Png);
+    ikImg2->QuickExact = false;
+    if (!written)
+        return false;
+    const ImgEngine::Source held = ikImg->SourceOf();
+    return Codec::writeUtf8File(keptInfo(sPng),
+                                m_file + '\n' + QString::number(held.frames) + '\n' + QString::number(held.sampleBits)
+                                    + '\n' + (held.cmyk ? "1" : "0") + '\n',
+                                false);
+}
+
+QString uPcE::KeptFile(const QString& sPng)
+{
+    QString info;
+    Codec::readUtf8File(keptInfo(sPng), info);
+    return info.section('\n', 0, 0);
+}
+
+void uPcE::DropWork(const QString& sPng)
+{
+    QFile::remove(sPng);
+    QFile::remove(keptInfo(sPng));
+}
+
+bool uPcE::TakeWork(const QString& sPng)
+{
+    QString info;
+    Codec::readUtf8File(keptInfo(sPng), info);
+    const QStringList l = info.split('\n');
+    ikImg->Comment.clear();
+    ikImg->FileName = sPng;
+    if (!ikImg->Load()) {
+        ShowIkErr();
+        return false;
+    }
+    // Saved over its file, it is still asked about what that file held beyond it.
+    ImgEngine::Source held;
+    held.frames = std::max(1, l.value(1).toInt());
+    held.sampleBits = std::max(8, l.value(2).toInt());
+    held.cmyk = l.value(3) == QLatin1String("1");
+    ikImg->SetSource(held);
+    ClrRng();
+    m_vector = false;
+    m_coment = ikImg->Comment;
+    m_coment.remove('\r');
+    m_file = l.value(0);
+    m_loaded = m_file;
+    if (m_view == 0)
+        m_view = 1;
+    ikImg->Draw(m_view);
+    ikImg->Refresh();
+    emit eStFile(m_file);
+    SetEdtMode("読込");
+    SetEdtMode("編集");
+    AftEdit(false);
+    return true;
 }

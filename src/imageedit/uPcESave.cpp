@@ -133,8 +133,10 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
         target->FileName = path;
         ok = FitDepth(target, ext);
     }
-    if (ok && !ConfirmLosses(SaveLosses(target, fmt, clear)))
+    if (ok && !ConfirmLosses(SaveLosses(target, fmt, clear))) {
+        ++m_declines;
         return false; // nothing written, the picture and its file as they were
+    }
     if (ok) {
         if (kJpeg.contains(ext))
             target->JpegQuality = m_jpg ? m_jpg : 85;
@@ -164,6 +166,8 @@ QString uPcE::SaveLosses(ImgEngine* e, int fmt, bool clear)
         lost << "透明部分";
     if (held.frames > 1)
         lost << QString("2枚目以降の画像 (全%1枚)").arg(held.frames);
+    if (held.cmyk) // every format is written in RGB
+        lost << "CMYKの色空間";
     return lost.join("、");
 }
 

@@ -450,6 +450,49 @@ private slots:
         QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), 300);
     }
 
+    // いいえ to what the save would lose keeps the user in Fotrel with the
+    // picture: nothing written, the caller still waiting; a second choice
+    // answered はい returns the picture.
+    void declinedLossKeepsTheUserHere()
+    {
+        const QString out = dir + "/mv/Wrk/";
+        const QString pic = dir + "/in/deep.png";
+        QDir().mkpath(dir + "/in");
+        QImage deep(40, 30, QImage::Format_RGBA64);
+        deep.fill(QColor(30, 120, 200));
+        QVERIFY(deep.save(pic));
+        QCOMPARE(int(uchar(TestSupport::readFile(pic).at(24))), 16); // 16 bits a channel in the file
+        const QString pdat = htRecord(out, "*.png");
+        fmMain* fm = window();
+        bool stillWaiting = false, visible = false;
+        QString held, asked;
+        int filesAfterNo = -1;
+        whenWaiting(fm, [&](fmMain* w) {
+            QString p = pic;
+            w->Editor()->pcOpen(0, p);
+            Prompt::Script::Answer(Prompt::No);
+            w->DoCmd("取込", "選択");
+            asked = Prompt::Script::Last().text;
+            stillWaiting = w->Waiting();
+            visible = w->isVisible();
+            held = w->Editor()->prFile();
+            filesAfterNo = int(QDir(out).entryList(QDir::Files).size());
+            Prompt::Script::Answer(Prompt::Yes);
+            w->DoCmd("取込", "選択");
+        });
+        QVERIFY(Usr::PrmHT(pdat));
+        settle();
+        QCOMPARE(asked, QString("16ﾋﾞｯﾄ/ﾁｬﾝﾈﾙの階調 は保存時に失われます。保存しますか"));
+        QVERIFY(stillWaiting);
+        QVERIFY(visible);
+        QCOMPARE(held, pic);
+        QCOMPARE(filesAfterNo, 0);
+        const PictureRequest r = readHT(pdat);
+        QVERIFY(r.ok());
+        QCOMPARE(r.result(), out + "001.png");
+        QVERIFY(QFileInfo(out + "001.png").isFile());
+    }
+
     void refusedSaveIsNoAnswer()
     {
         // A named file whose format cannot be written: the caller hears OK False.

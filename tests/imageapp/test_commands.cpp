@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QtTest>
@@ -94,6 +95,18 @@ class TestCommands : public QObject {
         fm->DoMenu();
     }
     static QImage shown(uPcE* ed) { return ed->GetObject()->ToQImage(); }
+    // The same pixels, whatever the files say beside them (colour space, resolution).
+    static bool samePixels(QImage a, QImage b)
+    {
+        a = a.convertToFormat(QImage::Format_ARGB32);
+        b = b.convertToFormat(QImage::Format_ARGB32);
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            if (memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
+                return false;
+        return true;
+    }
 
 private slots:
     void initTestCase() { QCoreApplication::setApplicationName("Fotrel"); }
@@ -134,6 +147,107 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The program has ended; the tests after this one start anew.
         SessionEnd::Install({});
+    }
+
+    // The end of a session keeps the picture as the editor holds it, asked
+    // nothing, whatever its file held (16 bits, frames after the first); the
+    // next start offers it back as the edited picture of its file. On a full
+    // disk the earlier keep stays whole.
+    void sessionEndKeepsTheEditedPicture_data()
+    {
+        QTest::addColumn<QStringList>("make"); // convert's arguments, %1 the file
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("lost"); // what saving it over its file asks about
+        QTest::addColumn<bool>("full");
+        const QStringList ramp = {"-size", "40x30", "gradient:red-blue"};
+        const QStringList half = {"-alpha", "set", "-channel", "A", "-evaluate", "set", "50%", "+channel"};
+        QTest::newRow("8-bit") << ramp + QStringList{"PNG24:%1"} << "plain.png" << QString() << false;
+        QTest::newRow("16-bit with alpha") << ramp + half + QStringList{"-depth", "16", "PNG64:%1"} << "deep.png"
+                                           << "16ﾋﾞｯﾄ/ﾁｬﾝﾈﾙの階調" << false;
+        QTest::newRow("frames") << QStringList{"-size", "20x20", "xc:red", "xc:green", "xc:blue", "-loop", "0", "%1"}
+                                << "anim.gif"
+                                << "2枚目以降の画像 (全3枚)" << false;
+        QTest::newRow("full disk") << ramp + QStringList{"PNG24:%1"} << "plain.png" << QString() << true;
+    }
+    void sessionEndKeepsTheEditedPicture()
+    {
+        QFETCH(QStringList, make);
+        QFETCH(QString, name);
+        QFETCH(QString, lost);
+        QFETCH(bool, full);
+        const QString file = dir + "/in/" + name;
+        QDir().mkpath(dir + "/in");
+        make.last() = make.last().arg(file);
+        QProcess convert;
+        convert.start("/usr/bin/convert", make);
+        if (!convert.waitForFinished(TestSupport::kToolBoundMs) && convert.error() == QProcess::FailedToStart)
+            QSKIP("ImageMagick's convert could not be installed");
+        QCOMPARE(convert.exitCode(), 0);
+        gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
+        yIni::inst().W_UserData(); // the folder the start will use
+        const QString kept = gUsrFd + "Wrk/Unsaved.png";
+        QImage earlier(8, 8, QImage::Format_RGB32);
+        earlier.fill(Qt::green);
+        QDir().mkpath(gUsrFd + "Wrk");
+        QVERIFY(earlier.save(kept));
+        const QByteArray earlierBytes = TestSupport::readFile(kept);
+
+        Prompt::Script::Answer(Prompt::No); // the earlier keep is offered and not wanted
+        QVERIFY(Usr::Main({}));
+        QPointer<fmMain> fm = Usr::MainWnd();
+        QVERIFY(fm && fm->isVisible());
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("前回の終了時に保存されていなかった画像の編集内容があります\n読み込みますか"));
+        QVERIFY(!QFileInfo::exists(kept));
+        QString p = file;
+        fm->Editor()->pcOpen(0, p);
+        fm->Editor()->pcAct("回転", "右90度");
+        const QImage edited = shown(fm->Editor());
+        QVERIFY(earlier.save(kept)); // one more earlier keep, there at the end
+        Prompt::Script::Clear();
+        {
+            TestSupport::LogCapture log;
+            std::unique_ptr<TestSupport::FileSizeLimit> disk;
+            if (full)
+                disk = std::make_unique<TestSupport::FileSizeLimit>(0);
+            ::raise(SIGTERM);
+            QTRY_VERIFY(!fm || !fm->isVisible());
+        }
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        delete fm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SessionEnd::Install({});
+        if (full) {
+            QCOMPARE(TestSupport::readFile(kept), earlierBytes);
+            return;
+        }
+        QVERIFY(samePixels(QImage(kept), edited));
+
+        // The next start offers it back.
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(Usr::Main({}));
+        fm = Usr::MainWnd();
+        QVERIFY(fm);
+        QCOMPARE(Prompt::Script::Last().text,
+                 "前回の終了時に保存されていなかった画像の編集内容があります\n" + file + "\n読み込みますか");
+        uPcE* ed = fm->Editor();
+        QCOMPARE(ed->prFile(), file);
+        QCOMPARE(ed->EdtMode(), QString("編集"));
+        QVERIFY(samePixels(shown(ed), edited));
+        QVERIFY(!QFileInfo::exists(kept));
+        // Saved over its file, it is asked about what the file held beyond it.
+        const QByteArray before = TestSupport::readFile(file);
+        Prompt::Script::Answer(Prompt::No);
+        const int asked = int(Prompt::Script::AskedAll().size());
+        fm->DoCmd("ﾌｧｲﾙ", "上書き保存");
+        if (lost.isEmpty()) {
+            QCOMPARE(int(Prompt::Script::AskedAll().size()), asked);
+            QVERIFY(samePixels(QImage(file), edited));
+        } else {
+            QCOMPARE(Prompt::Script::Last().text, lost + " は保存時に失われます。保存しますか");
+            QCOMPARE(TestSupport::readFile(file), before);
+        }
+        end(fm);
     }
 
     // ---- the menu table ----

@@ -6,11 +6,16 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
+#include "imageedit/spImgSV.h"
 #include "ImgTestUtil.h"
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QDir>
+#include <QFileDialog>
+#include <QtEndian>
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
@@ -39,6 +44,51 @@ QString magicOf(const QByteArray& b)
     return "?";
 }
 
+// Makes a PNG an animation of frames copies of its picture: acTL after the
+// header, a frame control before the picture data, and each further frame as
+// frame control and frame data. Readers without animation show the first.
+bool animatePng(const QString& path, int frames)
+{
+    const QByteArray png = TestSupport::readFile(path);
+    if (!png.startsWith("\x89PNG"))
+        return false;
+    QByteArray head, data, tail;
+    QSize size;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const quint32 len = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        const QByteArray chunk = png.mid(at, 12 + len);
+        if (type == "IHDR")
+            size = QSize(int(qFromBigEndian<quint32>(png.constData() + at + 8)),
+                         int(qFromBigEndian<quint32>(png.constData() + at + 12)));
+        if (type == "IDAT")
+            data += png.mid(at + 8, len);
+        else if (data.isEmpty())
+            head += chunk;
+        else
+            tail += chunk;
+        at += 12 + len;
+    }
+    using TestSupport::bigEndian32;
+    using TestSupport::pngChunk;
+    quint32 seq = 0;
+    auto control = [&] {
+        return pngChunk("fcTL",
+                        bigEndian32(seq++) + bigEndian32(quint32(size.width())) + bigEndian32(quint32(size.height()))
+                            + bigEndian32(0) + bigEndian32(0) + QByteArray("\0\x01\0\x0a\0\0", 6));
+    };
+    QByteArray out = QByteArray("\x89PNG\r\n\x1a\n", 8) + head.left(25)
+        + pngChunk("acTL", bigEndian32(quint32(frames)) + bigEndian32(0)) + head.mid(25) + control()
+        + pngChunk("IDAT", data);
+    for (int f = 1; f < frames; ++f) {
+        out += control();
+        out += pngChunk("fdAT", bigEndian32(seq++) + data);
+    }
+    out += tail;
+    TestSupport::writeFile(path, out);
+    return true;
+}
+
 // The depth code a file holds, as the engine reads it.
 QString codeOf(const QString& path)
 {
@@ -63,6 +113,67 @@ class TestSave : public QObject {
     {
         QString f = write(dir + QString("/src%1.bmp").arg(depth), picture(w, h), depth);
         ed->pcOpen(0, f, true);
+    }
+
+    // The message boxes asked so far (the dialogs shown are counted apart).
+    static int messages()
+    {
+        int n = 0;
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            n += a.kind == "msg";
+        return n;
+    }
+    static QString lastMessage()
+    {
+        QString text;
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            if (a.kind == "msg")
+                text = a.text;
+        return text;
+    }
+    // Saves the picture by one road into out; true when out was written.
+    bool saveBy(const QString& road, const QString& out)
+    {
+        if (road == "名前を付けて保存") {
+            QString path = out;
+            bool rct = false;
+            return ed->pcSaveAs(path, rct, false);
+        }
+        if (road == "別名保存(詳細指定)") {
+            int option = -1;
+            for (int i = 0; i < spImgSV::Choices().size() && option < 0; ++i)
+                if (QFileInfo(out).suffix() == spImgSV::Choices()[i].ext)
+                    option = i;
+            bool written = false;
+            Prompt::Script::Dialog([&](QDialog* d) {
+                auto* sv = static_cast<spImgSV*>(d);
+                sv->Options()->button(option)->setChecked(true);
+                bool named = false;
+                Prompt::Script::Dialog([out, &named](QDialog* d) {
+                    named = true;
+                    auto* fd = qobject_cast<QFileDialog*>(d);
+                    if (!fd)
+                        return int(QDialog::Rejected);
+                    fd->selectFile(out);
+                    return int(QDialog::Accepted);
+                });
+                written = sv->SaveDtl();
+                if (!named) { // the file dialog never came: its answer goes unused
+                    QDialog unused;
+                    Prompt::Exec(&unused);
+                }
+                return int(QDialog::Accepted);
+            });
+            int h = 0;
+            ed->GetHndle(h);
+            spImgSV dlg;
+            dlg.Act(h, QFileInfo(out).path());
+            return written;
+        }
+        // The commands tell that they wrote a file.
+        QSignalSpy wrote(ed.get(), &uPcE::eChkFld);
+        ed->pcAct("ﾌｧｲﾙ", road);
+        return wrote.count() == 1 && QFileInfo::exists(out);
     }
 
 private slots:
@@ -128,84 +239,120 @@ private slots:
     {
         QTest::addColumn<QStringList>("make");
         QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("road"); // the command that saves
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("lost"); // empty: nothing is lost, nothing asked
         QTest::addColumn<bool>("clear"); // the file written has transparent pixels
         const QStringList ramp = {"-size", "40x30", "gradient:red-blue"};
         const QStringList half = {"-alpha", "set", "-channel", "A", "-evaluate", "set", "50%", "+channel"};
+        const QStringList anim = {"-size", "20x20", "xc:red", "xc:green", "xc:blue", "xc:yellow", "-loop", "0", "%1"};
         const QString deep = "16ﾋﾞｯﾄ/ﾁｬﾝﾈﾙの階調";
-        QTest::newRow("16-bit RGBA PNG as PNG") << ramp + half + QStringList{"-depth", "16", "PNG64:%1"} << "deep.png"
-                                                << "png" << deep << true;
+        const QString as = "名前を付けて保存", over = "上書き保存", detail = "別名保存(詳細指定)",
+                      copy = "複写して新規";
+        QTest::newRow("16-bit RGBA PNG as PNG")
+            << ramp + half + QStringList{"-depth", "16", "PNG64:%1"} << "deep.png" << as << "png" << deep << true;
         QTest::newRow("grey PNG with alpha as PNG") << QStringList{"-size", "40x30", "gradient:"} + half
                 + QStringList{"-define", "png:color-type=4", "-depth", "8", "PNG:%1"}
-                                                    << "grey.png"
-                                                    << "png" << QString() << true;
-        QTest::newRow("RGBA PNG as TIFF") << ramp + half + QStringList{"PNG32:%1"} << "clear.png"
-                                          << "tif" << QString() << true;
-        QTest::newRow("RGBA PNG as JPEG") << ramp + half + QStringList{"PNG32:%1"} << "clear.png"
-                                          << "jpg"
+                                                    << "grey.png" << as << "png" << QString() << true;
+        QTest::newRow("RGBA PNG as TIFF")
+            << ramp + half + QStringList{"PNG32:%1"} << "clear.png" << as << "tif" << QString() << true;
+        QTest::newRow("RGBA PNG as JPEG") << ramp + half + QStringList{"PNG32:%1"} << "clear.png" << as << "jpg"
                                           << "透明部分" << false;
         QTest::newRow("16-bit RGBA PNG as JPEG") << ramp + half + QStringList{"-depth", "16", "PNG64:%1"} << "deep.png"
-                                                 << "jpg" << deep + "、透明部分" << false;
-        QTest::newRow("4-frame GIF as GIF")
-            << QStringList{"-size", "20x20", "xc:red", "xc:green", "xc:blue", "xc:yellow", "-loop", "0", "%1"}
-            << "anim.gif"
-            << "gif"
-            << "2枚目以降の画像 (全4枚)" << false;
+                                                 << as << "jpg" << deep + "、透明部分" << false;
+        QTest::newRow("4-frame GIF as GIF") << anim << "anim.gif" << as << "gif"
+                                            << "2枚目以降の画像 (全4枚)" << false;
         QTest::newRow("3-page TIFF as TIFF")
-            << QStringList{"-size", "20x20", "xc:red", "xc:green", "xc:blue", "-depth", "8", "%1"} << "pages.tif"
+            << QStringList{"-size", "20x20", "xc:red", "xc:green", "xc:blue", "-depth", "8", "%1"} << "pages.tif" << as
             << "tif"
             << "2枚目以降の画像 (全3枚)" << false;
-        QTest::newRow("16-bit TIFF as TIFF") << ramp + QStringList{"-depth", "16", "%1"} << "deep.tif"
-                                             << "tif" << deep << false;
-        QTest::newRow("opaque PNG as JPEG") << ramp + QStringList{"PNG24:%1"} << "plain.png"
-                                            << "jpg" << QString() << false;
+        QTest::newRow("16-bit TIFF as TIFF")
+            << ramp + QStringList{"-depth", "16", "%1"} << "deep.tif" << as << "tif" << deep << false;
+        QTest::newRow("opaque PNG as JPEG")
+            << ramp + QStringList{"PNG24:%1"} << "plain.png" << as << "jpg" << QString() << false;
+        // "APNG:" stands for a PNG made into a 3-frame animation by the test.
+        QTest::newRow("animated PNG as PNG") << ramp + QStringList{"APNG:%1"} << "anim.png" << as << "png"
+                                             << "2枚目以降の画像 (全3枚)" << false;
+        QTest::newRow("animated PNG over itself") << ramp + QStringList{"APNG:%1"} << "anim.png" << over << "png"
+                                                  << "2枚目以降の画像 (全3枚)" << false;
+        QTest::newRow("animated WebP as GIF")
+            << anim.mid(0, anim.size() - 1) + QStringList{"WEBP:%1"} << "anim.webp" << as << "gif"
+            << "2枚目以降の画像 (全4枚)" << false;
+        QTest::newRow("CMYK JPEG over itself")
+            << ramp + QStringList{"-colorspace", "CMYK", "JPG:%1"} << "cmyk.jpg" << over << "jpg"
+            << "CMYKの色空間" << false;
+        QTest::newRow("16-bit TIFF over itself")
+            << ramp + QStringList{"-depth", "16", "%1"} << "deep.tif" << over << "tif" << deep << false;
+        QTest::newRow("16-bit RGBA PNG by the detailed save as PNG")
+            << ramp + half + QStringList{"-depth", "16", "PNG64:%1"} << "deep.png" << detail << "png" << deep << true;
+        QTest::newRow("RGBA PNG by the detailed save as JPEG")
+            << ramp + half + QStringList{"PNG32:%1"} << "clear.png" << detail << "jpg"
+            << "透明部分" << false;
+        QTest::newRow("4-frame GIF by the detailed save as GIF") << anim << "anim.gif" << detail << "gif"
+                                                                 << "2枚目以降の画像 (全4枚)" << false;
+        QTest::newRow("opaque PNG by the detailed save as JPEG")
+            << ramp + QStringList{"PNG24:%1"} << "plain.png" << detail << "jpg" << QString() << false;
+        QTest::newRow("animated PNG copied as new") << ramp + QStringList{"APNG:%1"} << "anim.png" << copy << "png"
+                                                    << "2枚目以降の画像 (全3枚)" << false;
     }
     void saveAsksBeforeLosing()
     {
         QFETCH(QStringList, make);
         QFETCH(QString, source);
+        QFETCH(QString, road);
         QFETCH(QString, ext);
         QFETCH(QString, lost);
         QFETCH(bool, clear);
         QDir().mkpath(dir + "/in");
         QDir().mkpath(dir + "/out");
         QString file = dir + "/in/" + source;
+        const bool apng = make.last().startsWith("APNG:");
+        if (apng)
+            make.last() = "PNG24:%1";
         make.last() = make.last().arg(file);
         QProcess convert;
         convert.start("/usr/bin/convert", make);
-        if (!convert.waitForFinished(120000) && convert.error() == QProcess::FailedToStart)
+        if (!convert.waitForFinished(TestSupport::kToolBoundMs) && convert.error() == QProcess::FailedToStart)
             QSKIP("ImageMagick's convert could not be installed");
         QCOMPARE(convert.exitCode(), 0);
+        if (apng)
+            QVERIFY(animatePng(file, 3));
         ed->pcOpen(0, file, true);
         QCOMPARE(ed->prFile(), file);
-        const QString out = dir + "/out/x." + ext;
-        bool rct = false;
+        const QByteArray original = TestSupport::readFile(file);
+        // Where the road writes, and whether the picture then belongs to that file.
+        const QString out = road == "上書き保存" ? file
+            : road == "複写して新規"             ? dir + "/in/" + QFileInfo(source).completeBaseName() + "~01." + ext
+                                                 : dir + "/out/x." + ext;
+        const bool registers = road == "上書き保存" || road == "名前を付けて保存";
         if (!lost.isEmpty()) {
             Prompt::Script::Answer(Prompt::No);
-            QString path = out;
-            QVERIFY(!ed->pcSaveAs(path, rct, false));
-            QCOMPARE(Prompt::Script::Last().text, lost + " は保存時に失われます。保存しますか");
-            QVERIFY(!QFileInfo::exists(out));
+            QVERIFY(!saveBy(road, out));
+            QCOMPARE(lastMessage(), lost + " は保存時に失われます。保存しますか");
+            if (out == file)
+                QCOMPARE(TestSupport::readFile(file), original);
+            else
+                QVERIFY(!QFileInfo::exists(out));
             QCOMPARE(ed->prFile(), file);
             Prompt::Script::Answer(Prompt::Yes);
         }
-        const int asked = int(Prompt::Script::AskedAll().size());
-        QString path = out;
-        QVERIFY(ed->pcSaveAs(path, rct, false));
-        QCOMPARE(int(Prompt::Script::AskedAll().size()), asked + (lost.isEmpty() ? 0 : 1));
-        QCOMPARE(ed->prFile(), out);
+        const int asked = messages();
+        QVERIFY(saveBy(road, out));
+        QCOMPARE(messages(), asked + (lost.isEmpty() ? 0 : 1));
+        QCOMPARE(ed->prFile(), registers ? out : file);
         QImage written(out);
         QVERIFY(!written.isNull());
         QCOMPARE(!ImgOps::isOpaque(written), clear);
+        if (!registers)
+            return Prompt::Script::Clear();
         // The file now holds what the picture holds, but for transparency that the
         // format cannot take: saving it again asks about that only.
         const bool clearLost = lost.contains("透明部分");
         Prompt::Script::Answer(Prompt::Yes);
         ed->pcAct("ﾌｧｲﾙ", "上書き保存");
-        QCOMPARE(int(Prompt::Script::AskedAll().size()), asked + (lost.isEmpty() ? 0 : 1) + (clearLost ? 1 : 0));
+        QCOMPARE(messages(), asked + (lost.isEmpty() ? 0 : 1) + (clearLost ? 1 : 0));
         if (clearLost)
-            QCOMPARE(Prompt::Script::Last().text, QString("透明部分 は保存時に失われます。保存しますか"));
+            QCOMPARE(lastMessage(), QString("透明部分 は保存時に失われます。保存しますか"));
         Prompt::Script::Clear();
     }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QThread>
 #include <QThreadPool>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -103,11 +104,31 @@ void to8Bits(Magick::Image& im)
     MagickCore::SetImageDepth(im.image(), 8);
 }
 
+// The frames an animated PNG names in its acTL chunk, which comes before the
+// picture data; 1 for a plain PNG. ImageMagick reads such a file as a plain PNG.
+int pngFrames(const Magick::Blob& blob)
+{
+    const auto* b = static_cast<const uchar*>(blob.data());
+    const size_t n = blob.length();
+    for (size_t at = 8; at + 12 <= n;) {
+        const quint32 len = qFromBigEndian<quint32>(b + at);
+        const QByteArrayView type(reinterpret_cast<const char*>(b + at + 4), 4);
+        if (type == "IDAT" || len > n)
+            break;
+        if (type == "acTL" && len >= 8 && at + 16 <= n)
+            return int(std::clamp<quint32>(qFromBigEndian<quint32>(b + at + 8), 1, 1u << 30));
+        at += 12 + size_t(len);
+    }
+    return 1;
+}
+
 // The frames or pages a file holds (an animation's, a multi-page TIFF's),
 // from their headers; 1 where the format holds one picture only.
 int frameCount(const Magick::Blob& blob, const std::string& magick)
 {
     static const QSet<QString> several = {"GIF", "TIFF", "TIF", "PTIF", "WEBP", "ICO", "MNG", "APNG"};
+    if (magick == "PNG")
+        return pngFrames(blob);
     if (!several.contains(QString::fromStdString(magick)))
         return 1;
     MagickCore::ImageInfo* info = MagickCore::AcquireImageInfo();
@@ -942,6 +963,7 @@ bool ImgEngine::loadFrom(const std::function<QByteArray()>& fetch, qint64 size, 
         // Each pass over a large picture takes seconds: a cancel is looked at between them.
         const auto stop = [&work] { return work->cancel.load(); };
         try {
+            r->source.cmyk = r->img.colorSpace() == Magick::CMYKColorspace;
             if (r->img.colorSpace() != Magick::sRGBColorspace && r->img.colorSpace() != Magick::RGBColorspace)
                 r->img.colorSpace(Magick::sRGBColorspace);
             if (stop())

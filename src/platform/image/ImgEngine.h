@@ -135,11 +135,13 @@ public:
     // The picture has a transparent palette entry (kept by GIF and PNG files).
     bool Keyed() const;
     // What the file a picture was read from held beyond what the picture keeps:
-    // its frames or pages (only the first is read) and its bits a sample (the
-    // picture keeps 8). A picture made any other way holds one frame of 8 bits.
+    // its frames or pages (only the first is read), its bits a sample (the
+    // picture keeps 8) and CMYK colours (the picture keeps RGB). A picture made
+    // any other way holds one frame of 8-bit RGB.
     struct Source {
         int frames = 1;
         int sampleBits = 8;
+        bool cmyk = false;
     };
     Source SourceOf(int h = 0) const; // current when 0
     void SetSource(const Source& s, int h = 0);
