@@ -6,7 +6,9 @@
 #include <Magick++.h>
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -50,6 +52,37 @@ QByteArray withOrientation(const QImage& img, quint16 orientation)
 QPolygon rectPoly(int l, int t, int r, int b)
 {
     return QPolygon({QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b)});
+}
+// A valid white PNG of one bit a pixel: small on disk, huge once decoded.
+QByteArray oneBitPng(quint32 w, quint32 h)
+{
+    using TestSupport::bigEndian32;
+    using TestSupport::pngChunk;
+    const QByteArray row = '\0' + QByteArray(int((w + 7) / 8), char(0xFF));
+    const QByteArray zlib = qCompress(row.repeated(int(h)), 9).mid(4); // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+        + pngChunk("IHDR", bigEndian32(w) + bigEndian32(h) + QByteArray("\x01\0\0\0\0", 5)) + pngChunk("IDAT", zlib)
+        + pngChunk("IEND", {});
+}
+
+// ImageMagick's temporary files under a folder (its folders not counted).
+QStringList libraryFiles(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {"magick-*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+// The processes this one started that have not been waited for.
+QString childProcesses()
+{
+    QString all;
+    QDirIterator it("/proc/self/task", QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext())
+        all += TestSupport::readFile(it.next() + "/children");
+    return all.trimmed();
 }
 } // namespace
 
@@ -501,6 +534,41 @@ private slots:
         QCOMPARE(e.Width(), 4);
         ImgEngine::SetMemoryBudget(0);
         QVERIFY(e.Load());
+    }
+
+    // キャンセル while ImageMagick prepares a huge picture (18000 pixels a side,
+    // a few dozen kilobytes on disk; filling its pixel store alone takes
+    // seconds) ends the read: once the load returns, nothing of it is left,
+    // neither the store's file nor a process.
+    void cancelEndsTheRead()
+    {
+        const QString tmp = dir + "/Magick";
+        ImgEngine::SetTempFolder(tmp);
+        const QString huge = TestSupport::writeFile(dir + "/huge.png", oneBitPng(18000, 18000));
+        ImgEngine::SetMemoryBudget(qint64(1) << 40); // read on any machine: the cancel comes first
+        ImgEngine e;
+        // Pressed once the read is under way: its pixel store has a file.
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, &e, [&] {
+            if (!libraryFiles(tmp).isEmpty()) {
+                poll.stop();
+                e.CancelLoad();
+            }
+        });
+        connect(&e, &ImgEngine::decoding, &e, [&poll](bool on) {
+            if (on)
+                poll.start();
+        });
+        e.FileName = huge;
+        QVERIFY(!e.Load());
+        ImgEngine::SetMemoryBudget(0);
+        QVERIFY(!poll.isActive()); // the cancel came while the picture was read
+        QVERIFY(e.Cancelled());
+        QCOMPARE(e.LastError(), 0);
+        QCOMPARE(e.Image(), 0);
+        QCOMPARE(libraryFiles(tmp), QStringList());
+        QCOMPARE(childProcesses(), QString());
     }
 
     void temporaryFilesInOwnFolder()

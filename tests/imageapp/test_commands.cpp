@@ -177,12 +177,10 @@ private slots:
         QFETCH(bool, full);
         const QString file = dir + "/in/" + name;
         QDir().mkpath(dir + "/in");
-        make.last() = make.last().arg(file);
-        QProcess convert;
-        convert.start("/usr/bin/convert", make);
-        if (!convert.waitForFinished(TestSupport::kToolBoundMs) && convert.error() == QProcess::FailedToStart)
+        const int made = TestSupport::convert(make, file);
+        if (made < 0)
             QSKIP("ImageMagick's convert could not be installed");
-        QCOMPARE(convert.exitCode(), 0);
+        QCOMPARE(made, 0);
         gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
         yIni::inst().W_UserData(); // the folder the start will use
         const QString kept = gUsrFd + "Wrk/Unsaved.png";

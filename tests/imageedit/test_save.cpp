@@ -309,12 +309,10 @@ private slots:
         const bool apng = make.last().startsWith("APNG:");
         if (apng)
             make.last() = "PNG24:%1";
-        make.last() = make.last().arg(file);
-        QProcess convert;
-        convert.start("/usr/bin/convert", make);
-        if (!convert.waitForFinished(TestSupport::kToolBoundMs) && convert.error() == QProcess::FailedToStart)
+        const int made = TestSupport::convert(make, file);
+        if (made < 0)
             QSKIP("ImageMagick's convert could not be installed");
-        QCOMPARE(convert.exitCode(), 0);
+        QCOMPARE(made, 0);
         if (apng)
             QVERIFY(animatePng(file, 3));
         ed->pcOpen(0, file, true);

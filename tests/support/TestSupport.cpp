@@ -44,6 +44,16 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+int convert(QStringList args, const QString& path)
+{
+    args.last() = args.last().arg(path);
+    QProcess p;
+    p.start("/usr/bin/convert", args);
+    if (!p.waitForFinished(kToolBoundMs) && p.error() == QProcess::FailedToStart)
+        return -1;
+    return p.exitCode();
+}
+
 int startFtpServer(QProcess& server, const QString& root, const QString& user, const QString& password)
 {
     if (QProcess::execute("/usr/bin/python3", {"-c", "import pyftpdlib"}) != 0)

@@ -3,6 +3,7 @@
 // scripting shorthands, and paths of the source tree.
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -24,6 +25,11 @@ QByteArray readFile(const QString& path);
 // the port, or 0 when the server could not start (the caller skips, saying why).
 int startFtpServer(QProcess& server, const QString& root, const QString& user = QString(),
                    const QString& password = QString());
+
+// Runs ImageMagick's convert (/usr/bin/convert) with args, %1 in the last one
+// replaced by path; its exit code, or -1 when convert could not be started
+// (the caller skips, saying so).
+int convert(QStringList args, const QString& path);
 
 // Hand-made PNG files: a number in network order, and a chunk (length, type,
 // data and the CRC-32 of type and data).

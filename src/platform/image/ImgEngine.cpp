@@ -16,13 +16,18 @@
 #include <QSet>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <memory>
+#include <mutex>
 
 #ifndef MV_IMAGE_RESOURCES
 #define MV_IMAGE_RESOURCES ""
@@ -686,6 +691,13 @@ MagickCore::MagickBooleanType goOn(const char*, const MagickCore::MagickOffsetTy
     return work->cancel.load() ? MagickCore::MagickFalse : MagickCore::MagickTrue;
 }
 
+// This process's folder for ImageMagick's temporary files ("" until one is set).
+QString& tempBase()
+{
+    static QString base;
+    return base;
+}
+
 qint64& budget()
 {
     static qint64 b = [] {
@@ -712,6 +724,7 @@ void ImgEngine::SetTempFolder(const QString& dir)
     }
     const QString own = base.filePath(QString("magick-%1").arg(QCoreApplication::applicationPid()));
     QDir().mkpath(own);
+    tempBase() = own;
     Init();
     MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
     MagickCore::SetImageRegistry(MagickCore::StringRegistryType, "temporary-path", QFile::encodeName(own).constData(),
@@ -848,6 +861,153 @@ struct ReadJob {
 };
 } // namespace
 
+namespace {
+// A large picture is read by a process of its own: ImageMagick fills a huge
+// picture's pixel store before it looks at a cancel, and only a process can be
+// stopped there at once (its memory and files go with it). That process is
+// this program again, with the job's folder in its environment; it does the
+// job before main and ends. The folder holds the encoded bytes ("in" with the
+// extension hint), and gets the picture read ("out.mpc", which the reader maps
+// rather than copies) and what the picture is beside its pixels ("out.txt").
+constexpr char kReadJob[] = "MV_IMAGE_READ_JOB";
+constexpr char kReadBudget[] = "MV_IMAGE_READ_BUDGET";
+
+// The reading processes of the loads under way, by their work; a cancel ends them.
+std::mutex& childLock()
+{
+    static std::mutex m;
+    return m;
+}
+QHash<const ImgEngine::LongWork*, pid_t>& readers()
+{
+    static QHash<const ImgEngine::LongWork*, pid_t> r;
+    return r;
+}
+
+void endChild(const ImgEngine::LongWork& work)
+{
+    const std::lock_guard<std::mutex> hold(childLock());
+    if (const pid_t pid = readers().value(&work); pid > 0)
+        ::kill(pid, SIGKILL);
+}
+
+// In the reading process: reads the job's picture as the window's engine would
+// and leaves it in the folder; the exit code is the engine's error code.
+int runReadJob(const QString& folder)
+{
+    ImgEngine::SetMemoryBudget(qEnvironmentVariable(kReadBudget).toLongLong()); // the window's own budget
+    ImgEngine::Init();
+    MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+    MagickCore::SetImageRegistry(MagickCore::StringRegistryType, "temporary-path",
+                                 QFile::encodeName(folder).constData(), ex);
+    MagickCore::DestroyExceptionInfo(ex);
+    const QStringList in = QDir(folder).entryList({"in*"}, QDir::Files);
+    if (in.isEmpty())
+        return ImgErr::NotFound;
+    ImgEngine e;
+    e.FileName = folder + "/" + in.first();
+    if (!e.Load())
+        return e.LastError() ? e.LastError() : int(ImgErr::Other);
+    const Rec* r = rec(e.Image());
+    if (!r)
+        return ImgErr::Other;
+    try {
+        Magick::Image out = r->img;
+        out.write("MPC:" + QFile::encodeName(folder + "/out.mpc").toStdString());
+    } catch (const Magick::Exception& x) {
+        return errorOf(x, true);
+    }
+    const QString info = QStringList{QString::number(r->bits),          QString::number(r->grey),
+                                     QString::number(r->keyed),         QString::number(r->key),
+                                     QString::number(r->dpiX),          QString::number(r->dpiY),
+                                     QString::number(r->source.frames), QString::number(r->source.sampleBits),
+                                     QString::number(r->source.cmyk)}
+                             .join('\n');
+    return Codec::writeFileAtomic(folder + "/out.txt", info.toUtf8()) ? 0 : int(ImgErr::CannotWrite);
+}
+
+[[maybe_unused]] const bool readJobRun = [] {
+    const QByteArray job = qgetenv(kReadJob);
+    if (job.isEmpty())
+        return false;
+    ::_exit(runReadJob(QFile::decodeName(job)));
+}();
+
+// In the window's program: reads the picture in a process of its own, which a
+// cancel ends. The engine's code, or -1 when no process could be started (the
+// picture is then read here).
+int readApart(const Magick::Blob& blob, const QString& extHint, Rec& r, const ImgEngine::LongWork& work)
+{
+    const QString base = tempBase().isEmpty() ? QDir::tempPath() : tempBase();
+    QTemporaryDir job(base + "/read-XXXXXX"); // removed with all in it, whatever the reader left
+    if (!job.isValid())
+        return -1;
+    const QString in = job.filePath(extHint.isEmpty() ? QStringLiteral("in") : "in." + extHint);
+    if (!Codec::writeFileAtomic(
+            in, QByteArray::fromRawData(static_cast<const char*>(blob.data()), qsizetype(blob.length()))))
+        return -1;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (!QByteArray(*e).startsWith(kReadJob) && !QByteArray(*e).startsWith(kReadBudget))
+            env.emplace_back(*e);
+    env.push_back(std::string(kReadJob) + "=" + QFile::encodeName(job.path()).toStdString());
+    env.push_back(std::string(kReadBudget) + "=" + std::to_string(ImgEngine::MemoryBudget()));
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char name[] = "image-read";
+    char* argv[] = {name, nullptr};
+    pid_t pid = 0;
+    {
+        // Registered under the lock, so that a cancel from now on ends it.
+        const std::lock_guard<std::mutex> hold(childLock());
+        if (work.cancel)
+            return ImgErr::Cancelled;
+        if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0)
+            return -1;
+        readers().insert(&work, pid);
+    }
+    // Waited for without reaping it first: its number cannot be taken by another
+    // process while a cancel may still send it the signal.
+    siginfo_t info{};
+    while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) { }
+    {
+        const std::lock_guard<std::mutex> hold(childLock());
+        readers().remove(&work);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    if (work.cancel)
+        return ImgErr::Cancelled;
+    if (!WIFEXITED(status)) // killed by the system for want of memory, or fallen over the file
+        return WTERMSIG(status) == SIGKILL ? int(ImgErr::Memory) : int(ImgErr::Damaged);
+    if (WEXITSTATUS(status) != 0)
+        return WEXITSTATUS(status);
+    QFile f(job.filePath("out.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return ImgErr::Other;
+    const QList<QByteArray> v = f.readAll().split('\n');
+    if (v.size() < 9)
+        return ImgErr::Other;
+    try {
+        r.img.read("MPC:" + QFile::encodeName(job.filePath("out.mpc")).toStdString());
+    } catch (const Magick::Exception& e) {
+        return errorOf(e, false);
+    }
+    r.bits = v[0].toInt();
+    r.grey = v[1].toInt() != 0;
+    r.keyed = v[2].toInt() != 0;
+    r.key = QRgb(v[3].toUInt());
+    r.dpiX = v[4].toInt();
+    r.dpiY = v[5].toInt();
+    r.source.frames = v[6].toInt();
+    r.source.sampleBits = v[7].toInt();
+    r.source.cmyk = v[8].toInt() != 0;
+    return 0;
+}
+} // namespace
+
 int ImgEngine::decode(Magick::Image& img, const Magick::Blob& blob, qint64 area, const std::function<int()>& after)
 {
     auto read = std::make_shared<ReadJob>();
@@ -903,6 +1063,7 @@ int ImgEngine::decode(Magick::Image& img, const Magick::Blob& blob, qint64 area,
 void ImgEngine::CancelLoad()
 {
     m_long->cancel = true;
+    endChild(*m_long);
     if (m_waitLoop)
         m_waitLoop->quit(); // the job may be given up
 }
@@ -939,6 +1100,9 @@ bool ImgEngine::loadFrom(const std::function<QByteArray()>& fetch, qint64 size, 
     // for a large picture): at that size each of these passes takes seconds.
     int hb = 0;
     const bool display = KeepDisplay;
+    // A large picture read for the window is read by a process of its own.
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool windowThread = app && QThread::currentThread() == app->thread();
     std::string comment;
     const std::shared_ptr<LongWork> work = m_long;
     auto conform = [&]() -> int {
@@ -1014,6 +1178,23 @@ bool ImgEngine::loadFrom(const std::function<QByteArray()>& fetch, qint64 size, 
             || area * kBytesPerPixel > MemoryBudget())
             return ImgErr::Memory;
         r->source.frames = frameCount(blob, probe.magick());
+        if (area >= ThreadArea() && windowThread) {
+            bool apart = true;
+            const int got = runLong(
+                [&]() -> int {
+                    const int c = readApart(blob, extHint, *r, *work);
+                    apart = c >= 0;
+                    if (c == 0) {
+                        comment = r->img.comment();
+                        if (display && !work->cancel)
+                            r->cache = displayOf(*r);
+                    }
+                    return std::max(c, 0);
+                },
+                area, true);
+            if (apart)
+                return got;
+        }
         return decode(r->img, blob, area, conform);
     };
     const auto guarded = [&]() -> int {
