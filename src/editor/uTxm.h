@@ -142,8 +142,9 @@ public:
     static bool SaveHtm(ptext::TxEngine& e, const QString& sFL, const QString& sTL, bool bPng = false);
     static bool SaveXHtm(ptext::TxEngine& e, const QString& sFL, const QString& sSz, bool bPng);
     // txGetCssBd of page data made ready on this thread to run on any thread with an
-    // engine and a converter of its own.
-    yHtmTask CssBdTask(const QByteArray& yDt, const QString& sFL, bool bPng = false) const;
+    // engine and a converter of its own; its pictures wait in sPicFd for the walk
+    // (yHtm::sPicFd).
+    yHtmTask CssBdTask(const QByteArray& yDt, const QString& sFL, bool bPng, const QString& sPicFd) const;
     // Writes the page to vFL (asks when empty) in the format of its extension;
     // bNoAct: no link rewriting and no question to open the file. vFL returns
     // the path written, and stays as it was when nothing was written.
@@ -168,7 +169,8 @@ public:
                       const QList<QPair<QString, QString>>& aLnk) const;
     // SaveHtm (a standalone page with the title sTtl) of page data, made ready likewise;
     // the task gives the page's text back instead of writing it.
-    yHtmTask HtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, bool bPng = false) const;
+    yHtmTask HtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, bool bPng,
+                     const QString& sPicFd) const;
     void GetHtm(const QByteArray& yDt, const QString& sFL, QString& sHd, QString& sBd, bool& bOk);
     // GetHtm made ready on this thread (the head data is asked now) to run on any
     // thread with an engine and a converter of its own; its pictures pass through sWkFd.
@@ -492,7 +494,7 @@ private:
     // Page data into an engine with the page setup pg; empty data is an empty page.
     static bool loadData(ptext::TxEngine& e, const ptext::TxPage& pg, const QByteArray& yDt);
     yHtmTask SaveTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, int iJb, bool bPng,
-                      const QList<QPair<QString, QString>>& aLnk) const;
+                      const QList<QPair<QString, QString>>& aLnk, const QString& sPicFd = QString()) const;
     // Page data to site HTML in an engine of its own (no view) by the converter h;
     // ask runs once the data has loaded (the head data of the page).
     static bool cnvData(yHtm& h, const ptext::TxPage& pg, int iTy, const QByteArray& yDt, const QString& sWkFd,

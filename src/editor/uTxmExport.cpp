@@ -114,10 +114,11 @@ bool uTxm::loadData(ptext::TxEngine& e, const ptext::TxPage& pg, const QByteArra
     return yDt.isEmpty() || e.load(yDt, ptext::FmtDoc);
 }
 
-yHtmTask uTxm::CssBdTask(const QByteArray& yDt, const QString& sFL, bool bPng) const
+yHtmTask uTxm::CssBdTask(const QByteArray& yDt, const QString& sFL, bool bPng, const QString& sPicFd) const
 {
     yHtmTask t;
     t.conv = yHtm::inst().WorkerCopy();
+    t.conv->sPicFd = sPicFd;
     t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL, bPng](QString& sCss, QString& sBd) {
         ptext::TxEngine e;
         bool ok = loadData(e, pg, yDt);
@@ -382,9 +383,10 @@ yHtmTask uTxm::XHtmTask(const QByteArray& yDt, const QString& sFL, const QString
     return SaveTask(yDt, sFL, sTtl, 2, bPng, aLnk);
 }
 
-yHtmTask uTxm::HtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, bool bPng) const
+yHtmTask uTxm::HtmTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, bool bPng,
+                       const QString& sPicFd) const
 {
-    return SaveTask(yDt, sFL, sTtl, 1, bPng, {});
+    return SaveTask(yDt, sFL, sTtl, 1, bPng, {}, sPicFd);
 }
 
 // The book's page (job 2) carries no tooltip list and is written here; the
@@ -392,10 +394,11 @@ yHtmTask uTxm::HtmTask(const QByteArray& yDt, const QString& sFL, const QString&
 // for its caller to write: page files made on many threads at once into the one
 // folder wait on each other there.
 yHtmTask uTxm::SaveTask(const QByteArray& yDt, const QString& sFL, const QString& sTtl, int iJb, bool bPng,
-                        const QList<QPair<QString, QString>>& aLnk) const
+                        const QList<QPair<QString, QString>>& aLnk, const QString& sPicFd) const
 {
     yHtmTask t;
     t.conv = yHtm::inst().WorkerCopy();
+    t.conv->sPicFd = sPicFd;
     t.run = [conv = t.conv, pg = m_eng->page(), yDt, sFL, sTtl, iJb, bPng, aLnk](QString& sHd, QString&) {
         ptext::TxEngine e;
         bool ok = false;

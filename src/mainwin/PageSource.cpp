@@ -49,17 +49,17 @@ HtmOut::Host PageSource::HtmOutHost(std::function<void(const QString&)> msg)
     };
     h.saveHtm = [this](const QString& sFL) { return m_eng && uTxm::SaveHtm(*m_eng, sFL, m_title, m_bPng); };
     h.showMsg = std::move(msg);
-    h.cssBdTask = [this](qint32 nPg, const QString& sFL) {
+    h.cssBdTask = [this](qint32 nPg, const QString& sFL, const QString& sWkFd) {
         QByteArray yDt;
         QString sTitle;
         bool bPng = false;
-        return readPage(nPg, yDt, sTitle, bPng) ? m_ed.CssBdTask(yDt, sFL, bPng) : yHtmTask();
+        return readPage(nPg, yDt, sTitle, bPng) ? m_ed.CssBdTask(yDt, sFL, bPng, sWkFd) : yHtmTask();
     };
-    h.saveHtmTask = [this](qint32 nPg, const QString& sFL) {
+    h.saveHtmTask = [this](qint32 nPg, const QString& sFL, const QString& sWkFd) {
         QByteArray yDt;
         QString sTitle;
         bool bPng = false;
-        return readPage(nPg, yDt, sTitle, bPng) ? m_ed.HtmTask(yDt, sFL, sTitle, bPng) : yHtmTask();
+        return readPage(nPg, yDt, sTitle, bPng) ? m_ed.HtmTask(yDt, sFL, sTitle, bPng, sWkFd) : yHtmTask();
     };
     return h;
 }

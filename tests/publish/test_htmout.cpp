@@ -7,6 +7,7 @@
 #include "platform/base/FailStep.h"
 #include "publish/converter/yHtm.h"
 
+#include "FileSizeLimit.h"
 #include "HostileDb.h"
 #include "HtmFixture.h"
 #include "PageCheck.h"
@@ -24,9 +25,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QtTest>
+#include <optional>
 
 namespace {
 QString fileText(const QString& f) { return QString::fromUtf8(TestSupport::readFile(f)); }
@@ -40,6 +43,18 @@ QMap<QString, QByteArray> snapshot(const QString& d)
         const QString f = it.next();
         m.insert(QDir(d).relativeFilePath(f), TestSupport::readFile(f));
     }
+    return m;
+}
+
+// The entries of a snapshot that belong to the files named by bases: each file
+// "<base>.htm" and its picture folder "<base>_Images".
+QMap<QString, QByteArray> filesOf(const QMap<QString, QByteArray>& all, const QStringList& bases)
+{
+    static const QRegularExpression re("^(.+?)(?:\\.htm|_Images/.*)$");
+    QMap<QString, QByteArray> m;
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        if (bases.contains(re.match(it.key()).captured(1)))
+            m.insert(it.key(), it.value());
     return m;
 }
 
@@ -418,6 +433,158 @@ private slots:
         QVERIFY(fileText(sFd + "/1012.htm").contains("この配置はHTML出力から保護されています。"));
     }
 
+    // A protected placement with children (使い方 above the page with the picture),
+    // kept with いいえ answered at once while workers convert ahead: its file, its
+    // picture folder and every file of its subtree stay exactly as the earlier
+    // export left them, whether the page's picture changed since or the user
+    // touched up the exported picture by hand; the rest of the set is new.
+    void keptSubtreeStaysExactly_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("touchedUp");
+        for (const int form : {1, 2})
+            for (const bool empty : {true, false})
+                for (const bool touchedUp : {false, true})
+                    QTest::newRow(qPrintable(QString("%1, %2, picture %3")
+                                                 .arg(form == 1 ? "tree menu" : "frame set",
+                                                      empty ? "emptying first" : "writing over",
+                                                      touchedUp ? "touched up" : "changed")))
+                        << form << empty << touchedUp;
+    }
+    void keptSubtreeStaysExactly()
+    {
+        QFETCH(int, form);
+        QFETCH(bool, empty);
+        QFETCH(bool, touchedUp);
+        zSvr& db = zSvr::inst();
+        const QVariant doc = db.R_Val("Select obDoc From msDoc Where noDoc = 1004", QVariant());
+        QVERIFY(db.D_ExeSq("Update tbTree Set boHogo = 1 Where noLfP = 1001 And noLfC = 1002"));
+        const auto restore = qScopeGuard([&db, doc] {
+            db.D_ExeSq("Update tbTree Set boHogo = 0 Where noLfP = 1001 And noLfC = 1002");
+            db.D_ExeSqB("Update msDoc Set obDoc = ? Where noDoc = 1004", {doc});
+        });
+        const QString sFd = HtmOut::Folder();
+        HtmOut o(host());
+        o.nWorkers = 4;
+        HtmOpts once = opts(form);
+        once.bAsked = true;
+        Prompt::Script::Answer(Prompt::Yes); // 使い方
+        Prompt::Script::Answer(Prompt::Yes); // the demo's protected page
+        QVERIFY(o.Run(once));
+        const QStringList pics = QDir(sFd + "/1004_Images").entryList(QDir::Files);
+        QVERIFY2(!pics.isEmpty(), "the page with the picture exported none");
+        if (touchedUp) {
+            TestSupport::writeFile(sFd + "/1004_Images/" + pics.first(), "touched up by hand");
+        } else {
+            const QString pic = m_home->path() + "/pics/changed.png";
+            QVERIFY(HostileDb::detail::alphaPicture(pic));
+            QVERIFY(db.D_ExeSqB("Update msDoc Set obDoc = ? Where noDoc = 1004",
+                                {DemoDb::PageData("絵を替えた\n[picture:changed.png]\n", QFileInfo(pic).path())}));
+        }
+        // The files of 使い方 and of the placements below it (a link placement in
+        // the tree menu; the frame set writes that page from its own placement).
+        const QStringList bases = form == 1 ? QStringList{"1002", "1003", "1004", "1005", "2200", "1003_1010"}
+                                            : QStringList{"1002", "1003", "1004", "1005", "2200"};
+        const auto kept = filesOf(snapshot(sFd), bases);
+        QVERIFY(kept.contains("1004.htm") && kept.contains("1004_Images/" + pics.first()));
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::No);
+        Prompt::Script::Answer(Prompt::No);
+        HtmOpts again = opts(form);
+        again.bDel = empty;
+        again.bAsked = true;
+        QVERIFY(o.Run(again));
+        QCOMPARE(Prompt::Script::AskedAll().size(), 2);
+        const auto after = snapshot(sFd);
+        const auto now = filesOf(after, bases);
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            QVERIFY2(now.value(it.key()) == it.value(), qPrintable(it.key() + " is not as it was kept"));
+        QCOMPARE(now.keys(), kept.keys());
+        QVERIFY(after.contains("1001.htm") && after.contains("1006.htm"));
+        QVERIFY2(QDir(gWkFd).entryList({"pipe*"}, QDir::Dirs).isEmpty(), "scratch folders left behind");
+    }
+
+    // A kept page of the other form, with the earlier export's files removed
+    // first: the files it names (the tree menu's style sheets and scripts, the
+    // pages its menu leads to) stay with it, so every page of the set loads
+    // without a broken link or a script error.
+    void keptPageKeepsWhatItLinksTo_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("then");
+        QTest::newRow("tree menu, then frame set") << 1 << 2;
+        QTest::newRow("frame set, then tree menu") << 2 << 1;
+    }
+    void keptPageKeepsWhatItLinksTo()
+    {
+        QFETCH(int, first);
+        QFETCH(int, then);
+        if (const QString missing = TestSupport::pageToolsMissing(TestSupport::PageAll); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const QString sFd = HtmOut::Folder();
+        HtmOut o(host());
+        HtmOpts once = opts(first);
+        once.bAsked = true;
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(once));
+        const QByteArray page = TestSupport::readFile(sFd + "/1012.htm");
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::No);
+        HtmOpts again = opts(then);
+        again.bAsked = true;
+        QVERIFY(o.Run(again));
+        QCOMPARE(TestSupport::readFile(sFd + "/1012.htm"), page);
+        const QStringList faults = TestSupport::checkPages(TestSupport::pagesUnder(sFd), TestSupport::PageAll);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // A full disk met while the export writes its files: the run stops, says why,
+    // and leaves the earlier export whole. The disk fills once the database's
+    // marks are written, at the clearing of what a killed run left beside it.
+    void fullDiskSaysWhy_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("tree menu") << 1;
+        QTest::newRow("frame set") << 2;
+    }
+    void fullDiskSaysWhy()
+    {
+        QFETCH(int, form);
+        const QString sFd = HtmOut::Folder();
+        HtmOut o(host());
+        HtmOpts once = opts(form);
+        once.bAsked = true;
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(o.Run(once));
+        HtmOut::EndSweep();
+        const auto before = snapshot(sFd);
+        const QString st = HtmOut::StageFolder(sFd);
+        QVERIFY(QDir().mkpath(st));
+        TestSupport::writeFile(st + "/.mivory-staging", "");
+        TestSupport::writeFile(st + "/1001.htm", "half");
+        std::optional<TestSupport::FileSizeLimit> full;
+        FailStep::failAt = [&full](const QString& s) {
+            if (s == "htm-clear" && !full)
+                full.emplace(64);
+            return false;
+        };
+        Prompt::Script::Clear();
+        HtmOpts again = opts(form);
+        again.bAsked = true;
+        const bool ok = o.Run(again);
+        FailStep::failAt = nullptr;
+        QVERIFY(full && full->ok());
+        full.reset();
+        QVERIFY(!ok);
+        QVERIFY2(Prompt::Script::Last().text.startsWith("HTM出力できませんでした｡\n" + st + "/")
+                     && Prompt::Script::Last().text.endsWith(" を書き込めません｡"),
+                 qPrintable(Prompt::Script::Last().text));
+        QCOMPARE(snapshot(sFd), before);
+        QVERIFY(!QFileInfo::exists(st));
+        QVERIFY(QDir(gWkFd).entryList({"pipe*"}, QDir::Dirs).isEmpty());
+    }
+
     // A run interrupted at a page (a kill, a full disk) leaves the previous
     // export exactly as it was, whether it was to be emptied first or written
     // over, and nothing beside it; the next run works.
@@ -483,6 +650,56 @@ private slots:
         QCOMPARE(fileText(st + "/1001.htm"), QString("another database's export"));
         QCOMPARE(snapshot(sFd), before);
         QDir(st).removeRecursively();
+    }
+
+    // A run killed while it makes its stage leaves a folder the next run knows as
+    // its own and removes, however far the making got; the export then goes on.
+    void stageLeftByAKill_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("holds");
+        QTest::newRow("stage, the mark's temporary file") << ".new~"
+                                                          << ".mivory-staging.3fa2c1.tmp";
+        QTest::newRow("stage, nothing") << ".new~" << QString();
+        QTest::newRow("making, the mark") << ".mk~"
+                                          << ".mivory-staging";
+        QTest::newRow("making, the mark's temporary file") << ".mk~"
+                                                           << ".mivory-staging.3fa2c1.tmp";
+        QTest::newRow("making, nothing") << ".mk~" << QString();
+    }
+    void stageLeftByAKill()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, holds);
+        HtmOut o(host());
+        const QString sFd = HtmOut::Folder();
+        const QString left = sFd + folder;
+        QVERIFY(QDir().mkpath(left));
+        if (!holds.isEmpty())
+            TestSupport::writeFile(left + "/" + holds, "");
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY2(o.Run(opts(1)), qPrintable(Prompt::Script::Last().text));
+        QVERIFY(!QFileInfo::exists(left));
+        QVERIFY(QFileInfo::exists(sFd + "/1001.htm"));
+    }
+
+    // A kill between making the stage's folder and writing its mark: the next
+    // run removes what it left and writes the export.
+    void killWhileTheStageIsMade()
+    {
+        HtmOut o(host());
+        const QString sFd = HtmOut::Folder();
+        FailStep::failAt = [](const QString& s) { return s == "htm-stage"; };
+        Prompt::Script::Answer(Prompt::Yes);
+        const bool cut = o.Run(opts(1));
+        FailStep::failAt = nullptr;
+        QVERIFY(!cut);
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY2(o.Run(opts(1)), qPrintable(Prompt::Script::Last().text));
+        QVERIFY(QFileInfo::exists(sFd + "/1001.htm"));
+        HtmOut::EndSweep();
+        const QFileInfo fi(sFd);
+        QCOMPARE(QDir(fi.path()).entryList({fi.fileName() + ".*"}, QDir::AllEntries | QDir::Hidden), QStringList());
     }
 
     // A run killed while it clears what an earlier killed run left: the run after

@@ -173,7 +173,8 @@ private slots:
     }
 
     // The static export's upload keeps the same rule: the password the options
-    // dialog took out of the address serves its one upload, never lftp's command line.
+    // dialog took out of the address serves its one upload, never lftp's command
+    // line. Only the site's files go up.
     void staticExportUploadsWithTheTypedPassword()
     {
         HtmOpts o;
@@ -183,8 +184,11 @@ private slots:
         o.sPwd = "secret";
         QVERIFY(QDir().mkpath(HtmOut::Folder()));
         TestSupport::writeFile(HtmOut::Folder() + "/exported.htm", "exported");
+        TestSupport::writeFile(HtmOut::Folder() + "/" + HtmOut::ListFile(), "exported.htm\n");
         QVERIFY(HtmOut(HtmOut::Host()).Run(o));
         QCOMPARE(text(remote + "/exported.htm"), QString("exported"));
+        // The export's list of its own files stays at home.
+        QVERIFY(!QFileInfo::exists(remote + "/" + HtmOut::ListFile()));
         QVERIFY(!askedForPassword());
         QVERIFY(!text(args).isEmpty() && !text(args).contains("secret"));
     }

@@ -79,12 +79,12 @@ void escTo(QString& out, QStringView s)
 
 class Exporter {
 public:
-    Exporter(const TxEngine& e, const QString& path, bool writeFiles)
+    Exporter(const TxEngine& e, const QString& path, bool writeFiles, const QString& pictureDir = QString())
         : m_e(e), m_writeFiles(writeFiles), m_def(e.document()->defaultFont())
     {
         if (!path.isEmpty()) {
             QFileInfo fi(path);
-            m_dir = fi.absolutePath();
+            m_dir = pictureDir.isEmpty() ? fi.absolutePath() : QDir::cleanPath(pictureDir);
             m_folder = fi.completeBaseName() + "_Images";
         } else {
             m_folder = "document_Images";
@@ -472,9 +472,10 @@ QString TxHtml::exportHtml(const TxEngine& e, const QString& path)
     return x.run();
 }
 
-QString TxHtml::exportPictures(const TxEngine& e, const QString& path, bool& ok, QString* error, int* pictures)
+QString TxHtml::exportPictures(const TxEngine& e, const QString& path, bool& ok, QString* error, int* pictures,
+                               const QString& pictureDir)
 {
-    Exporter x(e, path, true);
+    Exporter x(e, path, true, pictureDir);
     QString html = x.run();
     ok = x.error.isEmpty();
     if (pictures)

@@ -18,9 +18,11 @@ QString exportHtml(const TxEngine& e, const QString& path);
 bool exportFile(const TxEngine& e, const QString& path, QString* error = nullptr);
 // The HTML text as exportFile would write it to path, with its pictures written
 // beside path and the file itself not; ok false when a picture could not be written.
-// *pictures: how many picture files it wrote.
+// *pictures: how many picture files it wrote. With pictureDir the picture folder
+// is made there instead, for its caller to move beside path; the text refers to
+// it as beside path all the same.
 QString exportPictures(const TxEngine& e, const QString& path, bool& ok, QString* error = nullptr,
-                       int* pictures = nullptr);
+                       int* pictures = nullptr, const QString& pictureDir = QString());
 // Reads HTML into an empty engine; links become typed fields and local pictures
 // (relative to baseDir) become pictures.
 bool import(const QString& html, const QString& baseDir, TxEngine& into);

@@ -129,7 +129,7 @@ bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QStr
     job->ready.wait();
     // A page that needs the walk's thread (it links local files), a failed conversion
     // (tried again there) or data changed since the job began: the walk converts it.
-    const bool bUse = job->bOk && !job->task.conv->bMainOnly && (!yDt || m_plan[i].yDt == *yDt);
+    bool bUse = job->bOk && !job->task.conv->bMainOnly && (!yDt || m_plan[i].yDt == *yDt);
     m_plan[i].yDt = QByteArray();
     if (bUse && pPics && !job->task.conv->mPics.aSrc.isEmpty()) {
         // The pictures wait in the job's scratch folder, which no job uses again
@@ -145,8 +145,9 @@ bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QStr
         *pPics = job->task.conv;
         m_freeSlots << job->iSlot;
     } else {
-        if (bUse)
-            job->task.conv->PicApply();
+        // Pictures that could not reach the page's folder: the walk converts it.
+        if (bUse && !job->task.conv->PicApply())
+            bUse = false;
         m_freeSlots << job->iSlot;
     }
     if (bUse) {

@@ -204,7 +204,7 @@ bool yHtm::FolderPossible(const QString& sFd)
     return fi.isDir() && fi.isWritable();
 }
 
-bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp, int* pPics)
+bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp, int* pPics, const QString& sPics)
 {
     sExp.clear();
     auto* eng = qobject_cast<ptext::TxEngine*>(xTx.data());
@@ -218,7 +218,7 @@ bool yHtm::ExpFile(const QString& sFile, int iFmt, QString& sExp, int* pPics)
     eng->activateFrame(0);
     // The export's text stays in memory; only its pictures go where the passes look for them.
     bool ok = false;
-    sExp = ptext::TxHtml::exportPictures(*eng, sFile, ok, nullptr, pPics);
+    sExp = ptext::TxHtml::exportPictures(*eng, sFile, ok, nullptr, pPics, sPics);
     if (!ok)
         sExp.clear();
     return !sExp.isEmpty();

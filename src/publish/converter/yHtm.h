@@ -177,13 +177,21 @@ public:
     struct PicMoves {
         QString sFd, sNm; // the page's picture folder and the name its pictures start with
         QStringList aSrc, aTgt; // export pictures and the names they take
+        // A standalone page's folder: its pictures join it under the export's own
+        // names, as the export writes them there, and its earlier ones stay.
+        bool bBeside = false;
     };
     bool bOnWorker = false;
     // Such a copy of this converter, as it is set up now.
     std::shared_ptr<yHtm> WorkerCopy() const;
     bool bMainOnly = false; // the page links a local file: convert it on the walk's thread
     PicMoves mPics; // the moves of the last conversion on a worker
-    void PicApply();
+    // False when a standalone page's pictures could not all reach its folder.
+    bool PicApply();
+    // Where a standalone page converted ahead of the walk has its pictures written
+    // (a scratch folder of the pipe, ends in "/"): nothing of the output changes
+    // until the walk takes the page. Empty: beside the page at once.
+    QString sPicFd;
     // While one stands (a publishing run), each picture folder is listed once: a
     // page's earlier pictures are found among the names kept, which follow what the
     // run removes and adds. A folder shared by every page is then not listed per page.
@@ -231,8 +239,8 @@ private:
     bool ExpEngine(QString& sExp);
     // Prepares the pictures (format code 3 PNG, 4 JPEG) and gives the engine's HTML
     // export as it would stand in sFile; only its pictures are written, beside sFile
-    // (their count in *pPics).
-    bool ExpFile(const QString& sFile, int iFmt, QString& sExp, int* pPics = nullptr);
+    // or into the folder sPics (their count in *pPics).
+    bool ExpFile(const QString& sFile, int iFmt, QString& sExp, int* pPics = nullptr, const QString& sPics = QString());
     // Pictures the engine's export of this page wrote into the work folder; -1 when
     // the export came from elsewhere.
     int nExpPics = -1;
@@ -243,8 +251,9 @@ private:
     static float UsLsp();
     static QString LstName(const QString& sNo);
     QString TipCss() const;
-    void PicFiles(const PicMoves& m) const;
-    static void MovFiles(const PicMoves& m);
+    bool PicFiles(const PicMoves& m) const;
+    // True when every picture stands under its new name.
+    static bool MovFiles(const PicMoves& m);
 
     // Blanks (only U+0020) off both ends, or off the left end.
     static QString TrimB(const QString& s);

@@ -169,20 +169,23 @@ void yHtm::MovPic(QString& sBdX, const QString& sBase, const QString& sFL, int i
         PicFiles(mv);
 }
 
-void yHtm::PicApply()
+bool yHtm::PicApply()
 {
-    PicFiles(mPics);
+    const bool ok = PicFiles(mPics);
     mPics = PicMoves();
+    return ok;
 }
 
-void yHtm::PicFiles(const PicMoves& m) const
+bool yHtm::PicFiles(const PicMoves& m) const
 {
+    if (m.bBeside)
+        return m.aSrc.isEmpty() || (FolderReady(m.sFd) && MovFiles(m));
     if (bNoPic || m.sFd.isEmpty())
-        return;
+        return true;
     if (!pPicNames) {
         DelOldPics(m.sFd, m.sNm);
         MovFiles(m);
-        return;
+        return true;
     }
     const std::lock_guard<std::mutex> lock(pPicNames->mx);
     QHash<QString, QStringList>& aNm = pPicNames->Listed(QDir::cleanPath(m.sFd));
@@ -195,12 +198,16 @@ void yHtm::PicFiles(const PicMoves& m) const
         if (!f.startsWith('.') && QFileInfo::exists(t))
             PicNames::Keep(aNm, f);
     }
+    return true;
 }
 
-void yHtm::MovFiles(const PicMoves& m)
+bool yHtm::MovFiles(const PicMoves& m)
 {
+    bool ok = true;
     for (int i = 0; i < m.aSrc.size(); ++i) {
         QFile::remove(m.aTgt[i]);
         RenFile(m.aSrc[i], m.aTgt[i]);
+        ok = ok && QFileInfo::exists(m.aTgt[i]);
     }
+    return ok;
 }

@@ -145,7 +145,10 @@ void yHtm::cGetHtm(QObject* xEng, const QString& sFL, const QString& sTp, QStrin
     sCss.clear();
     sBd.clear();
     xTx = xEng;
-    removeOld(sFL);
+    // A conversion ahead of the walk leaves the page's file to the walk, which
+    // writes it or keeps it.
+    if (!bOnWorker)
+        removeOld(sFL);
     try {
         QString sHd, sBase;
         if (!TxExpHtm(sFL, bPng, sHd, sBd, sBase))
@@ -184,8 +187,25 @@ bool yHtm::TxExpHtm(const QString& sFL, bool bPng, QString& sHd, QString& sBd, Q
     sBd.clear();
     sBase.clear();
     QString sExp;
-    if (!FolderReady(QFileInfo(sFL).absolutePath()) || !ExpFile(sFL, bPng ? 3 : 4, sExp))
+    if (sPicFd.isEmpty())
+        return FolderReady(QFileInfo(sFL).absolutePath()) && ExpFile(sFL, bPng ? 3 : 4, sExp)
+            && SpltExp(sExp, sHd, sBd, sBase);
+    // Pictures an earlier page of the scratch folder left under this name go first.
+    const QString sNm = PicFolderName(sFL);
+    const QString sTmp = sPicFd + sNm + "/";
+    if (QFileInfo::exists(sTmp))
+        QDir(sTmp).removeRecursively();
+    int nPics = 0;
+    if (!FolderPossible(sPicFd) || !ExpFile(sFL, bPng ? 3 : 4, sExp, &nPics, sPicFd))
         return false;
+    PicMoves mv;
+    mv.bBeside = true;
+    mv.sFd = QFileInfo(sFL).absolutePath() + "/" + sNm + "/";
+    for (const QString& f : nPics > 0 ? QDir(sTmp).entryList(QDir::Files | QDir::Hidden) : QStringList()) {
+        mv.aSrc << sTmp + f;
+        mv.aTgt << mv.sFd + f;
+    }
+    mPics = mv;
     return SpltExp(sExp, sHd, sBd, sBase);
 }
 
@@ -289,7 +309,8 @@ void yHtm::RefPics(QString& sBdX, const QString& sFL) const
     // waits on every file being written into the same folder.
     const QString sNm = PicFolderName(sFL);
     const QString sEnc = Esc::urlSegment(sNm);
-    if (!sBdX.contains(sEnc, CI) || !QFileInfo(QFileInfo(sFL).absolutePath() + "/" + sNm).isDir())
+    const QString sFd = sPicFd.isEmpty() ? QFileInfo(sFL).absolutePath() + "/" : sPicFd;
+    if (!sBdX.contains(sEnc, CI) || !QFileInfo(sFd + sNm).isDir())
         return;
     relinkFolder(sBdX, sEnc, sEnc);
 }

@@ -30,8 +30,9 @@ bool HtmOut::HtmFrame(bool bIcon)
     FrmNavi(0, 0, sNav, iMax, 0, path, links);
     const QList<Row> top = Children(0, 0, true);
     if (nWorkers > 0 && m_host.saveHtmTask) {
-        m_pipe = std::make_unique<PagePipe>(
-            nWorkers, gWkFd, [this](PagePipe::Page& p, const QString&) { return m_host.saveHtmTask(p.nNo, p.sOut); });
+        m_pipe = std::make_unique<PagePipe>(nWorkers, gWkFd, [this](PagePipe::Page& p, const QString& sWk) {
+            return m_host.saveHtmTask(p.nNo, p.sOut, sWk);
+        });
         QSet<qint32> planned;
         for (const Row& r : top)
             FrmPlan(r.nPg, planned);

@@ -19,6 +19,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <future>
@@ -77,6 +80,17 @@ std::future<void>& sweep()
 
 bool marked(const QString& sFd) { return QFileInfo::exists(sFd + "/" + kStageMark); }
 
+// A folder of ours: it holds our mark, or nothing but the temporary file of a
+// mark whose writing a kill cut short (or nothing at all).
+bool ours(const QString& sFd)
+{
+    if (marked(sFd))
+        return true;
+    const QStringList l = QDir(sFd).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::all_of(l.cbegin(), l.cend(),
+                       [](const QString& f) { return f.startsWith(kStageMark + '.') && f.endsWith(".tmp"); });
+}
+
 // Removes a marked build of ours. The mark goes last, so that a removal cut
 // short by a kill still leaves a folder the next run knows as ours and clears.
 // Each entry goes under the named step, which tests fail to stand for a kill;
@@ -95,7 +109,7 @@ bool clearMarked(const QString& sFd, const QString& sStep = QString())
         if (!ok)
             return false;
     }
-    return QFile::remove(sFd + "/" + kStageMark) && d.rmdir(sFd);
+    return (!marked(sFd) || QFile::remove(sFd + "/" + kStageMark)) && d.rmdir(sFd);
 }
 
 // The set a run replaced (in the stage folder st, marked) goes. Freeing thousands
@@ -112,6 +126,60 @@ void sweepAside(const QString& st, const QString& sOld)
         return;
     }
     sweep() = std::async(std::launch::async, [sOld] { clearMarked(sOld); });
+}
+
+// An entry of the earlier export into the new set: a folder with all it holds.
+bool carryEntry(const QFileInfo& fi, const QString& sTo)
+{
+    if (!QDir().mkpath(QFileInfo(sTo).path()))
+        return false;
+    if (fi.isDir() && !fi.isSymLink())
+        return carry(fi, sTo) && cloneTree(fi.filePath(), sTo, {});
+    return carry(fi, sTo);
+}
+
+// The picture folder of a page file, beside it.
+QString picsOf(const QString& sRel)
+{
+    return QDir::cleanPath(QFileInfo(sRel).path() + "/" + yHtm::PicFolderName(sRel));
+}
+
+// The local files a page, style sheet or script of the export (sRel, read from
+// sPath) names, relative to the export folder: its links, pictures, scripts and
+// style sheets, the pictures of a style sheet, the links a menu script writes,
+// and the picture folder of a page it names.
+QStringList namedFiles(const QString& sRel, const QString& sPath)
+{
+    static const QRegularExpression kText("\\.(html?|css|js)$", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kPage("\\.html?$", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kName("(?:href|src)\\s*=\\s*[\"']([^\"'<>\\s]*)|url\\(\\s*[\"']?([^\"')\\s]*)",
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList l;
+    QString sText;
+    if (!kText.match(sRel).hasMatch() || !Codec::readUtf8File(sPath, sText))
+        return l;
+    // What a script writes lands in the page that runs it, and every page of the
+    // export lies in its top folder.
+    const QString sDir = sRel.endsWith(".js", Qt::CaseInsensitive) ? QStringLiteral(".") : QFileInfo(sRel).path();
+    for (auto it = kName.globalMatch(sText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // A script writes "/" as "\/".
+        QString r = m.captured(m.lastCapturedIndex()).replace(QStringLiteral("\\/"), QStringLiteral("/"));
+        for (const QChar c : {QChar('#'), QChar('?')})
+            if (const qsizetype at = r.indexOf(c); at >= 0)
+                r.truncate(at);
+        r = QUrl::fromPercentEncoding(r.toUtf8());
+        // An address with a scheme or from the root is not a file of the export.
+        if (r.isEmpty() || r.startsWith('/') || r.contains(':'))
+            continue;
+        const QString p = QDir::cleanPath(sDir + "/" + r);
+        if (p == ".." || p.startsWith("../"))
+            continue;
+        l << p;
+        if (kPage.match(p).hasMatch())
+            l << picsOf(p);
+    }
+    return l;
 }
 
 const QStringList kCmn = {"page-fx.css", "page-el.css", "minus.gif", "plus.gif", "none.gif", "back.gif", "menu.js"};
@@ -174,7 +242,7 @@ bool HtmOut::HtmCmn()
     const QString sDst = sFd + "/cmn";
     if (!QFileInfo(sDst).isDir()) {
         if (!QDir().mkpath(sDst))
-            return false;
+            return Fail(sDst + " を作成できません｡");
         Msg(sDst + "を作成しました");
     }
     for (const QString& f : kCmn) {
@@ -185,8 +253,9 @@ bool HtmOut::HtmCmn()
             Prompt::MsgBox(sSrc + "/" + f + " Not Found");
             return false;
         }
+        // A full disk: the run stops, and says why.
         if (!QFile::copy(sSrc + "/" + f, sDst + "/" + f))
-            return false;
+            return Fail(sDst + "/" + f + " を書き込めません｡");
     }
     return true;
 }
@@ -231,16 +300,20 @@ void HtmOut::DelPrevious()
     QFile::remove(sFd + "/" + ListFile());
 }
 
-// A build left by a killed run goes; a folder of that name without our mark
-// (another database's export) is never touched.
+// A build left by a killed run goes; a folder of that name that is not ours
+// (another database's export) is never touched. The stage is made with its mark
+// under another name and then takes its own, so that whatever a kill leaves is
+// a folder of ours.
 bool HtmOut::Stage(const QString& sLive, const QSet<QString>& skip)
 {
-    const QString st = StageFolder(sLive);
-    if (QFileInfo::exists(st)) {
-        if (!marked(st) || !clearMarked(st, QStringLiteral("htm-clear")))
+    const QString st = StageFolder(sLive), sMk = MakingFolder(sLive);
+    for (const QString& f : {sMk, st})
+        if (QFileInfo::exists(f) && (!ours(f) || !clearMarked(f, QStringLiteral("htm-clear"))))
             return false;
-    }
-    return QDir().mkpath(st) && Codec::writeFileAtomic(st + "/" + kStageMark, {}) && cloneTree(sLive, st, skip);
+    return QDir().mkpath(sMk) && !FailStep::failed(QStringLiteral("htm-stage"))
+        && Codec::writeFileAtomic(sMk + "/" + kStageMark, {})
+        && ::rename(QFile::encodeName(sMk).constData(), QFile::encodeName(st).constData()) == 0
+        && cloneTree(sLive, st, skip);
 }
 
 // The whole new set takes the export folder's place in one step; the old one
@@ -286,21 +359,33 @@ bool HtmOut::KeepsOld(const Row& r) const
 }
 
 // A file the user chose to keep stays in the new set, with its pictures, even
-// where the earlier export's files were to be removed first.
-void HtmOut::Keep(const QString& sFile)
+// where the earlier export's files were to be removed first; so do the files of
+// the earlier export it names (the tree menu's style sheets and scripts in a
+// frame set, say), and what those name, where the new set has none of its own.
+void HtmOut::CarryKept()
 {
-    for (const QString& sRel : {sFile, yHtm::PicFolderName(sFile)}) {
+    if (m_sLive.isEmpty())
+        return;
+    QStringList todo;
+    for (const QString& f : std::as_const(m_aKept))
+        todo << f << picsOf(f);
+    const qsizetype nKept = todo.size();
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < todo.size(); ++i) {
+        const QString sRel = todo.at(i);
+        if (seen.contains(sRel))
+            continue;
+        seen.insert(sRel);
         const QFileInfo fi(m_sLive + "/" + sRel);
         const QString sTo = sFd + "/" + sRel;
-        if (m_sLive.isEmpty() || !fi.exists() || QFileInfo::exists(sTo))
+        const bool bThere = QFileInfo::exists(sTo);
+        // A named file the new set has is the new set's, or the user's own.
+        if (!fi.exists() || (bThere && i >= nKept) || (!bThere && !carryEntry(fi, sTo)))
             continue;
-        if (fi.isDir() && !fi.isSymLink())
-            carry(fi, sTo) && cloneTree(fi.filePath(), sTo, {});
-        else
-            carry(fi, sTo);
+        aWritten << sRel;
+        if (fi.isFile() && !fi.isSymLink())
+            todo << namedFiles(sRel, fi.filePath());
     }
-    if (QFileInfo::exists(sFd + "/" + sFile))
-        aWritten << sFile;
 }
 
 void HtmOut::SaveList() const
@@ -329,6 +414,7 @@ bool HtmOut::Run(const HtmOpts& o)
     sTpNm = o.sTpNm;
     bTopPage = o.iRet == 1;
     aWritten.clear();
+    m_aKept.clear();
     m_kids.clear();
     m_nVisible.clear();
     m_bCounted = false;
@@ -375,6 +461,9 @@ bool HtmOut::Run(const HtmOpts& o)
                 PageList::ReadWalk reads;
                 ok = o.iRet == 1 ? HtmTree(m_bIcon, o.iLout == 0) : HtmFrame(m_bIcon);
             }
+            // Nothing converts any more: what the user kept comes in as it was.
+            if (ok)
+                CarryKept();
             SaveList();
             // The whole set reaches the disk before it takes the export's place.
             if (ok && !batch.finish())
@@ -396,7 +485,8 @@ bool HtmOut::Run(const HtmOpts& o)
     }
     if (o.iFtp == 1 && !zKtl::inst().ActSync(o.sSync))
         return Fail("転送できませんでした｡");
-    if (o.iFtp == 2 && !SiteUpload::Mirror(o.sSync, sFd, o.sPwd))
+    // The list of the export's own files is ours, not the site's.
+    if (o.iFtp == 2 && !SiteUpload::Mirror(o.sSync, sFd, o.sPwd, {"^\\" + ListFile() + "$"}))
         return Fail("転送できませんでした｡");
     if (o.iFtp != 0)
         Show();

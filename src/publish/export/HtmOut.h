@@ -42,11 +42,13 @@ public:
         // A line in the status bar.
         std::function<void(const QString& sMsg)> showMsg;
         // getCssBd of page nPg made ready here (its data read now) to run on a worker
-        // thread with a converter of its own. Without it every page is converted here.
-        std::function<yHtmTask(qint32 nPg, const QString& sFL)> cssBdTask;
+        // thread with a converter of its own, its pictures written into the scratch
+        // folder sWkFd until the walk takes the page. Without it every page is
+        // converted here.
+        std::function<yHtmTask(qint32 nPg, const QString& sFL, const QString& sWkFd)> cssBdTask;
         // saveHtm of page nPg made ready likewise (the frame set's pages); the task
         // gives the page's text back in its first string for the walk to write.
-        std::function<yHtmTask(qint32 nPg, const QString& sFL)> saveHtmTask;
+        std::function<yHtmTask(qint32 nPg, const QString& sFL, const QString& sWkFd)> saveHtmTask;
     };
 
     explicit HtmOut(Host host);
@@ -89,6 +91,8 @@ public:
     // Where the set a run replaced waits for its removal, which goes on after the
     // run; the next run waits for it first (EndSweep).
     static QString OldFolder(const QString& sLive) { return sLive + QStringLiteral(".old~"); }
+    // Where the stage is made with its mark before it takes its name.
+    static QString MakingFolder(const QString& sLive) { return sLive + QStringLiteral(".mk~"); }
     static void EndSweep();
     QStringList aWritten;
 
@@ -128,7 +132,13 @@ private:
     void SaveList() const;
     // A protected placement whose earlier files the user keeps (answered No).
     bool KeepsOld(const Row& r) const;
-    void Keep(const QString& sFile);
+    // The file of a kept placement, carried with its pictures once the run's
+    // own files are written (CarryKept).
+    void Keep(const QString& sFile) { m_aKept << sFile; }
+    QStringList m_aKept;
+    // The kept files come into the new set as the earlier export had them, with
+    // their pictures and the files of that export they name that the new set lacks.
+    void CarryKept();
     QString m_sLive; // the export folder the run's set will replace
     static bool Stage(const QString& sLive, const QSet<QString>& skip);
     static bool Swap(const QString& sLive);

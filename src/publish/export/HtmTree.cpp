@@ -154,8 +154,9 @@ bool HtmOut::HtmTree(bool bIcon, bool bFix)
     if (nWorkers > 0)
         m_writer = std::make_unique<Writer>();
     if (nWorkers > 0 && m_host.cssBdTask) {
-        m_pipe = std::make_unique<PagePipe>(
-            nWorkers, gWkFd, [this](PagePipe::Page& p, const QString&) { return m_host.cssBdTask(p.nNo, p.sOut); });
+        m_pipe = std::make_unique<PagePipe>(nWorkers, gWkFd, [this](PagePipe::Page& p, const QString& sWk) {
+            return m_host.cssBdTask(p.nNo, p.sOut, sWk);
+        });
         for (const Row& r : top)
             TrMnPlan(0, r, path);
         m_pipe->Fill();
