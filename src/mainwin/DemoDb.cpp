@@ -5,7 +5,7 @@
 #include "core/zSvr.h"
 #include "mainwin/PageText.h"
 #include "platform/text/TxEngine.h"
-#include "sitetools/sbLogoPic.h"
+#include "publish/site/HeadPicture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -213,27 +213,10 @@ QByteArray DemoDb::PageData(const QString& sBody, const QString& sPicDir)
     return eng.save(ptext::FmtDoc);
 }
 
-bool DemoDb::SitePictures(const QString& sFolder, const QString& sSrc, QString& sErr)
+bool DemoDb::SitePictures(const QString& sFolder, QString& sErr)
 {
-    const QString src = sSrc.isEmpty() ? SourceDir() : sSrc;
-    const auto m = QRegularExpression("^\\d+ title: (.+)$", QRegularExpression::MultilineOption)
-                       .match(readUtf8(src + "/site.txt"));
-    if (!m.hasMatch())
-        return fail(sErr, src + QStringLiteral("/site.txt にｻｲﾄのﾀｲﾄﾙがありません"));
-    // The band of the design's header (#dTop of navi-fx.css) and its light menu colour.
-    const QColor band(0x3f, 0x6f, 0x4f), light(0xe3, 0xea, 0xdf);
-    QFont f(QStringLiteral("IPAPGothic"));
-    f.setBold(true);
-    QImage logo(48, 48, QImage::Format_RGB32);
-    logo.fill(band);
-    logo = sbLogoPic::WithBox(logo, QRect(6, 6, 36, 36), light);
-    logo = sbLogoPic::WithText(logo, QPoint(14, 10), QStringLiteral("M"), band, f);
-    QImage title(360, 48, QImage::Format_RGB32);
-    title.fill(band);
-    title = sbLogoPic::WithText(title, QPoint(8, 10), m.captured(1).trimmed(), Qt::white, f);
-    for (const auto& [img, name] : {std::pair{logo, "logo.png"}, std::pair{title, "title.png"}})
-        if (!QDir().mkpath(sFolder) || !img.save(sFolder + "/" + name, "PNG"))
-            return fail(sErr, sFolder + "/" + name + QStringLiteral(" を書けません"));
+    if (!QDir().mkpath(sFolder) || !HeadPicture::Logo().save(sFolder + "/logo.png", "PNG"))
+        return fail(sErr, sFolder + QStringLiteral("/logo.png を書けません"));
     return true;
 }
 

@@ -19,10 +19,10 @@ public:
     // Fills the engine with a page written in the demo markup; pictures are read
     // from sPicDir. The engine is cleared first.
     static void FillPage(ptext::TxEngine& eng, const QString& sBody, const QString& sPicDir);
-    // Draws the header pictures of the shipped site design for the demo, with the
-    // template designer's figures: "logo.png" and "title.png" (the top page's
-    // site title from sSrc's site.txt, light on the design's band) into sFolder.
-    static bool SitePictures(const QString& sFolder, const QString& sSrc, QString& sErr);
+    // Draws the logo of the shipped site design, with the template designer's
+    // figures, into sFolder as "logo.png". The design carries no title picture:
+    // each site's is drawn from its own title when it is first built.
+    static bool SitePictures(const QString& sFolder, QString& sErr);
     // The document data of a page written in the demo markup.
     static QByteArray PageData(const QString& sBody, const QString& sPicDir = QString());
 };

@@ -2,6 +2,7 @@
 
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
+#include "publish/site/HeadPicture.h"
 #include "sitetools/SiteGif.h"
 
 #include <QAction>
@@ -127,16 +128,16 @@ protected:
             return;
         m_drag = false;
         if (figure == Line)
-            m_pic->img = sbLogoPic::WithLine(m_pic->img, m_from, m_to, pen);
+            m_pic->img = HeadPicture::WithLine(m_pic->img, m_from, m_to, pen);
         else if (figure == Box)
-            m_pic->img = sbLogoPic::WithBox(m_pic->img, QRect(m_from, m_to).normalized(), pen);
+            m_pic->img = HeadPicture::WithBox(m_pic->img, QRect(m_from, m_to).normalized(), pen);
         update();
     }
 
 private:
     void drawText(const QPoint& at, const QString& s)
     {
-        m_pic->img = sbLogoPic::WithText(m_pic->img, at, s, pen, font());
+        m_pic->img = HeadPicture::WithText(m_pic->img, at, s, pen, font());
         update();
     }
     sbLogoPic* m_pic;
@@ -173,33 +174,6 @@ QList<QRgb> sixteen()
 } // namespace
 
 // ---- depth -----------------------------------------------------------------------------
-
-QImage sbLogoPic::WithLine(const QImage& img, const QPoint& from, const QPoint& to, const QColor& c)
-{
-    QImage out = img.convertToFormat(QImage::Format_RGB32);
-    QPainter p(&out);
-    p.setPen(QPen(c, 2));
-    p.drawLine(from, to);
-    return out;
-}
-
-QImage sbLogoPic::WithBox(const QImage& img, const QRect& r, const QColor& c)
-{
-    QImage out = img.convertToFormat(QImage::Format_RGB32);
-    QPainter(&out).fillRect(r, c);
-    return out;
-}
-
-QImage sbLogoPic::WithText(const QImage& img, const QPoint& at, const QString& s, const QColor& c, QFont f)
-{
-    QImage out = img.convertToFormat(QImage::Format_RGB32);
-    QPainter p(&out);
-    p.setPen(c);
-    f.setPixelSize(std::max(12, out.height() / 2));
-    p.setFont(f);
-    p.drawText(at + QPoint(0, QFontMetrics(f).ascent()), s);
-    return out;
-}
 
 int sbLogoPic::DepthCode(const QImage& im)
 {

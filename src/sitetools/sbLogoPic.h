@@ -35,13 +35,6 @@ public:
     static QImage ToDepth(const QImage& img, int code);
     static bool IsHigh(int code) { return code == 80 || code == 16 || code == 24 || code == 32; }
 
-    // The drawing toolbar's figures, each drawn on a full-colour copy of img
-    // (the depth is the user's to reduce): a line, a filled box, and a text whose
-    // top left is at `at`, in font f at half the picture's height (12 px at least).
-    static QImage WithLine(const QImage& img, const QPoint& from, const QPoint& to, const QColor& c);
-    static QImage WithBox(const QImage& img, const QRect& r, const QColor& c);
-    static QImage WithText(const QImage& img, const QPoint& at, const QString& s, const QColor& c, QFont f);
-
     void NewPic();
     void PastePic();
     void OpenPic(const QString& path = QString()); // empty: asks for the file

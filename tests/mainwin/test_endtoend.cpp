@@ -11,6 +11,7 @@
 #include "core/shared/yIni.h"
 #include "core/zSvr.h"
 #include "editor/uTxm.h"
+#include "mainwin/DemoDb.h"
 #include "mainwin/PageRoad.h"
 #include "mainwin/UsrMain.h"
 #include "mainwin/fmDoc.h"
@@ -20,6 +21,7 @@
 #include "platform/text/TxEngine.h"
 #include "publish/books/sbEpub.h"
 #include "publish/books/sbExpDc.h"
+#include "publish/site/HeadPicture.h"
 #include "sitetools/sbHtm.h"
 #include "tree/uTrX.h"
 
@@ -334,6 +336,58 @@ private slots:
             if (!text.contains(r.value(0).toString().trimmed()))
                 missing << r.value(0).toString();
         QVERIFY2(missing.isEmpty(), qPrintable("titles missing from the Word document: " + missing.join(", ")));
+    }
+
+    // A second database with a title of its own, built by the demo program from
+    // its own source, opened and published the same way: its header shows its
+    // own title, not the demo's, legibly on the design's band.
+    void secondDatabaseShowsItsOwnTitle()
+    {
+        if (const QString why = TestSupport::pageToolsMissing(TestSupport::PageLinks); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        TestSupport::Watchdog dog("second database's site build", 600);
+        const QString own = QStringLiteral("私の料理メモ");
+        const QString src = home->filePath("ryouri-src");
+        const QString demoSrc = DemoDb::SourceDir();
+        QVERIFY(QDir().mkpath(src + "/pages"));
+        for (const QString& f : QDir(demoSrc + "/pages").entryList(QDir::Files))
+            QVERIFY(QFile::copy(demoSrc + "/pages/" + f, src + "/pages/" + f));
+        QVERIFY(QFile::copy(demoSrc + "/tree.txt", src + "/tree.txt"));
+        const QString settings = QString::fromUtf8(TestSupport::readFile(demoSrc + "/site.txt"));
+        QVERIFY(settings.contains("1001 title: Mivory の見本サイト"));
+        TestSupport::writeFile(
+            src + "/site.txt",
+            QString(settings).replace("1001 title: Mivory の見本サイト", "1001 title: " + own).toUtf8());
+        const QString db2 = QFileInfo(db).path() + "/ryouri.txdb";
+        QString out;
+        const QString demo = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory-demo";
+        QVERIFY2(runTool(demo, {db2, src}, out), qPrintable(demo + ": " + out));
+        Prompt::Script::Clear();
+        Prompt::Script::Text(db2);
+        click("mnDb", 1);
+        QCOMPARE(gFm->dbPath(), db2);
+        click("mnRetWb", 0);
+        const QString site2 = gUsrFd + "Site/ryouri";
+        QStringList faults;
+        const QString top = QString::fromUtf8(TestSupport::readFile(site2 + "/pub/1001.htm"));
+        if (!top.contains("src=\"../cmn/title.png\""))
+            faults << "pub/1001.htm: no title picture in the header";
+        const QImage title = QImage(site2 + "/cmn/title.png").convertToFormat(QImage::Format_RGB32);
+        if (title != HeadPicture::Title(own))
+            faults << "cmn/title.png is not the site's own title " + own;
+        if (title == QImage(site() + "/cmn/title.png").convertToFormat(QImage::Format_RGB32))
+            faults << "cmn/title.png shows the demo's title";
+        const QString css = QString::fromUtf8(TestSupport::readFile(site2 + "/cmn/navi-fx.css"));
+        const auto band = QRegularExpression("#dTop \\{[^}]*background: (#[0-9a-f]{6})").match(css);
+        if (const QString why = headerPictureFault(site2 + "/cmn/title.png", QColor(band.captured(1)), true);
+            !why.isEmpty())
+            faults << why;
+        faults << TestSupport::checkPages({site2 + "/pub/1001.htm"}, TestSupport::PageLinks);
+        // The demo database again, for the rest of the road.
+        Prompt::Script::Text(db);
+        click("mnDb", 1);
+        QCOMPARE(gFm->dbPath(), db);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     // SIGTERM with unsaved edits in the main window and in the independent

@@ -4,6 +4,7 @@
 #include "publish/converter/yHtm.h"
 #include "core/shared/SiteFd.h"
 #include "publish/site/SiteView.h"
+#include "publish/site/HeadPicture.h"
 #include "publish/site/SiteFolders.h"
 
 #include "HtmFixture.h"
@@ -599,13 +600,22 @@ private slots:
         const QString css = QString::fromUtf8(TestSupport::readFile(dir + "/cmn/" + sheet));
         for (const char* c : {".now", ".sub", ".lc", ".lc_now", ".lp", ".lp_now", ".lp_nxt"})
             QVERIFY2(css.contains(c), c);
-        for (const char* f : {"logo.png", "title.png"})
-            QVERIFY(QFileInfo(dir + "/cmn/" + f).size() > 0);
-        // Its links and pictures resolve; the pages made from it are validated by
-        // the site build's tests (its markers stand where content goes).
+        QVERIFY(QFileInfo(dir + "/cmn/logo.png").size() > 0);
+        // It carries no site's name: each site's title picture is its own.
+        QVERIFY(!QFileInfo::exists(dir + "/cmn/title.png"));
+        // Its links and pictures resolve in a site, whose build draws its title
+        // picture; the pages made from it are validated by the site build's tests
+        // (its markers stand where content goes).
         if (const QString missing = TestSupport::pageToolsMissing(TestSupport::PageLinks); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        const QStringList faults = TestSupport::checkPages({dir + "/Template/" + tpl + ".htm"}, TestSupport::PageLinks);
+        QTemporaryDir site;
+        QVERIFY(QDir().mkpath(site.filePath("cmn")) && QDir().mkpath(site.filePath("Template")));
+        for (const QString& f : QDir(dir + "/cmn").entryList(QDir::Files))
+            QVERIFY(QFile::copy(dir + "/cmn/" + f, site.filePath("cmn/" + f)));
+        QVERIFY(HeadPicture::Title("見本").save(site.filePath("cmn/title.png")));
+        QVERIFY(QFile::copy(dir + "/Template/" + tpl + ".htm", site.filePath("Template/" + tpl + ".htm")));
+        const QStringList faults =
+            TestSupport::checkPages({site.filePath("Template/" + tpl + ".htm")}, TestSupport::PageLinks);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 

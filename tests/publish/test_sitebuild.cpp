@@ -4,6 +4,7 @@
 #include "platform/base/FailStep.h"
 #include "publish/site/SiteBuild.h"
 #include "core/shared/SiteFd.h"
+#include "publish/site/HeadPicture.h"
 #include "publish/site/SiteFolders.h"
 #include "publish/site/SiteUpload.h"
 #include "publish/converter/yHtm.h"
@@ -532,6 +533,38 @@ private slots:
         QVERIFY(got.contains("pub/1004_1001.htm") && got.contains("pub/1012_1009.htm"));
         exe("Delete From tbTree Where noLfP In (1004, 1012)");
         exe("Update msDoc Set obDoc = ? Where noDoc = 1005", {DemoDb::PageData("# 戻した")});
+    }
+
+    // Every site shows its own title: the template site carries none, and a site
+    // without a title picture gets one drawn from its title at its build (the top
+    // page's caption when the site has no title). A picture the user put there stays.
+    void siteShowsItsOwnTitle_data()
+    {
+        QTest::addColumn<QString>("siteTitle");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("its own title") << "私の料理メモ"
+                                       << "私の料理メモ";
+        QTest::newRow("no title: the top page's caption") << ""
+                                                          << "ようこそ";
+    }
+    void siteShowsItsOwnTitle()
+    {
+        QFETCH(QString, siteTitle);
+        QFETCH(QString, shown);
+        QVERIFY(!QFileInfo::exists(SiteFolders::ShippedSite() + "/cmn/title.png"));
+        const QString pic = m_site + "/cmn/title.png";
+        const QString was = zSvr::inst().R_Val("Select szTtl From tbHtm Where noDoc = 1001", QString()).toString();
+        exe("Update tbHtm Set szTtl = ? Where noDoc = 1001", {siteTitle});
+        QFile::remove(pic);
+        const QStringList written = run(0);
+        QCOMPARE(QImage(pic).convertToFormat(QImage::Format_RGB32), HeadPicture::Title(shown));
+        QVERIFY(text(m_site + "/pub/1001.htm").contains("src=\"../cmn/title.png\""));
+        QVERIFY(!colourPicture(pic, Qt::red).isEmpty());
+        run(0);
+        exe("Update tbHtm Set szTtl = ? Where noDoc = 1001", {was});
+        QCOMPARE(QImage(pic).pixel(0, 0), QColor(Qt::red).rgb());
+        QFile::remove(pic);
+        QVERIFY(written.size() > 1);
     }
 
     void failedWriteKeepsTheOldPage_data()

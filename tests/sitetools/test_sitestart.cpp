@@ -28,9 +28,9 @@ bool writeFile(const QString& path, const QByteArray& data)
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
-// The files a site folder must have for the demo's top-page template to build.
-const QStringList kSeeded = {"Template/tpl-fx.htm", "Template/tpl-el.htm", "cmn/navi-fx.css", "cmn/logo.png",
-                             "cmn/title.png"};
+// The files a site folder must have for the demo's top-page template to build
+// (its title picture is the site's own, drawn by the build).
+const QStringList kSeeded = {"Template/tpl-fx.htm", "Template/tpl-el.htm", "cmn/navi-fx.css", "cmn/logo.png"};
 } // namespace
 
 class TestSiteStart : public QObject {

@@ -1,6 +1,6 @@
 // mivory-demo <path.txdb> [source folder]: builds the demo document database.
-// mivory-demo --site-pictures <folder> [source folder]: draws the header pictures
-// of the shipped site design for the demo (resources/site/Moto/cmn holds them).
+// mivory-demo --site-pictures <folder>: draws the logo of the shipped site design
+// (resources/site/Moto/cmn holds it).
 #include "mainwin/DemoDb.h"
 
 #include <QGuiApplication>
@@ -21,10 +21,10 @@ int main(int argc, char** argv)
     QString err;
     const bool pictures = args[0] == QLatin1String("--site-pictures");
     if (pictures && args.size() < 2) {
-        std::fprintf(stderr, "usage: mivory-demo --site-pictures <folder> [source folder]\n");
+        std::fprintf(stderr, "usage: mivory-demo --site-pictures <folder>\n");
         return 2;
     }
-    if (pictures ? !DemoDb::SitePictures(args[1], args.value(2), err) : !DemoDb::Build(args[0], args.value(1), err)) {
+    if (pictures ? !DemoDb::SitePictures(args[1], err) : !DemoDb::Build(args[0], args.value(1), err)) {
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
     }

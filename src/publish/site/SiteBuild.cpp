@@ -139,6 +139,7 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
         m_host.GetPrCdNo(sNoP, sNoC);
     if (!SiteFolders::SetSiteFld())
         return false;
+    SiteFolders::TitlePicture(true);
     if (iSiteMd >= 0)
         zDocRow::ClearConverted(db);
 

@@ -3,9 +3,12 @@
 
 #include "core/shared/Globals.h"
 #include "core/zSvr.h"
+#include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
 #include "publish/converter/yHtm.h"
+#include "publish/site/HeadPicture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -79,7 +82,32 @@ bool SetSiteFld()
     if (!ok)
         Prompt::MsgBox(QStringLiteral("ｻｲﾄのﾌｫﾙﾀﾞ(") + sDst + QStringLiteral(")にﾃﾝﾌﾟﾚｰﾄを複写できませんでした"),
                        Prompt::Exclamation);
+    else
+        TitlePicture(false);
     return ok;
+}
+
+bool TitlePicture(bool bOrCaption)
+{
+    const QString sCmn = SiteFd() + "/cmn", sFL = sCmn + "/title.png";
+    if (QFileInfo::exists(sFL))
+        return true;
+    zSvr& db = zSvr::inst();
+    const QVariantList top =
+        db.R_Row(QStringLiteral("Select noLfC, szDoc From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = 0"
+                                " Order By inSrt"));
+    if (top.isEmpty())
+        return true;
+    QString sTitle =
+        db.R_Val(QStringLiteral("Select szTtl From tbHtm Where noDoc = ?"), QString(), {top.value(0)}).toString();
+    if (sTitle.trimmed().isEmpty() && !bOrCaption)
+        return true;
+    if (sTitle.trimmed().isEmpty())
+        sTitle = top.value(1).toString();
+    QByteArray png;
+    QBuffer buf(&png);
+    return buf.open(QIODevice::WriteOnly) && HeadPicture::Title(sTitle.trimmed()).save(&buf, "PNG")
+        && QDir().mkpath(sCmn) && Codec::writeFileAtomic(sFL, png);
 }
 
 void AddHtmCol()
