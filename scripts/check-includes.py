@@ -391,16 +391,57 @@ def page_row_errors(rel, text):
             for m in PAGE_ROW.finditer(text)]
 
 
-def page_row_check(src_root):
+# Nested event loops run through the prompt seam's helper (Prompt::Nested and its
+# forms PopUp, Wait, WaitFor, Exec), which the end of a session can close. The
+# files where a loop may be run directly, each with why.
+LOOPS_ALLOWED = {
+    "src/platform/base/Prompt.cpp": "the helper itself",
+    "src/apps/mivory/main.cpp": "the program's main loop",
+    "src/apps/fotrel/main.cpp": "the program's main loop",
+}
+LOOP_CALL = re.compile(r'\b(?:QEventLoop|QMenu|QDialog)::exec\s*\(|\bwaitForFinished\s*\(|'
+                       r'(\)|\w+)\s*(?:\.|->)\s*exec\s*\(')
+SQL_QUERY = re.compile(r'\bQSqlQuery\s*&?\s*(\w+)')
+COMMENT_OR_TEXT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+
+
+def loop_errors(rel, text):
+    """The lines of one source file that run a nested event loop outside the helper:
+    exec() of anything but a database query, and waitForFinished()."""
+    if rel in LOOPS_ALLOWED:
+        return []
+    code = COMMENT_OR_TEXT.sub(lambda m: re.sub(r'[^\n]', ' ', m.group(0)), text)
+    queries = set(SQL_QUERY.findall(code))
     errors = []
+    for m in LOOP_CALL.finditer(code):
+        line_no = code.count("\n", 0, m.start()) + 1
+        line = code.splitlines()[line_no - 1]
+        receiver = m.group(1)
+        if receiver in queries or (receiver == ")" and "QSqlQuery(" in line):
+            continue
+        errors.append(f"{rel}:{line_no}: runs a nested event loop ({text.splitlines()[line_no - 1].strip()}); "
+                      f"run it through Prompt::PopUp, Wait, WaitFor, Exec or Nested (platform/base/PromptRun.h), "
+                      f"which the end of a session can close")
+    return errors
+
+
+def source_files(src_root):
+    """Each source file under src/: its path from the top and its text."""
     for dirpath, dirnames, filenames in os.walk(os.path.join(src_root, "src")):
         dirnames.sort()
         for name in sorted(filenames):
             if name.endswith((".cpp", ".h")):
                 path = os.path.join(dirpath, name)
                 with open(path, encoding="utf-8", errors="replace") as fh:
-                    errors += page_row_errors(os.path.relpath(path, src_root), fh.read())
-    return errors
+                    yield os.path.relpath(path, src_root), fh.read()
+
+
+def page_row_check(src_root):
+    return [e for rel, text in source_files(src_root) for e in page_row_errors(rel, text)]
+
+
+def source_loop_errors(src_root):
+    return [e for rel, text in source_files(src_root) for e in loop_errors(rel, text)]
 
 
 def main():
@@ -427,6 +468,12 @@ def main():
     if rows:
         print(f"page-row check: {len(rows)} page-row statement(s) outside {', '.join(sorted(PAGE_ROW_WRITERS))}",
               file=sys.stderr)
+        return 1
+    loops = source_loop_errors(src_root)
+    for e in loops:
+        print(e, file=sys.stderr)
+    if loops:
+        print(f"loop check: {len(loops)} nested event loop(s) outside the prompt seam", file=sys.stderr)
         return 1
     return check_page(src_root, folders, None)
 

@@ -4,6 +4,8 @@
 #include "core/shared/Globals.h"
 #include "core/shared/PicRecord.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
+#include "platform/base/PromptEnding.h"
 #include "core/shared/ToolPaths.h"
 #include "core/shared/yIni.h"
 #include "platform/sys/Shell.h"
@@ -15,7 +17,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 zKtl*& instance()
@@ -171,35 +175,39 @@ bool zKtl::refuseBusy()
 bool zKtl::ExeWait(const QString& sName, const QString& program, const QStringList& args, const QString& workDir,
                    const QStringList& extraEnv)
 {
-    if (refuseBusy())
+    if (refuseBusy() || Prompt::Ending())
         return false;
     m_exitCode = -1;
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(args);
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(program);
+    p->setArguments(args);
     if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
+        p->setWorkingDirectory(workDir);
     // The child's output goes where ours goes, so no pipe fills while we wait.
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.setStandardInputFile(QProcess::nullDevice());
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->setStandardInputFile(QProcess::nullDevice());
     if (!extraEnv.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& kv : extraEnv)
             env.insert(kv.section('=', 0, 0), kv.section('=', 1));
-        p.setProcessEnvironment(env);
+        p->setProcessEnvironment(env);
     }
-    p.start();
-    if (!p.waitForStarted(-1)) {
+    p->start();
+    if (!p->waitForStarted(-1)) {
         Prompt::MsgBox(sName + " を起動できませんでした\n" + program, Prompt::Exclamation);
         return false;
     }
     m_running = sName;
-    while (p.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        p.waitForFinished(100);
-    }
+    // The window stays in use meanwhile; the end of a session stops the wait.
+    const bool ended = Prompt::WaitFor(*p, -1, QEventLoop::AllEvents) || p->state() == QProcess::NotRunning;
     m_running.clear();
-    m_exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (!ended) {
+        // The other program goes on by itself (its handle is kept: dropping it
+        // would kill it) and ends with the session or when its user closes it.
+        static auto* left = new std::vector<std::unique_ptr<QProcess>>;
+        left->push_back(std::move(p));
+    } else
+        m_exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
     if (m_dropLater) {
         m_dropLater = false;
         // The shutdown asked for this instance while we waited; its step ran already.
@@ -207,7 +215,7 @@ bool zKtl::ExeWait(const QString& sName, const QString& program, const QStringLi
         delete this;
         return false;
     }
-    return true;
+    return ended;
 }
 
 void zKtl::ActPic(int iTy, const QString& sPh, QString& sFL, float gWd, float gHi, bool& bGf, bool& bOk)

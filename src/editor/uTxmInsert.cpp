@@ -7,6 +7,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/sbWait.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "editordlg/sbScrpt.h"
 
 #include <QDate>
@@ -61,10 +62,12 @@ bool loadFileAlive(ptext::TxEngine& e, const QString& path, int fmt, bool atSele
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     sbWait::cMsg(QStringLiteral("ﾌｧｲﾙを変換しています・・・"));
     worker->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // At the end of a session the conversion's child is stopped, so the worker
+    // ends soon; the file is not loaded then.
+    const bool waited = Prompt::Wait(loop, QEventLoop::ExcludeUserInputEvents);
     worker->wait();
     sbWait::cEnd();
-    return converted && e.load(docx, ptext::FmtDocx, atSelection);
+    return waited && converted && e.load(docx, ptext::FmtDocx, atSelection);
 }
 
 constexpr int kInlineBack = 0xFAFEFE; // RGB(254, 254, 250)

@@ -7,6 +7,7 @@
 #include "core/UsrDb.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 
 #include <QAction>
 #include <QDir>
@@ -235,7 +236,7 @@ void sbTxm::Popup(QMenu* m, const QPoint& at)
             PopupScript(*this, m);
         return;
     }
-    m->exec(at);
+    Prompt::PopUp(m, at);
 }
 
 // ---- state by editor type ------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/PicRecord.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
 #include "imageapp/ImgCmd.h"
@@ -475,9 +476,14 @@ void fmMain::Act(CallMode iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, 
 
     QEventLoop loop;
     m_loop = &loop;
-    if (isVisible())
-        loop.exec();
+    // In caller mode this loop is the program's own: the end of a session, which
+    // waits for every run to return, ends the window here.
+    const bool ended = isVisible() && !Prompt::Wait(loop);
     m_loop = nullptr;
+    if (ended) {
+        EndSession();
+        SessionEnd::Finished();
+    }
     if (m_mode == cmNewPicture) {
         sFL = m_result;
         bGf = GifFlag;

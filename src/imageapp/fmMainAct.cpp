@@ -11,6 +11,7 @@
 #include "imageapp/uTrP.h"
 #include "imageedit/uPcE.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/sys/Shell.h"
 
@@ -81,7 +82,7 @@ void fmMain::FncKey(int n)
         m_menu->sGrp.clear();
         m_menu->sCap.clear();
         if (QMenu* apr = m_menu->Item("mnEdt(22)") ? m_menu->Item("mnEdt(22)")->menu() : nullptr) {
-            apr->exec(lbFnc[2]->mapToGlobal(QPoint(0, lbFnc[2]->height())));
+            Prompt::PopUp(apr, lbFnc[2]->mapToGlobal(QPoint(0, lbFnc[2]->height())));
         }
         DoMenu();
         break;

@@ -4,6 +4,7 @@
 #include "imageapp/ImgCmd.h"
 #include "imageapp/McrText.h"
 #include "imageapp/Usr.h"
+#include "platform/base/PromptRun.h"
 
 #include <QAction>
 #include <QMenu>
@@ -104,7 +105,7 @@ void ppPic::PopUp(QWidget*, int menu, const QPoint& at)
     QMenu* m = Top(menu);
     if (!m || (menu == Edit && m_edtMode == "初期"))
         return;
-    m->exec(at);
+    Prompt::PopUp(m, at);
 }
 
 void ppPic::prShwRetB(bool bShw)

@@ -7,6 +7,7 @@
 #include "imageapp/Usr.h"
 #include "imageedit/uPcE.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "imageapp/UsrMain.h"
 #include "imageapp/fmMain.h"
 
@@ -52,7 +53,7 @@ sbPic::sbPic(QWidget* parent) : QWidget(parent)
             [this](const QString& f, const QString&, const QString&) { setWindowTitle(f); });
     connect(m_ed, &uPcE::ePopUp, this, [this] {
         if (QMenu* m = Menu(3))
-            m->exec(QCursor::pos());
+            Prompt::PopUp(m, QCursor::pos());
     });
     connect(m_ed, &uPcE::eAskPcPh, this, [](QString& ph) {
         // The first folder of the picture-folder list is the one usable folder.

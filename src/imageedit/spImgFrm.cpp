@@ -3,6 +3,7 @@
 #include "imageedit/ImgWait.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgView.h"
 
@@ -35,7 +36,7 @@ QString spImgFrm::popMenu()
     QMenu m(this);
     QAction* upd = m.addAction("画像を更新して閉じる");
     QAction* cls = m.addAction("編集はｷｬﾝｾﾙして閉じる");
-    QAction* got = m.exec(QCursor::pos());
+    QAction* got = Prompt::PopUp(&m, QCursor::pos());
     return got == upd ? MenuUpdate() : got == cls ? MenuClose() : QString();
 }
 

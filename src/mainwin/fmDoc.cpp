@@ -6,6 +6,7 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "core/shared/Usr.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QFileInfo>
@@ -235,10 +235,9 @@ void fmDoc::EndSession()
 {
     if (m_ended)
         return;
-    // A question or dialog on the screen is answered by its cancel.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
-            d->reject();
+    // A question or dialog on the screen is answered by its cancel, without
+    // the question a dialog's own reject() may ask.
+    Prompt::CloseAll();
     // Each window's page is saved or kept in its own slot; nothing is left to
     // ask about (the session is ending and no one would answer).
     m_road->KeepUnsaved();

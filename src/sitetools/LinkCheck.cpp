@@ -7,6 +7,7 @@
 #include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
+#include "platform/base/PromptRun.h"
 #include "platform/text/TxEngine.h"
 #include "publish/converter/yHtm.h"
 
@@ -275,8 +276,8 @@ bool LinkCheck::bWebAlive(const QString& sUrl)
     m_rep = rep;
     QEventLoop loop;
     QObject::connect(rep, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!rep->isFinished())
-        loop.exec();
+    if (!rep->isFinished() && !Prompt::Wait(loop))
+        Cancel(); // the session ends: the check stops here
     m_rep = nullptr;
     const int status = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool alive = status > 0 && status < 400 && rep->error() == QNetworkReply::NoError;

@@ -1,6 +1,7 @@
 #include "sitetools/sbChkLnk.h"
 
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "sitetools/SiteText.h"
 
 #include <QApplication>
@@ -88,7 +89,13 @@ bool sbChkLnk::Run()
         return !dlg.wasCanceled();
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = check.ChkAll();
+    bool ok = false;
+    {
+        // The check lets events through: the end of a session stops it and
+        // waits for it, instead of closing the database under it.
+        Prompt::Nested run([this] { check.Cancel(); });
+        ok = !run.closed() && check.ChkAll();
+    }
     QApplication::restoreOverrideCursor();
     check.progress = nullptr;
     fill();

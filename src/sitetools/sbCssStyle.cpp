@@ -4,6 +4,7 @@
 #include "sitetools/sbCss.h"
 
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -45,7 +46,7 @@ void sbCss::EdtStyle(const QString& key)
     for (int i : items)
         pop.addAction(caps[i])->setData(i);
     iFnt = -1;
-    if (QAction* a = pop.exec(QCursor::pos()))
+    if (QAction* a = Prompt::PopUp(&pop, QCursor::pos()))
         iFnt = a->data().toInt();
     if (iFnt >= 0)
         ApplyStyle(key, iFnt);

@@ -2,6 +2,7 @@
 
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "publish/site/HeadPicture.h"
 #include "sitetools/SiteGif.h"
 
@@ -89,7 +90,7 @@ protected:
         if (m_pic->img.isNull())
             return;
         if (e->button() == Qt::RightButton) {
-            m_pic->mnEdt->exec(e->globalPosition().toPoint());
+            Prompt::PopUp(m_pic->mnEdt, e->globalPosition().toPoint());
             return;
         }
         if (e->button() != Qt::LeftButton)

@@ -1,6 +1,7 @@
 #include "tree/sbTrX.h"
 
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "core/shared/yIni.h"
 #include "core/zSvr.h"
 #include "editordlg/sbTxm.h"
@@ -89,7 +90,7 @@ sbTrX::sbTrX(QWidget* parent) : QDialog(parent)
             [this](const QString& p, const QString& n, const QString& s, int j, bool) { ShowDoc(p, n, s, j); });
     connect(uTrx, &uTrX::eRightClick, this, [this](bool) {
         if (!Prompt::Script::Enabled())
-            mnPop->exec(QCursor::pos());
+            Prompt::PopUp(mnPop, QCursor::pos());
     });
     connect(tTxt, &ptext::TxView::mouseDown, this, [this](int button, int shift, double, double) {
         if (button == 2 && shift == 0 && m_mode == 2)

@@ -1,6 +1,7 @@
 #include "core/shared/sbMapi.h"
 
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 
 #include <QProcess>
 
@@ -30,7 +31,7 @@ bool sbMapi::Mail(const QString& sCp, const QString& sTx, const QStringList& sFL
     p.start(programRef(), args);
     // xdg-email returns once the mail program has the message; it does not wait for the send.
     const bool started = p.waitForStarted(10000);
-    const bool finished = started && p.waitForFinished(60000);
+    const bool finished = started && Prompt::WaitFor(p, 60000);
     if (finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
         return true;
     Prompt::MsgBox("既定のﾒｰﾙﾌﾟﾛｸﾞﾗﾑが設定されているかﾁｪｯｸして下さい");

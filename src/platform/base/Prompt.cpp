@@ -1,13 +1,20 @@
 #include "platform/base/Prompt.h"
 #include "platform/base/PromptEnding.h"
+#include "platform/base/PromptRun.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <deque>
 #include <vector>
 
@@ -20,8 +27,9 @@ struct State {
     std::deque<std::function<int(QDialog*)>> dialogs;
     QList<Asked> asked;
     std::function<void()> beforeMessage;
-    bool ending = false;
+    std::atomic_bool ending = false; // read by waits off the window thread too
     int depth = 0; // modal runs on the stack
+    std::vector<Nested*> open; // the nested runs on the stack, outermost first
     std::vector<std::function<void()>> whenNoModal;
 };
 
@@ -80,21 +88,11 @@ void logUnasked(const QString& title, const QString& text)
     qWarning("%s", qUtf8Printable(title + QStringLiteral(": ") + text));
 }
 
-// One modal run of the seam: what waits for the runs to return runs after the last.
-struct ModalRun {
-    ModalRun() { ++st().depth; }
-    ~ModalRun()
-    {
-        if (--st().depth > 0)
-            return;
-        const auto due = std::move(st().whenNoModal);
-        st().whenNoModal.clear();
-        for (const auto& fn : due)
-            fn();
-    }
-    ModalRun(const ModalRun&) = delete;
-    ModalRun& operator=(const ModalRun&) = delete;
-};
+bool onWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 // A question steps in front of whatever stays on top (the wait window).
 void beforeQuestion()
@@ -129,6 +127,7 @@ bool takeText(QString& out)
 
 void SetBeforeMessage(std::function<void()> fn) { st().beforeMessage = std::move(fn); }
 void SetEnding(bool on) { st().ending = on; }
+bool Ending() { return st().ending; }
 int ModalDepth() { return st().depth; }
 
 void WhenNoModal(std::function<void()> fn)
@@ -139,11 +138,102 @@ void WhenNoModal(std::function<void()> fn)
         st().whenNoModal.push_back(std::move(fn));
 }
 
+Nested::Nested(std::function<void()> close) : m_close(std::move(close)), m_closed(st().ending)
+{
+    ++st().depth;
+    st().open.push_back(this);
+}
+
+Nested::~Nested()
+{
+    auto& open = st().open;
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    // What waits for the runs to return runs after the last.
+    if (--st().depth > 0)
+        return;
+    const auto due = std::move(st().whenNoModal);
+    st().whenNoModal.clear();
+    for (const auto& fn : due)
+        fn();
+}
+
+void Nested::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_close)
+        m_close();
+}
+
 void CloseAll()
 {
+    // Each close only asks its run to return; a run that returns leaves the list.
+    const auto open = st().open;
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (std::find(st().open.begin(), st().open.end(), *it) != st().open.end())
+            (*it)->close();
+    // Menus and dialogs that Qt runs inside its own dialogs (a file dialog's menu).
+    for (int i = 0; i < 32 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
-            d->reject();
+            d->done(QDialog::Rejected);
+}
+
+QAction* PopUp(QMenu* menu, const QPoint& at)
+{
+    Nested run([menu] { menu->close(); });
+    return run.closed() ? nullptr : menu->exec(at);
+}
+
+bool Wait(QEventLoop& loop, QEventLoop::ProcessEventsFlags flags)
+{
+    if (!onWindowThread())
+        return loop.exec(flags) == 0;
+    Nested run([&loop] { loop.exit(1); });
+    if (run.closed())
+        return false;
+    loop.exec(flags);
+    return !run.closed();
+}
+
+bool WaitFor(QProcess& p, int ms, QEventLoop::ProcessEventsFlags flags)
+{
+    if (p.state() == QProcess::NotRunning)
+        return false;
+    if (!onWindowThread()) {
+        // Off the window thread the wait looks at the session's end between short waits.
+        QElapsedTimer t;
+        t.start();
+        while (!st().ending) {
+            const int slice = ms < 0 ? 100 : int(std::min<qint64>(100, ms - t.elapsed()));
+            if (slice <= 0)
+                return false;
+            if (p.waitForFinished(slice))
+                return true;
+            if (p.state() == QProcess::NotRunning)
+                return false;
+        }
+        return false;
+    }
+    bool ended = false;
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+    QObject::connect(&p, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (ms >= 0)
+        limit.start(ms);
+    Wait(loop, flags);
+    return ended;
 }
 
 int MsgBox(const QString& text, int style, const QString& title)
@@ -200,8 +290,9 @@ int MsgBox(const QString& text, int style, const QString& title)
     const int def = (style & 768) >> 8;
     box.setDefaultButton(bs.value(def, bs.first()).sb);
     {
-        ModalRun run;
-        box.exec();
+        Nested run([&box] { box.done(QDialog::Rejected); });
+        if (!run.closed())
+            box.exec();
     }
     const auto clicked = box.standardButton(box.clickedButton());
     for (const B& b : bs)
@@ -230,7 +321,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         return got ? s : QString();
     }
     bool accepted = false;
-    ModalRun run;
+    Nested run({});
     QString s = QInputDialog::getText(ownerWidget(), t, prompt, QLineEdit::Normal, def, &accepted);
     if (ok)
         *ok = accepted;
@@ -247,7 +338,7 @@ QString OpenFile(const QString& title, const QString& dirOrFile, const QString& 
         takeText(s);
         return s;
     }
-    ModalRun run;
+    Nested run({});
     return QFileDialog::getOpenFileName(ownerWidget(), title, dirOrFile, filter);
 }
 
@@ -265,7 +356,7 @@ QStringList OpenFiles(const QString& title, const QString& dir, const QString& f
         }
         return {};
     }
-    ModalRun run;
+    Nested run({});
     return QFileDialog::getOpenFileNames(ownerWidget(), title, dir, filter);
 }
 
@@ -279,7 +370,7 @@ QString SaveFile(const QString& title, const QString& dirOrFile, const QString& 
         takeText(s);
         return s;
     }
-    ModalRun run;
+    Nested run({});
     return QFileDialog::getSaveFileName(ownerWidget(), title, dirOrFile, filter);
 }
 
@@ -293,17 +384,18 @@ QString Folder(const QString& title, const QString& dir)
         takeText(s);
         return s;
     }
-    ModalRun run;
+    Nested run({});
     return QFileDialog::getExistingDirectory(ownerWidget(), title, dir);
 }
 
 int Exec(QDialog* dlg)
 {
+    // Closed without asking: a dialog's own reject() may ask a question.
     if (unseen(dlg->windowTitle())) {
-        dlg->reject();
+        dlg->done(QDialog::Rejected);
         return QDialog::Rejected;
     }
-    ModalRun run;
+    Nested run([dlg] { dlg->done(QDialog::Rejected); });
     if (!st().enabled) {
         // Above whatever stays on top, and with the keyboard, once it shows.
         QTimer::singleShot(0, dlg, [dlg] {

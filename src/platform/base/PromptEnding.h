@@ -10,12 +10,14 @@ namespace Prompt {
 // for. Each message or question is written to standard error and gets its
 // cancelling answer; dialogs are rejected unseen.
 void SetEnding(bool on);
+bool Ending();
 
 // The modal runs of the seam now on the stack (a box, a dialog, a file dialog).
 int ModalDepth();
 // Calls fn once no modal run of the seam is on the stack (at once when none is).
 void WhenNoModal(std::function<void()> fn);
-// Answers every dialog on the screen with its cancel.
+// Closes every nested run of the seam, innermost first, every pop-up menu and
+// every dialog on the screen (done(Rejected): an overridable reject() may ask).
 void CloseAll();
 
 } // namespace Prompt

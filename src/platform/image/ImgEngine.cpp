@@ -1,6 +1,7 @@
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgOps.h"
 #include "platform/base/Codec.h"
+#include "platform/base/PromptRun.h"
 
 #include <Magick++.h>
 #include <QCoreApplication>
@@ -806,7 +807,13 @@ int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loadin
                 givenUp = true;
                 break;
             }
-            loop.exec(); // until the worker ends, or the user cancels
+            // Until the worker ends, or the user cancels; at the end of a session
+            // the job stops where it can and is given up where it may be.
+            if (!Prompt::Wait(loop)) {
+                m_long->cancel = true;
+                givenUp = letGo && letGo();
+                break;
+            }
         }
         m_waitLoop = nullptr;
         if (givenUp) {

@@ -1,5 +1,6 @@
 #include "platform/image/ImgVector.h"
 #include "platform/image/ImgEngine.h"
+#include "platform/base/PromptRun.h"
 
 #include <Magick++.h>
 #include <QFile>
@@ -103,7 +104,7 @@ QByteArray throughDraw(const QString& office, const QByteArray& bytes, const QSt
          QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(tmp.filePath(QStringLiteral("lo"))).toString(),
          QStringLiteral("--convert-to"), QStringLiteral("svg"), QStringLiteral("--outdir"), tmp.path(), in});
     // A first start of LibreOffice on a busy machine takes minutes; only a hang ends here.
-    p.waitForFinished(600000);
+    Prompt::WaitFor(p, 600000);
     // LibreOffice ends well even when it could not read the file: the output tells.
     QFile svg(tmp.filePath(QStringLiteral("picture.svg")));
     return svg.open(QIODevice::ReadOnly) ? svg.readAll() : QByteArray();

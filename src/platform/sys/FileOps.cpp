@@ -1,5 +1,6 @@
 #include "platform/sys/FileOps.h"
 #include "platform/base/Esc.h"
+#include "platform/base/PromptRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,7 +79,7 @@ bool runTool(const QString& program, const QStringList& args)
         return false;
     QProcess p;
     p.start(exe, args);
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return Prompt::WaitFor(p, 30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 bool writeText(const QString& path, const QByteArray& text)

@@ -48,8 +48,15 @@ void retryLater(int ms)
 
 void runOnce(bool retry)
 {
-    if (g_done || !callback() || (g_waiting && !retry))
+    if (g_done || !callback())
         return;
+    if (g_waiting && !retry) {
+        // A later signal while the end waits for the runs to return closes
+        // what has opened since (or would not close) once more.
+        if (Prompt::ModalDepth() > 0)
+            Prompt::CloseAll();
+        return;
+    }
     g_waiting = false;
     g_asked = true;
     // No one answers any more: nothing is shown from here on.

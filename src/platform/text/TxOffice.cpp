@@ -1,5 +1,7 @@
 #include "platform/text/TxOffice.h"
 
+#include "platform/base/PromptRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,9 +74,10 @@ bool convert(const QByteArray& in, const QString& fromExt, const QString& toExt,
                 {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless", "--norestore",
                  "--nologo", "--convert-to", filter, "--outdir", tmp.filePath("out"), src});
         // A first start of LibreOffice on a busy machine takes minutes; only a hang ends here.
-        if (!p.waitForFinished(600000)) {
+        if (!Prompt::WaitFor(p, 600000)) {
+            // A hang, or the end of the session: the conversion is given up.
             p.kill();
-            p.waitForFinished(5000);
+            Prompt::WaitFor(p, 5000);
             if (error)
                 *error = QStringLiteral("LibreOffice による変換が終わりませんでした。");
             return false;

@@ -2,6 +2,7 @@
 
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "platform/text/TxEngine.h"
 #include "core/zSvr.h"
 
@@ -20,7 +21,10 @@ int Run(const std::function<QString(qint32)>& pathOf, QStringList& aFail)
     bool bRead = false;
     zSvr::inst().R_Rset("Select noDoc, obDoc From msDoc Where obDoc Is Not Null Order By noDoc", q, bRead);
     int nRows = 0;
-    while (bRead && q.next()) {
+    // The backup lets events through: the end of a session stops it after the
+    // page being written and waits for it, instead of closing the database under it.
+    const Prompt::Nested run({});
+    while (bRead && !run.closed() && q.next()) {
         ++nRows;
         const qint32 nNo = q.value(0).toInt();
         const QByteArray yDt = q.value(1).toByteArray();

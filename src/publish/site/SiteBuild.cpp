@@ -12,6 +12,7 @@
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
 #include "platform/base/FailStep.h"
+#include "platform/base/PromptRun.h"
 #include "publish/site/SiteFolders.h"
 #include "publish/site/SiteView.h"
 #include "publish/converter/yHtm.h"
@@ -213,13 +214,16 @@ bool SiteBuild::SiteUdt(bool bView)
     if (m_host.ChkUdt && !m_host.ChkUdt())
         return false;
     WaitWindow wait;
+    // The build lets events through: the end of a session stops it before its
+    // next page, as a kill would, and waits for it; nothing is opened after.
+    Prompt::Nested run([this] { m_bStop = true; });
     const qint32 nOld = m_host.CurNo ? m_host.CurNo() : 0;
     m_nSelNo = nOld;
     QString sTopTpl, sNoP, sNoC;
-    const bool bRun = Prepare(sTopTpl, sNoP, sNoC);
+    const bool bRun = !run.closed() && Prepare(sTopTpl, sNoP, sNoC);
     if (bRun) {
         m_path.clear();
-        m_bStop = false;
+        m_bStop = run.closed();
         Codec::SyncBatch batch;
         const yHtm::PicRun pics(yHtm::inst());
         m_nPages = 0;
@@ -249,7 +253,7 @@ bool SiteBuild::SiteUdt(bool bView)
         m_sbp.clear();
         if (!batch.finish() || !bSynced)
             Fail(QStringLiteral("サイトのファイルをディスクに書き込めませんでした"));
-        if (bShow)
+        if (bShow && !run.closed())
             Show(bView, sNoP, sNoC);
     }
     if (m_host.SetCurNo)

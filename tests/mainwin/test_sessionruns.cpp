@@ -1,0 +1,393 @@
+// The end of a session (a signal, a logout) while a window waits in a run of
+// its own: a pop-up menu, a dialog that asks before it closes, a wait for
+// Fotrel or another program, a site build. Menus and dialogs are real windows
+// on the X display (the prompt seam answers nothing while they are open). The
+// end closes the run, the program ends in order and keeps the page being
+// edited, and the next start offers it back.
+#include "MainFixture.h"
+#include "TestSupport.h"
+#include "core/shared/Globals.h"
+#include "core/shared/ToolPaths.h"
+#include "core/shared/sbMapi.h"
+#include "core/shared/yIni.h"
+#include "core/zKtl.h"
+#include "core/zSvr.h"
+#include "editor/uTxm.h"
+#include "editordlg/TxCmd.h"
+#include "mainwin/PageRoad.h"
+#include "mainwin/UsrMain.h"
+#include "mainwin/fmDoc.h"
+#include "mainwin/sbDoc.h"
+#include "platform/base/Prompt.h"
+#include "platform/sys/SessionEnd.h"
+#include "platform/sys/Shell.h"
+#include "sitetools/sbCss.h"
+#include "tree/sbTrX.h"
+#include "tree/uTrX.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+// Stands in for a program the user keeps open (Fotrel, the mail program): it
+// notes its process, sends its caller STAY_SIGNAL when set, and stays until
+// the test lets it go (30 s at most); it notes when it ended by itself.
+const char* const kStayingProgram = R"(#!/bin/sh
+echo $$ > "$STAY_PID.new" && mv "$STAY_PID.new" "$STAY_PID"
+[ -z "$STAY_SIGNAL" ] || kill -"$STAY_SIGNAL" $PPID
+i=0
+while [ ! -e "$STAY_STOP" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done
+touch "$STAY_PID.done"
+)";
+
+// The top-level window of a class that is on the screen, or null.
+template<class W> W* shownWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* x = qobject_cast<W*>(w); x && x->isVisible())
+            return x;
+    return nullptr;
+}
+
+// A window that stays when first asked to close, as one still finishing its
+// work would.
+class SlowToClose : public QDialog {
+public:
+    using QDialog::QDialog;
+    int asked = 0;
+    bool menuOpened = false; // it closes once asked after its menu opened
+    void done(int r) override
+    {
+        ++asked;
+        if (menuOpened)
+            QDialog::done(r);
+    }
+    void reject() override { done(Rejected); }
+};
+
+// Closes what a user would close by hand: menus, dialogs.
+void closeByHand()
+{
+    for (int i = 0; i < 32 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+            d->done(QDialog::Rejected);
+}
+} // namespace
+
+class TestSessionRuns : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+    QString db, stayPid, stayStop;
+
+    void start(const QStringList& args)
+    {
+        Usr::Main(args);
+        QVERIFY(gFm);
+    }
+    // Types at the end of the page in an editor, as the user does.
+    static void type(uTxm* ed, const QString& text)
+    {
+        ptext::TxEngine* e = ed->engine();
+        e->setSelection(e->textLength(), 0);
+        e->setSelText(text);
+        ed->bDcEdt(true);
+    }
+    void letGo() { TestSupport::writeFile(stayStop, "stop"); }
+    qint64 stayingPid() const { return QString::fromLatin1(TestSupport::readFile(stayPid)).trimmed().toLongLong(); }
+
+    struct Run {
+        bool sent = false;
+        bool stuck = false; // still open a bound after the signal: closed by hand
+    };
+    // Runs `open`, in which a window waits in a run of its own; at each turn of
+    // whatever loop runs, `step` answers whether the run is on the screen (and
+    // may post what a user does to get there). Then the signal goes (sig 0: the
+    // run's own program sends it). What is still open a bound later is closed by
+    // hand, as the user would have to.
+    void signalDuring(Run& r, int sig, bool realWindows, const std::function<bool()>& step,
+                      const std::function<void()>& open)
+    {
+        QElapsedTimer since;
+        since.start();
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&] {
+            if (!r.sent && step()) {
+                r.sent = true;
+                since.restart();
+                if (sig)
+                    ::raise(sig);
+            } else if (!r.stuck && since.elapsed() > TestSupport::kEventBoundMs) {
+                r.stuck = true;
+                closeByHand();
+                letGo();
+            }
+        });
+        Prompt::Script::Enable(!realWindows);
+        turn.start();
+        open();
+        Prompt::Script::Enable(true);
+        // The end runs once every run has returned, from the program's own loop.
+        QTRY_VERIFY_WITH_TIMEOUT(r.sent || r.stuck, TestSupport::kEventBoundMs * 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!gFm->isVisible() || r.stuck, TestSupport::kEventBoundMs * 2);
+        turn.stop();
+    }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName("Mivory"); }
+    void init()
+    {
+        home = fixture::programHome();
+        db = home->filePath("data/demo.txdb");
+        QVERIFY(fixture::copyDemo(db));
+        stayPid = home->filePath("stay.pid");
+        stayStop = home->filePath("stay.stop");
+        qputenv("STAY_PID", stayPid.toLocal8Bit());
+        qputenv("STAY_STOP", stayStop.toLocal8Bit());
+        const QString prog = TestSupport::writeFile(home->filePath("bin/fotrel"), kStayingProgram);
+        QFile::setPermissions(prog, QFile::permissions(prog) | QFileDevice::ExeOwner);
+        zKtl::release();
+        ToolPaths::set("Fotrel", prog);
+        sbMapi::setProgram(prog);
+    }
+    void cleanup()
+    {
+        letGo();
+        qunsetenv("STAY_SIGNAL");
+        Prompt::Script::Enable(true);
+        sbMapi::setProgram("xdg-email");
+        zKtl::release();
+        fixture::closeMain();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A signal while a run of its own is on the screen: the run is closed
+    // without a question, nothing uses a window the end took away, the
+    // program ends and keeps the edited page for the next start.
+    void signalEndsTheRun_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<int>("sig");
+        QTest::addColumn<bool>("pageWindow"); // the edit and the run in the page-edit window
+        QTest::newRow("text menu, main window") << "text menu" << int(SIGTERM) << false;
+        QTest::newRow("text menu, main window, SIGINT") << "text menu" << int(SIGINT) << false;
+        QTest::newRow("text menu, page-edit window") << "text menu" << int(SIGTERM) << true;
+        QTest::newRow("page picker's menu") << "picker menu" << int(SIGTERM) << false;
+        QTest::newRow("file dialog's menu") << "file dialog menu" << int(SIGTERM) << false;
+        QTest::newRow("file dialog's menu, SIGHUP") << "file dialog menu" << int(SIGHUP) << false;
+        QTest::newRow("template designer with a change") << "designer" << int(SIGTERM) << false;
+        QTest::newRow("Fotrel, main window") << "Fotrel" << int(SIGTERM) << false;
+        QTest::newRow("Fotrel, page-edit window") << "Fotrel" << int(SIGTERM) << true;
+        QTest::newRow("mail program") << "mail" << int(SIGTERM) << false;
+    }
+    void signalEndsTheRun()
+    {
+        QFETCH(QString, run);
+        QFETCH(int, sig);
+        QFETCH(bool, pageWindow);
+        start({db, "1002"});
+        gFm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(gFm));
+        PageWindow* win = nullptr;
+        if (pageWindow) {
+            gFm->trigger("mnTree", 24);
+            win = sbDoc::Open();
+            QVERIFY(win);
+            win->tree()->SetLeaf("1003");
+            QVERIFY(QTest::qWaitForWindowExposed(win));
+        }
+        uTxm* ed = win ? win->editor() : gFm->editor();
+        const qint32 page = win ? win->curNo() : gFm->curNo();
+        type(ed, "\n終わりに残す行");
+        const auto trigger = [win](const char* arr, int idx) {
+            if (win)
+                win->trigger(arr, idx);
+            else
+                gFm->trigger(arr, idx);
+        };
+
+        bool realWindows = true;
+        std::function<bool()> step = [] { return QApplication::activePopupWidget() != nullptr; };
+        std::function<void()> open;
+        bool asked = false; // the user's way to the run, taken once
+        if (run == "text menu") {
+            open = [ed] { QTest::mouseClick(ed->view()->viewport(), Qt::RightButton, {}, QPoint(20, 20)); };
+        } else if (run == "picker menu") {
+            step = [&asked] {
+                sbTrX* p = shownWindow<sbTrX>();
+                if (p && !asked) {
+                    asked = true;
+                    QTimer::singleShot(0, p, [p] { emit p->uTrx->eRightClick(false); });
+                }
+                return QApplication::activePopupWidget() != nullptr;
+            };
+            open = [&] { trigger("mnCpT", 0); };
+        } else if (run == "file dialog menu") {
+            step = [&asked] {
+                auto* d = shownWindow<QFileDialog>();
+                auto* list = d ? d->findChild<QAbstractItemView*>("listView") : nullptr;
+                if (list && !asked) {
+                    asked = true;
+                    QTimer::singleShot(0, list, [list] { emit list->customContextMenuRequested(QPoint(4, 4)); });
+                }
+                return QApplication::activePopupWidget() != nullptr;
+            };
+            open = [ed] {
+                qint32 code = TxCmd::OpenFile;
+                ed->rtAct(code);
+            };
+        } else if (run == "designer") {
+            step = [] {
+                sbCss* d = shownWindow<sbCss>();
+                if (d)
+                    d->bChg = true; // a change not yet written
+                return d != nullptr;
+            };
+            open = [] { gFm->trigger("mnWeb", 6); };
+        } else if (run == "Fotrel") {
+            realWindows = false;
+            step = [this] { return QFile::exists(stayPid); };
+            open = [&] { trigger("mnLocal", 3); };
+        } else if (run == "mail") {
+            // The program waited for blocks the window thread: it sends the signal itself.
+            qputenv("STAY_SIGNAL", QByteArray::number(sig));
+            sig = 0;
+            realWindows = false;
+            step = [this] { return QFile::exists(stayPid); };
+            open = [&] { trigger("mnMail", 2); };
+        }
+        const QPointer<QWidget> pageWin = win;
+        Prompt::Script::Clear();
+        Run r;
+        signalDuring(r, sig, realWindows, step, open);
+        QVERIFY(r.sent);
+        QVERIFY2(!r.stuck, "the run stayed open after the signal");
+        QVERIFY(!gFm->isVisible());
+        QVERIFY(!pageWin || !pageWin->isVisible());
+        // Nothing was asked at the end.
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            QVERIFY2(a.kind != "msg" || !a.text.contains("閉じて良いですか"), qPrintable(a.text));
+        // The end did not wait for the program.
+        QVERIFY(!QFile::exists(stayPid + ".done"));
+        if (run == "Fotrel") {
+            // Fotrel is a program of its own: it is left running, not killed.
+            QVERIFY(::kill(pid_t(stayingPid()), 0) == 0);
+        }
+        const QString slot = win ? QString::fromLatin1(sbDoc::kSlot) : QString();
+        QVERIFY(QFile::exists(PageRoad::UnsavedDoc(slot)));
+        letGo();
+        delete gFm;
+        gFm = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        yIni::release();
+
+        // The next start offers the kept page back.
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::Yes);
+        start({});
+        if (pageWindow) {
+            win = sbDoc::Open();
+            QVERIFY(win);
+            QCOMPARE(win->curNo(), page);
+            QVERIFY(win->editor()->engine()->plainText().contains("終わりに残す行"));
+            Prompt::Script::Answer(Prompt::No);
+            win->close();
+        } else {
+            QCOMPARE(gFm->curNo(), page);
+            QVERIFY(gFm->editor()->engine()->plainText().contains("終わりに残す行"));
+        }
+    }
+
+    // A later signal while the end waits for a window to return closes what is
+    // open again, here a menu opened meanwhile.
+    void laterSignalClosesAgain()
+    {
+        start({db, "1002"});
+        type(gFm->editor(), "\n終わりに残す行");
+        SlowToClose dlg(gFm);
+        dlg.setWindowTitle("待つ窓");
+        QMenu menu(&dlg);
+        menu.addAction("項目");
+        int stage = 0;
+        bool stuck = false;
+        QElapsedTimer since;
+        since.start();
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&] {
+            if (stage == 0 && dlg.isVisible()) {
+                stage = 1;
+                ::raise(SIGTERM);
+            } else if (stage == 1 && dlg.asked > 0) {
+                stage = 2;
+                QTimer::singleShot(0, &dlg, [&] {
+                    dlg.menuOpened = true;
+                    menu.exec(dlg.mapToGlobal(QPoint(10, 10)));
+                });
+            } else if (stage == 2 && QApplication::activePopupWidget()) {
+                stage = 3;
+                ::raise(SIGHUP);
+            } else if (!stuck && since.elapsed() > TestSupport::kEventBoundMs) {
+                stuck = true;
+                closeByHand();
+            }
+        });
+        Prompt::Script::Enable(false);
+        turn.start();
+        Prompt::Exec(&dlg);
+        Prompt::Script::Enable(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!gFm->isVisible(), TestSupport::kEventBoundMs);
+        turn.stop();
+        QCOMPARE(stage, 3);
+        QVERIFY2(!stuck, "the window stayed open after the second signal");
+        QVERIFY(QFile::exists(PageRoad::UnsavedDoc()));
+    }
+
+    // A signal during a site build: the build stops before its next page, as a
+    // kill would stop it, the program ends, and nothing is opened afterwards.
+    void signalStopsTheSiteBuild()
+    {
+        const QString opened = home->filePath("opened.log");
+        const QString opener = TestSupport::writeFile(home->filePath("bin/opener"),
+                                                      ("#!/bin/sh\necho \"$@\" >> '" + opened + "'\n").toUtf8());
+        QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+        const QString keep = Shell::opener();
+        Shell::setOpener(opener);
+        start({db, "1002"});
+        Prompt::Script::Clear();
+        Run r;
+        signalDuring(
+            r, SIGTERM, false, [] { return zSvr::inst().bInTran(); }, [] { gFm->trigger("mnRetWb", 0); });
+        Shell::setOpener(keep);
+        QVERIFY(r.sent);
+        QVERIFY(!r.stuck);
+        QVERIFY(!gFm->isVisible());
+        QVERIFY2(!QFile::exists(opened), "a page was opened after the end");
+        delete gFm;
+        gFm = nullptr;
+        yIni::release();
+
+        // What the stopped build left is whole: the next build finishes.
+        Prompt::Script::Clear();
+        start({db, "1002"});
+        Shell::setOpener(opener);
+        gFm->trigger("mnRetWb", 0);
+        Shell::setOpener(keep);
+        QVERIFY(QFile::exists(opened));
+    }
+};
+
+QTEST_MAIN(TestSessionRuns)
+#include "test_sessionruns.moc"
