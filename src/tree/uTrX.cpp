@@ -28,7 +28,9 @@ using namespace uTrXData;
 namespace {
 // Enter in the search box searches once: the line edit hands an Enter on to the
 // box, which hands it back (a second returnPressed) and activates the word as
-// well; the key is taken here before any of that.
+// well; the key is taken here before any of that. A real key reaches the box
+// first (the line edit's focus proxy), which passes it to the line edit past
+// the line edit's filters: the box is watched too.
 class EnterKey : public QObject {
 public:
     EnterKey(QObject* parent, std::function<void()> fn) : QObject(parent), m_fn(std::move(fn)) { }
@@ -164,7 +166,9 @@ uTrX::uTrX(QWidget* parent) : QWidget(parent)
     };
     lsFind->onPick = [this] { openFound(); };
     lsRsnt->onPick = [this] { openRecent(); };
-    cmbFind->lineEdit()->installEventFilter(new EnterKey(cmbFind, [this] { FindDoc(); }));
+    auto* enter = new EnterKey(cmbFind, [this] { FindDoc(); });
+    cmbFind->installEventFilter(enter);
+    cmbFind->lineEdit()->installEventFilter(enter);
     connect(cmbFind, &QComboBox::textActivated, this, [this] { FindDoc(); });
     connect(cmFind, &QPushButton::clicked, this, [this] { FindDoc(); });
     m_search = new TreeSearch(this);

@@ -4,6 +4,7 @@
 #include "TreeHost.h"
 #include "core/zDbSchema.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -406,19 +407,25 @@ private slots:
     }
 
     // Enter in the search box runs one search, for a new word and for a word
-    // the box already lists (which the box itself also answers).
+    // the box already lists (which the box itself also answers); sent to the
+    // line edit itself and where a real key goes (the box, its focus proxy).
     void enterSearchesOnce_data()
     {
         QTest::addColumn<QStringList>("words");
-        QTest::newRow("first word") << QStringList{"alpha"};
-        QTest::newRow("new word") << QStringList{"alpha", "beta"};
-        QTest::newRow("listed word") << QStringList{"alpha", "beta", "alpha"};
-        QTest::newRow("same word again") << QStringList{"alpha", "alpha"};
-        QTest::newRow("word in other case") << QStringList{"alpha", "ALPHA"};
+        QTest::addColumn<bool>("real");
+        QTest::newRow("first word") << QStringList{"alpha"} << false;
+        QTest::newRow("new word") << QStringList{"alpha", "beta"} << false;
+        QTest::newRow("listed word") << QStringList{"alpha", "beta", "alpha"} << false;
+        QTest::newRow("same word again") << QStringList{"alpha", "alpha"} << false;
+        QTest::newRow("word in other case") << QStringList{"alpha", "ALPHA"} << false;
+        QTest::newRow("first word, real key") << QStringList{"alpha"} << true;
+        QTest::newRow("new word, real key") << QStringList{"alpha", "beta"} << true;
+        QTest::newRow("listed word, real key") << QStringList{"alpha", "beta", "alpha"} << true;
     }
     void enterSearchesOnce()
     {
         QFETCH(QStringList, words);
+        QFETCH(bool, real);
         uTrX* t = h->tree;
         t->SetFrame(2);
         QLineEdit* edit = t->cmbFind->lineEdit();
@@ -427,7 +434,7 @@ private slots:
             edit->setFocus();
             QTRY_VERIFY(edit->hasFocus());
             t->cmbFind->setEditText(w);
-            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClick(real ? QApplication::focusWidget() : edit, Qt::Key_Return);
             QTRY_VERIFY(!t->bSearching());
             // The user then clicks into the hits: leaving the field searches no more.
             t->lsFind->setFocus();
