@@ -15,7 +15,7 @@
 #include <QScreen>
 
 namespace {
-int px(double tw) { return int(tw / Usr::TwipsPerPixelX() + 0.5); }
+int px(double tw) { return qRound(tw / Usr::TwipsPerPixelX()); }
 
 // Signs a tooltip description never carries (the double quote as well).
 const QString kDropped = QStringLiteral("@?>=<;:/.-,+*)('&%$#![\\]^_`{|}~｡｢｣､･ﾞﾟ\"");

@@ -99,6 +99,8 @@ private slots:
     {
         const QString f = m_home->filePath("old.txdb");
         rawFile(f,
+                // Each statement is one string split over two lines, not two missing a comma.
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                 {"CREATE TABLE msDoc (noDoc INTEGER, szDoc TEXT, txDoc TEXT, obDoc BLOB, dyUdt DATETIME, "
                  "wkRnd DOUBLE, boCod SMALLINT, boUse SMALLINT, boPng SMALLINT)",
                  "CREATE TABLE tbTree (noLfP INTEGER, noLfC INTEGER, inSrt INTEGER, szDoc TEXT, boLnk SMALLINT, "
