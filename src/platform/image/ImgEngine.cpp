@@ -960,6 +960,7 @@ int readApart(const Magick::Blob& blob, const QString& extHint, Rec& r, const Im
     env.push_back(std::string(kReadJob) + "=" + QFile::encodeName(job.path()).toStdString());
     env.push_back(std::string(kReadBudget) + "=" + std::to_string(ImgEngine::MemoryBudget()));
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
