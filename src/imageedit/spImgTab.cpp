@@ -106,8 +106,8 @@ void spImgTab::Act(ImgEngine* xImg, int& iDmd, const std::array<int, 4>& vPs, bo
     const int side = std::max(ikImg2->Width(), ikImg2->Height());
     m_scale = side > PreviewSide ? double(PreviewSide) / side : 1.0;
     if (m_scale < 1.0)
-        ikImg2->Resize(std::max(1, int(ikImg2->Width() * m_scale + 0.5)),
-                       std::max(1, int(ikImg2->Height() * m_scale + 0.5)), true);
+        ikImg2->Resize(std::max(1, qRound(ikImg2->Width() * m_scale)), std::max(1, qRound(ikImg2->Height() * m_scale)),
+                       true);
     takeCopy(ikImg2->Image());
     m_remember = ikImg->Image();
     m_iDmd = m_prvMode = iDmd;
@@ -134,14 +134,14 @@ void spImgTab::SetTab()
 
 QPolygon spImgTab::polygon(double s) const
 {
-    auto f = [s](int v) { return int(v * s + 0.5); };
+    auto f = [s](int v) { return qRound(v * s); };
     const int l = f(m_rng[0]), r = f(m_rng[1]), t = f(m_rng[2]), b = f(m_rng[3]);
     return QPolygon({QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b)});
 }
 
 void spImgTab::SetRng()
 {
-    auto f = [this](int v) { return int(v * m_scale + 0.5); };
+    auto f = [this](int v) { return qRound(v * m_scale); };
     ikImg->SetSelection(f(m_rng[0]), f(m_rng[2]), f(m_rng[1]), f(m_rng[3]));
     ikImg->Refresh();
 }
