@@ -1,4 +1,5 @@
 // Mivory's start-up: command line, work area, folders and settings, shutdown.
+#include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/sbPwd.h"
 #include "platform/base/Codec.h"
@@ -131,7 +132,9 @@ private slots:
 
     void startAndShutDown()
     {
-        const QString db = TestSupport::writeFile(home->filePath("My Data/a.txdb"), "");
+        // A real document database: a file refused at the open is not remembered.
+        const QString db = home->filePath("My Data/a.txdb");
+        QVERIFY(fixture::copyDemo(db));
         Usr::Main({db, "1205"});
         QVERIFY(gFm);
         QCOMPARE(gFm->dbPath(), db);
