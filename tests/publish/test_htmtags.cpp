@@ -134,6 +134,8 @@ private slots:
             << (QString("a") + QChar(0x3000) + "b") << QStringList{QString("val|0|||a") + QChar(0x2177) + "b"};
         QTest::newRow("coloured paragraph split")
             << "<p style=\"text-align:center;background-color:#FFFF00\">a|b^c</p>"
+            // The first item is one string split over two lines, not two missing a comma.
+            // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
             << QStringList{"div|1||text-align:center;font-family:'ＭＳ Ｐゴシック';font-size:10pt;|"
                            "<p style=\"text-align:center;\">",
                            "span|1||background-color:#ffff00;|<span style=\"background-color:#ffff00;\">",
