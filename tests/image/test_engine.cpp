@@ -53,17 +53,6 @@ QPolygon rectPoly(int l, int t, int r, int b)
 {
     return QPolygon({QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b)});
 }
-// A valid white PNG of one bit a pixel: small on disk, huge once decoded.
-QByteArray oneBitPng(quint32 w, quint32 h)
-{
-    using TestSupport::bigEndian32;
-    using TestSupport::pngChunk;
-    const QByteArray row = '\0' + QByteArray(int((w + 7) / 8), char(0xFF));
-    const QByteArray zlib = qCompress(row.repeated(int(h)), 9).mid(4); // without Qt's length prefix
-    return QByteArray("\x89PNG\r\n\x1a\n", 8)
-        + pngChunk("IHDR", bigEndian32(w) + bigEndian32(h) + QByteArray("\x01\0\0\0\0", 5)) + pngChunk("IDAT", zlib)
-        + pngChunk("IEND", {});
-}
 
 // ImageMagick's temporary files under a folder (its folders not counted).
 QStringList libraryFiles(const QString& folder)
@@ -544,7 +533,7 @@ private slots:
     {
         const QString tmp = dir + "/Magick";
         ImgEngine::SetTempFolder(tmp);
-        const QString huge = TestSupport::writeFile(dir + "/huge.png", oneBitPng(18000, 18000));
+        const QString huge = TestSupport::writeFile(dir + "/huge.png", TestSupport::oneBitPng(18000, 18000));
         ImgEngine::SetMemoryBudget(qint64(1) << 40); // read on any machine: the cancel comes first
         ImgEngine e;
         // Pressed once the read is under way: its pixel store has a file.

@@ -39,17 +39,6 @@ void picture(const QString& path, QColor c = QColor(30, 120, 200), int w = 64, i
 
 QByteArray blanks(int n) { return QByteArray(n, ' '); }
 
-// A valid white PNG of one bit a pixel: small on disk, huge once decoded.
-QByteArray oneBitPng(quint32 w, quint32 h)
-{
-    using TestSupport::bigEndian32;
-    using TestSupport::pngChunk;
-    const QByteArray row = '\0' + QByteArray(int((w + 7) / 8), char(0xFF));
-    const QByteArray zlib = qCompress(row.repeated(int(h)), 9).mid(4); // without Qt's length prefix
-    return QByteArray("\x89PNG\r\n\x1a\n", 8)
-        + pngChunk("IHDR", bigEndian32(w) + bigEndian32(h) + QByteArray("\x01\0\0\0\0", 5)) + pngChunk("IDAT", zlib)
-        + pngChunk("IEND", {});
-}
 } // namespace
 
 class TestCallerModes : public QObject {
@@ -200,7 +189,7 @@ private slots:
     void standaloneStartCancelsTheRead()
     {
         const QString pic = dir + "/huge/white.png";
-        TestSupport::writeFile(pic, oneBitPng(18000, 18000));
+        TestSupport::writeFile(pic, TestSupport::oneBitPng(18000, 18000));
         ImgEngine::SetMemoryBudget(qint64(1) << 40); // read on any machine: the cancel comes first
         fmMain* fm = window();
         int shown = 0;

@@ -97,6 +97,15 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
     return bigEndian32(quint32(data.size())) + type + data + bigEndian32(~c);
 }
 
+QByteArray oneBitPng(quint32 w, quint32 h)
+{
+    const QByteArray row = '\0' + QByteArray(int((w + 7) / 8), char(0xFF));
+    const QByteArray zlib = qCompress(row.repeated(int(h)), 9).mid(4); // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+        + pngChunk("IHDR", bigEndian32(w) + bigEndian32(h) + QByteArray("\x01\0\0\0\0", 5)) + pngChunk("IDAT", zlib)
+        + pngChunk("IEND", {});
+}
+
 bool overwriteSqlitePages(const QString& path, PagesAt at)
 {
     QFile f(path);

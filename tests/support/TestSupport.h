@@ -35,6 +35,8 @@ int convert(QStringList args, const QString& path);
 // data and the CRC-32 of type and data).
 QByteArray bigEndian32(quint32 v);
 QByteArray pngChunk(const QByteArray& type, const QByteArray& data);
+// A valid white PNG of one bit a pixel: small on disk, huge once decoded.
+QByteArray oneBitPng(quint32 w, quint32 h);
 
 // Damages an SQLite file: overwrites three of its pages, in the middle of the
 // file or its last ones. False when the file cannot be opened or is too small.
