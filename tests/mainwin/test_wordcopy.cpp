@@ -23,7 +23,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
-#include <sys/stat.h>
 
 class TestWordCopy : public QObject {
     Q_OBJECT
@@ -52,10 +51,10 @@ class TestWordCopy : public QObject {
         e->setSelText(text);
         gFm->editor()->bDcEdt(true);
     }
-    static ino_t inode(const QString& path)
+    static QByteArray stampText()
     {
-        struct stat st { };
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+        QFile f(WordCopy::Folder() + "1002.id");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static QString shown() { return gFm->editor()->engine()->plainText(); }
     // Damages a database file where its check meets it and its pages do not:
@@ -118,13 +117,14 @@ private slots:
         QVERIFY(copyText(1002).contains("Aで保存した行"));
         QString title;
         QVERIFY(WordCopy::Usable(1002, title));
-        // A later save of the page keeps its stamp file as it is.
-        const ino_t stamp = inode(WordCopy::Folder() + "1002.id");
+        // A later save names its own save count: the stamp of the earlier
+        // version no longer matches the row.
+        const QByteArray stamp = stampText();
         type("\n二度目の保存");
         gFm->keyBar()->keyControl()->press(8, 0);
         QVERIFY(copyText(1002).contains("二度目の保存"));
         QVERIFY(WordCopy::Usable(1002, title));
-        QCOMPARE(inode(WordCopy::Folder() + "1002.id"), stamp);
+        QVERIFY(stampText() != stamp);
         stop();
 
         start(dbB, true);
