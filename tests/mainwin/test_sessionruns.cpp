@@ -21,6 +21,7 @@
 #include "platform/base/Prompt.h"
 #include "platform/sys/SessionEnd.h"
 #include "platform/sys/Shell.h"
+#include "platform/text/TxEngine.h"
 #include "sitetools/sbCss.h"
 #include "tree/sbTrX.h"
 #include "tree/uTrX.h"
@@ -32,6 +33,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 
@@ -105,6 +108,22 @@ class TestSessionRuns : public QObject {
         ed->bDcEdt(true);
     }
     void letGo() { TestSupport::writeFile(stayStop, "stop"); }
+    // Gives the first page the link check reads n web links to url, and no other.
+    static void linkFirstPageTo(const QString& url, int n)
+    {
+        zSvr& db = zSvr::inst();
+        const qint64 first = db.R_Val("Select Min(noDoc) From msDoc", {}, {}).toLongLong();
+        ptext::TxEngine e;
+        QVERIFY(e.load(db.R_Row("Select obDoc From msDoc Where noDoc=?", {first}).value(0).toByteArray(), 9));
+        for (int id = e.nextField(0); id != 0; id = e.nextField(id))
+            if (e.fieldData(id).startsWith("http"))
+                e.setFieldData(id, url + "0");
+        for (int i = 1; i < n; ++i) {
+            e.setSelection(e.textLength(), 0);
+            e.setFieldData(e.insertField("link"), url + QString::number(i));
+        }
+        QVERIFY(db.D_ExeSqB("Update msDoc Set obDoc=? Where noDoc=?", {e.save(9), first}));
+    }
     qint64 stayingPid() const { return QString::fromLatin1(TestSupport::readFile(stayPid)).trimmed().toLongLong(); }
 
     struct Run {
@@ -191,6 +210,9 @@ private slots:
         QTest::newRow("Fotrel, main window") << "Fotrel" << int(SIGTERM) << false;
         QTest::newRow("Fotrel, page-edit window") << "Fotrel" << int(SIGTERM) << true;
         QTest::newRow("mail program") << "mail" << int(SIGTERM) << false;
+        // The check asks to save the main window's page first: the edit waits
+        // in the page-edit window.
+        QTest::newRow("link check waiting for a web answer") << "link check" << int(SIGTERM) << true;
     }
     void signalEndsTheRun()
     {
@@ -222,6 +244,9 @@ private slots:
         std::function<bool()> step = [] { return QApplication::activePopupWidget() != nullptr; };
         std::function<void()> open;
         bool asked = false; // the user's way to the run, taken once
+        // A web server that takes the request and never answers.
+        QTcpServer silent;
+        QByteArray heard; // what it was asked
         if (run == "text menu") {
             open = [ed] { QTest::mouseClick(ed->view()->viewport(), Qt::RightButton, {}, QPoint(20, 20)); };
         } else if (run == "picker menu") {
@@ -267,6 +292,23 @@ private slots:
             realWindows = false;
             step = [this] { return QFile::exists(stayPid); };
             open = [&] { trigger("mnMail", 2); };
+        } else if (run == "link check") {
+            QVERIFY(silent.listen(QHostAddress::LocalHost));
+            connect(&silent, &QTcpServer::newConnection, this, [&] {
+                while (QTcpSocket* s = silent.nextPendingConnection())
+                    connect(s, &QTcpSocket::readyRead, this, [&heard, s] { heard += s->readAll(); });
+            });
+            // Two links: a check that went on after the end would ask for the second.
+            linkFirstPageTo(QString("http://127.0.0.1:%1/").arg(silent.serverPort()), 2);
+            if (QTest::currentTestFailed())
+                return;
+            step = [&heard] { return heard.contains("HEAD "); };
+            QAction* check = nullptr;
+            for (QAction* a : gFm->findChildren<QAction*>())
+                if (a->text() == "ﾘﾝｸ先の確認")
+                    check = a;
+            QVERIFY(check);
+            open = [check] { check->trigger(); };
         }
         const QPointer<QWidget> pageWin = win;
         Prompt::Script::Clear();
@@ -281,6 +323,10 @@ private slots:
             QVERIFY2(a.kind != "msg" || !a.text.contains("閉じて良いですか"), qPrintable(a.text));
         // The end did not wait for the program.
         QVERIFY(!QFile::exists(stayPid + ".done"));
+        if (run == "link check") {
+            // The check stopped at the link it waited for.
+            QCOMPARE(heard.count("HEAD "), 1);
+        }
         if (run == "Fotrel") {
             // Fotrel is a program of its own: it is left running, not killed.
             QVERIFY(::kill(pid_t(stayingPid()), 0) == 0);
