@@ -434,7 +434,7 @@ private:
     void jbOpenFile(const QVariant&, bool&);
     void jbTakeWordCopy(const QVariant&, bool&);
     void jbInsDocFile(const QVariant&, bool&);
-    bool txLoadFrames(const QString& path, int fmt, bool bIns);
+    bool txLoadFrames(const QString& path, int fmt, bool bIns, QString& leftOut);
     void txInsFile(bool& ok);
     void insMarkedFrame(int back, const QString& mark, const QString& text);
     void txInsIfr(bool& ok);

@@ -70,6 +70,13 @@ bool loadFileAlive(ptext::TxEngine& e, const QString& path, int fmt, bool atSele
     return waited && converted && e.load(docx, ptext::FmtDocx, atSelection);
 }
 
+// A file that loaded without a part it could not read says which part.
+void tellLeftOut(const QString& leftOut)
+{
+    if (!leftOut.isEmpty())
+        Prompt::MsgBox(leftOut, Prompt::OkOnly);
+}
+
 constexpr int kInlineBack = 0xFAFEFE; // RGB(254, 254, 250)
 constexpr int kScriptBack = 0xFEFAFE; // RGB(254, 250, 254)
 } // namespace
@@ -99,8 +106,9 @@ void uTxm::txOpnExt(const QString& sPath, bool bIns)
         return;
     Busy busy(*this);
     bool loaded = false;
+    QString leftOut;
     if (m_curFrame == -1) {
-        loaded = txLoadFrames(path, fmt, bIns);
+        loaded = txLoadFrames(path, fmt, bIns, leftOut);
     } else {
         if (m_curFrame > 0) {
             bIns = false;
@@ -115,6 +123,7 @@ void uTxm::txOpnExt(const QString& sPath, bool bIns)
         }
         Frmt::WaitCur(true);
         loaded = loadFileAlive(*m_eng, path, fmt, bIns);
+        leftOut = m_eng->lastError();
         Frmt::WaitCur(false);
         if (loaded && bIns)
             m_eng->setSelText(QStringLiteral("\n"));
@@ -125,6 +134,7 @@ void uTxm::txOpnExt(const QString& sPath, bool bIns)
     }
     m_curFile = path;
     bDcEdt(false);
+    tellLeftOut(leftOut);
 }
 
 // The open dialog of a document file. Without bOpen it proposes the Word work
@@ -158,7 +168,7 @@ void uTxm::txOpnFile(bool bOpen, bool bIns)
 
 // After a template was started, a file fills every text frame: it is loaded into
 // the first frame and copied from there into the others.
-bool uTxm::txLoadFrames(const QString& path, int fmt, bool bIns)
+bool uTxm::txLoadFrames(const QString& path, int fmt, bool bIns, QString& leftOut)
 {
     ptext::TxEngine& e = *m_eng;
     const int keep = m_curFrame;
@@ -177,6 +187,7 @@ bool uTxm::txLoadFrames(const QString& path, int fmt, bool bIns)
             ok = loadFileAlive(e, path, fmt, bIns);
             if (!ok)
                 break;
+            leftOut = e.lastError();
             copy = e.save(ptext::FmtSnapshot);
         } else {
             e.load(copy, ptext::FmtSnapshot);
@@ -215,6 +226,7 @@ void uTxm::txInsFile(bool& ok)
     t.replace(QLatin1Char('\n'), QChar(11));
     m_eng->setSelText(t);
     ok = true;
+    tellLeftOut(scratch.lastError());
 }
 
 // A frame of 95 % of the page width below a new line feed, holding its mark and

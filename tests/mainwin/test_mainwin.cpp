@@ -14,6 +14,7 @@
 #include "core/shared/yIni.h"
 #include "core/shared/sbMapi.h"
 #include "platform/sys/Shell.h"
+#include "platform/text/TxZip.h"
 #include "editor/uFky.h"
 #include "editor/uTxm.h"
 #include "editordlg/TxCmd.h"
@@ -22,6 +23,7 @@
 #include "mainwin/DemoDb.h"
 #include "mainwin/MainMenus.h"
 #include "mainwin/PageRoad.h"
+#include "mainwin/PageWindow.h"
 #include "core/shared/sbWait.h"
 #include "platform/sys/SessionEnd.h"
 #include "mainwin/sbDoc.h"
@@ -567,6 +569,69 @@ private slots:
         QCOMPARE(zSvr::inst().R_Val("Select szDoc From msDoc Where noDoc=1003", "").toString(),
                  QString("タグとリンク"));
         QCOMPARE(stored(1003), stored(1005));
+    }
+
+    // A .docx whose styles are past the reader's limits loads without them:
+    // each way a file comes into a page, in either page window, says which part
+    // was left out, with the page as it loaded.
+    void docxPartLeftOutIsNamed_data()
+    {
+        QTest::addColumn<bool>("pageEdit"); // the page-edit window, else the main window
+        QTest::addColumn<QString>("way");
+        for (const bool pageEdit : {false, true})
+            for (const char* way : {"open", "insert", "import"})
+                QTest::addRow("%s, %s", pageEdit ? "page-edit window" : "main window", way) << pageEdit << way;
+        QTest::newRow("main window, open into a started template") << false << "template";
+    }
+
+    void docxPartLeftOutIsNamed()
+    {
+        QFETCH(bool, pageEdit);
+        QFETCH(QString, way);
+        const QByteArray w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+        QByteArray overLimit;
+        for (int i = 0; i < 5000; ++i)
+            overLimit += " a" + QByteArray::number(i) + "=\"\"";
+        ptext::TxZipWriter z;
+        z.add("word/document.xml",
+              "<w:document " + w + "><w:body><w:p><w:r><w:t>取り込む本文</w:t></w:r></w:p></w:body></w:document>");
+        z.add("word/styles.xml", "<w:styles " + w + "><w:rPr" + overLimit + "/></w:styles>");
+        const QString path = TestSupport::writeFile(home->filePath("styles.docx"), z.finish());
+
+        start({db, "1002"});
+        PageWindow* win = gFm;
+        if (pageEdit) {
+            gFm->trigger("mnTree", 24);
+            win = sbDoc::Open();
+            QVERIFY(win);
+        }
+        ptext::TxEngine* e = win->editor()->engine();
+        int frame = 0;
+        if (way == "template") {
+            frame = e->insertFrame(-1, 1, 0, 0, 2000, 1000, 3, 100, 100, 100, 100);
+            win->editor()->T_Start(QString());
+        }
+        Prompt::Script::Clear();
+        Prompt::Script::Text(path);
+        if (way == "insert")
+            win->trigger("mnInsDc", 0);
+        else if (way == "import")
+            win->trigger("mnLocal", 1);
+        else
+            win->editor()->findChild<QToolBar*>("tlBar")->findChild<QAction*>("Open")->trigger();
+
+        const QList<Prompt::Asked> asked = Prompt::Script::AskedAll();
+        QCOMPARE(asked.size(), 2); // the file, then the part left out
+        QCOMPARE(asked[1].kind, QString("msg"));
+        QCOMPARE(asked[1].text, QString("文書のスタイル (word/styles.xml) が大きすぎるため読み込めませんでした。"));
+        if (frame)
+            e->activateFrame(frame);
+        QVERIFY2(e->text().contains("取り込む本文"), qPrintable(e->text()));
+        e->activateFrame(0);
+        if (pageEdit) {
+            Prompt::Script::Answer(Prompt::No);
+            win->close();
+        }
     }
 
     void treeWindowsFromTheMenu()
