@@ -35,7 +35,12 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 void picture(const QString& path, int w = 64, int h = 48)
@@ -46,6 +51,20 @@ void picture(const QString& path, int w = 64, int h = 48)
         for (int x = 0; x < w; ++x)
             img.setPixel(x, y, qRgb(x * 4 % 256, y * 5 % 256, (x + y) % 256));
     QVERIFY(img.save(path));
+}
+
+// The process reading a picture for this program (it names itself "image-read"), or 0.
+pid_t pictureReader()
+{
+    for (const QString& n : QDir("/proc").entryList(QDir::Dirs)) {
+        const pid_t pid = pid_t(n.toInt());
+        if (pid <= 0 || !TestSupport::readFile("/proc/" + n + "/cmdline").startsWith("image-read"))
+            continue;
+        for (const QByteArray& line : TestSupport::readFile("/proc/" + n + "/status").split('\n'))
+            if (line.startsWith("PPid:") && line.mid(5).trimmed().toInt() == ::getpid())
+                return pid;
+    }
+    return 0;
 }
 
 using Pair = QPair<QString, QString>;
@@ -146,6 +165,78 @@ private slots:
         delete fm.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The program has ended; the tests after this one start anew.
+        SessionEnd::Install({});
+    }
+
+    // The end of a session while the second window waits for a huge picture's
+    // reader: the reader is stopped, not waited for, and the program ends with
+    // the main window's edited picture kept, asking nothing. The reader is held
+    // stopped, as a read still filling its pixel store would be; it is ended by
+    // hand when the end waits for it a bound long.
+    void sessionEndStopsThePictureRead()
+    {
+        const QString file = dir + "/in/a.png", huge = dir + "/huge/white.png";
+        picture(file);
+        TestSupport::writeFile(huge, TestSupport::oneBitPng(18000, 18000));
+        gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
+        yIni::inst().W_UserData();
+        const QString kept = gUsrFd + "Wrk/Unsaved.png";
+        QVERIFY(Usr::Main({}));
+        QPointer<fmMain> fm = Usr::MainWnd();
+        QVERIFY(fm && fm->isVisible());
+        QString p = file;
+        fm->Editor()->pcOpen(0, p);
+        fm->Editor()->pcAct("回転", "右90度");
+        const QImage edited = shown(fm->Editor());
+        fm->DoCmd("ﾌｧｲﾙ", "ｻﾌﾞﾌｫｰﾑを開く");
+        sbPic* sub = sbPic::Instance();
+        QVERIFY(sub && sub->isVisible());
+        Prompt::Script::Clear();
+
+        std::atomic<pid_t> reader = 0;
+        std::mutex m;
+        std::condition_variable cv;
+        bool back = false;
+        std::atomic_bool stuck = false;
+        std::thread byHand([&] {
+            std::unique_lock<std::mutex> hold(m);
+            if (!cv.wait_for(hold, std::chrono::milliseconds(TestSupport::kEventBoundMs), [&] { return back; })) {
+                stuck = true;
+                if (reader)
+                    ::kill(reader, SIGKILL);
+            }
+        });
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&] {
+            if (reader)
+                return;
+            if (const pid_t r = pictureReader()) {
+                ::kill(r, SIGSTOP);
+                reader = r;
+                ::raise(SIGTERM);
+            }
+        });
+        ImgEngine::SetMemoryBudget(qint64(1) << 40);
+        turn.start();
+        QString h = huge;
+        sub->Editor()->pcOpen(0, h);
+        turn.stop();
+        {
+            std::lock_guard<std::mutex> hold(m);
+            back = true;
+        }
+        cv.notify_all();
+        byHand.join();
+        ImgEngine::SetMemoryBudget(0);
+        QVERIFY(reader);
+        QVERIFY2(!stuck, "the end waited for the picture's reader");
+        QTRY_VERIFY(!fm || !fm->isVisible());
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        QVERIFY(::kill(reader, 0) != 0);
+        QVERIFY(samePixels(QImage(kept), edited));
+        delete fm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SessionEnd::Install({});
     }
 

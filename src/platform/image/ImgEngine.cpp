@@ -808,9 +808,10 @@ int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loadin
                 break;
             }
             // Until the worker ends, or the user cancels; at the end of a session
-            // the job stops where it can and is given up where it may be.
+            // the job stops as a cancel stops it (a picture's reader is ended,
+            // never waited for) and is given up where it may be.
             if (!Prompt::Wait(loop)) {
-                m_long->cancel = true;
+                CancelLoad();
                 givenUp = letGo && letGo();
                 break;
             }
