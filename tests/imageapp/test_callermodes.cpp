@@ -12,6 +12,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/PicRecord.h"
 #include "platform/base/Prompt.h"
+#include "platform/sys/SessionEnd.h"
 #include "core/shared/yIni.h"
 #include "TestSupport.h"
 
@@ -21,9 +22,11 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -560,6 +563,145 @@ private slots:
                 QVERIFY2(a->isEnabled() || (g == "ﾌｧｲﾙ" && c == "複写して新規") || !uPcE::IsBuilt(g, c),
                          qPrintable(g + " / " + c));
         QVERIFY(find("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ")->isEnabled());
+    }
+
+    // The end of a session (SIGTERM) while Fotrel, started by a caller, waits
+    // for the user's choice with an edited picture: the start returns as the
+    // program's end does (main returns 0), nothing is asked, the caller hears
+    // no picture and nothing of the caller's is written, and the picture is
+    // kept as the editor holds it for the next start on its own.
+    void sessionEndInCallerMode_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::newRow("new picture") << "PC_HT";
+        QTest::newRow("named file") << "PC_FL";
+        QTest::newRow("clipboard picture") << "PC_CP";
+    }
+    void sessionEndInCallerMode()
+    {
+        QFETCH(QString, record);
+        const QString pic = dir + "/in/p.png", out = dir + "/mv/Wrk/";
+        picture(pic);
+        QDir().mkpath(out);
+        const QByteArray picBytes = TestSupport::readFile(pic);
+        QImage clip(30, 20, QImage::Format_RGB32);
+        clip.fill(Qt::green);
+        QGuiApplication::clipboard()->setImage(clip);
+        const QString pdat = dir + "/mv/" + record + ".pdat";
+        QString err;
+        if (record == "PC_HT") {
+            htRecord(out);
+        } else if (record == "PC_FL") {
+            PictureEditRequest rec;
+            QVERIFY(rec.setPath(pic));
+            rec.setOpen(true);
+            QVERIFY(rec.save(pdat, err));
+        } else {
+            ClipboardEditRequest rec;
+            QVERIFY(rec.save(pdat, err));
+        }
+        gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
+        yIni::inst().W_UserData(); // the folder the start will use
+        const QString kept = gUsrFd + "Wrk/Unsaved.png";
+
+        QImage edited;
+        QPointer<fmMain> fm;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&] {
+            fmMain* w = Usr::MainWnd();
+            if (fm || !w || !w->Waiting())
+                return;
+            fm = w;
+            if (record == "PC_HT") {
+                QString p = pic;
+                w->Editor()->pcOpen(0, p);
+            }
+            w->Editor()->pcAct("回転", "右90度");
+            edited = w->Editor()->GetObject()->ToQImage();
+            Prompt::Script::Clear();
+            ::raise(SIGTERM);
+        });
+        turn.start();
+        const bool runs = Usr::Main({pdat});
+        turn.stop();
+        settle();
+        SessionEnd::Install({}); // the program has ended; later tests start anew
+        QVERIFY(!runs);
+        QVERIFY(fm.isNull() || !fm->isVisible());
+        QVERIFY(!edited.isNull());
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        // The caller hears no picture, and nothing of its own changed.
+        const QByteArray back = TestSupport::readFile(pdat);
+        if (record == "PC_HT") {
+            QVERIFY(!readHT(pdat).ok());
+            QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
+        } else if (record == "PC_FL") {
+            PictureEditRequest r;
+            QVERIFY(r.setBytes(back));
+            QVERIFY(!r.ok());
+        } else {
+            ClipboardEditRequest r;
+            QVERIFY(r.setBytes(back));
+            QVERIFY(!r.ok());
+            QCOMPARE(QGuiApplication::clipboard()->image().size(), clip.size());
+        }
+        QCOMPARE(TestSupport::readFile(pic), picBytes);
+        // The edit is kept for the next start.
+        // The pixels, whatever colour space the file names.
+        const auto pixels = [](const QImage& i) {
+            const QImage a = i.convertToFormat(QImage::Format_ARGB32);
+            return QByteArray(reinterpret_cast<const char*>(a.constBits()), a.sizeInBytes());
+        };
+        QCOMPARE(QImage(kept).size(), edited.size());
+        QCOMPARE(pixels(QImage(kept)), pixels(edited));
+        QCOMPARE(uPcE::KeptFile(kept), record == "PC_CP" ? QString() : pic);
+    }
+
+    // The program as Mivory starts it, ended by SIGTERM once its window shows:
+    // status 0, and the record says no picture.
+    void sessionEndEndsTheCallerProgram()
+    {
+        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/fotrel";
+        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
+        const QString out = dir + "/mv/Wrk/";
+        QDir().mkpath(out);
+        const QString pdat = htRecord(out);
+        {
+            // The caller's OK flag left at True must come back False.
+            PictureRequest r = readHT(pdat);
+            r.setOk(true);
+            QString err;
+            QVERIFY(r.save(pdat, err));
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir);
+        env.remove("XDG_DATA_HOME");
+        env.remove("XDG_CONFIG_HOME");
+        p.setProcessEnvironment(env);
+        p.setProgram(exe);
+        p.setArguments({pdat});
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start();
+        QVERIFY(p.waitForStarted());
+        // Once its window shows, the program waits for the user's choice.
+        QProcess look;
+        look.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(p.processId())});
+        if (!look.waitForStarted())
+            QSKIP("xdotool could not be started");
+        QVERIFY(look.waitForFinished(TestSupport::kEventBoundMs));
+        ::kill(pid_t(p.processId()), SIGTERM);
+        const bool ended = p.waitForFinished(TestSupport::kEventBoundMs);
+        if (!ended)
+            p.kill();
+        QVERIFY(ended);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const PictureRequest r = readHT(pdat);
+        QVERIFY(!r.ok());
+        QVERIFY(r.result().isEmpty());
+        QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
     }
 
     void editClipboardPicture()
