@@ -218,14 +218,6 @@ QString endsWith(const QString& f, QVariantList& binds)
     return sq + QStringLiteral("Select noDoc From msDoc Where lower(substr(txDoc, -%1)) = ?").arg(n);
 }
 
-// The short-word parts a file lacks; an opening that finds them writes nothing.
-void ensureShortParts(zSvr& db)
-{
-    for (const auto& part : kSqliteShort)
-        if (!inSchema(db, QString::fromLatin1(part[0])))
-            db.D_ExeSq(QString::fromLatin1(part[1]));
-}
-
 // A word of one or two characters in the forms the short-word parts hold it:
 // fts as the trigram index folds it (each letter to its lower case), like as
 // lower() and the Like fold it (ASCII letters alone, others as typed). Empty
@@ -314,35 +306,68 @@ bool trigramsServe(const QString& word, bool asciiOnly)
     return false;
 }
 
-void ensureSearchIndex(zSvr& db, const QSet<QString>& have)
+// The search's indexes as the user is told of them, in the order they are
+// built, with the statements that build them on each engine (the trigram
+// table's with its triggers, in one transaction).
+struct LatePart {
+    const char* name;
+    const char* what;
+};
+const LatePart kServerLate[] = {
+    {"ixdocsz", "題名の索引"},
+    {"ixdoctrgm", "語句の索引"},
+    {"ixdocgrams", "文字の索引"},
+};
+const LatePart kFileLate[] = {
+    {"ixdocsz", "題名の索引"},
+    {"msdocfts", "全文の索引"},
+    {"ixdocend", "語末の索引"},
+    {"ixdocnosz", "ﾍﾟｰｼﾞ番号の索引"},
+};
+
+QString serverIndexSql(const QString& name)
+{
+    if (name == QLatin1String("ixdocsz"))
+        return QString::fromLatin1(kTitleIndex);
+    if (name == QLatin1String("ixdoctrgm"))
+        return QStringLiteral("CREATE INDEX ixDocTrgm ON msDoc USING gin (txDoc gin_trgm_ops)");
+    return "CREATE INDEX ixDocGrams ON msDoc USING gin (" + gramsSql("txDoc") + ')';
+}
+
+bool buildFileIndex(zSvr& db, const QString& name)
+{
+    if (name == QLatin1String("ixdocsz"))
+        return db.D_ExeSq(QString::fromLatin1(kTitleIndex));
+    if (name == QLatin1String("ixdocnosz"))
+        return db.D_ExeSq(QString::fromLatin1(kTitlesByNo));
+    if (name == QLatin1String("ixdocend")) {
+        bool ok = inSchema(db, QStringLiteral("msdocfts"));
+        for (const auto& part : kSqliteShort)
+            if (ok && !inSchema(db, QString::fromLatin1(part[0])))
+                ok = db.D_ExeSq(QString::fromLatin1(part[1]));
+        return ok;
+    }
+    const bool own = !db.bInTran() && db.D_Tran(0);
+    bool ok = true;
+    for (const char* sq : kSqliteSearch)
+        ok = ok && db.D_ExeSq(QString::fromLatin1(sq));
+    if (own)
+        ok = db.D_Tran(ok ? 1 : 2) && ok;
+    return ok;
+}
+
+void ensureSearchIndex(zSvr& db, bool late)
 {
     if (db.engine() == zSvr::Postgres) {
         // pg_trgm is a trusted extension: the database's owner may add it
         db.D_ExeSq(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
-        db.D_ExeSq(QStringLiteral("CREATE INDEX IF NOT EXISTS ixDocTrgm ON msDoc USING gin (txDoc gin_trgm_ops)"));
-        db.D_ExeSq("CREATE INDEX IF NOT EXISTS ixDocGrams ON msDoc USING gin (" + gramsSql("txDoc") + ')');
         // the pair index of older databases, which the letter index replaces
         db.D_ExeSq(QStringLiteral("DROP INDEX IF EXISTS ixDocPairs"));
-        db.D_ExeSq(QString::fromLatin1(kTitleIndex).replace("CREATE INDEX", "CREATE INDEX IF NOT EXISTS"));
-        return;
     }
-    // a file made before the title index gains it once; an opening that finds
-    // it writes nothing
-    if (!hasTitleIndex(db))
-        db.D_ExeSq(QString::fromLatin1(kTitleIndex));
-    if (!have.contains(QStringLiteral("msdocfts"))) {
-        const bool own = !db.bInTran() && db.D_Tran(0);
-        bool ok = true;
-        for (const char* sq : kSqliteSearch)
-            ok = ok && db.D_ExeSq(QString::fromLatin1(sq));
-        if (own)
-            db.D_Tran(ok ? 1 : 2);
-        if (!ok)
-            return;
-    }
-    ensureShortParts(db);
-    if (!inSchema(db, QStringLiteral("ixdocnosz")))
-        db.D_ExeSq(QString::fromLatin1(kTitlesByNo));
+    // an opening that finds them all writes nothing
+    if (!late)
+        for (const LateIndex& ix : LateIndexes(db))
+            BuildLate(db, ix, false);
 }
 
 bool setVersion(zSvr& db)
@@ -394,13 +419,13 @@ bool Create(zSvr& db)
                        {Frmt::DefDmFmt()});
     ok = ok && setVersion(db);
     if (ok)
-        ensureSearchIndex(db, {});
+        ensureSearchIndex(db, false);
     if (own)
         db.D_Tran(ok ? 1 : 2);
     return ok;
 }
 
-bool Upgrade(zSvr& db)
+bool Upgrade(zSvr& db, bool late)
 {
     if (!db.bOpen() || db.bReadOnly())
         return false;
@@ -412,7 +437,7 @@ bool Upgrade(zSvr& db)
         return true;
     }
     if (have.contains("kaver") && db.R_Val(QStringLiteral("SELECT MAX(noVer) FROM kaVer"), 0).toInt() >= nVersion) {
-        ensureSearchIndex(db, have);
+        ensureSearchIndex(db, late);
         return true;
     }
     const bool own = !db.bInTran() && db.D_Tran(0);
@@ -420,7 +445,7 @@ bool Upgrade(zSvr& db)
     if (own)
         db.D_Tran(ok ? 1 : 2);
     if (ok)
-        ensureSearchIndex(db, have);
+        ensureSearchIndex(db, late);
     return ok;
 }
 
@@ -515,7 +540,10 @@ QString GramCondition(zSvr& db, const QString& word, QVariantList& binds)
     if (db.engine() != zSvr::Postgres || n < 1 || trigramsServe(word, trigramsDropJapanese(db)))
         return {};
     const bool index = db.memo(QStringLiteral("ixDocGrams"), [&] {
-                             return db.R_Val(QStringLiteral("SELECT to_regclass('ixdocgrams') IS NOT NULL"), false);
+                             // one whose build still runs (or was cut off) serves no search
+                             return db.R_Val(QStringLiteral("SELECT COALESCE((SELECT indisvalid FROM pg_index WHERE "
+                                                            "indexrelid = to_regclass('ixdocgrams')), false)"),
+                                             false);
                          }).toBool();
     if (!index)
         return {};
@@ -552,6 +580,51 @@ qint64 IndexedHits(zSvr& db, const QVariant& bind, qint64 cap, QString* pages)
     if (pages)
         *pages = r.value(1).toString();
     return n;
+}
+
+QList<LateIndex> LateIndexes(zSvr& db)
+{
+    QList<LateIndex> l;
+    if (db.engine() == zSvr::Postgres) {
+        for (const LatePart& p : kServerLate) {
+            const QString name = QString::fromLatin1(p.name);
+            // valid, cut off or missing; one another connection builds now is left to it
+            const QVariantList r = db.R_Row(
+                QStringLiteral("SELECT (SELECT indisvalid FROM pg_index WHERE indexrelid = to_regclass(?)), EXISTS "
+                               "(SELECT 1 FROM pg_stat_progress_create_index WHERE index_relid = to_regclass(?))"),
+                zBinds{name, name});
+            if (r.size() == 2 && !r.value(0).toBool() && !r.value(1).toBool())
+                l.append({name, QString::fromUtf8(p.what), !r.value(0).isNull()});
+        }
+        return l;
+    }
+    if (db.engine() != zSvr::SQLite)
+        return l;
+    for (const LatePart& p : kFileLate) {
+        const QString name = QString::fromLatin1(p.name);
+        bool have = name != QLatin1String("ixdocend") && inSchema(db, name);
+        if (name == QLatin1String("ixdocend")) {
+            have = true;
+            for (const auto& part : kSqliteShort)
+                have = have && inSchema(db, QString::fromLatin1(part[0]));
+        }
+        if (!have)
+            l.append({name, QString::fromUtf8(p.what), false});
+    }
+    return l;
+}
+
+bool BuildLate(zSvr& db, const LateIndex& ix, bool concurrently)
+{
+    if (db.engine() == zSvr::SQLite)
+        return buildFileIndex(db, ix.name);
+    const QString how = concurrently ? QStringLiteral("CREATE INDEX CONCURRENTLY") : QStringLiteral("CREATE INDEX");
+    if (ix.cutOff
+        && !db.D_ExeSq((concurrently ? QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ")
+                                     : QStringLiteral("DROP INDEX IF EXISTS "))
+                       + ix.name))
+        return false;
+    return db.D_ExeSq(serverIndexSql(ix.name).replace(QStringLiteral("CREATE INDEX"), how + " IF NOT EXISTS"));
 }
 
 QString MotoPath() { return gUsrFd + QStringLiteral("Dbs/Moto.txdb"); }

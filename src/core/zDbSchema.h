@@ -4,6 +4,7 @@
 // msDic (tooltip phrases), and kaVer (the schema version). The same schema is
 // made on SQLite and on PostgreSQL; the template database "Dbs/Moto.txdb" is
 // made from it when missing, and opening an older file adds what it lacks.
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -18,8 +19,23 @@ constexpr int nVersion = 2;
 bool Create(zSvr& db);
 // Adds the missing tables and columns to a document database of an older
 // schema. A database that is no document database is left as it is, except an
-// empty server database, which gets the whole schema.
-bool Upgrade(zSvr& db);
+// empty server database, which gets the whole schema. With late the search's
+// indexes it lacks are left for BuildLate (their build reads every page).
+bool Upgrade(zSvr& db, bool late = false);
+// A search index the open database lacks, or holds cut off (a server's build
+// that did not end), beside what the user is told is built.
+struct LateIndex {
+    QString name; // lower case, as the catalog names it
+    QString what;
+    bool cutOff = false;
+};
+// Those of db, in the order they are built; on a server one that another
+// connection is building now is left out.
+QList<LateIndex> LateIndexes(zSvr& db);
+// Builds ix on db (a cut-off one is dropped first). concurrently, on a server
+// and outside a transaction: beside other connections' writes, which a plain
+// build holds until it ends. False when it failed.
+bool BuildLate(zSvr& db, const LateIndex& ix, bool concurrently);
 // A condition on msDoc that narrows a page-text search for word through the
 // substring index, with its bind value; empty where the index cannot serve
 // (short words, no index, or an engine whose Like uses its index by itself).

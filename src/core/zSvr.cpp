@@ -206,7 +206,7 @@ void zSvr::D_StDcDb(const QString& sFL, bool& bOk)
     m_path = sFL;
     sSvr = (udl && !lk.bSqlite) ? lk.dataSource() : QFileInfo(file).absoluteFilePath();
     if (!m_ro)
-        zDbSchema::Upgrade(*this);
+        zDbSchema::Upgrade(*this, bLateIndexes);
     if (m_shared) {
         IsJet = m_eng == SQLite;
         gDbNm = QFileInfo(sFL).completeBaseName();
@@ -308,7 +308,7 @@ bool zSvr::openServer(const zDataLink& lk, const QString& shownName)
     return true;
 }
 
-bool zSvr::D_OpenReader(const ReaderSource& src)
+bool zSvr::D_OpenReader(const ReaderSource& src, bool write)
 {
     D_Close();
     m_quiet = true;
@@ -329,7 +329,7 @@ bool zSvr::D_OpenReader(const ReaderSource& src)
                 if (!src.ro && zSvrJournal::bLocal(db.databaseName()))
                     m_readerFile = fileId(db.databaseName());
             } else {
-                serverSession(q, true);
+                serverSession(q, !write);
             }
         } else {
             err = db.lastError().text();
@@ -340,7 +340,7 @@ bool zSvr::D_OpenReader(const ReaderSource& src)
         return fail(err);
     }
     m_eng = src.eng;
-    m_ro = true;
+    m_ro = !write || src.eng != Postgres;
     sSvr = src.svr;
     m_path = src.path;
     return true;

@@ -110,6 +110,9 @@ public:
     // Set before D_StDcDb: the next database opens read-only (nothing is
     // written into it, not even a schema upgrade), as the import reads its source.
     bool bOpenReadOnly = false;
+    // Set before D_StDcDb: the opening leaves the search's indexes the
+    // database lacks for the caller to build (zDbSchema::LateIndexes).
+    bool bLateIndexes = false;
     bool D_StDcDb(const QString& sFL)
     {
         bool ok = false;
@@ -137,7 +140,9 @@ public:
     {
         return {m_conn, m_eng, m_ro, sSvr, m_path, m_opening};
     } // on the window's thread
-    bool D_OpenReader(const ReaderSource& src);
+    // write: on a server, a connection that may also write (the search's
+    // index build beside the window's connection).
+    bool D_OpenReader(const ReaderSource& src, bool write = false);
 
     bool bOpen() const;
     Engine engine() const { return m_eng; }
@@ -234,6 +239,8 @@ public:
     // A fact about the open database, found by make on the first ask and kept
     // until the connection closes.
     QVariant memo(const QString& key, const std::function<QVariant()>& make);
+    // Forgets them: an index was built meanwhile.
+    void forgetMemo() { m_memo.clear(); }
 
 signals:
     void eMnSaveAs(bool bOn);

@@ -11,6 +11,7 @@
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
 #include "editor/uTxm.h"
+#include "mainwin/LateIndexBuild.h"
 #include "mainwin/PageRoad.h"
 #include "mainwin/WordCopy.h"
 #include "mainwin/sbDoc.h"
@@ -143,7 +144,10 @@ void fmDoc::OpenDb(QString& sPath)
     m_tree->trSort();
     gBusy = true;
     bool bOk = false;
+    // the search's indexes it lacks are built once the window shows
+    zSvr::inst().bLateIndexes = true;
     zSvr::inst().D_StDcDb(sPath, bOk);
+    zSvr::inst().bLateIndexes = false;
     SetCurNo(0);
     if (bOk) {
         sDbPath = sPath;
@@ -159,6 +163,7 @@ void fmDoc::OpenDb(QString& sPath)
             // Told once the database is open and shown.
             ShowMsg(sDbPath + QStringLiteral("をｵ-ﾌﾟﾝしました"), 0);
             QCoreApplication::processEvents();
+            LateIndexBuild::Start(this, m_fky);
         }
         act("mnDcDb", 1)->setEnabled(bOk);
     } else {

@@ -1,6 +1,10 @@
 // Mivory's start-up: command line, work area, folders and settings, shutdown.
 #include "MainFixture.h"
 #include "TestSupport.h"
+#include "tests/core/PgTestServer.h"
+#include "core/zDbSchema.h"
+#include "core/zSvr.h"
+#include "editor/uFky.h"
 #include "core/sbPwd.h"
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
@@ -14,7 +18,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QProcess>
 #include <QTimer>
 
@@ -293,6 +299,81 @@ private slots:
         QVERIFY(!covered);
         QVERIFY(active);
         QVERIFY(typing);
+    }
+
+    // A server database made before the search's letter index opens at once:
+    // the window shows while the index is built beside it (held back here by
+    // another program's open transaction, as a build waits for writers before
+    // it), the key bar tells what is being built, and a third program's write
+    // meanwhile is not held. A window closed during the build leaves the index
+    // cut off; the next opening drops it and builds it again.
+    void olderServerDatabaseOpensAtOnce()
+    {
+        PgTestServer pg;
+        pg.start();
+        QVERIFY2(pg.state() != PgTestServer::Failed, qPrintable(pg.log()));
+        if (!pg.up())
+            QSKIP("PostgreSQL is not installed");
+        QVERIFY2(pg.admin("CREATE DATABASE mvlate"), qPrintable(pg.log()));
+        const QString udl = pg.writeUdl(home->filePath("late.udl"), "mvlate");
+        const QString valid = "Select Coalesce((Select indisvalid::int From pg_index "
+                              "Where indexrelid = to_regclass('ixdocgrams')), -1)";
+        zSvr other, third;
+        QVERIFY2(other.D_StDcDb(udl), qPrintable(other.sErr()));
+        for (int i = 1; i <= 50; ++i)
+            QVERIFY(other.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                   {i, QString("頁%1").arg(i), "東京の夜景"}));
+        QVERIFY(other.D_ExeSq("Drop Index ixDocGrams"));
+        QVERIFY(other.D_Tran(0));
+        QVERIFY(other.D_ExeSq("Update msDoc Set szDoc = szDoc Where noDoc = 1"));
+        QVERIFY2(third.D_StDcDb(udl), qPrintable(third.sErr()));
+        const auto bar = [] { return gFm->findChild<uFky*>()->progressBar(); };
+        const auto panel = [] { return gFm->findChild<uFky*>()->panel()->text(); };
+        Usr::Main({udl});
+        QVERIFY(gFm && gFm->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(bar()->isVisible() && bar()->format().contains("検索用の文字の索引を作成しています"),
+                                 TestSupport::kEventBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(third.R_Val("Select Count(*) From pg_stat_progress_create_index", 0).toInt() == 1,
+                                 TestSupport::kEventBoundMs);
+        QVERIFY(third.D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = ?", {"雪の朝", 2}));
+        QCOMPARE(third.R_Val("Select Count(*) From pg_stat_progress_create_index", 0).toInt(), 1);
+        gFm->close();
+        delete gFm;
+        gFm = nullptr;
+        QCOMPARE(third.R_Val("Select Count(*) From pg_stat_progress_create_index", -1).toInt(), 0);
+        QCOMPARE(third.R_Val(valid, -2).toInt(), 0);
+        QVERIFY(other.D_Tran(1));
+        Usr::Main({udl});
+        QVERIFY(gFm && gFm->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(panel(), QString("検索用の索引を作成しました"), TestSupport::kEventBoundMs);
+        QVERIFY(!bar()->isVisible());
+        QCOMPARE(third.R_Val(valid, -2).toInt(), 1);
+        gFm->close();
+        delete gFm;
+        gFm = nullptr;
+    }
+
+    // A file made before the search's indexes opens before they are built;
+    // they follow once the window shows, and the key bar says so.
+    void olderFileGainsItsIndexesAfterTheWindowShows()
+    {
+        const QString path = home->filePath("old.txdb");
+        QVERIFY(zDbSchema::CreateFile(path));
+        {
+            zSvr db;
+            QVERIFY(db.D_StDcDb(path));
+            for (const char* sq : {"Drop Table msDocFtsV", "Drop Index ixDocEnd1", "Drop Index ixDocNoSz"})
+                QVERIFY2(db.D_ExeSq(sq), sq);
+        }
+        Usr::Main({path});
+        QVERIFY(gFm && gFm->isVisible());
+        QCOMPARE(zDbSchema::LateIndexes(zSvr::inst()).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(gFm->findChild<uFky*>()->panel()->text(), QString("検索用の索引を作成しました"),
+                                  TestSupport::kEventBoundMs);
+        QVERIFY(zDbSchema::LateIndexes(zSvr::inst()).isEmpty());
+        gFm->close();
+        delete gFm;
+        gFm = nullptr;
     }
 
     void busyWindowIgnoresClose()

@@ -1,0 +1,204 @@
+#include "mainwin/LateIndexBuild.h"
+
+#include "core/zSvr.h"
+#include "editor/uFky.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProgressBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+#include <atomic>
+
+namespace {
+const QString kBuilding = QStringLiteral("検索用の%1を作成しています");
+const QString kBuilt = QStringLiteral("検索用の索引を作成しました");
+const QString kFailed = QStringLiteral("検索用の索引を作成できませんでした");
+// Turns of 50 ms waited at most for the window to show before a file's build
+// holds the window.
+constexpr int kShowWaits = 40;
+} // namespace
+
+// What the build's thread and the window share: the server process that
+// builds, and its connection (a cancel reaches the server through a copy).
+struct LateIndexBuild::Shared {
+    QMutex lock;
+    QString conn;
+    int pid = 0;
+    std::atomic<bool> stop = false;
+};
+
+void LateIndexBuild::Start(QWidget* window, uFky* bar)
+{
+    for (LateIndexBuild* old : window->findChildren<LateIndexBuild*>(Qt::FindDirectChildrenOnly))
+        old->m_tells = false;
+    zSvr& db = zSvr::inst();
+    if (!db.bOpen() || db.bReadOnly())
+        return;
+    const QList<zDbSchema::LateIndex> todo = zDbSchema::LateIndexes(db);
+    if (todo.isEmpty())
+        return;
+    auto* b = new LateIndexBuild(window, bar, todo);
+    // after the window's first turn of the event loop, which shows it
+    QTimer::singleShot(0, b, &LateIndexBuild::run);
+}
+
+LateIndexBuild::LateIndexBuild(QWidget* window, uFky* bar, const QList<zDbSchema::LateIndex>& todo)
+    : QObject(window), m_window(window), m_bar(bar), m_todo(todo), m_shared(std::make_shared<Shared>())
+{
+    m_poll.setInterval(500);
+    connect(&m_poll, &QTimer::timeout, this, &LateIndexBuild::poll);
+}
+
+LateIndexBuild::~LateIndexBuild()
+{
+    if (!m_thread)
+        return;
+    m_shared->stop = true;
+    if (m_thread->isRunning()) {
+        QString conn;
+        int pid = 0;
+        {
+            QMutexLocker l(&m_shared->lock);
+            conn = m_shared->conn;
+            pid = m_shared->pid;
+        }
+        const QString name = QStringLiteral("late_index_cancel");
+        if (pid != 0) {
+            QSqlDatabase c = QSqlDatabase::cloneDatabase(conn, name);
+            if (c.open())
+                QSqlQuery(c).exec(QStringLiteral("SELECT pg_cancel_backend(%1)").arg(pid));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    m_thread->wait();
+    delete m_thread;
+}
+
+void LateIndexBuild::run()
+{
+    zSvr& db = zSvr::inst();
+    if (!m_tells || !db.bOpen()) {
+        deleteLater();
+        return;
+    }
+    if (db.engine() != zSvr::Postgres) {
+        runHere();
+        return;
+    }
+    show(0, 0);
+    const zSvr::ReaderSource src = db.readerSource();
+    const QList<zDbSchema::LateIndex> todo = m_todo;
+    const std::shared_ptr<Shared> shared = m_shared;
+    m_thread = QThread::create([this, src, todo, shared] {
+        zSvr c;
+        if (!c.D_OpenReader(src, true)) {
+            QMetaObject::invokeMethod(this, &LateIndexBuild::runHere, Qt::QueuedConnection);
+            return;
+        }
+        {
+            QMutexLocker l(&shared->lock);
+            shared->conn = c.readerSource().conn;
+            shared->pid = c.R_Val(QStringLiteral("SELECT pg_backend_pid()"), 0).toInt();
+        }
+        for (int i = 0; i < todo.size() && !shared->stop; ++i) {
+            QMetaObject::invokeMethod(
+                this, [this, i] { show(i, 0); }, Qt::QueuedConnection);
+            const bool ok = zDbSchema::BuildLate(c, todo[i], true);
+            QMetaObject::invokeMethod(
+                this, [this, ok] { built(ok); }, Qt::QueuedConnection);
+        }
+        {
+            QMutexLocker l(&shared->lock);
+            shared->pid = 0;
+        }
+        c.D_Close();
+        QMetaObject::invokeMethod(this, &LateIndexBuild::end, Qt::QueuedConnection);
+    });
+    m_thread->start();
+    m_poll.start();
+}
+
+// On the window's connection: the window waits for each index, shown first.
+void LateIndexBuild::runHere()
+{
+    QWindow* w = m_window ? m_window->window()->windowHandle() : nullptr;
+    if ((!w || !w->isExposed()) && m_waits++ < kShowWaits) {
+        QTimer::singleShot(50, this, &LateIndexBuild::runHere);
+        return;
+    }
+    m_poll.stop();
+    zSvr& db = zSvr::inst();
+    for (int i = 0; i < m_todo.size() && m_tells && db.bOpen(); ++i) {
+        show(i, i * 100 / int(m_todo.size()));
+        if (m_bar)
+            m_bar->progressBar()->repaint();
+        // a server's build outside a transaction holds no other writer
+        built(zDbSchema::BuildLate(db, m_todo[i], db.engine() == zSvr::Postgres && !db.bInTran()));
+    }
+    end();
+}
+
+void LateIndexBuild::show(int i, int percent)
+{
+    m_now = i;
+    m_percent = percent;
+    if (!m_tells || !m_bar)
+        return;
+    m_bar->pbMax(100);
+    QProgressBar* p = m_bar->progressBar();
+    p->setFormat(kBuilding.arg(m_todo.value(i).what) + QStringLiteral(" %p%"));
+    p->setValue(percent);
+}
+
+// The server's account of the build: the table read for it, then checked again.
+void LateIndexBuild::poll()
+{
+    zSvr& db = zSvr::inst();
+    int pid = 0;
+    {
+        QMutexLocker l(&m_shared->lock);
+        pid = m_shared->pid;
+    }
+    if (!m_tells || pid == 0 || m_now < 0 || db.engine() != zSvr::Postgres)
+        return;
+    const QVariantList r = db.R_Row(QStringLiteral("SELECT phase, blocks_done, blocks_total, tuples_done, tuples_total "
+                                                   "FROM pg_stat_progress_create_index WHERE pid = ?"),
+                                    zBinds{pid});
+    if (r.size() < 5)
+        return;
+    const auto share = [&](int done, int total) {
+        const double t = r.value(total).toDouble();
+        return t > 0 ? r.value(done).toDouble() / t : 0.0;
+    };
+    const QString phase = r.value(0).toString();
+    double part = share(1, 2);
+    if (phase.contains(QLatin1String("loading tuples")))
+        part = share(3, 4);
+    const bool checking = phase.contains(QLatin1String("validation")) || phase.contains(QLatin1String("old snapshots"));
+    const int percent = checking ? 90 + int(part * 9) : int(part * 89);
+    if (percent > m_percent)
+        show(m_now, percent);
+}
+
+void LateIndexBuild::built(bool ok)
+{
+    m_ok = m_ok && ok;
+    // the next search asks again which indexes there are
+    if (m_tells && ok)
+        zSvr::inst().forgetMemo();
+}
+
+void LateIndexBuild::end()
+{
+    m_poll.stop();
+    if (m_tells && m_bar) {
+        m_bar->pbMax(0);
+        m_bar->PanelTx(m_ok ? kBuilt : kFailed, m_ok ? 0 : 4);
+    }
+    emit finished(m_ok);
+    deleteLater();
+}

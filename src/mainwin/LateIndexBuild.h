@@ -1,0 +1,55 @@
+#pragma once
+// The search's indexes an opening of the main window's database left for
+// later (zSvr::bLateIndexes), built once the window shows. On a server on a
+// connection and thread of their own, concurrently: the window and other
+// programs read and write meanwhile, and the search uses the indexes there
+// are. In a file (or where the server wants a password only the window's
+// connection was given) on the window's connection, one after the other.
+// The key bar's progress display tells what is being built.
+#include "core/zDbSchema.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+class QThread;
+class QWidget;
+class uFky;
+
+class LateIndexBuild : public QObject {
+    Q_OBJECT
+public:
+    // Starts the build of what the open database lacks, for window; one
+    // started for the database before goes on but tells no more.
+    static void Start(QWidget* window, uFky* bar);
+    // A build still running is cut off (the next opening builds it again).
+    ~LateIndexBuild() override;
+
+signals:
+    // ok: every index was built.
+    void finished(bool ok);
+
+private:
+    struct Shared;
+    LateIndexBuild(QWidget* window, uFky* bar, const QList<zDbSchema::LateIndex>& todo);
+    void run();
+    void runHere();
+    void show(int i, int percent);
+    void poll();
+    void built(bool ok);
+    void end();
+
+    QPointer<QWidget> m_window;
+    QPointer<uFky> m_bar;
+    QList<zDbSchema::LateIndex> m_todo;
+    QThread* m_thread = nullptr;
+    std::shared_ptr<Shared> m_shared;
+    QTimer m_poll;
+    int m_now = -1; // the index being built
+    int m_percent = 0;
+    int m_waits = 0; // turns waited for the window to show
+    bool m_tells = true; // the window's database is still the one it builds for
+    bool m_ok = true;
+};
