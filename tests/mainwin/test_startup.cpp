@@ -320,13 +320,13 @@ private slots:
                               "Where indexrelid = to_regclass('ixdocgrams')), -1)";
         zSvr other, third;
         QVERIFY2(other.D_StDcDb(udl), qPrintable(other.sErr()));
+        QVERIFY2(third.D_StDcDb(udl), qPrintable(third.sErr()));
         for (int i = 1; i <= 50; ++i)
             QVERIFY(other.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
                                    {i, QString("頁%1").arg(i), "東京の夜景"}));
         QVERIFY(other.D_ExeSq("Drop Index ixDocGrams"));
         QVERIFY(other.D_Tran(0));
         QVERIFY(other.D_ExeSq("Update msDoc Set szDoc = szDoc Where noDoc = 1"));
-        QVERIFY2(third.D_StDcDb(udl), qPrintable(third.sErr()));
         const auto bar = [] { return gFm->findChild<uFky*>()->progressBar(); };
         const auto panel = [] { return gFm->findChild<uFky*>()->panel()->text(); };
         Usr::Main({udl});
