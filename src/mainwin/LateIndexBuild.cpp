@@ -1,8 +1,10 @@
 #include "mainwin/LateIndexBuild.h"
 
+#include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "editor/uFky.h"
 
+#include <QEvent>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProgressBar>
@@ -17,13 +19,10 @@ namespace {
 const QString kBuilding = QStringLiteral("検索用の%1を作成しています");
 const QString kBuilt = QStringLiteral("検索用の索引を作成しました");
 const QString kFailed = QStringLiteral("検索用の索引を作成できませんでした");
-// Turns of 50 ms waited at most for the window to show before a file's build
-// holds the window.
-constexpr int kShowWaits = 40;
 } // namespace
 
 // What the build's thread and the window share: the server process that
-// builds, and its connection (a cancel reaches the server through a copy).
+// builds, and its connection (the end of the build reaches the server through a copy).
 struct LateIndexBuild::Shared {
     QMutex lock;
     QString conn;
@@ -47,7 +46,8 @@ void LateIndexBuild::Start(QWidget* window, uFky* bar)
 }
 
 LateIndexBuild::LateIndexBuild(QWidget* window, uFky* bar, const QList<zDbSchema::LateIndex>& todo)
-    : QObject(window), m_window(window), m_bar(bar), m_todo(todo), m_shared(std::make_shared<Shared>())
+    : QObject(window), m_window(window), m_bar(bar), m_todo(todo), m_opening(zSvr::inst().readerSource().opening),
+      m_shared(std::make_shared<Shared>())
 {
     m_poll.setInterval(500);
     connect(&m_poll, &QTimer::timeout, this, &LateIndexBuild::poll);
@@ -67,10 +67,12 @@ LateIndexBuild::~LateIndexBuild()
             pid = m_shared->pid;
         }
         const QString name = QStringLiteral("late_index_cancel");
+        // the build's connection ends, not only its statement: a cancel
+        // between two statements would leave the next to run to its end
         if (pid != 0) {
             QSqlDatabase c = QSqlDatabase::cloneDatabase(conn, name);
             if (c.open())
-                QSqlQuery(c).exec(QStringLiteral("SELECT pg_cancel_backend(%1)").arg(pid));
+                QSqlQuery(c).exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
         }
         QSqlDatabase::removeDatabase(name);
     }
@@ -78,15 +80,21 @@ LateIndexBuild::~LateIndexBuild()
     delete m_thread;
 }
 
+bool LateIndexBuild::tells() const
+{
+    const zSvr& db = zSvr::inst();
+    return m_tells && db.bOpen() && db.readerSource().opening == m_opening;
+}
+
 void LateIndexBuild::run()
 {
     zSvr& db = zSvr::inst();
-    if (!m_tells || !db.bOpen()) {
+    if (!tells()) {
         deleteLater();
         return;
     }
     if (db.engine() != zSvr::Postgres) {
-        runHere();
+        whenShown();
         return;
     }
     show(0, 0);
@@ -122,23 +130,49 @@ void LateIndexBuild::run()
     m_poll.start();
 }
 
+// A build on the window's connection holds the window: it starts once the
+// window is on the screen, so that the user sees it and what is built.
+void LateIndexBuild::whenShown()
+{
+    QWidget* top = m_window ? m_window->window() : nullptr;
+    if (!top) {
+        runHere();
+        return;
+    }
+    top->winId();
+    QWindow* w = top->windowHandle();
+    if (w->isExposed())
+        runHere();
+    else
+        w->installEventFilter(this);
+}
+
+bool LateIndexBuild::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWindow*>(watched);
+    if (event->type() == QEvent::Expose && w && w->isExposed()) {
+        w->removeEventFilter(this);
+        // after this exposure has painted the window
+        QTimer::singleShot(0, this, &LateIndexBuild::runHere);
+    }
+    return false;
+}
+
 // On the window's connection: the window waits for each index, shown first.
 void LateIndexBuild::runHere()
 {
-    QWindow* w = m_window ? m_window->window()->windowHandle() : nullptr;
-    if ((!w || !w->isExposed()) && m_waits++ < kShowWaits) {
-        QTimer::singleShot(50, this, &LateIndexBuild::runHere);
-        return;
-    }
     m_poll.stop();
     zSvr& db = zSvr::inst();
-    for (int i = 0; i < m_todo.size() && m_tells && db.bOpen(); ++i) {
+    int i = 0;
+    for (; i < m_todo.size() && tells(); ++i) {
         show(i, i * 100 / int(m_todo.size()));
         if (m_bar)
             m_bar->progressBar()->repaint();
         // a server's build outside a transaction holds no other writer
         built(zDbSchema::BuildLate(db, m_todo[i], db.engine() == zSvr::Postgres && !db.bInTran()));
     }
+    // the database was closed or another opened before all were built
+    m_ok = m_ok && i == m_todo.size();
     end();
 }
 
@@ -146,7 +180,7 @@ void LateIndexBuild::show(int i, int percent)
 {
     m_now = i;
     m_percent = percent;
-    if (!m_tells || !m_bar)
+    if (!tells() || !m_bar)
         return;
     m_bar->pbMax(100);
     QProgressBar* p = m_bar->progressBar();
@@ -163,7 +197,7 @@ void LateIndexBuild::poll()
         QMutexLocker l(&m_shared->lock);
         pid = m_shared->pid;
     }
-    if (!m_tells || pid == 0 || m_now < 0 || db.engine() != zSvr::Postgres)
+    if (!tells() || pid == 0 || m_now < 0 || db.engine() != zSvr::Postgres)
         return;
     const QVariantList r = db.R_Row(QStringLiteral("SELECT phase, blocks_done, blocks_total, tuples_done, tuples_total "
                                                    "FROM pg_stat_progress_create_index WHERE pid = ?"),
@@ -188,14 +222,14 @@ void LateIndexBuild::built(bool ok)
 {
     m_ok = m_ok && ok;
     // the next search asks again which indexes there are
-    if (m_tells && ok)
+    if (tells() && ok)
         zSvr::inst().forgetMemo();
 }
 
 void LateIndexBuild::end()
 {
     m_poll.stop();
-    if (m_tells && m_bar) {
+    if (tells() && m_bar) {
         m_bar->pbMax(0);
         m_bar->PanelTx(m_ok ? kBuilt : kFailed, m_ok ? 0 : 4);
     }

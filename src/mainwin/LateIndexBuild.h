@@ -6,14 +6,16 @@
 // are. In a file (or where the server wants a password only the window's
 // connection was given) on the window's connection, one after the other.
 // The key bar's progress display tells what is being built.
-#include "core/zDbSchema.h"
-
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
 
+namespace zDbSchema {
+struct LateIndex;
+}
+class QEvent;
 class QThread;
 class QWidget;
 class uFky;
@@ -34,7 +36,11 @@ signals:
 private:
     struct Shared;
     LateIndexBuild(QWidget* window, uFky* bar, const QList<zDbSchema::LateIndex>& todo);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window's database is still the opening it builds for.
+    bool tells() const;
     void run();
+    void whenShown();
     void runHere();
     void show(int i, int percent);
     void poll();
@@ -44,12 +50,12 @@ private:
     QPointer<QWidget> m_window;
     QPointer<uFky> m_bar;
     QList<zDbSchema::LateIndex> m_todo;
+    quint64 m_opening; // the opening of the window's database it builds for
     QThread* m_thread = nullptr;
     std::shared_ptr<Shared> m_shared;
     QTimer m_poll;
     int m_now = -1; // the index being built
     int m_percent = 0;
-    int m_waits = 0; // turns waited for the window to show
-    bool m_tells = true; // the window's database is still the one it builds for
+    bool m_tells = true; // no later build was started for the window
     bool m_ok = true;
 };

@@ -7,11 +7,13 @@
 #include "editor/uFky.h"
 #include "core/sbPwd.h"
 #include "platform/base/Codec.h"
+#include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/Globals.h"
 #include "core/shared/Usr.h"
 #include "core/shared/sbWait.h"
 #include "core/shared/yIni.h"
+#include "mainwin/LateIndexBuild.h"
 #include "mainwin/UsrMain.h"
 #include "mainwin/fmDoc.h"
 
@@ -20,9 +22,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
 #include <QProgressBar>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <QtTest>
@@ -30,6 +36,56 @@
 class TestStartup : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> home;
+
+    static uFky* keyBar() { return gFm->findChild<uFky*>(); }
+
+    // Each statement that builds a search index, as the window stood when it
+    // ran: on the window's thread "shown: " and the key bar's progress, or "in
+    // the open" before the window shows (that statement fails: held by another
+    // program's transaction it would hold the test too); "beside the window"
+    // on another thread.
+    class BuildWatch {
+    public:
+        BuildWatch()
+        {
+            FailStep::failAt = [this](const QString& s) {
+                if (!s.startsWith("CREATE INDEX", Qt::CaseInsensitive)
+                    && !s.startsWith("CREATE VIRTUAL TABLE", Qt::CaseInsensitive))
+                    return false;
+                QString how = "beside the window";
+                bool inOpen = false;
+                if (QThread::currentThread() == qApp->thread()) {
+                    const QWindow* w = gFm ? gFm->windowHandle() : nullptr;
+                    inOpen = !w || !w->isExposed();
+                    const QProgressBar* bar = gFm ? keyBar()->progressBar() : nullptr;
+                    how = inOpen                  ? "in the open"
+                        : bar && bar->isVisible() ? "shown: " + bar->text()
+                                                  : "shown without progress";
+                }
+                QMutexLocker l(&m_lock);
+                m_seen << how;
+                return inOpen;
+            };
+        }
+        ~BuildWatch() { FailStep::failAt = nullptr; }
+        QStringList take()
+        {
+            QMutexLocker l(&m_lock);
+            return std::exchange(m_seen, {});
+        }
+
+    private:
+        QMutex m_lock;
+        QStringList m_seen;
+    };
+
+    // The build the window started has ended, and the key bar says so.
+    static void waitForTheBuild()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!gFm->findChild<LateIndexBuild*>(), TestSupport::kEventBoundMs);
+        QCOMPARE(keyBar()->panel()->text().trimmed(), QString("検索用の索引を作成しました"));
+        QVERIFY(!keyBar()->progressBar()->isVisible());
+    }
 
 private slots:
     void init()
@@ -318,43 +374,53 @@ private slots:
         const QString udl = pg.writeUdl(home->filePath("late.udl"), "mvlate");
         const QString valid = "Select Coalesce((Select indisvalid::int From pg_index "
                               "Where indexrelid = to_regclass('ixdocgrams')), -1)";
+        const QString building = "Select Count(*) From pg_stat_progress_create_index";
         zSvr other, third;
+        const auto closeAll = qScopeGuard([&] {
+            delete gFm;
+            gFm = nullptr;
+            zSvr::inst().D_Close();
+            other.D_Close();
+            third.D_Close();
+        });
         QVERIFY2(other.D_StDcDb(udl), qPrintable(other.sErr()));
         QVERIFY2(third.D_StDcDb(udl), qPrintable(third.sErr()));
+        // a write held by the build fails instead of holding the test
+        QVERIFY(third.D_ExeSq(QString("Set lock_timeout = %1").arg(TestSupport::kEventBoundMs)));
         for (int i = 1; i <= 50; ++i)
             QVERIFY(other.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
                                    {i, QString("頁%1").arg(i), "東京の夜景"}));
         QVERIFY(other.D_ExeSq("Drop Index ixDocGrams"));
         QVERIFY(other.D_Tran(0));
         QVERIFY(other.D_ExeSq("Update msDoc Set szDoc = szDoc Where noDoc = 1"));
-        const auto bar = [] { return gFm->findChild<uFky*>()->progressBar(); };
-        const auto panel = [] { return gFm->findChild<uFky*>()->panel()->text(); };
+        BuildWatch watch;
         Usr::Main({udl});
-        QVERIFY(gFm && gFm->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(bar()->isVisible() && bar()->format().contains("検索用の文字の索引を作成しています"),
-                                 TestSupport::kEventBoundMs);
-        QTRY_VERIFY_WITH_TIMEOUT(third.R_Val("Select Count(*) From pg_stat_progress_create_index", 0).toInt() == 1,
-                                 TestSupport::kEventBoundMs);
-        QVERIFY(third.D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = ?", {"雪の朝", 2}));
-        QCOMPARE(third.R_Val("Select Count(*) From pg_stat_progress_create_index", 0).toInt(), 1);
+        QVERIFY(gFm && QTest::qWaitForWindowExposed(gFm, TestSupport::kEventBoundMs));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            keyBar()->progressBar()->isVisible()
+                && keyBar()->progressBar()->text().startsWith("検索用の文字の索引を作成しています"),
+            TestSupport::kEventBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(third.R_Val(building, 0).toInt(), 1, TestSupport::kEventBoundMs);
+        QVERIFY2(third.D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = ?", {"雪の朝", 2}), qPrintable(third.sErr()));
+        QCOMPARE(third.R_Val(building, 0).toInt(), 1);
+        QCOMPARE(watch.take(), QStringList{"beside the window"});
         gFm->close();
         delete gFm;
         gFm = nullptr;
-        QCOMPARE(third.R_Val("Select Count(*) From pg_stat_progress_create_index", -1).toInt(), 0);
+        // the build's server process ends with the window
+        QTRY_COMPARE_WITH_TIMEOUT(third.R_Val(building, -1).toInt(), 0, TestSupport::kEventBoundMs);
         QCOMPARE(third.R_Val(valid, -2).toInt(), 0);
         QVERIFY(other.D_Tran(1));
         Usr::Main({udl});
         QVERIFY(gFm && gFm->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(panel(), QString("検索用の索引を作成しました"), TestSupport::kEventBoundMs);
-        QVERIFY(!bar()->isVisible());
+        waitForTheBuild();
         QCOMPARE(third.R_Val(valid, -2).toInt(), 1);
+        QCOMPARE(watch.take(), QStringList{"beside the window"});
         gFm->close();
-        delete gFm;
-        gFm = nullptr;
     }
 
-    // A file made before the search's indexes opens before they are built;
-    // they follow once the window shows, and the key bar says so.
+    // A file made before the search's indexes opens before they are built:
+    // they follow once the window shows, the key bar telling which is built.
     void olderFileGainsItsIndexesAfterTheWindowShows()
     {
         const QString path = home->filePath("old.txdb");
@@ -365,15 +431,21 @@ private slots:
             for (const char* sq : {"Drop Table msDocFtsV", "Drop Index ixDocEnd1", "Drop Index ixDocNoSz"})
                 QVERIFY2(db.D_ExeSq(sq), sq);
         }
+        const auto closeAll = qScopeGuard([] {
+            delete gFm;
+            gFm = nullptr;
+            zSvr::inst().D_Close();
+        });
+        BuildWatch watch;
         Usr::Main({path});
         QVERIFY(gFm && gFm->isVisible());
-        QCOMPARE(zDbSchema::LateIndexes(zSvr::inst()).size(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(gFm->findChild<uFky*>()->panel()->text(), QString("検索用の索引を作成しました"),
-                                  TestSupport::kEventBoundMs);
+        waitForTheBuild();
+        QCOMPARE(
+            watch.take(),
+            QStringList({"shown: 検索用の語末の索引を作成しています 0%", "shown: 検索用の語末の索引を作成しています 0%",
+                         "shown: 検索用のﾍﾟｰｼﾞ番号の索引を作成しています 50%"}));
         QVERIFY(zDbSchema::LateIndexes(zSvr::inst()).isEmpty());
         gFm->close();
-        delete gFm;
-        gFm = nullptr;
     }
 
     void busyWindowIgnoresClose()

@@ -176,6 +176,37 @@ private slots:
         keepsThePlainHits(cases);
     }
 
+    // A letter index whose build was cut off (the server keeps it, invalid)
+    // offers no condition, and the search still gives the plain scan's hits;
+    // the next opening finds it cut off, drops it and builds it again.
+    void cutOffLetterIndexIsBuiltAgain()
+    {
+        const QString valid = "Select indisvalid From pg_index Where indexrelid = to_regclass('ixdocgrams')";
+        const auto mend = qScopeGuard([] {
+            db().D_ExeSq("Reindex Index ixDocGrams");
+            db().forgetMemo();
+        });
+        QVERIFY2(m_pg.admin("Update pg_index Set indisvalid = false Where indexrelid = 'ixdocgrams'::regclass", "mvt"),
+                 qPrintable(m_pg.log()));
+        db().forgetMemo();
+        QVariantList b;
+        QVERIFY(zDbSchema::GramCondition(db(), "夜景", b).isEmpty());
+        QList<qint32> got;
+        int count = -1;
+        searchHits("夜景", got, count);
+        QVERIFY(!got.isEmpty());
+        QCOMPARE(got, plainScan("夜景"));
+        const QList<zDbSchema::LateIndex> late = zDbSchema::LateIndexes(db());
+        QCOMPARE(late.size(), 1);
+        QCOMPARE(late.first().name, QString("ixdocgrams"));
+        QVERIFY(late.first().cutOff);
+        QVERIFY2(zDbSchema::BuildLate(db(), late.first(), true), qPrintable(db().sErr()));
+        QVERIFY(db().R_Val(valid, false).toBool());
+        QVERIFY(zDbSchema::LateIndexes(db()).isEmpty());
+        db().forgetMemo();
+        QVERIFY(!zDbSchema::GramCondition(db(), "夜景", b).isEmpty());
+    }
+
     // In a database whose LC_CTYPE takes every letter, the trigram index
     // serves words of three letters and the letter index shorter ones, on
     // more pages than the first titles a search tries: the hits stay those of
