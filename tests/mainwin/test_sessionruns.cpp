@@ -9,6 +9,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/ToolPaths.h"
 #include "core/shared/sbMapi.h"
+#include "core/sbPwd.h"
 #include "core/shared/yIni.h"
 #include "core/zKtl.h"
 #include "core/zSvr.h"
@@ -23,6 +24,7 @@
 #include "platform/sys/Shell.h"
 #include "platform/text/TxEngine.h"
 #include "sitetools/sbCss.h"
+#include "sitetools/sbHtm.h"
 #include "tree/sbTrX.h"
 #include "tree/uTrX.h"
 
@@ -32,7 +34,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -76,6 +81,23 @@ public:
             QDialog::done(r);
     }
     void reject() override { done(Rejected); }
+};
+
+// Notes the text of each message box that shows once it is on.
+class BoxWatch : public QObject {
+public:
+    explicit BoxWatch(QStringList& shown) : m_shown(shown) { }
+    bool on = false;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (on && e->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(o))
+                m_shown << box->text();
+        return false;
+    }
+
+private:
+    QStringList& m_shown;
 };
 
 // Closes what a user would close by hand: menus, dialogs.
@@ -129,6 +151,8 @@ class TestSessionRuns : public QObject {
     struct Run {
         bool sent = false;
         bool stuck = false; // still open a bound after the signal: closed by hand
+        qsizetype asked = 0; // questions the prompt seam answered before the signal
+        QStringList shown; // message boxes shown after the signal
     };
     // Runs `open`, in which a window waits in a run of its own; at each turn of
     // whatever loop runs, `step` answers whether the run is on the screen (and
@@ -140,11 +164,20 @@ class TestSessionRuns : public QObject {
     {
         QElapsedTimer since;
         since.start();
+        BoxWatch watch(r.shown);
+        qApp->installEventFilter(&watch);
         QTimer turn;
         turn.setInterval(0);
         connect(&turn, &QTimer::timeout, this, [&] {
+            if (r.sent) {
+                // A box left waiting would hold the end up: the watch has noted it.
+                if (auto* box = shownWindow<QMessageBox>())
+                    box->done(QDialog::Rejected);
+            }
             if (!r.sent && step()) {
                 r.sent = true;
+                watch.on = true;
+                r.asked = Prompt::Script::AskedAll().size();
                 since.restart();
                 if (sig)
                     ::raise(sig);
@@ -162,6 +195,7 @@ class TestSessionRuns : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(r.sent || r.stuck, TestSupport::kEventBoundMs * 2);
         QTRY_VERIFY_WITH_TIMEOUT(!gFm->isVisible() || r.stuck, TestSupport::kEventBoundMs * 2);
         turn.stop();
+        qApp->removeEventFilter(&watch);
     }
 
 private slots:
@@ -213,6 +247,9 @@ private slots:
         // The check asks to save the main window's page first: the edit waits
         // in the page-edit window.
         QTest::newRow("link check waiting for a web answer") << "link check" << int(SIGTERM) << true;
+        // The export's command goes on after its dialog: the upload asks for the
+        // server's password, then would report the failed upload.
+        QTest::newRow("upload's password after the export dialog") << "upload password" << int(SIGTERM) << true;
     }
     void signalEndsTheRun()
     {
@@ -292,6 +329,21 @@ private slots:
             realWindows = false;
             step = [this] { return QFile::exists(stayPid); };
             open = [&] { trigger("mnMail", 2); };
+        } else if (run == "upload password") {
+            step = [&asked] {
+                auto* d = shownWindow<sbHtm>();
+                if (d && !asked) {
+                    asked = true;
+                    // Upload only, with the FTP program, to an address naming a user without a password.
+                    QTimer::singleShot(0, d, [d] {
+                        d->opFtp[2]->setChecked(true);
+                        d->txFtp->setText("ftp://someone@127.0.0.1:1/site/");
+                        d->mnRet_Click(2);
+                    });
+                }
+                return shownWindow<sbPwd>() != nullptr;
+            };
+            open = [] { gFm->trigger("mnRet", 0); };
         } else if (run == "link check") {
             QVERIFY(silent.listen(QHostAddress::LocalHost));
             connect(&silent, &QTcpServer::newConnection, this, [&] {
@@ -321,6 +373,9 @@ private slots:
         // Nothing was asked at the end.
         for (const Prompt::Asked& a : Prompt::Script::AskedAll())
             QVERIFY2(a.kind != "msg" || !a.text.contains("閉じて良いですか"), qPrintable(a.text));
+        // Nor shown or asked by what ran on after the signal.
+        QVERIFY2(r.shown.isEmpty(), qPrintable(r.shown.join('\n')));
+        QCOMPARE(Prompt::Script::AskedAll().size(), r.asked);
         // The end did not wait for the program.
         QVERIFY(!QFile::exists(stayPid + ".done"));
         if (run == "link check") {
@@ -421,6 +476,7 @@ private slots:
         QVERIFY(!r.stuck);
         QVERIFY(!gFm->isVisible());
         QVERIFY2(!QFile::exists(opened), "a page was opened after the end");
+        QVERIFY2(r.shown.isEmpty(), qPrintable(r.shown.join('\n')));
         delete gFm;
         gFm = nullptr;
         yIni::release();
