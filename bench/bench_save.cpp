@@ -5,8 +5,10 @@
 // option on (the default) and off, in the journal the program chooses for a
 // file on this PC's disk beside the rollback journal a file on a share keeps.
 // Then F8 in Mivory's own window on a page of the demo database (the editor,
-// the tree, the status line and the settings around the save) beside the
-// benchmark's own save of that page in that database.
+// the tree, the status line and the settings around the save, and what it
+// leaves for the event loop) beside the benchmark's own save of that page in
+// that database: on Qt's offscreen platform, and on the X display when there is
+// one (run under scripts/with-display.sh), its keys through the X server.
 #include "tests/mainwin/MainFixture.h"
 #include "tests/text/TxFixture.h"
 #include "BenchUtil.h"
@@ -21,12 +23,18 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <QFile>
 #include <zip.h>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 
@@ -80,6 +88,12 @@ static QList<Cost> costsInTurn(int runs, const QList<Step>& steps)
         out.append({cpu[k] / runs, double(syncs[k]) / runs});
     return out;
 }
+static double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0.0 : v[v.size() / 2];
+}
+
 static Cost costOf(int runs, const std::function<void()>& fn) { return costsInTurn(runs, {{fn, {}}})[0]; }
 
 static double perRun(int runs, const std::function<void()>& fn)
@@ -143,38 +157,92 @@ static void printRatio(const char* what, double v, double base, const char* base
     std::printf("%-34s %9.3f %8.2fx  (%s, %.3f)\n", what, v, v / std::max(base, 1e-9), baseline, base);
 }
 
-// F8 in the main window on a page of the demo database, with the Word copy on
-// and off, beside the benchmark's own save of the same page in the same
-// database. The edit before each save is shown before F8 is pressed, as a
-// person's typing is; the edit and F8 together are printed as well.
-static void windowSaves()
+// Lets the event loop run until what the step before left (repaints, the
+// status line, timers) is done; the same wait stands in every turn compared.
+// Lets the event loop run on until what the step before left (repaints, the
+// status line, timers) is done, and the machine idle a moment as between a
+// person's keys; the same wait stands in every turn compared.
+static void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(60, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Keys as a person presses them. On an X display they go through the X server
+// (xdotool's test keyboard, one program kept running): the window reads them
+// from its connection, as it reads a real keyboard. Elsewhere Qt Test hands
+// them to the focused widget.
+class Keys {
+public:
+    Keys()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        m_xdo.start(QStringLiteral("xdotool"), {QStringLiteral("-")});
+        m_x = m_xdo.waitForStarted();
+    }
+    ~Keys()
+    {
+        m_xdo.closeWriteChannel();
+        m_xdo.waitForFinished(5000);
+    }
+    Keys(const Keys&) = delete;
+    Keys& operator=(const Keys&) = delete;
+    bool throughX() const { return m_x; }
+    // Presses the key, then lets the window work until done() holds.
+    bool press(Qt::Key k, const std::function<bool()>& done)
+    {
+        if (m_x) {
+            // xdotool runs a command once the next one begins: a no-op follows.
+            m_xdo.write(QByteArray("key ") + (k == Qt::Key_F8 ? "F8" : "x") + "\nsleep 0\n");
+            m_xdo.waitForBytesWritten(5000);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), k);
+        }
+        // The wait sleeps until an event comes; the timer only bounds it.
+        QDeadlineTimer bound(20000);
+        QTimer wake;
+        wake.start(200);
+        while (!done() && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return done();
+    }
+
+private:
+    QProcess m_xdo;
+    bool m_x = false;
+};
+
+// F8 in the main window on a page of the demo database, as a person meets it:
+// a letter typed into the page and shown, then F8 pressed and everything it
+// leaves for the event loop, in blocks of saves as a person's work goes. Its
+// cost is what such a block costs over the same block without F8 (the typing
+// after a save included), beside the benchmark's own save of the same page in
+// the same database taken the same way, with the Word copy on and off.
+static int windowSaves()
 {
     const auto home = fixture::programHome();
     const QString db = home->filePath(QStringLiteral("demo.txdb"));
     const qint32 page = 1002;
     if (!fixture::copyDemo(db) || !Usr::Main({db, QString::number(page)}) || !gFm) {
         std::printf("F8 in the window: the demo database could not open, left out\n");
-        return;
+        return 1;
     }
-    TxEngine* e = gFm->editor()->engine();
-    const auto edit = [&] {
-        e->setSelection(e->textLength(), 0);
-        e->setSelText(QStringLiteral("x"));
-        gFm->editor()->bDcEdt(true);
+    gFm->show();
+    QApplication::setActiveWindow(gFm);
+    if (!QTest::qWaitForWindowActive(gFm))
+        std::printf("F8 in the window: the window did not become active\n");
+    uTxm* ed = gFm->editor();
+    ed->view()->setFocus();
+    TxEngine* e = ed->engine();
+    Keys keys;
+    bool keysArrive = true;
+    const auto type = [&] {
+        const int n = e->textLength();
+        keysArrive = keys.press(Qt::Key_X, [&] { return e->textLength() > n; }) && keysArrive;
     };
-    const auto shownEdit = [&] {
-        edit();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    };
-    const auto f8 = [&] {
-        gFm->road().SavePage();
-        QCoreApplication::processEvents(); // what the save leaves for the event loop
-    };
-    const auto editAndF8 = [&] {
-        edit();
-        f8();
-    };
+    const auto f8 = [&] { keysArrive = keys.press(Qt::Key_F8, [&] { return !ed->bDcEdt(); }) && keysArrive; };
     // The benchmark writes a row of its own (a save of the window's page would
     // make the window's next save ask about a newer version).
     const qint32 own = 999999;
@@ -182,37 +250,79 @@ static void windowSaves()
     QDir().mkpath(folder);
     zSvr::inst().D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, 'p', '', ?)"),
                           {own, e->save(FmtDoc)});
-    const auto ownSave = [&](bool withCopy) {
-        return [&, withCopy] { benchSave(*e, zSvr::inst(), own, folder, withCopy); };
+    constexpr int kBlock = 10;
+    const auto block = [&](const std::function<void()>& save) {
+        return [&, save] {
+            for (int i = 0; i < kBlock; ++i) {
+                type();
+                settle();
+                if (save)
+                    save();
+                settle();
+            }
+        };
     };
-    struct Row {
-        Cost f8, own, both;
-    };
+    // Each round takes the three blocks in turn, so that a changing load weighs
+    // on them alike; the median round is printed.
     const auto measure = [&](bool withCopy) {
-        editAndF8(); // the first save makes the copies' folder
-        ownSave(withCopy)();
-        const QList<Cost> c = costsInTurn(50, {{f8, shownEdit}, {ownSave(withCopy), shownEdit}, {editAndF8, {}}});
-        return Row{c[0], c[1], c[2]};
+        const auto ownSave = [&, withCopy] { benchSave(*e, zSvr::inst(), own, folder, withCopy); };
+        type();
+        f8(); // the first save makes the copies' folder
+        ownSave();
+        QList<double> f8Cpu, ownCpu, f8Syncs, ownSyncs;
+        for (int r = 0; r < 7; ++r) {
+            const QList<Cost> c = costsInTurn(1, {{block(f8), {}}, {block(ownSave), {}}, {block({}), {}}});
+            f8Cpu << (c[0].cpu - c[2].cpu) / kBlock;
+            ownCpu << (c[1].cpu - c[2].cpu) / kBlock;
+            f8Syncs << (c[0].syncs - c[2].syncs) / kBlock;
+            ownSyncs << (c[1].syncs - c[2].syncs) / kBlock;
+        }
+        return std::pair<Cost, Cost>{{median(f8Cpu), median(f8Syncs)}, {median(ownCpu), median(ownSyncs)}};
     };
-    const Row on = measure(true);
+    const QString where = QStringLiteral(" (%1)").arg(QGuiApplication::platformName());
+    const auto [onF8, onOwn] = measure(true);
     gFm->road().bSaveDoc = false;
-    gFm->editor()->rtAct(TxCmd::WordCopies, false);
-    const Row off = measure(false);
+    ed->rtAct(TxCmd::WordCopies, false);
+    const auto [offF8, offOwn] = measure(false);
+    if (!keysArrive) {
+        std::printf("F8 in the window%s: the keys did not reach the page, left out\n", qPrintable(where));
+        fixture::closeMain();
+        return 1;
+    }
     const char* same = "baseline: the benchmark's save of the same page";
-    printRatio("F8 in the window CPU", on.f8.cpu, on.own.cpu, same);
-    printRatio("F8 in the window syncs", on.f8.syncs, on.own.syncs, same);
-    printRatio("edit and F8 CPU", on.both.cpu, on.own.cpu, same);
-    printRatio("F8 in the window CPU, row alone", off.f8.cpu, off.own.cpu, "Word copy option off; same baseline");
-    printRatio("F8 in the window syncs, row alone", off.f8.syncs, off.own.syncs, "Word copy option off; same baseline");
-    printRatio("edit and F8 CPU, row alone", off.both.cpu, off.own.cpu, "Word copy option off; same baseline");
+    printRatio(qPrintable("F8 in the window CPU" + where), onF8.cpu, onOwn.cpu, same);
+    printRatio(qPrintable("F8 in the window syncs" + where), onF8.syncs, onOwn.syncs, same);
+    printRatio(qPrintable("F8 in the window CPU, row" + where), offF8.cpu, offOwn.cpu,
+               "Word copy option off; same baseline");
+    printRatio(qPrintable("F8 in the window syncs, row" + where), offF8.syncs, offOwn.syncs,
+               "Word copy option off; same baseline");
+    std::printf("%-34s %s\n", "", keys.throughX() ? "keys through the X server" : "keys from Qt Test");
+    std::fflush(stdout);
     fixture::closeMain();
+    return 0;
+}
+
+// F8 in the window on one platform, in a program of its own (a program
+// runs on one platform): bench_save window offscreen|xcb.
+static void windowSavesOn(const char* platform)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("window"), QString::fromLatin1(platform)});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        std::printf("F8 in the window (%s) did not run\n", platform);
 }
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool window = argc == 3 && std::strcmp(argv[1], "window") == 0;
+    if (window)
+        qputenv("QT_QPA_PLATFORM", argv[2]);
+    else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (window)
+        return windowSaves();
     QTemporaryDir dir;
     TxEngine e;
     txfixture::buildFeatures(e, dir.path());
@@ -299,6 +409,13 @@ int main(int argc, char** argv)
     std::printf("%-34s %s (a file on a share: %s)\n", "journal of a file on this disk",
                 sv.bWal() ? "write-ahead log" : "rollback journal",
                 onShare.bWal() ? "write-ahead log" : "rollback journal");
-    windowSaves();
+    std::fflush(stdout);
+    windowSavesOn("offscreen");
+    // On an X display as a person's desktop shows the window (run under
+    // scripts/with-display.sh for a private one).
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        std::printf("F8 in the window (xcb): no X display, left out (run under scripts/with-display.sh)\n");
+    else
+        windowSavesOn("xcb");
     return 0;
 }
