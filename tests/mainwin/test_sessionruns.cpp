@@ -130,7 +130,8 @@ class TestSessionRuns : public QObject {
         ed->bDcEdt(true);
     }
     void letGo() { TestSupport::writeFile(stayStop, "stop"); }
-    // Gives the first page the link check reads n web links to url, and no other.
+    // Points the web links of the first page the link check reads at url, and
+    // adds n more there.
     static void linkFirstPageTo(const QString& url, int n)
     {
         zSvr& db = zSvr::inst();
@@ -139,8 +140,8 @@ class TestSessionRuns : public QObject {
         QVERIFY(e.load(db.R_Row("Select obDoc From msDoc Where noDoc=?", {first}).value(0).toByteArray(), 9));
         for (int id = e.nextField(0); id != 0; id = e.nextField(id))
             if (e.fieldData(id).startsWith("http"))
-                e.setFieldData(id, url + "0");
-        for (int i = 1; i < n; ++i) {
+                e.setFieldData(id, url);
+        for (int i = 0; i < n; ++i) {
             e.setSelection(e.textLength(), 0);
             e.setFieldData(e.insertField("link"), url + QString::number(i));
         }
@@ -350,7 +351,7 @@ private slots:
                 while (QTcpSocket* s = silent.nextPendingConnection())
                     connect(s, &QTcpSocket::readyRead, this, [&heard, s] { heard += s->readAll(); });
             });
-            // Two links: a check that went on after the end would ask for the second.
+            // More links: a check that went on after the end would ask for the next.
             linkFirstPageTo(QString("http://127.0.0.1:%1/").arg(silent.serverPort()), 2);
             if (QTest::currentTestFailed())
                 return;
