@@ -14,7 +14,11 @@
 //
 // In both, the letter index serves words of one or two letters (and in the C
 // one Japanese words): the bench prints what it costs, its build beside the
-// trigram index's and a page save with and without it.
+// trigram index's and a page save with and without it, and the opening of a
+// database without it: the open itself (the index left for the window to build
+// beside it) beside the build the open made before, and a page save from
+// another connection while the index is built concurrently beside it, as the
+// window builds it, and plainly, as the open built it.
 //
 // Beside the generated words, a few are planted: a two-character and a
 // one-character word few pages hold (some at the very end of a page's text),
@@ -47,6 +51,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 
 static QString pageText(QRandomGenerator& rng)
@@ -256,6 +261,43 @@ static void letterIndexCost(zSvr& db)
                 letters, mb("ixdocgrams"), trigrams, mb("ixdoctrgm"), with, without);
 }
 
+// The opening of the open server database made without its letter index:
+// milliseconds of the open, and of a page save from this connection while the
+// index is built on another one, concurrently and plainly, beside each build's
+// seconds.
+static void olderOpening(zSvr& db)
+{
+    db.D_ExeSq(QStringLiteral("Drop Index If Exists ixDocGrams"));
+    const double open = BenchUtil::timed([&] { zDbSchema::Upgrade(db, true); });
+    const zSvr::ReaderSource src = db.readerSource();
+    const auto saveDuring = [&](bool concurrently, double& build) {
+        db.D_ExeSq(QStringLiteral("Drop Index If Exists ixDocGrams"));
+        QThread* t = QThread::create([&] {
+            zSvr b;
+            if (b.D_OpenReader(src, true))
+                build = BenchUtil::timed([&] {
+                            zDbSchema::BuildLate(b, {QStringLiteral("ixdocgrams"), QString(), false}, concurrently);
+                        })
+                    / 1000;
+        });
+        t->start();
+        // the save once the build has its table
+        while (t->isRunning()
+               && db.R_Val(QStringLiteral("Select Count(*) From pg_stat_progress_create_index"), 0).toInt() == 0)
+            QThread::msleep(20);
+        const double save =
+            BenchUtil::timed([&] { db.D_ExeSq(QStringLiteral("Update msDoc Set txDoc = txDoc Where noDoc = 1")); });
+        t->wait();
+        delete t;
+        return save;
+    };
+    double concurrent = 0, plain = 0;
+    const double saveBeside = saveDuring(true, concurrent), saveHeld = saveDuring(false, plain);
+    std::printf("opening without the letter index at 100,000 pages: %.1f ms (the open building it: %.1f s); a page "
+                "save meanwhile %.1f ms beside the concurrent build (%.1f s), %.1f ms beside a plain one\n",
+                open, plain, saveBeside, concurrent, saveHeld);
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -320,8 +362,10 @@ int main(int argc, char** argv)
         // after the searches, which would otherwise meet pages the rebuilds
         // pushed out of the server's cache
         zSvr db;
-        if (db.D_StDcDb(udl))
+        if (db.D_StDcDb(udl)) {
             letterIndexCost(db);
+            olderOpening(db);
+        }
     }
     return 0;
 }
