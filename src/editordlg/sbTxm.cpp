@@ -101,7 +101,8 @@ sbTxm::sbTxm(QWidget* parent) : QDialog(parent)
     buildRtf();
     buildObj();
     buildTr();
-    buildDialog();
+    // The settings pages are made at the first dialog: an editor that only
+    // converts pages (a site build, an export) never shows one.
 }
 
 sbTxm::~sbTxm() = default;

@@ -107,12 +107,13 @@ public:
     void Act(TxDlg::Mode mode, QString& sAns);
     QString Mode() const { return m_mode; }
     QString Answer() const { return m_answer; }
-    sbTxmPage* Page(const QString& mode) const { return m_pages.value(mode); }
+    // The dialog's pages and buttons are made when first asked for.
+    sbTxmPage* Page(const QString& mode);
     // Whether the page of a mode ("LK_OBJ" and "RP" as given to Act) is built.
-    bool PageReady(const QString& mode) const;
-    bool PageReady(TxDlg::Mode mode) const { return PageReady(TxDlg::code(mode)); }
-    QPushButton* OkButton() const { return m_ok; }
-    QPushButton* CancelButton() const { return m_cancel; }
+    bool PageReady(const QString& mode);
+    bool PageReady(TxDlg::Mode mode) { return PageReady(TxDlg::code(mode)); }
+    QPushButton* OkButton();
+    QPushButton* CancelButton();
     // The link page's caption box availability (shown for "LK", not for "LK_OBJ").
     bool LinkCaptionShown() const { return m_lkCaption; }
     bool ReplaceFlag() const { return m_replace; }

@@ -35,6 +35,8 @@ const QHash<QString, QString>& captions()
 
 void sbTxm::buildDialog()
 {
+    if (m_ok)
+        return;
     setModal(true);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -64,8 +66,27 @@ void sbTxm::Act(TxDlg::Mode mode, QString& sAns)
     Act(m, sAns);
 }
 
+sbTxmPage* sbTxm::Page(const QString& mode)
+{
+    buildDialog();
+    return m_pages.value(mode);
+}
+
+QPushButton* sbTxm::OkButton()
+{
+    buildDialog();
+    return m_ok;
+}
+
+QPushButton* sbTxm::CancelButton()
+{
+    buildDialog();
+    return m_cancel;
+}
+
 void sbTxm::Act(QString& sJb, QString& sAns)
 {
+    buildDialog();
     m_lkCaption = sJb != QLatin1String("LK_OBJ");
     m_replace = false;
     if (sJb == QLatin1String("LK_OBJ")) {

@@ -131,8 +131,9 @@ sbTxmPage* sbTxm::CreatePage(const QString& mode, sbTxm& dlg, QWidget* parent)
     return new NoticePage(false, parent);
 }
 
-bool sbTxm::PageReady(const QString& mode) const
+bool sbTxm::PageReady(const QString& mode)
 {
+    buildDialog();
     const QString m = mode == QLatin1String("LK_OBJ") ? QStringLiteral("LK")
         : mode == QLatin1String("RP")                 ? QStringLiteral("FD")
                                                       : mode;
