@@ -7,6 +7,7 @@
 #include "platform/image/ImgOps.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "core/shared/Usr.h"
 
 #include <QClipboard>
@@ -72,8 +73,11 @@ bool uPcE::WaitClp(int msec)
     // letting events run, instead of spinning.
     QElapsedTimer t;
     t.start();
+    // The end of a session stops the wait and runs once it has returned: it
+    // takes away the window whose command goes on after the wait.
+    const Prompt::Nested run({});
     while (!offersPicture()) {
-        if (t.elapsed() >= msec)
+        if (run.closed() || t.elapsed() >= msec)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }

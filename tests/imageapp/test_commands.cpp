@@ -240,6 +240,38 @@ private slots:
         SessionEnd::Install({});
     }
 
+    // The end of a session while the main window waits for the clipboard to
+    // offer a picture (it holds only text): the wait returns before the end
+    // takes the window away, the program ends, asking nothing, and keeps the
+    // edited picture.
+    void sessionEndDuringTheClipboardWait()
+    {
+        const QString file = dir + "/in/a.png";
+        picture(file);
+        gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
+        yIni::inst().W_UserData();
+        const QString kept = gUsrFd + "Wrk/Unsaved.png";
+        QVERIFY(Usr::Main({}));
+        QPointer<fmMain> fm = Usr::MainWnd();
+        QVERIFY(fm && fm->isVisible());
+        QString p = file;
+        fm->Editor()->pcOpen(0, p);
+        fm->Editor()->pcAct("回転", "右90度");
+        const QImage edited = shown(fm->Editor());
+        QGuiApplication::clipboard()->setText("文字だけ");
+        Prompt::Script::Clear();
+        // The signal is heard at the first turn of events, inside the command.
+        ::raise(SIGTERM);
+        fm->DoCmd("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        QVERIFY2(fm, "the end took the window away while its command still ran");
+        QTRY_VERIFY(!fm || !fm->isVisible());
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        QVERIFY(samePixels(QImage(kept), edited));
+        delete fm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SessionEnd::Install({});
+    }
+
     // The end of a session keeps the picture as the editor holds it, asked
     // nothing, whatever its file held (16 bits, frames after the first); the
     // next start offers it back as the edited picture of its file. On a full
