@@ -586,13 +586,20 @@ QList<LateIndex> LateIndexes(zSvr& db)
 {
     QList<LateIndex> l;
     if (db.engine() == zSvr::Postgres) {
+        // Servers before 12 have no view of builds in progress: there none is seen.
+        const bool seesBuilds =
+            db.R_Val(QStringLiteral("SELECT current_setting('server_version_num')::int >= 120000"), false).toBool();
+        const QString building = seesBuilds
+            ? QStringLiteral("EXISTS (SELECT 1 FROM pg_stat_progress_create_index WHERE index_relid = "
+                             "to_regclass(?))")
+            : QStringLiteral("(to_regclass(?) IS NOT NULL AND false)");
         for (const LatePart& p : kServerLate) {
             const QString name = QString::fromLatin1(p.name);
             // valid, cut off or missing; one another connection builds now is left to it
-            const QVariantList r = db.R_Row(
-                QStringLiteral("SELECT (SELECT indisvalid FROM pg_index WHERE indexrelid = to_regclass(?)), EXISTS "
-                               "(SELECT 1 FROM pg_stat_progress_create_index WHERE index_relid = to_regclass(?))"),
-                zBinds{name, name});
+            const QVariantList r =
+                db.R_Row(QStringLiteral("SELECT (SELECT indisvalid FROM pg_index WHERE indexrelid = to_regclass(?)), ")
+                             + building,
+                         zBinds{name, name});
             if (r.size() == 2 && !r.value(0).toBool() && !r.value(1).toBool())
                 l.append({name, QString::fromUtf8(p.what), !r.value(0).isNull()});
         }
