@@ -4,6 +4,7 @@
 #include "core/shared/Globals.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgView.h"
+#include "platform/base/PromptRun.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -212,6 +213,9 @@ void spImgTab::finished(int h, bool ok, const Step& st)
 
 void spImgTab::waitPreview()
 {
+    // A run of the prompt seam: the end of a session runs once the preview is
+    // in, not under this wait (it would take away the dialog and its window).
+    const Prompt::Nested run({});
     while (m_running || m_again)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
 }

@@ -13,10 +13,12 @@
 #include "imageapp/spPex.h"
 #include "imageapp/sbKkn.h"
 #include "imageapp/uTrP.h"
+#include "imageedit/spImgTab.h"
 #include "imageedit/uPcE.h"
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/sys/SessionEnd.h"
 #include "FileSizeLimit.h"
@@ -31,8 +33,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
@@ -240,12 +245,20 @@ private slots:
         SessionEnd::Install({});
     }
 
-    // The end of a session while the main window waits for the clipboard to
-    // offer a picture (it holds only text): the wait returns before the end
-    // takes the window away, the program ends, asking nothing, and keeps the
-    // edited picture.
-    void sessionEndDuringTheClipboardWait()
+    // The end of a session while a command of the main window waits in a loop
+    // of its own: for the clipboard to offer a picture (it holds only text),
+    // or for the preview of the adjustment dialog the end closed to come in.
+    // The wait returns before the end takes the window away, the program ends,
+    // asking nothing, and keeps the edited picture.
+    void sessionEndDuringAWait_data()
     {
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("clipboard") << "clipboard";
+        QTest::newRow("adjustment's preview") << "preview";
+    }
+    void sessionEndDuringAWait()
+    {
+        QFETCH(QString, wait);
         const QString file = dir + "/in/a.png";
         picture(file);
         gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
@@ -258,14 +271,63 @@ private slots:
         fm->Editor()->pcOpen(0, p);
         fm->Editor()->pcAct("回転", "右90度");
         const QImage edited = shown(fm->Editor());
-        QGuiApplication::clipboard()->setText("文字だけ");
         Prompt::Script::Clear();
-        // The signal is heard at the first turn of events, inside the command.
-        ::raise(SIGTERM);
-        fm->DoCmd("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
-        QVERIFY2(fm, "the end took the window away while its command still ran");
+
+        // The preview's worker is held until the end has been heard.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        std::mutex m;
+        std::condition_variable cv;
+        bool release = false;
+        const auto letGo = [&] {
+            std::lock_guard<std::mutex> hold(m);
+            release = true;
+            cv.notify_all();
+        };
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&] {
+            if (Prompt::Ending())
+                letGo();
+        });
+        bool previewing = false;
+        if (wait == "clipboard") {
+            QGuiApplication::clipboard()->setText("文字だけ");
+            // The signal is heard at the first turn of events, inside the command.
+            ::raise(SIGTERM);
+            fm->DoCmd("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
+        } else {
+            pool->waitForDone();
+            pool->setMaxThreadCount(1);
+            QSemaphore holding;
+            pool->start([&] {
+                holding.release();
+                std::unique_lock<std::mutex> hold(m);
+                cv.wait(hold, [&] { return release; });
+            });
+            holding.acquire();
+            Prompt::Script::Dialog([&previewing](QDialog* d) {
+                auto* adjust = qobject_cast<spImgTab*>(d);
+                if (adjust) {
+                    adjust->ssRbn->setChecked(true); // a preview starts on the held pool
+                    previewing = QApplication::overrideCursor() != nullptr;
+                }
+                ::raise(SIGTERM);
+                return int(QDialog::Rejected);
+            });
+            turn.start();
+            fm->DoCmd("補正", "詳細指定");
+        }
+        const bool alive = fm;
+        turn.stop();
+        letGo();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        QVERIFY2(alive, "the end took the window away while its command still ran");
+        QVERIFY(wait != "preview" || previewing);
         QTRY_VERIFY(!fm || !fm->isVisible());
-        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            QVERIFY2(a.kind == "dialog", qPrintable(a.text));
         QVERIFY(samePixels(QImage(kept), edited));
         delete fm.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
