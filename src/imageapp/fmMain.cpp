@@ -639,7 +639,9 @@ void fmMain::EndSession()
             Prompt::MsgBox("編集中の画像を保存できませんでした\n" + gWkFd + "Unsaved.png", Prompt::Exclamation);
     }
     m_ended = true;
-    PicEnd(false);
+    // The window is hidden, not deleted: the end may run inside a command that
+    // lets events through, and that command goes on with its window.
+    PicEnd(true);
     close();
     QCoreApplication::quit();
 }

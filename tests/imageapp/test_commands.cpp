@@ -247,14 +247,16 @@ private slots:
 
     // The end of a session while a command of the main window waits in a loop
     // of its own: for the clipboard to offer a picture (it holds only text),
-    // or for the preview of the adjustment dialog the end closed to come in.
-    // The wait returns before the end takes the window away, the program ends,
-    // asking nothing, and keeps the edited picture.
+    // or for the preview of the adjustment dialog the end closed to come in;
+    // or while a command lets events through (the browser turning to
+    // thumbnails). The window stays until the command has returned, the program
+    // ends, asking nothing, and keeps the edited picture.
     void sessionEndDuringAWait_data()
     {
         QTest::addColumn<QString>("wait");
         QTest::newRow("clipboard") << "clipboard";
         QTest::newRow("adjustment's preview") << "preview";
+        QTest::newRow("thumbnails") << "thumbnails";
     }
     void sessionEndDuringAWait()
     {
@@ -291,7 +293,10 @@ private slots:
                 letGo();
         });
         bool previewing = false;
-        if (wait == "clipboard") {
+        if (wait == "thumbnails") {
+            ::raise(SIGTERM);
+            fm->Browser()->ShwThmb(true);
+        } else if (wait == "clipboard") {
             QGuiApplication::clipboard()->setText("文字だけ");
             // The signal is heard at the first turn of events, inside the command.
             ::raise(SIGTERM);
