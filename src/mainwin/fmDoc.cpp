@@ -246,6 +246,10 @@ void fmDoc::EndSession()
     // Each window's page is saved or kept in its own slot; nothing is left to
     // ask about (the session is ending and no one would answer).
     m_road->KeepUnsaved();
+    // Windows are hidden, not deleted: the end may run inside a window's
+    // command that lets events through, and that command goes on with its window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
     sbDoc::EndSession();
     edSetChanged(false);
     gBusy = false;

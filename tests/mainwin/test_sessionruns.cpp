@@ -27,6 +27,7 @@
 #include "sitetools/sbHtm.h"
 #include "tree/sbTrX.h"
 #include "tree/uTrX.h"
+#include "tree/uTrXViews.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,6 +42,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include <csignal>
@@ -251,6 +253,9 @@ private slots:
         // The export's command goes on after its dialog: the upload asks for the
         // server's password, then would report the failed upload.
         QTest::newRow("upload's password after the export dialog") << "upload password" << int(SIGTERM) << true;
+        // The click on a page of the tree lets events through before it shows
+        // the page: the signal is heard there, under the window's own command.
+        QTest::newRow("tree click, page-edit window") << "tree click" << int(SIGTERM) << true;
     }
     void signalEndsTheRun()
     {
@@ -282,6 +287,7 @@ private slots:
         std::function<bool()> step = [] { return QApplication::activePopupWidget() != nullptr; };
         std::function<void()> open;
         bool asked = false; // the user's way to the run, taken once
+        bool windowLived = true; // the window was still there when its command returned
         // A web server that takes the request and never answers.
         QTcpServer silent;
         QByteArray heard; // what it was asked
@@ -345,6 +351,24 @@ private slots:
                 return shownWindow<sbPwd>() != nullptr;
             };
             open = [] { gFm->trigger("mnRet", 0); };
+        } else if (run == "tree click") {
+            uTrXView* view = win->tree()->trView;
+            QTreeWidgetItem* other = nullptr;
+            for (QTreeWidgetItemIterator it(view); *it && !other; ++it)
+                if ((*it)->childCount() == 0 && *it != view->currentItem())
+                    other = *it;
+            QVERIFY(other);
+            view->scrollToItem(other);
+            const QPoint at = view->visualItemRect(other).center();
+            realWindows = false;
+            step = [] { return true; };
+            open = [view, at, sig, &windowLived, win] {
+                const QPointer<QWidget> guard(win);
+                ::raise(sig);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                windowLived = guard != nullptr;
+            };
+            sig = 0;
         } else if (run == "link check") {
             QVERIFY(silent.listen(QHostAddress::LocalHost));
             connect(&silent, &QTcpServer::newConnection, this, [&] {
@@ -369,6 +393,7 @@ private slots:
         signalDuring(r, sig, realWindows, step, open);
         QVERIFY(r.sent);
         QVERIFY2(!r.stuck, "the run stayed open after the signal");
+        QVERIFY2(windowLived, "the end took the window away while its command still ran");
         QVERIFY(!gFm->isVisible());
         QVERIFY(!pageWin || !pageWin->isVisible());
         // Nothing was asked at the end.
