@@ -405,9 +405,74 @@ SQL_QUERY = re.compile(r'\bQSqlQuery\s*&?\s*(\w+)')
 COMMENT_OR_TEXT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 
 
+PROCESS_EVENTS = re.compile(r'\bprocessEvents\s*\(')
+NOT_A_FUNCTION = re.compile(r'^\s*(?:namespace|class|struct|union|enum|extern)\b')
+
+
+def ends_with_loop_head(s):
+    """Whether a text ends with a loop's head: while (...), for (...) or do."""
+    s = s.rstrip()
+    if re.search(r'\bdo$', s):
+        return True
+    if not s.endswith(')'):
+        return False
+    depth = 0
+    for i in range(len(s) - 1, -1, -1):
+        if s[i] == ')':
+            depth += 1
+        elif s[i] == '(':
+            depth -= 1
+            if depth == 0:
+                return re.search(r'\b(?:while|for)\s*$', s[:i]) is not None
+    return False
+
+
+def head_before(code, pos):
+    """The text of the statement or block head that ends at pos (a for's own
+    semicolons, inside its parentheses, do not end it)."""
+    depth = 0
+    for i in range(pos - 1, -1, -1):
+        c = code[i]
+        if c == ')':
+            depth += 1
+        elif c == '(':
+            depth -= 1
+        elif c in ';{}' and depth <= 0:
+            return code[i + 1:pos]
+    return code[:pos]
+
+
+def event_wait_errors(rel, code, text):
+    """A loop that lets events through (processEvents) is a nested run too: the
+    end of a session could run inside it and take away what the loop's code
+    uses. Its function runs it under a Prompt::Nested, which the end waits for."""
+    errors = []
+    for m in PROCESS_EVENTS.finditer(code):
+        braces = []
+        for i, c in enumerate(code[:m.start()]):
+            if c == '{':
+                braces.append(i)
+            elif c == '}' and braces:
+                braces.pop()
+        # The loop's body is a block, or the one statement after its head.
+        call_head = re.sub(r'[\w:.>\s-]*$', '', head_before(code, m.start()))
+        in_loop = ends_with_loop_head(call_head) or any(ends_with_loop_head(head_before(code, b)) for b in braces)
+        if not in_loop:
+            continue
+        body = next((b for b in braces if not NOT_A_FUNCTION.match(head_before(code, b))), 0)
+        if re.search(r'\bNested\b', code[body:m.start()]):
+            continue
+        line_no = code.count("\n", 0, m.start()) + 1
+        errors.append(f"{rel}:{line_no}: lets events through in a loop ({text.splitlines()[line_no - 1].strip()}); "
+                      f"run the loop under a Prompt::Nested (platform/base/PromptRun.h), which the end of a "
+                      f"session waits for and closes")
+    return errors
+
+
 def loop_errors(rel, text):
     """The lines of one source file that run a nested event loop outside the helper:
-    exec() of anything but a database query, and waitForFinished()."""
+    exec() of anything but a database query, waitForFinished(), and a loop that
+    lets events through outside a Prompt::Nested."""
     if rel in LOOPS_ALLOWED:
         return []
     code = COMMENT_OR_TEXT.sub(lambda m: re.sub(r'[^\n]', ' ', m.group(0)), text)
@@ -422,7 +487,7 @@ def loop_errors(rel, text):
         errors.append(f"{rel}:{line_no}: runs a nested event loop ({text.splitlines()[line_no - 1].strip()}); "
                       f"run it through Prompt::PopUp, Wait, WaitFor, Exec or Nested (platform/base/PromptRun.h), "
                       f"which the end of a session can close")
-    return errors
+    return errors + event_wait_errors(rel, code, text)
 
 
 def source_files(src_root):

@@ -1,5 +1,5 @@
-"""The loop check's verdict on single source lines: nested event loops run only
-through the prompt seam's helper."""
+"""The loop check's verdict on single source lines: nested event loops, and loops
+that let events through, run only through the prompt seam's helper."""
 import importlib.util
 import os
 import unittest
@@ -40,6 +40,38 @@ class Verdicts(unittest.TestCase):
             with self.subTest(rel=rel, text=text):
                 errors = check.loop_errors(rel, text)
                 self.assertEqual(bool(errors), refused, errors)
+
+    def test_loops_that_let_events_through(self):
+        # (what the function holds, refused?)
+        rows = [
+            ("bool f()\n{\n    while (!offersPicture())\n"
+             "        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);\n    return true;\n}", True),
+            ("bool f()\n{\n    const Prompt::Nested run({});\n    while (!run.closed() && !offersPicture())\n"
+             "        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);\n    return true;\n}", False),
+            ("void f()\n{\n    for (int i = 0; i < n; ++i) {\n        work(i);\n"
+             "        QCoreApplication::processEvents();\n    }\n}", True),
+            ("void f()\n{\n    do {\n        qApp->processEvents();\n    } while (busy());\n}", True),
+            ("void f()\n{\n    while (!run.closed() && (a || b(c)))\n        QCoreApplication::processEvents();\n}", True),
+            ("void f()\n{\n    Prompt::Nested run({});\n    while (bRead && !run.closed() && q.next()) {\n"
+             "        if (ok(q.value(0)))\n            write();\n"
+             "        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);\n    }\n}", False),
+            # A Nested of another function does not hold this loop.
+            ("void g()\n{\n    Prompt::Nested run({});\n}\n"
+             "void f()\n{\n    while (busy())\n        QCoreApplication::processEvents();\n}", True),
+            ("namespace A {\nclass B {\n    void f()\n    {\n        const Prompt::Nested run({});\n"
+             "        while (busy())\n            qApp->processEvents();\n    }\n};\n}", False),
+            # One turn of events after a step is no loop of its own.
+            ("void f()\n{\n    ShowMsg(x);\n    QCoreApplication::processEvents();\n}", False),
+            ("void f()\n{\n    for (auto& w : all)\n        w->hide();\n    QCoreApplication::processEvents();\n}",
+             False),
+            ("void f()\n{\n    // while (x) QCoreApplication::processEvents();\n}", False),
+        ]
+        for text, refused in rows:
+            with self.subTest(text=text):
+                errors = check.loop_errors("src/imageedit/spImgTab.cpp", text)
+                self.assertEqual(bool(errors), refused, errors)
+                if refused:
+                    self.assertIn("Prompt::Nested", errors[0])
 
     def test_the_error_names_the_file_line_and_the_helper(self):
         errors = check.loop_errors("src/tree/sbTrX.cpp", "void f()\n{\n    mnPop->exec(QCursor::pos());\n}\n")
