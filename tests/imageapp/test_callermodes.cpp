@@ -686,16 +686,10 @@ private slots:
         p.start();
         QVERIFY(p.waitForStarted());
         // Once its window shows, the program waits for the user's choice.
-        QProcess look;
-        look.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(p.processId())});
-        if (!look.waitForStarted())
+        const TestSupport::SignalRun run = TestSupport::signalOnceShown(p, SIGTERM);
+        if (run == TestSupport::SignalRun::NoXdotool)
             QSKIP("xdotool could not be started");
-        QVERIFY(look.waitForFinished(TestSupport::kEventBoundMs));
-        ::kill(pid_t(p.processId()), SIGTERM);
-        const bool ended = p.waitForFinished(TestSupport::kEventBoundMs);
-        if (!ended)
-            p.kill();
-        QVERIFY(ended);
+        QCOMPARE(run, TestSupport::SignalRun::Ended);
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         const PictureRequest r = readHT(pdat);

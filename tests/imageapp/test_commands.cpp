@@ -119,6 +119,22 @@ class TestCommands : public QObject {
         fm->DoMenu();
     }
     static QImage shown(uPcE* ed) { return ed->GetObject()->ToQImage(); }
+    // Fotrel on its own with a picture opened and turned: the edit the end of
+    // a session must keep.
+    void startEdited(QPointer<fmMain>& fm, QImage& edited)
+    {
+        const QString file = dir + "/in/a.png";
+        picture(file);
+        gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
+        yIni::inst().W_UserData();
+        QVERIFY(Usr::Main({}));
+        fm = Usr::MainWnd();
+        QVERIFY(fm && fm->isVisible());
+        QString p = file;
+        fm->Editor()->pcOpen(0, p);
+        fm->Editor()->pcAct("回転", "右90度");
+        edited = shown(fm->Editor());
+    }
     // The same pixels, whatever the files say beside them (colour space, resolution).
     static bool samePixels(QImage a, QImage b)
     {
@@ -180,19 +196,14 @@ private slots:
     // hand when the end waits for it a bound long.
     void sessionEndStopsThePictureRead()
     {
-        const QString file = dir + "/in/a.png", huge = dir + "/huge/white.png";
-        picture(file);
+        const QString huge = dir + "/huge/white.png";
         TestSupport::writeFile(huge, TestSupport::oneBitPng(18000, 18000));
-        gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
-        yIni::inst().W_UserData();
+        QPointer<fmMain> fm;
+        QImage edited;
+        startEdited(fm, edited);
+        if (QTest::currentTestFailed())
+            return;
         const QString kept = gUsrFd + "Wrk/Unsaved.png";
-        QVERIFY(Usr::Main({}));
-        QPointer<fmMain> fm = Usr::MainWnd();
-        QVERIFY(fm && fm->isVisible());
-        QString p = file;
-        fm->Editor()->pcOpen(0, p);
-        fm->Editor()->pcAct("回転", "右90度");
-        const QImage edited = shown(fm->Editor());
         fm->DoCmd("ﾌｧｲﾙ", "ｻﾌﾞﾌｫｰﾑを開く");
         sbPic* sub = sbPic::Instance();
         QVERIFY(sub && sub->isVisible());
@@ -261,18 +272,12 @@ private slots:
     void sessionEndDuringAWait()
     {
         QFETCH(QString, wait);
-        const QString file = dir + "/in/a.png";
-        picture(file);
-        gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
-        yIni::inst().W_UserData();
+        QPointer<fmMain> fm;
+        QImage edited;
+        startEdited(fm, edited);
+        if (QTest::currentTestFailed())
+            return;
         const QString kept = gUsrFd + "Wrk/Unsaved.png";
-        QVERIFY(Usr::Main({}));
-        QPointer<fmMain> fm = Usr::MainWnd();
-        QVERIFY(fm && fm->isVisible());
-        QString p = file;
-        fm->Editor()->pcOpen(0, p);
-        fm->Editor()->pcAct("回転", "右90度");
-        const QImage edited = shown(fm->Editor());
         Prompt::Script::Clear();
 
         // The preview's worker is held until the end has been heard.

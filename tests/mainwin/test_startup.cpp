@@ -301,16 +301,10 @@ private slots:
         QVERIFY(p.waitForStarted());
         // Once a window of the program shows, its handlers are in place and the
         // message is on the screen or comes next.
-        QProcess look;
-        look.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(p.processId())});
-        if (!look.waitForStarted())
+        const TestSupport::SignalRun run = TestSupport::signalOnceShown(p, sig);
+        if (run == TestSupport::SignalRun::NoXdotool)
             QSKIP("xdotool could not be started");
-        QVERIFY(look.waitForFinished(90000));
-        ::kill(pid_t(p.processId()), sig);
-        const bool ended = p.waitForFinished(60000);
-        if (!ended)
-            p.kill();
-        QVERIFY(ended);
+        QCOMPARE(run, TestSupport::SignalRun::Ended);
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         const QString err = QString::fromUtf8(p.readAllStandardError());

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <csignal>
+
 namespace TestSupport {
 
 std::unique_ptr<QTemporaryDir> freshHome()
@@ -126,4 +128,19 @@ bool overwriteSqlitePages(const QString& path, PagesAt at)
     return true;
 }
 
+SignalRun signalOnceShown(QProcess& p, int sig)
+{
+    QProcess look;
+    look.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(p.processId())});
+    if (!look.waitForStarted())
+        return SignalRun::NoXdotool;
+    // A program on a loaded machine can take long to show its first window.
+    const bool shown = look.waitForFinished(kEventBoundMs * 3 / 2) && look.exitCode() == 0;
+    ::kill(pid_t(p.processId()), sig);
+    if (p.waitForFinished(kEventBoundMs))
+        return shown ? SignalRun::Ended : SignalRun::NoWindow;
+    p.kill();
+    p.waitForFinished(kEventBoundMs);
+    return shown ? SignalRun::Hung : SignalRun::NoWindow;
+}
 } // namespace TestSupport

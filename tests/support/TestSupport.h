@@ -42,4 +42,9 @@ QByteArray oneBitPng(quint32 w, quint32 h);
 // file or its last ones. False when the file cannot be opened or is too small.
 enum class PagesAt { Middle, Tail };
 bool overwriteSqlitePages(const QString& path, PagesAt at);
+
+// Sends sig to a started program once a window of it shows (its handlers are
+// in place by then) and waits for it to end; one that does not is killed.
+enum class SignalRun { NoXdotool, NoWindow, Ended, Hung };
+SignalRun signalOnceShown(QProcess& p, int sig);
 } // namespace TestSupport
