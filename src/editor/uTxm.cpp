@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +44,48 @@ QList<QPointer<uTxm>>& liveEditors()
     static QList<QPointer<uTxm>> list;
     return list;
 }
+
+// A toolbar button's standard icon, read from the style when it is first drawn:
+// reading it probes every picture format the program can load, which an editor
+// that only converts pages (a site build, an export) never needs.
+class StandardIconEngine : public QIconEngine {
+public:
+    StandardIconEngine(QWidget* owner, QStyle::StandardPixmap sp) : m_owner(owner), m_sp(sp) { }
+    void paint(QPainter* p, const QRect& r, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(p, r, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QIconEngine* clone() const override { return new StandardIconEngine(*this); }
+    QString key() const override { return QStringLiteral("uTxmStandard"); }
+    bool isNull() override { return false; }
+
+private:
+    const QIcon& icon()
+    {
+        if (m_icon.isNull())
+            m_icon = (m_owner ? m_owner->style() : QApplication::style())->standardIcon(m_sp);
+        return m_icon;
+    }
+    QPointer<QWidget> m_owner;
+    QStyle::StandardPixmap m_sp;
+    QIcon m_icon;
+};
 } // namespace
 
 uTxm::uTxm(QWidget* parent) : QWidget(parent)
@@ -147,7 +190,7 @@ void uTxm::buildToolBar()
                         {"Find", "検索", QStyle::SP_FileDialogInfoView}};
     for (const Btn& b : btns) {
         const QString key = QString::fromLatin1(b.key);
-        QAction* a = m_tlBar->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.tip));
+        QAction* a = m_tlBar->addAction(QIcon(new StandardIconEngine(this, b.icon)), QString::fromUtf8(b.tip));
         a->setObjectName(key);
         connect(a, &QAction::triggered, this, [this, key] { onToolButton(key); });
     }

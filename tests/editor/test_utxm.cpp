@@ -797,6 +797,24 @@ private slots:
         QVERIFY(!tf);
     }
 
+    // The toolbar's icons are read when first drawn; drawn, they are the style's.
+    void toolbarIcons()
+    {
+        EditorHost h;
+        const QList<QPair<const char*, QStyle::StandardPixmap>> icons = {{"New", QStyle::SP_FileIcon},
+                                                                         {"Save", QStyle::SP_DialogSaveButton},
+                                                                         {"Cut", QStyle::SP_TrashIcon},
+                                                                         {"Undo", QStyle::SP_ArrowBack},
+                                                                         {"Find", QStyle::SP_FileDialogInfoView}};
+        for (const auto& [key, sp] : icons) {
+            const QIcon icon = h.ed->toolBar()->findChild<QAction*>(QString::fromLatin1(key))->icon();
+            QVERIFY2(!icon.isNull(), key);
+            QCOMPARE(icon.pixmap(16, 16).toImage(), h.ed->style()->standardIcon(sp).pixmap(16, 16).toImage());
+            QCOMPARE(icon.pixmap(16, 16, QIcon::Disabled).toImage(),
+                     h.ed->style()->standardIcon(sp).pixmap(16, 16, QIcon::Disabled).toImage());
+        }
+    }
+
     // What the toolbar and the menus count as a document: any character typed
     // (a lone paragraph break or blank too), or a picture standing alone.
     void documentPresent_data()
