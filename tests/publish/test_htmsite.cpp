@@ -637,6 +637,29 @@ private slots:
         QCOMPARE(Prompt::Script::AskedAll().size(), 0);
     }
 
+    // An older database gets each publishing column it lacks, and only those.
+    void publishingColumns_data()
+    {
+        QTest::addColumn<QString>("col");
+        for (const char* c : {"saTgs", "txHd", "txBd", "dyHtm"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void publishingColumns()
+    {
+        QFETCH(QString, col);
+        zSvr& db = zSvr::inst();
+        const qsizetype nCols = db.DbColumns("msDoc").size();
+        QVERIFY(db.D_Tran(0));
+        QVERIFY(db.D_ExeSq("Alter Table msDoc Drop Column " + col));
+        QVERIFY(!db.DbColumns("msDoc").contains(col, Qt::CaseInsensitive));
+        SiteFolders::AddHtmCol();
+        const QStringList cols = db.DbColumns("msDoc");
+        QVERIFY(db.D_Tran(2));
+        QVERIFY(cols.contains(col, Qt::CaseInsensitive));
+        QCOMPARE(cols.size(), nCols);
+        QCOMPARE(db.DbColumns("msDoc").size(), nCols);
+    }
+
     void pageAddresses()
     {
         yHtm h;

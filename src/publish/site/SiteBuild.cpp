@@ -133,9 +133,10 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
 {
     zSvr& db = zSvr::inst();
     Usr::TrChkLnk(true);
-    // One stored body is enough to know the columns stand: the count stops there.
-    if (db.R_Val("Select Count(*) From (Select noDoc From msDoc Where txBd <> '' Limit 1) T", 0).toInt() == 0)
-        SiteFolders::AddHtmCol();
+    // An older database gets the publishing columns it lacks; the table's columns
+    // tell it, where a look for a stored body read every row of a database never
+    // published.
+    SiteFolders::AddHtmCol();
     if (m_host.GetPrCdNo)
         m_host.GetPrCdNo(sNoP, sNoC);
     if (!SiteFolders::SetSiteFld())

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #ifndef MIVORY_RESOURCE_DIR
 #define MIVORY_RESOURCE_DIR ""
@@ -113,10 +114,14 @@ bool TitlePicture(bool bOrCaption)
 void AddHtmCol()
 {
     zSvr& db = zSvr::inst();
+    QSet<QString> have;
+    for (const QString& c : db.DbColumns("msDoc"))
+        have.insert(c.toLower());
     bool ok = false;
     qint64 n = 0;
     for (const char* c : {"saTgs TEXT", "txHd TEXT", "txBd TEXT", "dyHtm TIMESTAMP"})
-        db.D_ExeSq(QString("Alter Table msDoc Add ") + c, ok, n, true);
+        if (!have.contains(QString::fromLatin1(c).section(' ', 0, 0).toLower()))
+            db.D_ExeSq(QString("Alter Table msDoc Add ") + c, ok, n, true);
 }
 
 } // namespace SiteFolders
