@@ -15,6 +15,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/SiteFd.h"
 #include "editor/uTxm.h"
+#include "mainwin/DbFiles.h"
 #include "mainwin/DemoDb.h"
 #include "mainwin/PageSource.h"
 #include "platform/base/LocalZone.h"
@@ -100,7 +101,8 @@ int makePages(const QString& home, int wanted)
     gUsrFd = home + "/";
     QDir().mkpath(gUsrFd + "Dbs");
     const QString db = gUsrFd + "Dbs/bench.txdb";
-    if (!zDbSchema::CreateFile(db) || !zSvr::inst().D_StDcDb(db))
+    // The program makes a new database's site folder with it.
+    if (!zDbSchema::CreateFile(db) || !DbFiles::MakeSiteFolder(db) || !zSvr::inst().D_StDcDb(db))
         return 0;
     zSvr& d = zSvr::inst();
     const QDateTime old(QDate(2025, 1, 1), QTime(9, 0));
