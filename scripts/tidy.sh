@@ -38,7 +38,18 @@ else
 fi
 [ -n "$files" ] || { echo "tidy: no source file to check"; exit 0; }
 echo "tidy: $(printf '%s\n' "$files" | wc -l) files, $jobs at a time"
+# The tests compile with GCC's precompiled header, which clang cannot read: clang-tidy
+# gets the commands without it, and each test includes what it uses.
+commands=$(mktemp -d)
+trap 'rm -rf "$commands"' EXIT
+python3 - "$BUILD_DIR/compile_commands.json" "$commands/compile_commands.json" <<'PY'
+import json, re, sys
+entries = json.load(open(sys.argv[1], encoding="utf-8"))
+for e in entries:
+    e["command"] = re.sub(r" -Winvalid-pch\b| -include \S*/cmake_pch\.hxx(?!\S)", "", e["command"])
+json.dump(entries, open(sys.argv[2], "w", encoding="utf-8"), indent=1)
+PY
 # clang-tidy counts the warnings it left out (other headers, Qt's) on standard error.
-printf '%s\n' $files | xargs -P "$jobs" -n 1 clang-tidy -p "$BUILD_DIR" --quiet --warnings-as-errors='*' \
+printf '%s\n' $files | xargs -P "$jobs" -n 1 clang-tidy -p "$commands" --quiet --warnings-as-errors='*' \
   2> >(grep -v ' warnings\? generated\.$' >&2)
 echo "tidy: clean"
