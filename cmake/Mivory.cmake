@@ -80,6 +80,11 @@ function(mv_add_tests)
     # A test names another folder's fixture from the top: "tests/<folder>/<file>.h".
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR})
     mv_warnings(${exe})
+    # Magick++ compiles with OpenMP, which defines _OPENMP, and the precompiled
+    # header was made without it.
+    if(finds EQUAL -1 AND NOT PkgConfig::MAGICKPP IN_LIST A_DEPS)
+      mv_use_test_pch(${exe})
+    endif()
     set(windows OFF)
     if((A_WINDOWS OR base IN_LIST A_WINDOW_TESTS) AND NOT base IN_LIST A_OFFSCREEN_TESTS)
       set(windows ON)
@@ -109,4 +114,68 @@ function(mv_test_timeout test seconds)
   math(EXPR function_ms "(${seconds} - 30) * 1000")
   set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_ms}")
+endfunction()
+
+# The Qt headers most tests include (Qt Core, Qt Test, the widgets' base) are
+# compiled once into a precompiled header that every test program reuses.
+# GCC takes it only where the macros it tested are defined as when it was made:
+# qtest.h tests QT_NETWORK_LIB, which differs between test folders, so it is left
+# out; Qt Test's case folders (kept by tests that find data by them) are left
+# undefined, and those tests compile without it. A test GCC refuses it for fails
+# the warnings-as-errors build (-Winvalid-pch).
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds every test from its own includes.
+function(mv_add_test_pch)
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  # Only the header of this target is used; CMake makes it for a source that uses it.
+  set(src ${CMAKE_CURRENT_BINARY_DIR}/mv_testpch.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT "")
+  add_library(mv_testpch OBJECT ${src})
+  set_target_properties(mv_testpch PROPERTIES AUTOMOC OFF)
+  target_link_libraries(mv_testpch PRIVATE Qt6::Widgets Qt6::Test)
+  target_compile_options(mv_testpch PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  target_precompile_headers(mv_testpch PRIVATE
+    <QtCore/QtCore> <QtWidgets/QApplication> <QtWidgets/QWidget> <QtWidgets/QSizePolicy>
+    <QtTest/qabstractitemmodeltester.h> <QtTest/qbenchmark.h> <QtTest/qsignalspy.h>
+    <QtTest/qtestcase.h> <QtTest/qtestdata.h> <QtTest/qtesteventloop.h> <QtTest/qtestevent.h>
+    <QtTest/qtestkeyboard.h> <QtTest/qtestmouse.h> <QtTest/qtesttouch.h>
+    <QtGui/qcolor.h> <QtGui/qpixmap.h> <QtGui/qimage.h> <QtGui/qregion.h> <QtGui/qvector2d.h>
+    <QtGui/qvector3d.h> <QtGui/qvector4d.h> <QtGui/qicon.h>)
+  mv_warnings(mv_testpch)
+  mv_pch_cache(mv_testpch)
+  # ccache hashes this small file in place of the header, which is hundreds of
+  # megabytes and differs from build to build: it sums what went into the header.
+  set(gch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/mv_testpch.dir/cmake_pch.hxx.gch)
+  add_custom_command(OUTPUT ${gch}.sum
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/pch-sum.py
+            ${PROJECT_BINARY_DIR} ${gch} ${src}
+    DEPENDS ${gch} ${PROJECT_SOURCE_DIR}/cmake/pch-sum.py
+    COMMENT "Summing the tests' precompiled header for ccache"
+    VERBATIM)
+  add_custom_target(mv_testpch_sum DEPENDS ${gch}.sum)
+endfunction()
+
+function(mv_use_test_pch target)
+  if(NOT TARGET mv_testpch)
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM mv_testpch)
+  add_dependencies(${target} mv_testpch_sum)
+  mv_pch_cache(${target})
+  # moc's unit of a test is all but empty: loading the header would cost more.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# ccache caches a unit compiled with a precompiled header only with these
+# settings; they are given here, for these targets, so that nobody's own ccache
+# configuration needs changing. The header's time stamps are those of this build.
+# With a precompiled header ccache hashes every -D, and Qt Test's case folders
+# (absolute, undefined again by -U in these units) would keep checkouts apart.
+function(mv_pch_cache target)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;CCACHE_PCH_EXTSUM=true;CCACHE_IGNOREOPTIONS=-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*;${CCACHE_PROGRAM}")
+  endif()
 endfunction()
