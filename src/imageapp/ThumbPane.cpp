@@ -42,6 +42,9 @@ QThreadPool& pool()
     static QThreadPool* p = [] {
         auto* t = new QThreadPool(qApp);
         t->setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+        // Its threads read the application object as they start: they are done
+        // before the application ends.
+        qAddPostRoutine([] { pool().waitForDone(); });
         return t;
     }();
     return *p;
@@ -141,6 +144,10 @@ struct ThumbJob {
     static void post(const std::shared_ptr<ThumbJob>& job, ThumbResult r)
     {
         QMutexLocker l(&job->lock);
+        // Checked under the lock the pane cancels with: once the pane has let the
+        // job go, nothing more is posted, so nothing reaches an ending application.
+        if (job->cancel)
+            return;
         job->inbox.append(std::move(r));
         if (job->posted)
             return;
@@ -310,7 +317,10 @@ void ThumbPane::resizeEvent(QResizeEvent* e)
 void ThumbPane::cancelJob()
 {
     if (m_job) {
-        m_job->cancel = true;
+        {
+            QMutexLocker l(&m_job->lock);
+            m_job->cancel = true;
+        }
         m_job->pane = nullptr;
         m_job.reset();
     }
