@@ -15,6 +15,12 @@ if [ "${MIVORY_FULL_DEPS:-0}" = 1 ]; then
          chromium-headless-shell python3-pyftpdlib python3-websocket lftp
          clang-format clang-tidy hugo)
 fi
+# What scripts/tsan.sh builds Qt Core from Debian's source with (MIVORY_TSAN_DEPS=1):
+# the libraries Core links, and Core's private headers to check its features against.
+if [ "${MIVORY_TSAN_DEPS:-0}" = 1 ]; then
+  PKGS+=(curl xz-utils patch dpkg-dev qt6-base-private-dev libglib2.0-dev libpcre2-dev libzstd-dev
+         zlib1g-dev libdouble-conversion-dev libb2-dev libpng-dev libjpeg-dev)
+fi
 missing=()
 for p in "${PKGS[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
