@@ -28,9 +28,9 @@ constexpr qint64 kShortCap = 16384;
 // sorted (a row each, a microsecond or two) rather than walking every title
 // for the word's hits (a fraction of one a title).
 constexpr qint64 kOffered = 8192;
-// The same on the server, where the pages its letter index offers are read
-// and sorted whole by the server before the first of them comes back: a walk
-// after that would cost the read again and every title before the hits.
+// The same on the server, where the first screen gathers every page its
+// letter index offers already: a walk after that would cost the read again
+// and every title before the hits.
 constexpr qint64 kOfferedOnServer = 65536;
 // Titles a search tries first, and the titles its walk may try for the first
 // screen of hits before reading the hits through an index costs less: a word
@@ -223,30 +223,82 @@ bool walkMeets(zSvr& db, const TreeSearch::Query& q, const Narrowing& by)
     return k * kWalked >= kFirstBatch * kProbed;
 }
 
+// On the server, the first screen of the pages a narrowing offers: the first
+// of them in title order (untitled last) as noDoc, szDoc, whether its text
+// holds the search, and the number offered, in one statement. The offered
+// pages are gathered once (a table expression named twice is read once), so
+// the planner cannot trade their index for a walk of every title in order.
+bool firstOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, zAry& rows)
+{
+    qint64 n = 0;
+    return db.R_Ary(QStringLiteral("With o As (Select noDoc, szDoc From msDoc Where ") + by.cond
+                        + QStringLiteral(") Select f.noDoc, f.szDoc, (Select ") + q.exact
+                        + QStringLiteral(" From msDoc m Where m.noDoc = f.noDoc), (Select Count(*) From o) From "
+                                         "(Select noDoc, szDoc From o Order By szDoc, noDoc Limit ?) f "
+                                         "Order By f.szDoc, f.noDoc"),
+                    rows, n, zBinds(by.binds + q.exactBinds + QVariantList{kFirstBatch}));
+}
+
 // The hits among the pages a narrowing offers: their titles read and sorted
 // without their texts, then the texts tried a batch at a time in that order,
 // so that the first screen waits for no text beyond its own pages' however
-// their titles sort. offered is false (and nothing read) where it offers more
-// than most pages.
+// their titles sort. On the server the first screen comes first, from the
+// first pages offered alone: the rest are read and sorted after it is shown.
+// offered is false (and nothing read) where it offers more than most pages.
 bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, qint64 most, const std::atomic<bool>& stop,
                  const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& offered)
 {
     offered = false;
+    const bool server = db.engine() == zSvr::Postgres;
     zAry pages;
     qint64 n = 0;
+    QSet<qint32> shown; // pages of the first screen, listed once however they are renamed
     {
         // the server's planner would rather work out every page's letters than
         // take the index for letters most pages hold
         const PlannerOff off(db, {QStringLiteral("enable_seqscan")});
+        QString after;
+        QVariantList afterBinds;
+        if (server) {
+            zAry first;
+            if (!firstOffered(db, q, by, first))
+                return false;
+            offered = first.rows.isEmpty() || first.rows.first().value(3).toLongLong() <= most;
+            if (!offered)
+                return true;
+            QList<TreeSearch::Row> batch;
+            for (const QVariantList& r : first.rows) {
+                shown.insert(r.value(0).toInt());
+                if (r.value(2).toBool())
+                    batch.append({r.value(1).toString(), r.value(0).toInt()});
+            }
+            count += int(batch.size());
+            if (!batch.isEmpty() && !stop)
+                give(batch);
+            if (first.rows.size() < kFirstBatch || stop)
+                return true;
+            // the pages after the last one read, in the same order
+            const QVariantList& last = first.rows.last();
+            if (last.value(1).isNull()) {
+                after = QStringLiteral(" And szDoc Is Null And noDoc > ?");
+                afterBinds << last.value(0);
+            } else {
+                after = QStringLiteral(" And (szDoc Is Null Or (szDoc, noDoc) > (?, ?))");
+                afterBinds << last.value(1) << last.value(0);
+            }
+        }
+        // on the server every page offered is read: their number was counted
+        if (!server)
+            afterBinds << most + 1;
         if (!db.R_Ary(QStringLiteral("Select noDoc, szDoc From msDoc") + zDbSchema::OfferedTitles(db)
-                          + QStringLiteral(" Where ") + by.cond + QStringLiteral(" Order By szDoc, noDoc Limit ?"),
-                      pages, n, zBinds(by.binds + QVariantList{most + 1})))
+                          + QStringLiteral(" Where ") + by.cond + after + QStringLiteral(" Order By szDoc, noDoc")
+                          + (server ? QString() : QStringLiteral(" Limit ?")),
+                      pages, n, zBinds(by.binds + afterBinds)))
             return false;
     }
-    if (n > most)
+    if (!server && n > most)
         return true;
     offered = true;
-    const bool server = db.engine() == zSvr::Postgres;
     const QString sq = QStringLiteral("Select noDoc From msDoc Where ")
         + (server ? QStringLiteral("noDoc = Any(Cast(? As integer Array))")
                   : QStringLiteral("noDoc In (Select value From json_each(?))"))
@@ -267,7 +319,7 @@ bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, qint
             hit.insert(r.value(0).toInt());
         QList<TreeSearch::Row> batch;
         for (qsizetype i = from; i < to; ++i)
-            if (const qint32 no = pages.rows.at(i).value(0).toInt(); hit.contains(no))
+            if (const qint32 no = pages.rows.at(i).value(0).toInt(); hit.contains(no) && !shown.contains(no))
                 batch.append({pages.rows.at(i).value(1).toString(), no});
         count += int(batch.size());
         if (!batch.isEmpty() && !stop)

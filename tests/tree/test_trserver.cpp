@@ -126,13 +126,21 @@ private slots:
     {
         QVERIFY(db().D_Tran(0));
         // more pages than a word few pages hold, read whole at once; a rare
-        // word on some of them (titled and not), and a word none holds
-        for (int i = 0; i < 2100; ++i)
+        // word on some of them (titled and not), and a word none holds; words
+        // on more pages than a screen, none among the first titles: one on
+        // the pages whose titles sort last and the untitled ones, one on the
+        // untitled ones alone
+        for (int i = 0; i < 2100; ++i) {
+            QString text = i % 97 ? "多数 many" : "多数 many 稀少 rare";
+            if (i % 7 == 0)
+                text += " 無題 後半";
+            else if (i % 3 == 2)
+                text += " 後半";
             QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                  {5000 - i, i % 7 ? QVariant(QString("共通%1").arg(i % 3)) : QVariant(),
-                                   i % 97 ? "多数 many" : "多数 many 稀少 rare"}));
+                                  {5000 - i, i % 7 ? QVariant(QString("共通%1").arg(i % 3)) : QVariant(), text}));
+        }
         QVERIFY(db().D_Tran(1));
-        for (const char* w : {"many", "多数", "稀少", "rare", "存在しない語", ""}) {
+        for (const char* w : {"many", "多数", "稀少", "rare", "存在しない語", "", "後半", "無題"}) {
             QList<qint32> got;
             int count = -1;
             searchHits(QString::fromUtf8(w), got, count);
