@@ -11,7 +11,8 @@
 #   scripts/tsan.sh --qt-only   only fetch and build the instrumented Qt Core
 #   scripts/tsan.sh -- ARGS     pass ARGS on to ctest (e.g. -R imageedit_test_adjust)
 #
-# MV_TSAN_CACHE names the cache folder, MV_TSAN_QT_JOBS the Qt build's jobs (4),
+# MV_TSAN_CACHE names the cache folder, MV_TSAN_POOL another place to fetch the
+# source package from (a mirror), MV_TSAN_QT_JOBS the Qt build's jobs (4),
 # MV_JOBS the project build's and ctest's (3). MV_TSAN_REPORTS=1 lets each test run
 # on past a report (halt_on_error=0) and prints the number of reports per test.
 set -euo pipefail
@@ -24,7 +25,7 @@ jobs=${MV_JOBS:-3}
 # The one source this script builds: the installed Qt's Debian source package.
 # The downloads are pinned by hash; anything else is refused and deleted.
 deb_version=6.4.2+dfsg-10
-pool=http://deb.debian.org/debian/pool/main/q/qt6-base
+pool=${MV_TSAN_POOL:-http://deb.debian.org/debian/pool/main/q/qt6-base}
 orig=qt6-base_6.4.2+dfsg.orig.tar.xz
 orig_sha256=4f14b89a9463a540fd84a6718b8519a2297119b454ef547721015a9e9019ae9e
 orig_size=45943692
@@ -69,15 +70,15 @@ fetch() {
     echo "tsan.sh: downloading $name ($size bytes)" >&2
     curl -fL --retry 3 -o "$file.part" "$pool/$name"
     if ! echo "$sha  $file.part" | sha256sum --check --status; then
-        rm -f "$file.part"
+        rm -f "$file.part" "$file"
         die "$name does not have the SHA-256 $sha: refused"
     fi
     mv "$file.part" "$file"
 }
 
-MIVORY_TSAN_DEPS=1 bash "$src/scripts/install-deps.sh" >&2
 fetch "$orig" "$orig_sha256" "$orig_size"
 fetch "$debian" "$debian_sha256" "$debian_size"
+MIVORY_TSAN_DEPS=1 bash "$src/scripts/install-deps.sh" >&2
 
 # The Qt Core of the installed Qt; the instrumented one must be its twin.
 installed=$(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || true)
