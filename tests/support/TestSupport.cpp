@@ -3,6 +3,7 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -130,12 +131,25 @@ bool overwriteSqlitePages(const QString& path, PagesAt at)
 
 SignalRun signalOnceShown(QProcess& p, int sig)
 {
-    QProcess look;
-    look.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(p.processId())});
-    if (!look.waitForStarted())
-        return SignalRun::NoXdotool;
     // A program on a loaded machine can take long to show its first window.
-    const bool shown = look.waitForFinished(kEventBoundMs * 3 / 2) && look.exitCode() == 0;
+    QDeadlineTimer deadline(kEventBoundMs * 3 / 2);
+    bool shown = false;
+    // xdotool gives up with an X error when a window it looks at closes under it
+    // (the start's wait window does): look again until the bound.
+    while (!shown && !deadline.hasExpired()) {
+        QProcess look;
+        look.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(p.processId())});
+        if (!look.waitForStarted())
+            return SignalRun::NoXdotool;
+        if (!look.waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 1)))) {
+            look.kill();
+            look.waitForFinished();
+            break;
+        }
+        shown = look.exitStatus() == QProcess::NormalExit && look.exitCode() == 0;
+        if (p.state() == QProcess::NotRunning)
+            break;
+    }
     ::kill(pid_t(p.processId()), sig);
     if (p.waitForFinished(kEventBoundMs))
         return shown ? SignalRun::Ended : SignalRun::NoWindow;
