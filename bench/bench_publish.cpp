@@ -19,6 +19,7 @@
 #include "mainwin/DemoDb.h"
 #include "mainwin/PageSource.h"
 #include "platform/base/LocalZone.h"
+#include "platform/base/PicPlugins.h"
 #include "platform/base/Prompt.h"
 #include "platform/sys/Shell.h"
 #include "publish/books/yEpub.h"
@@ -296,6 +297,7 @@ int main(int argc, char** argv)
     LocalZone::Pin(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    PicPlugins::WarmUp(); // as the program does
     if (argc == 5 && QString(argv[1]) == "run")
         return runOutput(argv[2], argv[3], argv[4]);
 

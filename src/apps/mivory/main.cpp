@@ -1,5 +1,6 @@
 #include "mainwin/UsrMain.h"
 #include "platform/base/LocalZone.h"
+#include "platform/base/PicPlugins.h"
 #include "platform/base/QtLang.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
 {
     LocalZone::Pin();
     QApplication app(argc, argv);
+    PicPlugins::WarmUp();
     QApplication::setApplicationName(QStringLiteral("Mivory"));
     QApplication::setOrganizationName(QStringLiteral("Ambrooksoft"));
     QApplication::setQuitOnLastWindowClosed(true);
