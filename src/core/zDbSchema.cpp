@@ -505,14 +505,15 @@ qint64 ShortHits(zSvr& db, const QString& word, qint64 cap, QString* pages)
     const QString docs = vocabDocs(f, binds);
     const QString ends = endsWith(f.like, endBinds);
     // the word's trigrams up to limit, then the texts that end with it: the
-    // trigrams read, the pages and their numbers
+    // trigrams read, the pages and their numbers (counted from the one list:
+    // a second Distinct would gather the pages again)
     qint64 occ = -1, n = -1;
     const auto read = [&](qint64 limit) {
-        const QVariantList r = db.R_Row(
-            "SELECT COALESCE(SUM(v), 0), COUNT(DISTINCT doc), json_group_array(DISTINCT doc) FROM (SELECT doc, 1 AS v "
-            "FROM ("
-                + docs + " LIMIT ?) UNION ALL SELECT noDoc, 0 FROM (" + ends + "))",
-            zBinds(binds + QVariantList{limit} + endBinds));
+        const QVariantList r =
+            db.R_Row("SELECT COALESCE(SUM(v), 0), json_array_length(json_group_array(DISTINCT doc)), "
+                     "json_group_array(DISTINCT doc) FROM (SELECT doc, 1 AS v FROM ("
+                         + docs + " LIMIT ?) UNION ALL SELECT noDoc, 0 FROM (" + ends + "))",
+                     zBinds(binds + QVariantList{limit} + endBinds));
         occ = r.size() == 3 ? r.value(0).toLongLong() : -1;
         n = r.size() == 3 ? r.value(1).toLongLong() : -1;
         if (pages)

@@ -223,28 +223,51 @@ bool walkMeets(zSvr& db, const TreeSearch::Query& q, const Narrowing& by)
     return k * kWalked >= kFirstBatch * kProbed;
 }
 
-// On the server, the first screen of the pages a narrowing offers: the first
-// of them in title order (untitled last) as noDoc, szDoc, whether its text
-// holds the search, and the number offered, in one statement. The offered
-// pages are gathered once (a table expression named twice is read once), so
-// the planner cannot trade their index for a walk of every title in order.
+// The first screen of the pages a narrowing offers: the first of them in title
+// order as noDoc, szDoc, whether its text holds the search, and the number
+// offered, in one statement. On the server the offered pages are gathered once
+// (a table expression named twice is read once), so the planner cannot trade
+// their index for a walk of every title in order, and counted there; on SQLite
+// the narrowing counted them already, and its pages' titles are taken from the
+// index by page number, a bounded sort keeping the first screen's.
 bool firstOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, zAry& rows)
 {
     qint64 n = 0;
+    const QString first = QStringLiteral(" From msDoc m Where m.noDoc = f.noDoc), ");
+    if (db.engine() != zSvr::Postgres)
+        return db.R_Ary(QStringLiteral("Select f.noDoc, f.szDoc, (Select ") + q.exact + first
+                            + QStringLiteral("? From (Select noDoc, szDoc From msDoc") + zDbSchema::OfferedTitles(db)
+                            + QStringLiteral(" Where ") + by.cond
+                            + QStringLiteral(" Order By szDoc, noDoc Limit ?) f Order By f.szDoc, f.noDoc"),
+                        rows, n, zBinds(q.exactBinds + QVariantList{by.pages} + by.binds + QVariantList{kFirstBatch}));
     return db.R_Ary(QStringLiteral("With o As (Select noDoc, szDoc From msDoc Where ") + by.cond
-                        + QStringLiteral(") Select f.noDoc, f.szDoc, (Select ") + q.exact
-                        + QStringLiteral(" From msDoc m Where m.noDoc = f.noDoc), (Select Count(*) From o) From "
+                        + QStringLiteral(") Select f.noDoc, f.szDoc, (Select ") + q.exact + first
+                        + QStringLiteral("(Select Count(*) From o) From "
                                          "(Select noDoc, szDoc From o Order By szDoc, noDoc Limit ?) f "
                                          "Order By f.szDoc, f.noDoc"),
                     rows, n, zBinds(by.binds + q.exactBinds + QVariantList{kFirstBatch}));
 }
 
-// The hits among the pages a narrowing offers: their titles read and sorted
-// without their texts, then the texts tried a batch at a time in that order,
-// so that the first screen waits for no text beyond its own pages' however
-// their titles sort. On the server the first screen comes first, from the
-// first pages offered alone: the rest are read and sorted after it is shown.
-// offered is false (and nothing read) where it offers more than most pages.
+// The pages after row last (noDoc, szDoc) in title order: untitled pages come
+// first on SQLite and last on the server, as an Order By of the title puts them.
+QString afterRow(zSvr& db, const QVariantList& last, QVariantList& binds)
+{
+    const bool untitledLast = db.engine() == zSvr::Postgres;
+    if (last.value(1).isNull()) {
+        binds << last.value(0);
+        return untitledLast ? QStringLiteral(" And szDoc Is Null And noDoc > ?")
+                            : QStringLiteral(" And (szDoc Is Not Null Or noDoc > ?)");
+    }
+    binds << last.value(1) << last.value(0);
+    return untitledLast ? QStringLiteral(" And (szDoc Is Null Or (szDoc, noDoc) > (?, ?))")
+                        : QStringLiteral(" And (szDoc, noDoc) > (?, ?)");
+}
+
+// The hits among the pages a narrowing offers: the first screen from the first
+// pages offered alone, then the rest read and sorted without their texts, and
+// their texts tried a batch at a time in that order, so that no screen waits
+// for a text beyond its own pages' however their titles sort. offered is false
+// (and nothing read) where it offers more than most pages.
 bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, qint64 most, const std::atomic<bool>& stop,
                  const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& offered)
 {
@@ -257,47 +280,30 @@ bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, qint
         // the server's planner would rather work out every page's letters than
         // take the index for letters most pages hold
         const PlannerOff off(db, {QStringLiteral("enable_seqscan")});
-        QString after;
-        QVariantList afterBinds;
-        if (server) {
-            zAry first;
-            if (!firstOffered(db, q, by, first))
-                return false;
-            offered = first.rows.isEmpty() || first.rows.first().value(3).toLongLong() <= most;
-            if (!offered)
-                return true;
-            QList<TreeSearch::Row> batch;
-            for (const QVariantList& r : first.rows) {
-                shown.insert(r.value(0).toInt());
-                if (r.value(2).toBool())
-                    batch.append({r.value(1).toString(), r.value(0).toInt()});
-            }
-            count += int(batch.size());
-            if (!batch.isEmpty() && !stop)
-                give(batch);
-            if (first.rows.size() < kFirstBatch || stop)
-                return true;
-            // the pages after the last one read, in the same order
-            const QVariantList& last = first.rows.last();
-            if (last.value(1).isNull()) {
-                after = QStringLiteral(" And szDoc Is Null And noDoc > ?");
-                afterBinds << last.value(0);
-            } else {
-                after = QStringLiteral(" And (szDoc Is Null Or (szDoc, noDoc) > (?, ?))");
-                afterBinds << last.value(1) << last.value(0);
-            }
+        zAry first;
+        if (!firstOffered(db, q, by, first))
+            return false;
+        offered = first.rows.isEmpty() || first.rows.first().value(3).toLongLong() <= most;
+        if (!offered)
+            return true;
+        QList<TreeSearch::Row> batch;
+        for (const QVariantList& r : first.rows) {
+            shown.insert(r.value(0).toInt());
+            if (r.value(2).toBool())
+                batch.append({r.value(1).toString(), r.value(0).toInt()});
         }
-        // on the server every page offered is read: their number was counted
-        if (!server)
-            afterBinds << most + 1;
+        count += int(batch.size());
+        if (!batch.isEmpty() && !stop)
+            give(batch);
+        if (first.rows.size() < kFirstBatch || stop)
+            return true;
+        QVariantList afterBinds;
+        const QString after = afterRow(db, first.rows.last(), afterBinds);
         if (!db.R_Ary(QStringLiteral("Select noDoc, szDoc From msDoc") + zDbSchema::OfferedTitles(db)
-                          + QStringLiteral(" Where ") + by.cond + after + QStringLiteral(" Order By szDoc, noDoc")
-                          + (server ? QString() : QStringLiteral(" Limit ?")),
+                          + QStringLiteral(" Where ") + by.cond + after + QStringLiteral(" Order By szDoc, noDoc"),
                       pages, n, zBinds(by.binds + afterBinds)))
             return false;
     }
-    if (!server && n > most)
-        return true;
     offered = true;
     const QString sq = QStringLiteral("Select noDoc From msDoc Where ")
         + (server ? QStringLiteral("noDoc = Any(Cast(? As integer Array))")
@@ -357,9 +363,9 @@ bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<boo
 
 // Hands the hits on in batches that grow as they keep coming. False when a
 // statement failed; count holds the rows read. On SQLite the pages the
-// index offers for a word, when few enough, are read in title order instead
-// of walking every title for them; the walk takes the narrowing of the short
-// words that do not offer too many.
+// index offers for a word are read in title order instead of walking every
+// title for them, unless the first titles show them thick enough for a walk;
+// the walk takes the narrowing of the short words that do not offer too many.
 bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>& stop,
               const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
@@ -370,8 +376,8 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
         const auto fewest = std::min_element(l.begin(), l.end(),
                                              [](const Narrowing& a, const Narrowing& b) { return a.pages < b.pages; });
         bool offered = false;
-        if (fewest != l.end() && fewest->pages <= kOffered && !walkMeets(db, asked, *fewest))
-            return readOffered(db, asked, *fewest, kOffered, stop, give, count, offered);
+        if (fewest != l.end() && !walkMeets(db, asked, *fewest))
+            return readOffered(db, asked, *fewest, kShortCap, stop, give, count, offered);
         for (const Narrowing& n : l)
             if (!n.inWhere) {
                 query.where += QStringLiteral(" And ") + n.cond;

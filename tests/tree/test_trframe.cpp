@@ -312,6 +312,36 @@ private slots:
         }
     }
 
+    // A word on more pages than a screen, none among the first titles, gives
+    // the plain scan's pages in its order across the first screen's end: one
+    // on untitled pages (which sort first) and on the titles that sort last,
+    // one on the untitled ones alone, one on titled pages alone whose shared
+    // titles cross the screen's end.
+    void offeredPagesKeepTheOrderOfOneRead()
+    {
+        const auto drop = qScopeGuard([] { TreeFixture::db().D_ExeSq("Delete From msDoc Where noDoc >= 30000"); });
+        QVERIFY(TreeFixture::db().D_Tran(0));
+        for (int i = 0; i < 550; ++i) {
+            const QString text = i < 300 ? "前置き" : i < 400 ? "後方 無名" : "後方 末尾";
+            const QVariant title = i < 400 ? QVariant() : QVariant(QString("末%1").arg(i % 7));
+            QVERIFY(TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                               {30000 + i, title, text}));
+        }
+        QVERIFY(TreeFixture::db().D_Tran(1));
+        h->tree->SetFrame(2);
+        for (const char* w : {"後方", "無名", "末尾"}) {
+            const QString word = QString::fromUtf8(w);
+            QList<qint32> whole;
+            for (const QVariantList& r :
+                 TreeFixture::db()
+                     .R_Ary("Select noDoc From msDoc Where txDoc Like ? Order By szDoc, noDoc", {'%' + word + '%'})
+                     .rows)
+                whole << r.value(0).toInt();
+            search(word);
+            QVERIFY2(foundPages() == whole, w);
+        }
+    }
+
     // Words of one and two characters find the plain scan's pages in its
     // order: at the start, inside and at the very end of a text, a text of
     // just the word, ASCII letters in another case, full-width letters in
