@@ -28,10 +28,6 @@ constexpr qint64 kShortCap = 16384;
 // sorted (a row each, a microsecond or two) rather than walking every title
 // for the word's hits (a fraction of one a title).
 constexpr qint64 kOffered = 8192;
-// The same on the server, where the first screen gathers every page its
-// letter index offers already: a walk after that would cost the read again
-// and every title before the hits.
-constexpr qint64 kOfferedOnServer = 65536;
 // Titles a search tries first, and the titles its walk may try for the first
 // screen of hits before reading the hits through an index costs less: a word
 // a page in 64 holds (as those first titles foretell) or more is walked.
@@ -224,28 +220,21 @@ bool walkMeets(zSvr& db, const TreeSearch::Query& q, const Narrowing& by)
 }
 
 // The first screen of the pages a narrowing offers: the first of them in title
-// order as noDoc, szDoc, whether its text holds the search, and the number
-// offered, in one statement. On the server the offered pages are gathered once
-// (a table expression named twice is read once), so the planner cannot trade
-// their index for a walk of every title in order, and counted there; on SQLite
-// the narrowing counted them already, and its pages' titles are taken from the
-// index by page number, a bounded sort keeping the first screen's.
+// order as noDoc, szDoc and whether its text holds the search, in one
+// statement. On SQLite their titles come from the index by page number; on the
+// server the offered pages are gathered apart (Offset 0 keeps them so), so that
+// the planner cannot trade their index for a walk of every title in order.
+// Either way a bounded sort keeps the first screen's.
 bool firstOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, zAry& rows)
 {
     qint64 n = 0;
-    const QString first = QStringLiteral(" From msDoc m Where m.noDoc = f.noDoc), ");
-    if (db.engine() != zSvr::Postgres)
-        return db.R_Ary(QStringLiteral("Select f.noDoc, f.szDoc, (Select ") + q.exact + first
-                            + QStringLiteral("? From (Select noDoc, szDoc From msDoc") + zDbSchema::OfferedTitles(db)
-                            + QStringLiteral(" Where ") + by.cond
-                            + QStringLiteral(" Order By szDoc, noDoc Limit ?) f Order By f.szDoc, f.noDoc"),
-                        rows, n, zBinds(q.exactBinds + QVariantList{by.pages} + by.binds + QVariantList{kFirstBatch}));
-    return db.R_Ary(QStringLiteral("With o As (Select noDoc, szDoc From msDoc Where ") + by.cond
-                        + QStringLiteral(") Select f.noDoc, f.szDoc, (Select ") + q.exact + first
-                        + QStringLiteral("(Select Count(*) From o) From "
-                                         "(Select noDoc, szDoc From o Order By szDoc, noDoc Limit ?) f "
-                                         "Order By f.szDoc, f.noDoc"),
-                    rows, n, zBinds(by.binds + q.exactBinds + QVariantList{kFirstBatch}));
+    const QString offered = db.engine() == zSvr::Postgres
+        ? QStringLiteral("(Select noDoc, szDoc From msDoc Where ") + by.cond + QStringLiteral(" Offset 0) o")
+        : QStringLiteral("msDoc") + zDbSchema::OfferedTitles(db) + QStringLiteral(" Where ") + by.cond;
+    return db.R_Ary(QStringLiteral("Select f.noDoc, f.szDoc, (Select ") + q.exact
+                        + QStringLiteral(" From msDoc m Where m.noDoc = f.noDoc) From (Select noDoc, szDoc From ")
+                        + offered + QStringLiteral(" Order By szDoc, noDoc Limit ?) f Order By f.szDoc, f.noDoc"),
+                    rows, n, zBinds(q.exactBinds + by.binds + QVariantList{kFirstBatch}));
 }
 
 // The pages after row last (noDoc, szDoc) in title order: untitled pages come
@@ -266,12 +255,10 @@ QString afterRow(zSvr& db, const QVariantList& last, QVariantList& binds)
 // The hits among the pages a narrowing offers: the first screen from the first
 // pages offered alone, then the rest read and sorted without their texts, and
 // their texts tried a batch at a time in that order, so that no screen waits
-// for a text beyond its own pages' however their titles sort. offered is false
-// (and nothing read) where it offers more than most pages.
-bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, qint64 most, const std::atomic<bool>& stop,
-                 const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& offered)
+// for a text beyond its own pages' however their titles sort.
+bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, const std::atomic<bool>& stop,
+                 const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
-    offered = false;
     const bool server = db.engine() == zSvr::Postgres;
     zAry pages;
     qint64 n = 0;
@@ -283,9 +270,6 @@ bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, qint
         zAry first;
         if (!firstOffered(db, q, by, first))
             return false;
-        offered = first.rows.isEmpty() || first.rows.first().value(3).toLongLong() <= most;
-        if (!offered)
-            return true;
         QList<TreeSearch::Row> batch;
         for (const QVariantList& r : first.rows) {
             shown.insert(r.value(0).toInt());
@@ -304,7 +288,6 @@ bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, qint
                       pages, n, zBinds(by.binds + afterBinds)))
             return false;
     }
-    offered = true;
     const QString sq = QStringLiteral("Select noDoc From msDoc Where ")
         + (server ? QStringLiteral("noDoc = Any(Cast(? As integer Array))")
                   : QStringLiteral("noDoc In (Select value From json_each(?))"))
@@ -348,8 +331,10 @@ bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<boo
         return false;
     if (walk)
         return true;
-    if (!q.grams.isEmpty())
-        return readOffered(db, q, {q.grams, q.gramBinds}, kOfferedOnServer, stop, give, count, done);
+    if (!q.grams.isEmpty()) {
+        done = true;
+        return readOffered(db, q, {q.grams, q.gramBinds}, stop, give, count);
+    }
     QList<TreeSearch::Row> all;
     if (!readFew(db, q, kOffered, all, done))
         return false;
@@ -375,9 +360,8 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
         const QList<Narrowing> l = narrowings(db, asked);
         const auto fewest = std::min_element(l.begin(), l.end(),
                                              [](const Narrowing& a, const Narrowing& b) { return a.pages < b.pages; });
-        bool offered = false;
         if (fewest != l.end() && !walkMeets(db, asked, *fewest))
-            return readOffered(db, asked, *fewest, kShortCap, stop, give, count, offered);
+            return readOffered(db, asked, *fewest, stop, give, count);
         for (const Narrowing& n : l)
             if (!n.inWhere) {
                 query.where += QStringLiteral(" And ") + n.cond;
