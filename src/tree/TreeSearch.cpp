@@ -179,8 +179,8 @@ bool readFew(zSvr& db, const TreeSearch::Query& q, qint64 most, QList<TreeSearch
     return true;
 }
 
-// A condition that narrows a search on SQLite to a superset of its hits
-// through an index, and the pages it offers.
+// A condition that narrows a search to a superset of its hits through an
+// index, and the pages it offers (counted on SQLite only).
 struct Narrowing {
     QString cond;
     QVariantList binds;
@@ -317,9 +317,10 @@ bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, cons
     return true;
 }
 
-// The hits of a word few pages hold on the server, read whole and sorted,
-// where the first titles do not show a screen of them. False when a statement
-// failed; done when they were given.
+// The hits of a word on the server where the first titles do not show a screen
+// of them: through the pages its letter index offers, or, for a word few pages
+// hold, read whole and sorted. False when a statement failed; done when they
+// were given.
 bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<bool>& stop,
                      const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& done)
 {
