@@ -556,6 +556,11 @@ QString GramCondition(zSvr& db, const QString& word, QVariantList& binds)
         + pairsSql(QStringLiteral("?"), QStringLiteral("(..)|.")) + ", '')";
 }
 
+bool TrigramsServe(zSvr& db, const QString& word)
+{
+    return db.engine() == zSvr::Postgres && trigramsServe(word, trigramsDropJapanese(db));
+}
+
 QString TitleWalk(zSvr& db)
 {
     if (db.engine() != zSvr::SQLite || !hasTitleIndex(db))

@@ -59,6 +59,9 @@ qint64 ShortHits(zSvr& db, const QString& word, qint64 cap, QString* pages = nul
 // values appended to binds. Empty where that index is missing or the
 // trigram index serves the word.
 QString GramCondition(zSvr& db, const QString& word, QVariantList& binds);
+// Whether the server's trigram index serves a case-blind Like of word by
+// itself: a run of three letters or digits it makes trigrams of.
+bool TrigramsServe(zSvr& db, const QString& word);
 // The clause after "FROM msDoc" that makes SQLite walk the pages in title order
 // through the title index, so that the first rows of an ordered search come
 // without a sort of all of them (its planner would rather sort the hits of the

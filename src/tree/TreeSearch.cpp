@@ -580,6 +580,15 @@ QString TreeSearch::Contains(const QString& word, QVariantList& binds, QVariantL
 
 QString TreeSearch::Holds(const QString& word, QVariantList& binds)
 {
+    // The server's case-blind Like lowers every text it tries before looking;
+    // a word without letters of two cases finds the same pages as it stands,
+    // several times faster, unless the trigram index serves the Like.
+    zSvr& db = zSvr::inst();
+    if (db.engine() == zSvr::Postgres && word.toLower() == word && word.toUpper() == word
+        && !zDbSchema::TrigramsServe(db, word)) {
+        binds << word;
+        return QStringLiteral("strpos(txDoc, ?) > 0");
+    }
     binds << QString('%' + zSvr::T_LikeEsc(word) + '%');
     return QStringLiteral("txDoc Like ? Escape '\\'");
 }

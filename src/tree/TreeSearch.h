@@ -60,7 +60,8 @@ public:
     // The condition "the page text holds word" (the index narrows where it
     // can, the Like decides), its values appended to binds.
     static QString Contains(const QString& word, QVariantList& binds, QVariantList* indexed = nullptr);
-    // The Like alone of Contains.
+    // The test of the text alone of Contains: a case-blind Like, or on the
+    // server, for a word without letters of two cases, the word as it stands.
     static QString Holds(const QString& word, QVariantList& binds);
 
     // False, after telling the user, when the search text holds a control

@@ -61,11 +61,17 @@ class TestTrServer : public QObject {
         }
     }
 
-    // The pages of one ordered read of the whole search on the window's connection.
+    // The pages of one ordered case-blind Like scan on the window's connection.
     static QList<qint32> plainScan(const QString& text)
     {
+        QStringList likes;
         QVariantList binds;
-        const QString sql = TreeSearch::Statement(text, binds);
+        for (const QString& w : text.split(' ', Qt::SkipEmptyParts)) {
+            likes << "txDoc Like ? Escape '\\'";
+            binds << QString('%' + zSvr::T_LikeEsc(w) + '%');
+        }
+        const QString sql = "Select noDoc From msDoc" + (likes.isEmpty() ? QString() : " Where " + likes.join(" And "))
+            + " Order By szDoc, noDoc";
         QList<qint32> scan;
         for (const QVariantList& r : db().R_Ary(sql, zBinds(binds)).rows)
             scan << r.value(0).toInt();
