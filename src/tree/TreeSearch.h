@@ -34,7 +34,7 @@ public:
     struct Query {
         QString where; // Where(), empty for all pages
         QVariantList binds;
-        QString exact; // where without the index's narrowing: the Likes alone
+        QString exact; // where without the index's narrowing: the text tests (Holds) alone
         QVariantList exactBinds;
         QString walk; // zDbSchema::TitleWalk of the window's database
         QVariantList indexed; // the substring index's bind value of each word it serves
@@ -58,7 +58,7 @@ public:
     // titles by page number: the order the batches give.
     static QString Statement(const QString& text, QVariantList& binds);
     // The condition "the page text holds word" (the index narrows where it
-    // can, the Like decides), its values appended to binds.
+    // can, Holds decides), its values appended to binds.
     static QString Contains(const QString& word, QVariantList& binds, QVariantList* indexed = nullptr);
     // The test of the text alone of Contains: a case-blind Like, or on the
     // server, for a word without letters of two cases, the word as it stands.
