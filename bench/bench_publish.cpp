@@ -18,6 +18,7 @@
 #include "mainwin/DbFiles.h"
 #include "mainwin/DemoDb.h"
 #include "mainwin/PageSource.h"
+#include "platform/base/FontList.h"
 #include "platform/base/LocalZone.h"
 #include "platform/base/PicPlugins.h"
 #include "platform/base/Prompt.h"
@@ -298,6 +299,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     PicPlugins::WarmUp(); // as the program does
+    FontList::WarmUp();
     if (argc == 5 && QString(argv[1]) == "run")
         return runOutput(argv[2], argv[3], argv[4]);
 

@@ -7,6 +7,7 @@
 #include "publish/site/HeadPicture.h"
 #include "publish/site/SiteFolders.h"
 #include "publish/site/SiteUpload.h"
+#include "publish/site/SiteWriter.h"
 #include "publish/converter/yHtm.h"
 
 #include "HostileDb.h"
@@ -867,6 +868,22 @@ private slots:
     // (Last: it leaves the hostile database open.)
     // Pages converted on worker threads ahead of the walk: the site, its pictures
     // and the stored HTML are the bytes a build converting on its own thread writes.
+    // What the run notes while the site's files go to the disk (the last commit's
+    // failure) reaches it, after the pages written before.
+    void notesDuringTheFlushArePassedOn()
+    {
+        QStringList seen;
+        SiteWriter w(true, [&](const SiteWriter::Out& o) { seen << o.aWritten << o.aErr; });
+        w.Add([](SiteWriter::Out& o) {
+            o.aWritten << "a.htm";
+            o.bOk = true;
+        });
+        SiteWriter::Out late;
+        late.aErr << "commit";
+        QVERIFY(w.Sync([&] { w.Note(late); }));
+        QCOMPARE(seen, QStringList({"a.htm", "commit"}));
+    }
+
     void workersWriteWhatOneThreadWrites()
     {
         exe("Update kaUsr Set HiType=?", {2});

@@ -1,4 +1,5 @@
 #include "mainwin/UsrMain.h"
+#include "platform/base/FontList.h"
 #include "platform/base/LocalZone.h"
 #include "platform/base/PicPlugins.h"
 #include "platform/base/QtLang.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     LocalZone::Pin();
     QApplication app(argc, argv);
     PicPlugins::WarmUp();
+    FontList::WarmUp();
     QApplication::setApplicationName(QStringLiteral("Mivory"));
     QApplication::setOrganizationName(QStringLiteral("Ambrooksoft"));
     QApplication::setQuitOnLastWindowClosed(true);

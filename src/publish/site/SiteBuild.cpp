@@ -242,13 +242,14 @@ bool SiteBuild::SiteUdt(bool bView)
         });
         m_bTran = !zSvr::inst().bInTran() && zSvr::inst().D_Tran(0);
         SiteTree(0, QString(), sTopTpl, QString());
-        m_out->Finish();
-        if (m_bTran)
-            Commit();
-        m_bTran = false;
-        // Conversions the walk did not take are given up; their scratch folders go
-        // while the disk is busy.
-        const bool bSynced = m_out->Sync([this] { m_pipe.reset(); });
+        // The last pages are committed, and the conversions the walk did not take
+        // given up (their scratch folders go), while the site's files go to the disk.
+        const bool bSynced = m_out->Sync([this] {
+            if (m_bTran)
+                Commit();
+            m_bTran = false;
+            m_pipe.reset();
+        });
         m_out.reset();
         m_tree.clear();
         m_sbp.clear();

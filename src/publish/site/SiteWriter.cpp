@@ -162,7 +162,7 @@ bool SiteWriter::Sync(const std::function<void()>& meanwhile)
     e->bSync = true;
     Start(e);
     meanwhile();
-    e->ready.wait();
-    m_queue.clear();
+    // What meanwhile noted waits behind the flush in the queue.
+    Finish();
     return e->out.bOk;
 }

@@ -45,7 +45,8 @@ public:
     void Finish();
     // Finish, then puts what the writer's thread wrote on the disk (its writes skip
     // the syncs of each file, as those of the caller's Codec::SyncBatch do), running
-    // meanwhile on the caller's thread; false when that failed.
+    // meanwhile on the caller's thread; what meanwhile notes is passed on after the
+    // flush. False when the flush failed.
     bool Sync(const std::function<void()>& meanwhile);
 
 private:
