@@ -82,7 +82,7 @@ class TestSiteBuild : public QObject {
     uTxm* m_ed = nullptr;
     qint32 m_cur = 0;
     QString m_selP = "1001", m_selC = "1002";
-    int m_workers = PagePipe::DefaultWorkers();
+    int m_workers = SiteBuild::DefaultWorkers();
 
     SiteBuild::Host host()
     {
@@ -588,7 +588,7 @@ private slots:
         FailStep::failAt = [](const QString& s) { return s == "site-page"; };
         run(0, false);
         FailStep::failAt = nullptr;
-        m_workers = PagePipe::DefaultWorkers();
+        m_workers = SiteBuild::DefaultWorkers();
         QCOMPARE(pubDates(), stamps);
         QVERIFY2(Prompt::Script::Last().text.startsWith(
                      "サイトの更新で次のページを出力できませんでした（前のファイルはそのままです）"),
@@ -614,7 +614,7 @@ private slots:
         m_workers = 4;
         const QStringList got = run(0);
         FailStep::failAt = nullptr;
-        m_workers = PagePipe::DefaultWorkers();
+        m_workers = SiteBuild::DefaultWorkers();
         for (const QVariantList& r : saved.rows)
             exe("Update msDoc Set obDoc = ? Where noDoc = ?", {r[1], r[0]});
         QVERIFY(bChanged);
@@ -909,7 +909,7 @@ private slots:
                          qPrintable(QString("%1 workers: %2").arg(workers).arg(it.key())));
             QVERIFY2(QDir(gWkFd).entryList({"pipe*"}, QDir::Dirs).isEmpty(), "scratch folders left behind");
         }
-        m_workers = PagePipe::DefaultWorkers();
+        m_workers = SiteBuild::DefaultWorkers();
     }
 
     // A run stopped between two pages (as a kill would): every page is whole, old
@@ -965,7 +965,7 @@ private slots:
         QVERIFY(QDir(gWkFd).entryList({"pipe*"}, QDir::Dirs).isEmpty());
         exe("Delete From tbTree Where noLfC >= 1600");
         exe("Delete From msDoc Where noDoc >= 1600");
-        m_workers = PagePipe::DefaultWorkers();
+        m_workers = SiteBuild::DefaultWorkers();
     }
 
     // A converted page is stored only once its pictures are in place, so that
@@ -990,7 +990,7 @@ private slots:
         };
         const QStringList got = run(0);
         FailStep::failAt = nullptr;
-        m_workers = PagePipe::DefaultWorkers();
+        m_workers = SiteBuild::DefaultWorkers();
         exe("Delete From tbTree Where noLfC >= 1600");
         exe("Delete From msDoc Where noDoc >= 1600");
         QVERIFY2(got.contains("pub/1659.htm"), qPrintable(got.join(" ")));

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 const QChar CR('\r');
@@ -462,6 +463,10 @@ const QVector<SiteBuild::TreeRow>& SiteBuild::Kids(qint64 nP) const
     const auto it = m_tree.constFind(nP);
     return it == m_tree.cend() ? none : *it;
 }
+
+// Beside the workers run the walk's thread, the writer's ordered thread and its
+// helpers (a core between them, each busy a third of the time).
+int SiteBuild::DefaultWorkers() { return qMax(2, QThread::idealThreadCount() - 3); }
 
 // The walk runs once without writing to plan the pages it will convert; workers
 // then convert them ahead of the writing walk.

@@ -58,7 +58,10 @@ public:
     QDateTime dySince; // the date of mode -2
     bool bShow = true; // show the result in the browser
     // Threads that convert pages ahead of the walk (with Host::GetHtmTask); 0: none.
-    int nWorkers = PagePipe::DefaultWorkers();
+    int nWorkers = DefaultWorkers();
+    // The cores the walk and the writer leave (at least two): more workers only
+    // take turns with the walk's thread, which every page waits for.
+    static int DefaultWorkers();
 
     // --- after a run (tests and the benchmark read these) ---
     QStringList aWritten; // paths written by the run, in order
