@@ -863,11 +863,6 @@ private slots:
         exe("Delete From msDoc Where noDoc > 3000 And noDoc < 4000");
     }
 
-    // The hostile database's site in every document type: valid pages, links and
-    // pictures that resolve, no script of a title or caption live in a page.
-    // (Last: it leaves the hostile database open.)
-    // Pages converted on worker threads ahead of the walk: the site, its pictures
-    // and the stored HTML are the bytes a build converting on its own thread writes.
     // What the run notes while the site's files go to the disk (the last commit's
     // failure) reaches it, after the pages written before.
     void notesDuringTheFlushArePassedOn()
@@ -884,6 +879,8 @@ private slots:
         QCOMPARE(seen, QStringList({"a.htm", "commit"}));
     }
 
+    // Pages converted on worker threads ahead of the walk: the site, its pictures
+    // and the stored HTML are the bytes a build converting on its own thread writes.
     void workersWriteWhatOneThreadWrites()
     {
         exe("Update kaUsr Set HiType=?", {2});
@@ -998,6 +995,9 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
     }
 
+    // The hostile database's site in every document type: valid pages, links and
+    // pictures that resolve, no script of a title or caption live in a page.
+    // (Last: it leaves the hostile database open.)
     void hostileSite()
     {
         QString err;
