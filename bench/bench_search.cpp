@@ -1,11 +1,12 @@
-// Page-text search over generated databases of 10,000 and 100,000 pages (made
-// here through the database layer): the tree's query through the trigram index
-// (for a word of one or two characters, the trigrams that begin with it and the
-// texts that end with it) beside the plain Like scan of the same rows, and the longest pause of the
-// window's event loop while the tree's search tab runs the search and shows
-// its hits (the status line repainted at once, as the main window does), beside
-// the query alone on the window's connection, the time until the first hits
-// are in the list (or the search ended without any) and until the last one.
+// Page-text search over a generated database of 100,000 pages (made here
+// through the database layer): the tree's query through the trigram index (for
+// a word of one or two characters, the trigrams that begin with it and the
+// texts that end with it) beside the plain Like scan of the same rows, and the
+// longest pause of the window's event loop while the tree's search tab runs the
+// search and shows its hits (the status line repainted at once, as the main
+// window does), beside the query alone on the window's connection, the time
+// until the first hits are in the list (or the search ended without any) and
+// until the last one.
 //
 // On PostgreSQL twice: in a database of the C character class, where the
 // trigram index takes only ASCII letters and digits for parts of words (a
@@ -20,16 +21,17 @@
 // another connection while the index is built concurrently beside it, as the
 // window builds it, and plainly, as the open built it.
 //
-// Beside the generated words, a few are planted: a two-character and a
-// one-character word few pages hold (some at the very end of a page's text),
-// a word three pages in a hundred hold and one ten in a hundred hold, a
-// two-character word ten times in each of a few pages, all of them pages whose
-// titles sort last, and a two-letter full-width word (its lower-case form on
-// as many other pages). The first search after the database opens is measured as the
-// others are, and each search's longest window pause stands beside that of
-// the same window left idle for as long.
+// The sweep: words of every kind (one kana, two kanji, three ASCII letters,
+// three kanji, full-width letters, ASCII in another case than the pages', an
+// accented word, a sign whose case folding is not its lower case) on 10, 1,000,
+// 10,000, 25,000 and 50,000 pages, those whose titles sort first, pages spread
+// evenly over the title order, or those whose titles sort last, each searched
+// through the tree's search as the window runs it: the time to its first hits
+// as a ratio to the median of the generated words' (searched before and after
+// the sweep in the same run).
 //
-// MV_BENCH_ONLY=sqlite or postgres runs one engine alone.
+// MV_BENCH_ONLY=sqlite or postgres runs one engine alone; MV_BENCH_PARTS=sweep
+// runs the sweep alone.
 //
 // MV_BENCH_KEEP=<folder> keeps the databases and the server's data there; a
 // later run with the same folder uses them instead of making them again.
@@ -64,56 +66,73 @@ static QString pageText(QRandomGenerator& rng)
     return t;
 }
 
-// The words each run searches for: generated ones from every page to none,
-// then the planted ones.
-static const char* const kWords[] = {"東京タワー12", "Hello123", "夜景99", "資料7", "東京", "梅雨",
-                                     "鮭",           "紅葉",     "若葉",   "雪崩",  "ＸＹ", "xq"};
+// The generated words each run searches for, from every page to a few: the
+// baseline of the sweep's ratios.
+static const char* const kWords[] = {"東京タワー12", "Hello123", "夜景99", "資料7", "東京"};
 
-// Appends text to the pages whose titles sort last, share pages in 10,000 of them.
-static void toLast(zSvr& db, int pages, int share, const QString& text)
+constexpr int kPages = 100000;
+
+// A kind of word of the sweep: the form each of its cells plants into its
+// pages and the form searched for, cell being 0 to 14.
+struct Kind {
+    const char* name;
+    QString (*planted)(int cell);
+    QString (*typed)(int cell);
+};
+
+static QString chars(std::initializer_list<char32_t> l) { return QString::fromUcs4(l.begin(), qsizetype(l.size())); }
+
+static QString kana(int c) { return chars({char32_t(0x3041 + c * 5)}); }
+static QString twoKanji(int c) { return chars({char32_t(0x9C00 + 2 * c), char32_t(0x9C01 + 2 * c)}); }
+static QString ascii(int c) { return QStringLiteral("vq") + QChar('a' + c); }
+static QString threeKanji(int c)
 {
-    const zAry last = db.R_Ary(QStringLiteral("Select noDoc From msDoc Order By szDoc Desc, noDoc Desc Limit ?"),
-                               zBinds{qint64(pages) * share / 10000});
-    for (const QVariantList& r : last.rows)
-        db.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc = txDoc || ? Where noDoc = ?"), {text, r.value(0)});
+    return chars({char32_t(0x9D00 + 3 * c), char32_t(0x9D01 + 3 * c), char32_t(0x9D02 + 3 * c)});
+}
+static QString fullWidth(int c) { return chars({U'Ｑ', char32_t(U'Ａ' + c)}); }
+static QString upperMixed(int c) { return QStringLiteral("Zx") + QChar('A' + c); }
+static QString lowerMixed(int c) { return QStringLiteral("zX") + QChar('a' + c); }
+static QString accented(int c) { return chars({U'ñ', U'ø', char32_t(0xE0 + c)}); }
+static QString sign(int c) { return QStringLiteral("µ") + QChar('a' + c); }
+
+static const Kind kKinds[] = {
+    {"one kana", kana, kana},
+    {"two kanji", twoKanji, twoKanji},
+    {"ASCII 3", ascii, ascii},
+    {"three kanji", threeKanji, threeKanji},
+    {"full width", fullWidth, fullWidth},
+    {"other case", upperMixed, lowerMixed},
+    {"accented", accented, accented},
+    {"sign µ", sign, sign},
+};
+static const int kSpreads[] = {10, 1000, 10000, 25000, 50000};
+static const char* const kPlaces[] = {"first", "spread", "last"};
+
+// The ranks in title order of the pages a cell's word is planted into.
+static QList<int> ranksOf(int spread, int place)
+{
+    QList<int> r;
+    for (int k = 0; k < spread; ++k)
+        r << (place == 0 ? k : place == 1 ? int(qint64(k) * kPages / spread) : kPages - spread + k);
+    return r;
 }
 
-// Plants the rare words into the generated pages, each once: "梅雨" into every
-// 2,000th page (half of them at the end of the text), "鮭" at the end of every
-// 2,500th, "紅葉" into the three pages in a hundred whose titles sort last,
-// "若葉" into the ten in a hundred, "雪崩" ten times into the two in a hundred,
-// "ＸＹ" into every 5,000th page (half of them at the end) and "ｘｙ" into as
-// many others.
-static void plant(zSvr& db, int pages)
+static QString title(int no) { return QStringLiteral("page %1").arg(no); }
+
+// The words the sweep plants into each page, by page number.
+static QList<QString> sweepWords()
 {
-    const auto has = [&](const char* w) {
-        return db.R_Val(QStringLiteral("Select Count(*) From msDoc Where txDoc Like ?"), 0,
-                        zBinds{QString('%' + QString::fromUtf8(w) + '%')})
-                   .toInt()
-            > 0;
-    };
-    const QString add = QStringLiteral("Update msDoc Set txDoc = txDoc || ? Where noDoc = ?");
-    const QString front = QStringLiteral("Update msDoc Set txDoc = ? || txDoc Where noDoc = ?");
-    db.D_Tran(0);
-    if (!has("紅葉")) {
-        for (int i = 1000; i <= pages; i += 2000)
-            db.D_ExeSqB((i / 2000) % 2 ? add : front,
-                        {(i / 2000) % 2 ? QStringLiteral(" 梅雨") : QStringLiteral("梅雨 "), i});
-        for (int i = 1250; i <= pages; i += 2500)
-            db.D_ExeSqB(add, {QStringLiteral(" 鮭"), i});
-        toLast(db, pages, 300, QStringLiteral(" 紅葉"));
-    }
-    if (!has("若葉"))
-        toLast(db, pages, 1000, QStringLiteral(" 若葉"));
-    if (!has("雪崩"))
-        toLast(db, pages, 200, QStringLiteral(" 雪崩").repeated(10));
-    if (!has("ＸＹ"))
-        for (int i = 2500; i <= pages; i += 5000) {
-            const bool end = (i / 5000) % 2;
-            db.D_ExeSqB(end ? add : front, {end ? QStringLiteral(" ＸＹ") : QStringLiteral("ＸＹ "), i});
-            db.D_ExeSqB(add, {QStringLiteral(" ｘｙ"), i + 1});
-        }
-    db.D_Tran(1);
+    QList<int> byTitle; // page numbers in title order
+    for (int i = 1; i <= kPages; ++i)
+        byTitle << i;
+    std::sort(byTitle.begin(), byTitle.end(), [](int a, int b) { return title(a) < title(b); });
+    QList<QString> add(kPages + 1);
+    for (const Kind& k : kKinds)
+        for (int s = 0; s < int(std::size(kSpreads)); ++s)
+            for (int p = 0; p < 3; ++p)
+                for (const int rank : ranksOf(kSpreads[s], p))
+                    add[byTitle[rank]] += ' ' + k.planted(s * 3 + p);
+    return add;
 }
 
 static double search(zSvr& db, const QString& word, bool indexed, int& hits)
@@ -210,18 +229,106 @@ static void windowPauses(const QString& path, int pages)
     zSvr::inst().D_Close();
 }
 
-// Fills the open database with generated pages, unless it has them already.
-static void generate(zSvr& db, int pages)
+// Fills the open database with generated pages and the sweep's words, unless
+// it has them already; many rows a statement, so that the server's take
+// seconds rather than minutes.
+static void generate(zSvr& db)
 {
-    if (db.R_Val(QStringLiteral("Select Count(*) From msDoc"), 0).toInt() == pages)
+    if (db.R_Val(QStringLiteral("Select Count(*) From msDoc"), 0).toInt() == kPages)
         return;
     QRandomGenerator rng(7);
     const QByteArray docData(6000, 'x'); // the document value beside each text, as real pages have
+    const QList<QString> add = sweepWords();
+    constexpr int kRows = 200;
+    QStringList values(kRows, QStringLiteral("(?, ?, ?, ?)"));
+    const QString insert = QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values ") + values.join(',');
     db.D_Tran(0);
-    for (int i = 1; i <= pages; ++i)
-        db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, ?, ?, ?)"),
-                    {i, QStringLiteral("page %1").arg(i), pageText(rng), docData});
+    for (int i = 1; i <= kPages; i += kRows) {
+        QVariantList binds;
+        for (int no = i; no < i + kRows; ++no)
+            binds << no << title(no) << pageText(rng) + add[no] << docData;
+        db.D_ExeSqB(insert, binds);
+    }
     db.D_Tran(1);
+}
+
+// Milliseconds until the first hits of a search for word through the tree's
+// search (or its end without any), and its hits once it ended.
+static double firstHits(const QString& word, int& hits)
+{
+    TreeSearch s;
+    QElapsedTimer t;
+    double first = -1;
+    QObject::connect(&s, &TreeSearch::rows, [&] {
+        if (first < 0)
+            first = t.nsecsElapsed() / 1e6;
+    });
+    bool ended = false;
+    QObject::connect(&s, &TreeSearch::finished, [&](int count) {
+        hits = count;
+        ended = true;
+    });
+    t.start();
+    if (s.start(word))
+        while (!ended)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return first < 0 ? t.nsecsElapsed() / 1e6 : first;
+}
+
+// The median of l.
+static double median(QList<double> l)
+{
+    std::sort(l.begin(), l.end());
+    return l.isEmpty() ? 0 : l.size() % 2 ? l[l.size() / 2] : (l[l.size() / 2 - 1] + l[l.size() / 2]) / 2;
+}
+
+// The sweep over the database the window's connection has open: each cell's
+// first hits beside the generated words' median.
+static void sweep()
+{
+    TreeSearch warm;
+    warm.warm();
+    QList<double> common;
+    const auto commonWords = [&] {
+        for (const char* w : kWords) {
+            int hits = 0;
+            common << firstHits(QString::fromUtf8(w), hits);
+        }
+    };
+    commonWords();
+    struct Cell {
+        QString word;
+        int hits;
+        double ms;
+    };
+    QList<Cell> cells;
+    for (const Kind& k : kKinds)
+        for (int s = 0; s < int(std::size(kSpreads)); ++s)
+            for (int p = 0; p < 3; ++p) {
+                Cell c{k.typed(s * 3 + p), 0, 0};
+                c.ms = firstHits(c.word, c.hits);
+                cells << c;
+            }
+    commonWords();
+    const double base = median(common);
+    std::printf("sweep at %d pages: first hits in ms, and as a ratio to the generated words' median, %.1f ms\n", kPages,
+                base);
+    std::printf("%-12s %-8s", "kind", "pages");
+    for (const char* p : kPlaces)
+        std::printf(" %22s", p);
+    std::printf("\n");
+    double worst = 0;
+    for (qsizetype i = 0; i < cells.size(); i += 3) {
+        const int spread = kSpreads[(i / 3) % std::size(kSpreads)];
+        std::printf("%-12s %-8d", kKinds[i / 15].name, spread);
+        for (qsizetype p = i; p < i + 3; ++p) {
+            const Cell& c = cells[p];
+            worst = qMax(worst, c.ms / base);
+            std::printf(" %-6s %7.1f %5.1fx%s", qPrintable(c.word), c.ms, c.ms / base, c.hits == spread ? "  " : " !");
+        }
+        std::printf("\n");
+    }
+    std::printf("worst cell %.1fx the generated words; ! marks a cell whose hits are not its pages\n", worst);
 }
 
 // Seconds to make again the index ix of the open server database, as the
@@ -310,41 +417,45 @@ int main(int argc, char** argv)
     if (!dir.mkpath("."))
         return 1;
     gUsrFd = dir.path() + "/";
-    std::printf("SQLite\n%-8s %-16s %8s %12s %12s %8s\n", "pages", "word", "hits", "index ms", "scan ms", "ratio");
     const QString only = qEnvironmentVariable("MV_BENCH_ONLY");
-    for (int pages : {10000, 100000}) {
-        if (only == QLatin1String("postgres"))
-            break;
-        const QString path = dir.filePath(QStringLiteral("s%1.txdb").arg(pages));
+    const bool all = qEnvironmentVariable("MV_BENCH_PARTS") != QLatin1String("sweep");
+    if (only != QLatin1String("postgres")) {
+        const QString path = dir.filePath(QStringLiteral("sweep%1.txdb").arg(kPages));
         if (!QFile::exists(path) && !zDbSchema::CreateFile(path))
             return 1;
-        zSvr db;
-        if (!db.D_StDcDb(path))
-            return 1;
-        generate(db, pages);
-        plant(db, pages);
-        for (const char* w : kWords) {
-            int hi = 0, hs = 0;
-            const QString word = QString::fromUtf8(w);
-            const double ix = search(db, word, true, hi), sc = search(db, word, false, hs);
-            std::printf("%-8d %-16s %8d %12.1f %12.1f %7.2fx%s\n", pages, w, hi, ix, sc, ix / sc,
-                        hi == hs ? "" : "  HITS DIFFER");
+        {
+            zSvr db;
+            if (!db.D_StDcDb(path))
+                return 1;
+            generate(db);
+            std::printf("SQLite\n%-8s %-16s %8s %12s %12s %8s\n", "pages", "word", "hits", "index ms", "scan ms",
+                        "ratio");
+            for (const char* w : kWords) {
+                int hi = 0, hs = 0;
+                const QString word = QString::fromUtf8(w);
+                const double ix = search(db, word, true, hi), sc = search(db, word, false, hs);
+                std::printf("%-8d %-16s %8d %12.1f %12.1f %7.2fx%s\n", kPages, w, hi, ix, sc, ix / sc,
+                            hi == hs ? "" : "  HITS DIFFER");
+            }
         }
-        db.D_Close();
-        windowPauses(path, pages);
+        if (all)
+            windowPauses(path, kPages);
+        zSvr::inst().D_StDcDb(path);
+        sweep();
+        zSvr::inst().D_Close();
     }
     if (only == QLatin1String("sqlite"))
         return 0;
-    // The same window on a PostgreSQL server of 100,000 pages, where one can start.
-    // The server's folder is a folder of its own: the server's user cannot reach
-    // into this run's private folder.
+    // The same on a PostgreSQL server, where one can start. The server's
+    // folder is a folder of its own: the server's user cannot reach into this
+    // run's private folder.
     PgTestServer pg(keep.isEmpty() ? QString() : dir.filePath(QStringLiteral("pg")));
     if (pg.start() != PgTestServer::Up) {
         std::printf("PostgreSQL: no server could start, left out\n");
         return 0;
     }
     for (const char* ctype : {"C", "C.UTF-8"}) {
-        const QString name = QStringLiteral("bench_%1").arg(QString(ctype).remove('.').remove('-').toLower());
+        const QString name = QStringLiteral("sweep_%1").arg(QString(ctype).remove('.').remove('-').toLower());
         pg.admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE '%2'").arg(name, ctype));
         const QString udl = pg.writeUdl(dir.filePath(name + ".udl"), name);
         {
@@ -353,12 +464,17 @@ int main(int argc, char** argv)
                 std::printf("PostgreSQL, LC_CTYPE %s: no such database (%s), left out\n", ctype, qPrintable(pg.log()));
                 continue;
             }
-            generate(db, 100000);
-            plant(db, 100000);
+            generate(db);
             db.D_ExeSq("ANALYZE");
         }
         std::printf("PostgreSQL, LC_CTYPE %s\n", ctype);
-        windowPauses(udl, 100000);
+        if (all)
+            windowPauses(udl, kPages);
+        zSvr::inst().D_StDcDb(udl);
+        sweep();
+        zSvr::inst().D_Close();
+        if (!all)
+            continue;
         // after the searches, which would otherwise meet pages the rebuilds
         // pushed out of the server's cache
         zSvr db;
