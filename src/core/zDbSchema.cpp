@@ -219,40 +219,48 @@ QString endsWith(const QString& f, QVariantList& binds)
 }
 
 // A word of one or two characters in the forms the short-word parts hold it:
-// fts as the trigram index folds it (each letter to its lower case), like as
-// lower() and the Like fold it (ASCII letters alone, others as typed). Empty
-// where a letter's case folding is not plainly its lower case (the index folds
-// such letters by rules of its own): the scan finds those.
+// fts as the trigram index may fold it (each letter beyond ASCII as typed, in
+// its lower case or case folded: the index folds by tables of its own, µ to μ),
+// like as lower() and the Like fold it (ASCII letters alone, others as typed,
+// one of the forms of fts).
+// Empty where a letter beyond the BMP has a case: the scan finds those.
 struct ShortForms {
-    QString fts, like;
+    QStringList fts;
+    QString like;
 };
 
 ShortForms shortForms(const QString& word)
 {
-    ShortForms f;
+    ShortForms f{{QString()}, {}};
     for (const char32_t c : word.toUcs4()) {
         const bool cased = QChar::toLower(c) != c || QChar::toUpper(c) != c || QChar::toTitleCase(c) != c;
-        if (c >= 0x80 && cased && (c > 0xFFFF || QChar::toCaseFolded(c) != QChar::toLower(c)))
+        if (c > 0xFFFF && cased)
             return {};
         const char32_t low = c < 0x80 ? QChar::toLower(c) : c;
-        const char32_t fold = QChar::toLower(c);
         f.like += QString::fromUcs4(&low, 1);
-        f.fts += QString::fromUcs4(&fold, 1);
+        QList<char32_t> folds{QChar::toLower(c)};
+        for (const char32_t v : {c, QChar::toCaseFolded(c)})
+            if (c >= 0x80 && !folds.contains(v))
+                folds << v;
+        QStringList longer;
+        for (const QString& s : std::as_const(f.fts))
+            for (const char32_t v : folds)
+                longer << s + QString::fromUcs4(&v, 1);
+        f.fts = longer;
     }
     return f;
 }
 
-// The pages whose trigrams begin with the word in either form (the index's
-// words read as a table), its values appended to binds.
+// The pages whose trigrams begin with the word in any of its forms (the
+// index's words read as a table), its values appended to binds.
 QString vocabDocs(const ShortForms& f, QVariantList& binds)
 {
-    QString sq = QStringLiteral("Select doc From msDocFtsV Where term >= ? And term <= ?");
-    binds << f.fts << beyond(f.fts);
-    if (f.like != f.fts) {
-        sq += QStringLiteral(" Union All Select doc From msDocFtsV Where term >= ? And term <= ?");
-        binds << f.like << beyond(f.like);
+    QStringList ranges;
+    for (const QString& form : f.fts) {
+        ranges << QStringLiteral("Select doc From msDocFtsV Where term >= ? And term <= ?");
+        binds << form << beyond(form);
     }
-    return sq;
+    return ranges.join(QStringLiteral(" Union All "));
 }
 
 // The letters and the neighbouring pairs of letters of text, folded by lower()
@@ -492,7 +500,7 @@ QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds)
     if (db.engine() != zSvr::SQLite || n < 1 || n > 2 || !hasShortParts(db))
         return {};
     const ShortForms f = shortForms(word);
-    if (f.like.isEmpty())
+    if (f.fts.isEmpty())
         return {};
     const QString docs = vocabDocs(f, binds);
     return "noDoc In (" + docs + QStringLiteral(" Union All ") + endsWith(f.like, binds) + ')';

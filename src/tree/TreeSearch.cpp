@@ -24,9 +24,8 @@ constexpr int kMaxBatch = 8192;
 // Pages an index offers for a word beyond which the word counts as one most
 // pages hold.
 constexpr qint64 kShortCap = 16384;
-// Pages an index offers for a word up to which their titles are read and
-// sorted (a row each, a microsecond or two) rather than walking every title
-// for the word's hits (a fraction of one a title).
+// Hits of a word the server reads whole and sorts where no index narrows it,
+// beyond which it walks the titles for them.
 constexpr qint64 kOffered = 8192;
 // Titles a search tries first, and the titles its walk may try for the first
 // screen of hits before reading the hits through an index costs less: a word
@@ -144,8 +143,8 @@ private:
 
 // Whether the first titles the walk meets foretell a screen of hits within
 // kWalked titles, or are all the titles there are: the word is one a walk
-// finds soon.
-bool walkServes(zSvr& db, const TreeSearch::Query& q, bool& serves)
+// finds soon. screen, when given, tells whether they hold a screen of hits.
+bool walkServes(zSvr& db, const TreeSearch::Query& q, bool& serves, bool* screen = nullptr)
 {
     const QVariantList r = db.R_Row(QStringLiteral("Select Count(*), Count(*) Filter (Where ") + q.exact
                                         + QStringLiteral(") From (Select txDoc From msDoc Where szDoc Is Not Null "
@@ -154,14 +153,15 @@ bool walkServes(zSvr& db, const TreeSearch::Query& q, bool& serves)
     if (r.size() < 2)
         return false;
     serves = r.value(0).toInt() < kProbed || r.value(1).toInt() * kWalked >= kFirstBatch * kProbed;
+    if (screen)
+        *screen = r.value(1).toInt() >= kFirstBatch;
     return true;
 }
 
-// The hits of a word fewer than most pages hold on the server, read whole
-// through the trigram index and sorted (for a Limit its planner would walk
-// every title and try the Like on each). Sequential scans are off meanwhile:
-// the planner would rather read every page than take the index for trigrams
-// most pages hold. few is false (and out empty) when there are more than most.
+// The hits of a word fewer than most pages hold on the server where no index
+// narrows it (one still being built), read whole and sorted. Sequential scans
+// are off meanwhile, for an index that stands by then. few is false (and out
+// empty) when there are more than most.
 bool readFew(zSvr& db, const TreeSearch::Query& q, qint64 most, QList<TreeSearch::Row>& out, bool& few)
 {
     few = false;
@@ -188,23 +188,31 @@ struct Narrowing {
     bool inWhere = false; // the search's where holds it already
 };
 
-// The narrowings of the words that offer at most kShortCap pages.
-QList<Narrowing> narrowings(zSvr& db, const TreeSearch::Query& q)
+// The narrowings of the words that offer at most cap pages.
+QList<Narrowing> narrowings(zSvr& db, const TreeSearch::Query& q, qint64 cap)
 {
     QList<Narrowing> l;
     // the index is asked once: the numbers it gives stand for its condition
     const QString listed = QStringLiteral("noDoc In (Select value From json_each(?))");
     for (const QVariant& w : q.indexed) {
         QString pages;
-        if (const qint64 n = zDbSchema::IndexedHits(db, w, kShortCap, &pages); n >= 0)
+        if (const qint64 n = zDbSchema::IndexedHits(db, w, cap, &pages); n >= 0)
             l.append({listed, {pages}, n, true});
     }
     for (const QString& w : q.shorts) {
         QString pages;
-        if (const qint64 n = zDbSchema::ShortHits(db, w, kShortCap, &pages); n >= 0)
+        if (const qint64 n = zDbSchema::ShortHits(db, w, cap, &pages); n >= 0)
             l.append({listed, {pages}, n, false});
     }
     return l;
+}
+
+// The narrowing that offers the fewest pages, null without any.
+const Narrowing* fewest(const QList<Narrowing>& l)
+{
+    const auto f =
+        std::min_element(l.begin(), l.end(), [](const Narrowing& a, const Narrowing& b) { return a.pages < b.pages; });
+    return f == l.end() ? nullptr : &*f;
 }
 
 // Whether the pages a narrowing offers stand so thick among the first titles
@@ -317,24 +325,40 @@ bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, cons
     return true;
 }
 
+// Whether the pages a narrowing offers on the server fill a screen: fewer are
+// read at once in title order rather than walking every title for them.
+bool offersScreen(zSvr& db, const Narrowing& by, bool& fills)
+{
+    // the planner would rather try each page in the order of a btree index
+    const PlannerOff off(db, {QStringLiteral("enable_seqscan"), QStringLiteral("enable_indexscan")});
+    const QVariant n = db.R_Val(QStringLiteral("Select Count(*) From (Select 1 From msDoc Where ") + by.cond
+                                    + QStringLiteral(" Limit ?) o"),
+                                QVariant(), zBinds(by.binds + QVariantList{kFirstBatch}));
+    fills = n.toInt() >= kFirstBatch;
+    return n.isValid();
+}
+
 // The hits of a word on the server where the first titles do not show a screen
-// of them: through the pages its letter index offers, or, for a word few pages
-// hold, read whole and sorted. False when a statement failed; done when they
-// were given.
+// of them, or its index offers fewer pages than a screen: through the pages
+// its letter index or trigram index offers, or where neither serves (an index
+// still being built), for a word few pages hold, read whole and sorted. False
+// when a statement failed; done when they were given.
 bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<bool>& stop,
                      const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& done)
 {
     done = false;
     if (q.where.isEmpty())
         return true;
-    bool walk = true;
-    if (!walkServes(db, q, walk))
+    const bool indexed = !q.grams.isEmpty() || q.trigrams;
+    const Narrowing by = q.grams.isEmpty() ? Narrowing{q.where, q.binds} : Narrowing{q.grams, q.gramBinds};
+    bool walk = true, screen = false;
+    if (!walkServes(db, q, walk, &screen) || (walk && !screen && indexed && !offersScreen(db, by, walk)))
         return false;
     if (walk)
         return true;
-    if (!q.grams.isEmpty()) {
+    if (indexed) {
         done = true;
-        return readOffered(db, q, {q.grams, q.gramBinds}, stop, give, count);
+        return readOffered(db, q, by, stop, give, count);
     }
     QList<TreeSearch::Row> all;
     if (!readFew(db, q, kOffered, all, done))
@@ -358,11 +382,25 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
     count = 0;
     TreeSearch::Query query = asked;
     if (db.engine() == zSvr::SQLite) {
-        const QList<Narrowing> l = narrowings(db, asked);
-        const auto fewest = std::min_element(l.begin(), l.end(),
-                                             [](const Narrowing& a, const Narrowing& b) { return a.pages < b.pages; });
-        if (fewest != l.end() && !walkMeets(db, asked, *fewest))
-            return readOffered(db, asked, *fewest, stop, give, count);
+        QList<Narrowing> l = narrowings(db, asked, kShortCap);
+        if (const Narrowing* by = fewest(l); by && !walkMeets(db, asked, *by))
+            return readOffered(db, asked, *by, stop, give, count);
+        // words more pages hold than the cap, which the first titles do not
+        // show thick: the pages their index offers are put in title order
+        // rather than walking every title before them
+        bool walk = true;
+        if (l.isEmpty() && !asked.narrows.isEmpty() && !walkServes(db, asked, walk))
+            return false;
+        if (!walk) {
+            Narrowing all;
+            QStringList conds;
+            for (const TreeSearch::Query::Narrow& n : asked.narrows) {
+                conds << n.cond;
+                all.binds += n.binds;
+            }
+            all.cond = conds.join(QStringLiteral(" And "));
+            return readOffered(db, asked, all, stop, give, count);
+        }
         for (const Narrowing& n : l)
             if (!n.inWhere) {
                 query.where += QStringLiteral(" And ") + n.cond;
@@ -582,14 +620,16 @@ QString TreeSearch::Holds(const QString& word, QVariantList& binds)
 {
     // The server's case-blind Like lowers every text it tries before looking;
     // a word without letters of two cases finds the same pages as it stands,
-    // several times faster, unless the trigram index serves the Like.
+    // several times faster: by strpos, or where the trigram index serves the
+    // word by the case-keeping Like (~~), which that index serves as well.
     zSvr& db = zSvr::inst();
-    if (db.engine() == zSvr::Postgres && word.toLower() == word && word.toUpper() == word
-        && !zDbSchema::TrigramsServe(db, word)) {
-        binds << word;
-        return QStringLiteral("strpos(txDoc, ?) > 0");
+    const QString like = '%' + zSvr::T_LikeEsc(word) + '%';
+    if (db.engine() == zSvr::Postgres && word.toLower() == word && word.toUpper() == word) {
+        const bool trigrams = zDbSchema::TrigramsServe(db, word);
+        binds << (trigrams ? like : word);
+        return trigrams ? QStringLiteral("txDoc ~~ ?") : QStringLiteral("strpos(txDoc, ?) > 0");
     }
-    binds << QString('%' + zSvr::T_LikeEsc(word) + '%');
+    binds << like;
     return QStringLiteral("txDoc Like ? Escape '\\'");
 }
 
@@ -626,12 +666,22 @@ TreeSearch::Query TreeSearch::queryOf(const QString& text)
     QStringList grams, likes;
     for (const QString& w : text.trimmed().split(' ', Qt::SkipEmptyParts)) {
         likes << Holds(w, q.exactBinds);
+        q.trigrams = q.trigrams || zDbSchema::TrigramsServe(src, w);
         const QString c = zDbSchema::GramCondition(src, w, q.gramBinds);
         if (!c.isEmpty())
             grams << c;
-        QVariantList unused;
-        if (!zDbSchema::ShortCondition(src, w, unused).isEmpty())
-            q.shorts << w;
+        Query::Narrow n;
+        QVariant bind;
+        n.cond = zDbSchema::SearchCondition(src, w, bind);
+        if (!n.cond.isEmpty()) {
+            n.binds << bind;
+        } else {
+            n.cond = zDbSchema::ShortCondition(src, w, n.binds);
+            if (!n.cond.isEmpty())
+                q.shorts << w;
+        }
+        if (!n.cond.isEmpty())
+            q.narrows << n;
     }
     q.grams = grams.join(QStringLiteral(" And "));
     q.exact = likes.join(QStringLiteral(" And "));

@@ -6,14 +6,13 @@
 // The hits come back in title order in batches, each read by a statement of
 // its own that starts after the last row of the one before, the first one
 // small: the first screen fills after as many rows as it shows, never after
-// all hits are found and sorted. A word few pages hold is found through the
-// substring index instead: in a file the titles of the pages it offers are
-// sorted first and their texts tried in that order a batch at a time (on the
-// server the pages the letter index offers likewise; the hits through its
-// trigram index are read whole and sorted), unless the first titles foretell
-// that the walk meets a screen of hits soon. A new search, cancel() or the end of
-// the owner drops the one running: none of its rows reach the owner after
-// that. The search runs on the window's own connection instead when a second
+// all hits are found and sorted. A word whose hits the first titles do not
+// show thick is found through the substring index instead, however many pages
+// hold it: the titles of the pages it offers are sorted first (a bounded sort
+// for the first screen) and their texts tried in that order a batch at a time
+// (on the server the pages its letter or trigram index offers likewise). A
+// new search, cancel() or the end of the owner drops the one running: none of
+// its rows reach the owner after that. The search runs on the window's own connection instead when a second
 // one cannot open (a server that asked the window for a password) or read (a
 // file locked past the wait), or when the window's connection is inside a
 // transaction (a reader would not see its rows).
@@ -40,11 +39,19 @@ public:
         QVariantList indexed; // the substring index's bind value of each word it serves
         QString grams; // the server's letter-index conditions of the words it serves
         QVariantList gramBinds;
+        bool trigrams = false; // the server's trigram index narrows where
         bool nullsFirst = true; // where untitled pages stand in title order
         // Words of one or two characters the index narrows: the pages it
         // offers are added to where when few pages hold the word, for a word
         // most pages hold costs more to narrow than to walk.
         QStringList shorts;
+        // The index's narrowing of each word it serves, whatever the pages it
+        // offers.
+        struct Narrow {
+            QString cond;
+            QVariantList binds;
+        };
+        QList<Narrow> narrows;
     };
 
     explicit TreeSearch(QObject* parent = nullptr);

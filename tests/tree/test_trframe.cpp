@@ -345,14 +345,18 @@ private slots:
     // Words of one and two characters find the plain scan's pages in its
     // order: at the start, inside and at the very end of a text, a text of
     // just the word, ASCII letters in another case, full-width letters in
-    // either case, a letter beyond the BMP, wildcard characters; a letter
-    // beyond the BMP with a case is left to the scan. Then many
-    // pages: a word more pages hold than are read whole (the index narrows the
-    // walk) and one repeated on each of them (counted by its pages).
+    // either case, a letter beyond the BMP, wildcard characters, letters the
+    // index folds otherwise than to their lower case (the micro sign to the
+    // Greek mu, the dotted capital I kept); a letter beyond the BMP with a
+    // case is left to the scan. Then many pages: a word more pages hold than
+    // are read whole (the index narrows the walk), one repeated on each of
+    // them (counted by its pages), and a word more pages hold than the cap,
+    // none of them among the first titles.
     void shortWordsFindThePlainScansPages()
     {
-        const char* texts[] = {"梅雨",  "今年の梅雨", "梅雨入り", "Ab です", "鮭",   "鮭と米", "米と鮭",
-                               "米鮭X", "ＡＢＣ",     "100%_ok",  "𠮷野家",  "雨梅", "尾ＡＢ", "ａｂ小"};
+        const char* texts[] = {"梅雨",  "今年の梅雨", "梅雨入り", "Ab です", "鮭",      "鮭と米", "米と鮭",
+                               "米鮭X", "ＡＢＣ",     "100%_ok",  "𠮷野家",  "雨梅",    "尾ＡＢ", "ａｂ小",
+                               "1µm",   "5µM",        "μm",       "µ",       "İstanbul"};
         QVERIFY(TreeFixture::db().D_Tran(0));
         for (int i = 0; i < int(std::size(texts)); ++i)
             QVERIFY(TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
@@ -365,8 +369,8 @@ private slots:
         } cases[] = {{"梅雨", true, 3}, {"雨", true, 4}, {"鮭", true, 4}, {"ab", true, 1},   {"AB", true, 1},
                      {"B", true, -1},   {"%_", true, 1}, {"𠮷", true, 1}, {"家", true, 1},   {"ＡＢ", true, 2},
                      {"ａｂ", true, 1}, {"Ｂ", true, 2}, {"Ａ", true, 2}, {"ｂ小", true, 1}, {"Ａｂ", true, 0},
-                     {"İ", true, 0},    {"𐐀", false, 0}, {"X", true, 1},  {"米", true, 3},   {"雨梅", true, 1},
-                     {"zq", true, 0}};
+                     {"İ", true, 1},    {"𐐀", false, 0}, {"X", true, 1},  {"米", true, 3},   {"雨梅", true, 1},
+                     {"zq", true, 0},   {"µm", true, 2}, {"µ", true, 3},  {"μ", true, 1},    {"µM", true, 2}};
         h->tree->SetFrame(2);
         const auto check = [&](const QString& word, bool served, int hits) {
             QVariantList b;
@@ -394,6 +398,12 @@ private slots:
         QCOMPARE(zDbSchema::ShortHits(TreeFixture::db(), QStringLiteral("梅"), 16384), 2104);
         check(QStringLiteral("梅 梅雨"), false, 2103);
         check(QStringLiteral("梅雨 入り"), false, 1);
+        QVERIFY(TreeFixture::db().D_Tran(0));
+        for (int i = 0; i < 16400; ++i)
+            QVERIFY(TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                               {30000 + i, QString("龠%1").arg(i % 90), i % 2 ? "ゑ" : "本文ゑ本文"}));
+        QVERIFY(TreeFixture::db().D_Tran(1));
+        check(QStringLiteral("ゑ"), true, 16400);
     }
 
     void blankSearchListsAllPagesByTitle()

@@ -162,6 +162,27 @@ private slots:
         QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc > 2800 And noDoc <= 5000"));
     }
 
+    // Words the trigram index serves on more pages than the server reads
+    // whole, none of them among the first titles, keep the plain scan's pages
+    // and order: in another case than typed, digits (tried as they stand),
+    // and two words together.
+    void trigramWordsOnManyLatePagesKeepThePlainHits()
+    {
+        const auto drop = qScopeGuard([] { db().D_ExeSq("Delete From msDoc Where noDoc Between 100000 And 109999"); });
+        QVERIFY(db().D_Tran(0));
+        for (int i = 0; i < 8300; i += 100) {
+            QStringList values;
+            QVariantList binds;
+            for (int k = i; k < i + 100; ++k) {
+                values << "(?, ?, ?)";
+                binds << 100000 + k << QString("龠%1").arg(k % 70) << (k % 3 ? "本文 ZZten 7890" : "zztEN7890");
+            }
+            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values " + values.join(','), binds));
+        }
+        QVERIFY(db().D_Tran(1));
+        keepsThePlainHits({{"zzten", false, 8300}, {"7890", false, 8300}, {"Zten 789", false, 8300}});
+    }
+
     // Where the trigram index leaves Japanese letters out (the test server's
     // LC_CTYPE is C), the letter index narrows the search for a Japanese or
     // mixed word, or one of one or two letters, and the hits stay those of the
