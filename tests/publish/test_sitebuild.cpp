@@ -995,6 +995,39 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
     }
 
+    // Workers convert ahead of the walk, but a page that links a local file is
+    // converted by the walk itself: a site of a few hundred pages where it does so
+    // for a page with a picture and later for one without. Every file is written,
+    // and the build says nothing went wrong.
+    void walkConvertsAPicturePageItself()
+    {
+        exe("Update tbHtm Set saSbP = 'extra.htm' Where noDoc = 1006");
+        const QString pic = colourPicture(gUsrFd + "pics/red.png", Qt::red);
+        const QList<qint32> pages = manyPages(300, pic, "頁");
+        TestSupport::writeFile(gUsrFd + "docs/資料.txt", "資料");
+        const QString link = QString("{link:%1docs/資料.txt|資料}").arg(gUsrFd);
+        exe("Update msDoc Set obDoc = ? Where noDoc = 1700",
+            {DemoDb::PageData("# 絵と資料\n" + link + "\n[picture:red.png]\n", QFileInfo(pic).absolutePath())});
+        exe("Update msDoc Set obDoc = ? Where noDoc = 1800", {DemoDb::PageData("# 資料だけ\n" + link + "\n")});
+        m_workers = 2;
+        const QStringList got = run(0);
+        m_workers = SiteBuild::DefaultWorkers();
+        QStringList asked;
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            asked << a.text;
+        exe("Delete From tbTree Where noLfC >= 1600");
+        exe("Delete From msDoc Where noDoc >= 1600");
+        QVERIFY2(asked.filter("サイトの更新で").isEmpty(), qPrintable(asked.join('\n')));
+        // Each page with its own text and its picture (the links resolve).
+        for (qint32 no : pages) {
+            const QString page = QString("pub/%1.htm").arg(no);
+            const QString own = no == 1700 ? "絵と資料" : no == 1800 ? "資料だけ" : QString::number(no);
+            QVERIFY2(got.contains(page) && text(m_site + "/" + page).contains(own), qPrintable(page));
+            QCOMPARE(text(m_site + "/" + page).contains("src=\"Images/"), no != 1800);
+        }
+        QCOMPARE(brokenLinks(m_site), QStringList());
+    }
+
     // The hostile database's site in every document type: valid pages, links and
     // pictures that resolve, no script of a title or caption live in a page.
     // (Last: it leaves the hostile database open.)

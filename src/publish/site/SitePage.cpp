@@ -216,6 +216,9 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
     if (!bConv) {
         // A conversion here writes its pictures at once, after those of the pages before.
         m_out->Finish();
+        // They pass through the work folder, which is scratch: the run flushes the
+        // site's own files, never a folder that is gone by the end of the run.
+        const Codec::SyncBatch scratch(false);
         bConv = m_host.GetHtm && m_host.GetHtm(yDt, sOut, sHd, sBd);
     }
     if (!bConv || sBd.isEmpty()) {
