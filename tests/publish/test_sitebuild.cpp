@@ -568,6 +568,71 @@ private slots:
         QVERIFY(written.size() > 1);
     }
 
+    // The title picture the program drew follows the site's title at the next
+    // build, whoever drew it: this version (with its mark), an earlier one (without
+    // a mark), or the template site of an earlier version. A picture the user made,
+    // even from the program's drawing, stays as it is.
+    void titlePictureFollowsTheTitle_data()
+    {
+        QTest::addColumn<QString>("picture"); // what the first build leaves becomes this
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("follows");
+        const QString cooking = "私の料理メモ", weekend = "週末のレシピ帳";
+        QTest::newRow("drawn from the caption, then titled") << QString("drawn") << QString() << cooking << true;
+        QTest::newRow("drawn, renamed") << QString("drawn") << cooking << weekend << true;
+        QTest::newRow("an earlier drawing of the caption, titled")
+            << QString("earlier") << QString() << cooking << true;
+        QTest::newRow("an earlier template site's, renamed") << QString("shipped") << cooking << weekend << true;
+        QTest::newRow("the user's own, renamed") << QString("own") << cooking << weekend << false;
+        QTest::newRow("drawn and touched up, renamed") << QString("touched up") << cooking << weekend << false;
+    }
+    void titlePictureFollowsTheTitle()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        QFETCH(bool, follows);
+        const QString pic = m_site + "/cmn/title.png";
+        const QString was = zSvr::inst().R_Val("Select szTtl From tbHtm Where noDoc = 1001", QString()).toString();
+        exe("Update tbHtm Set szTtl = ? Where noDoc = 1001", {first});
+        QFile::remove(pic);
+        run(0);
+        const QImage drawn = HeadPicture::Title(first.isEmpty() ? "ようこそ" : first);
+        QCOMPARE(QImage(pic).convertToFormat(QImage::Format_RGB32), drawn);
+        if (picture == "drawn") {
+            // The same title draws nothing again.
+            const auto written = [&pic] {
+                struct stat st { };
+                ::stat(QFile::encodeName(pic).constData(), &st);
+                return std::pair{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+            };
+            const auto once = written();
+            run(0);
+            QVERIFY(written() == once);
+        } else if (picture == "earlier") {
+            QVERIFY(drawn.save(pic));
+        } else if (picture == "shipped") {
+            QFile::remove(pic);
+            QVERIFY(QFile::copy(TestSupport::sourceDir() + "/tests/support/data/earlier-title.png", pic));
+        } else if (picture == "own") {
+            QVERIFY(!colourPicture(pic, Qt::red).isEmpty());
+        } else if (picture == "touched up") {
+            QImage img(pic);
+            img.setPixel(0, 0, qRgb(255, 0, 0));
+            QVERIFY(!img.textKeys().isEmpty() && img.save(pic));
+        }
+        const QByteArray before = TestSupport::readFile(pic);
+        exe("Update tbHtm Set szTtl = ? Where noDoc = 1001", {then});
+        run(0);
+        exe("Update tbHtm Set szTtl = ? Where noDoc = 1001", {was});
+        if (follows)
+            QCOMPARE(QImage(pic).convertToFormat(QImage::Format_RGB32), HeadPicture::Title(then));
+        else
+            QCOMPARE(TestSupport::readFile(pic), before);
+        QFile::remove(pic);
+    }
+
     void failedWriteKeepsTheOldPage_data()
     {
         QTest::addColumn<int>("workers");

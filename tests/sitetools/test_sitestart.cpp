@@ -4,6 +4,7 @@
 // there is no template at all; the site settings command runs it too, and the
 // demo database carries the settings its site needs.
 #include "SiteFixture.h"
+#include "publish/site/HeadPicture.h"
 #include "publish/site/SiteFolders.h"
 #include "publish/converter/yHtm.h"
 #include "platform/sys/Shell.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QtTest>
 
 namespace {
@@ -81,6 +83,48 @@ private slots:
         QCOMPARE(readAll(fx.site() + "/Template/tpl-fx.htm"), QByteArray("my template"));
         QCOMPARE(readAll(fx.site() + "/cmn/navi-fx.css"), QByteArray("my sheet"));
         QVERIFY(!QFileInfo::exists(fx.site() + "/cmn/logo.png"));
+    }
+
+    // A template site an earlier version seeded holds the title picture it shipped
+    // (the demo's title): it goes, whether the template site is seeded again (a
+    // database made in the program) or a site is set up from it, and the new site
+    // shows its own title. A title picture the user put there stays and is copied.
+    void earlierTemplateSiteLosesTheDemosTitle_data()
+    {
+        QTest::addColumn<bool>("mine");
+        QTest::addColumn<bool>("seed");
+        QTest::newRow("the demo's title, seeded again") << false << true;
+        QTest::newRow("the demo's title, a site set up") << false << false;
+        QTest::newRow("the user's own picture, seeded again") << true << true;
+        QTest::newRow("the user's own picture, a site set up") << true << false;
+    }
+    void earlierTemplateSiteLosesTheDemosTitle()
+    {
+        QFETCH(bool, mine);
+        QFETCH(bool, seed);
+        SiteFixture fx;
+        QVERIFY(fx.openDemo());
+        QVERIFY(SiteFixture::exec("Update tbHtm Set szTtl = '私の料理メモ' Where noDoc = 1001"));
+        QVERIFY(SiteFolders::SeedMoto());
+        const QString moto = gUsrFd + "Site/Moto/cmn/title.png";
+        QImage own(360, 48, QImage::Format_RGB32);
+        own.fill(Qt::red);
+        QVERIFY(mine ? own.save(moto)
+                     : QFile::copy(TestSupport::sourceDir() + "/tests/support/data/earlier-title.png", moto));
+        const QByteArray before = readAll(moto);
+        if (seed) {
+            QVERIFY(SiteFolders::SeedMoto());
+            QCOMPARE(QFileInfo::exists(moto), mine);
+        }
+        QVERIFY(SiteFolders::SetSiteFld());
+        const QString pic = fx.site() + "/cmn/title.png";
+        if (mine) {
+            QCOMPARE(readAll(moto), before);
+            QCOMPARE(readAll(pic), before);
+        } else {
+            QVERIFY(!QFileInfo::exists(moto));
+            QCOMPARE(QImage(pic).convertToFormat(QImage::Format_RGB32), HeadPicture::Title("私の料理メモ"));
+        }
     }
 
     // No template anywhere: a message, and no empty folders that pass for a site.

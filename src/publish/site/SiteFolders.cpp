@@ -8,7 +8,6 @@
 #include "publish/converter/yHtm.h"
 #include "publish/site/HeadPicture.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +19,23 @@
 #endif
 
 namespace SiteFolders {
+
+namespace {
+QByteArray fileBytes(const QString& sFL)
+{
+    QFile f(sFL);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A template site an earlier version seeded holds the title picture that version
+// shipped, which every site copied from it would show: it goes, the user's stays.
+void dropShippedTitle(const QString& sMoto)
+{
+    const QString sFL = sMoto + "/cmn/title.png";
+    if (HeadPicture::ShippedEarlier(fileBytes(sFL)))
+        QFile::remove(sFL);
+}
+} // namespace
 
 QString Shipped(const QString& sSub)
 {
@@ -54,6 +70,7 @@ bool CpyFld(const QString& sSrc, const QString& sDst)
 bool SeedMoto()
 {
     const QString sSrc = ShippedSite(), sDst = gUsrFd + "Site/Moto";
+    dropShippedTitle(sDst);
     // Without the shipped template there is nothing to seed: no empty template.
     if (!QFileInfo(sSrc).isDir())
         return false;
@@ -71,6 +88,8 @@ bool SetSiteFld()
     // A database that was opened, not made in the program, meets no template site yet.
     if (!HasTemplate(sSrc))
         SeedMoto();
+    else
+        dropShippedTitle(sSrc);
     if (!HasTemplate(sSrc)) {
         Prompt::MsgBox(QStringLiteral("ｻｲﾄのﾃﾝﾌﾟﾚｰﾄが見つからないため、ｻｲﾄのﾌｫﾙﾀﾞを用意できませんでした") + '\n' + sSrc
                            + "/Template/\n" + ShippedSite() + "/Template/",
@@ -91,24 +110,30 @@ bool SetSiteFld()
 bool TitlePicture(bool bOrCaption)
 {
     const QString sCmn = SiteFd() + "/cmn", sFL = sCmn + "/title.png";
-    if (QFileInfo::exists(sFL))
-        return true;
     zSvr& db = zSvr::inst();
     const QVariantList top =
         db.R_Row(QStringLiteral("Select noLfC, szDoc From tbTree Where COALESCE(boHide, 0) = 0 And noLfP = 0"
                                 " Order By inSrt"));
     if (top.isEmpty())
         return true;
-    QString sTitle =
-        db.R_Val(QStringLiteral("Select szTtl From tbHtm Where noDoc = ?"), QString(), {top.value(0)}).toString();
-    if (sTitle.trimmed().isEmpty() && !bOrCaption)
+    const QString sTitle =
+        db.R_Val(QStringLiteral("Select szTtl From tbHtm Where noDoc = ?"), QString(), {top.value(0)})
+            .toString()
+            .trimmed();
+    const QString sCaption = top.value(1).toString().trimmed();
+    const QString sDraw = !sTitle.isEmpty() ? sTitle : bOrCaption ? sCaption : QString();
+    if (QFileInfo::exists(sFL)) {
+        // Only a picture this program drew follows the title; any other is the user's.
+        const QByteArray png = fileBytes(sFL);
+        QString sFrom;
+        if (!HeadPicture::ShippedEarlier(png)
+            && (!HeadPicture::DrawnFrom(png, {sTitle, sCaption}, sFrom) || sFrom == sDraw))
+            return true;
+    }
+    if (sDraw.isEmpty())
         return true;
-    if (sTitle.trimmed().isEmpty())
-        sTitle = top.value(1).toString();
-    QByteArray png;
-    QBuffer buf(&png);
-    return buf.open(QIODevice::WriteOnly) && HeadPicture::Title(sTitle.trimmed()).save(&buf, "PNG")
-        && QDir().mkpath(sCmn) && Codec::writeFileAtomic(sFL, png);
+    const QByteArray png = HeadPicture::TitlePng(sDraw);
+    return !png.isEmpty() && QDir().mkpath(sCmn) && Codec::writeFileAtomic(sFL, png);
 }
 
 void AddHtmCol()

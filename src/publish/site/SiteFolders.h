@@ -11,7 +11,8 @@ QString ShippedHtm();
 // A folder shipped with the program, by its path below resources/.
 QString Shipped(const QString& sSub);
 // Puts the shipped template site into the user-data folder as "Site/Moto" when
-// that is missing; files already there are the user's and stay.
+// that is missing; files already there are the user's and stay, but for the
+// title picture an earlier version shipped there, which goes.
 bool SeedMoto();
 // Seeds one folder: nothing when sDst exists and holds anything; else creates
 // it and copies the files (not the sub-folders) of sSrc, which may be missing.
@@ -23,11 +24,12 @@ bool HasTemplate(const QString& sSite);
 // has no template, and the site's title picture once the site has a title.
 // False, after a message, when no template can be found or a copy failed.
 bool SetSiteFld();
-// The site's title picture "cmn/title.png" when it has none: the template site
-// carries no site's name, so each site's is drawn from its own title (the top
-// page's site title) as the designer draws one; with bOrCaption from the top
-// page's caption when the site has no title yet (a build). A picture already
-// there is the user's and stays. False when it could not be written.
+// The site's title picture "cmn/title.png": the template site carries no site's
+// name, so each site's is drawn from its own title (the top page's site title)
+// as the designer draws one; with bOrCaption from the top page's caption when
+// the site has no title yet (a build). A picture this program drew is drawn
+// again when that title changed; any other picture there is the user's and
+// stays. False when it could not be written.
 bool TitlePicture(bool bOrCaption);
 // Adds the publishing columns that an older database lacks.
 void AddHtmCol();
