@@ -34,6 +34,9 @@ qint64 pageNo(const QString& s)
     return ok && n > 0 ? n : 0;
 }
 
+// A page as the window's messages name it.
+QString named(qint64 no, const QString& sTitle) { return QString::number(no) + " (" + sTitle + ")"; }
+
 int count(const QString& sq, const zBinds& b) { return zSvr::inst().R_Val(sq, 0, b).toInt(); }
 
 // A local file named by a link: an absolute path or a file: URL.
@@ -110,6 +113,7 @@ bool LinkCheck::ChkAll()
     sUnpub.clear();
     aZoom.clear();
     aFailed.clear();
+    aUnsaved.clear();
     sOldSite = QStringLiteral(",");
     m_used.clear();
     bCancelled = false;
@@ -155,11 +159,12 @@ void LinkCheck::checkPage(qint64 nNo, const QString& sTitle, bool bWrite)
     // A page whose document cannot be read is reported, never checked with
     // the fields of the page before it.
     if (!m_eng->load(row.value(0).toByteArray(), 9)) {
-        aFailed << QString::number(nNo) + " (" + sTitle + ")";
+        aFailed << named(nNo, sTitle);
         return;
     }
     QString tags = QStringLiteral(".");
     bool bChg = false;
+    const qsizetype nFirst = aRows.size();
     for (int id = m_eng->nextField(0); id != 0; id = m_eng->nextField(id)) {
         QString kind, val;
         Frmt::SpltLnkKy(m_eng->fieldData(id), kind, val);
@@ -189,7 +194,15 @@ void LinkCheck::checkPage(qint64 nNo, const QString& sTitle, bool bWrite)
         c.obDoc = m_eng->save(9);
         c.txDoc = m_eng->plainText(); // the search finds what the document now says
         c.dyUdt = QDateTime::currentDateTime();
-        zDocRow::Save(db, nNo, rev, c);
+        const zDocRow::Result res = zDocRow::Save(db, nNo, rev, c);
+        if (res == zDocRow::Failed)
+            aUnsaved << named(nNo, sTitle);
+        // A repair not written leaves the page's link where it points, at no file.
+        for (qsizetype i = nFirst; res != zDocRow::Written && i < aRows.size(); ++i)
+            if (!aRows[i].sWas.isEmpty()) {
+                aRows[i].sTarget = aRows[i].sWas;
+                aRows[i].bDead = true;
+            }
     } else {
         zDocRow::Refresh(db, nNo, rev, c);
     }
@@ -229,6 +242,7 @@ void LinkCheck::checkLink(Row& r, const QString& sVal, int id, bool& bChg)
     }
     m_eng->setFieldType(id, 1);
     m_eng->setFieldData(id, now);
+    r.sWas = r.sTarget;
     r.sTarget = now;
     bChg = true;
 }

@@ -24,6 +24,7 @@ public:
         bool bDead = false;
         qint64 nNo = 0;
         QString sTitle, sLabel, sTarget;
+        QString sWas; // a repaired link's target as the page held it
     };
 
     LinkCheck();
@@ -61,6 +62,7 @@ public:
     bool bZoomDir = false; // the enlarged-picture folder exists
     QString sOldSite; // earlier site-folder prefixes met in repaired links, each followed by ","
     QStringList aFailed; // pages whose document could not be read: "page (title)"
+    QStringList aUnsaved; // pages whose repaired links could not be written: "page (title)"
     bool bCancelled = false;
 
 private:

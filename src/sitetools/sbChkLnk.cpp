@@ -103,6 +103,9 @@ bool sbChkLnk::Run()
         Prompt::MsgBox(QStringLiteral("次の文書は読み込めなかったため確認していません") + '\r'
                            + check.aFailed.join('\r'),
                        Prompt::OkOnly | Prompt::Exclamation);
+    if (!check.aUnsaved.isEmpty())
+        Prompt::MsgBox(QStringLiteral("次の文書はﾘﾝｸ先の修正を保存できませんでした") + '\r' + check.aUnsaved.join('\r'),
+                       Prompt::OkOnly | Prompt::Exclamation);
     if (!ok)
         Prompt::MsgBox(QStringLiteral("ﾘﾝｸの確認を中止しました　表示は途中までの結果です"), Prompt::OkOnly);
     return ok;

@@ -539,18 +539,23 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
-    // A full disk met while the export writes its files: the run stops, says why,
-    // and leaves the earlier export whole. The disk fills once the database's
-    // marks are written, at the clearing of what a killed run left beside it.
+    // A full disk met while the export writes its files: the run stops, says which
+    // file, and leaves the earlier export whole. The disk fills once the database's
+    // marks are written, at the clearing of what a killed run left beside it, or
+    // at the kept protected page the run brings in from the earlier export.
     void fullDiskSaysWhy_data()
     {
         QTest::addColumn<int>("form");
-        QTest::newRow("tree menu") << 1;
-        QTest::newRow("frame set") << 2;
+        QTest::addColumn<bool>("atKeptPage");
+        QTest::newRow("tree menu") << 1 << false;
+        QTest::newRow("frame set") << 2 << false;
+        QTest::newRow("tree menu, at a kept page") << 1 << true;
+        QTest::newRow("frame set, at a kept page") << 2 << true;
     }
     void fullDiskSaysWhy()
     {
         QFETCH(int, form);
+        QFETCH(bool, atKeptPage);
         const QString sFd = HtmOut::Folder();
         HtmOut o(host());
         HtmOpts once = opts(form);
@@ -559,27 +564,34 @@ private slots:
         QVERIFY(o.Run(once));
         HtmOut::EndSweep();
         const auto before = snapshot(sFd);
+        QVERIFY(before.contains("1012.htm"));
         const QString st = HtmOut::StageFolder(sFd);
-        QVERIFY(QDir().mkpath(st));
-        TestSupport::writeFile(st + "/.mivory-staging", "");
-        TestSupport::writeFile(st + "/1001.htm", "half");
         std::optional<TestSupport::FileSizeLimit> full;
-        FailStep::failAt = [&full](const QString& s) {
-            if (s == "htm-clear" && !full)
-                full.emplace(64);
-            return false;
-        };
         Prompt::Script::Clear();
+        if (atKeptPage) {
+            Prompt::Script::Answer(Prompt::No);
+            FailStep::failAt = [](const QString& s) { return s == "htm-carry"; };
+        } else {
+            QVERIFY(QDir().mkpath(st));
+            TestSupport::writeFile(st + "/.mivory-staging", "");
+            TestSupport::writeFile(st + "/1001.htm", "half");
+            FailStep::failAt = [&full](const QString& s) {
+                if (s == "htm-clear" && !full)
+                    full.emplace(64);
+                return false;
+            };
+        }
         HtmOpts again = opts(form);
         again.bAsked = true;
         const bool ok = o.Run(again);
         FailStep::failAt = nullptr;
-        QVERIFY(full && full->ok());
+        QVERIFY(atKeptPage || (full && full->ok()));
         full.reset();
         QVERIFY(!ok);
-        QVERIFY2(Prompt::Script::Last().text.startsWith("HTM出力できませんでした｡\n" + st + "/")
-                     && Prompt::Script::Last().text.endsWith(" を書き込めません｡"),
-                 qPrintable(Prompt::Script::Last().text));
+        QVERIFY2(
+            Prompt::Script::Last().text.startsWith("HTM出力できませんでした｡\n" + st + (atKeptPage ? "/1012.htm" : "/"))
+                && Prompt::Script::Last().text.endsWith(" を書き込めません｡"),
+            qPrintable(Prompt::Script::Last().text));
         QCOMPARE(snapshot(sFd), before);
         QVERIFY(!QFileInfo::exists(st));
         QVERIFY(QDir(gWkFd).entryList({"pipe*"}, QDir::Dirs).isEmpty());

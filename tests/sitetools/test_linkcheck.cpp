@@ -255,20 +255,21 @@ private slots:
 
     // The repair of a page whose link points into the site's earlier place:
     // the search text follows the repaired document, and a save of the page
-    // between the check's read and its write stays as it was saved.
+    // between the check's read and its write stays as it was saved. A repair
+    // that is not written (saved meanwhile, or a failed write) is not shown as
+    // made; a failed write is told.
     void repairNamesTheVersionItRead_data()
     {
         QTest::addColumn<QString>("engine");
-        QTest::addColumn<bool>("meanwhile");
-        for (const char* engine : {"sqlite", "postgres"}) {
-            QTest::addRow("%s, nothing meanwhile", engine) << engine << false;
-            QTest::addRow("%s, saved meanwhile", engine) << engine << true;
-        }
+        QTest::addColumn<QString>("meanwhile");
+        for (const char* engine : {"sqlite", "postgres"})
+            for (const char* meanwhile : {"nothing", "a save", "a failed write"})
+                QTest::addRow("%s, %s meanwhile", engine, meanwhile) << engine << meanwhile;
     }
     void repairNamesTheVersionItRead()
     {
         QFETCH(QString, engine);
-        QFETCH(bool, meanwhile);
+        QFETCH(QString, meanwhile);
         zSvr& db = zSvr::inst();
         if (engine == "postgres") {
             QVERIFY2(m_pg.startWith("mvlinks") != PgTestServer::Failed, qPrintable(m_pg.log()));
@@ -281,12 +282,14 @@ private slots:
         SiteFixture::clearPages();
         TestSupport::writeFile(site() + "/pub/pic.jpg", "x");
         SiteFixture::place(0, 2001, 1);
+        const QString old = "/old/home/Site/" + gDbNm + "/pub/pic.jpg";
         QVERIFY(SiteFixture::exec("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt) "
                                   "Values (2001, 'moved', 'stale', ?, '.', '2020-01-01 00:00:00')",
-                                  {SiteFixture::doc({{"moved site", "/old/home/Site/" + gDbNm + "/pub/pic.jpg"}})}));
+                                  {SiteFixture::doc({{"moved site", old}})}));
+        const QByteArray before = SiteFixture::row("Select obDoc From msDoc Where noDoc=2001").value(0).toByteArray();
         ptext::TxEngine theirs;
         theirs.setSelText("その間の保存");
-        if (meanwhile)
+        if (meanwhile == "a save")
             FailStep::failAt = [&](const QString& step) {
                 if (!step.startsWith("Update msDoc", Qt::CaseInsensitive))
                     return false;
@@ -299,20 +302,34 @@ private slots:
                     qWarning() << "the other program could not save:" << program.sErr();
                 return false;
             };
-        LinkCheck c;
-        c.iTimeoutMs = 400;
-        const bool ran = c.ChkAll();
+        if (meanwhile == "a failed write")
+            FailStep::failAt = [](const QString& step) { return step.startsWith("Update msDoc", Qt::CaseInsensitive); };
+        sbChkLnk w;
+        w.check.iTimeoutMs = 400;
+        const bool ran = w.Run();
         FailStep::failAt = nullptr;
         QVERIFY(ran);
         const QVariantList row = SiteFixture::row("Select txDoc, obDoc From msDoc Where noDoc=2001");
         ptext::TxEngine e;
         QVERIFY(e.load(row.value(1).toByteArray(), ptext::FmtDoc));
-        QCOMPARE(row.value(0).toString(), e.plainText());
-        if (meanwhile) {
-            QCOMPARE(row.value(0).toString(), theirs.plainText());
+        if (meanwhile != "a failed write")
+            QCOMPARE(row.value(0).toString(), e.plainText());
+        const QString repaired = gUsrFd + "Site/" + gDbNm + "/pub/pic.jpg";
+        QCOMPARE(w.check.aRows.size(), 1);
+        const LinkCheck::Row shown = w.check.aRows.first();
+        QCOMPARE(shown.sTarget, meanwhile == "nothing" ? repaired : old);
+        QCOMPARE(shown.bDead, meanwhile != "nothing");
+        if (meanwhile == "a failed write") {
+            QCOMPARE(SiteFixture::messages(), QStringList{"次の文書はﾘﾝｸ先の修正を保存できませんでした\r2001 (moved)"});
+            QCOMPARE(row.value(1).toByteArray(), before);
         } else {
+            QVERIFY2(SiteFixture::messages().isEmpty(), qPrintable(SiteFixture::messages().join(" / ")));
+        }
+        if (meanwhile == "a save") {
+            QCOMPARE(row.value(0).toString(), theirs.plainText());
+        } else if (meanwhile == "nothing") {
             QVERIFY(e.nextField(0) != 0);
-            QCOMPARE(e.fieldData(e.nextField(0)), gUsrFd + "Site/" + gDbNm + "/pub/pic.jpg");
+            QCOMPARE(e.fieldData(e.nextField(0)), repaired);
         }
         db.D_Close();
         QVERIFY(f.reopenWritable());

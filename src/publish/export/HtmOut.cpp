@@ -362,10 +362,12 @@ bool HtmOut::KeepsOld(const Row& r) const
 // where the earlier export's files were to be removed first; so do the files of
 // the earlier export it names (the tree menu's style sheets and scripts in a
 // frame set, say), and what those name, where the new set has none of its own.
-void HtmOut::CarryKept()
+// False, after saying which, when one of them could not be brought in: the new
+// set would replace the earlier export without it.
+bool HtmOut::CarryKept()
 {
     if (m_sLive.isEmpty())
-        return;
+        return true;
     QStringList todo;
     for (const QString& f : std::as_const(m_aKept))
         todo << f << picsOf(f);
@@ -380,12 +382,15 @@ void HtmOut::CarryKept()
         const QString sTo = sFd + "/" + sRel;
         const bool bThere = QFileInfo::exists(sTo);
         // A named file the new set has is the new set's, or the user's own.
-        if (!fi.exists() || (bThere && i >= nKept) || (!bThere && !carryEntry(fi, sTo)))
+        if (!fi.exists() || (bThere && i >= nKept))
             continue;
+        if (!bThere && (FailStep::failed(QStringLiteral("htm-carry")) || !carryEntry(fi, sTo)))
+            return Fail(sTo + " を書き込めません｡");
         aWritten << sRel;
         if (fi.isFile() && !fi.isSymLink())
             todo << namedFiles(sRel, fi.filePath());
     }
+    return true;
 }
 
 void HtmOut::SaveList() const
@@ -462,8 +467,7 @@ bool HtmOut::Run(const HtmOpts& o)
                 ok = o.iRet == 1 ? HtmTree(m_bIcon, o.iLout == 0) : HtmFrame(m_bIcon);
             }
             // Nothing converts any more: what the user kept comes in as it was.
-            if (ok)
-                CarryKept();
+            ok = ok && CarryKept();
             SaveList();
             // The whole set reaches the disk before it takes the export's place.
             if (ok && !batch.finish())

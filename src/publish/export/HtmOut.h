@@ -137,8 +137,9 @@ private:
     void Keep(const QString& sFile) { m_aKept << sFile; }
     QStringList m_aKept;
     // The kept files come into the new set as the earlier export had them, with
-    // their pictures and the files of that export they name that the new set lacks.
-    void CarryKept();
+    // their pictures and the files of that export they name that the new set lacks;
+    // false (the user told) when one could not be.
+    bool CarryKept();
     QString m_sLive; // the export folder the run's set will replace
     static bool Stage(const QString& sLive, const QSet<QString>& skip);
     static bool Swap(const QString& sLive);
