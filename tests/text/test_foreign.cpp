@@ -345,15 +345,30 @@ private slots:
         QCOMPARE(back.text(), e.text());
     }
 
-    // the longest and widest table the reader holds, all its cells empty, saves
-    // within the reader's limits and reads back whole
+    // the longest and the widest table the reader holds, all their cells empty
+    // and stored unpacked (packed, so many empty cells are past the load's
+    // budget for so small a file), save within the reader's limits and read
+    // back whole
+    void longestTableReadsBack_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("cols");
+        QTest::newRow("20,000 rows") << 20000 << 3;
+        QTest::newRow("63 columns") << 1000 << 63;
+    }
     void longestTableReadsBack()
     {
-        QByteArray row = "<w:tr>" + QByteArray("<w:tc><w:p/></w:tc>").repeated(63) + "</w:tr>";
-        QByteArray grid = "<w:tblGrid>" + QByteArray("<w:gridCol w:w=\"150\"/>").repeated(63) + "</w:tblGrid>";
+        QFETCH(int, rows);
+        QFETCH(int, cols);
+        QByteArray row = "<w:tr>" + QByteArray("<w:tc><w:p/></w:tc>").repeated(cols) + "</w:tr>";
+        QByteArray grid = "<w:tblGrid>" + QByteArray("<w:gridCol w:w=\"150\"/>").repeated(cols) + "</w:tblGrid>";
+        TxZipWriter z;
+        z.add("word/document.xml",
+              "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:tbl>"
+                  + grid + row.repeated(rows) + "</w:tbl>" + p({}) + "</w:body></w:document>",
+              false);
         TxEngine e;
-        QVERIFY2(e.load(package("<w:tbl>" + grid + row.repeated(20000) + "</w:tbl>" + p({})), FmtDocx),
-                 qPrintable(e.lastError()));
+        QVERIFY2(e.load(z.finish(), FmtDocx), qPrintable(e.lastError()));
         bool ok = false;
         QByteArray pkg = e.save(FmtDocx, false, &ok);
         QVERIFY2(ok, qPrintable(e.lastError()));
@@ -361,8 +376,8 @@ private slots:
         QVERIFY2(back.load(pkg, FmtDocx), qPrintable(back.lastError()));
         QCOMPARE(back.tableIds().size(), 1);
         const int id = back.tableIds().first();
-        QCOMPARE(back.rowCount(id), 20000);
-        QCOMPARE(back.columnCount(id), 63);
+        QCOMPARE(back.rowCount(id), rows);
+        QCOMPARE(back.columnCount(id), cols);
     }
 
     // a small package whose XML expands past the reader's element limit is

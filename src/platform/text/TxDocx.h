@@ -19,10 +19,12 @@ inline constexpr int kMaxElements = 3'000'000; // elements of one XML part
 inline constexpr qint64 kMaxDocumentPixels = 256ll << 20;
 
 // compress false stores the parts uncompressed (the fast in-process snapshot).
-// A document past the reader's limits gives false and the reason in error.
+// A document past the reader's limits, or (compressed) past its budget, gives
+// false and the reason in error.
 QByteArray write(const TxEngine& engine, bool compress = true, bool* ok = nullptr, QString* error = nullptr);
 // Reads a package into an empty engine. Damaged, truncated or oversized input,
-// and XML with a document type declaration, give false and the reason.
+// input that would build more than its budget allows (TxLoadBudget.h), and XML
+// with a document type declaration, give false and the reason.
 bool read(const QByteArray& package, TxEngine& into, QString* error = nullptr);
 } // namespace TxDocx
 } // namespace ptext

@@ -874,8 +874,8 @@ const char* beyondLimits(const QByteArray& xml)
     const std::optional<QStringConverter::Encoding> found = QStringConverter::encodingForData(xml, u'<');
     QByteArray named;
     if (!found && xml.startsWith("<?xml")) {
-        QByteArray head = xml.left(256);
-        head.truncate(head.indexOf("?>"));
+        // the whole declaration, however long its blanks make it
+        QByteArray head = xml.left(std::max<qsizetype>(xml.indexOf("?>"), 0));
         const qsizetype at = head.indexOf("encoding");
         const QByteArray rest = at < 0 ? QByteArray() : head.mid(head.indexOf('=', at) + 1).trimmed();
         if (!rest.isEmpty() && (rest[0] == '"' || rest[0] == '\''))

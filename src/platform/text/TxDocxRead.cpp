@@ -5,7 +5,9 @@
 #include "platform/text/TxDocxDom.h"
 #include "platform/text/TxDocxNs.h"
 #include "platform/text/TxEngine.h"
+#include "platform/text/TxFontName.h"
 #include "platform/text/TxImage.h"
+#include "platform/text/TxLoadBudget.h"
 #include "platform/text/TxZip.h"
 
 #include <QTextBlock>
@@ -29,6 +31,9 @@ constexpr int kMaxPictures = 2000;
 // number costs its square: past this many, a framed paragraph is read as an
 // ordinary one, its text kept.
 constexpr int kMaxTextFrames = 1000;
+// Ids read stay below this, so that the engine's new ids never run past an int;
+// a larger one is given a new id.
+constexpr int kMaxReadId = 1 << 30;
 
 // Elements that only wrap content (content controls, custom XML, tracked
 // insertions, markup alternatives): their content takes their place.
@@ -218,16 +223,6 @@ QString relsPartOf(const QString& part)
     return partFolder(part) + "_rels/" + part.mid(part.lastIndexOf('/') + 1) + ".rels";
 }
 
-Rels readRels(TxZipReader& zip, const QString& part)
-{
-    const QString name = relsPartOf(part);
-    QByteArray xml;
-    if (!zip.read(name, xml))
-        return {};
-    thread_local Recent<Rels> recent;
-    return recent.of(xml, parseRels);
-}
-
 // The package's main part as its relationships name it; none when they do not.
 std::optional<QString> mainPartOf(const QByteArray& rootRels)
 {
@@ -270,6 +265,7 @@ std::shared_ptr<const StyleSheet> parseStyles(const QByteArray& xml)
 // once for all its references, and the decoded pixels count against a budget;
 // each part's relationships are read once however often they are asked for.
 struct Media {
+    explicit Media(qint64 inputBytes) : budget(inputBytes) { }
     struct Part {
         QByteArray bytes;
         QSize size;
@@ -280,6 +276,7 @@ struct Media {
     QString numberingPart;
     std::optional<QHash<QString, bool>> decimalLists; // by list number
     QStringList leftOut; // a line for each part past the reader's limits
+    TxLoadBudget budget; // what the whole load may build
 
     // The document loads without the part, and the load's message names it.
     void leaveOut(bool overLimit, const QString& what, const QString& part)
@@ -292,12 +289,48 @@ struct Media {
     }
 };
 
+// Opening tags of a part: a bound from above on its elements (entities are
+// refused), counted without a parse.
+qsizetype startTags(const QByteArray& xml)
+{
+    qsizetype tags = 0;
+    for (qsizetype i = xml.indexOf('<'); i >= 0 && i + 1 < xml.size(); i = xml.indexOf('<', i + 1)) {
+        const char c = xml[i + 1];
+        tags += c != '/' && c != '!' && c != '?';
+    }
+    return tags;
+}
+
+// An XML part of the package, its unpacked bytes and the elements its tags
+// announce counted against the load's budget before any of it is parsed; one
+// whose declared size the budget cannot take is not even unpacked. False also
+// when the part is missing or damaged.
+bool readXml(TxZipReader& zip, Media& media, const QString& part, QByteArray& out)
+{
+    const qint64 declared = std::max<qint64>(zip.unpackedSize(part), 0);
+    if (!media.budget.xml(declared) || !zip.read(part, out))
+        return false;
+    if (out.size() > declared && !media.budget.xml(out.size() - declared))
+        return false;
+    return media.budget.elements(startTags(out));
+}
+
+Rels readRels(TxZipReader& zip, Media& media, const QString& part)
+{
+    const QString name = relsPartOf(part);
+    QByteArray xml;
+    if (!readXml(zip, media, name, xml))
+        return {};
+    thread_local Recent<Rels> recent;
+    return recent.of(xml, parseRels);
+}
+
 QHash<QString, bool> readDecimalLists(TxZipReader& zip, Media& media, const QString& part)
 {
     QHash<QString, bool> decimal;
     QByteArray numXml;
     XDom dom;
-    if (!zip.read(part, numXml))
+    if (!readXml(zip, media, part, numXml))
         return decimal;
     if (!dom.parse(numXml)) {
         media.leaveOut(dom.overLimit, QStringLiteral("段落番号"), part);
@@ -331,7 +364,7 @@ const Rels& relsOf(TxZipReader& zip, Media& shared, const QString& part)
 {
     auto it = shared.rels.find(part);
     if (it == shared.rels.end()) {
-        it = shared.rels.insert(part, readRels(zip, part));
+        it = shared.rels.insert(part, readRels(zip, shared, part));
         shared.leaveOut(it->overLimit, QStringLiteral("リンクと画像の参照先"), relsPartOf(part));
     }
     return it.value();
@@ -342,6 +375,23 @@ struct Notes {
     QString part;
     QHash<QString, XNode*> byId;
     std::unique_ptr<XDom> dom;
+    QHash<XNode*, qint64> elements; // of each note referred to, counted once
+
+    qint64 elementsOf(XNode* note)
+    {
+        auto it = elements.find(note);
+        if (it == elements.end()) {
+            qint64 n = 0;
+            const std::function<void(XNode*)> count = [&](XNode* k) {
+                ++n;
+                for (XNode* c : k->kids())
+                    count(c);
+            };
+            count(note);
+            it = elements.insert(note, n);
+        }
+        return *it;
+    }
 };
 
 class Reader {
@@ -386,6 +436,8 @@ private:
     void newBlockIfNeeded(const QTextBlockFormat& bf, const QTextCharFormat& cf);
     int uniqueId(int wanted);
     void insertText(const QString& t, const QTextCharFormat& f);
+    bool afford(bool withinBudget);
+    void payFormats();
 
     TxEngine& m_e;
     TxZipReader& m_zip;
@@ -410,6 +462,7 @@ private:
     int m_tableDepth = 0;
     int m_pictures = 0;
     int m_textFrames = 0;
+    qsizetype m_formats = 0; // distinct formats of the document paid for
     QSet<int> m_used;
     // complex field state
     int m_fldDepth = 0;
@@ -420,9 +473,32 @@ private:
     std::vector<std::unique_ptr<XDom>> m_keep;
 };
 
+// False once the load's budget is spent: the read stops there, refused.
+bool Reader::afford(bool withinBudget)
+{
+    if (!withinBudget && !m_failed) {
+        m_failed = true;
+        error = TxLoadBudget::message();
+    }
+    return !m_failed;
+}
+
+// Formats the document holds beyond those paid for: each distinct one costs
+// Qt far more than a run of a format it has.
+void Reader::payFormats()
+{
+    const qsizetype now = m_cur.document()->allFormats().size(); // shares Qt's list, copies nothing
+    if (now > m_formats) {
+        const qsizetype added = now - m_formats;
+        m_formats = now;
+        afford(m_media.budget.formats(added));
+    }
+}
+
 int Reader::uniqueId(int wanted)
 {
-    if (wanted > 0 && !m_used.contains(wanted)) {
+    afford(m_media.budget.object());
+    if (wanted > 0 && wanted <= kMaxReadId && !m_used.contains(wanted)) {
         m_used << wanted;
         m_e.noteId(wanted);
         return wanted;
@@ -447,7 +523,7 @@ QTextCharFormat Reader::runFormat(XNode* rPr) const
             if (fam.isEmpty())
                 fam = k->attr("w:hAnsi");
             if (!fam.isEmpty())
-                f.setFontFamilies(QStringList{fam});
+                setFontName(f, fam);
         } else if (k->tag == "w:b") {
             f.setFontWeight(onOff(k) ? QFont::Bold : QFont::Normal);
         } else if (k->tag == "w:i") {
@@ -593,19 +669,22 @@ QTextCharFormat Reader::styledRun(XNode* rPr) const
 
 void Reader::insertText(const QString& t, const QTextCharFormat& f)
 {
+    if (!afford(m_media.budget.text(t.size())))
+        return;
     const auto isKept = [](QChar c) { return c.unicode() >= 0x20 || c == '\t' || c == QChar(0x2028); };
     if (std::all_of(t.cbegin(), t.cend(), isKept)) {
         if (!t.isEmpty())
             m_cur.insertText(t, f);
-        return;
+    } else {
+        QString clean;
+        clean.reserve(t.size());
+        for (QChar c : t)
+            if (isKept(c))
+                clean += c;
+        if (!clean.isEmpty())
+            m_cur.insertText(clean, f);
     }
-    QString clean;
-    clean.reserve(t.size());
-    for (QChar c : t)
-        if (isKept(c))
-            clean += c;
-    if (!clean.isEmpty())
-        m_cur.insertText(clean, f);
+    payFormats();
 }
 
 QTextCharFormat Reader::fieldFormat(const QString& data, int id, int type, int edit)
@@ -622,6 +701,8 @@ QTextCharFormat Reader::fieldFormat(const QString& data, int id, int type, int e
 
 void Reader::newBlockIfNeeded(const QTextBlockFormat& bf, const QTextCharFormat& cf)
 {
+    if (!afford(m_media.budget.paragraph()))
+        return;
     if (m_needNew) {
         m_cur.insertBlock(bf, cf);
     } else {
@@ -630,6 +711,7 @@ void Reader::newBlockIfNeeded(const QTextBlockFormat& bf, const QTextCharFormat&
             m_cur.setBlockCharFormat(cf);
     }
     m_needNew = true;
+    payFormats();
 }
 
 void Reader::enterFrame(XNode* fp, XNode* pPr, const QString& key)
@@ -663,6 +745,8 @@ void Reader::enterFrame(XNode* fp, XNode* pPr, const QString& key)
     if (bg.isValid())
         s.background = colorToWin(bg);
     QTextFrameFormat ff = TxEngine::frameFormatFor(s);
+    if (!afford(m_media.budget.frame()))
+        return;
     // a frame, like a table, ends the paragraph the cursor stands in
     m_frame = m_cur.insertFrame(ff);
     m_frameKey = key;
@@ -837,6 +921,8 @@ void Reader::run(XNode* r, const QTextCharFormat* field)
             insertText(QString(QChar(0x2028)), f);
         else if (t == "w:br") {
             if (k->attr("w:type") == "page") {
+                if (!afford(m_media.budget.paragraph()))
+                    return;
                 QTextBlockFormat bf = m_cur.blockFormat();
                 bf.setProperty(TxProp::PageBreak, true);
                 bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -874,7 +960,7 @@ void Reader::symbol(XNode* sym, QTextCharFormat f)
         code -= 0xF000;
     QString font = sym->attr("w:font");
     if (!font.isEmpty())
-        f.setFontFamilies(QStringList{font});
+        setFontName(f, font);
     insertText(QString(QChar(char16_t(code))), f);
 }
 
@@ -883,7 +969,8 @@ void Reader::noteReference(XNode* ref, Notes* notes, const QTextCharFormat& f)
     if (m_inNotes || !notes)
         return;
     XNode* note = notes->byId.value(ref->attr("w:id"));
-    if (!note)
+    // each reference copies its note: the copy is paid for before it is made
+    if (!note || !afford(m_media.budget.elements(notes->elementsOf(note))))
         return;
     QString mark = QStringLiteral("[%1]").arg(m_noteRefs.size() + 1);
     m_noteRefs.append({mark, notes, note});
@@ -1092,8 +1179,8 @@ QTextTableFormat tableFormat(XNode* tbl, const QList<int>& grid, int cols)
 }
 
 // The rows each cell covers, by the index of the cell that starts it: a continued
-// cell lengthens the cell that starts above it. Merges the table's cells so.
-QHash<int, int> mergeCells(QTextTable* t, const TableCells& tc)
+// cell lengthens the cell that starts above it.
+QHash<int, int> rowSpans(const TableCells& tc)
 {
     QHash<int, int> spanRows; // index of origin cell -> rows covered
     QHash<int, int> openAt; // column -> origin cell index
@@ -1106,15 +1193,20 @@ QHash<int, int> mergeCells(QTextTable* t, const TableCells& tc)
             spanRows[i] = 1;
         }
     }
-    for (int i = 0; i < tc.cells.size(); ++i) {
-        const TableCell& c = tc.cells[i];
-        if (!spanRows.contains(i))
-            continue;
-        int rs = spanRows[i], cs = std::min(c.span, tc.cols - c.col);
-        if ((rs > 1 || cs > 1) && c.col < tc.cols)
-            t->mergeCells(c.row, c.col, rs, cs);
-    }
     return spanRows;
+}
+
+// Each cell that covers more than its own place on the grid, by its index.
+QList<int> mergedCells(const TableCells& tc, const QHash<int, int>& spanRows)
+{
+    QList<int> merged;
+    for (auto it = spanRows.cbegin(); it != spanRows.cend(); ++it) {
+        const TableCell& c = tc.cells[it.key()];
+        if (c.col < tc.cols && (it.value() > 1 || std::min(c.span, tc.cols - c.col) > 1))
+            merged << it.key();
+    }
+    std::sort(merged.begin(), merged.end());
+    return merged;
 }
 
 // A cell's shading, vertical alignment, own border and padding.
@@ -1167,26 +1259,39 @@ void Reader::table(XNode* tbl, bool topLevel)
         tableAsParagraphs(tbl);
         return;
     }
+    const QHash<int, int> spanRows = rowSpans(tc);
+    const QList<int> merged = mergedCells(tc, spanRows);
+    const qint64 grid = qint64(tc.rows) * tc.cols;
+    if (!afford(m_media.budget.frame() && m_media.budget.cells(grid) && m_media.budget.merges(merged.size(), grid)))
+        return;
     while (tc.grid.size() < tc.cols)
         tc.grid << (tc.grid.isEmpty() ? 1440 : tc.grid.last());
     QTextTableFormat tf = tableFormat(tbl, tc.grid, tc.cols);
     tf.setProperty(TxProp::TableId, uniqueId(toInt(tbl->attr("mv:tid"))));
     QTextTable* t = m_cur.insertTable(tc.rows, tc.cols, tf);
-    const QHash<int, int> spanRows = mergeCells(t, tc);
+    for (int i : merged) {
+        const TableCell& c = tc.cells[i];
+        t->mergeCells(c.row, c.col, spanRows[i], std::min(c.span, tc.cols - c.col));
+    }
+    // Qt rebuilds a table's whole grid to find a cell after any change to it:
+    // every cell is found first, then filled
+    QList<QTextTableCell> cells(tc.cells.size());
+    for (int i = 0; i < tc.cells.size(); ++i)
+        if (spanRows.contains(i) && tc.cells[i].col < tc.cols)
+            cells[i] = t->cellAt(tc.cells[i].row, tc.cells[i].col);
     ++m_tableDepth;
     QHash<QString, QTextList*> outerLists;
     outerLists.swap(m_lists);
     for (int i = 0; i < tc.cells.size(); ++i) {
         const TableCell& c = tc.cells[i];
-        if (!spanRows.contains(i) || c.col >= tc.cols)
-            continue;
-        QTextTableCell cell = t->cellAt(c.row, c.col);
+        QTextTableCell& cell = cells[i];
         if (!cell.isValid())
             continue;
         QTextTableCellFormat cf = cell.format().toTableCellFormat();
         if (XNode* tcPr = c.tc->child("w:tcPr"))
             readCellFormat(tcPr, cf);
         cell.setFormat(cf);
+        payFormats();
         m_cur = cell.firstCursorPosition();
         m_needNew = false;
         blocks(c.tc, false);
@@ -1219,17 +1324,12 @@ void Reader::blocks(XNode* parent, bool topLevel)
 // only a part whose bound is past the limit is counted exactly, by a whole parse.
 bool withinElementLimit(const QByteArray& xml, QString& error)
 {
-    qsizetype tags = 0;
-    for (qsizetype i = xml.indexOf('<'); i >= 0 && i + 1 < xml.size(); i = xml.indexOf('<', i + 1)) {
-        const char c = xml[i + 1];
-        tags += c != '/' && c != '!' && c != '?';
-    }
-    if (tags <= TxDocx::kMaxElements)
+    if (startTags(xml) <= TxDocx::kMaxElements)
         return true;
     XDom whole;
     if (whole.parse(xml))
         return true;
-    error = whole.error;
+    error = whole.overLimit ? TxLoadBudget::message() : whole.error;
     return false;
 }
 
@@ -1260,7 +1360,8 @@ bool Reader::readBody(XDom& dom, const QByteArray& xml, XNode** sectPr)
         return XDom::Unit::Done;
     });
     if (!parsed) {
-        error = dom.error;
+        if (!m_failed)
+            error = dom.overLimit ? TxLoadBudget::message() : dom.error;
         return false;
     }
     if (!dom.unitParent) {
@@ -1276,13 +1377,14 @@ bool Reader::readBody(XDom& dom, const QByteArray& xml, XNode** sectPr)
 bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode** sectPr)
 {
     QByteArray xml;
-    if (!m_zip.read(part, xml)) {
-        error = m_zip.error();
+    if (!readXml(m_zip, m_media, part, xml)) {
+        error = m_media.budget.spent() ? TxLoadBudget::message() : m_zip.error();
         return false;
     }
     m_part = part;
     m_rels = relsOf(m_zip, m_media, part);
     m_cur = QTextCursor(doc);
+    m_formats = doc->allFormats().size();
     m_needNew = false;
     // one edit block without undo records for the whole read: merging cells and
     // inserting text neither update the layout step by step nor keep undo steps
@@ -1350,7 +1452,7 @@ void readNotes(TxZipReader& zip, Media& media, const QString& main, Notes& footn
                 continue;
             QByteArray xml;
             auto dom = std::make_unique<XDom>();
-            if (!zip.read(target, xml))
+            if (!readXml(zip, media, target, xml))
                 continue;
             if (!dom->parse(xml)) {
                 media.leaveOut(dom->overLimit, n == &footnotes ? QStringLiteral("脚注") : QStringLiteral("文末脚注"),
@@ -1376,7 +1478,7 @@ std::shared_ptr<const StyleSheet> readStyleSheet(TxZipReader& zip, Media& media,
     std::shared_ptr<const StyleSheet> sheet;
     QByteArray styleXml;
     const QString part = partFolder(main) + "styles.xml";
-    if (zip.read(part, styleXml)) {
+    if (readXml(zip, media, part, styleXml)) {
         thread_local Recent<std::shared_ptr<const StyleSheet>> recent;
         sheet = recent.of(styleXml, parseStyles);
         media.leaveOut(sheet->overLimit, QStringLiteral("スタイル"), part);
@@ -1480,7 +1582,7 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     const QString main = mainPart(zip);
     if (!zip.contains(main))
         return fail("no main document part");
-    Media media;
+    Media media(package.size());
     Reader rd(e, zip, media);
     Notes footnotes, endnotes;
     readNotes(zip, media, main, footnotes, endnotes);
@@ -1489,10 +1591,14 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     media.numberingPart = partFolder(main) + "numbering.xml";
     const std::shared_ptr<const StyleSheet> sheet = readStyleSheet(zip, media, main, rd, e);
     XNode* sect = nullptr;
+    if (media.budget.spent())
+        return fail(TxLoadBudget::message());
     if (!rd.readPart(main, e.document(), true, &sect))
         return fail(rd.error);
     if (sect)
         readSection(sect, zip, media, main, rd, e);
+    if (media.budget.spent())
+        return fail(TxLoadBudget::message());
     e.document()->clearUndoRedoStacks();
     if (error && !media.leftOut.isEmpty())
         *error = media.leftOut.join('\n');

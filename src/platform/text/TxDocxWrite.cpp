@@ -3,6 +3,7 @@
 #include "platform/text/TxDocxNs.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxImage.h"
+#include "platform/text/TxLoadBudget.h"
 #include "platform/text/TxWalk.h"
 #include "platform/text/TxZip.h"
 
@@ -846,63 +847,123 @@ static qint64 elementCount(const QByteArray& xml)
     return n;
 }
 
+// What a document asks of the reader's budget beyond its XML: its formats, its
+// frames and tables, their grids and merged cells.
+static void countFor(const QTextDocument* d, TxLoadBudget::Made& made)
+{
+    made.paragraphs += d->blockCount();
+    made.formats += d->allFormats().size();
+    QList<QTextFrame*> frames;
+    collectFrames(d->rootFrame(), frames);
+    made.frames += frames.size();
+    for (QTextFrame* f : std::as_const(frames))
+        if (auto* t = qobject_cast<QTextTable*>(f)) {
+            const qint64 grid = qint64(t->rows()) * t->columns();
+            qint64 merged = 0;
+            for (int r = 0; r < t->rows(); ++r)
+                for (int col = 0; col < t->columns(); ++col) {
+                    const QTextTableCell cell = t->cellAt(r, col);
+                    merged += cell.row() == r && cell.column() == col && (cell.rowSpan() > 1 || cell.columnSpan() > 1);
+                }
+            made.gridCells += grid;
+            made.mergedGrid += merged * grid;
+        }
+}
+
+// Whether the reader's budget takes the package: where it surely does, without
+// a load; else by loading it once.
+static bool readsBack(const QByteArray& package, const TxLoadBudget::Made& made)
+{
+    if (TxLoadBudget::surelyAffords(package.size(), made))
+        return true;
+    TxEngine back;
+    QString why;
+    return TxDocx::read(package, back, &why) || why != TxLoadBudget::message();
+}
+
 QByteArray TxDocx::write(const TxEngine& e, bool compress, bool* ok, QString* error)
 {
     if (ok)
         *ok = false;
-    auto tooLarge = [&](const QByteArray& xml) {
-        if (xml.size() <= kMaxPartBytes && elementCount(xml) < kMaxElements)
-            return false;
+    const auto refuse = [&] {
         if (error)
             *error = QStringLiteral("文書が大きすぎるため保存できません。文書を分けて下さい。");
-        return true;
+        return QByteArray();
+    };
+    TxLoadBudget::Made made;
+    struct Part {
+        QString name;
+        QByteArray bytes;
+        bool xml;
+    };
+    QList<Part> parts; // in the package's order
+    const auto add = [&](const QString& name, const QByteArray& xml) {
+        const qint64 elements = elementCount(xml);
+        made.xmlBytes += xml.size();
+        made.elements += elements;
+        parts.append({name, xml, true});
+        return xml.size() <= kMaxPartBytes && elements < kMaxElements;
     };
     Writer wr(e);
     QList<Rel> docRels{{"rId1", kRelStyles, "styles.xml", false},
                        {"rId2", kRelNumbering, "numbering.xml", false},
                        {"rId3", kRelSettings, "settings.xml", false}};
-    TxZipWriter z;
     QList<int> hfKinds;
     for (int k : {1, 2, 4, 8}) {
         QTextDocument* d = e.headerFooter(k);
         if (!d)
             continue;
         hfKinds << k;
+        countFor(d, made);
         QList<Rel> rels;
         QString name = QStringLiteral("%1%2.xml").arg(k <= 2 ? "header" : "footer").arg(k);
-        QByteArray xml = wr.part(d, k <= 2 ? "w:hdr" : "w:ftr", rels, false);
-        if (tooLarge(xml))
-            return {};
-        z.add("word/" + name, xml, compress);
-        z.add("word/_rels/" + name + ".rels", relsXml(rels), compress);
+        if (!add("word/" + name, wr.part(d, k <= 2 ? "w:hdr" : "w:ftr", rels, false)))
+            return refuse();
+        add("word/_rels/" + name + ".rels", relsXml(rels));
         QString rid = QStringLiteral("rIdHf%1").arg(k);
         docRels << Rel{rid, k <= 2 ? kRelHeader : kRelFooter, name, false};
         wr.headerRels[k] = rid;
     }
-    QByteArray doc = wr.part(e.document(), "w:document", docRels, true);
-    if (tooLarge(doc))
-        return {};
+    const QByteArray doc = wr.part(e.document(), "w:document", docRels, true);
+    countFor(e.document(), made);
     QSet<QString> exts;
     qint64 total = doc.size();
     for (const auto& [part, id] : wr.media) {
         QByteArray bytes = e.pictureBytes(id);
         exts << part.section('.', -1);
         total += bytes.size();
-        z.add("word/" + part, bytes, false);
+        parts.append({"word/" + part, bytes, false});
     }
-    if (total > kMaxPackageBytes) {
-        if (error)
-            *error = QStringLiteral("文書が大きすぎるため保存できません。文書を分けて下さい。");
-        return {};
+    if (total > kMaxPackageBytes)
+        return refuse();
+    add("[Content_Types].xml", contentTypes(exts, hfKinds));
+    add("_rels/.rels", rootRels());
+    if (!add("word/document.xml", doc))
+        return refuse();
+    add("word/_rels/document.xml.rels", relsXml(docRels));
+    add("word/styles.xml", stylesXml(e.document()));
+    add("word/numbering.xml", numberingXml());
+    add("word/settings.xml", settingsXml());
+    const auto pack = [&](bool packXml, bool* built) {
+        TxZipWriter z;
+        for (const Part& p : std::as_const(parts))
+            z.add(p.name, p.bytes, packXml && p.xml);
+        return z.finish(built);
+    };
+    bool built = false;
+    QByteArray package = pack(compress, &built);
+    // A page is never saved in a form its reader refuses. One that packs far
+    // tighter than real documents do is stored unpacked, since the reader's
+    // budget grows with the bytes it is given. The in-process snapshot (stored
+    // unpacked already) is not held to it: failing to make one would lose more.
+    if (built && compress && !readsBack(package, made)) {
+        package = pack(false, &built);
+        if (built && !readsBack(package, made))
+            return refuse();
     }
-    z.add("[Content_Types].xml", contentTypes(exts, hfKinds), compress);
-    z.add("_rels/.rels", rootRels(), compress);
-    z.add("word/document.xml", doc, compress);
-    z.add("word/_rels/document.xml.rels", relsXml(docRels), compress);
-    z.add("word/styles.xml", stylesXml(e.document()), compress);
-    z.add("word/numbering.xml", numberingXml(), compress);
-    z.add("word/settings.xml", settingsXml(), compress);
-    return z.finish(ok);
+    if (ok)
+        *ok = built;
+    return package;
 }
 
 } // namespace ptext

@@ -1,5 +1,6 @@
 #include "platform/text/TxEngine.h"
 
+#include "platform/text/TxFontName.h"
 #include "platform/text/TxImage.h"
 #include "platform/text/TxPaged.h"
 #include "platform/text/TxWalk.h"
@@ -641,7 +642,7 @@ QString TxEngine::fontName() const
 void TxEngine::setFontName(const QString& name)
 {
     QTextCharFormat f;
-    f.setFontFamilies(QStringList{name});
+    ptext::setFontName(f, name);
     mergeChar(f);
 }
 

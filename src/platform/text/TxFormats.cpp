@@ -202,7 +202,7 @@ bool TxEngine::load(const QByteArray& data, int format, bool atSelection)
         ok = true;
         break;
     case FmtHtml:
-        ok = TxHtml::import(decodeText(data), QString(), tmp);
+        ok = TxHtml::import(decodeText(data), QString(), tmp, &m_error);
         break;
     default:
         m_error = QStringLiteral("この形式は読み込めません。");
@@ -225,7 +225,7 @@ bool TxEngine::loadFile(const QString& path, int format, bool atSelection)
     if (kind == Sniff::Html && (format == FmtHtml || format == FmtText)) {
         TxEngine tmp;
         tmp.m_page = m_page;
-        if (!TxHtml::import(decodeText(data), QFileInfo(path).absolutePath(), tmp))
+        if (!TxHtml::import(decodeText(data), QFileInfo(path).absolutePath(), tmp, &m_error))
             return false;
         return replaceWith(tmp, atSelection);
     }

@@ -4,12 +4,15 @@
 #include "platform/base/Codec.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxImage.h"
+#include "platform/text/TxLoadBudget.h"
 #include "platform/text/TxWalk.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextList>
@@ -499,8 +502,44 @@ bool TxHtml::exportFile(const TxEngine& e, const QString& path, QString* error)
     return true;
 }
 
-bool TxHtml::import(const QString& html, const QString& baseDir, TxEngine& into)
+namespace {
+// Qt's HTML reader keeps a run's font as a list of names, and its format table
+// hashes every list alike: each format of another font is compared with all
+// the formats before it. A page naming far more fonts than any real one does
+// is refused before it is read.
+constexpr qsizetype kMaxFontNames = 256;
+
+// The font names a page gives (styles' font-family and font, font elements'
+// face), each as written up to the end of its value or of the attribute around it.
+bool withinFontNames(const QString& html)
 {
+    static const QRegularExpression given(QStringLiteral(R"((?:font(?:-family)?\s*:|\bface\s*=)\s*([^;}>]*))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> names;
+    for (auto it = given.globalMatch(html); it.hasNext();) {
+        QStringView value = it.next().capturedView(1).trimmed();
+        const QChar first = value.isEmpty() ? QChar() : value.front();
+        // a quote other than the one the value opens with closes the attribute around it
+        for (qsizetype i = 0; i < value.size(); ++i)
+            if ((value[i] == u'"' || value[i] == u'\'') && value[i] != first) {
+                value.truncate(i);
+                break;
+            }
+        names.insert(value.toString());
+        if (names.size() > kMaxFontNames)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool TxHtml::import(const QString& html, const QString& baseDir, TxEngine& into, QString* error)
+{
+    if (!withinFontNames(html)) {
+        if (error)
+            *error = TxLoadBudget::message();
+        return false;
+    }
     QTextDocument* d = into.document();
     if (!baseDir.isEmpty())
         d->setBaseUrl(QUrl::fromLocalFile(baseDir + "/"));

@@ -24,7 +24,8 @@ bool exportFile(const TxEngine& e, const QString& path, QString* error = nullptr
 QString exportPictures(const TxEngine& e, const QString& path, bool& ok, QString* error = nullptr,
                        int* pictures = nullptr, const QString& pictureDir = QString());
 // Reads HTML into an empty engine; links become typed fields and local pictures
-// (relative to baseDir) become pictures.
-bool import(const QString& html, const QString& baseDir, TxEngine& into);
+// (relative to baseDir) become pictures. A page past the reader's limits gives
+// false and the reason in error.
+bool import(const QString& html, const QString& baseDir, TxEngine& into, QString* error = nullptr);
 } // namespace TxHtml
 } // namespace ptext
