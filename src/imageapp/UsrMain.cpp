@@ -125,6 +125,7 @@ bool Main(const QStringList& args)
         break;
     }
     OpnArg(cmd);
+    fm->OfferKept(); // after the named picture, which a kept edit taken back replaces
     return true;
 }
 

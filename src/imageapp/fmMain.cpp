@@ -1,4 +1,5 @@
 #include "imageapp/fmMain.h"
+#include "imageedit/KeptEdit.h"
 #include "platform/base/Esc.h"
 
 #include "core/shared/Globals.h"
@@ -633,11 +634,9 @@ void fmMain::EndSession()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
             d->reject();
-    if (m_ed->EdtMode() == QStringLiteral("編集")) {
-        QDir().mkpath(gWkFd);
-        if (!m_ed->KeepWork(gWkFd + "Unsaved.png"))
-            Prompt::MsgBox("編集中の画像を保存できませんでした\n" + gWkFd + "Unsaved.png", Prompt::Exclamation);
-    }
+    if (m_ed->EdtMode() == QStringLiteral("編集")
+        && KeptEdit::Keep(gWkFd, [this](const QString& png) { return m_ed->KeepWork(png); }).isEmpty())
+        Prompt::MsgBox("編集中の画像を保存できませんでした\n" + gWkFd + "Unsaved/", Prompt::Exclamation);
     m_ended = true;
     // The window is hidden, not deleted: the end may run inside a command that
     // lets events through, and that command goes on with its window.
@@ -648,17 +647,22 @@ void fmMain::EndSession()
 
 void fmMain::OfferKept()
 {
-    const QString kept = gWkFd + "Unsaved.png";
-    if (!QFileInfo(kept).isFile())
-        return;
-    const QString file = uPcE::KeptFile(kept);
-    const int a = Prompt::MsgBox("前回の終了時に保存されていなかった画像の編集内容があります\n"
-                                     + (file.isEmpty() ? QString() : file + "\n") + "読み込みますか",
-                                 Prompt::YesNo | Prompt::Question);
-    // A question closed by the end of the program was never answered.
-    if (SessionEnd::Requested() || (a == Prompt::Yes && !m_ed->TakeWork(kept)))
-        return;
-    uPcE::DropWork(kept);
+    for (const QString& kept : KeptEdit::All(gWkFd)) {
+        const QString file = uPcE::KeptFile(kept);
+        const int a = Prompt::MsgBox("前回の終了時に保存されていなかった画像の編集内容があります\n"
+                                         + (file.isEmpty() ? QString() : file + "\n") + "読み込みますか",
+                                     Prompt::YesNo | Prompt::Question);
+        // A question closed by the end of the program was never answered.
+        if (SessionEnd::Requested())
+            return;
+        if (a == Prompt::Yes) {
+            // The editor holds one picture: the keeps after it are offered at the next start.
+            if (m_ed->TakeWork(kept))
+                uPcE::DropWork(kept);
+            return;
+        }
+        uPcE::DropWork(kept);
+    }
 }
 
 void fmMain::UnldSub()

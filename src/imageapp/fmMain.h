@@ -58,9 +58,11 @@ public:
     void RetCaller(const QString& sChoice);
     void PicEnd(bool bKeepMain);
     // The desktop ends the program (logout, SIGTERM): the ordinary end without
-    // questions; an edited picture is kept as "Unsaved.png" in the work folder.
+    // questions; an edited picture is kept in a folder of its own under the
+    // work folder's "Unsaved" (KeptEdit).
     void EndSession();
-    // A picture kept at the end of the last session is offered back.
+    // The pictures kept at the ends of earlier sessions are offered back, each
+    // with its file, until one is taken.
     void OfferKept();
     void UnldSub();
     void StScale(const QString& sScale);

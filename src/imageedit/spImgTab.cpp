@@ -216,8 +216,10 @@ void spImgTab::waitPreview()
     // A run of the prompt seam: the end of a session runs once the preview is
     // in, not under this wait (it would take away the dialog and its window).
     const Prompt::Nested run({});
+    // The thread sleeps until an event comes (the preview's own among them);
+    // with a time limit the wait would not sleep at all.
     while (m_running || m_again)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void spImgTab::resetPreview()

@@ -71,8 +71,8 @@ public:
     void aeCnvPic(const QString& sFL1, const QString& sFL2, int& iJpgQ);
     void aeSaveCapt(const QString& sFL, bool bActWin);
     // The work as it stands, for the end of a session: the whole picture written
-    // to sPng (PNG, nothing asked or fitted) with its file and what that file held
-    // beside it; false when it could not be written (an earlier keep stays).
+    // to sPng (PNG, nothing asked or fitted) with its file, what that file held
+    // and its metadata blocks beside it; false when it could not all be written.
     bool KeepWork(const QString& sPng);
     // A kept picture back in the editor as the edited picture of its file.
     bool TakeWork(const QString& sPng);

@@ -2,6 +2,7 @@
 // new blank images, numbered copies beside the file; and the members that write
 // files without the user working in the editor.
 #include "imageedit/uPcE.h"
+#include "imageedit/KeptEdit.h"
 #include "imageedit/sbWmf.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgView.h"
@@ -12,9 +13,11 @@
 #include "core/shared/Vb.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWindow>
 
@@ -261,14 +264,29 @@ void uPcE::aeSaveCapt(const QString& sFL, bool bActWin)
 namespace {
 // The kept picture's companion: its file and what that file held, a line each.
 QString keptInfo(const QString& png) { return png.left(png.lastIndexOf('.')) + ".txt"; }
+// The metadata blocks of its file (EXIF among them), which the PNG does not hold: a file each.
+QString keptProfile(const QString& png, const QString& name)
+{
+    return png.left(png.lastIndexOf('.')) + ".profile-" + name;
+}
+QMap<QString, QByteArray> keptProfiles(const QString& png)
+{
+    QMap<QString, QByteArray> all;
+    const QFileInfo fi(png);
+    const QString prefix = fi.completeBaseName() + ".profile-";
+    for (const QFileInfo& f : fi.dir().entryInfoList({prefix + "*"}, QDir::Files)) {
+        QFile in(f.filePath());
+        if (in.open(QIODevice::ReadOnly))
+            all.insert(f.fileName().mid(prefix.size()), in.readAll());
+    }
+    return all;
+}
 } // namespace
 
 bool uPcE::KeepWork(const QString& sPng)
 {
     if (!hasImage())
         return false;
-    // Without a companion the picture comes back untitled: never paired with another file.
-    QFile::remove(keptInfo(sPng));
     const ImgHandle copy(ikImg2, ikImg->Share());
     ikImg2->SetImage(copy.get());
     ikImg2->FileName = sPng;
@@ -279,6 +297,13 @@ bool uPcE::KeepWork(const QString& sPng)
     ikImg2->QuickExact = false;
     if (!written)
         return false;
+    const QMap<QString, QByteArray> profiles = ikImg->Profiles();
+    // A name comes from the picture's file: only a plain word names a file of ours.
+    static const QRegularExpression plain("^[A-Za-z0-9_-]{1,32}$");
+    for (auto it = profiles.cbegin(); it != profiles.cend(); ++it)
+        if (plain.match(it.key()).hasMatch()
+            && Codec::writeFileChecked(keptProfile(sPng, it.key()), it.value()) != Codec::WriteResult::Written)
+            return false;
     const ImgEngine::Source held = ikImg->SourceOf();
     return Codec::writeUtf8File(keptInfo(sPng),
                                 m_file + '\n' + QString::number(held.frames) + '\n' + QString::number(held.sampleBits)
@@ -293,11 +318,7 @@ QString uPcE::KeptFile(const QString& sPng)
     return info.section('\n', 0, 0);
 }
 
-void uPcE::DropWork(const QString& sPng)
-{
-    QFile::remove(sPng);
-    QFile::remove(keptInfo(sPng));
-}
+void uPcE::DropWork(const QString& sPng) { KeptEdit::Drop(sPng); }
 
 bool uPcE::TakeWork(const QString& sPng)
 {
@@ -316,6 +337,7 @@ bool uPcE::TakeWork(const QString& sPng)
     held.sampleBits = std::max(8, l.value(2).toInt());
     held.cmyk = l.value(3) == QLatin1String("1");
     ikImg->SetSource(held);
+    ikImg->SetProfiles(keptProfiles(sPng));
     ClrRng();
     m_vector = false;
     m_coment = ikImg->Comment;

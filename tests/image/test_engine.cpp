@@ -1,6 +1,7 @@
 // The raster engine: depth codes through files, region-bounded edits, the pixel
 // operations of our own, geometry, and the errors of bad input.
 #include "platform/image/ImgEngine.h"
+#include "platform/base/FailStep.h"
 #include "TestSupport.h"
 
 #include <Magick++.h>
@@ -10,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 // A colourful test picture: a gradient with a few flat patches.
@@ -62,16 +66,6 @@ QStringList libraryFiles(const QString& folder)
     while (it.hasNext())
         found << it.next();
     return found;
-}
-
-// The processes this one started that have not been waited for.
-QString childProcesses()
-{
-    QString all;
-    QDirIterator it("/proc/self/task", QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext())
-        all += TestSupport::readFile(it.next() + "/children");
-    return all.trimmed();
 }
 } // namespace
 
@@ -525,39 +519,98 @@ private slots:
         QVERIFY(e.Load());
     }
 
-    // キャンセル while ImageMagick prepares a huge picture (18000 pixels a side,
-    // a few dozen kilobytes on disk; filling its pixel store alone takes
-    // seconds) ends the read: once the load returns, nothing of it is left,
-    // neither the store's file nor a process.
+    // キャンセル while a large picture is read: the load comes back at once with
+    // nothing changed, and the read stops at its next row. The read is held at
+    // its first row until the cancel is pressed, as a slow read would be there;
+    // a read the cancel did not stop would come by its next row again.
     void cancelEndsTheRead()
     {
         const QString tmp = dir + "/Magick";
         ImgEngine::SetTempFolder(tmp);
-        const QString huge = TestSupport::writeFile(dir + "/huge.png", TestSupport::oneBitPng(18000, 18000));
-        ImgEngine::SetMemoryBudget(qint64(1) << 40); // read on any machine: the cancel comes first
-        ImgEngine e;
-        // Pressed once the read is under way: its pixel store has a file.
-        QTimer poll;
-        poll.setInterval(5);
-        connect(&poll, &QTimer::timeout, &e, [&] {
-            if (!libraryFiles(tmp).isEmpty()) {
-                poll.stop();
-                e.CancelLoad();
+        const QString file = dir + "/photo.png";
+        QVERIFY(sample(400, 300).save(file));
+        ImgEngine::WaitForCancelled(); // no read an earlier test let go of comes by the hook
+        ImgEngine::SetThreadArea(1000); // read on the worker, as a large picture is
+        std::mutex m;
+        std::condition_variable cv;
+        bool held = false, released = false;
+        int rowsAfter = 0;
+        FailStep::failAt = [&](const QString& step) {
+            if (step != "picture-read")
+                return false;
+            std::unique_lock<std::mutex> lock(m);
+            if (held) {
+                ++rowsAfter;
+                return false;
             }
+            held = true;
+            cv.wait(lock, [&] { return released; });
+            return false;
+        };
+        ImgEngine e;
+        QTimer poll;
+        poll.setInterval(0);
+        connect(&poll, &QTimer::timeout, &e, [&] {
+            std::lock_guard<std::mutex> lock(m);
+            if (!held)
+                return;
+            poll.stop();
+            e.CancelLoad();
+            released = true;
+            cv.notify_all();
         });
         connect(&e, &ImgEngine::decoding, &e, [&poll](bool on) {
             if (on)
                 poll.start();
         });
-        e.FileName = huge;
-        QVERIFY(!e.Load());
-        ImgEngine::SetMemoryBudget(0);
-        QVERIFY(!poll.isActive()); // the cancel came while the picture was read
+        e.FileName = file;
+        const bool loaded = e.Load();
+        {
+            std::lock_guard<std::mutex> lock(m);
+            released = true; // a read never held goes on, and the checks below tell
+            cv.notify_all();
+        }
+        ImgEngine::WaitForCancelled();
+        FailStep::failAt = {};
+        ImgEngine::SetThreadArea(0);
+        QVERIFY(held);
+        QVERIFY(!loaded);
         QVERIFY(e.Cancelled());
         QCOMPARE(e.LastError(), 0);
         QCOMPARE(e.Image(), 0);
+        QCOMPARE(rowsAfter, 0);
         QCOMPARE(libraryFiles(tmp), QStringList());
-        QCOMPARE(childProcesses(), QString());
+    }
+
+    // Photographs the library warns about open as the library reads them, the
+    // same on the window's road (a worker, for a large picture) as read in
+    // place: an XMP packet its XML reader cannot parse, a file cut short.
+    void photographsOpenOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("how");
+        // Beyond the worker's threshold, as a photograph is.
+        QTest::newRow("XMP the library warns about") << "xmp";
+        QTest::newRow("cut short") << "cut";
+    }
+    void photographsOpenOnEveryRoad()
+    {
+        QFETCH(QString, how);
+        const QString file = TestSupport::writeFile(dir + "/photo.jpg", TestSupport::warnedJpeg(how, 2400, 1800));
+        QImage inPlace;
+        std::thread([&] {
+            ImgEngine e;
+            e.FileName = file;
+            if (e.Load())
+                inPlace = e.ToQImage();
+        }).join();
+        QVERIFY(!inPlace.isNull());
+        ImgEngine e;
+        bool worker = false;
+        connect(&e, &ImgEngine::decoding, &e, [&worker](bool on) { worker = worker || on; });
+        e.FileName = file;
+        QVERIFY2(e.Load(), qPrintable(QString::number(e.LastError())));
+        QVERIFY(worker);
+        QVERIFY(e.ToQImage() == inPlace);
     }
 
     void temporaryFilesInOwnFolder()

@@ -6,6 +6,7 @@
 #include "imageapp/fmMain.h"
 #include "imageapp/ppPic.h"
 #include "imageapp/uTrP.h"
+#include "imageedit/KeptEdit.h"
 #include "imageedit/uPcE.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/base/Codec.h"
@@ -602,8 +603,6 @@ private slots:
         }
         gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
         yIni::inst().W_UserData(); // the folder the start will use
-        const QString kept = gUsrFd + "Wrk/Unsaved.png";
-
         QImage edited;
         QPointer<fmMain> fm;
         QTimer turn;
@@ -648,6 +647,9 @@ private slots:
         }
         QCOMPARE(TestSupport::readFile(pic), picBytes);
         // The edit is kept for the next start.
+        const QStringList keeps = KeptEdit::All(gUsrFd + "Wrk/");
+        QCOMPARE(keeps.size(), 1);
+        const QString kept = keeps.first();
         // The pixels, whatever colour space the file names.
         const auto pixels = [](const QImage& i) {
             const QImage a = i.convertToFormat(QImage::Format_ARGB32);

@@ -13,10 +13,12 @@
 #include "imageapp/spPex.h"
 #include "imageapp/sbKkn.h"
 #include "imageapp/uTrP.h"
+#include "imageedit/KeptEdit.h"
 #include "imageedit/spImgTab.h"
 #include "imageedit/uPcE.h"
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
+#include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
 #include "platform/base/PromptEnding.h"
 #include "platform/image/ImgEngine.h"
@@ -26,6 +28,7 @@
 #include "TestSupport.h"
 #include "WindowCheck.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QClipboard>
 #include <QLineEdit>
@@ -44,7 +47,6 @@
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -56,20 +58,6 @@ void picture(const QString& path, int w = 64, int h = 48)
         for (int x = 0; x < w; ++x)
             img.setPixel(x, y, qRgb(x * 4 % 256, y * 5 % 256, (x + y) % 256));
     QVERIFY(img.save(path));
-}
-
-// The process reading a picture for this program (it names itself "image-read"), or 0.
-pid_t pictureReader()
-{
-    for (const QString& n : QDir("/proc").entryList(QDir::Dirs)) {
-        const pid_t pid = pid_t(n.toInt());
-        if (pid <= 0 || !TestSupport::readFile("/proc/" + n + "/cmdline").startsWith("image-read"))
-            continue;
-        for (const QByteArray& line : TestSupport::readFile("/proc/" + n + "/status").split('\n'))
-            if (line.startsWith("PPid:") && line.mid(5).trimmed().toInt() == ::getpid())
-                return pid;
-    }
-    return 0;
 }
 
 using Pair = QPair<QString, QString>;
@@ -135,6 +123,12 @@ class TestCommands : public QObject {
         fm->Editor()->pcAct("回転", "右90度");
         edited = shown(fm->Editor());
     }
+    // The newest edit kept at the end of a session ("" when none is).
+    static QString lastKeep()
+    {
+        const QStringList keeps = KeptEdit::All(gUsrFd + "Wrk/");
+        return keeps.isEmpty() ? QString() : keeps.last();
+    }
     // The same pixels, whatever the files say beside them (colour space, resolution).
     static bool samePixels(QImage a, QImage b)
     {
@@ -189,70 +183,109 @@ private slots:
         SessionEnd::Install({});
     }
 
-    // The end of a session while the second window waits for a huge picture's
-    // reader: the reader is stopped, not waited for, and the program ends with
-    // the main window's edited picture kept, asking nothing. The reader is held
-    // stopped, as a read still filling its pixel store would be; it is ended by
-    // hand when the end waits for it a bound long.
+    // The end of a session while the second window waits for a large picture's
+    // read: the read is let go of, not waited for, and stops at its next row;
+    // the program ends with the main window's edited picture kept, asking
+    // nothing. The read is held at its first row, as a slow one would be; it
+    // is let go by hand when the end waits for it a bound long.
     void sessionEndStopsThePictureRead()
     {
-        const QString huge = dir + "/huge/white.png";
-        TestSupport::writeFile(huge, TestSupport::oneBitPng(18000, 18000));
+        const QString photo = dir + "/big/photo.png";
+        picture(photo, 400, 300);
         QPointer<fmMain> fm;
         QImage edited;
         startEdited(fm, edited);
         if (QTest::currentTestFailed())
             return;
-        const QString kept = gUsrFd + "Wrk/Unsaved.png";
         fm->DoCmd("ﾌｧｲﾙ", "ｻﾌﾞﾌｫｰﾑを開く");
         sbPic* sub = sbPic::Instance();
         QVERIFY(sub && sub->isVisible());
         Prompt::Script::Clear();
 
-        std::atomic<pid_t> reader = 0;
+        ImgEngine::WaitForCancelled(); // no read an earlier test let go of comes by the hook
         std::mutex m;
         std::condition_variable cv;
-        bool back = false;
-        std::atomic_bool stuck = false;
-        std::thread byHand([&] {
-            std::unique_lock<std::mutex> hold(m);
-            if (!cv.wait_for(hold, std::chrono::milliseconds(TestSupport::kEventBoundMs), [&] { return back; })) {
-                stuck = true;
-                if (reader)
-                    ::kill(reader, SIGKILL);
+        bool held = false, released = false, stuck = false;
+        int rowsAfter = 0;
+        FailStep::failAt = [&](const QString& step) {
+            if (step != "picture-read")
+                return false;
+            std::unique_lock<std::mutex> lock(m);
+            if (held) {
+                ++rowsAfter;
+                return false;
             }
-        });
+            held = true;
+            stuck = !cv.wait_for(lock, std::chrono::milliseconds(TestSupport::kEventBoundMs), [&] { return released; });
+            return false;
+        };
+        bool raised = false;
         QTimer turn;
         turn.setInterval(0);
         connect(&turn, &QTimer::timeout, this, [&] {
-            if (reader)
-                return;
-            if (const pid_t r = pictureReader()) {
-                ::kill(r, SIGSTOP);
-                reader = r;
+            std::lock_guard<std::mutex> lock(m);
+            if (held && !raised) {
+                raised = true;
                 ::raise(SIGTERM);
             }
         });
-        ImgEngine::SetMemoryBudget(qint64(1) << 40);
+        // The photo is read on the worker, the edited picture kept in place.
+        ImgEngine::SetThreadArea(100000);
         turn.start();
-        QString h = huge;
+        QString h = photo;
         sub->Editor()->pcOpen(0, h);
         turn.stop();
         {
-            std::lock_guard<std::mutex> hold(m);
-            back = true;
+            std::lock_guard<std::mutex> lock(m);
+            released = true;
         }
         cv.notify_all();
-        byHand.join();
-        ImgEngine::SetMemoryBudget(0);
-        QVERIFY(reader);
-        QVERIFY2(!stuck, "the end waited for the picture's reader");
+        ImgEngine::WaitForCancelled();
+        FailStep::failAt = {};
+        ImgEngine::SetThreadArea(0);
+        QVERIFY(raised);
+        QVERIFY2(!stuck, "the end waited for the picture's read");
+        QCOMPARE(rowsAfter, 0);
         QTRY_VERIFY(!fm || !fm->isVisible());
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
-        QVERIFY(::kill(reader, 0) != 0);
-        QVERIFY(samePixels(QImage(kept), edited));
+        QVERIFY(samePixels(QImage(lastKeep()), edited));
         delete fm.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SessionEnd::Install({});
+    }
+
+    // Photographs the library warns about open on every road a user takes: the
+    // window's open and a picture named at the start, nothing asked.
+    void photographsOpenOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("named");
+        for (const char* how : {"xmp", "cut"}) {
+            QTest::addRow("%s, opened in the window", how) << QString(how) << false;
+            QTest::addRow("%s, named at the start", how) << QString(how) << true;
+        }
+    }
+    void photographsOpenOnEveryRoad()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, named);
+        // A photograph's size: read on the worker, as the window reads one.
+        const QString photo =
+            TestSupport::writeFile(dir + "/photos/photo.jpg", TestSupport::warnedJpeg(how, 2400, 1800));
+        gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
+        yIni::inst().W_UserData();
+        Prompt::Script::Clear();
+        QVERIFY(Usr::Main(named ? QStringList{photo} : QStringList()));
+        QPointer<fmMain> fm = Usr::MainWnd();
+        QVERIFY(fm && fm->isVisible());
+        if (!named) {
+            QString p = photo;
+            fm->Editor()->pcOpen(0, p);
+        }
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        QCOMPARE(fm->Editor()->prFile(), photo);
+        QCOMPARE(shown(fm->Editor()).size(), QSize(2400, 1800));
+        end(fm);
         SessionEnd::Install({});
     }
 
@@ -277,7 +310,6 @@ private slots:
         startEdited(fm, edited);
         if (QTest::currentTestFailed())
             return;
-        const QString kept = gUsrFd + "Wrk/Unsaved.png";
         Prompt::Script::Clear();
 
         // The preview's worker is held until the end has been heard.
@@ -338,16 +370,69 @@ private slots:
         QTRY_VERIFY(!fm || !fm->isVisible());
         for (const Prompt::Asked& a : Prompt::Script::AskedAll())
             QVERIFY2(a.kind == "dialog", qPrintable(a.text));
-        QVERIFY(samePixels(QImage(kept), edited));
+        QVERIFY(samePixels(QImage(lastKeep()), edited));
         delete fm.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SessionEnd::Install({});
     }
 
+    // The adjustment dialog waits for its preview asleep, not turning a core:
+    // the preview is held on the pool until the window thread has gone to
+    // sleep in that wait.
+    void previewWaitSleeps()
+    {
+        QPointer<fmMain> fm;
+        QImage edited;
+        startEdited(fm, edited);
+        if (QTest::currentTestFailed())
+            return;
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->waitForDone();
+        pool->setMaxThreadCount(1);
+        std::mutex m;
+        std::condition_variable cv;
+        bool release = false, waiting = false, slept = false;
+        QSemaphore holding;
+        pool->start([&] {
+            holding.release();
+            std::unique_lock<std::mutex> hold(m);
+            cv.wait_for(hold, std::chrono::milliseconds(TestSupport::kEventBoundMs), [&] { return release; });
+        });
+        holding.acquire();
+        const auto sleeps = connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [&] {
+                if (!waiting)
+                    return;
+                slept = true;
+                std::lock_guard<std::mutex> hold(m);
+                release = true;
+                cv.notify_all();
+            },
+            Qt::DirectConnection);
+        Prompt::Script::Dialog([&](QDialog* d) {
+            if (auto* adjust = qobject_cast<spImgTab*>(d)) {
+                adjust->ssRbn->setChecked(true); // a preview starts on the held pool
+                waiting = true; // the dialog's end waits for it
+            }
+            return int(QDialog::Rejected);
+        });
+        fm->DoCmd("補正", "詳細指定");
+        waiting = false;
+        disconnect(sleeps);
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        QVERIFY(slept);
+        end(fm);
+        SessionEnd::Install({});
+    }
+
     // The end of a session keeps the picture as the editor holds it, asked
-    // nothing, whatever its file held (16 bits, frames after the first); the
+    // nothing, whatever its file held (16 bits, frames after the first, EXIF,
+    // 4 megapixels and more), in a keep of its own beside an earlier one; the
     // next start offers it back as the edited picture of its file. On a full
-    // disk the earlier keep stays whole.
+    // disk the earlier keep stays whole, its companion too.
     void sessionEndKeepsTheEditedPicture_data()
     {
         QTest::addColumn<QStringList>("make"); // convert's arguments, %1 the file
@@ -362,6 +447,10 @@ private slots:
         QTest::newRow("frames") << QStringList{"-size", "20x20", "xc:red", "xc:green", "xc:blue", "-loop", "0", "%1"}
                                 << "anim.gif"
                                 << "2枚目以降の画像 (全3枚)" << false;
+        // Its EXIF block is put in below: saved over its file, the block stays.
+        QTest::newRow("EXIF") << ramp + QStringList{"JPEG:%1"} << "photo.jpg" << QString() << false;
+        QTest::newRow("4 megapixels") << QStringList{"-size", "2100x2000", "gradient:red-blue", "PNG24:%1"}
+                                      << "large.png" << QString() << false;
         QTest::newRow("full disk") << ramp + QStringList{"PNG24:%1"} << "plain.png" << QString() << true;
     }
     void sessionEndKeepsTheEditedPicture()
@@ -376,14 +465,23 @@ private slots:
         if (made < 0)
             QSKIP("ImageMagick's convert could not be installed");
         QCOMPARE(made, 0);
+        const QByteArray exif =
+            QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x01\0\0\0\0\0\0", 32);
+        if (name.endsWith(".jpg")) {
+            QByteArray jpeg = TestSupport::readFile(file);
+            const int length = int(exif.size()) + 2;
+            TestSupport::writeFile(
+                file, jpeg.insert(2, QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + exif));
+        }
         gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
         yIni::inst().W_UserData(); // the folder the start will use
-        const QString kept = gUsrFd + "Wrk/Unsaved.png";
+        // What an earlier version kept: the picture and its companion in the work folder.
+        const QString earlierKeep = gUsrFd + "Wrk/Unsaved.png";
         QImage earlier(8, 8, QImage::Format_RGB32);
         earlier.fill(Qt::green);
         QDir().mkpath(gUsrFd + "Wrk");
-        QVERIFY(earlier.save(kept));
-        const QByteArray earlierBytes = TestSupport::readFile(kept);
+        QVERIFY(earlier.save(earlierKeep));
+        const QByteArray earlierBytes = TestSupport::readFile(earlierKeep);
 
         Prompt::Script::Answer(Prompt::No); // the earlier keep is offered and not wanted
         QVERIFY(Usr::Main({}));
@@ -391,12 +489,14 @@ private slots:
         QVERIFY(fm && fm->isVisible());
         QCOMPARE(Prompt::Script::Last().text,
                  QString("前回の終了時に保存されていなかった画像の編集内容があります\n読み込みますか"));
-        QVERIFY(!QFileInfo::exists(kept));
+        QVERIFY(!QFileInfo::exists(earlierKeep));
         QString p = file;
         fm->Editor()->pcOpen(0, p);
         fm->Editor()->pcAct("回転", "右90度");
         const QImage edited = shown(fm->Editor());
-        QVERIFY(earlier.save(kept)); // one more earlier keep, there at the end
+        QVERIFY(earlier.save(earlierKeep)); // one more earlier keep, there at the end
+        const QString earlierInfo =
+            TestSupport::writeFile(gUsrFd + "Wrk/Unsaved.txt", "/somewhere/else.png\n1\n8\n0\n");
         Prompt::Script::Clear();
         {
             TestSupport::LogCapture log;
@@ -405,18 +505,24 @@ private slots:
                 disk = std::make_unique<TestSupport::FileSizeLimit>(0);
             ::raise(SIGTERM);
             QTRY_VERIFY(!fm || !fm->isVisible());
+            QCOMPARE(log.has("編集中の画像を保存できませんでした"), full);
         }
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
         delete fm.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SessionEnd::Install({});
-        if (full) {
-            QCOMPARE(TestSupport::readFile(kept), earlierBytes);
+        QCOMPARE(TestSupport::readFile(earlierKeep), earlierBytes);
+        QCOMPARE(TestSupport::readFile(earlierInfo), QByteArray("/somewhere/else.png\n1\n8\n0\n"));
+        const QStringList keeps = KeptEdit::All(gUsrFd + "Wrk/");
+        QCOMPARE(keeps.size(), full ? 1 : 2);
+        if (full)
             return;
-        }
-        QVERIFY(samePixels(QImage(kept), edited));
+        const QString kept = keeps.last();
+        QVERIFY(samePixels(QImage(lastKeep()), edited));
+        QCOMPARE(uPcE::KeptFile(kept), file);
 
-        // The next start offers it back.
+        // The next start offers both keeps, the earlier first; this one is taken back.
+        Prompt::Script::Answer(Prompt::No);
         Prompt::Script::Answer(Prompt::Yes);
         QVERIFY(Usr::Main({}));
         fm = Usr::MainWnd();
@@ -427,20 +533,65 @@ private slots:
         QCOMPARE(ed->prFile(), file);
         QCOMPARE(ed->EdtMode(), QString("編集"));
         QVERIFY(samePixels(shown(ed), edited));
-        QVERIFY(!QFileInfo::exists(kept));
+        QCOMPARE(KeptEdit::All(gUsrFd + "Wrk/"), QStringList());
         // Saved over its file, it is asked about what the file held beyond it.
         const QByteArray before = TestSupport::readFile(file);
         Prompt::Script::Answer(Prompt::No);
         const int asked = int(Prompt::Script::AskedAll().size());
         fm->DoCmd("ﾌｧｲﾙ", "上書き保存");
-        if (lost.isEmpty()) {
-            QCOMPARE(int(Prompt::Script::AskedAll().size()), asked);
-            QVERIFY(samePixels(QImage(file), edited));
-        } else {
+        if (!lost.isEmpty()) {
             QCOMPARE(Prompt::Script::Last().text, lost + " は保存時に失われます。保存しますか");
             QCOMPARE(TestSupport::readFile(file), before);
+        } else if (name.endsWith(".jpg")) {
+            QCOMPARE(int(Prompt::Script::AskedAll().size()), asked);
+            QVERIFY(TestSupport::readFile(file).contains(exif.mid(6, 16)));
+        } else {
+            QCOMPARE(int(Prompt::Script::AskedAll().size()), asked);
+            QVERIFY(samePixels(QImage(file), edited));
         }
         end(fm);
+    }
+
+    // Two programs ended together (a stand-alone one and one Mivory started, as
+    // a logout ends them), one of them on a picture of 4 megapixels: each edit
+    // is kept with its own file, and a start with a picture named offers both,
+    // each with the file it belongs to.
+    void keepsOfTwoProgramsAreEachOffered()
+    {
+        const QString small = dir + "/in/small.png", large = dir + "/in/large.png", named = dir + "/in/named.png";
+        picture(small);
+        picture(large, 2100, 2000);
+        picture(named);
+        gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
+        yIni::inst().W_UserData();
+        gWkFd = gUsrFd + "Wrk/"; // as the start sets it
+        QList<QImage> edits;
+        Prompt::SetEnding(true); // as at a logout: no wait may run
+        for (const QString& f : {small, large}) {
+            QPointer<fmMain> fm = window(f);
+            fm->Editor()->pcAct("回転", "右90度");
+            edits << shown(fm->Editor());
+            TestSupport::LogCapture log;
+            fm->EndSession();
+            QVERIFY(!log.has("編集中の画像を保存できませんでした"));
+            delete fm.data();
+        }
+        Prompt::SetEnding(false);
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::No);
+        Prompt::Script::Answer(Prompt::Yes);
+        QVERIFY(Usr::Main({named}));
+        QPointer<fmMain> fm = Usr::MainWnd();
+        QVERIFY(fm);
+        const QString ask = "前回の終了時に保存されていなかった画像の編集内容があります\n%1\n読み込みますか";
+        QStringList asked;
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            asked << a.text;
+        QCOMPARE(asked, QStringList({ask.arg(small), ask.arg(large)}));
+        QCOMPARE(fm->Editor()->prFile(), large);
+        QVERIFY(samePixels(shown(fm->Editor()), edits[1]));
+        end(fm);
+        SessionEnd::Install({});
     }
 
     // ---- the menu table ----

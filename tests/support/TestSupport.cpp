@@ -3,10 +3,12 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -107,6 +109,31 @@ QByteArray oneBitPng(quint32 w, quint32 h)
     return QByteArray("\x89PNG\r\n\x1a\n", 8)
         + pngChunk("IHDR", bigEndian32(w) + bigEndian32(h) + QByteArray("\x01\0\0\0\0", 5)) + pngChunk("IDAT", zlib)
         + pngChunk("IEND", {});
+}
+
+QByteArray warnedJpeg(const QString& how, int w, int h)
+{
+    QImage q(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(q.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgb(x * 255 / w, y * 255 / h, (x ^ y) & 255);
+    }
+    QByteArray jpeg;
+    QBuffer buf(&jpeg);
+    buf.open(QIODevice::WriteOnly);
+    if (!q.save(&buf, "JPEG", 90))
+        return {};
+    if (how == "cut")
+        return jpeg.left(jpeg.size() * 2 / 3);
+    const QByteArray packet = "http://ns.adobe.com/xap/1.0/" + QByteArray(1, '\0')
+        + "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+          "<rdf:RDF><unclosed></x:xmpmeta><?xpacket end='w'?>";
+    const int length = int(packet.size()) + 2;
+    QByteArray app1("\xFF\xE1", 2);
+    app1 += char(length >> 8);
+    app1 += char(length & 0xFF);
+    return jpeg.insert(2, app1 + packet);
 }
 
 bool overwriteSqlitePages(const QString& path, PagesAt at)

@@ -37,6 +37,9 @@ QByteArray bigEndian32(quint32 v);
 QByteArray pngChunk(const QByteArray& type, const QByteArray& data);
 // A valid white PNG of one bit a pixel: small on disk, huge once decoded.
 QByteArray oneBitPng(quint32 w, quint32 h);
+// A photograph of w x h as JPEG that ImageMagick warns about but reads: "xmp"
+// with an XMP packet its XML reader cannot parse, "cut" with its last third cut off.
+QByteArray warnedJpeg(const QString& how, int w, int h);
 
 // Damages an SQLite file: overwrites three of its pages, in the middle of the
 // file or its last ones. False when the file cannot be opened or is too small.

@@ -1,6 +1,8 @@
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgOps.h"
 #include "platform/base/Codec.h"
+#include "platform/base/FailStep.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/base/PromptRun.h"
 
 #include <Magick++.h>
@@ -17,18 +19,13 @@
 #include <QSet>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <memory>
-#include <mutex>
 
 #ifndef MV_IMAGE_RESOURCES
 #define MV_IMAGE_RESOURCES ""
@@ -646,6 +643,36 @@ void ImgEngine::SetSource(const Source& s, int h)
         r->source = s;
 }
 
+QMap<QString, QByteArray> ImgEngine::Profiles(int h) const
+{
+    QMap<QString, QByteArray> all;
+    const Rec* r = rec(h ? h : m_h);
+    if (!r)
+        return all;
+    const MagickCore::Image* ci = r->img.constImage();
+    MagickCore::ResetImageProfileIterator(ci);
+    for (const char* name = MagickCore::GetNextImageProfile(ci); name; name = MagickCore::GetNextImageProfile(ci))
+        if (const MagickCore::StringInfo* p = MagickCore::GetImageProfile(ci, name))
+            all.insert(QString::fromLatin1(name),
+                       QByteArray(reinterpret_cast<const char*>(MagickCore::GetStringInfoDatum(p)),
+                                  qsizetype(MagickCore::GetStringInfoLength(p))));
+    return all;
+}
+
+void ImgEngine::SetProfiles(const QMap<QString, QByteArray>& profiles, int h)
+{
+    Rec* r = rec(h ? h : m_h);
+    if (!r)
+        return;
+    r->img.modifyImage();
+    // Attached as they are: a colour profile given here converts no pixel.
+    for (auto it = profiles.cbegin(); it != profiles.cend(); ++it) {
+        MagickCore::StringInfo* p = MagickCore::BlobToStringInfo(it.value().constData(), size_t(it.value().size()));
+        MagickCore::SetImageProfile(r->img.image(), it.key().toLatin1().constData(), p);
+        MagickCore::DestroyStringInfo(p);
+    }
+}
+
 bool ImgEngine::HasTransparency(int h) const
 {
     const Rec* r = rec(h ? h : m_h);
@@ -755,17 +782,22 @@ class GivenUp {
 public:
     static void keep(QThread* t)
     {
+        // They stop at their next look at the cancel; the application waits for
+        // them before it goes.
+        [[maybe_unused]] static const bool joins = (qAddPostRoutine(&GivenUp::joinAll), true);
         auto& all = instance().m_threads;
         all.erase(std::remove_if(all.begin(), all.end(),
                                  [](const std::unique_ptr<QThread>& w) { return w->isFinished() && w->wait(); }),
                   all.end());
         all.emplace_back(t);
     }
-    ~GivenUp()
+    static void joinAll()
     {
-        for (auto& t : m_threads)
+        for (auto& t : instance().m_threads)
             t->wait();
+        instance().m_threads.clear();
     }
+    ~GivenUp() { joinAll(); }
 
 private:
     static GivenUp& instance()
@@ -787,7 +819,9 @@ int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loadin
     int code = 0;
     bool givenUp = false;
     QCoreApplication* app = QCoreApplication::instance();
-    if (area < ThreadArea() || !app || QThread::currentThread() != app->thread())
+    // At the end of a session no wait may run: the end's own work (the keep of
+    // an edit) is done where it is asked for.
+    if (area < ThreadArea() || !app || QThread::currentThread() != app->thread() || Prompt::Ending())
         code = job();
     else {
         // A large picture is worked on a worker while the windows stay alive; the
@@ -811,8 +845,8 @@ int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loadin
                 break;
             }
             // Until the worker ends, or the user cancels; at the end of a session
-            // the job stops as a cancel stops it (a picture's reader is ended,
-            // never waited for) and is given up where it may be.
+            // the job stops as a cancel stops it and is given up where it may be
+            // (a read stops at its next row, never waited for here).
             if (!Prompt::Wait(loop)) {
                 CancelLoad();
                 givenUp = letGo && letGo();
@@ -846,239 +880,182 @@ void ImgEngine::watch(Magick::Image& im, bool on)
 }
 
 namespace {
-// A read on a worker. ImageMagick looks at a cancel only once its rows come in
-// (a huge picture first fills its whole pixel store), so a cancelled read is
-// given up rather than waited for: what it touches is its own until it is
-// taken, and a read given up drops what it read when it ends.
-struct ReadJob {
-    Magick::Image img;
-    Magick::Blob blob;
+// The read's monitor, called as the coder takes in its rows. A test may hold
+// the read here ("picture-read"), as a slow disk or a huge pixel store would,
+// or stop it as a cancel does.
+MagickCore::MagickBooleanType readGoesOn(const char* tag, const MagickCore::MagickOffsetType offset,
+                                         const MagickCore::MagickSizeType extent, void* data)
+{
+    if (FailStep::failed(QStringLiteral("picture-read")))
+        return MagickCore::MagickFalse;
+    return goOn(tag, offset, extent, data);
+}
+
+// One picture's load: what its steps share. A cancelled load is given up with
+// all it holds, so a worker still reading touches nothing of the engine's and
+// drops what it read when it stops.
+struct LoadJob {
+    std::function<QByteArray()> fetch; // the encoded bytes
+    QString extHint;
+    bool display = false; // the display copy is made by the load
     std::shared_ptr<ImgEngine::LongWork> work; // its progress monitor's data
-    QMutex lock;
-    bool givenUp = false, taken = false;
-    // The read's outcome is the caller's from here on; false when it was given up.
-    bool take()
-    {
-        QMutexLocker hold(&lock);
-        taken = !givenUp;
-        return taken;
-    }
-    bool giveUp()
-    {
-        QMutexLocker hold(&lock);
-        givenUp = !taken;
-        return givenUp;
-    }
+    std::shared_ptr<Rec> rec = std::make_shared<Rec>();
+    Magick::Blob blob;
+    int headerBits = 0;
+    qint64 area = 0;
+    std::string comment;
+    bool givenUp = false; // set on the window thread when the user let it go
 };
-} // namespace
 
-namespace {
-// A large picture is read by a process of its own: ImageMagick fills a huge
-// picture's pixel store before it looks at a cancel, and only a process can be
-// stopped there at once (its memory and files go with it). That process is
-// this program again, with the job's folder in its environment; it does the
-// job before main and ends. The folder holds the encoded bytes ("in" with the
-// extension hint), and gets the picture read ("out.mpc", which the reader maps
-// rather than copies) and what the picture is beside its pixels ("out.txt").
-constexpr char kReadJob[] = "MV_IMAGE_READ_JOB";
-constexpr char kReadBudget[] = "MV_IMAGE_READ_BUDGET";
-
-// The reading processes of the loads under way, by their work; a cancel ends them.
-std::mutex& childLock()
+// A step of a load with the library's failures as our codes.
+int guarded(const std::function<int()>& step)
 {
-    static std::mutex m;
-    return m;
-}
-QHash<const ImgEngine::LongWork*, pid_t>& readers()
-{
-    static QHash<const ImgEngine::LongWork*, pid_t> r;
-    return r;
-}
-
-void endChild(const ImgEngine::LongWork& work)
-{
-    const std::lock_guard<std::mutex> hold(childLock());
-    if (const pid_t pid = readers().value(&work); pid > 0)
-        ::kill(pid, SIGKILL);
-}
-
-// In the reading process: reads the job's picture as the window's engine would
-// and leaves it in the folder; the exit code is the engine's error code.
-int runReadJob(const QString& folder)
-{
-    ImgEngine::SetMemoryBudget(qEnvironmentVariable(kReadBudget).toLongLong()); // the window's own budget
-    ImgEngine::Init();
-    MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
-    MagickCore::SetImageRegistry(MagickCore::StringRegistryType, "temporary-path",
-                                 QFile::encodeName(folder).constData(), ex);
-    MagickCore::DestroyExceptionInfo(ex);
-    const QStringList in = QDir(folder).entryList({"in*"}, QDir::Files);
-    if (in.isEmpty())
-        return ImgErr::NotFound;
-    ImgEngine e;
-    e.FileName = folder + "/" + in.first();
-    if (!e.Load())
-        return e.LastError() ? e.LastError() : int(ImgErr::Other);
-    const Rec* r = rec(e.Image());
-    if (!r)
-        return ImgErr::Other;
     try {
-        Magick::Image out = r->img;
-        out.write("MPC:" + QFile::encodeName(folder + "/out.mpc").toStdString());
-    } catch (const Magick::Exception& x) {
-        return errorOf(x, true);
-    }
-    const QString info = QStringList{QString::number(r->bits),          QString::number(r->grey),
-                                     QString::number(r->keyed),         QString::number(r->key),
-                                     QString::number(r->dpiX),          QString::number(r->dpiY),
-                                     QString::number(r->source.frames), QString::number(r->source.sampleBits),
-                                     QString::number(r->source.cmyk)}
-                             .join('\n');
-    return Codec::writeFileAtomic(folder + "/out.txt", info.toUtf8()) ? 0 : int(ImgErr::CannotWrite);
-}
-
-[[maybe_unused]] const bool readJobRun = [] {
-    const QByteArray job = qgetenv(kReadJob);
-    if (job.isEmpty())
-        return false;
-    ::_exit(runReadJob(QFile::decodeName(job)));
-}();
-
-// In the window's program: reads the picture in a process of its own, which a
-// cancel ends. The engine's code, or -1 when no process could be started (the
-// picture is then read here).
-int readApart(const Magick::Blob& blob, const QString& extHint, Rec& r, const ImgEngine::LongWork& work)
-{
-    const QString base = tempBase().isEmpty() ? QDir::tempPath() : tempBase();
-    QTemporaryDir job(base + "/read-XXXXXX"); // removed with all in it, whatever the reader left
-    if (!job.isValid())
-        return -1;
-    const QString in = job.filePath(extHint.isEmpty() ? QStringLiteral("in") : "in." + extHint);
-    if (!Codec::writeFileAtomic(
-            in, QByteArray::fromRawData(static_cast<const char*>(blob.data()), qsizetype(blob.length()))))
-        return -1;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (!QByteArray(*e).startsWith(kReadJob) && !QByteArray(*e).startsWith(kReadBudget))
-            env.emplace_back(*e);
-    env.push_back(std::string(kReadJob) + "=" + QFile::encodeName(job.path()).toStdString());
-    env.push_back(std::string(kReadBudget) + "=" + std::to_string(ImgEngine::MemoryBudget()));
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char name[] = "image-read";
-    char* argv[] = {name, nullptr};
-    pid_t pid = 0;
-    {
-        // Registered under the lock, so that a cancel from now on ends it.
-        const std::lock_guard<std::mutex> hold(childLock());
-        if (work.cancel)
-            return ImgErr::Cancelled;
-        if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0)
-            return -1;
-        readers().insert(&work, pid);
-    }
-    // Waited for without reaping it first: its number cannot be taken by another
-    // process while a cancel may still send it the signal.
-    siginfo_t info{};
-    while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) { }
-    {
-        const std::lock_guard<std::mutex> hold(childLock());
-        readers().remove(&work);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    if (work.cancel)
-        return ImgErr::Cancelled;
-    if (!WIFEXITED(status)) // killed by the system for want of memory, or fallen over the file
-        return WTERMSIG(status) == SIGKILL ? int(ImgErr::Memory) : int(ImgErr::Damaged);
-    if (WEXITSTATUS(status) != 0)
-        return WEXITSTATUS(status);
-    QFile f(job.filePath("out.txt"));
-    if (!f.open(QIODevice::ReadOnly))
-        return ImgErr::Other;
-    const QList<QByteArray> v = f.readAll().split('\n');
-    if (v.size() < 9)
-        return ImgErr::Other;
-    try {
-        r.img.read("MPC:" + QFile::encodeName(job.filePath("out.mpc")).toStdString());
+        return step();
     } catch (const Magick::Exception& e) {
         return errorOf(e, false);
+    } catch (const std::exception&) {
+        return ImgErr::Memory;
     }
-    r.bits = v[0].toInt();
-    r.grey = v[1].toInt() != 0;
-    r.keyed = v[2].toInt() != 0;
-    r.key = QRgb(v[3].toUInt());
-    r.dpiX = v[4].toInt();
-    r.dpiY = v[5].toInt();
-    r.source.frames = v[6].toInt();
-    r.source.sampleBits = v[7].toInt();
-    r.source.cmyk = v[8].toInt() != 0;
+}
+
+// Fetches the bytes and reads the picture's size and kind without decoding it:
+// a picture beyond our limits or the memory budget is refused here.
+int probe(LoadJob& j)
+{
+    QByteArray bytes = j.fetch();
+    if (bytes.isEmpty())
+        return ImgErr::Damaged;
+    j.headerBits = ImgEngine::HeaderBits(bytes);
+    // Read from memory, so that a path can never name an ImageMagick coder or
+    // a file list; the extension only hints formats without a signature.
+    j.blob = Magick::Blob(bytes.constData(), size_t(bytes.size()));
+    bytes = QByteArray();
+    Magick::Image probe;
+    probe.quiet(true);
+    const QString ext = j.extHint.toUpper();
+    try {
+        probe.ping(j.blob);
+    } catch (const Magick::ErrorMissingDelegate&) {
+        static const QStringList hinted = {"PCX", "TGA", "WMF", "JPC", "J2K"};
+        if (!hinted.contains(ext))
+            throw;
+        probe.magick(ext.toStdString());
+        probe.ping(j.blob);
+        j.rec->img.magick(ext.toStdString());
+    }
+    j.area = qint64(probe.columns()) * qint64(probe.rows());
+    if (probe.columns() > size_t(ImgEngine::kMaxSide) || probe.rows() > size_t(ImgEngine::kMaxSide)
+        || j.area > ImgEngine::kMaxArea || j.area * ImgEngine::kBytesPerPixel > ImgEngine::MemoryBudget())
+        return ImgErr::Memory;
+    j.rec->source.frames = frameCount(j.blob, probe.magick());
     return 0;
 }
-} // namespace
 
-int ImgEngine::decode(Magick::Image& img, const Magick::Blob& blob, qint64 area, const std::function<int()>& after)
+// Decodes the first frame (of an animation or a multi-page file). A warning of
+// the library (a damaged tail, a profile it cannot parse) keeps what was decoded.
+int readPicture(LoadJob& j)
 {
-    auto read = std::make_shared<ReadJob>();
-    const std::string hint = img.magick(); // the format named for files without a signature
-    if (!hint.empty())
-        read->img.magick(hint);
-    read->img.quiet(true);
-    // Only the first frame of an animation or a multi-page file.
-    read->img.subImage(0);
-    read->img.subRange(1);
-    read->blob = blob;
-    read->work = m_long;
-    MagickCore::SetImageInfoProgressMonitor(read->img.imageInfo(), goOn, read->work.get());
-    int code = runLong(
-        [read, &img, &after]() -> int {
-            if (read->work->cancel)
-                return ImgErr::Cancelled; // cancelled before the worker began
-            int failed = 0;
-            try {
-                try {
-                    read->img.read(read->blob);
-                } catch (const Magick::Warning&) {
-                    // A damaged tail still gives a picture: keep what was decoded.
-                }
-            } catch (const Magick::Exception& e) {
-                failed = errorOf(e, false);
-            } catch (const std::exception&) {
-                failed = ImgErr::Memory;
-            }
-            if (!read->take())
-                return ImgErr::Cancelled; // given up: nothing of the caller's is touched
-            if (failed)
-                return failed;
-            try {
-                img = std::exchange(read->img, Magick::Image()); // one holder: no copy on the next change
-                if (img.columns() == 0 || img.rows() == 0)
-                    return ImgErr::Damaged;
-                return after();
-            } catch (const Magick::Exception& e) {
-                return errorOf(e, false);
-            } catch (const std::exception&) {
-                return ImgErr::Memory;
-            }
-        },
-        area, true, [read] { return read->giveUp(); });
-    if (read->taken) {
-        MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), nullptr, nullptr);
-        watch(img, false);
+    Magick::Image& img = j.rec->img;
+    img.quiet(true);
+    img.subImage(0);
+    img.subRange(1);
+    MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), readGoesOn, j.work.get());
+    int code = 0;
+    try {
+        img.read(j.blob);
+    } catch (const Magick::Warning&) {
+    } catch (const Magick::Exception& e) {
+        code = errorOf(e, false);
+    } catch (const std::exception&) {
+        code = ImgErr::Memory;
     }
-    return code;
+    // Taken off again, so that the picture kept never points at this load's work.
+    MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), nullptr, nullptr);
+    MagickCore::SetImageProgressMonitor(img.image(), nullptr, nullptr);
+    j.blob = Magick::Blob();
+    if (j.work->cancel)
+        return ImgErr::Cancelled;
+    if (code)
+        return code;
+    return img.columns() == 0 || img.rows() == 0 ? int(ImgErr::Damaged) : 0;
 }
+
+// Brings the decoded picture to our form: upright, its resolution read, sRGB
+// at 8 bits a channel, a palette's transparency keyed. Each pass over a large
+// picture takes seconds: a cancel is looked at between them.
+int conform(LoadJob& j)
+{
+    Rec& r = *j.rec;
+    const int hb = j.headerBits;
+    r.bits = (hb == 1 || hb == 4 || hb == 8 || hb == 16 || hb == 24 || hb == 32) ? hb : bitsFromImage(r.img);
+    try {
+        // Upright as the camera meant it, as the thumbnails show it.
+        if (r.img.orientation() > Magick::TopLeftOrientation) {
+            r.img.autoOrient();
+            r.img.orientation(Magick::TopLeftOrientation);
+        }
+    } catch (const Magick::Exception&) {
+    }
+    j.comment = r.img.comment();
+    {
+        // The file's own resolution; a file without one reads as 0.
+        const MagickCore::Image* ci = r.img.constImage();
+        const double f = ci->units == MagickCore::PixelsPerCentimeterResolution ? 2.54 : 1.0;
+        r.dpiX = int(std::lround(ci->x_resolution * f));
+        r.dpiY = int(std::lround(ci->y_resolution * f));
+    }
+    r.source.sampleBits = int(std::max<size_t>(r.img.depth(), 8));
+    const auto stop = [&j] { return j.work->cancel.load(); };
+    r.source.cmyk = r.img.colorSpace() == Magick::CMYKColorspace;
+    if (r.img.colorSpace() != Magick::sRGBColorspace && r.img.colorSpace() != Magick::RGBColorspace)
+        r.img.colorSpace(Magick::sRGBColorspace);
+    if (stop())
+        return ImgErr::Cancelled;
+    r.img.classType(Magick::DirectClass);
+    to8Bits(r.img); // we keep 8 bits a channel, whatever the file or the conversion gave
+    if (stop())
+        return ImgErr::Cancelled;
+    if (r.bits <= 8 && r.img.matte())
+        keyTransparency(r);
+    if (r.bits != 32)
+        r.img.matte(false);
+    if (stop())
+        return ImgErr::Cancelled;
+    if (r.bits == 4 || r.bits == 8)
+        r.grey = ImgOps::isGrey(ImgOps::toQ(r.img));
+    return 0;
+}
+
+// The display copy is made by the load (on the worker for a large picture), so
+// that the window's first paint does not convert the picture.
+int displayCopy(LoadJob& j)
+{
+    if (j.display && !j.work->cancel)
+        j.rec->cache = displayOf(*j.rec);
+    return j.work->cancel ? int(ImgErr::Cancelled) : 0;
+}
+
+// The decoding steps of a probed load, as one job.
+int decodeJob(LoadJob& j)
+{
+    return guarded([&j] {
+        int code = readPicture(j);
+        if (!code)
+            code = conform(j);
+        return code ? code : displayCopy(j);
+    });
+}
+} // namespace
 
 void ImgEngine::CancelLoad()
 {
     m_long->cancel = true;
-    endChild(*m_long);
     if (m_waitLoop)
         m_waitLoop->quit(); // the job may be given up
 }
+
+void ImgEngine::WaitForCancelled() { GivenUp::joinAll(); }
 
 bool ImgEngine::Load()
 {
@@ -1091,7 +1068,13 @@ bool ImgEngine::Load()
         return fail(ImgErr::CannotOpen);
     if (f.size() == 0)
         return fail(ImgErr::Damaged);
-    return loadFrom([&f] { return f.readAll(); }, f.size(), QFileInfo(path).suffix());
+    // The job opens the file of its own: a load given up may still read it.
+    return loadFrom(
+        [path] {
+            QFile in(path);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        },
+        f.size(), QFileInfo(path).suffix());
 }
 
 bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
@@ -1099,138 +1082,46 @@ bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
     m_err = 0;
     if (bytes.isEmpty())
         return fail(ImgErr::NoImage);
-    return loadFrom([&bytes] { return bytes; }, bytes.size(), extHint);
+    return loadFrom([bytes] { return bytes; }, bytes.size(), extHint);
 }
 
-bool ImgEngine::loadFrom(const std::function<QByteArray()>& fetch, qint64 size, const QString& extHint)
+bool ImgEngine::loadFrom(std::function<QByteArray()> fetch, qint64 size, const QString& extHint)
 {
     m_err = 0;
     BeginLong();
-    auto r = std::make_shared<Rec>();
+    auto job = std::make_shared<LoadJob>();
+    job->fetch = std::move(fetch);
+    job->extHint = extHint;
+    job->display = KeepDisplay;
+    job->work = m_long;
+    const auto letGo = [job] { return job->givenUp = true; };
     int code = 0;
-    // The decoded picture is brought to our form in the same job (on the worker
-    // for a large picture): at that size each of these passes takes seconds.
-    int hb = 0;
-    const bool display = KeepDisplay;
-    // A large picture read for the window is read by a process of its own.
-    QCoreApplication* app = QCoreApplication::instance();
-    const bool windowThread = app && QThread::currentThread() == app->thread();
-    std::string comment;
-    const std::shared_ptr<LongWork> work = m_long;
-    auto conform = [&]() -> int {
-        r->bits = (hb == 1 || hb == 4 || hb == 8 || hb == 16 || hb == 24 || hb == 32) ? hb : bitsFromImage(r->img);
-        try {
-            // Upright as the camera meant it, as the thumbnails show it.
-            if (r->img.orientation() > Magick::TopLeftOrientation) {
-                r->img.autoOrient();
-                r->img.orientation(Magick::TopLeftOrientation);
-            }
-        } catch (const Magick::Exception&) {
-        }
-        comment = r->img.comment();
-        {
-            // The file's own resolution; a file without one reads as 0.
-            const MagickCore::Image* ci = r->img.constImage();
-            const double f = ci->units == MagickCore::PixelsPerCentimeterResolution ? 2.54 : 1.0;
-            r->dpiX = int(std::lround(ci->x_resolution * f));
-            r->dpiY = int(std::lround(ci->y_resolution * f));
-        }
-        r->source.sampleBits = int(std::max<size_t>(r->img.depth(), 8));
-        // Each pass over a large picture takes seconds: a cancel is looked at between them.
-        const auto stop = [&work] { return work->cancel.load(); };
-        try {
-            r->source.cmyk = r->img.colorSpace() == Magick::CMYKColorspace;
-            if (r->img.colorSpace() != Magick::sRGBColorspace && r->img.colorSpace() != Magick::RGBColorspace)
-                r->img.colorSpace(Magick::sRGBColorspace);
-            if (stop())
-                return ImgErr::Cancelled;
-            r->img.classType(Magick::DirectClass);
-            to8Bits(r->img); // we keep 8 bits a channel, whatever the file or the conversion gave
-            if (stop())
-                return ImgErr::Cancelled;
-            if (r->bits <= 8 && r->img.matte())
-                keyTransparency(*r);
-            if (r->bits != 32)
-                r->img.matte(false);
-        } catch (const Magick::Exception& e) {
-            return errorOf(e, false);
-        }
-        if (stop())
-            return ImgErr::Cancelled;
-        if (r->bits == 4 || r->bits == 8)
-            r->grey = ImgOps::isGrey(ImgOps::toQ(r->img));
-        if (display && !stop())
-            r->cache = displayOf(*r);
-        return 0;
-    };
-    const auto readAndDecode = [&]() -> int {
-        QByteArray bytes = fetch();
-        if (bytes.isEmpty())
-            return ImgErr::Damaged;
-        hb = HeaderBits(bytes);
-        // Read from memory, so that a path can never name an ImageMagick coder or
-        // a file list; the extension only hints formats without a signature.
-        const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
-        bytes = QByteArray();
-        Magick::Image probe;
-        probe.quiet(true);
-        const QString ext = extHint.toUpper();
-        try {
-            probe.ping(blob);
-        } catch (const Magick::ErrorMissingDelegate&) {
-            static const QStringList hinted = {"PCX", "TGA", "WMF", "JPC", "J2K"};
-            if (!hinted.contains(ext))
-                throw;
-            probe.magick(ext.toStdString());
-            probe.ping(blob);
-            r->img.magick(ext.toStdString());
-        }
-        const qint64 area = qint64(probe.columns()) * qint64(probe.rows());
-        if (probe.columns() > size_t(kMaxSide) || probe.rows() > size_t(kMaxSide) || area > kMaxArea
-            || area * kBytesPerPixel > MemoryBudget())
-            return ImgErr::Memory;
-        r->source.frames = frameCount(blob, probe.magick());
-        if (area >= ThreadArea() && windowThread) {
-            bool apart = true;
-            const int got = runLong(
-                [&]() -> int {
-                    const int c = readApart(blob, extHint, *r, *work);
-                    apart = c >= 0;
-                    if (c == 0) {
-                        comment = r->img.comment();
-                        if (display && !work->cancel)
-                            r->cache = displayOf(*r);
-                    }
-                    return std::max(c, 0);
-                },
-                area, true);
-            if (apart)
-                return got;
-        }
-        return decode(r->img, blob, area, conform);
-    };
-    const auto guarded = [&]() -> int {
-        try {
-            return readAndDecode();
-        } catch (const Magick::Exception& e) {
-            return errorOf(e, false);
-        } catch (const std::exception&) {
-            return ImgErr::Memory;
-        }
-    };
-    // A large file is read, copied and probed on the worker too: at that size
-    // each of these takes the window a second or more.
-    code = size >= ThreadArea() ? runLong(guarded, size, true) : guarded();
+    if (size < ThreadArea()) {
+        // A small file is probed here; a picture large when decoded is decoded on the worker.
+        code = guarded([&job] { return probe(*job); });
+        if (!code)
+            code = runLong([job] { return decodeJob(*job); }, job->area, true, letGo);
+    } else {
+        // A large file is read, copied and probed on the worker too: at that size
+        // each of these takes the window a second or more.
+        code = runLong(
+            [job] {
+                const int probed = guarded([&job] { return probe(*job); });
+                return probed ? probed : decodeJob(*job);
+            },
+            size, true, letGo);
+    }
     if (code) {
-        dispose(std::move(r));
+        if (!job->givenUp) // a load given up frees its picture where it stops
+            dispose(std::move(job->rec));
         EndLong();
         // A cancel is the user's own choice: no message, and nothing changed.
         m_err = code == ImgErr::Cancelled ? ImgErr::None : code;
         return false;
     }
-    Comment = QString::fromStdString(comment);
+    Comment = QString::fromStdString(job->comment);
     const int old = m_h;
-    const int h = addRec(std::move(r));
+    const int h = addRec(std::move(job->rec));
     if (old)
         Free(old);
     SetImage(h);

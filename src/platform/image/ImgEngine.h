@@ -6,6 +6,7 @@
 // display widget paints. No widgets here: tests drive it without windows.
 #include <QColor>
 #include <QImage>
+#include <QMap>
 #include <QObject>
 #include <QPolygon>
 #include <QString>
@@ -145,6 +146,10 @@ public:
     };
     Source SourceOf(int h = 0) const; // current when 0
     void SetSource(const Source& s, int h = 0);
+    // The metadata blocks a picture carries from its file (EXIF, ICC, IPTC,
+    // XMP), by name; h is the current picture when 0.
+    QMap<QString, QByteArray> Profiles(int h = 0) const;
+    void SetProfiles(const QMap<QString, QByteArray>& profiles, int h = 0);
     // Handle h (current when 0) has pixels that are not fully opaque: an alpha
     // channel below full, or a transparent palette entry.
     bool HasTransparency(int h = 0) const;
@@ -176,6 +181,9 @@ public:
     // Stops a decoding, an edit or a save of a large picture in progress: it then
     // fails with no error code and the picture stays as it was.
     void CancelLoad();
+    // Waits until every read a cancel let go of has stopped (each stops at its
+    // next look at the cancel); the application does so before it goes.
+    static void WaitForCancelled();
     // The last decoding, edit or save was stopped by CancelLoad.
     bool Cancelled() const { return m_cancelled; }
     // How far the running work is, 0-100; -1 when it does not say.
@@ -279,15 +287,13 @@ public:
     void SetSelection(int l, int t, int r, int b);
 
 private:
-    // Decodes into img, then runs after (bringing it to our form) in the same job.
-    int decode(Magick::Image& img, const Magick::Blob& blob, qint64 area, const std::function<int()>& after);
     // Runs a job, on a worker while the window's events run when the picture is
     // large (the wait display follows the signals); the job's code, or Cancelled.
     // letGo, asked when the user cancels while the worker runs, may give the job
     // up: the window goes on at once and the worker ends on its own.
     int runLong(const std::function<int()>& job, qint64 area, bool loading, const std::function<bool()>& letGo = {});
     // Load and LoadData: fetch gives the encoded bytes (size of them beforehand).
-    bool loadFrom(const std::function<QByteArray()>& fetch, qint64 size, const QString& extHint);
+    bool loadFrom(std::function<QByteArray()> fetch, qint64 size, const QString& extHint);
     void watch(Magick::Image& im, bool on);
     bool fail(int code);
     bool edit(const QPolygon& p, const std::function<bool(Magick::Image&)>& op);
