@@ -2,6 +2,7 @@
 // picture, in a tree three levels deep), and beside it the time libzip alone
 // needs to pack the same work folder.
 #include "core/zDbSchema.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/text/TxEngine.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     if (!zDbSchema::CreateFile(path) || !zSvr::inst().D_StDcDb(path))
         return 1;
     zSvr& db = zSvr::inst();
+    const zDocRow::Scope planted(db);
     db.D_Tran(0);
     for (int i = 1; i <= 500; ++i) {
         const int no = 1000 + i, parent = i == 1 ? 0 : i <= 11 ? 1001 : 1002 + (i % 10);

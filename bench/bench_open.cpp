@@ -5,6 +5,7 @@
 // a first write made at once after the open (the rest of the check).
 #include "core/shared/Globals.h"
 #include "core/zDbSchema.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/zSvrCheck.h"
 
@@ -22,6 +23,7 @@ static void generate(zSvr& db, int pages)
 {
     const QByteArray docData(6000, 'x');
     const QString text = QString::fromUtf8("東京タワーの夜景 page text ").repeated(20);
+    const zDocRow::Scope planted(db);
     db.D_Tran(0);
     for (int i = 1; i <= pages; ++i)
         db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, ?, ?, ?)"),

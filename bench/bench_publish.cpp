@@ -11,6 +11,7 @@
 //   bench_publish [pages] [pages]      (default 1000 4000)
 #include "BenchSiteHost.h"
 #include "core/zDbSchema.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "core/shared/SiteFd.h"
@@ -114,6 +115,7 @@ int makePages(const QString& home, int wanted)
     int next = 1000;
     auto add = [&](int parent, int order, const QString& mdPath) {
         const int n = next++;
+        const zDocRow::Scope planted(d);
         d.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt, boCod) Values (?, ?, ?, ?, ?, 0)",
                    {n, QString("ページ %1").arg(n), QString("ページ %1 の本文").arg(n),
                     DemoDb::PageData(pageBody(n, last)), old});

@@ -13,6 +13,7 @@
 #include "tests/text/TxFixture.h"
 #include "BenchUtil.h"
 #include "core/zDbSchema.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/zSvrJournal.h"
 #include "editor/uTxm.h"
@@ -148,6 +149,7 @@ static void benchSave(TxEngine& e, zSvr& db, qint32 n, const QString& folder, bo
         if (QFile f(id); !f.open(QIODevice::ReadOnly) || f.readAll() != "db\n1")
             Codec::writeFileAtomic(id, "db\n1");
     }
+    const zDocRow::Scope planted(db);
     db.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=?"),
                 {e.plainText(), e.save(FmtDoc), QDateTime::currentDateTime(), n});
 }
@@ -248,8 +250,11 @@ static int windowSaves()
     const qint32 own = 999999;
     const QString folder = home->filePath(QStringLiteral("copies"));
     QDir().mkpath(folder);
-    zSvr::inst().D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, 'p', '', ?)"),
-                          {own, e->save(FmtDoc)});
+    {
+        const zDocRow::Scope planted(zSvr::inst());
+        zSvr::inst().D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, 'p', '', ?)"),
+                              {own, e->save(FmtDoc)});
+    }
     constexpr int kBlock = 10;
     const auto block = [&](const std::function<void()>& save) {
         return [&, save] {
@@ -370,8 +375,10 @@ int main(int argc, char** argv)
     zSvr sv, onShare;
     if (!zDbSchema::CreateFile(db) || !sv.D_StDcDb(db) || !zDbSchema::CreateFile(shared) || !onShare.D_StDcDb(shared))
         return 1;
-    for (zSvr* s : {&sv, &onShare})
+    for (zSvr* s : {&sv, &onShare}) {
+        const zDocRow::Scope planted(*s);
         s->D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (1, 'p', '', ?)"), {pkg});
+    }
     const auto save = [&] {
         e.setSelText(QStringLiteral("x"));
         benchSave(e, sv, 1, dir.path(), true);
@@ -382,6 +389,7 @@ int main(int argc, char** argv)
     };
     const auto updateOf = [&](zSvr& s) {
         return [&] {
+            const zDocRow::Scope planted(s);
             s.D_ExeSqB(QStringLiteral("Update msDoc Set txDoc=?, obDoc=?, dyUdt=? Where noDoc=1"),
                        {e.plainText(), pkg, QDateTime::currentDateTime()});
         };

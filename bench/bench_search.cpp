@@ -39,6 +39,7 @@
 #include "BenchUtil.h"
 #include "core/shared/Globals.h"
 #include "core/zDbSchema.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "tree/TreeSearch.h"
 #include "tree/uTrX.h"
@@ -242,6 +243,7 @@ static void generate(zSvr& db)
     constexpr int kRows = 200;
     QStringList values(kRows, QStringLiteral("(?, ?, ?, ?)"));
     const QString insert = QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values ") + values.join(',');
+    const zDocRow::Scope planted(db);
     db.D_Tran(0);
     for (int i = 1; i <= kPages; i += kRows) {
         QVariantList binds;
@@ -344,6 +346,7 @@ static double rebuild(zSvr& db, const char* ix)
 static double saveMs(zSvr& db, int saves)
 {
     const zAry pages = db.R_Ary(QStringLiteral("Select noDoc, txDoc From msDoc Order By noDoc Limit ?"), {saves / 2});
+    const zDocRow::Scope planted(db);
     return BenchUtil::timed([&] {
                for (const QVariantList& p : pages.rows)
                    for (const QString& t : {p.value(1).toString() + QStringLiteral(" 追記"), p.value(1).toString()})
@@ -392,6 +395,7 @@ static void olderOpening(zSvr& db)
         while (t->isRunning()
                && db.R_Val(QStringLiteral("Select Count(*) From pg_stat_progress_create_index"), 0).toInt() == 0)
             QThread::msleep(20);
+        const zDocRow::Scope planted(db);
         const double save =
             BenchUtil::timed([&] { db.D_ExeSq(QStringLiteral("Update msDoc Set txDoc = txDoc Where noDoc = 1")); });
         t->wait();

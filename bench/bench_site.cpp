@@ -3,6 +3,7 @@
 // that plain file writes take for the same number of files of the same size.
 #include "BenchSiteHost.h"
 #include "core/zDbSchema.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "editor/uTxm.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     int next = 1000;
     auto add = [&](int parent, int order) {
         const int n = next++;
+        const zDocRow::Scope planted(d);
         d.D_ExeSqB(
             "Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt, boCod) Values (?, ?, ?, ?, ?, 0)",
             {n, QString("ページ %1").arg(n), QString("ページ %1 の本文").arg(n), DemoDb::PageData(pageBody(n)), old});
@@ -95,8 +97,11 @@ int main(int argc, char** argv)
 
     // One page changes a second later, as a save stamps it.
     QThread::sleep(1);
-    d.D_ExeSqB("Update msDoc Set obDoc = ?, dyUdt = ? Where noDoc = ?",
-               {DemoDb::PageData(pageBody(1500) + "書き換えた段落\n"), QDateTime::currentDateTime(), 1500});
+    {
+        const zDocRow::Scope planted(d);
+        d.D_ExeSqB("Update msDoc Set obDoc = ?, dyUdt = ? Where noDoc = ?",
+                   {DemoDb::PageData(pageBody(1500) + "書き換えた段落\n"), QDateTime::currentDateTime(), 1500});
+    }
     QThread::sleep(1);
     SiteBuild sync(h);
     sync.iSiteMd = -1;

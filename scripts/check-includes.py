@@ -12,8 +12,9 @@ Test folders (mv_add_tests(DEPS ...)) and the benchmarks may also use what their
 libraries pass on publicly; set(<file>_LIBS ...) in a test folder names the
 libraries of one file there instead (a header-only fixture for the tests that link them).
 
-It also refuses a statement that updates or deletes page rows (msDoc) in any source
-file but the one page-row writer (PAGE_ROW_WRITERS).
+It also refuses a statement that inserts, updates or deletes page rows (msDoc) in
+any source file but the one page-row writer (PAGE_ROW_WRITERS), the writer's scope
+elsewhere, and table models.
 
 It also holds docs/ARCHITECTURE.md to the build: the table between the markers
 "<!-- dependency table -->" and "<!-- end of dependency table -->" must be the one
@@ -376,19 +377,39 @@ def file_errors(rules, f, name, text, src_root):
     return errors
 
 
-# The one file that may update or delete page rows: every other writer goes
-# through it, so each write of a page names the version its caller read.
+# The one file that may write page rows: every other writer goes through it,
+# so each write of a page names the version it read. The database layer refuses
+# such a statement at run time however it is spelt; this check is the early
+# warning, on the text of the sources.
 PAGE_ROW_WRITERS = {"src/core/zDocRow.cpp"}
-PAGE_ROW = re.compile(r'\b(?:update|delete["\s]+from)["\s]+msdoc\b', re.I)
+_GAP = r'[\s"\\`\[\]\']'  # blanks, quotes and the ends of split literals
+PAGE_ROW = re.compile(rf'\b(?:(?:insert(?:{_GAP}+or{_GAP}+\w+)?|replace){_GAP}+into'
+                      rf'|update(?:{_GAP}+or{_GAP}+\w+)?(?:{_GAP}+only)?'
+                      rf'|delete{_GAP}+from(?:{_GAP}+only)?)'
+                      rf'{_GAP}+(?:\w+{_GAP}*\.{_GAP}*)?msdoc\b', re.I)
+# The scope that opens page-row writes is zDocRow's own (zSvr counts it); a
+# table model writes rows past the database layer.
+PAGE_ROW_SCOPE = re.compile(r'\bzDocRow\s*::\s*Scope\b')
+PAGE_ROW_SCOPE_HOLDERS = {"src/core/zDocRow.cpp", "src/core/zSvr.h"}
+TABLE_MODEL = re.compile(r'\bQSql(?:Relational)?TableModel\b')
 
 
 def page_row_errors(rel, text):
-    """A line for each page-row statement of a file that is not the page-row writer."""
-    if rel in PAGE_ROW_WRITERS:
-        return []
-    return [f"{rel}:{text.count(chr(10), 0, m.start()) + 1}: updates or deletes page rows "
-            f"(\"{' '.join(m.group(0).replace(chr(34), ' ').split())}\"); write them through zDocRow"
-            for m in PAGE_ROW.finditer(text)]
+    """A line for each page-row statement of a file that is not the page-row
+    writer, each use of its scope elsewhere and each table model."""
+    def line(m):
+        return text.count(chr(10), 0, m.start()) + 1
+    errors = []
+    if rel not in PAGE_ROW_WRITERS:
+        errors += [f"{rel}:{line(m)}: writes page rows "
+                   f"(\"{' '.join(m.group(0).replace(chr(34), ' ').split())}\"); write them through zDocRow"
+                   for m in PAGE_ROW.finditer(text)]
+    if rel not in PAGE_ROW_SCOPE_HOLDERS:
+        errors += [f"{rel}:{line(m)}: opens page-row writes (zDocRow::Scope) outside zDocRow; "
+                   f"write page rows through zDocRow's functions" for m in PAGE_ROW_SCOPE.finditer(text)]
+    errors += [f"{rel}:{line(m)}: a table model writes rows past the database layer; read through zSvr "
+               f"and write page rows through zDocRow" for m in TABLE_MODEL.finditer(text)]
+    return sorted(errors, key=lambda e: int(e.split(":")[1]))
 
 
 # Nested event loops run through the prompt seam's helper (Prompt::Nested and its

@@ -67,6 +67,8 @@ void sets(const Cols& c, QStringList& out, QVariantList& b)
         put("boCod", *c.boCod);
     if (c.boPng)
         put("boPng", *c.boPng);
+    if (c.boUse)
+        put("boUse", *c.boUse);
     if (c.dyUdt)
         put("dyUdt", *c.dyUdt);
     if (c.dyHtm)
@@ -87,13 +89,25 @@ Result update(zSvr& db, qint64 no, qint64 rev, const Cols& c, bool step)
     b << no << rev;
     bool ok = false;
     qint64 n = 0;
+    const Scope writes(db);
     db.D_ExeSqB(QStringLiteral("Update msDoc Set ") + cols.join(QStringLiteral(", "))
                     + QStringLiteral(" Where noDoc=? And ") + norm(db) + QStringLiteral("=?"),
                 b, ok, n);
     return !ok ? Failed : n == 1 ? Written : Changed;
 }
 
+// Runs a statement that writes page rows.
+bool write(zSvr& db, const QString& sq, const QVariantList& b = {})
+{
+    const Scope writes(db);
+    return db.D_ExeSqB(sq, b);
+}
+
 } // namespace
+
+Scope::Scope(zSvr& db) : m_db(db) { ++m_db.m_pageRows; }
+
+Scope::~Scope() { --m_db.m_pageRows; }
 
 QString RevColumn(zSvr& db) { return hasRev(db) ? norm(db) : QStringLiteral("0"); }
 
@@ -124,28 +138,44 @@ bool Mark(zSvr& db, qint64 no, const Cols& c)
     if (cols.isEmpty())
         return true;
     b << no;
-    return db.D_ExeSqB(
-        QStringLiteral("Update msDoc Set ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" Where noDoc=?"), b);
+    return write(
+        db, QStringLiteral("Update msDoc Set ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" Where noDoc=?"),
+        b);
+}
+
+bool Insert(zSvr& db, qint64 no, const Cols& c)
+{
+    QStringList cols;
+    QVariantList b{no};
+    sets(c, cols, b);
+    QString names = QStringLiteral("noDoc"), marks = QStringLiteral("?");
+    for (const QString& set : cols) {
+        const qsizetype eq = set.indexOf('=');
+        names += QStringLiteral(", ") + set.left(eq);
+        marks += QStringLiteral(", ") + set.mid(eq + 1);
+    }
+    return write(db, QStringLiteral("Insert Into msDoc (") + names + QStringLiteral(") Values (") + marks + ')', b);
 }
 
 bool MarkPlaced(zSvr& db, bool shownOnly)
 {
     const QString placed = shownOnly ? QStringLiteral("(Select noLfC From tbTree Where boHide=0 And noLfC Is Not Null)")
                                      : QStringLiteral("(Select noLfC From tbTree Where noLfC Is Not Null)");
-    return db.D_ExeSq(QStringLiteral("Update msDoc Set boUse=0 Where (boUse Is Null Or boUse <> 0) And noDoc Not In ")
-                      + placed)
-        && db.D_ExeSq(QStringLiteral("Update msDoc Set boUse=1 Where (boUse Is Null Or boUse <> 1) And noDoc In ")
-                      + placed);
+    return write(db,
+                 QStringLiteral("Update msDoc Set boUse=0 Where (boUse Is Null Or boUse <> 0) And noDoc Not In ")
+                     + placed)
+        && write(db,
+                 QStringLiteral("Update msDoc Set boUse=1 Where (boUse Is Null Or boUse <> 1) And noDoc In ") + placed);
 }
 
 bool ClearConverted(zSvr& db)
 {
     // Rows already without a date are not rewritten (each carries its page data).
-    return db.D_ExeSq(QStringLiteral("Update msDoc Set dyHtm = Null Where dyHtm Is Not Null"));
+    return write(db, QStringLiteral("Update msDoc Set dyHtm = Null Where dyHtm Is Not Null"));
 }
 
-bool DeleteUnused(zSvr& db) { return db.D_ExeSq(QStringLiteral("Delete From msDoc Where boUse=0")); }
+bool DeleteUnused(zSvr& db) { return write(db, QStringLiteral("Delete From msDoc Where boUse=0")); }
 
-bool DeleteAll(zSvr& db) { return db.D_ExeSq(QStringLiteral("Delete From msDoc")); }
+bool DeleteAll(zSvr& db) { return write(db, QStringLiteral("Delete From msDoc")); }
 
 } // namespace zDocRow

@@ -1,7 +1,8 @@
 #pragma once
-// zDocRow: the one writer of page rows (msDoc). Every update or deletion of a
-// page's row is written here; the build's check refuses such a statement in
-// any other file, so no writer can pass over the rule below.
+// zDocRow: the one writer of page rows (msDoc). Every insertion, update or
+// deletion of a page's row is written here: the database layer refuses such a
+// statement from anywhere else, whatever its spelling, and the build's check
+// refuses its text in any other file, so no writer can pass over the rule below.
 //
 // A write of what the user edits (document, text, title, tags; the code flag
 // as an import brings it) names the save count (inRev) its caller read with
@@ -49,10 +50,23 @@ struct Cols {
     // Converted head and body; UTF-8 bytes are stored as text (an SQLite file
     // that keeps UTF-8 is spared converting them).
     std::optional<QVariant> txHd, txBd;
-    std::optional<int> boCod, boPng;
+    std::optional<int> boCod, boPng, boUse;
     std::optional<QDateTime> dyUdt;
     std::optional<QVariant> dyHtm; // a Null variant clears it
     std::optional<double> wkRnd;
+};
+
+// Opens the page-row writes on db while it lives: zDocRow's own, and a test's
+// that plants rows (the build refuses it anywhere else).
+class Scope {
+public:
+    explicit Scope(zSvr& db);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+private:
+    zSvr& m_db;
 };
 
 // The save count as a Select reads it (0 in a file opened read-only before it
@@ -66,6 +80,9 @@ Version Read(zSvr& db, qint64 no, bool& ok);
 Result Save(zSvr& db, qint64 no, qint64& rev, const Cols& c);
 // Writes c over page no when its count is still rev, without a step.
 Result Refresh(zSvr& db, qint64 no, qint64 rev, const Cols& c);
+// Inserts page no with the columns c sets (its count starts at 0); false when
+// the insert failed, e.g. because the number is taken.
+bool Insert(zSvr& db, qint64 no, const Cols& c);
 // Writes bookkeeping columns of page no; false when the write failed.
 bool Mark(zSvr& db, qint64 no, const Cols& c);
 

@@ -34,44 +34,105 @@ int quotedEnd(const QString& s, int i, QChar close)
     return int(s.size());
 }
 
-QList<Tok> tokenize(const QString& s)
+// A string with backslash escapes (PostgreSQL's E'...'), from its quote at i.
+int escapedEnd(const QString& s, int i)
+{
+    int j = i + 1;
+    while (j < s.size()) {
+        if (s[j] == '\\')
+            j += 2;
+        else if (s[j] == '\'' && j + 1 < s.size() && s[j + 1] == '\'')
+            j += 2;
+        else if (s[j] == '\'')
+            return j + 1;
+        else
+            ++j;
+    }
+    return int(s.size());
+}
+
+// The length of a dollar quote's delimiter ($$ or $tag$) at i, or 0.
+int dollarDelimiter(const QString& s, int i)
+{
+    static const QRegularExpression delim(QStringLiteral("\\$(?:[A-Za-z_][A-Za-z0-9_]*)?\\$"));
+    const QRegularExpressionMatch m =
+        delim.match(s, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    return m.hasMatch() ? int(m.capturedLength()) : 0;
+}
+
+// The end of the token that starts at i, and its kind. Comments count as
+// blanks; E'...' keeps its escapes and U&"..." is a quoted name.
+int tokenEnd(const QString& s, int i, Tok::Kind& k)
 {
     static const QRegularExpression hashBody(QStringLiteral("^#[0-9/:.\\- APMapm]+#$"));
+    const QChar c = s[i];
+    const QChar d = i + 1 < s.size() ? s[i + 1] : QChar();
+    const int n = int(s.size());
+    int j = i + 1;
+    k = Tok::Punct;
+    if (c.isSpace()) {
+        while (j < n && s[j].isSpace())
+            ++j;
+        k = Tok::Space;
+    } else if (c == '-' && d == '-') {
+        j = int(s.indexOf('\n', i));
+        j = j < 0 ? n : j;
+        k = Tok::Space;
+    } else if (c == '/' && d == '*') {
+        j = int(s.indexOf(QLatin1String("*/"), i + 2));
+        j = j < 0 ? n : j + 2;
+        k = Tok::Space;
+    } else if (c == '\'') {
+        j = quotedEnd(s, i, '\'');
+        k = Tok::Str;
+    } else if (c == '"' || c == '`') {
+        j = quotedEnd(s, i, c);
+        k = Tok::QId;
+    } else if (c == '[') {
+        j = quotedEnd(s, i, ']');
+        k = Tok::QId;
+    } else if ((c == 'E' || c == 'e') && d == '\'') {
+        j = escapedEnd(s, i + 1);
+        k = Tok::Str;
+    } else if ((c == 'U' || c == 'u') && d == '&' && i + 2 < n && s[i + 2] == '"') {
+        j = quotedEnd(s, i + 2, '"');
+        k = Tok::QId;
+    } else if (c == '#') {
+        const int e = int(s.indexOf('#', i + 1));
+        if (e > i && hashBody.match(s.mid(i, e - i + 1)).hasMatch()) {
+            j = e + 1;
+            k = Tok::Hash;
+        }
+    } else if (c.isDigit()) {
+        while (j < n && (s[j].isDigit() || s[j] == '.'))
+            ++j;
+        k = Tok::Num;
+    } else if (isWordChar(c)) {
+        while (j < n && isWordChar(s[j]))
+            ++j;
+        k = Tok::Word;
+    }
+    return j;
+}
+
+// A dollar-quoted body ($$...$$, a function's or a DO block's) is read as
+// statements of its own, between its delimiters.
+QList<Tok> tokenize(const QString& s)
+{
     QList<Tok> v;
     int i = 0;
-    const int n = int(s.size());
-    while (i < n) {
-        const QChar c = s[i];
-        int j = i + 1;
-        Tok::Kind k = Tok::Punct;
-        if (c.isSpace()) {
-            while (j < n && s[j].isSpace())
-                ++j;
-            k = Tok::Space;
-        } else if (c == '\'') {
-            j = quotedEnd(s, i, '\'');
-            k = Tok::Str;
-        } else if (c == '"') {
-            j = quotedEnd(s, i, '"');
-            k = Tok::QId;
-        } else if (c == '[') {
-            j = quotedEnd(s, i, ']');
-            k = Tok::QId;
-        } else if (c == '#') {
-            const int e = int(s.indexOf('#', i + 1));
-            if (e > i && hashBody.match(s.mid(i, e - i + 1)).hasMatch()) {
-                j = e + 1;
-                k = Tok::Hash;
-            }
-        } else if (c.isDigit()) {
-            while (j < n && (s[j].isDigit() || s[j] == '.'))
-                ++j;
-            k = Tok::Num;
-        } else if (isWordChar(c)) {
-            while (j < n && isWordChar(s[j]))
-                ++j;
-            k = Tok::Word;
+    while (i < s.size()) {
+        const int d = s[i] == '$' ? dollarDelimiter(s, i) : 0;
+        const int close = d > 0 ? int(s.indexOf(QStringView(s).mid(i, d), i + d)) : -1;
+        if (close > 0) {
+            v.append(Tok{Tok::Punct, s.mid(i, d)});
+            v.append(tokenize(s.mid(i + d, close - i - d)));
+            v.append(Tok{Tok::Punct, s.mid(close, d)});
+            i = close + d;
+            continue;
         }
+        Tok::Kind k = Tok::Punct;
+        const int j = tokenEnd(s, i, k);
         v.append(Tok{k, s.mid(i, j - i)});
         i = j;
     }
@@ -309,6 +370,80 @@ bool rewriteAlter(const QList<Tok>& v, Engine e, QStringList& out)
     return !out.isEmpty();
 }
 
+// A name as the engine reads it: quotes taken off, U&"..." escapes decoded.
+QString nameText(const Tok& t)
+{
+    if (t.k == Tok::Word)
+        return t.t;
+    const bool unicode = t.t.startsWith(QLatin1String("U&"), Qt::CaseInsensitive);
+    const QString body = t.t.mid(unicode ? 3 : 1, t.t.size() - (unicode ? 4 : 2));
+    if (t.t.startsWith('['))
+        return body;
+    const QChar q = t.t[unicode ? 2 : 0];
+    QString name = QString(body).replace(QString(2, q), QString(q));
+    if (!unicode)
+        return name;
+    static const QRegularExpression esc(QStringLiteral("\\\\(?:\\+([0-9A-Fa-f]{6})|([0-9A-Fa-f]{4})|(\\\\))"));
+    QString out;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch& m : esc.globalMatch(name)) {
+        out += name.mid(at, m.capturedStart() - at);
+        const QString hex = m.captured(1) + m.captured(2);
+        const char32_t code = hex.toUInt(nullptr, 16);
+        out += hex.isEmpty() ? QStringLiteral("\\") : QString::fromUcs4(&code, 1);
+        at = m.capturedEnd();
+    }
+    return out + name.mid(at);
+}
+
+// The name at i (schema.table: the table), or empty when none stands there.
+QString targetAt(const QList<Tok>& v, int i)
+{
+    QString name;
+    while (i < v.size() && (v[i].k == Tok::Word || v[i].k == Tok::QId || v[i].k == Tok::Str)) {
+        name = v[i].k == Tok::Str ? unquoteStr(v[i].t) : nameText(v[i]);
+        const int dot = nextSig(v, i);
+        if (!isPunct(v, dot, '.'))
+            break;
+        i = nextSig(v, dot);
+    }
+    return name;
+}
+
+// Skips the optional word w at i.
+int skipWord(const QList<Tok>& v, int i, const char* w) { return isWord(v, i, w) ? nextSig(v, i) : i; }
+
+// Where the target of the write that begins at i stands (Insert [Or x] Into,
+// Replace Into, Update [Or x] [Only], Delete From [Only], Merge Into [Only],
+// Truncate [Table] [Only]), or -1 when no write begins there.
+int writeTarget(const QList<Tok>& v, int i)
+{
+    const int n = nextSig(v, i);
+    if (isWord(v, i, "insert") || isWord(v, i, "replace")) {
+        const int into = isWord(v, n, "or") ? nextSig(v, nextSig(v, n)) : n;
+        return isWord(v, into, "into") ? nextSig(v, into) : -1;
+    }
+    if (isWord(v, i, "update"))
+        return skipWord(v, isWord(v, n, "or") ? nextSig(v, nextSig(v, n)) : n, "only");
+    if (isWord(v, i, "delete") || isWord(v, i, "merge"))
+        return isWord(v, n, isWord(v, i, "delete") ? "from" : "into") ? skipWord(v, nextSig(v, n), "only") : -1;
+    if (isWord(v, i, "truncate"))
+        return skipWord(v, skipWord(v, n, "table"), "only");
+    return -1;
+}
+
+// Truncate names several tables: where the name after the one at i stands, or -1.
+int nextListed(const QList<Tok>& v, int i)
+{
+    for (int j = nextSig(v, i); j < v.size(); j = nextSig(v, j)) {
+        if (isPunct(v, j, ','))
+            return skipWord(v, nextSig(v, j), "only");
+        if (isPunct(v, j, ';'))
+            return -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 QStringList Translate(const QString& sQ, Engine e)
@@ -323,6 +458,20 @@ QStringList Translate(const QString& sQ, Engine e)
     if (rewriteAlter(v, e, out))
         return out;
     return {join(v)};
+}
+
+bool WritesTable(const QString& sQ, const QString& table)
+{
+    // Only a text that names the table, plainly or escaped, can write it.
+    if (!sQ.contains(table, Qt::CaseInsensitive) && !sQ.contains(QLatin1String("U&"), Qt::CaseInsensitive))
+        return false;
+    const QList<Tok> v = tokenize(sQ);
+    for (int i = 0; i < v.size(); ++i) {
+        for (int t = writeTarget(v, i); t >= 0; t = isWord(v, i, "truncate") ? nextListed(v, t) : -1)
+            if (targetAt(v, t).compare(table, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
 }
 
 QString ColumnType(const QString& classic, Engine e)

@@ -26,6 +26,12 @@ enum Engine { SQLite, Postgres };
 // The statements that carry out sQ on the engine (usually one).
 QStringList Translate(const QString& sQ, Engine e);
 
+// Whether sQ writes rows of table: an Insert, Replace, Update, Delete, Merge or
+// Truncate with it as target, however the name is spelt (any case, quoted,
+// qualified by its schema). Quoted text and comments are not read as
+// statements; a dollar-quoted body (a function's, a DO block's) is.
+bool WritesTable(const QString& sQ, const QString& table);
+
 // Fills the "?" of an SQL text in order (see zSvr::T_CnvSq).
 void FillSql(QString& sQ, const QVariantList& values);
 

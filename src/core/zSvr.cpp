@@ -542,16 +542,30 @@ void zSvr::noteFailure(const QSqlError& e)
 }
 
 // Translated once per text (and engine: the cache empties when the connection closes).
-QStringList zSvr::statements(const QString& sQ) const
+zSvr::Translated zSvr::statements(const QString& sQ) const
 {
     const auto it = m_translated.constFind(sQ);
     if (it != m_translated.cend())
         return *it;
     if (m_translated.size() >= 512) // texts with values written in come once each
         m_translated.clear();
-    const QStringList out = zSqlDialect::Translate(sQ, m_eng == Postgres ? zSqlDialect::Postgres : zSqlDialect::SQLite);
-    m_translated.insert(sQ, out);
-    return out;
+    Translated t;
+    t.stmts = zSqlDialect::Translate(sQ, m_eng == Postgres ? zSqlDialect::Postgres : zSqlDialect::SQLite);
+    for (const QString& s : t.stmts)
+        t.pageRows = t.pageRows || zSqlDialect::WritesTable(s, QStringLiteral("msDoc"));
+    m_translated.insert(sQ, t);
+    return t;
+}
+
+// A write of page rows outside zDocRow fails as a failed statement does.
+bool zSvr::refused(const Translated& t)
+{
+    if (!t.pageRows || m_pageRows > 0)
+        return false;
+    const QString err =
+        QStringLiteral("page rows are written only through zDocRow: ") + t.stmts.join(QStringLiteral("; "));
+    qWarning("zSvr: %s", qPrintable(err));
+    return !fail(err);
 }
 
 // Tests fail a step by each statement's text (one of a text's statements at a
@@ -563,7 +577,10 @@ bool zSvr::run(const QString& sQ, const zBinds& b, qint64& nCn)
     nCn = 0;
     if (!bOpen())
         return fail(QStringLiteral("no database is open"));
-    const QStringList stmts = statements(sQ);
+    const Translated t = statements(sQ);
+    if (refused(t))
+        return false;
+    const QStringList& stmts = t.stmts;
     bool all = true;
     for (const QString& s : stmts) {
         if (injected(s))
@@ -727,8 +744,9 @@ bool zSvr::read(const QString& sQ, const zBinds& b, zAry& out, int maxRows)
     out = zAry();
     if (!bOpen())
         return fail(QStringLiteral("no database is open"));
-    const QString s = statements(sQ).value(0);
-    if (injected(s))
+    const Translated t = statements(sQ);
+    const QString s = t.stmts.value(0);
+    if (refused(t) || injected(s))
         return false;
     spBegin();
     bool ok = false;
@@ -771,8 +789,11 @@ void zSvr::R_Rset(const QString& sQ, QSqlQuery& xRs, bool& bOk, int iTyp, const 
     // On the server a buffered result lets the caller run other statements
     // while it walks this one.
     xRs.setForwardOnly(m_eng == SQLite);
+    const Translated t = statements(sQ);
+    if (refused(t))
+        return;
     spBegin();
-    bOk = exec1(xRs, statements(sQ).value(0), b);
+    bOk = exec1(xRs, t.stmts.value(0), b);
     spEnd(bOk);
 }
 

@@ -38,6 +38,10 @@
 // Updatable record sets do not exist here: read with R_Ary/R_PAry, then write
 // with D_ExeSqB or D_PutRow (update the row, insert it when missing).
 //
+// Page rows (msDoc) are written only by zDocRow: any other statement that
+// inserts, updates or deletes them, however spelt, is refused (false, with the
+// reason in sErr()), so that every write of a page names the version it read.
+//
 // Errors are not reported to the user (reads give empty results, writes false);
 // only a write to a read-only database shows "現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です".
 // sErr() holds the last error text for a caller that wants to say more.
@@ -55,6 +59,9 @@
 #include <type_traits>
 
 struct zDataLink;
+namespace zDocRow {
+class Scope;
+}
 
 // The rows of a read.
 struct zAry {
@@ -249,9 +256,16 @@ signals:
     void eClosing();
 
 private:
+    friend class zDocRow::Scope;
+    // The statements that carry out a text, and whether they write page rows.
+    struct Translated {
+        QStringList stmts;
+        bool pageRows = false;
+    };
     bool openSqlite(const QString& file, bool readOnly);
     bool openServer(const zDataLink& lk, const QString& shownName);
-    QStringList statements(const QString& sQ) const;
+    Translated statements(const QString& sQ) const;
+    bool refused(const Translated& t);
     QString engineName(const QString& table) const;
     void spBegin();
     void spEnd(bool ok);
@@ -303,7 +317,8 @@ private:
     QString m_foldErr; // why the last close could not fold the log into the file
     std::unique_ptr<zSvrCheck> m_check; // the damage check of this opening, until a write has its verdict
     std::unique_ptr<zSvrStmts> m_stmts; // the connection's prepared statements, by their text
-    mutable QHash<QString, QStringList> m_translated; // the engine's statements of a text
+    mutable QHash<QString, Translated> m_translated; // the engine's statements of a text
+    int m_pageRows = 0; // zDocRow's scopes open on this connection
     // What a statement's text and a column's name tell, found once each: the
     // statements run again and again for every page of a long output.
     mutable QHash<QString, bool> m_keepsText, m_dateCol;

@@ -87,12 +87,21 @@ bool copyPages(zSvr& src, zSvr& dst, uTxm& txm, const QList<qint32>& pages, int 
         if (i >= 1 && iRange == 1 && gHmMd != 0)
             txm.txAddLnk(pages[i]);
         bool ok = false;
-        const QByteArray out = loan.e->save(ptext::FmtDoc, false, &ok);
-        if (!ok || FailStep::failed(QStringLiteral("export-page"))
-            || !dst.D_ExeSqB(
-                QStringLiteral("Insert Into msDoc (noDoc, boUse, boCod, szDoc, txDoc, dyUdt, wkRnd, obDoc, "
-                               "saTgs) Values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {r[0], r[1], r[2], r[3], r[4], r[5], r[6], out, tags}))
+        zDocRow::Cols c;
+        c.obDoc = loan.e->save(ptext::FmtDoc, false, &ok);
+        // a Null of an old file becomes the column's default
+        if (!r[1].isNull())
+            c.boUse = r[1].toInt();
+        if (!r[2].isNull())
+            c.boCod = r[2].toInt();
+        c.szDoc = r[3].toString();
+        c.txDoc = r[4].toString();
+        if (!r[5].isNull())
+            c.dyUdt = zSvr::vDate(r[5]);
+        if (!r[6].isNull())
+            c.wkRnd = r[6].toDouble();
+        c.saTgs = tags;
+        if (!ok || FailStep::failed(QStringLiteral("export-page")) || !zDocRow::Insert(dst, r[0].toLongLong(), c))
             return false;
     }
     return true;

@@ -287,11 +287,16 @@ bool DbImport::WritePage(zSvr& src, Page& pg, const QString& cnv)
             pg.bWrite = false;
         return w != zDocRow::Failed;
     }
-    return db.D_ExeSqB(
-        QStringLiteral("Insert Into msDoc (noDoc, boUse, wkRnd, saTgs, boCod, szDoc, txDoc, obDoc, dyUdt)"
-                       " Values (?, 1, ?, ?, ?, ?, ?, ?, ?)"),
-        {pg.nDcS, pg.wkRnd != 0 ? pg.wkRnd : Usr::GtRndNo(), tags, r[0], r[1].toString(), r[2].toString(), doc,
-         pg.dyUdt});
+    zDocRow::Cols c;
+    c.boUse = 1;
+    c.wkRnd = pg.wkRnd != 0 ? pg.wkRnd : Usr::GtRndNo();
+    c.saTgs = tags;
+    c.boCod = r[0].toInt();
+    c.szDoc = r[1].toString();
+    c.txDoc = r[2].toString();
+    c.obDoc = doc;
+    c.dyUdt = pg.dyUdt;
+    return zDocRow::Insert(db, pg.nDcS, c);
 }
 
 // The new page that holds the source's several top pages.
@@ -299,9 +304,14 @@ bool DbImport::WriteHolder()
 {
     zSvr& db = zSvr::inst();
     const QDateTime now = QDateTime::currentDateTime();
-    return db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, boUse, wkRnd, saTgs, szDoc, txDoc, obDoc, dyUdt)"
-                                      " Values (?, 1, ?, '.', ?, '', ?, ?)"),
-                       {nHolder, Usr::GtRndNo(), sTitle, QByteArray(), now})
+    zDocRow::Cols c;
+    c.boUse = 1;
+    c.wkRnd = Usr::GtRndNo();
+    c.saTgs = QStringLiteral(".");
+    c.szDoc = sTitle;
+    c.obDoc = QByteArray();
+    c.dyUdt = now;
+    return zDocRow::Insert(db, nHolder, c)
         && db.D_ExeSqB(QStringLiteral("Insert Into tbTree (noLfP, noLfC, szDoc, boUse, dyUdt) Values (?, ?, ?, 1, ?)"),
                        {nParent, nHolder, sTitle, now});
 }

@@ -2,6 +2,7 @@
 
 #include "core/UserTextFormat.h"
 #include "core/zDbSchema.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "mainwin/PageText.h"
 #include "platform/text/TxEngine.h"
@@ -249,11 +250,15 @@ bool DemoDb::Build(const QString& sPath, const QString& sSrc, QString& sErr)
         FillPage(eng, p.body, pageDir);
         const QByteArray data = eng.save(ptext::FmtDoc);
         titles[p.no] = p.title;
-        ok = ok && !data.isEmpty()
-            && db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt, wkRnd, boCod)"
-                                          " Values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {p.no, p.title, eng.plainText(), data, PageText::TagList(eng), p.date,
-                            double(QRandomGenerator::global()->bounded(quint64(1) << 32)), p.dated ? 1 : 0});
+        zDocRow::Cols c;
+        c.szDoc = p.title;
+        c.txDoc = eng.plainText();
+        c.obDoc = data;
+        c.saTgs = PageText::TagList(eng);
+        c.dyUdt = p.date;
+        c.wkRnd = double(QRandomGenerator::global()->bounded(quint64(1) << 32));
+        c.boCod = p.dated ? 1 : 0;
+        ok = ok && !data.isEmpty() && zDocRow::Insert(db, p.no, c);
     }
     QHash<int, int> order;
     for (const QString& raw : tree.split('\n')) {

@@ -350,15 +350,15 @@ bool PageRoad::failSave(const QString& sMsg)
 // user is asked again with that version as the one read.
 PageRoad::Written PageRoad::writeRow(zSvr& db, const Row& r, bool bRow, qint64& rev, double& wkRnd)
 {
+    zDocRow::Cols c;
+    c.szDoc = r.title;
+    c.txDoc = r.text;
+    c.obDoc = r.data;
+    c.saTgs = r.tags;
+    c.dyUdt = r.when;
     while (bRow) {
         if (FailStep::failed(QStringLiteral("save-write")))
             return Written::Failed;
-        zDocRow::Cols c;
-        c.szDoc = r.title;
-        c.txDoc = r.text;
-        c.obDoc = r.data;
-        c.saTgs = r.tags;
-        c.dyUdt = r.when;
         const zDocRow::Result w = zDocRow::Save(db, nCurNo, rev, c);
         if (w == zDocRow::Failed)
             return Written::Failed;
@@ -375,12 +375,11 @@ PageRoad::Written PageRoad::writeRow(zSvr& db, const Row& r, bool bRow, qint64& 
         rev = now.rev;
     }
     // A new row; a number taken meanwhile by another window moves this new page on.
+    c.boCod = 0;
     for (int tries = 0; tries < 5; ++tries) {
         wkRnd = Usr::GtRndNo();
-        if (!FailStep::failed(QStringLiteral("save-insert"))
-            && db.D_ExeSqB(QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt, wkRnd, boCod)"
-                                          " Values (?, ?, ?, ?, ?, ?, ?, 0)"),
-                           {nCurNo, r.title, r.text, r.data, r.tags, r.when, wkRnd})) {
+        c.wkRnd = wkRnd;
+        if (!FailStep::failed(QStringLiteral("save-insert")) && zDocRow::Insert(db, nCurNo, c)) {
             rev = 0;
             return Written::Done;
         }

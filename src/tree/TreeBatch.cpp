@@ -1,6 +1,7 @@
 #include "tree/TreeBatch.h"
 
 #include "core/UsrDb.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "tree/TreeDb.h"
 
@@ -104,11 +105,15 @@ qint32 CopyPage(qint32 from)
         if (m.isEmpty())
             return 0;
         const qint32 no = (m.value(0).isNull() ? 1000 : qint32(m.value(0).toLongLong())) + 1;
-        if (db().D_ExeSqB(
-                QStringLiteral("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, boCod, boUse, saTgs, dyUdt, wkRnd)"
-                               " Values (?, ?, ?, ?, ?, 1, '', ?, ?)"),
-                {no, old[0], old[1], old[2], old[3].isNull() ? QVariant(0) : old[3], QDateTime::currentDateTime(),
-                 Usr::GtRndNo()}))
+        zDocRow::Cols c;
+        c.szDoc = old[0].toString();
+        c.txDoc = old[1].toString();
+        c.obDoc = old[2].toByteArray();
+        c.boCod = old[3].toInt();
+        c.boUse = 1;
+        c.dyUdt = QDateTime::currentDateTime();
+        c.wkRnd = Usr::GtRndNo();
+        if (zDocRow::Insert(db(), no, c))
             return no;
         if (!TreeDb::PageExists(no))
             return 0;

@@ -197,7 +197,7 @@ private slots:
     void pictureFormats()
     {
         for (int no : {1001, 1002, 1003, 1004, 1005, 1006})
-            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, boPng) Values (?, 0)", {no}));
+            QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, boPng) Values (?, 0)", {no}));
         place(0, 1001, 0, 1, 1); // top page: PNG
         place(1001, 1002, 0, 1); // child without a row: inherits
         place(1002, 1003, 0, 1); // grandchild: JPEG
@@ -221,7 +221,7 @@ private slots:
     void pictureFormatsLastVisitDecides()
     {
         for (int no : {1001, 1002, 1003, 1010, 1011})
-            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, boPng) Values (?, 0)", {no}));
+            QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, boPng) Values (?, 0)", {no}));
         place(0, 1001, 0, 1, 1); // PNG
         place(0, 1002, 0, 1, 2); // JPEG
         place(0, 1003, 0, 1, 3); // no setting: the first top page's PNG
@@ -280,7 +280,7 @@ private slots:
             const double r = Usr::GtRndNo();
             QVERIFY(r > 0 && r < 9007199254740992.0 && r == std::floor(r));
             seen.insert(r);
-            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, wkRnd) Values (?, ?)", {2000 + i, r}));
+            QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, wkRnd) Values (?, ?)", {2000 + i, r}));
             QCOMPARE(db().R_Val("Select noDoc From msDoc Where wkRnd=?", 0, {r}).toInt(), 2000 + i);
         }
         QCOMPARE(seen.size(), 20);

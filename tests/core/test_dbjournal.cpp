@@ -3,6 +3,7 @@
 // closed; a file on a share keeps the rollback journal and never uses the
 // log's shared memory; a program killed at any moment of a save leaves a file
 // that opens, passes the damage check and holds the old or the new page.
+#include "DbFixture.h"
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
 
@@ -49,7 +50,8 @@ QVariantList pageOf(int v)
 bool save(zSvr& db, int v)
 {
     const QVariantList p = pageOf(v);
-    return db.D_Tran(0) && db.D_ExeSqB("Update msDoc Set txDoc=?, obDoc=?, szDoc=? Where noDoc=1", {p[0], p[1], p[2]})
+    return db.D_Tran(0)
+        && TestSupport::plantPages(db, "Update msDoc Set txDoc=?, obDoc=?, szDoc=? Where noDoc=1", {p[0], p[1], p[2]})
         && db.D_ExeSqB("Update tbTree Set szDoc=? Where noLfC=1", {p[2]}) && db.D_Tran(1);
 }
 
@@ -79,7 +81,7 @@ class TestDbJournal : public QObject {
         QFile::copy(m_tpl, f);
         zSvr db;
         db.D_StDcDb(f);
-        db.D_ExeSqB("Insert Into msDoc (noDoc, szDoc) Values (1, 't0')", {});
+        TestSupport::plantPages(db, "Insert Into msDoc (noDoc, szDoc) Values (1, 't0')", {});
         db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc) Values (0, 1, 1, 't0')", {});
         save(db, 0);
         return f;
@@ -246,7 +248,7 @@ private slots:
         zSvr db, reader;
         QVERIFY(db.D_StDcDb(f));
         for (int i = 2; i < 50; ++i)
-            QVERIFY(db.D_ExeSqB("Insert Into msDoc (noDoc, txDoc) Values (?, 'x')", {i}));
+            QVERIFY(TestSupport::plantPages(db, "Insert Into msDoc (noDoc, txDoc) Values (?, 'x')", {i}));
         QVERIFY(reader.D_OpenReader(db.readerSource()));
         QSqlQuery rows;
         bool ok = false;

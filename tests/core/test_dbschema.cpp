@@ -1,5 +1,6 @@
 // The document database schema on SQLite: the template database, the upgrade
 // of an older file, and files that are no document database.
+#include "DbFixture.h"
 #include "TestSupport.h"
 
 #include "core/UserTextFormat.h"
@@ -87,8 +88,8 @@ private slots:
         // Keys hold: one placement per parent and page, one row per page.
         QVERIFY(db().D_ExeSq("Insert Into tbTree (noLfP, noLfC) Values (0, 1001)"));
         QVERIFY(!db().D_ExeSq("Insert Into tbTree (noLfP, noLfC) Values (0, 1001)"));
-        QVERIFY(db().D_ExeSq("Insert Into msDoc (noDoc) Values (1001)"));
-        QVERIFY(!db().D_ExeSq("Insert Into msDoc (noDoc) Values (1001)"));
+        QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc) Values (1001)"));
+        QVERIFY(!TestSupport::plantPages(db(), "Insert Into msDoc (noDoc) Values (1001)"));
         QCOMPARE(db().R_Row("Select boCod, boUse, boPng, wkRnd, szDoc, obDoc, dyHtm From msDoc"),
                  (QVariantList{0, 0, 0, 0.0, "", QVariant(), QVariant()}));
         // The site build's column additions change nothing and fail quietly.
@@ -169,10 +170,10 @@ private slots:
         const QStringList texts = {"東京タワーの夜景", "Hello WORLD",    "100% 純度_test",
                                    "京都と東京",       "tower\"quote\"", "emoji 😀😀😀 end"};
         for (int i = 0; i < texts.size(); ++i)
-            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                  {100 + i, QString::number(i), texts[i]}));
-        QVERIFY(db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = ?", {"Kyoto only", 103}));
-        QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc = 101"));
+            QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                            {100 + i, QString::number(i), texts[i]}));
+        QVERIFY(TestSupport::plantPages(db(), "Update msDoc Set txDoc = ? Where noDoc = ?", {"Kyoto only", 103}));
+        QVERIFY(TestSupport::plantPages(db(), "Delete From msDoc Where noDoc = 101"));
         auto find = [&](const QString& word, bool indexed) {
             QString sq = "Select noDoc From msDoc Where txDoc Like ? Escape '\\'";
             QVariantList binds{QString('%' + zSvr::T_LikeEsc(word) + '%')};

@@ -2,6 +2,7 @@
 // version it read and steps it, another save between the read and the write
 // is never written over, a count that cannot be stepped starts again, and
 // bookkeeping columns leave the version alone.
+#include "DbFixture.h"
 #include "PgTestServer.h"
 #include "TestSupport.h"
 
@@ -34,17 +35,36 @@ class TestDocRow : public QObject {
             if (!m_pg.up() || !db().D_StDcDb(m_pg.writeUdl(m_home->filePath("main.udl"), "mvrow")))
                 return false;
             for (const char* t : {"msDoc", "tbTree"})
-                db().D_ExeSq(QString("Delete From ") + t);
+                TestSupport::plantPages(db(), QString("Delete From ") + t);
         }
-        return db().D_ExeSq("Insert Into msDoc (noDoc, szDoc, txDoc, saTgs) Values (1001, 'first', 'first', '.')");
+        return TestSupport::plantPages(
+            db(), "Insert Into msDoc (noDoc, szDoc, txDoc, saTgs) Values (1001, 'first', 'first', '.')");
     }
     QVariant stored(const char* col) { return db().R_Val(QString("Select %1 From msDoc Where noDoc=1001").arg(col)); }
+    // Runs sql by one of the layer's roads; false when it failed.
+    bool run(const QString& road, const QString& sql, const QVariantList& binds)
+    {
+        if (road == "exec")
+            return db().D_ExeSqB(sql, binds);
+        if (road == "read") {
+            zAry rows;
+            qint64 n = 0;
+            return db().R_Ary(sql, rows, n, binds);
+        }
+        if (road == "rows") {
+            QSqlQuery q;
+            bool ok = false;
+            db().R_Rset(sql, q, ok, 0, binds);
+            return ok;
+        }
+        return db().D_PutRow(sql, {{"noDoc", 1001}}, {{"szDoc", "planted"}});
+    }
     // Another program's write, on a connection of its own.
     void otherWrites(const QString& sq)
     {
         zSvr other;
         QVERIFY(other.D_StDcDb(db().sPath()));
-        QVERIFY2(other.D_ExeSq(sq), qPrintable(other.sErr()));
+        QVERIFY2(TestSupport::plantPages(other, sq), qPrintable(other.sErr()));
         other.D_Close();
     }
 #define OPEN_ENGINE()                                                                                                  \
@@ -200,7 +220,7 @@ private slots:
         QVERIFY(stored("dyHtm").isNull() || !stored("dyHtm").isValid());
         QVERIFY(zDocRow::Mark(db(), 1001, {})); // nothing to write
         // The whole-table writes: placed pages marked, the others deleted.
-        QVERIFY(db().D_ExeSq("Insert Into msDoc (noDoc, szDoc) Values (1002, 'loose')"));
+        QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc) Values (1002, 'loose')"));
         QVERIFY(db().D_ExeSq("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boHide) Values (0, 1001, 1, 'x', 0)"));
         QVERIFY(zDocRow::MarkPlaced(db(), true));
         QCOMPARE(stored("boUse").toInt(), 1);
@@ -209,6 +229,91 @@ private slots:
         QCOMPARE(zDocRow::Read(db(), 1001, ok).rev, 4);
         QVERIFY(zDocRow::DeleteAll(db()));
         QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), 0);
+    }
+
+    // A write of page rows from anywhere but zDocRow is refused by the database
+    // layer however it is spelt and by whichever road it is run; the page and
+    // its count stay, and the connection's last error says why.
+    void writesOutsideTheWriterAreRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("road"); // exec, read, rows, putrow (sql: the table)
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::addColumn<bool>("refused");
+        const QString update = QString("Update %1 Set szDoc='planted' Where noDoc=1001");
+        for (const char* engine : {"sqlite", "postgres"}) {
+            const auto row = [engine](const char* name, const char* road, const QString& sql, bool refused = true,
+                                      const QVariantList& binds = {}) {
+                QTest::addRow("%s, %s", engine, name) << QString(engine) << road << sql << binds << refused;
+            };
+            row("update", "exec", "Update msDoc Set szDoc=? Where noDoc=?", true, {"planted", 1001});
+            row("mixed case", "exec", "uPdAtE MSDOC sEt szDoc='planted' wHeRe noDoc=1001");
+            row("name built with arg", "exec", update.arg(QString("ms") + "Doc"));
+            row("quoted", "exec", update.arg("\"msDoc\""));
+            row("quoted lower", "exec", update.arg("\"msdoc\""));
+            row("backquoted", "exec", update.arg("`msDoc`"));
+            row("bracketed", "exec", update.arg("[msDoc]"));
+            row("as a string", "exec", update.arg("'msDoc'"));
+            row("qualified main", "exec", update.arg("main.msDoc"));
+            row("qualified public", "exec", update.arg("public.msdoc"));
+            row("qualified and quoted", "exec", update.arg("\"main\" . \"msDoc\""));
+            row("unicode escaped", "exec", update.arg("U&\"\\006Dsdoc\""));
+            row("comment between", "exec", "Update/* x */msDoc Set szDoc='planted' Where noDoc=1001");
+            row("line comment between", "exec", "Delete -- x\nFrom msDoc Where noDoc=1001");
+            row("update only", "exec", update.arg("Only msdoc"));
+            row("update or replace", "exec", update.arg("Or Replace msDoc"));
+            row("delete", "exec", "Delete From msDoc Where noDoc=?", true, {1001});
+            row("delete only", "exec", "Delete From Only msdoc Where noDoc=1001");
+            row("insert or replace", "exec", "Insert Or Replace Into msDoc (noDoc, szDoc) Values (1001, 'planted')");
+            row("replace into", "exec", "Replace Into msDoc (noDoc, szDoc) Values (1001, 'planted')");
+            row("upsert", "exec",
+                "Insert Into msDoc (noDoc, szDoc) Values (1001, 'x') "
+                "On Conflict (noDoc) Do Update Set szDoc='planted'");
+            row("insert", "exec", "Insert Into msDoc (noDoc, szDoc) Values (?, ?)", true, {1002, "planted"});
+            row("with a common table", "exec",
+                "With n As (Select 1001 As no) Update msDoc Set szDoc='planted' Where noDoc In (Select no From n)");
+            row("truncate", "exec", "Truncate tbTree, msdoc");
+            row("in a block", "exec", "Do $$ Begin Update msdoc Set szDoc='planted' Where noDoc=1001; End $$");
+            row("after an escaped string", "exec", "Select E'\\'' ; Update msdoc Set szDoc='planted' Where noDoc=1001");
+            row("returning, read", "read", update.arg("msDoc") + " Returning noDoc");
+            row("returning, rows", "rows", update.arg("msDoc") + " Returning noDoc");
+            row("put row", "putrow", "msDoc");
+            row("another table", "exec", "Update tbTree Set szDoc='Update msDoc Set' Where noLfC=1001", false);
+            row("a statement in a string", "exec",
+                "Insert Into tbTree (noLfP, noLfC, szDoc) Values (0, 1001, 'Delete From msDoc')", false);
+            row("a read", "read", "Select szDoc From msDoc Where szDoc <> 'Update msDoc'", false);
+            row("a commented write", "exec",
+                "Update tbTree Set szDoc='x' Where noLfC=1001 -- Update msDoc Set szDoc='planted'", false);
+            row("the search index", "exec", "Insert Into msDocFts (msDocFts) Values ('rebuild')", false);
+        }
+    }
+    void writesOutsideTheWriterAreRefused()
+    {
+        OPEN_ENGINE();
+        QFETCH(QString, road);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, binds);
+        QFETCH(bool, refused);
+        if (!refused) {
+            // What the statement may do is not refused for the page rows' sake.
+            run(road, sql, binds);
+            QVERIFY2(!db().sErr().contains("zDocRow"), qPrintable(db().sErr()));
+            return;
+        }
+        QVERIFY2(!run(road, sql, binds), qPrintable(sql));
+        QVERIFY2(db().sErr().contains("page rows are written only through zDocRow"), qPrintable(db().sErr()));
+        QCOMPARE(stored("szDoc").toString(), QString("first"));
+        QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), 1);
+        bool ok = false;
+        QCOMPARE(zDocRow::Read(db(), 1001, ok).rev, 0);
+        // The writer's own writes still pass on the same connection.
+        zDocRow::Cols c;
+        c.szDoc = QString("mine");
+        qint64 rev = 0;
+        QCOMPARE(int(zDocRow::Save(db(), 1001, rev, c)), int(zDocRow::Written));
+        QVERIFY(zDocRow::Insert(db(), 1002, c));
+        QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), 2);
     }
 };
 

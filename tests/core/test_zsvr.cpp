@@ -1,5 +1,6 @@
 // The database layer on both engines: an SQLite file (".txdb") and a PostgreSQL
 // server named by a data-link file (".udl"), started once for this program.
+#include "DbFixture.h"
 #include "PgTestServer.h"
 #include "TestSupport.h"
 
@@ -76,7 +77,7 @@ class TestZSvr : public QObject {
         if (!db().D_StDcDb(m_pg.writeUdl(m_home->filePath("main.udl"), "mvt")))
             return false;
         for (const char* t : {"msDoc", "tbTree", "tbHtm", "msDic", "kaUsr"})
-            db().D_ExeSq(QString("DELETE FROM ") + t);
+            TestSupport::plantPages(db(), QString("DELETE FROM ") + t);
         return db().D_ExeSqB("INSERT INTO kaUsr (DmFmt) VALUES (?)", {Frmt::DefDmFmt()});
     }
 
@@ -112,7 +113,8 @@ class TestZSvr : public QObject {
 
     void addPage(int no, const QString& title, int parent, int srt)
     {
-        QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)", {no, title, title}));
+        QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                        {no, title, title}));
         QVERIFY(db().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc) Values (?, ?, ?, ?)",
                               {parent, no, srt, title}));
     }
@@ -190,8 +192,8 @@ private slots:
         QVERIFY(!db().R_PAry("Select Nothing From Nowhere", title));
 
         // A search word with wildcards matches only itself, case ignored.
-        QVERIFY(db().D_ExeSqB("Update msDoc Set txDoc=? Where noDoc=?", {"Rate 50% OFF", 1002}));
-        QVERIFY(db().D_ExeSqB("Update msDoc Set txDoc=? Where noDoc=?", {"rate 500 off", 1003}));
+        QVERIFY(TestSupport::plantPages(db(), "Update msDoc Set txDoc=? Where noDoc=?", {"Rate 50% OFF", 1002}));
+        QVERIFY(TestSupport::plantPages(db(), "Update msDoc Set txDoc=? Where noDoc=?", {"rate 500 off", 1003}));
         const zAry hits = db().R_Ary("Select noDoc From msDoc Where txDoc Like ? Escape '\\'",
                                      {"%" + zSvr::T_LikeEsc("50% off") + "%"});
         QCOMPARE(hits.count(), 1);
@@ -211,12 +213,14 @@ private slots:
         QByteArray doc("PK\x03\x04\0\x01\xff\xfe'?", 10);
         doc += QByteArray(200000, '\x7f');
         const QDateTime when(QDate(2031, 12, 24), QTime(23, 59, 58));
-        QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, obDoc, dyUdt, wkRnd) Values (:no, :doc, :dy, :rnd)",
-                              QVariantMap{{"no", 1001}, {"doc", doc}, {"dy", when}, {"rnd", 9007199254740991.0}}));
-        QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, dyUdt) Values (?, ?)", {1002, QDate(2020, 1, 2)}));
-        QVERIFY(db().D_ExeSq("Insert Into msDoc (noDoc, dyUdt) Values (1003, #02/03/09 14:05:09#)"));
+        QVERIFY(TestSupport::plantPages(
+            db(), "Insert Into msDoc (noDoc, obDoc, dyUdt, wkRnd) Values (:no, :doc, :dy, :rnd)",
+            QVariantMap{{"no", 1001}, {"doc", doc}, {"dy", when}, {"rnd", 9007199254740991.0}}));
         QVERIFY(
-            db().D_ExeSq("Insert Into msDoc (noDoc, dyUdt) Values (1004, convert(datetime,'2009/02/03 14:05:10'))"));
+            TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, dyUdt) Values (?, ?)", {1002, QDate(2020, 1, 2)}));
+        QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, dyUdt) Values (1003, #02/03/09 14:05:09#)"));
+        QVERIFY(TestSupport::plantPages(
+            db(), "Insert Into msDoc (noDoc, dyUdt) Values (1004, convert(datetime,'2009/02/03 14:05:10'))"));
 
         QCOMPARE(db().R_Val("Select obDoc From msDoc Where noDoc=?", {}, {1001}).toByteArray(), doc);
         QCOMPARE(db().R_Val("Select dyUdt From msDoc Where noDoc=1001"), QVariant(when));
@@ -248,7 +252,7 @@ private slots:
             1);
         // Several columns in one Alter Table, added and dropped again.
         QVERIFY(db().D_ExeSq("Alter Table msDoc Add nDcS Long, iCmp integer"));
-        QVERIFY(db().D_ExeSq("Update msDoc Set nDcS=5, iCmp=1"));
+        QVERIFY(TestSupport::plantPages(db(), "Update msDoc Set nDcS=5, iCmp=1"));
         QCOMPARE(db().R_Val("Select Sum(nDcS) From msDoc").toInt(), 10);
         QVERIFY(!db().D_ExeSq("Alter Table msDoc Add saTgs memo"));
         QVERIFY(db().D_ExeSq("Alter Table msDoc Drop Column nDcS, iCmp"));
@@ -266,7 +270,7 @@ private slots:
         // A failed statement inside a transaction does not spoil the others.
         QVERIFY(db().D_Tran(0));
         addPage(1001, "a", 0, 1);
-        QVERIFY(!db().D_ExeSq("Insert Into msDoc (noDoc) Values (1001)"));
+        QVERIFY(!TestSupport::plantPages(db(), "Insert Into msDoc (noDoc) Values (1001)"));
         QVERIFY(!db().D_ExeSq("Alter Table msDoc Add saTgs memo"));
         QCOMPARE(db().R_Val("Select Count(*) From NoTable", -1).toInt(), -1);
         addPage(1002, "b", 0, 2);
@@ -421,8 +425,8 @@ private slots:
         QCOMPARE(inner, (QList<int>{3, 2, 1, 0}));
 
         const QString put = "Insert Into msDoc (noDoc, szDoc) Values (?, ?)";
-        QVERIFY(!db().D_ExeSqB(put, {1001, "twice"}));
-        QVERIFY2(db().D_ExeSqB(put, {1006, "after a failure"}), qPrintable(db().sErr()));
+        QVERIFY(!TestSupport::plantPages(db(), put, {1001, "twice"}));
+        QVERIFY2(TestSupport::plantPages(db(), put, {1006, "after a failure"}), qPrintable(db().sErr()));
         QCOMPARE(db().R_Val("Select szDoc From msDoc Where noDoc=?", {}, {1006}).toString(),
                  QString("after a failure"));
 
@@ -431,7 +435,8 @@ private slots:
         QVERIFY(other.D_StDcDb(db().sPath()));
         QCOMPARE(db().R_Val("Select szDoc From msDoc Where noDoc > ? Order By noDoc", {}, {0}).toString(),
                  QString("p1"));
-        QVERIFY2(other.D_ExeSqB("Update msDoc Set szDoc=? Where noDoc=?", {"other", 1001}), qPrintable(other.sErr()));
+        QVERIFY2(TestSupport::plantPages(other, "Update msDoc Set szDoc=? Where noDoc=?", {"other", 1001}),
+                 qPrintable(other.sErr()));
         QCOMPARE(db().R_Val("Select szDoc From msDoc Where noDoc > ? Order By noDoc", {}, {0}).toString(),
                  QString("other"));
 
@@ -461,7 +466,7 @@ private slots:
             QVERIFY(QFile::copy(m_tpl, path));
         } else {
             QVERIFY(db().D_StDcDb(path));
-            QVERIFY(db().D_ExeSq("Delete From msDoc"));
+            QVERIFY(TestSupport::plantPages(db(), "Delete From msDoc"));
         }
         QVERIFY(db().D_StDcDb(path));
         QCOMPARE(db().R_Ary(above, {0}).count(), 0);
@@ -490,11 +495,14 @@ private slots:
         Prompt::Script::Clear();
         bool ok = true;
         qint64 n = 0;
-        db().D_ExeSq("Delete From msDoc", ok, n);
+        {
+            const zDocRow::Scope planted(db());
+            db().D_ExeSq("Delete From msDoc", ok, n);
+        }
         QVERIFY(!ok);
         QCOMPARE(Prompt::Script::Last().text, kRoMsg);
         QCOMPARE(Prompt::Script::Last().style, int(Prompt::OkOnly));
-        QVERIFY(!db().D_ExeSqB("Delete From msDoc Where noDoc=?", {1001}));
+        QVERIFY(!TestSupport::plantPages(db(), "Delete From msDoc Where noDoc=?", {1001}));
         QVERIFY(!db().D_PutRow("kaUsr", {}, {{"HsPub", "x"}}));
         QCOMPARE(Prompt::Script::AskedAll().size(), 3);
         QCOMPARE(db().R_Val("Select Count(*) From msDoc").toInt(), 1);
@@ -508,7 +516,7 @@ private slots:
             QVERIFY(src.D_StDcDb(db().sSvr));
             QVERIFY(src.bReadOnly());
             QCOMPARE(src.R_Val("Select Count(*) From msDoc").toInt(), 1);
-            QVERIFY(!src.D_ExeSqB("Delete From msDoc Where noDoc=?", {1001}));
+            QVERIFY(!TestSupport::plantPages(src, "Delete From msDoc Where noDoc=?", {1001}));
         }
     }
 
@@ -554,7 +562,7 @@ private slots:
         QVERIFY(damagePages(dmg));
         const QByteArray damaged = TestSupport::readFile(dmg);
         QVERIFY(db().D_StDcDb(dmg));
-        QVERIFY(!db().D_ExeSq("Delete From msDoc"));
+        QVERIFY(!TestSupport::plantPages(db(), "Delete From msDoc"));
         QVERIFY(!db().D_PutRow("msDoc", {{"noDoc", 9999}}, {{"szDoc", "new"}}));
         QVERIFY(db().bDamaged());
         QVERIFY2(db().sErr().startsWith("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙが破損しています"), qPrintable(db().sErr()));
@@ -571,7 +579,7 @@ private slots:
         QCOMPARE(TestSupport::readFile(dmg), damaged);
         // Reads and writes on a closed database fail quietly.
         QCOMPARE(db().R_Val("Select 1", 5).toInt(), 5);
-        QVERIFY(!db().D_ExeSq("Delete From msDoc"));
+        QVERIFY(!TestSupport::plantPages(db(), "Delete From msDoc"));
         QVERIFY(!db().D_Tran(0));
     }
 
@@ -592,7 +600,7 @@ private slots:
         QVERIFY(Prompt::Script::Last().text.startsWith("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙを読み書きできません"));
         QCOMPARE(Prompt::Script::Last().style, int(Prompt::Critical));
         QVERIFY(db().bDamaged());
-        QVERIFY(!db().D_ExeSq("Delete From msDoc"));
+        QVERIFY(!TestSupport::plantPages(db(), "Delete From msDoc"));
         QVERIFY(!db().D_PutRow("msDoc", {{"noDoc", 9999}}, {{"szDoc", "new"}}));
         rows = db().R_Ary("Select noDoc, txDoc From msDoc");
         QCOMPARE(Prompt::Script::AskedAll().size(), 1);
@@ -602,7 +610,7 @@ private slots:
         QVERIFY(!db().bDamaged());
         QCOMPARE(db().R_Val("Select NoSuchColumn From msDoc", 7).toInt(), 7);
         QCOMPARE(Prompt::Script::AskedAll().size(), 1);
-        QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc = 1"));
+        QVERIFY(TestSupport::plantPages(db(), "Delete From msDoc Where noDoc = 1"));
     }
 
     // Reopening (or closing) a file while its damage check still reads stops
@@ -639,7 +647,7 @@ private slots:
         QTRY_VERIFY(running.load());
         QVERIFY(db().D_StDcDb(file));
         QVERIFY(stopped.load());
-        QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc = 5000"));
+        QVERIFY(TestSupport::plantPages(db(), "Delete From msDoc Where noDoc = 5000"));
         QVERIFY(!db().bDamaged());
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
     }
@@ -666,7 +674,7 @@ private slots:
         for (int e = 0; e < 2; ++e) {
             QVERIFY(openFresh(e == 0 ? "sqlite" : "pg"));
             for (const QString& s : script)
-                QVERIFY2(db().D_ExeSq(s), qPrintable(s + ": " + db().sErr()));
+                QVERIFY2(TestSupport::plantPages(db(), s), qPrintable(s + ": " + db().sErr()));
             for (const QString& r : reads)
                 for (const QVariantList& row : db().R_Ary(r).rows) {
                     QStringList cells;
@@ -706,7 +714,7 @@ private slots:
         QVERIFY(db().D_ExeSq("Alter Table msDoc Drop Column saTgs, dyHtm"));
         QVERIFY(db().D_ExeSq("Drop Table msDic"));
         QVERIFY(db().D_ExeSq("Delete From kaVer"));
-        QVERIFY(db().D_ExeSq("Insert Into msDoc (noDoc) Values (1001)"));
+        QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc) Values (1001)"));
         QVERIFY(db().D_StDcDb(db().sPath()));
         QCOMPARE(db().R_Row("Select noDoc, saTgs, dyHtm From msDoc"), (QVariantList{1001, "", QVariant()}));
         QVERIFY(db().D_ExeSq("Insert Into msDic (skDic, szDic) Values ('a', 'b')"));

@@ -13,7 +13,7 @@
 
 namespace {
 // Where the command works: the caret or the selection it is given.
-enum Where { InBody, OnWord, WholePage, AtStart, InCell, OnLastLine, OverTable };
+enum Where { InBody, OnWord, WholePage, AtStart, InCell, OnLastLine, OverTable, InHeading };
 // How the command is undone.
 enum Road { CtrlZ, Menu };
 // What the command asks, answered by the test.
@@ -60,6 +60,11 @@ void place(ptext::TxEngine& e, int where)
         e.setSelection(start, e.textLength() - start);
         break;
     }
+    case InHeading: // "Title" in the look of heading 1
+        e.setSelection(0, 5);
+        applyFormat(e, 0);
+        e.setSelection(2, 0);
+        break;
     }
 }
 } // namespace
@@ -131,6 +136,8 @@ private slots:
             // Commands the engine carries out in several steps of its own.
             {"paste as text into a table cell", TxCmd::PasteAs, "TXT", InCell, TextClipboard},
             {"paste as object into a table cell", TxCmd::PasteAs, "OBJ", InCell, TextClipboard},
+            // exactly two steps: the text and the heading's format again
+            {"paste as text into a heading", TxCmd::PasteAs, "TXT", InHeading, TextClipboard},
             {"F2 over a table", TxCmd::Style, "0", OverTable, Nothing},
             {"F6 over a table", TxCmd::Style, "4", OverTable, Nothing},
             {"F2 heading 1", TxCmd::Style, "0", WholePage, Nothing},

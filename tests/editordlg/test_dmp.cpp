@@ -26,8 +26,9 @@ class TestDmp : public QObject {
     {
         ptext::TxEngine e;
         e.setText(text);
-        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, ?, ?, ?)",
-                                      {n, title, text, e.save(9)}));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(),
+                                        "Insert Into msDoc (noDoc, szDoc, txDoc, obDoc) Values (?, ?, ?, ?)",
+                                        {n, title, text, e.save(9)}));
     }
     static void place(qint32 p, qint32 c, const QString& caption)
     {
@@ -48,7 +49,7 @@ private slots:
         addPage(1002, "Second", "line one\n\nline two");
         addPage(1003, "Third", "third text");
         addPage(1004, "Empty", QString());
-        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set obDoc=Null Where noDoc=1004", {}));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set obDoc=Null Where noDoc=1004", {}));
         place(0, 1001, "トップ");
         place(1001, 1002, "二番");
         place(1001, 1003, "三番");

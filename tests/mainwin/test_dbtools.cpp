@@ -1,6 +1,7 @@
 // Exchange of pages between document databases through the main window's
 // menu: a sub-tree exported into a new database, and a database merged into
 // the open one, with the prompts answered by the tests.
+#include "DbFixture.h"
 #include "MainFixture.h"
 #include "tests/core/PgTestServer.h"
 #include "TestSupport.h"
@@ -191,11 +192,13 @@ private slots:
         const auto page = [](zSvr& d, int no, const QString& text, const char* date) {
             ptext::TxEngine e;
             e.setSelText(text);
-            QVERIFY(d.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt, wkRnd) "
-                               "Values (?, ?, ?, ?, '.', ?, ?)",
-                               {no, text, text, e.save(ptext::FmtDoc), QString(date), no == 1 ? 111.0 : 777.0}));
+            QVERIFY(TestSupport::plantPages(
+                d,
+                "Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt, wkRnd) "
+                "Values (?, ?, ?, ?, '.', ?, ?)",
+                {no, text, text, e.save(ptext::FmtDoc), QString(date), no == 1 ? 111.0 : 777.0}));
         };
-        QVERIFY(here.D_ExeSq("Delete From tbTree") && here.D_ExeSq("Delete From msDoc"));
+        QVERIFY(here.D_ExeSq("Delete From tbTree") && TestSupport::plantPages(here, "Delete From msDoc"));
         page(here, 1002, "ここの版", "2010-01-01 00:00:00");
         QVERIFY(here.D_ExeSq("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc) Values (0, 1002, 1, 'x')"));
         // The source: a top page and, under it, page 1002's older-than-now copy.
@@ -215,8 +218,9 @@ private slots:
             FailStep::failAt = nullptr;
             zSvr program;
             if (!program.D_StDcDb(here.sPath())
-                || !program.D_ExeSq("Update msDoc Set txDoc='その間の保存', dyUdt='2026-03-01 10:00:00', "
-                                    "inRev=Coalesce(inRev, 0)+1 Where noDoc=1002"))
+                || !TestSupport::plantPages(program,
+                                            "Update msDoc Set txDoc='その間の保存', dyUdt='2026-03-01 10:00:00', "
+                                            "inRev=Coalesce(inRev, 0)+1 Where noDoc=1002"))
                 qWarning() << "the other program could not save:" << program.sErr();
             return false;
         };
@@ -400,10 +404,11 @@ private slots:
         {
             zSvr x;
             QVERIFY(x.D_StDcDb(part));
-            QVERIFY(x.D_ExeSq("Update msDoc Set txDoc='source newer', dyUdt='2099-01-01 00:00:00' Where noDoc=1004"));
+            QVERIFY(TestSupport::plantPages(
+                x, "Update msDoc Set txDoc='source newer', dyUdt='2099-01-01 00:00:00' Where noDoc=1004"));
         }
-        QVERIFY(
-            zSvr::inst().D_ExeSq("Update msDoc Set txDoc='here newer', dyUdt='2099-01-02 00:00:00' Where noDoc=1005"));
+        QVERIFY(TestSupport::plantPages(
+            zSvr::inst(), "Update msDoc Set txDoc='here newer', dyUdt='2099-01-02 00:00:00' Where noDoc=1005"));
         importAt(1002, part, {Prompt::Yes, Prompt::No});
         QCOMPARE(Prompt::Script::AskedAll().size(), 4);
         QVERIFY(Prompt::Script::AskedAll()[2].text.endsWith("は、ｲﾝﾎﾟｰﾄ先の日付が新しいですが、上書して良いですか"));
@@ -457,7 +462,7 @@ private slots:
         {
             zSvr x;
             QVERIFY(x.D_StDcDb(part));
-            QVERIFY(x.D_ExeSq("Update msDoc Set wkRnd=wkRnd+1"));
+            QVERIFY(TestSupport::plantPages(x, "Update msDoc Set wkRnd=wkRnd+1"));
         }
         zSvr& d = zSvr::inst();
         const QStringList before = dump(d);
@@ -506,9 +511,9 @@ private slots:
         {
             zSvr x;
             QVERIFY(x.D_StDcDb(part));
-            QVERIFY(x.D_ExeSq("Update msDoc Set wkRnd=0 Where noDoc=1004"));
+            QVERIFY(TestSupport::plantPages(x, "Update msDoc Set wkRnd=0 Where noDoc=1004"));
         }
-        QVERIFY(d.D_ExeSq("Update msDoc Set wkRnd=0 Where noDoc=1004"));
+        QVERIFY(TestSupport::plantPages(d, "Update msDoc Set wkRnd=0 Where noDoc=1004"));
         importAt(1002, part, {Prompt::Yes});
         QVERIFY2(lastMessage().endsWith("ｲﾝﾎﾟｰﾄを実行しました"), qPrintable(lastMessage()));
         QCOMPARE(d.R_Val("Select Max(noDoc) From msDoc").toInt(), 1013);
@@ -524,7 +529,7 @@ private slots:
         {
             zSvr x;
             QVERIFY(x.D_StDcDb(part));
-            QVERIFY(x.D_ExeSq("Update msDoc Set wkRnd=wkRnd+1"));
+            QVERIFY(TestSupport::plantPages(x, "Update msDoc Set wkRnd=wkRnd+1"));
             QVERIFY(x.D_ExeSq("Insert Into tbTree (noLfP, noLfC, inSrt) Values (0, 1004, 1)"));
         }
         zSvr& d = zSvr::inst();

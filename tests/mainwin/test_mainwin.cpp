@@ -1,6 +1,7 @@
 // The main window driven through its own menus and keys, with the prompt seam
 // answering: the road of one page, restart, page commands, database files and
 // the settings that survive a restart.
+#include "DbFixture.h"
 #include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "MainFixture.h"
@@ -195,8 +196,8 @@ private slots:
             key(9);
         type(situation == "new" ? "終了時の行" : "\n終了時の行");
         if (situation == "meanwhile")
-            QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002",
-                                          {QDateTime(QDate(2030, 1, 2), QTime(3, 4))}));
+            QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set dyUdt=? Where noDoc=1002",
+                                            {QDateTime(QDate(2030, 1, 2), QTime(3, 4))}));
         const qint32 page = gFm->curNo();
         const bool saved = autoSave > 0 && situation == "page";
         Prompt::Script::Clear();
@@ -859,10 +860,10 @@ private slots:
     void tagReport()
     {
         start({db, "1002"});
-        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set saTgs='.1.'", {}));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set saTgs='.1.'", {}));
         gFm->trigger("mnTree", 21);
         QCOMPARE(Prompt::Script::Last().text, QString("この文書はタグ参照されていません"));
-        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set saTgs='.1002.' Where noDoc<>1002", {}));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set saTgs='.1002.' Where noDoc<>1002", {}));
         const zAry rows = zSvr::inst().R_Ary("Select noDoc, szDoc From msDoc Where noDoc<>1002");
         QVERIFY(rows.count() > 0);
         gFm->trigger("mnTree", 21);
@@ -933,6 +934,7 @@ private slots:
         gFm->OpenDb(other);
         QCOMPARE(Prompt::Script::Last().text, QString("Mivoryの文書データーベースではありません"));
         QCOMPARE(gFm->windowTitle(), other);
+        QVERIFY(!gFm->settings().recent.contains(other));
         QVERIFY(!gFm->act("mnDb", 6)->isEnabled());
         QVERIFY(!gFm->keyBar()->panel()->text().contains(other));
         // The connection stays; what comes next through it (a write waits for
@@ -950,6 +952,7 @@ private slots:
         // database the next start offers.
         gFm->OpenDb(other);
         QCOMPARE(Prompt::Script::Last().text, QString("Mivoryの文書データーベースではありません"));
+        QVERIFY(!gFm->settings().recent.contains(other));
         stop();
         Prompt::Script::Clear();
         start({});

@@ -1,8 +1,11 @@
 // The page road without a window: load, save, page commands and links over the
 // demo database, with a fake tree and editor.
+#include "DbFixture.h"
 #include "tests/core/PgTestServer.h"
 #include "PageFixture.h"
+#include "core/zDbSchema.h"
 #include "core/shared/Globals.h"
+#include "mainwin/DbImport.h"
 #include "mainwin/PageText.h"
 #include "mainwin/WordCopy.h"
 #include "platform/base/FailStep.h"
@@ -31,8 +34,9 @@ class TestPageRoad : public QObject {
         if (!m_pg.up() || !zSvr::inst().D_StDcDb(m_pg.writeUdl(gUsrFd + "road.udl", "mvroad")))
             return false;
         zSvr& s = zSvr::inst();
-        return s.D_ExeSq("Delete From msDoc") && s.D_ExeSq("Delete From tbTree")
-            && s.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt) Values (1002, ?, ?, ?, ?)", page)
+        return TestSupport::plantPages(s, "Delete From msDoc") && s.D_ExeSq("Delete From tbTree")
+            && TestSupport::plantPages(
+                   s, "Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt) Values (1002, ?, ?, ?, ?)", page)
             && s.D_ExeSq("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc) Values (0, 1002, 1, 'x')");
     }
 
@@ -198,7 +202,7 @@ private slots:
     void missingPageBecomesCurrent()
     {
         QFETCH(QString, prepare);
-        QVERIFY(zSvr::inst().D_ExeSq(prepare));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), prepare));
         road->LoadPage("1002", "", 0, false);
         const QString before = fixture::storedText(1002);
         road->LoadPage("1003", "", 0, false);
@@ -233,11 +237,11 @@ private slots:
         QVERIFY(host->log.contains("act 9"));
         QCOMPARE(host->msgs.last(), QString("新規ﾍﾟｰｼﾞを編集後  更新指示をして下さい"));
         // Abandoned: the next new page takes the same number; gaps are not reused.
-        QVERIFY(zSvr::inst().D_ExeSq("Update msDoc Set noDoc=1020 Where noDoc=1012"));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set noDoc=1020 Where noDoc=1012"));
         road->LoadPage("1002", "", 0, false);
         road->NewPage(0);
         QCOMPARE(road->nCurNo, 1021);
-        QVERIFY(zSvr::inst().D_ExeSq("Delete From msDoc"));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Delete From msDoc"));
         road->NewPage(0);
         QCOMPARE(road->nCurNo, 1001);
     }
@@ -332,7 +336,7 @@ private slots:
     {
         QFETCH(QString, damage);
         QFETCH(QString, message);
-        QVERIFY(zSvr::inst().D_ExeSq(damage));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), damage));
         road->LoadPage("1003", "", 0, false);
         const QString before = fixture::storedText(1003);
         const QString title = fixture::storedTitle(1003);
@@ -360,8 +364,8 @@ private slots:
     {
         QFETCH(bool, edited);
         road->LoadPage("1002", "", 0, false);
-        QVERIFY(
-            zSvr::inst().D_ExeSq("Update msDoc Set txDoc='他の保存', dyUdt='2030-01-02 03:04:05' Where noDoc=1002"));
+        QVERIFY(TestSupport::plantPages(
+            zSvr::inst(), "Update msDoc Set txDoc='他の保存', dyUdt='2030-01-02 03:04:05' Where noDoc=1002"));
         if (edited)
             host->type("こちらの行");
         Prompt::Script::Answer(Prompt::No);
@@ -428,27 +432,44 @@ private slots:
     // Two writers of one page in the same second, as two windows or two copies
     // of the program save it: a save never writes over the other's without the
     // question, whether the other saved after this load or between this save's
-    // check and its write.
+    // check and its write, also when the other's save starts the count again at
+    // its limit; はい to the question the race itself raises writes at once.
     void twoWritersNeverLoseASave_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("writer");
         QTest::addColumn<QString>("moment");
-        for (const char* engine : {"sqlite", "postgres"})
-            for (const char* writer : {"window", "program"})
-                for (const char* moment : {"after the load", "between the check and the write"})
-                    QTest::addRow("%s, another %s, %s", engine, writer, moment) << engine << writer << moment;
+        QTest::addColumn<QString>("count"); // the page's count before this window loads it
+        QTest::addColumn<int>("answer"); // to the first question
+        const char* race = "between the check and the write";
+        for (const char* engine : {"sqlite", "postgres"}) {
+            for (const char* writer : {"window", "program"}) {
+                for (const char* moment : {"after the load", race})
+                    QTest::addRow("%s, another %s, %s", engine, writer, moment)
+                        << engine << writer << moment << "" << int(Prompt::No);
+                QTest::addRow("%s, another %s, %s, はい", engine, writer, race)
+                    << engine << writer << race << "" << int(Prompt::Yes);
+            }
+            // this window's save reaches the limit; the other's starts again at 1
+            for (const char* moment : {"after the load", race})
+                QTest::addRow("%s, another window, %s, at the limit", engine, moment)
+                    << engine << "window" << moment << "2147483646" << int(Prompt::No);
+        }
     }
     void twoWritersNeverLoseASave()
     {
         QFETCH(QString, engine);
         QFETCH(QString, writer);
         QFETCH(QString, moment);
+        QFETCH(QString, count);
+        QFETCH(int, answer);
         if (engine == "postgres") {
             QVERIFY2(openServerCopy() || m_pg.state() == PgTestServer::Missing, qPrintable(m_pg.log()));
             if (!m_pg.up())
                 QSKIP("PostgreSQL is not installed");
         }
+        if (!count.isEmpty())
+            QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set inRev=" + count + " Where noDoc=1002"));
         road->LoadPage("1002", "", 0, false);
         host->type("\n最初の保存");
         QVERIFY(road->SavePage());
@@ -467,8 +488,9 @@ private slots:
                 return;
             }
             QVERIFY(program.D_StDcDb(zSvr::inst().sPath()));
-            QVERIFY(program.D_ExeSqB("Update msDoc Set txDoc=?, dyUdt=?, inRev=Coalesce(inRev, 0)+1 Where noDoc=1002",
-                                     {"他の保存", clock}));
+            QVERIFY(TestSupport::plantPages(
+                program, "Update msDoc Set txDoc=?, dyUdt=?, inRev=Coalesce(inRev, 0)+1 Where noDoc=1002",
+                {"他の保存", clock}));
             program.D_Close();
         };
         if (moment == "after the load") {
@@ -483,18 +505,71 @@ private slots:
             };
         }
         Prompt::Script::Clear();
+        Prompt::Script::Answer(answer);
+        QCOMPARE(road->SavePage(), answer == Prompt::Yes);
+        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        QCOMPARE(Prompt::Script::Last().text,
+                 QString("文書No:1002 は読み込んだ後に他の画面かPCで更新されています\n上書きして良いですか"));
+        if (answer == Prompt::No) {
+            QVERIFY(fixture::storedText(1002).contains("他の保存"));
+            QVERIFY(host->changed);
+            // Yes writes this page's text over the other's, once.
+            Prompt::Script::Clear();
+            Prompt::Script::Answer(Prompt::Yes);
+            QVERIFY(road->SavePage());
+            QCOMPARE(Prompt::Script::AskedAll().size(), 1);
+        }
+        QVERIFY(fixture::storedText(1002).contains("こちらの行"));
+        QVERIFY(!host->changed);
+    }
+
+    // A window holds page 1002 with an edit while an import replaces it with
+    // the source's top page (another page, whatever its date): the window's
+    // save asks. A source page of the same date as the one held leaves only
+    // the save count to tell the versions apart.
+    void importReplacingTheHeldPageIsAskedAbout_data()
+    {
+        QTest::addColumn<int>("days"); // the source page's date against the held one's
+        QTest::newRow("older") << -1;
+        QTest::newRow("same date") << 0;
+        QTest::newRow("newer") << 1;
+    }
+    void importReplacingTheHeldPageIsAskedAbout()
+    {
+        QFETCH(int, days);
+        zSvr& here = zSvr::inst();
+        road->LoadPage("1002", "", 0, false);
+        host->type("\nこちらの行");
+        const QDateTime held = zSvr::vDate(here.R_Val("Select dyUdt From msDoc Where noDoc=1002"));
+        QVERIFY(held.isValid());
+        const QString src = gUsrFd + "Dbs/source.txdb";
+        QVERIFY(zDbSchema::CreateFile(src));
+        {
+            zSvr s;
+            QVERIFY(s.D_StDcDb(src));
+            ptext::TxEngine e;
+            e.setSelText("取り込んだ版");
+            QVERIFY(TestSupport::plantPages(s,
+                                            "Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, saTgs, dyUdt, wkRnd) "
+                                            "Values (1, '取込', '取り込んだ版', ?, '.', ?, 4242)",
+                                            {e.save(ptext::FmtDoc), held.addDays(days)}));
+            QVERIFY(s.D_ExeSq("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc) Values (0, 1, 1, '取込')"));
+        }
+        DbImport imp;
+        imp.nParent = here.R_Val("Select noLfP From tbTree Where noLfC=1002 And boLnk=0").toInt();
+        imp.nTarget = 1002;
+        imp.sCaption = fixture::storedTitle(1002);
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::Ok);
+        QVERIFY2(imp.Run(src), qPrintable(imp.sMsg + Prompt::Script::Last().text));
+        QCOMPARE(fixture::storedText(1002), QString("取り込んだ版"));
+        Prompt::Script::Clear();
         Prompt::Script::Answer(Prompt::No);
         QVERIFY(!road->SavePage());
         QCOMPARE(Prompt::Script::Last().text,
                  QString("文書No:1002 は読み込んだ後に他の画面かPCで更新されています\n上書きして良いですか"));
-        QVERIFY(fixture::storedText(1002).contains("他の保存"));
+        QCOMPARE(fixture::storedText(1002), QString("取り込んだ版"));
         QVERIFY(host->changed);
-        // Yes writes this page's text over the other's, once.
-        Prompt::Script::Clear();
-        Prompt::Script::Answer(Prompt::Yes);
-        QVERIFY(road->SavePage());
-        QCOMPARE(Prompt::Script::AskedAll().size(), 1);
-        QVERIFY(fixture::storedText(1002).contains("こちらの行"));
     }
 
     // A crafted or damaged save count (at the integer limit, not an integer)
@@ -524,7 +599,7 @@ private slots:
         {
             zSvr program;
             QVERIFY(program.D_StDcDb(zSvr::inst().sPath()));
-            QVERIFY(program.D_ExeSq("Update msDoc Set inRev=" + count + " Where noDoc=1002"));
+            QVERIFY(TestSupport::plantPages(program, "Update msDoc Set inRev=" + count + " Where noDoc=1002"));
         }
         road->LoadPage("1002", "", 0, false);
         host->type("\n数えられない版");
@@ -599,8 +674,8 @@ private slots:
         QCOMPARE(Prompt::Script::Last().text, QString("\n現在のﾍﾟｰｼﾞを削除して良いですか"));
         // A list of the older "parent_page" form names the page as well; a
         // longer number that ends the same does not.
-        QVERIFY(zSvr::inst().D_ExeSq("Update msDoc Set saTgs='.1001_1012.' Where noDoc=1003"));
-        QVERIFY(zSvr::inst().D_ExeSq("Update msDoc Set saTgs='.21012.' Where noDoc=1004"));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set saTgs='.1001_1012.' Where noDoc=1003"));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set saTgs='.21012.' Where noDoc=1004"));
         host->selKey = "N9-1012";
         Prompt::Script::Answer(Prompt::Cancel);
         road->DelPage();
@@ -743,9 +818,10 @@ private slots:
             theirs.setSelText("他のPCの保存");
             zSvr program;
             QVERIFY(program.D_StDcDb(zSvr::inst().sPath()));
-            QVERIFY(program.D_ExeSqB("Update msDoc Set txDoc=?, obDoc=?, dyUdt=?, inRev=Coalesce(inRev, 0)+1 "
-                                     "Where noDoc=1002",
-                                     {theirs.plainText(), theirs.save(ptext::FmtDoc), same}));
+            QVERIFY(TestSupport::plantPages(program,
+                                            "Update msDoc Set txDoc=?, obDoc=?, dyUdt=?, inRev=Coalesce(inRev, 0)+1 "
+                                            "Where noDoc=1002",
+                                            {theirs.plainText(), theirs.save(ptext::FmtDoc), same}));
         }
         road->LoadPage("", "", 0, false);
         host->log.clear();
@@ -778,11 +854,11 @@ private slots:
         const QDateTime when = QDateTime(QDate(2026, 1, 1), QTime(9, 0, 0));
         QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
         f.close();
-        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002", {when}));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set dyUdt=? Where noDoc=1002", {when}));
         QVERIFY(WordCopy::Usable(1002, t));
-        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002", {when.addSecs(1)}));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set dyUdt=? Where noDoc=1002", {when.addSecs(1)}));
         QVERIFY(!WordCopy::Usable(1002, t));
-        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002", {when}));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set dyUdt=? Where noDoc=1002", {when}));
         // Another database of the same name elsewhere does not read this copy.
         zSvr::inst().D_Close();
         const QString other = gUsrFd + "other/demo.txdb";
@@ -794,7 +870,7 @@ private slots:
         zSvr::inst().D_Close();
         QVERIFY(zSvr::inst().D_StDcDb(db));
         QVERIFY(WordCopy::Usable(1002, t));
-        QVERIFY(zSvr::inst().D_ExeSq("Update msDoc Set wkRnd=wkRnd+1 Where noDoc=1002"));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set wkRnd=wkRnd+1 Where noDoc=1002"));
         QVERIFY(!WordCopy::Usable(1002, t));
     }
 };

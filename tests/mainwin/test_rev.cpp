@@ -1,6 +1,7 @@
 // The reverse lookup: the tree finds the pages whose text holds a word and
 // climbs to their parents; the window shows them in an editor that never writes
 // the database.
+#include "DbFixture.h"
 #include "tests/tree/TreeFixture.h"
 #include "TestSupport.h"
 
@@ -76,7 +77,8 @@ private slots:
         for (auto [no, text] : {std::pair{qint32(SecA), "節Aの本文です"}, {qint32(Index), "索引の文書"}}) {
             ptext::TxEngine e;
             e.setText(QString::fromUtf8(text));
-            QVERIFY(db().D_ExeSqB("Update msDoc Set obDoc=? Where noDoc=?", {e.save(ptext::FmtDoc), no}));
+            QVERIFY(
+                TestSupport::plantPages(db(), "Update msDoc Set obDoc=? Where noDoc=?", {e.save(ptext::FmtDoc), no}));
         }
     }
     void cleanupTestCase() { db().D_Close(); }

@@ -4,6 +4,7 @@
 // on the X display (the prompt seam answers nothing while they are open). The
 // end closes the run, the program ends in order and keeps the page being
 // edited, and the next start offers it back.
+#include "DbFixture.h"
 #include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
@@ -147,7 +148,7 @@ class TestSessionRuns : public QObject {
             e.setSelection(e.textLength(), 0);
             e.setFieldData(e.insertField("link"), url + QString::number(i));
         }
-        QVERIFY(db.D_ExeSqB("Update msDoc Set obDoc=? Where noDoc=?", {e.save(9), first}));
+        QVERIFY(TestSupport::plantPages(db, "Update msDoc Set obDoc=? Where noDoc=?", {e.save(9), first}));
     }
     qint64 stayingPid() const { return QString::fromLatin1(TestSupport::readFile(stayPid)).trimmed().toLongLong(); }
 

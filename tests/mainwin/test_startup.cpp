@@ -1,4 +1,5 @@
 // Mivory's start-up: command line, work area, folders and settings, shutdown.
+#include "DbFixture.h"
 #include "MainFixture.h"
 #include "TestSupport.h"
 #include "tests/core/PgTestServer.h"
@@ -382,11 +383,11 @@ private slots:
         // a write held by the build fails instead of holding the test
         QVERIFY(third.D_ExeSq(QString("Set lock_timeout = %1").arg(TestSupport::kEventBoundMs)));
         for (int i = 1; i <= 50; ++i)
-            QVERIFY(other.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                   {i, QString("頁%1").arg(i), "東京の夜景"}));
+            QVERIFY(TestSupport::plantPages(other, "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                            {i, QString("頁%1").arg(i), "東京の夜景"}));
         QVERIFY(other.D_ExeSq("Drop Index ixDocGrams"));
         QVERIFY(other.D_Tran(0));
-        QVERIFY(other.D_ExeSq("Update msDoc Set szDoc = szDoc Where noDoc = 1"));
+        QVERIFY(TestSupport::plantPages(other, "Update msDoc Set szDoc = szDoc Where noDoc = 1"));
         BuildWatch watch;
         Usr::Main({udl});
         QVERIFY(gFm && QTest::qWaitForWindowExposed(gFm, TestSupport::kEventBoundMs));
@@ -395,7 +396,8 @@ private slots:
                 && keyBar()->progressBar()->text().startsWith("検索用の文字の索引を作成しています"),
             TestSupport::kEventBoundMs);
         QTRY_COMPARE_WITH_TIMEOUT(third.R_Val(building, 0).toInt(), 1, TestSupport::kEventBoundMs);
-        QVERIFY2(third.D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = ?", {"雪の朝", 2}), qPrintable(third.sErr()));
+        QVERIFY2(TestSupport::plantPages(third, "Update msDoc Set txDoc = ? Where noDoc = ?", {"雪の朝", 2}),
+                 qPrintable(third.sErr()));
         QCOMPARE(third.R_Val(building, 0).toInt(), 1);
         QCOMPARE(watch.take(), QStringList{"beside the window"});
         gFm->close();

@@ -1,6 +1,7 @@
 // The page's Word copy as the main window writes and reads it: a copy belongs
 // to one database and page, so neither another database of the same name nor
 // a save that did not happen can put its text into a page.
+#include "DbFixture.h"
 #include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/zSvr.h"
@@ -215,8 +216,8 @@ private slots:
         gFm->tree()->SetLeaf("1002");
         type("\nBの保存されなかった行");
         // Another window saved the page meanwhile; the user keeps that version.
-        QVERIFY(zSvr::inst().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1002",
-                                      {QDateTime::currentDateTime().addSecs(-5)}));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Update msDoc Set dyUdt=? Where noDoc=1002",
+                                        {QDateTime::currentDateTime().addSecs(-5)}));
         Prompt::Script::Answer(Prompt::No);
         gFm->keyBar()->keyControl()->press(8, 0);
         QVERIFY(gFm->editor()->bDcEdt());

@@ -7,6 +7,7 @@
 // to a local file whose name needs encoding; every kind of picture a page can
 // hold (PNG, JPEG, GIF, one picture in two pages, a page whose pictures go out
 // as PNG).
+#include "DbFixture.h"
 #include "HtmFixture.h"
 #include "platform/text/TxEngine.h"
 
@@ -122,13 +123,13 @@ inline bool addPictures()
         for (const QByteArray& b : list)
             if (eng.insertPictureData(b, eng.textLength()) <= 0)
                 return false;
-        if (!db.D_ExeSqB("Update msDoc Set obDoc = ? Where noDoc = ?", {eng.save(ptext::FmtDoc), no}))
+        if (!TestSupport::plantPages(db, "Update msDoc Set obDoc = ? Where noDoc = ?", {eng.save(ptext::FmtDoc), no}))
             return false;
     }
     // The site setting "pictures as PNG", and the mark the outputs read, which the
     // site build and the book recompute from that setting.
     return db.D_ExeSqB("Insert Into tbHtm (noDoc, inPng) Values (?, 2)", {kPicsAsPng})
-        && db.D_ExeSqB("Update msDoc Set boPng = 1 Where noDoc = ?", {kPicsAsPng});
+        && TestSupport::plantPages(db, "Update msDoc Set boPng = 1 Where noDoc = ?", {kPicsAsPng});
 }
 
 // The rich page gets a text frame, through the engine as the editor would.
@@ -143,7 +144,7 @@ inline bool addTextFrame()
     eng.activateFrame(fr);
     eng.setSelText("枠の中 " + hostile());
     eng.activateFrame(0);
-    return db.D_ExeSqB("Update msDoc Set obDoc = ? Where noDoc = ?", {eng.save(ptext::FmtDoc), kRich});
+    return TestSupport::plantPages(db, "Update msDoc Set obDoc = ? Where noDoc = ?", {eng.save(ptext::FmtDoc), kRich});
 }
 } // namespace detail
 

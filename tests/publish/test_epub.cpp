@@ -1,5 +1,6 @@
 // EPUB books of the demo database checked the way readers check them
 // (epubcheck), the zip container's first entry, and the options dialog.
+#include "DbFixture.h"
 #include "platform/base/FailStep.h"
 #include "publish/books/eZip.h"
 #include "publish/books/eZipOut.h"
@@ -115,7 +116,8 @@ private slots:
         QString err;
         QVERIFY2(openDemoDb(m_home->path(), err), qPrintable(err));
         // A page without a stored document, and a title with markup characters.
-        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, boCod) Values (7, 'ヌル', 0)", {}));
+        QVERIFY(
+            TestSupport::plantPages(zSvr::inst(), "Insert Into msDoc (noDoc, szDoc, boCod) Values (7, 'ヌル', 0)", {}));
         QVERIFY(zSvr::inst().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
                                       "Values (1002, 7, 8, 'ヌル & <x>', 0, 0, 0)",
                                       {}));

@@ -3,6 +3,7 @@
 // opens in a real browser without a script error, and titles and page texts
 // come out as typed. Also the menu ids, the removal of an earlier export and a
 // page placed below itself.
+#include "DbFixture.h"
 #include "publish/export/HtmOut.h"
 #include "platform/base/FailStep.h"
 #include "publish/converter/yHtm.h"
@@ -106,8 +107,9 @@ class TestHtmOut : public QObject {
         DemoDb::FillPage(eng, body, QString());
         zSvr& db = zSvr::inst();
         if (!db.R_Val("Select noDoc From msDoc Where noDoc = ?", {}, {no}).isValid())
-            QVERIFY(db.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, obDoc, boCod, dyUdt) Values (?, ?, ?, 0, ?)",
-                                {no, title, eng.save(ptext::FmtDoc), QDateTime::currentDateTime()}));
+            QVERIFY(TestSupport::plantPages(
+                db, "Insert Into msDoc (noDoc, szDoc, obDoc, boCod, dyUdt) Values (?, ?, ?, 0, ?)",
+                {no, title, eng.save(ptext::FmtDoc), QDateTime::currentDateTime()}));
         QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
                             "Values (?, ?, ?, ?, ?, 0, 0)",
                             {parent, no, order, title, link}));
@@ -118,8 +120,9 @@ class TestHtmOut : public QObject {
     static void addPageData(int no, const QString& title, int parent, int order, const QByteArray& data, int linkUnder)
     {
         zSvr& db = zSvr::inst();
-        QVERIFY(db.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, obDoc, boCod, dyUdt) Values (?, ?, ?, 0, ?)",
-                            {no, title, data, QDateTime::currentDateTime()}));
+        QVERIFY(TestSupport::plantPages(db,
+                                        "Insert Into msDoc (noDoc, szDoc, obDoc, boCod, dyUdt) Values (?, ?, ?, 0, ?)",
+                                        {no, title, data, QDateTime::currentDateTime()}));
         for (const auto& [par, link] : {std::pair{parent, 0}, std::pair{linkUnder, 1}})
             if (par != 0)
                 QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
@@ -462,7 +465,7 @@ private slots:
         QVERIFY(db.D_ExeSq("Update tbTree Set boHogo = 1 Where noLfP = 1001 And noLfC = 1002"));
         const auto restore = qScopeGuard([&db, doc] {
             db.D_ExeSq("Update tbTree Set boHogo = 0 Where noLfP = 1001 And noLfC = 1002");
-            db.D_ExeSqB("Update msDoc Set obDoc = ? Where noDoc = 1004", {doc});
+            TestSupport::plantPages(db, "Update msDoc Set obDoc = ? Where noDoc = 1004", {doc});
         });
         const QString sFd = HtmOut::Folder();
         HtmOut o(host());
@@ -479,8 +482,9 @@ private slots:
         } else {
             const QString pic = m_home->path() + "/pics/changed.png";
             QVERIFY(HostileDb::detail::alphaPicture(pic));
-            QVERIFY(db.D_ExeSqB("Update msDoc Set obDoc = ? Where noDoc = 1004",
-                                {DemoDb::PageData("絵を替えた\n[picture:changed.png]\n", QFileInfo(pic).path())}));
+            QVERIFY(TestSupport::plantPages(
+                db, "Update msDoc Set obDoc = ? Where noDoc = 1004",
+                {DemoDb::PageData("絵を替えた\n[picture:changed.png]\n", QFileInfo(pic).path())}));
         }
         // The files of 使い方 and of the placements below it (a link placement in
         // the tree menu; the frame set writes that page from its own placement).
@@ -814,7 +818,7 @@ private slots:
             addPage(3001 + i, QString("増えるページ %1").arg(i), 2003 + i % 2, i, "増えるページの本文\n");
         exportSizes(large, perLarge);
         QVERIFY(zSvr::inst().D_ExeSq("Delete From tbTree Where noLfC > 3000 And noLfC < 4000"));
-        QVERIFY(zSvr::inst().D_ExeSq("Delete From msDoc Where noDoc > 3000 And noDoc < 4000"));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(), "Delete From msDoc Where noDoc > 3000 And noDoc < 4000"));
         QCOMPARE(large.size() - small.size(), 3 * n);
         for (auto it = small.cbegin(); it != small.cend(); ++it)
             QVERIFY2(

@@ -1,6 +1,7 @@
 // The site build on the demo database: the whole site, updates that write only
 // what changed, the partial modes, a failing page, cycles, protected and hidden
 // placements, dated lists, root and extra pages, and the parts of one page.
+#include "DbFixture.h"
 #include "platform/base/FailStep.h"
 #include "publish/site/SiteBuild.h"
 #include "core/shared/SiteFd.h"
@@ -190,7 +191,7 @@ class TestSiteBuild : public QObject {
     }
     static void exe(const QString& sq, const QVariantList& b = {})
     {
-        QVERIFY2(zSvr::inst().D_ExeSqB(sq, b), qPrintable(sq + " " + zSvr::inst().sErr()));
+        QVERIFY2(TestSupport::plantPages(zSvr::inst(), sq, b), qPrintable(sq + " " + zSvr::inst().sErr()));
     }
 
 private slots:
@@ -673,7 +674,8 @@ private slots:
         bool bChanged = false;
         FailStep::failAt = [&](const QString& s) {
             if (s == "site-walk" && !bChanged)
-                bChanged = zSvr::inst().D_ExeSqB("Update msDoc Set obDoc = ? Where noDoc <> 1001", changed);
+                bChanged =
+                    TestSupport::plantPages(zSvr::inst(), "Update msDoc Set obDoc = ? Where noDoc <> 1001", changed);
             return false;
         };
         m_workers = 4;

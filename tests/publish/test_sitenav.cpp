@@ -47,11 +47,11 @@ private slots:
             pages.insert(r[1].toInt());
         }
         for (int p : pages)
-            QVERIFY(d.D_ExeSqB("Insert Into msDoc (noDoc, boCod) Values (?, ?)",
-                               {p,
-                                p == 1021       ? QVariant(1)
-                                    : p == 1011 ? QVariant()
-                                                : QVariant(0)}));
+            QVERIFY(TestSupport::plantPages(d, "Insert Into msDoc (noDoc, boCod) Values (?, ?)",
+                                            {p,
+                                             p == 1021       ? QVariant(1)
+                                                 : p == 1011 ? QVariant()
+                                                             : QVariant(0)}));
     }
     void cleanupTestCase()
     {

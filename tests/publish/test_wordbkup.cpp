@@ -1,4 +1,5 @@
 // The Word backup of every page and the export option dialogs.
+#include "DbFixture.h"
 #include "publish/books/WordBkup.h"
 #include "publish/books/sbExpDc.h"
 
@@ -25,9 +26,11 @@ private slots:
         QString err;
         QVERIFY2(openDemoDb(m_home->path(), err), qPrintable(err));
         // A page without a document, and one whose stored data cannot be read.
-        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, boCod) Values (7, 'null', 0)", {}));
-        QVERIFY(zSvr::inst().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, obDoc, boCod) Values (8, 'bad', ?, 0)",
-                                      {QByteArray("not a document")}));
+        QVERIFY(
+            TestSupport::plantPages(zSvr::inst(), "Insert Into msDoc (noDoc, szDoc, boCod) Values (7, 'null', 0)", {}));
+        QVERIFY(TestSupport::plantPages(zSvr::inst(),
+                                        "Insert Into msDoc (noDoc, szDoc, obDoc, boCod) Values (8, 'bad', ?, 0)",
+                                        {QByteArray("not a document")}));
     }
     void init() { Prompt::Script::Clear(); }
     void cleanupTestCase() { zSvr::inst().D_Close(); }

@@ -54,7 +54,8 @@ struct SiteFixture {
     }
     bool reopenWritable() { return zSvr::inst().D_StDcDb(db); }
     QString site() const { return gUsrFd + "Site/" + gDbNm; }
-    static bool exec(const QString& sq, const zBinds& b = {}) { return zSvr::inst().D_ExeSqB(sq, b); }
+    // The fixture's own rows, page rows among them.
+    static bool exec(const QString& sq, const zBinds& b = {}) { return TestSupport::plantPages(zSvr::inst(), sq, b); }
     static QVariantList row(const QString& sq, const zBinds& b = {}) { return zSvr::inst().R_Row(sq, b); }
     // Empties the pages, their placements and their output settings.
     static void clearPages()

@@ -2,6 +2,7 @@
 // dead web links (a slow answer past the timeout, https refused), local files
 // and their repair after the site folder moved, tags, the hidden-through-an-
 // ancestor marks and the unreferenced enlarged pictures.
+#include "DbFixture.h"
 #include "sitetools/LinkCheck.h"
 #include "sitetools/sbChkLnk.h"
 
@@ -296,9 +297,10 @@ private slots:
                 FailStep::failAt = nullptr;
                 zSvr program;
                 if (!program.D_StDcDb(db.sPath())
-                    || !program.D_ExeSqB("Update msDoc Set txDoc=?, obDoc=?, inRev=Coalesce(inRev, 0)+1 "
-                                         "Where noDoc=2001",
-                                         {theirs.plainText(), theirs.save(ptext::FmtDoc)}))
+                    || !TestSupport::plantPages(program,
+                                                "Update msDoc Set txDoc=?, obDoc=?, inRev=Coalesce(inRev, 0)+1 "
+                                                "Where noDoc=2001",
+                                                {theirs.plainText(), theirs.save(ptext::FmtDoc)}))
                     qWarning() << "the other program could not save:" << program.sErr();
                 return false;
             };

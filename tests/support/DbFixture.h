@@ -3,6 +3,7 @@
 // own: a copy of the template database, opened as the shared database. For
 // the tests that link core (see this folder's CMakeLists.txt).
 #include "core/zDbSchema.h"
+#include "core/zDocRow.h"
 #include "core/zSvr.h"
 
 #include <QDebug>
@@ -32,6 +33,15 @@ inline bool openTemplateCopy(const QString& path)
         return false;
     }
     return true;
+}
+
+// Plants page rows as a test's starting state or as another program's write,
+// past the rule that only zDocRow writes them: the statement runs on db as
+// D_ExeSqB runs it.
+inline bool plantPages(zSvr& db, const QString& sq, const zBinds& b = {})
+{
+    const zDocRow::Scope planted(db);
+    return db.D_ExeSqB(sq, b);
 }
 
 } // namespace TestSupport

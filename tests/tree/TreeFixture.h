@@ -21,6 +21,7 @@
 // has 8,000 children (the wide shape); under the second hangs a chain of 40
 // levels of 25 pages each (the deep shape), the first page of each level
 // carrying the next level.
+#include "tests/support/DbFixture.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 
@@ -59,8 +60,8 @@ inline bool Open(const QString& path) { return zDbSchema::CreateFile(path) && db
 inline bool AddPage(qint32 no, const QString& title, const QString& text = QString(), bool cod = false,
                     const QDateTime& udt = QDateTime())
 {
-    return db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc, boCod, dyUdt) Values (?, ?, ?, ?, ?)",
-                         {no, title, text, cod ? 1 : 0, udt.isValid() ? QVariant(udt) : QVariant()});
+    return TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc, txDoc, boCod, dyUdt) Values (?, ?, ?, ?, ?)",
+                                   {no, title, text, cod ? 1 : 0, udt.isValid() ? QVariant(udt) : QVariant()});
 }
 
 inline bool Place(qint32 p, qint32 c, int srt, const QString& caption, int lnk = 0, int hide = 0, int hogo = 0,
@@ -87,7 +88,7 @@ inline bool BuildSmall()
     ok = ok && AddPage(D2, "1月2日", "二日目", false, day(12));
     ok = ok && AddPage(D3, "1月3日", "三日目", false, day(11));
     ok = ok && AddPage(Orphan, "孤立", "孤立した頁 alpha", false, day(13));
-    ok = ok && db().D_ExeSqB("Update msDoc Set saTgs = ? Where noDoc = ?", {".1009.", int(Ch2)});
+    ok = ok && TestSupport::plantPages(db(), "Update msDoc Set saTgs = ? Where noDoc = ?", {".1009.", int(Ch2)});
     ok = ok && Place(0, Top, 0, "総論");
     ok = ok && Place(Top, Ch1, 0, "第一章");
     ok = ok && Place(Ch1, SecA, 0, "節A", 0, 0, 0, day(1));
@@ -138,7 +139,7 @@ inline bool insertRows(const QString& head, const QStringList& rows)
 {
     constexpr int kBlock = 400;
     for (int i = 0; i < rows.size(); i += kBlock)
-        if (!db().D_ExeSq(head + rows.mid(i, kBlock).join(',')))
+        if (!TestSupport::plantPages(db(), head + rows.mid(i, kBlock).join(',')))
             return false;
     return true;
 }

@@ -1,6 +1,7 @@
 // The dated child list: its order, opening entries, the pending new entry,
 // deleting entries, renames after a save and switching a page between the
 // dated list and the tree.
+#include "DbFixture.h"
 #include "TreeHost.h"
 
 #include <QtTest>
@@ -50,7 +51,7 @@ private slots:
     void newestSaveFirst()
     {
         QCOMPARE(entries(), QStringList({"1月2日", "1月3日", "1月1日"}));
-        QVERIFY(db().D_ExeSqB("Update msDoc Set dyUdt=? Where noDoc=1010", {day(20)}));
+        QVERIFY(TestSupport::plantPages(db(), "Update msDoc Set dyUdt=? Where noDoc=1010", {day(20)}));
         h->open(Top);
         h->open(Diary);
         QCOMPARE(entries(), QStringList({"1月1日", "1月2日", "1月3日"}));

@@ -1,5 +1,6 @@
 // The tree control's tabs: layout and tab switching, the full-text search and
 // the recent pages.
+#include "DbFixture.h"
 #include "TestSupport.h"
 #include "TreeHost.h"
 #include "core/zDbSchema.h"
@@ -207,7 +208,7 @@ private slots:
         search("alpha");
         QCOMPARE(found().size(), 3);
         QVERIFY(m_db.fresh(h));
-        QVERIFY(TreeFixture::db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = 1001", {"omega"}));
+        QVERIFY(TestSupport::plantPages(TreeFixture::db(), "Update msDoc Set txDoc = ? Where noDoc = 1001", {"omega"}));
         h->tree->SetFrame(2);
         search("omega");
         QCOMPARE(found(), QStringList({"総論"}));
@@ -219,7 +220,7 @@ private slots:
     void closingAfterASearchLeavesTheFileWhole()
     {
         const QString path = TreeFixture::db().sSvr;
-        QVERIFY(TreeFixture::db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = 1001", {"omega"}));
+        QVERIFY(TestSupport::plantPages(TreeFixture::db(), "Update msDoc Set txDoc = ? Where noDoc = 1001", {"omega"}));
         QVERIFY(TreeFixture::db().bWal());
         h->tree->SetFrame(2);
         search("omega");
@@ -236,7 +237,7 @@ private slots:
         h->tree->SetFrame(2);
         h->take();
         QVERIFY(TreeFixture::db().D_Tran(0));
-        QVERIFY(TreeFixture::db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = 1001", {"gamma"}));
+        QVERIFY(TestSupport::plantPages(TreeFixture::db(), "Update msDoc Set txDoc = ? Where noDoc = 1001", {"gamma"}));
         search("gamma", false);
         QVERIFY(!h->tree->bSearching());
         QCOMPARE(found(), QStringList({"総論"}));
@@ -252,8 +253,8 @@ private slots:
         for (int round = 0; round < 30; ++round) {
             search("alpha", false);
             search("beta", false); // back to back: the second drops the first
-            QVERIFY(TreeFixture::db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = 1001",
-                                               {round % 2 ? "alpha beta" : "omega"}));
+            QVERIFY(TestSupport::plantPages(TreeFixture::db(), "Update msDoc Set txDoc = ? Where noDoc = 1001",
+                                            {round % 2 ? "alpha beta" : "omega"}));
             const QString word = round % 3 ? "alpha" : "beta";
             search(word);
             QCOMPARE(foundPages(), scanned(word));
@@ -294,8 +295,9 @@ private slots:
             const QVariant title = i % 7 == 0 ? QVariant()
                 : i % 5 == 0                  ? QVariant("")
                                               : QVariant(QString("共通%1").arg(i % 3));
-            QVERIFY(TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                               {9000 - i, title, i % 2 ? "多数の頁 many" : "多数 many"}));
+            QVERIFY(TestSupport::plantPages(TreeFixture::db(),
+                                            "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                            {9000 - i, title, i % 2 ? "多数の頁 many" : "多数 many"}));
         }
         QVERIFY(TreeFixture::db().D_Tran(1));
         h->tree->SetFrame(2);
@@ -319,13 +321,15 @@ private slots:
     // titles cross the screen's end.
     void offeredPagesKeepTheOrderOfOneRead()
     {
-        const auto drop = qScopeGuard([] { TreeFixture::db().D_ExeSq("Delete From msDoc Where noDoc >= 30000"); });
+        const auto drop =
+            qScopeGuard([] { TestSupport::plantPages(TreeFixture::db(), "Delete From msDoc Where noDoc >= 30000"); });
         QVERIFY(TreeFixture::db().D_Tran(0));
         for (int i = 0; i < 550; ++i) {
             const QString text = i < 300 ? "前置き" : i < 400 ? "後方 無名" : "後方 末尾";
             const QVariant title = i < 400 ? QVariant() : QVariant(QString("末%1").arg(i % 7));
-            QVERIFY(TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                               {30000 + i, title, text}));
+            QVERIFY(TestSupport::plantPages(TreeFixture::db(),
+                                            "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                            {30000 + i, title, text}));
         }
         QVERIFY(TreeFixture::db().D_Tran(1));
         h->tree->SetFrame(2);
@@ -359,8 +363,9 @@ private slots:
                                "1µm",   "5µM",        "μm",       "µ",       "İstanbul"};
         QVERIFY(TreeFixture::db().D_Tran(0));
         for (int i = 0; i < int(std::size(texts)); ++i)
-            QVERIFY(TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                               {8100 + i, QString("短%1").arg(20 - i), QString::fromUtf8(texts[i])}));
+            QVERIFY(TestSupport::plantPages(TreeFixture::db(),
+                                            "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                            {8100 + i, QString("短%1").arg(20 - i), QString::fromUtf8(texts[i])}));
         QVERIFY(TreeFixture::db().D_Tran(1));
         const struct {
             const char* word;
@@ -387,9 +392,9 @@ private slots:
         }
         QVERIFY(TreeFixture::db().D_Tran(0));
         for (int i = 0; i < 2100; ++i)
-            QVERIFY(
-                TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                           {20000 + i, QString("多%1").arg(i % 50), "梅雨 梅 梅 梅 梅 梅 梅 梅 梅"}));
+            QVERIFY(TestSupport::plantPages(TreeFixture::db(),
+                                            "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                            {20000 + i, QString("多%1").arg(i % 50), "梅雨 梅 梅 梅 梅 梅 梅 梅 梅"}));
         QVERIFY(TreeFixture::db().D_Tran(1));
         check(QStringLiteral("梅雨"), true, 2103);
         check(QStringLiteral("梅"), true, -1);

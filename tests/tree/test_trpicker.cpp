@@ -2,6 +2,7 @@
 // for a tag on a link placement), the question about hidden pages, the tree
 // taken from the main window's tree, the layout by tree width, the settings,
 // and the browser's copy menu.
+#include "DbFixture.h"
 #include "TreeHost.h"
 
 #include "core/shared/yIni.h"
@@ -32,7 +33,7 @@ class TestTrPicker : public QObject {
     {
         ptext::TxEngine e;
         e.setText(text);
-        QVERIFY(db().D_ExeSqB("Update msDoc Set obDoc=? Where noDoc=?", {e.save(ptext::FmtDoc), no}));
+        QVERIFY(TestSupport::plantPages(db(), "Update msDoc Set obDoc=? Where noDoc=?", {e.save(ptext::FmtDoc), no}));
     }
 
     // Runs the picker; inside, `steps` acts on the window. Gives back (no, title).
@@ -175,7 +176,7 @@ private slots:
         const QStringList got = pick("", false, "", [&](sbTrX& x) {
             select(x, SecA, Ch1);
             if (deleted)
-                QVERIFY(db().D_ExeSqB("Delete From msDoc Where noDoc=?", {page}));
+                QVERIFY(TestSupport::plantPages(db(), "Delete From msDoc Where noDoc=?", {page}));
             select(x, page, parent);
             (popup ? x.mnPop->actions()[0] : x.mnJb[0])->trigger();
             stayed = x.isVisible() && x.result() != QDialog::Accepted;

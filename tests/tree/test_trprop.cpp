@@ -131,7 +131,7 @@ private slots:
         QFETCH(bool, treeDated);
         QFETCH(bool, docDated);
         for (const QString& q : setup.split(';', Qt::SkipEmptyParts))
-            QVERIFY(db().D_ExeSq(q));
+            QVERIFY(TestSupport::plantPages(db(), q));
         select(c, p);
         const QVariant tdy = dy("Select dyUdt From tbTree Where noLfP=? And noLfC=?", p, c);
         const QVariant ddy = dy("Select dyUdt From msDoc Where noDoc=?", c);

@@ -1,6 +1,7 @@
 // The tree's reads on a PostgreSQL server: the search on its own thread and
 // connection, and a folder read a batch at a time (rows without an order
 // value come last there).
+#include "DbFixture.h"
 #include "tests/core/PgTestServer.h"
 #include "OtherWriter.h"
 #include "TestSupport.h"
@@ -93,8 +94,8 @@ private slots:
         const QList<QVariant> srts{5, QVariant(), 5, 1, QVariant(), 3, 1};
         for (int i = 0; i < srts.size(); ++i) {
             const int no = 1010 + (i * 5) % 7;
-            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                  {no, QString("頁%1").arg(7 - i), i % 2 ? "東京の夜景" : "it's 京都 100%"}));
+            QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                            {no, QString("頁%1").arg(7 - i), i % 2 ? "東京の夜景" : "it's 京都 100%"}));
             QVERIFY(db().D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo)"
                                   " Values (1, ?, ?, 'x', 0, 0, 0)",
                                   {no, srts[i]}));
@@ -142,8 +143,9 @@ private slots:
                 text += " 無題 後半";
             else if (i % 3 == 2)
                 text += " 後半";
-            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                  {5000 - i, i % 7 ? QVariant(QString("共通%1").arg(i % 3)) : QVariant(), text}));
+            QVERIFY(
+                TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                        {5000 - i, i % 7 ? QVariant(QString("共通%1").arg(i % 3)) : QVariant(), text}));
         }
         QVERIFY(db().D_Tran(1));
         for (const char* w : {"many", "多数", "稀少", "rare", "存在しない語", "", "後半", "無題"}) {
@@ -159,7 +161,7 @@ private slots:
                 whole << r.value(0).toInt();
             QCOMPARE(got, whole);
         }
-        QVERIFY(db().D_ExeSq("Delete From msDoc Where noDoc > 2800 And noDoc <= 5000"));
+        QVERIFY(TestSupport::plantPages(db(), "Delete From msDoc Where noDoc > 2800 And noDoc <= 5000"));
     }
 
     // Words the trigram index serves on more pages than the server reads
@@ -196,10 +198,12 @@ private slots:
         const QList<QVariantList> pages = {
             {7001, "b", "東京タワー と HE東京"}, {7002, "a", "東京12タワー"}, {7003, QVariant(), "東京 京都 tower12"},
             {7004, "c", "𠮷野家の夜景"},         {7005, "a", "he東京 です"},  {7006, "d", "ほか"}};
-        const auto drop = qScopeGuard([] { db().D_ExeSq("Delete From msDoc Where noDoc Between 7001 And 7006"); });
+        const auto drop =
+            qScopeGuard([] { TestSupport::plantPages(db(), "Delete From msDoc Where noDoc Between 7001 And 7006"); });
         for (const QVariantList& p : pages)
-            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)", zBinds(p)));
-        QVERIFY(db().D_ExeSqB("Update msDoc Set txDoc = ? Where noDoc = ?", {"ここに新しい語", 7006}));
+            QVERIFY(
+                TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)", zBinds(p)));
+        QVERIFY(TestSupport::plantPages(db(), "Update msDoc Set txDoc = ? Where noDoc = ?", {"ここに新しい語", 7006}));
         const QList<WordCase> cases = {
             {"東京タワー", true, 1}, {"京タワ", true, 1},     {"京12タワ", true, 1},    {"2タワ", true, 1},
             {"He東京", true, 2},     {"𠮷野家", true, 1},     {"東京都", true, 0},      {"存在しない語", true, 0},
@@ -255,9 +259,9 @@ private slots:
         QVERIFY2(db().D_StDcDb(m_pg.writeUdl(m_home->filePath("utf.udl"), "mvtutf")), qPrintable(db().sErr()));
         QVERIFY(db().D_Tran(0));
         for (int i = 0; i < 600; ++i)
-            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                  {i + 1, i % 7 ? QVariant(QString("題%1").arg(i % 11)) : QVariant(),
-                                   i % 150 ? "晴れ abc" : "梅雨 ÄBC 鮭"}));
+            QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                            {i + 1, i % 7 ? QVariant(QString("題%1").arg(i % 11)) : QVariant(),
+                                             i % 150 ? "晴れ abc" : "梅雨 ÄBC 鮭"}));
         QVERIFY(db().D_Tran(1));
         const QList<WordCase> cases = {
             {"梅雨", true, 4},   {"鮭", true, 4},   {"äbc", false, 4}, {"雨 Äb", true, 4},
@@ -278,7 +282,7 @@ private slots:
             if (!r.D_OpenReader(src))
                 return;
             pages = r.R_Val("Select Count(*) From msDoc", -1).toInt();
-            wrote = r.D_ExeSq("Delete From msDoc");
+            wrote = TestSupport::plantPages(r, "Delete From msDoc");
         });
         t->start();
         QVERIFY(t->wait(30000));
