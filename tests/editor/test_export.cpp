@@ -4,12 +4,12 @@
 // become addresses of the output.
 #include "EditorHost.h"
 #include "FileSizeLimit.h"
+#include "OfficeConvert.h"
 #include "TestSupport.h"
 #include "core/HomeSettings.h"
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
 #include "platform/sys/Shell.h"
-#include "platform/text/TxOffice.h"
 #include "publish/converter/yHtm.h"
 
 #include <QProcess>
@@ -60,23 +60,24 @@ QString readBack(const QString& file, QString& skip)
         Codec::readSjisFile(file, t);
         return t;
     }
-    if (ext == "htm")
-        return QString::fromUtf8(TestSupport::readFile(file));
-    if (ptext::TxOffice::program().isEmpty()) {
-        skip = "LibreOffice could not be installed";
-        return {};
-    }
-    QByteArray out;
-    QString err;
-    if (!ptext::TxOffice::convert(TestSupport::readFile(file), ext, "txt", out, &err))
-        return "conversion failed: " + err;
-    return QString::fromUtf8(out);
+    return QString::fromUtf8(TestSupport::readFile(file)); // htm
+}
+
+// The formats LibreOffice reads back, all in one start of it.
+bool readByOffice(const QString& file)
+{
+    const QString ext = QFileInfo(file).suffix();
+    return ext == "doc" || ext == "docx" || ext == "rtf";
 }
 } // namespace
 
 class TestExport : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> home;
+    // Outlives each test's home: the LibreOffice profile of the program's
+    // conversions, and the Word and RTF files written, read back together.
+    QTemporaryDir m_kept;
+    QStringList m_written;
 
     std::unique_ptr<EditorHost> host()
     {
@@ -93,6 +94,7 @@ private slots:
     void init()
     {
         home = TestSupport::freshHome();
+        qputenv("XDG_CACHE_HOME", m_kept.filePath("cache").toUtf8());
         resetEditorGlobals(home->path());
         Prompt::Script::Clear();
         Shell::setOpener("true"); // the page view opens no browser here
@@ -136,11 +138,36 @@ private slots:
         QCOMPARE(Prompt::Script::Last().text, dir + written + " に出力しました　起動しますか");
         QVERIFY(h->ed->bDcEdt());
         QCOMPARE(h->ed->engine()->viewMode(), 0);
+        if (readByOffice(written)) {
+            const QString kept =
+                m_kept.filePath(QString("written/%1.%2").arg(QTest::currentDataTag(), QFileInfo(written).suffix()));
+            QDir().mkpath(QFileInfo(kept).path());
+            QVERIFY(QFile::copy(dir + written, kept));
+            m_written << kept;
+            return;
+        }
         QString skip;
         const QString text = readBack(dir + written, skip);
         if (!skip.isEmpty())
             QSKIP(qPrintable(skip));
         QVERIFY2(text.contains("輸出の本文") && text.contains("tagged"), qPrintable(text));
+    }
+    // What the formats above wrote as Word and RTF files LibreOffice opens.
+    void officeFormatsOpenInLibreOffice()
+    {
+        if (m_written.isEmpty())
+            QSKIP("no Word or RTF file was written (run with formats)");
+        const QString out = m_kept.filePath("read");
+        const QString err =
+            TestSupport::officeConvert(m_written, "txt:Text (encoded):UTF8", out, m_kept.filePath("lo"));
+        if (err == TestSupport::kOfficeMissing)
+            QSKIP(TestSupport::kOfficeMissing);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        for (const QString& f : std::as_const(m_written)) {
+            const QString text =
+                QString::fromUtf8(TestSupport::readFile(out + "/" + QFileInfo(f).completeBaseName() + ".txt"));
+            QVERIFY2(text.contains("輸出の本文") && text.contains("tagged"), qPrintable(f + ": " + text));
+        }
     }
 
     // On a full disk an export says it failed and the file of an earlier export

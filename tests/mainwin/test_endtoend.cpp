@@ -303,21 +303,24 @@ private slots:
     {
         if (QStandardPaths::findExecutable("soffice").isEmpty())
             QSKIP("LibreOffice could not be installed");
-        TestSupport::Watchdog dog("Word export", 600);
         const QString out = home->filePath("out/");
         QDir().mkpath(out);
-        Prompt::Script::Clear();
-        Prompt::Script::Dialog([](QDialog* d) {
-            auto* x = qobject_cast<sbExpDc*>(d);
-            if (!x)
-                return int(QDialog::Rejected);
-            x->opDoc[2]->setChecked(true);
-            x->opOut[0]->setChecked(true);
-            x->cmOk_Click(0);
-            return int(QDialog::Accepted);
-        });
-        Prompt::Script::Text(out + "demo.docx");
-        click("mnRet", 2);
+        {
+            // the export's own hang; LibreOffice's reading below has the tool's bound
+            TestSupport::Watchdog dog("Word export", 600);
+            Prompt::Script::Clear();
+            Prompt::Script::Dialog([](QDialog* d) {
+                auto* x = qobject_cast<sbExpDc*>(d);
+                if (!x)
+                    return int(QDialog::Rejected);
+                x->opDoc[2]->setChecked(true);
+                x->opOut[0]->setChecked(true);
+                x->cmOk_Click(0);
+                return int(QDialog::Accepted);
+            });
+            Prompt::Script::Text(out + "demo.docx");
+            click("mnRet", 2);
+        }
         QVERIFY2(QFileInfo(out + "demo.docx").size() > 1000, qPrintable(Prompt::Script::Last().text));
         QString log;
         const QString profile = "file://" + home->filePath("lo-profile");

@@ -2,18 +2,19 @@
 // it: LibreOffice opens each document (converted to PDF and HTML here), and the
 // pages, headings, headers, contents, page numbers, bookmarks and pictures are
 // checked in what it made of them.
+#include "DbFixture.h"
 #include "publish/books/DocxBook.h"
 #include "publish/converter/PageList.h"
 #include "publish/books/WordOut.h"
 
 #include "HostileDb.h"
 #include "HtmFixture.h"
+#include "OfficeConvert.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
 #include "editor/uTxm.h"
 #include "platform/base/Prompt.h"
 #include "platform/text/TxEngine.h"
-#include "platform/text/TxOffice.h"
 #include "platform/text/TxZip.h"
 
 #include <QProcess>
@@ -72,19 +73,7 @@ class TestWordOut : public QObject {
     // Converts the files with LibreOffice into the output folder; empty when it could not.
     QString convert(const QStringList& files, const QString& to)
     {
-        const QString soffice = ptext::TxOffice::program();
-        if (soffice.isEmpty())
-            return "LibreOffice could not be installed";
-        QProcess p;
-        p.start(soffice,
-                QStringList{"-env:UserInstallation=file://" + m_home->path() + "/lo", "--headless", "--convert-to", to,
-                            "--outdir", m_out}
-                    + files);
-        p.waitForFinished(TestSupport::kToolBoundMs);
-        for (const QString& f : files)
-            if (!QFileInfo::exists(m_out + QFileInfo(f).completeBaseName() + "." + to.section(':', 0, 0)))
-                return "LibreOffice did not convert " + f;
-        return {};
+        return TestSupport::officeConvert(files, to, m_out, m_home->path() + "/lo");
     }
 
 private slots:
@@ -98,7 +87,7 @@ private slots:
         zSvr& db = zSvr::inst();
         // Below 1005: a page without a row, a placement without caption, a page
         // whose document is Null, and 1003 placed a second time.
-        QVERIFY(db.D_ExeSqB("Insert Into msDoc (noDoc, szDoc, boCod) Values (7, 'ヌル', 0)", {}));
+        QVERIFY(TestSupport::plantPages(db, "Insert Into msDoc (noDoc, szDoc, boCod) Values (7, 'ヌル', 0)", {}));
         QVERIFY(db.D_ExeSqB("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) Values "
                             "(1005, 9, 1, '行なし', 0, 0, 0), (1005, 1008, 2, '', 0, 0, 0), "
                             "(1005, 7, 3, 'ヌル', 0, 0, 0), (1005, 1003, 4, '再掲', 1, 0, 0)",
@@ -169,8 +158,9 @@ private slots:
         QCOMPARE(media(docs[3]), 0);
 
         QString skip = convert(files, "pdf");
-        if (!skip.isEmpty())
+        if (skip == TestSupport::kOfficeMissing)
             QSKIP(qPrintable(skip));
+        QVERIFY2(skip.isEmpty(), qPrintable(skip));
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext (poppler-utils) could not be installed");
         QString text[4];
@@ -216,8 +206,7 @@ private slots:
 
         // In LibreOffice's HTML the bookmarks are anchors and the tags link to them.
         skip = convert({files[1]}, "html");
-        if (!skip.isEmpty())
-            QSKIP(qPrintable(skip));
+        QVERIFY2(skip.isEmpty(), qPrintable(skip));
         const QString html = QString::fromUtf8(TestSupport::readFile(m_out + "mode2.html"));
         QVERIFY2(html.contains("name=\"TG_1010\"") || html.contains("id=\"TG_1010\""), "bookmark");
         QVERIFY(html.contains("href=\"#TG_1010\""));
@@ -264,8 +253,9 @@ private slots:
             files << TestSupport::writeFile(m_out + QString("hostile%1.docx").arg(mode), doc);
         }
         const QString skip = convert(files, "pdf");
-        if (!skip.isEmpty())
+        if (skip == TestSupport::kOfficeMissing)
             QSKIP(qPrintable(skip));
+        QVERIFY2(skip.isEmpty(), qPrintable(skip));
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext (poppler-utils) could not be installed");
         for (int mode : {1, 2, 3}) {

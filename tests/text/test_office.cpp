@@ -1,9 +1,11 @@
 // LibreOffice opens the document data (text, tables, pictures), and the RTF and
 // Word 97-2003 paths go through it. Skipped where LibreOffice is not installed.
+#include "OfficeConvert.h"
 #include "TestSupport.h"
 #include "TxFixture.h"
 #include "platform/text/TxOffice.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 using namespace ptext;
@@ -12,8 +14,33 @@ class TestOffice : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
+    QString m_out; // LibreOffice's copies of the files it opens, all made in one start
+
+    QString opened(const QString& name) const
+    {
+        return QString::fromUtf8(TestSupport::readFile(m_out + "/" + name + ".fodt"));
+    }
 
 private slots:
+    void initTestCase()
+    {
+        // The program's own conversions keep their LibreOffice profile in this
+        // test's folder, not in one other programs hold at the same time.
+        qputenv("XDG_CACHE_HOME", m_dir.filePath("cache").toUtf8());
+        if (TxOffice::program().isEmpty())
+            return;
+        TxEngine e;
+        txfixture::buildFeatures(e, m_dir.path());
+        const QString data = TestSupport::sourceDir() + "/tests/text/data/";
+        // the one LibreOffice cannot open last
+        const QStringList files{TestSupport::writeFile(m_dir.filePath("in/features.docx"), e.save(FmtDocx)),
+                                TestSupport::writeFile(m_dir.filePath("in/encrypted_default.docx"),
+                                                       TestSupport::readFile(data + "encrypted_default.docx")),
+                                TestSupport::writeFile(m_dir.filePath("in/encrypted_password.docx"),
+                                                       TestSupport::readFile(data + "encrypted_password.docx"))};
+        m_out = m_dir.filePath("out");
+        TestSupport::officeConvert(files, "fodt", m_out, m_dir.filePath("profile"));
+    }
     void init()
     {
         if (TxOffice::program().isEmpty())
@@ -22,12 +49,8 @@ private slots:
 
     void libreOfficeOpensTheDocumentData()
     {
-        TxEngine e;
-        txfixture::buildFeatures(e, m_dir.path());
-        QByteArray flat;
-        QString err;
-        QVERIFY2(TxOffice::convert(e.save(FmtDocx), "docx", "fodt", flat, &err), qPrintable(err));
-        QString xml = QString::fromUtf8(flat);
+        const QString xml = opened("features");
+        QVERIFY2(!xml.isEmpty(), "LibreOffice did not open the document data");
         QVERIFY(xml.contains(QString::fromUtf8("本文の段落です。")));
         QVERIFY(xml.contains(QString::fromUtf8("表の中")));
         QVERIFY(xml.contains("http://example.com/map")); // text frame content
@@ -56,14 +79,9 @@ private slots:
     // with a password of its own it cannot open either
     void encryptedFixturesAsLibreOfficeOpensThem()
     {
-        const QString data = TestSupport::sourceDir() + "/tests/text/data/";
-        QByteArray text;
-        QString err;
-        QVERIFY2(TxOffice::convert(TestSupport::readFile(data + "encrypted_default.docx"), "docx", "txt", text, &err),
-                 qPrintable(err));
-        QVERIFY2(QString::fromUtf8(text).contains(QString::fromUtf8("暗号の中の本文 encrypted body")),
-                 text.constData());
-        QVERIFY(!TxOffice::convert(TestSupport::readFile(data + "encrypted_password.docx"), "docx", "txt", text, &err));
+        const QString text = opened("encrypted_default");
+        QVERIFY2(text.contains(QString::fromUtf8("暗号の中の本文 encrypted body")), qPrintable(text.left(2000)));
+        QVERIFY(!QFileInfo::exists(m_out + "/encrypted_password.fodt"));
     }
 
     void rtfSave()
