@@ -410,17 +410,20 @@ void uTxm::SetRtfMn()
     ChkJbMn5(bShwGrd, bInsTb, bInsCL, bInsRw, bDelCL, bDelRw, bSlcTb, bSplTb, bInHd, bInTf, &fd);
     if (m_iTy < 1)
         bInHd = false;
-    TxMenuState s;
+    MenuState s;
     s.undo = bUndo;
     s.redo = bRedo;
     s.copy = bCopy;
     s.paste = bPaste;
-    s.pic = bPc || bMt || bLk;
-    s.txt = bTx;
+    s.pc = bPc;
+    s.mt = bMt;
+    s.lk = bLk;
+    s.tx = bTx;
     s.exDoc = bExDoc;
     s.ovrw = bOvrw;
-    s.free = !bInTf && !bInHd;
-    s.plain = fd.isEmpty() && !bInHd;
+    s.inHd = bInHd;
+    s.inTf = bInTf;
+    s.inField = !fd.isEmpty();
     s.field = fd;
     s.insTb = bInsTb;
     s.insCL = bInsCL;

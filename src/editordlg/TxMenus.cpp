@@ -4,72 +4,10 @@
 #include "editordlg/TxCmd.h"
 #include "editordlg/sbTxm.h"
 
-bool TxRuleOn(TxRule r, const TxMenuState& s)
-{
-    switch (r) {
-    case TxRule::Keep:
-        return true;
-    case TxRule::Undo:
-        return s.undo;
-    case TxRule::Redo:
-        return s.redo;
-    case TxRule::Copy:
-        return s.copy;
-    case TxRule::Paste:
-        return s.paste;
-    case TxRule::PastePic:
-        return s.pic;
-    case TxRule::PasteTxt:
-        return s.txt;
-    case TxRule::ExDoc:
-        return s.exDoc;
-    case TxRule::Ovrw:
-        return s.ovrw;
-    case TxRule::Free:
-        return s.free;
-    case TxRule::Plain:
-        return s.plain;
-    case TxRule::TblMenuIns:
-        return (s.insTb || s.insCL || s.insRw) && s.plain;
-    case TxRule::TblIns:
-        return s.insTb;
-    case TxRule::TblInsCol:
-        return s.insCL;
-    case TxRule::TblInsRow:
-        return s.insRw;
-    case TxRule::TblSplit:
-        return s.splTb;
-    case TxRule::TblDel:
-        return s.delCL || s.delRw;
-    case TxRule::TblDelCol:
-        return s.delCL;
-    case TxRule::TblDelRow:
-        return s.delRw;
-    case TxRule::TblSelect:
-        return s.slcTb;
-    }
-    return true;
-}
-
-bool TxShown(TxShow w, const TxMenuState& s)
-{
-    switch (w) {
-    case TxShow::Always:
-        return true;
-    case TxShow::OnLink:
-        return s.field == QLatin1String("LK");
-    case TxShow::OnTag:
-        return s.field == QLatin1String("TG");
-    case TxShow::OnTip:
-        return s.field == QLatin1String("TP");
-    }
-    return true;
-}
-
 const QList<TxMenuRow>& TxMenuTable()
 {
-    using R = TxRule;
-    using W = TxShow;
+    using R = MenuRule;
+    using W = MenuShow;
     using S = sbTxm;
     constexpr int top = -1;
     static const QList<TxMenuRow> rows = {
@@ -108,31 +46,31 @@ const QList<TxMenuRow>& TxMenuTable()
         {S::mnJb, 2, S::mnDisp, 7, "全て非表示", TxCmd::Bars},
 
         {top, 0, S::mnJb, 3, "挿入(&I)"},
-        {S::mnJb, 3, S::mnLocal, 0, "文書(&D)", 0, R::Free},
+        {S::mnJb, 3, S::mnLocal, 0, "文書(&D)", 0, R::Body},
         {S::mnLocal, 0, S::mnInsDc, 0, "ﾜｰﾄﾞ・ﾜｰﾄﾞﾊﾟｯﾄ文書", TxCmd::InsDocFile},
         {S::mnLocal, 0, S::mnInsDc, 1, "他ﾍﾟｰｼﾞの文書", TxCmd::InsOtherPage},
         {S::mnLocal, 0, S::mnInsDc, 2, "-", 0, R::Keep, W::Always, 0, "", true},
         {S::mnLocal, 0, S::mnInsDc, 3, "ﾃﾝﾌﾟﾚｰﾄ", 0, R::Keep, W::Always, 0, "", true},
         {S::mnInsDc, 3, S::mnInsDcTp, 0, "?"},
-        {S::mnJb, 3, S::mnLocal, 1, "ﾃｷｽﾄ(&T)", TxCmd::InsTextFile, R::Free},
+        {S::mnJb, 3, S::mnLocal, 1, "ﾃｷｽﾄ(&T)", TxCmd::InsTextFile, R::Body},
         {S::mnJb, 3, S::mnLocal, 2, "-"},
-        {S::mnJb, 3, S::mnLocal, 3, "画像(&P)", TxCmd::InsPicture, R::Free},
-        {S::mnJb, 3, S::mnLocal, 4, "画像(ｻｲｽﾞを指定して取込)", TxCmd::InsPictureSized, R::Free},
-        {S::mnJb, 3, S::mnLocal, 5, "画像 WMF形式 (&W)", TxCmd::InsMetafile, R::Free},
+        {S::mnJb, 3, S::mnLocal, 3, "画像(&P)", TxCmd::InsPicture, R::Body},
+        {S::mnJb, 3, S::mnLocal, 4, "画像(ｻｲｽﾞを指定して取込)", TxCmd::InsPictureSized, R::Body},
+        {S::mnJb, 3, S::mnLocal, 5, "画像 WMF形式 (&W)", TxCmd::InsMetafile, R::Body},
         {S::mnJb, 3, S::mnLocal, 6, "-"},
         {S::mnJb, 3, S::mnLocal, 7, "ｸﾞﾗﾌ･ﾁｬｰﾄ(&G)"},
         {S::mnLocal, 7, S::mnChart, 0, "ｸﾞﾗﾌ", TxCmd::Chart},
         {S::mnLocal, 7, S::mnChart, 1, "ﾁｬｰﾄ", TxCmd::ChartData},
-        {S::mnJb, 3, S::mnLocal, 8, "ﾃｷｽﾄﾌﾚｰﾑ(&F)", TxCmd::TextFrame, R::Free},
-        {S::mnJb, 3, S::mnLocal, 9, "OLEｵﾌﾞｼﾞｪｸﾄ(&O)", TxCmd::OleObject, R::Free},
+        {S::mnJb, 3, S::mnLocal, 8, "ﾃｷｽﾄﾌﾚｰﾑ(&F)", TxCmd::TextFrame, R::Body},
+        {S::mnJb, 3, S::mnLocal, 9, "OLEｵﾌﾞｼﾞｪｸﾄ(&O)", TxCmd::OleObject, R::Body},
         {S::mnJb, 3, S::mnLocal, 10, "-"},
-        {S::mnJb, 3, S::mnLocal, 11, "ﾊｲﾊﾟｰﾘﾝｸ(&L)", TxCmd::Hyperlink, R::Plain},
+        {S::mnJb, 3, S::mnLocal, 11, "ﾊｲﾊﾟｰﾘﾝｸ(&L)", TxCmd::Hyperlink, R::NoField},
         {S::mnJb, 3, S::mnLocal, 12, "ﾊｲﾊﾟｰﾘﾝｸの修正", TxCmd::Hyperlink, R::Keep, W::OnLink, 0, "", true},
         {S::mnJb, 3, S::mnLocal, 13, "ﾊｲﾊﾟｰﾘﾝｸの削除", TxCmd::Hyperlink, R::Keep, W::OnLink, 0, "", true},
-        {S::mnJb, 3, S::mnLocal, 14, "ﾀｸﾞ(&G)", TxCmd::Tag, R::Plain},
+        {S::mnJb, 3, S::mnLocal, 14, "ﾀｸﾞ(&G)", TxCmd::Tag, R::NoField},
         {S::mnJb, 3, S::mnLocal, 15, "ﾀｸﾞの修正", TxCmd::Tag, R::Keep, W::OnTag, 0, "", true},
         {S::mnJb, 3, S::mnLocal, 16, "ﾀｸﾞの削除", TxCmd::Tag, R::Keep, W::OnTag, 0, "", true},
-        {S::mnJb, 3, S::mnLocal, 19, "ﾂｰﾙﾁｯﾌﾟ(&T)", TxCmd::Tooltip, R::Plain},
+        {S::mnJb, 3, S::mnLocal, 19, "ﾂｰﾙﾁｯﾌﾟ(&T)", TxCmd::Tooltip, R::NoField},
         {S::mnJb, 3, S::mnLocal, 20, "ﾂｰﾙﾁｯﾌﾟの修正", TxCmd::Tooltip, R::Keep, W::OnTip, 0, "", true},
         {S::mnJb, 3, S::mnLocal, 21, "ﾂｰﾙﾁｯﾌﾟの削除", TxCmd::Tooltip, R::Keep, W::OnTip, 0, "", true},
         {S::mnJb, 3, S::mnLocal, 22, "-"},
@@ -142,10 +80,10 @@ const QList<TxMenuRow>& TxMenuTable()
         {S::mnJb, 3, S::mnLocal, 24, "ﾌｯﾀｰ"},
         {S::mnLocal, 24, S::mnFooter, 0, "各頁", TxCmd::HeaderFooter, R::Keep, W::Always, 1},
         {S::mnLocal, 24, S::mnFooter, 1, "先頭頁", TxCmd::HeaderFooter, R::Keep, W::Always, 1},
-        {S::mnJb, 3, S::mnLocal, 25, "改頁(&B)", TxCmd::PageBreak, R::Free},
+        {S::mnJb, 3, S::mnLocal, 25, "改頁(&B)", TxCmd::PageBreak, R::Body},
         {S::mnJb, 3, S::mnLocal, 26, "-"},
-        {S::mnJb, 3, S::mnLocal, 27, "ｲﾝﾗｲﾝﾌﾚｰﾑ", TxCmd::InlineFrame, R::Free},
-        {S::mnJb, 3, S::mnLocal, 28, "javascript", TxCmd::ScriptFrame, R::Free},
+        {S::mnJb, 3, S::mnLocal, 27, "ｲﾝﾗｲﾝﾌﾚｰﾑ", TxCmd::InlineFrame, R::Body},
+        {S::mnJb, 3, S::mnLocal, 28, "javascript", TxCmd::ScriptFrame, R::Body},
 
         {top, 0, S::mnJb, 4, "書式(&S)"},
         {S::mnJb, 4, S::mnSelc, 0, "表題1", TxCmd::Style},
@@ -162,8 +100,8 @@ const QList<TxMenuRow>& TxMenuTable()
         {S::mnJb, 4, S::mnSelc, 14, "書式のｺﾋﾟｰ", TxCmd::FmtCopy},
         {S::mnJb, 4, S::mnSelc, 15, "書式の貼り付け", TxCmd::FmtPaste},
         {S::mnJb, 4, S::mnSelc, 16, "-"},
-        {S::mnJb, 4, S::mnSelc, 17, "字下げ(１文字分)", TxCmd::Indent, R::Free},
-        {S::mnJb, 4, S::mnSelc, 18, "文字数を指定して字下げ", TxCmd::Indent, R::Free},
+        {S::mnJb, 4, S::mnSelc, 17, "字下げ(１文字分)", TxCmd::Indent, R::Body},
+        {S::mnJb, 4, S::mnSelc, 18, "文字数を指定して字下げ", TxCmd::Indent, R::Body},
 
         {top, 0, S::mnJb, 5, "表(&T)"},
         {S::mnJb, 5, S::mnTbl, 0, "挿入", 0, R::TblMenuIns},

@@ -169,16 +169,16 @@ void sbTxm::buildRtf()
     m_tmplMenu = menus.value({mnInsDc, 3});
 }
 
-void sbTxm::SetRtfStates(const TxMenuState& s, const std::function<bool(qint32)>& usable)
+void sbTxm::SetRtfStates(const MenuState& s, const std::function<bool(qint32)>& usable)
 {
     for (const TxMenuRow& r : TxMenuTable()) {
         QAction* a = item(Arr(r.arr), r.idx);
         if (!a)
             continue;
-        if (r.rule != TxRule::Keep)
-            a->setEnabled(TxRuleOn(r.rule, s));
-        if (r.show != TxShow::Always)
-            a->setVisible(TxShown(r.show, s));
+        if (r.rule != MenuRule::Keep)
+            a->setEnabled(MenuEnabled(r.rule, s));
+        if (r.show != MenuShow::Always)
+            a->setVisible(MenuShown(r.show, s));
         if (r.code && usable && !usable(r.code))
             a->setEnabled(false);
     }

@@ -24,7 +24,7 @@
 
 class QAction;
 class QMenu;
-struct TxMenuState;
+struct MenuState;
 class QPushButton;
 class sbTxm;
 
@@ -94,7 +94,7 @@ public:
     QList<int> indexes(Arr a) const;
     // Applies the text menu's rules for the editor's state; an item whose command
     // is not usable (usable(code) false) is disabled.
-    void SetRtfStates(const TxMenuState& s, const std::function<bool(qint32)>& usable);
+    void SetRtfStates(const MenuState& s, const std::function<bool(qint32)>& usable);
     // Pops a menu up at a global point and waits until it closes. With scripted
     // prompts no menu shows: PopupScript (when set) chooses instead.
     void Popup(QMenu* m, const QPoint& at);

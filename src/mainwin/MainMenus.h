@@ -1,62 +1,15 @@
 #pragma once
 // The menus of both page windows as one table: where each item sits, its
-// caption and key, the rule that enables it each time its menu opens, and the
+// caption and key, the rule that enables it each time its menu opens (the
+// vocabulary the editor's text menu shares, editordlg/MenuRules.h), and the
 // window that shows it.
+#include "editordlg/MenuRules.h"
+
 #include <QList>
 
 // Menu groups the dispatcher (fmDoc::fnMenu) and the function-key bar send.
 enum MenuGroup : int { mgFile = 2, mgEdit = 3, mgSelc = 5, mgLocal = 6, mgTree = 14 };
 
-// What an item's enabled state follows. Keep leaves the item as it is;
-// Unbuilt keeps an item whose window or command does not exist yet disabled;
-// Off keeps an item disabled for good.
-enum class MenuRule {
-    Keep,
-    Unbuilt,
-    Off,
-    Db,
-    SaveAs,
-    Page, // the open database
-    TrFirst,
-    TrPage,
-    TrNext,
-    TrUp,
-    TrDown,
-    TrPages,
-    Cord, // the tree (文脈)
-    ExDoc,
-    Undo,
-    Redo,
-    Copy,
-    Paste,
-    PastePic,
-    PasteTxt,
-    Ovrw, // the editor
-    Body,
-    NoField, // outside headers and frames; outside headers and fields
-    TblMenuIns,
-    TblIns,
-    TblInsCol,
-    TblInsRow,
-    TblSplit,
-    TblDel,
-    TblDelCol,
-    TblDelRow,
-    TblSelect,
-    TblProps,
-};
-
-// The states the window, the tree and the editor report when a menu opens.
-struct MenuState {
-    bool db = false, saveAs = false, pages = false;
-    bool newDc = false, canUp = false, canDown = false, cord = false;
-    bool exDoc = false, undo = false, redo = false, copy = false, paste = false;
-    bool tx = false, pc = false, mt = false, lk = false, ovrw = false;
-    bool inHd = false, inTf = false, inField = false;
-    bool insTb = false, insCL = false, insRw = false, delCL = false, delRw = false, slcTb = false, splTb = false;
-};
-
-bool MenuEnabled(MenuRule r, const MenuState& s);
 // Rules that follow the database alone: set when a database opens or closes.
 bool MenuRuleOfDb(MenuRule r);
 
