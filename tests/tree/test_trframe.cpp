@@ -405,8 +405,9 @@ private slots:
         check(QStringLiteral("梅雨 入り"), false, 1);
         QVERIFY(TreeFixture::db().D_Tran(0));
         for (int i = 0; i < 16400; ++i)
-            QVERIFY(TreeFixture::db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                               {30000 + i, QString("龠%1").arg(i % 90), i % 2 ? "ゑ" : "本文ゑ本文"}));
+            QVERIFY(TestSupport::plantPages(TreeFixture::db(),
+                                            "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                            {30000 + i, QString("龠%1").arg(i % 90), i % 2 ? "ゑ" : "本文ゑ本文"}));
         QVERIFY(TreeFixture::db().D_Tran(1));
         check(QStringLiteral("ゑ"), true, 16400);
     }

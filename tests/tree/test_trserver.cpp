@@ -170,7 +170,8 @@ private slots:
     // and two words together.
     void trigramWordsOnManyLatePagesKeepThePlainHits()
     {
-        const auto drop = qScopeGuard([] { db().D_ExeSq("Delete From msDoc Where noDoc Between 100000 And 109999"); });
+        const auto drop = qScopeGuard(
+            [] { TestSupport::plantPages(db(), "Delete From msDoc Where noDoc Between 100000 And 109999"); });
         QVERIFY(db().D_Tran(0));
         for (int i = 0; i < 8300; i += 100) {
             QStringList values;
@@ -179,7 +180,8 @@ private slots:
                 values << "(?, ?, ?)";
                 binds << 100000 + k << QString("龠%1").arg(k % 70) << (k % 3 ? "本文 ZZten 7890" : "zztEN7890");
             }
-            QVERIFY(db().D_ExeSqB("Insert Into msDoc (noDoc, szDoc, txDoc) Values " + values.join(','), binds));
+            QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc, txDoc) Values " + values.join(','),
+                                            binds));
         }
         QVERIFY(db().D_Tran(1));
         keepsThePlainHits({{"zzten", false, 8300}, {"7890", false, 8300}, {"Zten 789", false, 8300}});
