@@ -12,6 +12,7 @@
 #include "mainwin/fmDoc.h"
 #include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/text/TxEngine.h"
 #include "tree/uTrX.h"
 
@@ -48,8 +49,7 @@ bool DbImport::Run(const QString& sSrc)
         started = Confirm();
         if (started) {
             MapPlacements();
-            AskPages();
-            ok = Write(src);
+            ok = AskPages() && Write(src);
         }
     }
     src.D_Close();
@@ -222,7 +222,8 @@ void DbImport::MapPlacements()
 }
 
 // Every question comes before the transaction, which on a server holds its locks.
-void DbImport::AskPages()
+// A question the end of the session closed was answered by no one: the import stops.
+bool DbImport::AskPages()
 {
     zSvr& db = zSvr::inst();
     for (Page& pg : pages) {
@@ -246,9 +247,12 @@ void DbImport::AskPages()
             pg.bWrite = false;
             break;
         }
+        if (Prompt::Ending())
+            return false;
         pg.bExists =
             pg.bWrite && !db.R_Row(QStringLiteral("Select noDoc From msDoc Where noDoc=?"), {pg.nDcS}).isEmpty();
     }
+    return true;
 }
 
 QString DbImport::sCnv() const
@@ -360,7 +364,8 @@ bool DbImport::Write(zSvr& src)
         if (ok) {
             // Every placed page again has exactly one original placement.
             Usr::TrChkLnk(false);
-            ok = !FailStep::failed(QStringLiteral("import-commit")) && db.D_Tran(1);
+            // Ended meanwhile: what was written is given up with the transaction.
+            ok = !Prompt::Ending() && !FailStep::failed(QStringLiteral("import-commit")) && db.D_Tran(1);
         }
     }
     if (!ok) {

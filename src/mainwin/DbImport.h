@@ -57,7 +57,8 @@ private:
     bool MatchPages();
     bool Confirm();
     void MapPlacements();
-    void AskPages();
+    // False when the session ends during the questions: nothing is written.
+    bool AskPages();
     bool Write(zSvr& src);
     bool WritePage(zSvr& src, Page& pg, const QString& cnv);
     bool WriteHolder();

@@ -1,6 +1,7 @@
 #include "mainwin/MenuSet.h"
 
 #include "editor/uTxm.h"
+#include "platform/base/PromptRun.h"
 
 #include <QAction>
 #include <QMenu>
@@ -30,7 +31,13 @@ QAction* MenuSet::addItem(QMenu* m, const QString& arr, int idx, const QString& 
         a->setShortcut(key);
     m_act[arr][idx] = a;
     Click click = m_click;
-    QObject::connect(a, &QAction::triggered, m_owner, [click, arr, idx] { click(arr, idx); });
+    QObject::connect(a, &QAction::triggered, m_owner, [click, arr, idx] {
+        // The command may let events through: the end of a session asked
+        // meanwhile waits for it to return; none is begun once it was asked.
+        const Prompt::Nested command({});
+        if (!command.closed())
+            click(arr, idx);
+    });
     return a;
 }
 

@@ -285,6 +285,14 @@ void fmDoc::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
+    if (Prompt::ModalDepth() > 0) {
+        // A command runs and lets events through: the close stops it at its next
+        // step and the program ends once it has returned, as at the end of a
+        // session (the page being edited is kept and offered back at the next start).
+        e->ignore();
+        SessionEnd::Request();
+        return;
+    }
     if (gBusy) {
         e->ignore();
         return;

@@ -7,6 +7,7 @@
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "core/shared/sbWait.h"
 #include "editor/uTxm.h"
 #include "editordlg/sbTxm.h"
@@ -158,6 +159,11 @@ void fmDoc::CompactMenu()
     if (a == Prompt::Cancel)
         return;
     sbWait::cMsg(QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽを最適化しています"));
+    // The end of the session asked while the window showed: nothing is begun.
+    if (Prompt::Ending()) {
+        sbWait::cEnd();
+        return;
+    }
     QString msg;
     if (a == Prompt::Yes) {
         Frmt::WaitCur(true);

@@ -15,6 +15,7 @@
 #include "mainwin/WordCopy.h"
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/text/TxOffice.h"
 #include "publish/export/HtmOut.h"
 #include "publish/converter/PageList.h"
@@ -199,6 +200,9 @@ void fmDoc::WordOut(int iMode)
         yDoc = wo.Write(iMode, iSiteMd, l);
         aSkip = wo.aSkip;
     }
+    // Stopped by the end of the session: the earlier file stays, nothing is said.
+    if (Prompt::Ending())
+        return;
     QString err;
     QByteArray out = yDoc;
     bool ok = !yDoc.isEmpty();

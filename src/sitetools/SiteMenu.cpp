@@ -3,6 +3,7 @@
 
 #include "core/UsrDb.h"
 #include "core/shared/Globals.h"
+#include "platform/base/PromptRun.h"
 #include "publish/converter/yHtm.h"
 #include "sitetools/SiteFiles.h"
 #include "sitetools/sbChkLnk.h"
@@ -18,7 +19,9 @@ void Add(QMenu* web, const Host& h)
 {
     auto item = [web](const QString& cap, std::function<void()> run) {
         QObject::connect(web->addAction(cap), &QAction::triggered, web, [run] {
-            if (Usr::bChkPub(1))
+            // As the window's own menu items: an end asked meanwhile waits for it.
+            const Prompt::Nested command({});
+            if (!command.closed() && Usr::bChkPub(1))
                 run();
         });
     };

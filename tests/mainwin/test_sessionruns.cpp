@@ -5,11 +5,13 @@
 // end closes the run, the program ends in order and keeps the page being
 // edited, and the next start offers it back.
 #include "DbFixture.h"
+#include "LogCapture.h"
 #include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
 #include "core/shared/ToolPaths.h"
 #include "core/shared/sbMapi.h"
+#include "core/shared/sbWait.h"
 #include "core/sbPwd.h"
 #include "core/shared/yIni.h"
 #include "core/zKtl.h"
@@ -20,10 +22,13 @@
 #include "mainwin/UsrMain.h"
 #include "mainwin/fmDoc.h"
 #include "mainwin/sbDoc.h"
+#include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
 #include "platform/sys/SessionEnd.h"
 #include "platform/sys/Shell.h"
 #include "platform/text/TxEngine.h"
+#include "publish/books/sbEpub.h"
+#include "publish/books/sbExpDc.h"
 #include "sitetools/sbCss.h"
 #include "sitetools/sbHtm.h"
 #include "tree/sbTrX.h"
@@ -32,7 +37,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -152,6 +159,53 @@ class TestSessionRuns : public QObject {
     }
     qint64 stayingPid() const { return QString::fromLatin1(TestSupport::readFile(stayPid)).trimmed().toLongLong(); }
 
+    // Points the programs that open a page or folder at a script that notes them.
+    QString recordOpened()
+    {
+        const QString opened = home->filePath("opened.log");
+        const QString opener = TestSupport::writeFile(home->filePath("bin/opener"),
+                                                      ("#!/bin/sh\necho \"$@\" >> '" + opened + "'\n").toUtf8());
+        QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+        Shell::setOpener(opener);
+        return opened;
+    }
+    // A copy of the demo whose page 1003 is newer than here and says so.
+    QString newerSource()
+    {
+        const QString src = home->filePath("data/newer.txdb");
+        if (!fixture::copyDemo(src))
+            return {};
+        zSvr s;
+        if (!s.D_StDcDb(src)
+            || !TestSupport::plantPages(s, "Update msDoc Set txDoc=?, dyUdt=? Where noDoc=1003",
+                                        {QString("取り込まれない版"), QDateTime::currentDateTime().addDays(30)}))
+            return {};
+        s.D_Close();
+        return src;
+    }
+    // Page 1003 as the database file holds it (read on a connection of its own).
+    QVariantList page1003() const
+    {
+        zSvr d;
+        d.bOpenReadOnly = true;
+        if (!d.D_StDcDb(db))
+            return {};
+        const QVariantList r = d.R_Row("Select txDoc, dyUdt, obDoc From msDoc Where noDoc=1003");
+        d.D_Close();
+        return r;
+    }
+    // Every file under a folder with its bytes.
+    static QMap<QString, QByteArray> filesUnder(const QString& root)
+    {
+        QMap<QString, QByteArray> out;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            out.insert(QDir(root).relativeFilePath(f), TestSupport::readFile(f));
+        }
+        return out;
+    }
+
     struct Run {
         bool sent = false;
         bool stuck = false; // still open a bound after the signal: closed by hand
@@ -221,6 +275,8 @@ private slots:
     }
     void cleanup()
     {
+        FailStep::failAt = nullptr;
+        Prompt::SetBeforeMessage({});
         letGo();
         qunsetenv("STAY_SIGNAL");
         Prompt::Script::Enable(true);
@@ -436,6 +492,152 @@ private slots:
             QCOMPARE(gFm->curNo(), page);
             QVERIFY(gFm->editor()->engine()->plainText().contains("終わりに残す行"));
         }
+    }
+
+    // A signal, or the user's close of the main window, while a long job runs:
+    // the job stops at its next step, writes nothing more and tells of no
+    // success; the earlier output stays whole, the page the import would
+    // replace stays, nothing is opened, and the program's end runs once the job
+    // has returned. The import's question is on the screen when the signal
+    // comes; the outputs get it as they read their first page, the close when
+    // the wait window shows.
+    void endStopsTheJob_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("end"); // a signal's name, or "close"
+        QTest::newRow("import's question, SIGTERM") << "import"
+                                                    << "SIGTERM";
+        QTest::newRow("import's question, SIGHUP") << "import"
+                                                   << "SIGHUP";
+        QTest::newRow("ePub, SIGTERM") << "epub"
+                                       << "SIGTERM";
+        QTest::newRow("ePub, closed") << "epub"
+                                      << "close";
+        QTest::newRow("Word output, SIGTERM") << "word"
+                                              << "SIGTERM";
+        QTest::newRow("HTM output, SIGTERM") << "htm"
+                                             << "SIGTERM";
+        QTest::newRow("site build, closed") << "site"
+                                            << "close";
+    }
+    void endStopsTheJob()
+    {
+        QFETCH(QString, job);
+        QFETCH(QString, end);
+        const QString opened = recordOpened();
+        const QString src = job == "import" ? newerSource() : QString();
+        QVERIFY(job != "import" || !src.isEmpty());
+        start({db, "1001"});
+        Prompt::Script::Clear();
+        const QVariantList before = page1003();
+        QVERIFY(!before.isEmpty());
+        bool ended = false;
+        const auto endNow = [&ended, end] {
+            ended = true;
+            if (end == "close")
+                gFm->close();
+            else
+                ::raise(end == "SIGHUP" ? SIGHUP : SIGTERM);
+        };
+        std::function<bool()> step;
+        int questions = 0;
+        if (job == "import") {
+            // The source, keep the pages here; the question about the newer page
+            // then shows as a real box.
+            Prompt::Script::Text(src);
+            Prompt::Script::Answer(Prompt::No);
+            Prompt::SetBeforeMessage([&questions] {
+                if (++questions == 3) // after the file dialog and the first question
+                    Prompt::Script::Enable(false);
+            });
+            step = [&] {
+                auto* box = shownWindow<QMessageBox>();
+                if (!ended && box && box->text().contains("上書しないで良いですか"))
+                    endNow();
+                return ended;
+            };
+        } else if (end == "close") {
+            step = [&] {
+                if (!ended && sbWait::window() && sbWait::window()->isVisible())
+                    endNow();
+                return ended;
+            };
+        } else {
+            FailStep::failAt = [&](const QString& s) {
+                if (!ended && s.contains("obDoc"))
+                    endNow();
+                return false;
+            };
+            step = [&ended] { return ended; };
+        }
+        // The earlier output, which a stopped job leaves as it is.
+        QString earlier;
+        QString item = "mnRet";
+        int idx = 6;
+        if (job == "epub") {
+            earlier = gUsrFd + "ePub/book.epub";
+            idx = 3;
+            Prompt::Script::Dialog([](QDialog* d) {
+                auto* dlg = qobject_cast<sbEpub*>(d);
+                if (!dlg)
+                    return int(QDialog::Rejected);
+                dlg->opOut[0]->setChecked(true);
+                dlg->txNam->setText("book");
+                dlg->cmOk_Click(0); // an identifier is made first, and the dialog stays
+                dlg->cmOk_Click(0);
+                return dlg->result();
+            });
+        } else if (job == "word") {
+            earlier = home->filePath("out/notes.docx");
+            idx = 2;
+            Prompt::Script::Dialog([](QDialog* d) {
+                auto* x = qobject_cast<sbExpDc*>(d);
+                if (!x)
+                    return int(QDialog::Rejected);
+                x->opDoc[2]->setChecked(true);
+                x->opOut[2]->setChecked(true);
+                x->cmOk_Click(0);
+                return int(QDialog::Accepted);
+            });
+            Prompt::Script::Text(earlier);
+        } else if (job == "htm") {
+            earlier = gUsrFd + "Htm/demo/index.htm";
+            idx = 0;
+            Prompt::Script::Dialog([](QDialog* d) {
+                auto* h = qobject_cast<sbHtm*>(d);
+                if (!h)
+                    return int(QDialog::Rejected);
+                h->opHmt[0]->setChecked(true);
+                h->opFtp[0]->setChecked(true);
+                h->chDel->setChecked(false);
+                h->txHtm->setText("index");
+                h->mnRet_Click(0);
+                return h->result();
+            });
+        } else if (job == "site") {
+            item = "mnRetWb";
+            idx = 0;
+        }
+        const QByteArray mark = "the earlier output";
+        if (!earlier.isEmpty())
+            TestSupport::writeFile(earlier, mark);
+        const QMap<QString, QByteArray> exported = filesUnder(gUsrFd + "Htm/demo");
+        TestSupport::LogCapture log;
+        Run r;
+        signalDuring(r, 0, false, step, [item, idx] { gFm->trigger(item, idx); });
+        FailStep::failAt = nullptr;
+        Prompt::SetBeforeMessage({});
+        QVERIFY(r.sent);
+        QVERIFY2(!r.stuck, "the job stayed open after the end");
+        QVERIFY(!gFm->isVisible());
+        QVERIFY2(r.shown.isEmpty(), qPrintable(r.shown.join('\n')));
+        for (const char* done : {"に出力しました", "ｲﾝﾎﾟｰﾄを実行しました", "完了しました"})
+            QVERIFY2(!log.has(QString::fromUtf8(done)), done);
+        QVERIFY2(!QFile::exists(opened), "something was opened after the end");
+        if (!earlier.isEmpty())
+            QCOMPARE(TestSupport::readFile(earlier), mark);
+        QCOMPARE(filesUnder(gUsrFd + "Htm/demo"), exported);
+        QCOMPARE(page1003(), before);
     }
 
     // A later signal while the end waits for a window to return closes what is

@@ -2,6 +2,7 @@
 
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -89,6 +90,7 @@ sbWait::Scoped::Scoped(const QString& sMsg, bool bShow)
 {
     if (!bShow || win())
         return;
+    m_run = std::make_unique<Prompt::Nested>(nullptr);
     cMsg(sMsg);
     m_own = true;
 }

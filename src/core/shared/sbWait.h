@@ -2,9 +2,13 @@
 // A small modeless window that asks the user to wait while a long operation runs
 // on the user-interface thread. While it shows, gBusy is true.
 #include <QString>
+#include <memory>
 
 class QLabel;
 class QWidget;
+namespace Prompt {
+class Nested;
+}
 
 class sbWait {
 public:
@@ -23,7 +27,9 @@ public:
 
     // Shows the window for the life of a scope when bShow; a window that
     // already shows (start-up, a longer task around this one) keeps its text
-    // and stays after the scope.
+    // and stays after the scope. The window lets events through: while it shows,
+    // the end of a session waits for the scope to end (the page's save or load
+    // finishes first).
     class Scoped {
     public:
         explicit Scoped(const QString& sMsg, bool bShow = true);
@@ -33,5 +39,6 @@ public:
 
     private:
         bool m_own = false;
+        std::unique_ptr<Prompt::Nested> m_run; // ends after the window is gone
     };
 };

@@ -17,7 +17,9 @@ namespace Prompt {
 // run, so the end of a session waits until it has returned before it takes the
 // windows away; the end calls `close`, which must make the run return soon. A
 // run begun once the session is ending is closed from the start (its `close`
-// is not called).
+// is not called). A user's command holds one for its whole length (the menus
+// do), so that an end asked while it lets events through only stops it: the
+// end itself runs once the command has returned to the program's loop.
 class Nested {
 public:
     explicit Nested(std::function<void()> close);

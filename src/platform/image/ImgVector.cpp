@@ -104,7 +104,12 @@ QByteArray throughDraw(const QString& office, const QByteArray& bytes, const QSt
          QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(tmp.filePath(QStringLiteral("lo"))).toString(),
          QStringLiteral("--convert-to"), QStringLiteral("svg"), QStringLiteral("--outdir"), tmp.path(), in});
     // A first start of LibreOffice on a busy machine takes minutes; only a hang ends here.
-    Prompt::WaitFor(p, 600000);
+    if (!Prompt::WaitFor(p, 600000)) {
+        // A hang, or the end of the session: the conversion is given up.
+        p.kill();
+        Prompt::WaitFor(p, 5000);
+        return {};
+    }
     // LibreOffice ends well even when it could not read the file: the output tells.
     QFile svg(tmp.filePath(QStringLiteral("picture.svg")));
     return svg.open(QIODevice::ReadOnly) ? svg.readAll() : QByteArray();

@@ -25,11 +25,16 @@ bool g_done = false;
 bool g_asked = false;
 bool g_waiting = false; // a later try is due: further signals add nothing
 int g_gen = 0; // one per Install: a try due from before it is dropped
+volatile std::sig_atomic_t g_armed = 0; // a callback is installed
 
 void onSignal(int sig)
 {
     const char b = char(sig);
-    // Only async-signal-safe work here: one byte into the pipe.
+    // Only async-signal-safe work here: the request is marked at once (a lock-free
+    // store), so that a running command sees it at its next step, and one byte
+    // goes into the pipe for the event loop.
+    if (g_armed)
+        Prompt::SetEnding(true);
     [[maybe_unused]] const ssize_t n = ::write(g_fd[0], &b, 1);
 }
 
@@ -92,6 +97,7 @@ void runOnce(bool retry)
 void Install(std::function<bool()> onEnd)
 {
     callback() = std::move(onEnd);
+    g_armed = callback() ? 1 : 0;
     g_done = false;
     g_asked = false;
     g_waiting = false;
@@ -126,5 +132,7 @@ void Install(std::function<bool()> onEnd)
 bool Requested() { return g_asked; }
 
 void Finished() { g_done = true; }
+
+void Request() { runOnce(); }
 
 } // namespace SessionEnd

@@ -17,4 +17,7 @@ void Install(std::function<bool()> onEnd);
 bool Requested();
 // The program ended itself because of the request: the callback is not called again.
 void Finished();
+// The user closed the program while a command runs: the same orderly end as a
+// signal's, once the command has returned.
+void Request();
 } // namespace SessionEnd

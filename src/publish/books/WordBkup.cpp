@@ -2,6 +2,7 @@
 
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/base/PromptRun.h"
 #include "platform/text/TxEngine.h"
 #include "core/zSvr.h"
@@ -48,6 +49,9 @@ void Act(const QString& sFolder, const std::function<QString(qint32)>& pathOf)
     QDir().mkpath(sFolder);
     QStringList aFail;
     Run(pathOf, aFail);
+    // Stopped by the end of the session: nothing to tell, and it is not complete.
+    if (Prompt::Ending())
+        return;
     if (!aFail.isEmpty())
         Prompt::MsgBox("次のﾍﾟｰｼﾞは保存できませんでした: " + aFail.join(", "), Prompt::Exclamation);
     Prompt::MsgBox("ﾜｰﾄﾞで一括ﾊﾞｯｸｱｯﾌﾟを完了しました");

@@ -5,6 +5,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/Vb.h"
 #include "core/zSvr.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/text/TxEngine.h"
 #include "publish/books/DocxBook.h"
 #include "publish/converter/PageList.h"
@@ -54,6 +55,9 @@ QByteArray WordOut::Write(int iMode, int iScope, const PageList::Lists& l)
     zSvr& db = zSvr::inst();
     int iPage = 1; // where the next page starts, for the contents
     for (int i = 0; i < aPairs.size(); ++i) {
+        // The end of the session stops the document: none is made.
+        if (Prompt::Ending())
+            return {};
         const QString sPar = aPairs[i].section('-', 0, 0), sPg = aPairs[i].section('-', 1);
         const qint32 nPg = sPg.toInt();
         const QString sCap =

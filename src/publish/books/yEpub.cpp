@@ -3,6 +3,7 @@
 
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "core/HomeSettings.h"
 #include "core/UsrDb.h"
 #include "core/zSvr.h"
@@ -178,7 +179,7 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
     }
     m_pipe.reset();
     reads.reset();
-    bool ok = m_bOk && PutOpf(o) && PutNcx(o, sNav);
+    bool ok = m_bOk && !Prompt::Ending() && PutOpf(o) && PutNcx(o, sNav);
     gHmMd = iHmWas;
     gPrtNds = sSetWas;
     if (ok) {
@@ -270,6 +271,11 @@ void yEpub::NavPnt(qint32 nNo, bool bDeep, QString& sNav, int& iPlay, int iLv, Q
     if (iLv > iMaxLv)
         iMaxLv = iLv;
     for (const auto& c : Children(nNo)) {
+        // The end of the session stops the book before its next page; the earlier book stays.
+        if (Prompt::Ending())
+            m_bOk = false;
+        if (!m_bOk)
+            return;
         QString sFile;
         if (PgName(c.first, sFile)) {
             PutPage(c.first, bDeep, sFile);

@@ -3,6 +3,7 @@
 #include "publish/export/HtmOut.h"
 #include "platform/base/Esc.h"
 #include "platform/base/Codec.h"
+#include "platform/base/PromptEnding.h"
 
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
@@ -99,6 +100,9 @@ bool HtmOut::FrmPage(const Row& r, QSet<qint32>& done)
     const QString& sCap = r.sCap;
     if (done.contains(nPg))
         return true;
+    // The end of the session stops the walk: the stage goes, the export stays.
+    if (Prompt::Ending())
+        return false;
     if (KeepsOld(r)) {
         FrmKeep(nPg, done);
         return true;

@@ -4,6 +4,7 @@
 
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "core/HomeSettings.h"
 #include "core/zKtl.h"
 #include "core/zSvr.h"
@@ -466,6 +467,8 @@ bool HtmOut::Run(const HtmOpts& o)
                 PageList::ReadWalk reads;
                 ok = o.iRet == 1 ? HtmTree(m_bIcon, o.iLout == 0) : HtmFrame(m_bIcon);
             }
+            // Ended meanwhile: the stage goes and the export stays as it was.
+            ok = ok && !Prompt::Ending();
             // Nothing converts any more: what the user kept comes in as it was.
             ok = ok && CarryKept();
             SaveList();

@@ -10,6 +10,7 @@
 
 #include "platform/base/Codec.h"
 #include "platform/base/FailStep.h"
+#include "platform/base/PromptEnding.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -281,6 +282,9 @@ QString HtmOut::EndWrites()
 
 bool HtmOut::TrMnPage(qint32 nPar, const Row& r, const QString& sId, const QString& sTrail, QSet<qint32>& path)
 {
+    // The end of the session stops the walk: the stage goes, the export stays.
+    if (Prompt::Ending())
+        return false;
     if (KeepsOld(r)) {
         TrMnKeep(nPar, r, path);
         return true;

@@ -12,6 +12,7 @@
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
 #include "platform/base/FailStep.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/base/PromptRun.h"
 #include "publish/site/SiteFolders.h"
 #include "publish/site/SiteView.h"
@@ -256,7 +257,7 @@ bool SiteBuild::SiteUdt(bool bView)
         m_sbp.clear();
         if (!batch.finish() || !bSynced)
             Fail(QStringLiteral("サイトのファイルをディスクに書き込めませんでした"));
-        if (bShow && !run.closed())
+        if (bShow && !run.closed() && !Prompt::Ending())
             Show(bView, sNoP, sNoC);
     }
     if (m_host.SetCurNo)
@@ -297,8 +298,9 @@ void SiteBuild::Breathe()
     constexpr int kPagesPerCommit = 50;
     constexpr qint64 kMsPerCommit = 50;
     zSvr& db = zSvr::inst();
-    // Tests stop the run here, between two pages, as a kill would.
-    if (FailStep::failed(QStringLiteral("site-walk")))
+    // Tests stop the run here, between two pages, as a kill would; so does the
+    // end of the session, from its signal on.
+    if (FailStep::failed(QStringLiteral("site-walk")) || Prompt::Ending())
         m_bStop = true;
     m_out->Collect();
     // Pages written quickly are committed no more often than the window needs
