@@ -649,7 +649,7 @@ private slots:
         // The edit is kept for the next start.
         const QStringList keeps = KeptEdit::All(gUsrFd + "Wrk/");
         QCOMPARE(keeps.size(), 1);
-        const QString kept = keeps.first();
+        const QString& kept = keeps.first();
         // The pixels, whatever colour space the file names.
         const auto pixels = [](const QImage& i) {
             const QImage a = i.convertToFormat(QImage::Format_ARGB32);

@@ -517,7 +517,7 @@ private slots:
         QCOMPARE(keeps.size(), full ? 1 : 2);
         if (full)
             return;
-        const QString kept = keeps.last();
+        const QString& kept = keeps.last();
         QVERIFY(samePixels(QImage(lastKeep()), edited));
         QCOMPARE(uPcE::KeptFile(kept), file);
 
