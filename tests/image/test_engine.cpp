@@ -2,6 +2,7 @@
 // operations of our own, geometry, and the errors of bad input.
 #include "platform/image/ImgEngine.h"
 #include "platform/base/FailStep.h"
+#include "ReadHold.h"
 #include "TestSupport.h"
 
 #include <Magick++.h>
@@ -529,35 +530,17 @@ private slots:
         ImgEngine::SetTempFolder(tmp);
         const QString file = dir + "/photo.png";
         QVERIFY(sample(400, 300).save(file));
-        ImgEngine::WaitForCancelled(); // no read an earlier test let go of comes by the hook
         ImgEngine::SetThreadArea(1000); // read on the worker, as a large picture is
-        std::mutex m;
-        std::condition_variable cv;
-        bool held = false, released = false;
-        int rowsAfter = 0;
-        FailStep::failAt = [&](const QString& step) {
-            if (step != "picture-read")
-                return false;
-            std::unique_lock<std::mutex> lock(m);
-            if (held) {
-                ++rowsAfter;
-                return false;
-            }
-            held = true;
-            cv.wait(lock, [&] { return released; });
-            return false;
-        };
+        ReadHold hold;
         ImgEngine e;
         QTimer poll;
         poll.setInterval(0);
         connect(&poll, &QTimer::timeout, &e, [&] {
-            std::lock_guard<std::mutex> lock(m);
-            if (!held)
+            if (!hold.held())
                 return;
             poll.stop();
             e.CancelLoad();
-            released = true;
-            cv.notify_all();
+            hold.release();
         });
         connect(&e, &ImgEngine::decoding, &e, [&poll](bool on) {
             if (on)
@@ -565,20 +548,14 @@ private slots:
         });
         e.FileName = file;
         const bool loaded = e.Load();
-        {
-            std::lock_guard<std::mutex> lock(m);
-            released = true; // a read never held goes on, and the checks below tell
-            cv.notify_all();
-        }
-        ImgEngine::WaitForCancelled();
-        FailStep::failAt = {};
+        hold.end(); // a read never held goes on, and the checks below tell
         ImgEngine::SetThreadArea(0);
-        QVERIFY(held);
+        QVERIFY(hold.held());
         QVERIFY(!loaded);
         QVERIFY(e.Cancelled());
         QCOMPARE(e.LastError(), 0);
         QCOMPARE(e.Image(), 0);
-        QCOMPARE(rowsAfter, 0);
+        QCOMPARE(hold.rowsAfter(), 0);
         QCOMPARE(libraryFiles(tmp), QStringList());
     }
 

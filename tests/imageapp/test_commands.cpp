@@ -25,6 +25,7 @@
 #include "platform/sys/SessionEnd.h"
 #include "FileSizeLimit.h"
 #include "LogCapture.h"
+#include "ReadHold.h"
 #include "TestSupport.h"
 #include "WindowCheck.h"
 
@@ -202,29 +203,12 @@ private slots:
         QVERIFY(sub && sub->isVisible());
         Prompt::Script::Clear();
 
-        ImgEngine::WaitForCancelled(); // no read an earlier test let go of comes by the hook
-        std::mutex m;
-        std::condition_variable cv;
-        bool held = false, released = false, stuck = false;
-        int rowsAfter = 0;
-        FailStep::failAt = [&](const QString& step) {
-            if (step != "picture-read")
-                return false;
-            std::unique_lock<std::mutex> lock(m);
-            if (held) {
-                ++rowsAfter;
-                return false;
-            }
-            held = true;
-            stuck = !cv.wait_for(lock, std::chrono::milliseconds(TestSupport::kEventBoundMs), [&] { return released; });
-            return false;
-        };
+        ReadHold hold;
         bool raised = false;
         QTimer turn;
         turn.setInterval(0);
         connect(&turn, &QTimer::timeout, this, [&] {
-            std::lock_guard<std::mutex> lock(m);
-            if (held && !raised) {
+            if (hold.held() && !raised) {
                 raised = true;
                 ::raise(SIGTERM);
             }
@@ -235,17 +219,11 @@ private slots:
         QString h = photo;
         sub->Editor()->pcOpen(0, h);
         turn.stop();
-        {
-            std::lock_guard<std::mutex> lock(m);
-            released = true;
-        }
-        cv.notify_all();
-        ImgEngine::WaitForCancelled();
-        FailStep::failAt = {};
+        hold.end();
         ImgEngine::SetThreadArea(0);
         QVERIFY(raised);
-        QVERIFY2(!stuck, "the end waited for the picture's read");
-        QCOMPARE(rowsAfter, 0);
+        QVERIFY2(!hold.stuck(), "the end waited for the picture's read");
+        QCOMPARE(hold.rowsAfter(), 0);
         QTRY_VERIFY(!fm || !fm->isVisible());
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
         QVERIFY(samePixels(QImage(lastKeep()), edited));
