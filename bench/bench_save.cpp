@@ -12,6 +12,7 @@
 #include "tests/mainwin/MainFixture.h"
 #include "tests/text/TxFixture.h"
 #include "BenchUtil.h"
+#include "tests/support/SyncCount.h"
 #include "core/zDbSchema.h"
 #include "core/zDocRow.h"
 #include "core/zSvr.h"
@@ -37,21 +38,8 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
-#include <dlfcn.h>
 
 using namespace ptext;
-
-// Every sync the process asks of the disk, counted on its way to the C library
-// (the benchmark exports these two, so SQLite's calls come here as well).
-static std::atomic<int> gSyncs{0};
-template<class F> static int forward(const char* name, int fd)
-{
-    ++gSyncs;
-    static F real = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-    return real(fd);
-}
-extern "C" int fsync(int fd) { return forward<int (*)(int)>("fsync", fd); }
-extern "C" int fdatasync(int fd) { return forward<int (*)(int)>("fdatasync", fd); }
 
 static double cpuMs()
 {
@@ -78,11 +66,11 @@ static QList<Cost> costsInTurn(int runs, const QList<Step>& steps)
         for (qsizetype k = 0; k < steps.size(); ++k) {
             if (steps[k].prep)
                 steps[k].prep();
-            const int s0 = gSyncs;
+            const int s0 = SyncCount::n;
             const double c0 = cpuMs();
             steps[k].fn();
             cpu[k] += cpuMs() - c0;
-            syncs[k] += gSyncs - s0;
+            syncs[k] += SyncCount::n - s0;
         }
     QList<Cost> out;
     for (qsizetype k = 0; k < steps.size(); ++k)

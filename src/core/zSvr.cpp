@@ -128,6 +128,9 @@ zSvr& zSvr::inst()
 
 zSvr::zSvr() : m_stmts(std::make_unique<zSvrStmts>())
 {
+    m_fold.setSingleShot(true);
+    m_fold.setInterval(kQuietMs);
+    connect(&m_fold, &QTimer::timeout, this, &zSvr::foldLog);
     static std::atomic<int> counter = 0;
     m_conn = QStringLiteral("mivory_db_%1").arg(++counter);
 }
@@ -153,6 +156,7 @@ void zSvr::D_Close()
     if (m_shared && m_eng == SQLite)
         emit eClosing();
     m_foldErr.clear();
+    m_fold.stop();
     m_check.reset();
     m_stmts->clear();
     m_translated.clear();
@@ -372,6 +376,23 @@ void zSvr::enterLog()
     m_logOk = false;
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     m_wal = zSvrJournal::Enter(db);
+    if (m_wal) {
+        zSvrJournal::FoldWhenQuiet(db, m_fold);
+        zSvrJournal::Fold(db);
+    }
+}
+
+// A quiet moment with a long log: folded, unless a transaction is open.
+void zSvr::foldLog()
+{
+    if (!m_wal)
+        return;
+    if (m_tran) {
+        m_fold.start();
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+    zSvrJournal::Fold(db);
 }
 
 // A clean close leaves the file whole by itself when no other connection

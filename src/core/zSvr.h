@@ -50,6 +50,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -285,6 +286,7 @@ private:
     void noteFailure(const QSqlError& e);
     void awaitCheck();
     void enterLog();
+    void foldLog();
     void leaveLog(QSqlDatabase& db);
     void foldFailed(const QString& file, const QString& err);
 
@@ -309,6 +311,9 @@ private:
     bool m_quiet = false; // a reader of another thread: failures are only noted
     bool m_logOk = false; // a writable file on this PC: the log may serve it
     bool m_wal = false; // this connection switched the file to the log
+    // Runs out after the last commit that left a long log (zSvrJournal::FoldWhenQuiet).
+    QTimer m_fold;
+    static constexpr int kQuietMs = 2000;
     bool m_share = false; // a file on a share, opened without the log's shared memory
     QString m_readerFile; // a reader's file (device and inode), which it may return to the journal
     quint64 m_opening = 0; // counts the closings, so each opening has its own number

@@ -1,10 +1,13 @@
 #include "core/zSvrJournal.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <atomic>
@@ -114,6 +117,28 @@ QString pragma(QSqlDatabase& db, const QString& sQ, bool* ran = nullptr)
     return ok ? q.value(0).toString().toLower() : QString();
 }
 
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// The log's length in pages from which a quiet moment folds it (the engine's
+// own mark), and from which the commit itself does, as in a long import.
+constexpr int kFoldAt = 1000;
+constexpr int kFoldNow = 16 * kFoldAt;
+
+int afterCommit(void* quiet, sqlite3* handle, const char*, int pages)
+{
+    if (pages >= kFoldNow)
+        sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    else if (pages >= kFoldAt)
+        static_cast<QTimer*>(quiet)->start();
+    return SQLITE_OK;
+}
+
 } // namespace
 
 bool bLocal(const QString& file)
@@ -149,6 +174,33 @@ bool Enter(QSqlDatabase& db)
     pragma(db, QStringLiteral("PRAGMA synchronous=FULL"));
     pragma(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return true;
+}
+
+void FoldWhenQuiet(QSqlDatabase& db, QTimer& quiet)
+{
+    // Without an event loop the timer never runs: the engine's own fold stays.
+    sqlite3* handle = handleOf(db);
+    if (handle && QAbstractEventDispatcher::instance(quiet.thread()))
+        sqlite3_wal_hook(handle, afterCommit, &quiet);
+}
+
+void Fold(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) || !q.next())
+        return;
+    const bool whole = q.value(0).toInt() == 0 && q.value(1).toInt() == q.value(2).toInt();
+    q.finish();
+    if (!whole)
+        return;
+    // Every page folded: the next commit would begin the log anew and sync its
+    // header before its own pages. A value written as it stands begins it now,
+    // without waiting for another program's write.
+    const QString version = pragma(db, QStringLiteral("PRAGMA user_version"));
+    const QString wait = pragma(db, QStringLiteral("PRAGMA busy_timeout"));
+    pragma(db, QStringLiteral("PRAGMA busy_timeout=0"));
+    q.exec(QStringLiteral("PRAGMA user_version=") + QString::number(version.toLongLong()));
+    pragma(db, QStringLiteral("PRAGMA busy_timeout=") + QString::number(wait.toInt()));
 }
 
 bool Leave(QSqlDatabase& db, QString* sErr)

@@ -21,6 +21,7 @@
 #include <functional>
 
 class QSqlDatabase;
+class QTimer;
 
 namespace zSvrJournal {
 // True when the folder of file lies on a file system of this PC.
@@ -35,6 +36,17 @@ QString Options(const QString& name, bool readOnly);
 // a log an earlier close could not; false (and the rollback journal kept)
 // when another connection holds the file.
 bool Enter(QSqlDatabase& db);
+// A save syncs the log once. The engine folds the log into the file at the
+// commit that makes it long, syncing the file and then the next commit's fresh
+// log header: that save would sync three or four times. Here each commit of db
+// that leaves a long log (re)starts quiet, whose timeout calls Fold; only a log
+// grown far beyond (a long import) is folded by the commit itself. Kept while
+// db stays open; quiet must outlive it.
+void FoldWhenQuiet(QSqlDatabase& db, QTimer& quiet);
+// Folds what the log holds into the file without waiting for other programs,
+// and, when every page went in, begins the log anew, so that the next save
+// finds it begun. Also right after Enter.
+void Fold(QSqlDatabase& db);
 // Folds the log into the file and returns it to the rollback journal; false
 // when another connection still has the file open, or when the fold failed
 // (a full disk): sErr then says why, and the log stays beside the file for the

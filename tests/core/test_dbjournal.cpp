@@ -5,6 +5,7 @@
 // that opens, passes the damage check and holds the old or the new page.
 #include "DbFixture.h"
 #include "FileSizeLimit.h"
+#include "SyncCount.h"
 #include "TestSupport.h"
 
 #include "core/zDbSchema.h"
@@ -238,6 +239,34 @@ private slots:
         QCOMPARE(Prompt::Script::AskedAll().size(), 1);
         QCOMPARE(headerMode(f), 1);
         QVERIFY(!QFileInfo::exists(f + "-wal"));
+    }
+
+    // Every save asks the disk for one sync: the first after the opening, and
+    // those past the log's length that the engine would fold at the commit.
+    // A quiet moment folds the log into the file and begins it anew; no save
+    // after that pays for it.
+    void everySaveSyncsOnce()
+    {
+        const QString f = fresh("local");
+        zSvr db;
+        QVERIFY(db.D_StDcDb(f));
+        QTRY_VERIFY(db.bWal()); // the opening's check done, the file in the log
+        const auto syncsOfSaves = [&](int from, int n) {
+            QList<int> syncs;
+            for (int v = from; v < from + n; ++v) {
+                const int before = SyncCount::n;
+                if (!save(db, v))
+                    return QList<int>{-1};
+                syncs << SyncCount::n - before;
+            }
+            return syncs;
+        };
+        const QByteArray unfolded = TestSupport::readFile(f);
+        QCOMPARE(syncsOfSaves(1, 150), QList<int>(150, 1));
+        QVERIFY(QFileInfo(f + "-wal").size() > 1000 * 4096); // past the engine's own mark
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(f) != unfolded, TestSupport::kEventBoundMs);
+        QCOMPARE(syncsOfSaves(151, 5), QList<int>(5, 1));
+        QCOMPARE(versionIn(db), 155);
     }
 
     // The search's second connection reads in the middle of a statement while
