@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 Q_DECLARE_METATYPE(uTrXPageRows::Row)
 
@@ -32,6 +33,10 @@ constexpr qint64 kOffered = 8192;
 // a page in 64 holds (as those first titles foretell) or more is walked.
 constexpr int kProbed = 256;
 constexpr int kWalked = 4096;
+// Pages a search samples on the server for where its hits stand in title
+// order, and the hits it aims at in each stretch of titles it then reads.
+constexpr int kSampled = 512;
+constexpr int kStretch = 4 * kFirstBatch;
 
 // Walks the hits of a search in title order, a batch per statement, each
 // starting after the last row of the batch before: the first batch costs the
@@ -102,29 +107,31 @@ private:
     QSet<qint32> m_seen;
 };
 
-// Plans of the server's planner left out for one read, as set before after it
-// (left alone inside the window's transaction, where a failed statement would
-// leave them so).
-class PlannerOff {
+// Settings of the server's planner for one read, as set before after it (left
+// alone inside the window's transaction, where a failed statement would leave
+// them so).
+class PlannerSet {
 public:
+    using Setting = std::pair<QString, QString>; // name, value
     // one statement each way: a round trip to the server costs what a small read does
-    PlannerOff(zSvr& db, const QStringList& names) : m_db(db)
+    PlannerSet(zSvr& db, const QList<Setting>& settings) : m_db(db)
     {
         if (db.engine() != zSvr::Postgres || db.bInTran())
             return;
-        QStringList was, off;
-        QVariantList binds;
-        for (const QString& n : names) {
+        QStringList was, set;
+        QVariantList names, binds;
+        for (const Setting& s : settings) {
             was << QStringLiteral("current_setting(?)");
-            off << QStringLiteral("set_config(?, 'off', false)");
-            binds << n;
+            set << QStringLiteral("set_config(?, ?, false)");
+            names << s.first;
+            binds << s.first << s.second;
         }
         const QVariantList r =
-            db.R_Row(QStringLiteral("Select ") + (was + off).join(QStringLiteral(", ")), zBinds(binds + binds));
-        for (qsizetype i = 0; i < names.size(); ++i)
-            m_was << names[i] << r.value(i, QStringLiteral("on")).toString();
+            db.R_Row(QStringLiteral("Select ") + (was + set).join(QStringLiteral(", ")), zBinds(names + binds));
+        for (qsizetype i = 0; i < settings.size(); ++i)
+            m_was << settings[i].first << r.value(i, QStringLiteral("on")).toString();
     }
-    ~PlannerOff()
+    ~PlannerSet()
     {
         if (m_was.isEmpty())
             return;
@@ -133,12 +140,27 @@ public:
             set << QStringLiteral("set_config(?, ?, false)");
         m_db.R_Row(QStringLiteral("Select ") + set.join(QStringLiteral(", ")), zBinds(m_was));
     }
-    PlannerOff(const PlannerOff&) = delete;
-    PlannerOff& operator=(const PlannerOff&) = delete;
+    PlannerSet(const PlannerSet&) = delete;
+    PlannerSet& operator=(const PlannerSet&) = delete;
 
 private:
     zSvr& m_db;
     QVariantList m_was; // each name followed by its setting before
+};
+
+// Plans of the server's planner left out for one read.
+class PlannerOff : public PlannerSet {
+public:
+    PlannerOff(zSvr& db, const QStringList& names) : PlannerSet(db, offs(names)) { }
+
+private:
+    static QList<Setting> offs(const QStringList& names)
+    {
+        QList<Setting> l;
+        for (const QString& n : names)
+            l.append({n, QStringLiteral("off")});
+        return l;
+    }
 };
 
 // Whether the first titles the walk meets foretell a screen of hits within
@@ -229,20 +251,81 @@ bool walkMeets(zSvr& db, const TreeSearch::Query& q, const Narrowing& by)
 
 // The first screen of the pages a narrowing offers: the first of them in title
 // order as noDoc, szDoc and whether its text holds the search, in one
-// statement. On SQLite their titles come from the index by page number; on the
-// server the offered pages are gathered apart (Offset 0 keeps them so), so that
-// the planner cannot trade their index for a walk of every title in order.
+// statement a stretch of titles (bounds cut them; none: one stretch of all).
+// On SQLite their titles come from the index by page number; on the server
+// the offered pages are gathered apart (Offset 0 keeps them so), so that the
+// planner cannot trade their index for a walk of every title in order.
 // Either way a bounded sort keeps the first screen's.
-bool firstOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, zAry& rows)
+bool firstOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, const QStringList& bounds, zAry& rows)
 {
+    // the planner, which cannot know that few pages offered sort early, would
+    // rather try the text of each than join the title index to the
+    // narrowing's: a row read costed high makes the join's fewer rows cheaper
+    // (and no plan so costed waits for its compiling)
+    const QList<PlannerSet::Setting> joinTitles{
+        {QStringLiteral("enable_indexscan"), QStringLiteral("off")},
+        {QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("0")},
+        {QStringLiteral("cpu_tuple_cost"), QStringLiteral("100")},
+        {QStringLiteral("jit"), QStringLiteral("off")},
+    };
+    const auto joined = bounds.isEmpty() ? nullptr : std::make_unique<PlannerSet>(db, joinTitles);
+    for (qsizetype i = 0; i <= bounds.size() && rows.count() < kFirstBatch; ++i) {
+        QString cond = '(' + by.cond + ')';
+        QVariantList binds = by.binds;
+        if (i > 0) {
+            cond += i < bounds.size() ? QStringLiteral(" And szDoc > ?")
+                                      : QStringLiteral(" And (szDoc > ? Or szDoc Is Null)");
+            binds << bounds[i - 1];
+        }
+        if (i < bounds.size()) {
+            cond += QStringLiteral(" And szDoc <= ?");
+            binds << bounds[i];
+        }
+        const QString offered = db.engine() == zSvr::Postgres
+            ? QStringLiteral("(Select noDoc, szDoc From msDoc Where ") + cond + QStringLiteral(" Offset 0) o")
+            : QStringLiteral("msDoc") + zDbSchema::OfferedTitles(db) + QStringLiteral(" Where ") + cond;
+        zAry more;
+        qint64 n = 0;
+        if (!db.R_Ary(QStringLiteral("Select f.noDoc, f.szDoc, (Select ") + q.exact
+                          + QStringLiteral(" From msDoc m Where m.noDoc = f.noDoc) From (Select noDoc, szDoc From ")
+                          + offered + QStringLiteral(" Order By szDoc, noDoc Limit ?) f Order By f.szDoc, f.noDoc"),
+                      more, n, zBinds(q.exactBinds + binds + QVariantList{kFirstBatch - rows.count()})))
+            return false;
+        rows.rows += more.rows;
+    }
+    return true;
+}
+
+// Titles that cut the server's pages into stretches of about kStretch hits of
+// a search each, in title order, foretold by the hits among kSampled pages
+// spread over the page numbers; none when the sample holds too few hits to
+// tell (a word so few pages hold costs little to read whole), or when its
+// first eighth holds fewer than two (nor is the rest sampled then: a word on
+// fewer than some 3% of the pages). False when a statement failed.
+bool stretchBounds(zSvr& db, const TreeSearch::Query& q, QStringList& bounds)
+{
+    // the page numbers are spread by a multiplicative hash of 1 to the pages sampled
+    const QString sq = QStringLiteral("Select s.szDoc, s.span From (Select m.szDoc, r.span, ") + q.exact
+        + QStringLiteral(" As hit From msDoc m, (Select Max(noDoc) - Min(noDoc) + 1 As span, Min(noDoc) As lo From "
+                         "msDoc) r Where m.noDoc = Any(Array(Select r.lo + Cast(i * 2654435761 % r.span As integer) "
+                         "From generate_series(1, ?) i))) s Where s.hit And s.szDoc Is Not Null Order By s.szDoc");
+    zAry rows;
     qint64 n = 0;
-    const QString offered = db.engine() == zSvr::Postgres
-        ? QStringLiteral("(Select noDoc, szDoc From msDoc Where ") + by.cond + QStringLiteral(" Offset 0) o")
-        : QStringLiteral("msDoc") + zDbSchema::OfferedTitles(db) + QStringLiteral(" Where ") + by.cond;
-    return db.R_Ary(QStringLiteral("Select f.noDoc, f.szDoc, (Select ") + q.exact
-                        + QStringLiteral(" From msDoc m Where m.noDoc = f.noDoc) From (Select noDoc, szDoc From ")
-                        + offered + QStringLiteral(" Order By szDoc, noDoc Limit ?) f Order By f.szDoc, f.noDoc"),
-                    rows, n, zBinds(q.exactBinds + by.binds + QVariantList{kFirstBatch}));
+    // pages sampled, and the hits among them below which the word is read whole
+    const std::pair<int, int> stages[] = {{kSampled / 8, 2}, {kSampled, 1}};
+    for (const auto& [sampled, least] : stages) {
+        if (!db.R_Ary(sq, rows, n, zBinds(q.exactBinds + QVariantList{sampled})))
+            return false;
+        if (n < least)
+            return true;
+    }
+    // each page sampled stands for span / kSampled pages
+    const qint64 span = rows(1, 0).toLongLong();
+    const qint64 every = qMax<qint64>(1, (qint64(kStretch) * kSampled + span - 1) / span);
+    for (qint64 i = every - 1; i < n; i += every)
+        if (const QString t = rows(0, int(i)).toString(); bounds.isEmpty() || bounds.last() != t)
+            bounds << t;
+    return true;
 }
 
 // The pages after row last (noDoc, szDoc) in title order: untitled pages come
@@ -264,8 +347,9 @@ QString afterRow(zSvr& db, const QVariantList& last, QVariantList& binds)
 // pages offered alone, then the rest read and sorted without their texts, and
 // their texts tried a batch at a time in that order, so that no screen waits
 // for a text beyond its own pages' however their titles sort.
-bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, const std::atomic<bool>& stop,
-                 const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
+bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, const QStringList& bounds,
+                 const std::atomic<bool>& stop, const std::function<void(const QList<TreeSearch::Row>&)>& give,
+                 int& count)
 {
     const bool server = db.engine() == zSvr::Postgres;
     zAry pages;
@@ -276,7 +360,7 @@ bool readOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, cons
         // take the index for letters most pages hold
         const PlannerOff off(db, {QStringLiteral("enable_seqscan")});
         zAry first;
-        if (!firstOffered(db, q, by, first))
+        if (!firstOffered(db, q, by, bounds, first))
             return false;
         QList<TreeSearch::Row> batch;
         for (const QVariantList& r : first.rows) {
@@ -352,13 +436,18 @@ bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<boo
     const bool indexed = !q.grams.isEmpty() || q.trigrams;
     const Narrowing by = q.grams.isEmpty() ? Narrowing{q.where, q.binds} : Narrowing{q.grams, q.gramBinds};
     bool walk = true, screen = false;
-    if (!walkServes(db, q, walk, &screen) || (walk && !screen && indexed && !offersScreen(db, by, walk)))
+    if (!walkServes(db, q, walk, &screen))
+        return false;
+    // fewer pages offered than a screen are read whole, in title order
+    const bool few = walk && !screen && indexed;
+    if (few && !offersScreen(db, by, walk))
         return false;
     if (walk)
         return true;
     if (indexed) {
         done = true;
-        return readOffered(db, q, by, stop, give, count);
+        QStringList bounds;
+        return (few || stretchBounds(db, q, bounds)) && readOffered(db, q, by, bounds, stop, give, count);
     }
     QList<TreeSearch::Row> all;
     if (!readFew(db, q, kOffered, all, done))
@@ -384,7 +473,7 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
     if (db.engine() == zSvr::SQLite) {
         QList<Narrowing> l = narrowings(db, asked, kShortCap);
         if (const Narrowing* by = fewest(l); by && !walkMeets(db, asked, *by))
-            return readOffered(db, asked, *by, stop, give, count);
+            return readOffered(db, asked, *by, {}, stop, give, count);
         // words more pages hold than the cap, which the first titles do not
         // show thick: the pages their index offers are put in title order
         // rather than walking every title before them
@@ -399,7 +488,7 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
                 all.binds += n.binds;
             }
             all.cond = conds.join(QStringLiteral(" And "));
-            return readOffered(db, asked, all, stop, give, count);
+            return readOffered(db, asked, all, {}, stop, give, count);
         }
         for (const Narrowing& n : l)
             if (!n.inWhere) {

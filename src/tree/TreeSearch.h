@@ -10,10 +10,13 @@
 // show thick is found through the substring index instead, however many pages
 // hold it: the titles of the pages it offers are sorted first (a bounded sort
 // for the first screen) and their texts tried in that order a batch at a time
-// (on the server the pages its letter or trigram index offers likewise). A
-// new search, cancel() or the end of the owner drops the one running: none of
-// its rows reach the owner after that. The search runs on the window's own connection instead when a second
-// one cannot open (a server that asked the window for a password) or read (a
+// (on the server the pages its letter or trigram index offers likewise; there
+// a word on many pages has its first screen read a stretch of titles at a
+// time, where a sample of the pages foretells its first hits, so that only
+// that stretch's texts are tried). A new search, cancel() or the end of the
+// owner drops the one running: none of its rows reach the owner after that.
+// The search runs on the window's own connection instead when a second one
+// cannot open (a server that asked the window for a password) or read (a
 // file locked past the wait), or when the window's connection is inside a
 // transaction (a reader would not see its rows).
 #include "tree/uTrXViews.h"

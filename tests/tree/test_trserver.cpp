@@ -15,6 +15,7 @@
 #include "tree/TreeSearch.h"
 
 #include <QScopeGuard>
+#include <functional>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -77,6 +78,26 @@ class TestTrServer : public QObject {
         for (const QVariantList& r : db().R_Ary(sql, zBinds(binds)).rows)
             scan << r.value(0).toInt();
         return scan;
+    }
+
+    // Plants pages 0 to count - 1 in one transaction, a hundred rows a
+    // statement, row(i) giving the number, title and text of page i.
+    static bool plantMany(int count, const std::function<QVariantList(int)>& row)
+    {
+        if (!db().D_Tran(0))
+            return false;
+        bool ok = true;
+        for (int k = 0; ok && k < count; k += 100) {
+            QStringList values;
+            QVariantList binds;
+            for (int i = k; i < qMin(k + 100, count); ++i) {
+                values << "(?, ?, ?)";
+                binds += row(i);
+            }
+            ok = TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc, txDoc) Values " + values.join(','),
+                                         binds);
+        }
+        return db().D_Tran(ok ? 1 : 2) && ok;
     }
 
 private slots:
@@ -172,19 +193,48 @@ private slots:
     {
         const auto drop = qScopeGuard(
             [] { TestSupport::plantPages(db(), "Delete From msDoc Where noDoc Between 100000 And 109999"); });
-        QVERIFY(db().D_Tran(0));
-        for (int i = 0; i < 8300; i += 100) {
-            QStringList values;
-            QVariantList binds;
-            for (int k = i; k < i + 100; ++k) {
-                values << "(?, ?, ?)";
-                binds << 100000 + k << QString("龠%1").arg(k % 70) << (k % 3 ? "本文 ZZten 7890" : "zztEN7890");
-            }
-            QVERIFY(TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc, txDoc) Values " + values.join(','),
-                                            binds));
-        }
-        QVERIFY(db().D_Tran(1));
+        QVERIFY(plantMany(8300, [](int k) {
+            return QVariantList{100000 + k, QString("龠%1").arg(k % 70), k % 3 ? "本文 ZZten 7890" : "zztEN7890"};
+        }));
         keepsThePlainHits({{"zzten", false, 8300}, {"7890", false, 8300}, {"Zten 789", false, 8300}});
+    }
+
+    // Words the trigram index serves on the pages whose titles sort last,
+    // among many pages whose numbers lie far apart, untitled ones among them:
+    // the first screen read a stretch of titles at a time (the pages a
+    // sample foretells) keeps the plain scan's pages and order, the ASCII
+    // letters typed in another case than the pages hold them. Eight words on
+    // 7,500 late pages (a page in eight each), and one on a short run of
+    // titles, a page after it and every untitled page, laid where the sample
+    // finds it: its first screen is read from three stretches, the last one
+    // the untitled pages.
+    void trigramWordsOnLateTitlesKeepThePlainHits()
+    {
+        const auto drop = qScopeGuard([] {
+            TestSupport::plantPages(db(),
+                                    "Delete From msDoc Where noDoc Between 1020 And 160000 And txDoc Like '%前後%'");
+        });
+        const auto text = [](int i) {
+            if (i < 3000)
+                return QString("前後");
+            const QStringList forms{"QX%1", "qx%1", "Qx%1"};
+            QString t = "前後 " + forms[i % 3].arg(QChar('a' + i % 8));
+            if (i % 50 == 49 || (i >= 9850 && i <= 9880) || i == 10269)
+                t += " QyZ";
+            return t;
+        };
+        QVERIFY(plantMany(10500, [&](int i) {
+            return QVariantList{1020 + 14 * i,
+                                i % 50 == 49 ? QVariant() : QVariant(QString("題%1").arg(i, 5, 10, QChar('0'))),
+                                text(i)};
+        }));
+        // 938 pages each of the first four words, 937 each of the others; 150
+        // untitled pages and 32 titled ones
+        QList<WordCase> cases{{"qYz", false, 182}};
+        const char* const words[] = {"qXa", "QXb", "qxc", "Qxd", "qXe", "qxF", "QXg", "qxh"};
+        for (int j = 0; j < 8; ++j)
+            cases.append({words[j], false, j < 4 ? 938 : 937});
+        keepsThePlainHits(cases);
     }
 
     // Where the trigram index leaves Japanese letters out (the test server's
