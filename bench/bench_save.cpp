@@ -402,6 +402,17 @@ int main(int argc, char** argv)
                 "page save CPU, row alone", rowSaveCost.cpu, rowSaveCost.cpu / rowCost.cpu, rowCost.cpu);
     std::printf("%-34s %9.3f %8.2fx  (baseline: the row update in the rollback journal, %.3f ms CPU)\n",
                 "row update CPU", rowCost.cpu, rowCost.cpu / shareCost.cpu, shareCost.cpu);
+    // One by one, past the length at which the engine would fold the log
+    // (1000 pages): no save syncs more, or less, than once.
+    int fewest = 1 << 30, most = 0;
+    for (int i = 0; i < 300; ++i) {
+        const int before = SyncCount::n;
+        save();
+        fewest = std::min(fewest, SyncCount::n - before);
+        most = std::max(most, SyncCount::n - before);
+    }
+    std::printf("%-34s %6d..%d    (300 saves one by one, the log past its fold mark; goal 1..1)\n",
+                "page save syncs, fewest..most", fewest, most);
     std::printf("%-34s %s (a file on a share: %s)\n", "journal of a file on this disk",
                 sv.bWal() ? "write-ahead log" : "rollback journal",
                 onShare.bWal() ? "write-ahead log" : "rollback journal");
