@@ -1,6 +1,7 @@
 // One undo right after any command that changes the page gives back exactly the
 // page before the command, whether the user presses Ctrl+Z in the text or
-// chooses 元に戻す, in a window shown as on a desktop.
+// chooses 元に戻す, in a window shown as on a desktop; where the engine itself
+// undid it, やり直し gives back the page after it.
 #include "EditorHost.h"
 #include "FieldAnswers.h"
 #include "TestSupport.h"
@@ -13,7 +14,7 @@
 
 namespace {
 // Where the command works: the caret or the selection it is given.
-enum Where { InBody, OnWord, WholePage, AtStart, InCell, OnLastLine, OverTable, InHeading };
+enum Where { InBody, OnWord, WholePage, AtStart, InCell, OnLastLine, OverTable, InHeading, InMark, InMarkAtStart };
 // How the command is undone.
 enum Road { CtrlZ, Menu };
 // What the command asks, answered by the test.
@@ -65,6 +66,15 @@ void place(ptext::TxEngine& e, int where)
         applyFormat(e, 0);
         e.setSelection(2, 0);
         break;
+    case InMark: // a fill-in mark "[FD]" before "word"
+    case InMarkAtStart: { // "[FD]" before "Title"
+        const int at = where == InMark ? kWord - 2 : 0;
+        e.setSelection(at, 0);
+        e.insertField(QStringLiteral("[FD]"));
+        e.setFieldType(e.currentField(), 1);
+        e.setSelection(at + 2, 0);
+        break;
+    }
     }
 }
 } // namespace
@@ -122,22 +132,28 @@ private slots:
         QTest::addColumn<int>("where");
         QTest::addColumn<int>("ask");
         QTest::addColumn<int>("road");
+        QTest::addColumn<bool>("redo");
         struct Row {
             const char* name;
             int cmd;
             const char* arg;
             int where;
             int ask;
+            bool redo = false; // undone by the engine itself, so やり直し brings it back
         };
         const Row rows[] = {
-            {"paste as text", TxCmd::PasteAs, "TXT", InBody, TextClipboard},
+            {"paste as text", TxCmd::PasteAs, "TXT", InBody, TextClipboard, true},
             {"paste as object", TxCmd::PasteAs, "OBJ", InBody, TextClipboard},
             {"paste a picture", TxCmd::PasteAs, "PIC", InBody, PictureClipboard},
             // Commands the engine carries out in several steps of its own.
-            {"paste as text into a table cell", TxCmd::PasteAs, "TXT", InCell, TextClipboard},
+            {"paste as text into a table cell", TxCmd::PasteAs, "TXT", InCell, TextClipboard, true},
             {"paste as object into a table cell", TxCmd::PasteAs, "OBJ", InCell, TextClipboard},
-            // exactly two steps: the text and the heading's format again
+            // the heading turns into body text before the text goes in
             {"paste as text into a heading", TxCmd::PasteAs, "TXT", InHeading, TextClipboard},
+            // A fill-in mark taken out: the mark goes, then "@" comes, each undone
+            // alone by the engine; at the page start these are exactly two steps.
+            {"fill-in mark removed", TxCmd::FillInMark, "0", InMark, Nothing},
+            {"fill-in mark at the page start removed", TxCmd::FillInMark, "0", InMarkAtStart, Nothing},
             {"F2 over a table", TxCmd::Style, "0", OverTable, Nothing},
             {"F6 over a table", TxCmd::Style, "4", OverTable, Nothing},
             {"F2 heading 1", TxCmd::Style, "0", WholePage, Nothing},
@@ -162,14 +178,16 @@ private slots:
             {"hyperlink from the text menu", -TxCmd::Hyperlink, "", OnWord, LinkDialog},
             {"tooltip from the text menu", -TxCmd::Tooltip, "", OnWord, TipDialog},
             {"fill-in mark", TxCmd::FillInMark, "1", InBody, Nothing},
-            {"page break", TxCmd::PageBreak, "", InBody, Nothing},
+            {"page break", TxCmd::PageBreak, "", InBody, Nothing, true},
             {"text frame", TxCmd::TextFrame, "", InBody, Nothing},
-            {"cut", TxCmd::Cut, "", OnWord, Nothing},
+            {"cut", TxCmd::Cut, "", OnWord, Nothing, true},
             {"clear", TxCmd::Clear, "", OnWord, Nothing},
         };
         for (const Row& r : rows) {
-            QTest::addRow("%s, Ctrl+Z", r.name) << r.cmd << QString::fromUtf8(r.arg) << r.where << r.ask << int(CtrlZ);
-            QTest::addRow("%s, menu", r.name) << r.cmd << QString::fromUtf8(r.arg) << r.where << r.ask << int(Menu);
+            QTest::addRow("%s, Ctrl+Z", r.name)
+                << r.cmd << QString::fromUtf8(r.arg) << r.where << r.ask << int(CtrlZ) << r.redo;
+            QTest::addRow("%s, menu", r.name)
+                << r.cmd << QString::fromUtf8(r.arg) << r.where << r.ask << int(Menu) << r.redo;
         }
     }
 
@@ -183,6 +201,7 @@ private slots:
         QFETCH(int, where);
         QFETCH(int, ask);
         QFETCH(int, road);
+        QFETCH(bool, redo);
         auto h = hostWithPage(QStringLiteral("Title\nsee word here\nZZZ"), 2, [](ptext::TxEngine& e) {
             e.setSelection(0, -1);
             applyFormat(e, 3);
@@ -209,7 +228,8 @@ private slots:
         } else {
             h->ed->rtAct(cmd, arg);
         }
-        QVERIFY2(e.save(ptext::FmtSnapshot) != before, "the command changed nothing");
+        const QByteArray after = e.save(ptext::FmtSnapshot);
+        QVERIFY2(after != before, "the command changed nothing");
 
         if (road == CtrlZ) {
             view->setFocus();
@@ -219,6 +239,10 @@ private slots:
         }
         QCOMPARE(e.text(), text);
         QVERIFY(e.save(ptext::FmtSnapshot) == before);
+        if (redo) {
+            h->ed->rtAct(TxCmd::Redo);
+            QVERIFY(e.save(ptext::FmtSnapshot) == after);
+        }
     }
 };
 
