@@ -69,9 +69,13 @@ host  all all  127.0.0.1/32    trust
 EOF
     [ "$(id -u)" -eq 0 ] && chown postgres "$dir/data/pg_hba.conf"
   fi
-  as_pg "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+  if ! as_pg "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
     -o "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
-    start >/dev/null
+    start >/dev/null; then
+    # The server's own account of why it did not start: the folder goes with the test.
+    tail -n 20 "$dir/server.log" >&2 || true
+    exit 1
+  fi
   if [ -n "$watch" ]; then
     setsid bash -c "while kill -0 $watch 2>/dev/null; do sleep 2; done; \
       if [ -f '$dir/data/postmaster.pid' ]; then $(declare -f as_pg); as_pg '$bindir/pg_ctl' -D '$dir/data' -m immediate stop; fi" \
