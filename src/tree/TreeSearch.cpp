@@ -305,10 +305,12 @@ bool firstOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, con
 bool stretchBounds(zSvr& db, const TreeSearch::Query& q, QStringList& bounds)
 {
     // the page numbers are spread by a multiplicative hash of 1 to the pages sampled
-    const QString sq = QStringLiteral("Select s.szDoc, s.span From (Select m.szDoc, r.span, ") + q.exact
-        + QStringLiteral(" As hit From msDoc m, (Select Max(noDoc) - Min(noDoc) + 1 As span, Min(noDoc) As lo From "
-                         "msDoc) r Where m.noDoc = Any(Array(Select r.lo + Cast(i * 2654435761 % r.span As integer) "
-                         "From generate_series(1, ?) i))) s Where s.hit And s.szDoc Is Not Null Order By s.szDoc");
+    const QString sq =
+        QStringLiteral("Select s.szDoc, s.span From (Select m.szDoc, r.span, ") + q.exact
+        + QStringLiteral(
+            " As hit From msDoc m, (Select Cast(Max(noDoc) As bigint) - Min(noDoc) + 1 As span, Min(noDoc) As lo From "
+            "msDoc) r Where m.noDoc = Any(Array(Select Cast(r.lo + i * 2654435761 % r.span As integer) "
+            "From generate_series(1, ?) i))) s Where s.hit And s.szDoc Is Not Null Order By s.szDoc");
     zAry rows;
     qint64 n = 0;
     // pages sampled, and the hits among them below which the word is read whole

@@ -237,6 +237,20 @@ private slots:
         keepsThePlainHits(cases);
     }
 
+    // Page numbers farther apart than an integer reaches: the sample of the
+    // pages spread over them does not fail the search of a word past the
+    // first titles.
+    void pageNumbersFarApartKeepThePlainHits()
+    {
+        const auto drop =
+            qScopeGuard([] { TestSupport::plantPages(db(), "Delete From msDoc Where txDoc Like '%遠近%'"); });
+        QVERIFY(plantMany(372, [](int i) {
+            const int no = i == 0 ? -2000000000 : i == 371 ? 2000000000 : 300000 + i;
+            return QVariantList{no, QString("遠%1").arg(i, 3, 10, QChar('0')), i < 300 ? "遠近" : "遠近 Zqk"};
+        }));
+        keepsThePlainHits({{"zqK", false, 72}});
+    }
+
     // Where the trigram index leaves Japanese letters out (the test server's
     // LC_CTYPE is C), the letter index narrows the search for a Japanese or
     // mixed word, or one of one or two letters, and the hits stay those of the
