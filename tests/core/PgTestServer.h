@@ -26,23 +26,13 @@ public:
 
     State start()
     {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return m_state = Failed;
-        m_port = probe.serverPort();
-        probe.close();
-        QProcess p;
-        p.start(QStringLiteral("bash"),
-                {script(), QStringLiteral("start"), m_folder, QString::number(m_port),
-                 QString::number(QCoreApplication::applicationPid())});
-        if (!p.waitForFinished(TestSupport::kToolBoundMs)) {
-            p.kill();
-            return m_state = Failed;
+        // The port is free when probed but another program may take it before
+        // the server binds it: a busy machine gets a new port, a few times.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (startOnce() != Failed || !m_log.contains(QLatin1String("Address already in use")))
+                break;
         }
-        m_log = QString::fromLocal8Bit(p.readAllStandardError());
-        if (p.exitCode() == 3)
-            return m_state = Missing;
-        return m_state = p.exitCode() == 0 ? Up : Failed;
+        return m_state;
     }
 
     void stop()
@@ -112,6 +102,27 @@ public:
     }
 
 private:
+    State startOnce()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return m_state = Failed;
+        m_port = probe.serverPort();
+        probe.close();
+        QProcess p;
+        p.start(QStringLiteral("bash"),
+                {script(), QStringLiteral("start"), m_folder, QString::number(m_port),
+                 QString::number(QCoreApplication::applicationPid())});
+        if (!p.waitForFinished(TestSupport::kToolBoundMs)) {
+            p.kill();
+            return m_state = Failed;
+        }
+        m_log = QString::fromLocal8Bit(p.readAllStandardError());
+        if (p.exitCode() == 3)
+            return m_state = Missing;
+        return m_state = p.exitCode() == 0 ? Up : Failed;
+    }
+
     static QString script()
     {
         QString src = qEnvironmentVariable("MIVORY_SOURCE_DIR");
