@@ -1,6 +1,7 @@
 #include "core/Frmt.h"
 
 #include "core/shared/Globals.h"
+#include "platform/base/Background.h"
 #include "platform/base/Prompt.h"
 #include "core/shared/yIni.h"
 
@@ -43,6 +44,9 @@ void AppEnd()
     for (QWidget* w : tops)
         if (w->isVisible() && w != gFmWnd)
             w->close();
+    // Work beside the windows (searches, index builds, pools) ends before the
+    // database closes.
+    Background::Shutdown();
     yIni::inst().SetTxt();
     yIni::release();
     // Registered services (launcher, database) close in their order.

@@ -150,8 +150,15 @@ QSet<QString> lowerSet(const QStringList& l)
 // The substring index of the page text: SQLite's FTS5 trigram table kept in
 // step with msDoc by triggers, PostgreSQL's trigram index on the column. An
 // engine without it keeps the plain scan: nothing fails for want of it.
-const char* const kSqliteSearch[] = {
-    "CREATE VIRTUAL TABLE msDocFts USING fts5(txDoc, content='msDoc', content_rowid='noDoc', tokenize='trigram')",
+// An older file's table is filled a part of kFillPart pages at a time, each
+// part a write of its own, so that another program's save waits for one part
+// only. It fills under a name of its own, msDocFtsPart, and takes its name
+// once whole: an earlier version, which knows msDocFts only, never searches a
+// table that holds some of the pages. Meanwhile msDocFtsUpTo names the last
+// page filled (upTo; was: before the last part) and the triggers keep only
+// the pages filled so far in step. A fill cut off goes on from there at the
+// next opening.
+const char* const kFtsTriggers[] = {
     "CREATE TRIGGER msDocFtsI AFTER INSERT ON msDoc BEGIN "
     "INSERT INTO msDocFts (rowid, txDoc) VALUES (new.noDoc, new.txDoc); END",
     "CREATE TRIGGER msDocFtsD AFTER DELETE ON msDoc BEGIN "
@@ -159,8 +166,33 @@ const char* const kSqliteSearch[] = {
     "CREATE TRIGGER msDocFtsU AFTER UPDATE OF noDoc, txDoc ON msDoc BEGIN "
     "INSERT INTO msDocFts (msDocFts, rowid, txDoc) VALUES ('delete', old.noDoc, old.txDoc); "
     "INSERT INTO msDocFts (rowid, txDoc) VALUES (new.noDoc, new.txDoc); END",
-    "INSERT INTO msDocFts (msDocFts) VALUES ('rebuild')",
 };
+const char* const kFillStart[] = {
+    "CREATE VIRTUAL TABLE msDocFtsPart USING fts5(txDoc, content='msDoc', content_rowid='noDoc', tokenize='trigram')",
+    "CREATE TABLE msDocFtsUpTo (upTo INTEGER, was INTEGER)",
+    "INSERT INTO msDocFtsUpTo SELECT COALESCE(MIN(noDoc), 0) - 1, COALESCE(MIN(noDoc), 0) - 1 FROM msDoc",
+    "CREATE TRIGGER msDocFtsPartI AFTER INSERT ON msDoc WHEN new.noDoc <= (SELECT upTo FROM msDocFtsUpTo) BEGIN "
+    "INSERT INTO msDocFtsPart (rowid, txDoc) VALUES (new.noDoc, new.txDoc); END",
+    "CREATE TRIGGER msDocFtsPartD AFTER DELETE ON msDoc WHEN old.noDoc <= (SELECT upTo FROM msDocFtsUpTo) BEGIN "
+    "INSERT INTO msDocFtsPart (msDocFtsPart, rowid, txDoc) VALUES ('delete', old.noDoc, old.txDoc); END",
+    "CREATE TRIGGER msDocFtsPartU AFTER UPDATE OF noDoc, txDoc ON msDoc BEGIN "
+    "INSERT INTO msDocFtsPart (msDocFtsPart, rowid, txDoc) SELECT 'delete', old.noDoc, old.txDoc "
+    "WHERE old.noDoc <= (SELECT upTo FROM msDocFtsUpTo); "
+    "INSERT INTO msDocFtsPart (rowid, txDoc) SELECT new.noDoc, new.txDoc "
+    "WHERE new.noDoc <= (SELECT upTo FROM msDocFtsUpTo); END",
+};
+constexpr int kFillPart = 1000;
+// The part's own write comes first: it takes the file before anything is read.
+const char* const kFillNext =
+    "UPDATE msDocFtsUpTo SET was = upTo, upTo = MAX(upTo, COALESCE((SELECT noDoc FROM msDoc WHERE noDoc > "
+    "msDocFtsUpTo.upTo ORDER BY noDoc LIMIT 1 OFFSET %1), (SELECT MAX(noDoc) FROM msDoc), upTo))";
+const char* const kFillPages = "INSERT INTO msDocFtsPart (rowid, txDoc) SELECT noDoc, txDoc FROM msDoc WHERE noDoc > "
+                               "(SELECT was FROM msDocFtsUpTo) AND noDoc <= (SELECT upTo FROM msDocFtsUpTo)";
+// The whole table takes its name; what a fill leaves once an earlier version
+// has built the table itself meanwhile goes.
+const char* const kFillDrop[] = {"DROP TRIGGER IF EXISTS msDocFtsPartI", "DROP TRIGGER IF EXISTS msDocFtsPartD",
+                                 "DROP TRIGGER IF EXISTS msDocFtsPartU", "DROP TABLE IF EXISTS msDocFtsUpTo"};
+const char* const kFillName = "ALTER TABLE msDocFtsPart RENAME TO msDocFts";
 
 // What serves words of one or two characters, which hold no trigram of their
 // own: the index's words (each a trigram) read as a table, whose trigrams that
@@ -342,26 +374,91 @@ QString serverIndexSql(const QString& name)
     return "CREATE INDEX ixDocGrams ON msDoc USING gin (" + gramsSql("txDoc") + ')';
 }
 
-bool buildFileIndex(zSvr& db, const QString& name)
+// Runs the statements in a transaction of their own, or in the caller's.
+bool inTran(zSvr& db, const std::function<bool()>& run)
+{
+    const bool own = !db.bInTran() && db.D_Tran(0);
+    bool ok = run();
+    if (own)
+        ok = db.D_Tran(ok ? 1 : 2) && ok;
+    return ok;
+}
+
+bool runAll(zSvr& db, const QList<const char*>& statements)
+{
+    for (const char* sq : statements)
+        if (!db.D_ExeSq(QString::fromLatin1(sq)))
+            return false;
+    return true;
+}
+
+// The trigram table made and filled (a table still filling has a name of its own).
+bool hasTrigrams(zSvr& db) { return inSchema(db, QStringLiteral("msdocfts")); }
+
+// One part of the fill; the last one (nothing left) names the table, sets its
+// plain triggers and drops the mark, in the same write. done: that was the last.
+bool fillPart(zSvr& db, bool& done)
+{
+    return inTran(db, [&] {
+        done = false;
+        if (!db.D_ExeSq(QString::fromLatin1(kFillNext).arg(kFillPart - 1))
+            || !db.D_ExeSq(QString::fromLatin1(kFillPages)))
+            return false;
+        done = db.R_Val(QStringLiteral("SELECT upTo = was FROM msDocFtsUpTo"), false).toBool();
+        return !done
+            || (runAll(db, QList<const char*>(std::begin(kFillDrop), std::end(kFillDrop)))
+                && db.D_ExeSq(QString::fromLatin1(kFillName))
+                && runAll(db, QList<const char*>(std::begin(kFtsTriggers), std::end(kFtsTriggers))));
+    });
+}
+
+// The share of the pages a fill has reached, 0-100.
+int filledShare(zSvr& db)
+{
+    return db
+        .R_Val(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM msDoc WHERE noDoc <= (SELECT upTo FROM msDocFtsUpTo)) * 100 "
+                           "/ MAX(1, (SELECT COUNT(*) FROM msDoc))"),
+            0)
+        .toInt();
+}
+
+// Fills the trigram table from where an earlier fill stopped, step told the
+// share filled after each part (false from it stops the fill there).
+bool fillTrigrams(zSvr& db, const LateStep& step)
+{
+    // an earlier version built the whole table while a fill was cut off
+    if (hasTrigrams(db))
+        return inTran(db, [&] {
+            return runAll(db, QList<const char*>(std::begin(kFillDrop), std::end(kFillDrop)))
+                && db.D_ExeSq(QStringLiteral("DROP TABLE IF EXISTS msDocFtsPart"));
+        });
+    if (!inSchema(db, QStringLiteral("msdocftspart"))
+        && !inTran(db, [&] { return runAll(db, QList<const char*>(std::begin(kFillStart), std::end(kFillStart))); }))
+        return false;
+    for (bool done = false; !done;) {
+        if (!fillPart(db, done))
+            return false;
+        if (!done && step && !step(filledShare(db)))
+            return false;
+    }
+    return true;
+}
+
+bool buildFileIndex(zSvr& db, const QString& name, const LateStep& step)
 {
     if (name == QLatin1String("ixdocsz"))
         return db.D_ExeSq(QString::fromLatin1(kTitleIndex));
     if (name == QLatin1String("ixdocnosz"))
         return db.D_ExeSq(QString::fromLatin1(kTitlesByNo));
     if (name == QLatin1String("ixdocend")) {
-        bool ok = inSchema(db, QStringLiteral("msdocfts"));
+        bool ok = hasTrigrams(db);
         for (const auto& part : kSqliteShort)
             if (ok && !inSchema(db, QString::fromLatin1(part[0])))
                 ok = db.D_ExeSq(QString::fromLatin1(part[1]));
         return ok;
     }
-    const bool own = !db.bInTran() && db.D_Tran(0);
-    bool ok = true;
-    for (const char* sq : kSqliteSearch)
-        ok = ok && db.D_ExeSq(QString::fromLatin1(sq));
-    if (own)
-        ok = db.D_Tran(ok ? 1 : 2) && ok;
-    return ok;
+    return fillTrigrams(db, step);
 }
 
 void ensureSearchIndex(zSvr& db, bool late)
@@ -623,7 +720,9 @@ QList<LateIndex> LateIndexes(zSvr& db)
         return l;
     for (const LatePart& p : kFileLate) {
         const QString name = QString::fromLatin1(p.name);
-        bool have = name != QLatin1String("ixdocend") && inSchema(db, name);
+        // a fill cut off leaves its part, whole table or not
+        bool have = name != QLatin1String("ixdocend") && inSchema(db, name)
+            && (name != QLatin1String("msdocfts") || !inSchema(db, QStringLiteral("msdocftspart")));
         if (name == QLatin1String("ixdocend")) {
             have = true;
             for (const auto& part : kSqliteShort)
@@ -635,10 +734,10 @@ QList<LateIndex> LateIndexes(zSvr& db)
     return l;
 }
 
-bool BuildLate(zSvr& db, const LateIndex& ix, bool concurrently)
+bool BuildLate(zSvr& db, const LateIndex& ix, bool concurrently, const LateStep& step)
 {
     if (db.engine() == zSvr::SQLite)
-        return buildFileIndex(db, ix.name);
+        return buildFileIndex(db, ix.name, step);
     const QString how = concurrently ? QStringLiteral("CREATE INDEX CONCURRENTLY") : QStringLiteral("CREATE INDEX");
     if (ix.cutOff
         && !db.D_ExeSq((concurrently ? QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ")

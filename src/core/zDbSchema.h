@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 class zSvr;
 
@@ -32,10 +33,15 @@ struct LateIndex {
 // Those of db, in the order they are built; on a server one that another
 // connection is building now is left out.
 QList<LateIndex> LateIndexes(zSvr& db);
+// Told the share of an index built so far (0-100) between the parts of a
+// file's build; false stops the build there.
+using LateStep = std::function<bool(int percent)>;
 // Builds ix on db (a cut-off one is dropped first). concurrently, on a server
 // and outside a transaction: beside other connections' writes, which a plain
-// build holds until it ends. False when it failed.
-bool BuildLate(zSvr& db, const LateIndex& ix, bool concurrently);
+// build holds until it ends. In a file the page text's index is built in
+// parts, each a short write of its own (outside a transaction), and a build
+// stopped or cut off goes on at the next call. False when it failed or stopped.
+bool BuildLate(zSvr& db, const LateIndex& ix, bool concurrently, const LateStep& step = {});
 // A condition on msDoc that narrows a page-text search for word through the
 // substring index, with its bind value; empty where the index cannot serve
 // (short words, no index, or an engine whose Like uses its index by itself).

@@ -23,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlRecord>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -329,7 +330,8 @@ bool zSvr::D_OpenReader(const ReaderSource& src, bool write)
         if (opened) {
             QSqlQuery q(db);
             if (src.eng == SQLite) {
-                q.exec(QStringLiteral("PRAGMA query_only = 1"));
+                if (!write)
+                    q.exec(QStringLiteral("PRAGMA query_only = 1"));
                 if (!src.ro && zSvrJournal::bLocal(db.databaseName()))
                     m_readerFile = fileId(db.databaseName());
             } else {
@@ -344,10 +346,21 @@ bool zSvr::D_OpenReader(const ReaderSource& src, bool write)
         return fail(err);
     }
     m_eng = src.eng;
-    m_ro = !write || src.eng != Postgres;
+    m_ro = !write || src.ro;
     sSvr = src.svr;
     m_path = src.path;
     return true;
+}
+
+std::function<void()> zSvr::Interrupter() const
+{
+    if (m_eng != SQLite)
+        return {};
+    const QVariant h = QSqlDatabase::database(m_conn, false).driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return {};
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    return [handle] { sqlite3_interrupt(handle); };
 }
 
 // A write waits for the damage check of the opening; a damaged file is told
@@ -403,7 +416,7 @@ void zSvr::leaveLog(QSqlDatabase& db)
         if (m_tran)
             db.rollback();
         QString err;
-        if (!zSvrJournal::Leave(db, &err) && !err.isEmpty())
+        if (!zSvrJournal::Leave(db, &err, false) && !err.isEmpty())
             foldFailed(db.databaseName(), err);
     } else if (!m_readerFile.isEmpty() && m_readerFile == fileId(db.databaseName())) {
         // Never a reader whose file was replaced meanwhile: the log beside it

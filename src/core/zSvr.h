@@ -148,9 +148,13 @@ public:
     {
         return {m_conn, m_eng, m_ro, sSvr, m_path, m_opening};
     } // on the window's thread
-    // write: on a server, a connection that may also write (the search's
-    // index build beside the window's connection).
+    // write: a connection that may also write (the search's index build
+    // beside the window's connection).
     bool D_OpenReader(const ReaderSource& src, bool write = false);
+    // Ends the statement this file's connection runs, from any thread, until
+    // the connection closes (the statement fails and its writes are undone);
+    // empty on a server.
+    std::function<void()> Interrupter() const;
 
     bool bOpen() const;
     Engine engine() const { return m_eng; }
@@ -159,6 +163,8 @@ public:
     // A statement failed because the file is damaged or unreadable: told once,
     // and nothing more is written into it until another database is opened.
     bool bDamaged() const { return m_damaged; }
+    // The damage check of this opening still runs (the file's writes wait for it).
+    bool bChecking() const { return m_check != nullptr; }
     // The file is written through the write-ahead log (zSvrJournal.h).
     bool bWal() const { return m_wal; }
     QString sPath() const { return m_path; } // the path given to D_StDcDb

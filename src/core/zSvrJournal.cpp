@@ -117,6 +117,16 @@ QString pragma(QSqlDatabase& db, const QString& sQ, bool* ran = nullptr)
     return ok ? q.value(0).toString().toLower() : QString();
 }
 
+// Runs a statement that takes the file only when no other program holds it:
+// one that waited for others' reads would hold their saves meanwhile.
+void withoutWaiting(QSqlDatabase& db, const QString& sQ)
+{
+    const QString wait = pragma(db, QStringLiteral("PRAGMA busy_timeout"));
+    pragma(db, QStringLiteral("PRAGMA busy_timeout=0"));
+    QSqlQuery(db).exec(sQ);
+    pragma(db, QStringLiteral("PRAGMA busy_timeout=") + QString::number(wait.toInt()));
+}
+
 sqlite3* handleOf(const QSqlDatabase& db)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
@@ -172,7 +182,7 @@ bool Enter(QSqlDatabase& db)
         return false;
     // One sync of the log per commit.
     pragma(db, QStringLiteral("PRAGMA synchronous=FULL"));
-    pragma(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    withoutWaiting(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return true;
 }
 
@@ -197,17 +207,17 @@ void Fold(QSqlDatabase& db)
     // header before its own pages. A value written as it stands begins it now,
     // without waiting for another program's write.
     const QString version = pragma(db, QStringLiteral("PRAGMA user_version"));
-    const QString wait = pragma(db, QStringLiteral("PRAGMA busy_timeout"));
-    pragma(db, QStringLiteral("PRAGMA busy_timeout=0"));
-    q.exec(QStringLiteral("PRAGMA user_version=") + QString::number(version.toLongLong()));
-    pragma(db, QStringLiteral("PRAGMA busy_timeout=") + QString::number(wait.toInt()));
+    withoutWaiting(db, QStringLiteral("PRAGMA user_version=") + QString::number(version.toLongLong()));
 }
 
-bool Leave(QSqlDatabase& db, QString* sErr)
+bool Leave(QSqlDatabase& db, QString* sErr, bool wait)
 {
     // A fold that fails for want of space says so; one that another program
     // or reader holds up (the file busy or locked) is left to the last
-    // connection to close, without a word.
+    // connection to close, without a word. A fold that waits for others'
+    // reads holds their saves meanwhile: a closing connection does not wait.
+    if (!wait)
+        pragma(db, QStringLiteral("PRAGMA busy_timeout=0"));
     const auto failed = [sErr](const QSqlQuery& q) {
         const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
         if (sErr && code != SQLITE_BUSY && code != SQLITE_LOCKED)

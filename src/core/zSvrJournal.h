@@ -50,8 +50,9 @@ void Fold(QSqlDatabase& db);
 // Folds the log into the file and returns it to the rollback journal; false
 // when another connection still has the file open, or when the fold failed
 // (a full disk): sErr then says why, and the log stays beside the file for the
-// next opening to fold.
-bool Leave(QSqlDatabase& db, QString* sErr = nullptr);
+// next opening to fold. Without wait, a fold another connection holds up is
+// left at once.
+bool Leave(QSqlDatabase& db, QString* sErr = nullptr, bool wait = true);
 // Before the first read of a file on a share: false, with sErr, when the file
 // cannot be opened without the shared memory (another PC holds it in the log's
 // mode), or when it is no database. Nothing is written into a refused file.

@@ -1,6 +1,7 @@
 #include "imageapp/ThumbPane.h"
 
 #include "imageapp/Usr.h"
+#include "platform/base/Background.h"
 #include "platform/image/ImgEngine.h"
 
 #include <QApplication>
@@ -42,11 +43,11 @@ QThreadPool& pool()
     static QThreadPool* p = [] {
         auto* t = new QThreadPool(qApp);
         t->setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
-        // Its threads read the application object as they start: they are done
-        // before the application ends.
-        qAddPostRoutine([] { pool().waitForDone(); });
         return t;
     }();
+    // Its threads read the application object as they start: they are done
+    // before the application ends.
+    Background::Hold(*p);
     return *p;
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 #include "editor/uFky.h"
+#include "platform/base/Background.h"
 
 #include <QEvent>
 #include <QMutex>
@@ -22,11 +23,15 @@ const QString kFailed = QStringLiteral("検索用の索引を作成できませ�
 } // namespace
 
 // What the build's thread and the window share: the server process that
-// builds, and its connection (the end of the build reaches the server through a copy).
+// builds, and its connection (the end of the build reaches the server through
+// a copy), or what ends the file connection's statement.
 struct LateIndexBuild::Shared {
+    zSvr::ReaderSource src; // the window's connection
+    QList<zDbSchema::LateIndex> todo;
     QMutex lock;
     QString conn;
     int pid = 0;
+    std::function<void()> interrupt;
     std::atomic<bool> stop = false;
 };
 
@@ -53,31 +58,51 @@ LateIndexBuild::LateIndexBuild(QWidget* window, uFky* bar, const QList<zDbSchema
     connect(&m_poll, &QTimer::timeout, this, &LateIndexBuild::poll);
 }
 
-LateIndexBuild::~LateIndexBuild()
+LateIndexBuild::~LateIndexBuild() { stop(); }
+
+// Ends the build at once: the server's process ends, a file's statement is
+// undone (the parts written before stay), and the thread is waited for.
+void LateIndexBuild::stop()
 {
+    Background::Remove(m_owned);
+    m_owned = 0;
     if (!m_thread)
         return;
     m_shared->stop = true;
     if (m_thread->isRunning()) {
-        QString conn;
-        int pid = 0;
-        {
-            QMutexLocker l(&m_shared->lock);
-            conn = m_shared->conn;
-            pid = m_shared->pid;
-        }
-        const QString name = QStringLiteral("late_index_cancel");
-        // the build's connection ends, not only its statement: a cancel
-        // between two statements would leave the next to run to its end
-        if (pid != 0) {
-            QSqlDatabase c = QSqlDatabase::cloneDatabase(conn, name);
-            if (c.open())
-                QSqlQuery(c).exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
-        }
-        QSqlDatabase::removeDatabase(name);
+        m_ok = false;
+        endServerProcess();
     }
-    m_thread->wait();
+    // a statement begun just after an interrupt is interrupted again
+    while (!m_thread->wait(50)) {
+        QMutexLocker l(&m_shared->lock);
+        if (m_shared->interrupt)
+            m_shared->interrupt();
+    }
     delete m_thread;
+    m_thread = nullptr;
+}
+
+// The build's connection ends, not only its statement: a cancel between two
+// statements would leave the next to run to its end.
+void LateIndexBuild::endServerProcess()
+{
+    QString conn;
+    int pid = 0;
+    {
+        QMutexLocker l(&m_shared->lock);
+        conn = m_shared->conn;
+        pid = m_shared->pid;
+    }
+    if (pid == 0)
+        return;
+    const QString name = QStringLiteral("late_index_cancel");
+    {
+        QSqlDatabase c = QSqlDatabase::cloneDatabase(conn, name);
+        if (c.open())
+            QSqlQuery(c).exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 bool LateIndexBuild::tells() const
@@ -89,45 +114,66 @@ bool LateIndexBuild::tells() const
 void LateIndexBuild::run()
 {
     zSvr& db = zSvr::inst();
-    if (!tells()) {
+    if (!tells() || db.bDamaged()) {
         deleteLater();
         return;
     }
-    if (db.engine() != zSvr::Postgres) {
-        whenShown();
+    // A file is written only once its check found it whole (and the window's
+    // connection has taken it into the log, beside which the build writes).
+    if (db.bChecking()) {
+        QTimer::singleShot(50, this, &LateIndexBuild::run);
         return;
     }
     show(0, 0);
-    const zSvr::ReaderSource src = db.readerSource();
-    const QList<zDbSchema::LateIndex> todo = m_todo;
-    const std::shared_ptr<Shared> shared = m_shared;
-    m_thread = QThread::create([this, src, todo, shared] {
-        zSvr c;
-        if (!c.D_OpenReader(src, true)) {
-            QMetaObject::invokeMethod(this, &LateIndexBuild::runHere, Qt::QueuedConnection);
-            return;
-        }
-        {
-            QMutexLocker l(&shared->lock);
-            shared->conn = c.readerSource().conn;
-            shared->pid = c.R_Val(QStringLiteral("SELECT pg_backend_pid()"), 0).toInt();
-        }
-        for (int i = 0; i < todo.size() && !shared->stop; ++i) {
-            QMetaObject::invokeMethod(
-                this, [this, i] { show(i, 0); }, Qt::QueuedConnection);
-            const bool ok = zDbSchema::BuildLate(c, todo[i], true);
-            QMetaObject::invokeMethod(
-                this, [this, ok] { built(ok); }, Qt::QueuedConnection);
-        }
-        {
-            QMutexLocker l(&shared->lock);
-            shared->pid = 0;
-        }
-        c.D_Close();
-        QMetaObject::invokeMethod(this, &LateIndexBuild::end, Qt::QueuedConnection);
-    });
+    m_shared->src = db.readerSource();
+    m_shared->todo = m_todo;
+    m_thread = QThread::create([this, shared = m_shared] { runBeside(shared); });
+    m_owned = Background::Add(Background::Part::IndexBuilds, [this] { stop(); });
+    // a file's build ends before the window's connection closes the file
+    if (db.engine() == zSvr::SQLite)
+        connect(&db, &zSvr::eClosing, this, &LateIndexBuild::stop, Qt::DirectConnection);
     m_thread->start();
-    m_poll.start();
+    if (db.engine() == zSvr::Postgres)
+        m_poll.start();
+}
+
+// On the build's thread, on a connection of its own.
+void LateIndexBuild::runBeside(const std::shared_ptr<Shared>& shared)
+{
+    const QList<zDbSchema::LateIndex>& todo = shared->todo;
+    zSvr c;
+    if (!c.D_OpenReader(shared->src, true)) {
+        QMetaObject::invokeMethod(this, &LateIndexBuild::whenShown, Qt::QueuedConnection);
+        return;
+    }
+    {
+        QMutexLocker l(&shared->lock);
+        shared->conn = c.readerSource().conn;
+        if (c.engine() == zSvr::Postgres)
+            shared->pid = c.R_Val(QStringLiteral("SELECT pg_backend_pid()"), 0).toInt();
+        shared->interrupt = c.Interrupter();
+    }
+    for (int i = 0; i < todo.size() && !shared->stop; ++i) {
+        QMetaObject::invokeMethod(
+            this, [this, i] { show(i, 0); }, Qt::QueuedConnection);
+        const zDbSchema::LateStep step = [this, i, shared](int percent) {
+            QMetaObject::invokeMethod(
+                this, [this, i, percent] { show(i, percent); }, Qt::QueuedConnection);
+            return !shared->stop;
+        };
+        const bool ok = zDbSchema::BuildLate(c, todo[i], true, step);
+        if (shared->stop)
+            break;
+        QMetaObject::invokeMethod(
+            this, [this, ok] { built(ok); }, Qt::QueuedConnection);
+    }
+    {
+        QMutexLocker l(&shared->lock);
+        shared->pid = 0;
+        shared->interrupt = nullptr;
+    }
+    c.D_Close();
+    QMetaObject::invokeMethod(this, &LateIndexBuild::end, Qt::QueuedConnection);
 }
 
 // A build on the window's connection holds the window: it starts once the

@@ -1,11 +1,13 @@
 #pragma once
 // The search's indexes an opening of the main window's database left for
-// later (zSvr::bLateIndexes), built once the window shows. On a server on a
-// connection and thread of their own, concurrently: the window and other
-// programs read and write meanwhile, and the search uses the indexes there
-// are. In a file (or where the server wants a password only the window's
-// connection was given) on the window's connection, one after the other.
-// The key bar's progress display tells what is being built.
+// later (zSvr::bLateIndexes), built after the window shows, on a connection
+// and thread of their own: the window and other programs read and write
+// meanwhile (on a server the build runs concurrently, in a file in short
+// parts), and the search uses the indexes there are. Where the server wants a
+// password only the window's connection was given, on the window's
+// connection, one after the other. The key bar's progress display tells what
+// is being built. The program's end stops the build (Background): the server's
+// process ends, a file keeps the parts written, and the next opening goes on.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -40,6 +42,9 @@ private:
     // The window's database is still the opening it builds for.
     bool tells() const;
     void run();
+    void runBeside(const std::shared_ptr<Shared>& shared);
+    void stop();
+    void endServerProcess();
     void whenShown();
     void runHere();
     void show(int i, int percent);
@@ -52,6 +57,7 @@ private:
     QList<zDbSchema::LateIndex> m_todo;
     quint64 m_opening; // the opening of the window's database it builds for
     QThread* m_thread = nullptr;
+    int m_owned = 0; // its key with the program's owner of background work
     std::shared_ptr<Shared> m_shared;
     QTimer m_poll;
     int m_now = -1; // the index being built

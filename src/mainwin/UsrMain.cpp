@@ -137,4 +137,10 @@ bool Main(const QStringList& args)
     return true;
 }
 
+void Release()
+{
+    delete gFm;
+    gFm = nullptr;
+}
+
 } // namespace Usr

@@ -16,6 +16,8 @@ namespace Usr {
 // False when the program was ended (SIGTERM, logout) while it started: it has
 // shut down in order, and no event loop is to run.
 bool Main(const QStringList& args);
+// After the program's loop: the main window, closed or ended, is deleted.
+void Release();
 // The command-line text the program was given, as one text: a single argument is
 // that text; several are joined with blanks, each one holding a blank quoted.
 QString CmdText(const QStringList& args);

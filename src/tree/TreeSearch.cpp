@@ -2,6 +2,7 @@
 
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
+#include "platform/base/Background.h"
 #include "platform/base/Prompt.h"
 
 #include <QCoreApplication>
@@ -576,11 +577,13 @@ public:
         static KeptReader* r = [] {
             auto* k = new KeptReader;
             k->moveToThread(&k->m_thread);
-            k->m_thread.start();
             connect(
                 &zSvr::inst(), &zSvr::eClosing, k, [k] { k->drop(); }, Qt::DirectConnection);
             return k;
         }();
+        // again after an end that stopped it (a test's next window)
+        if (!r->m_thread.isRunning())
+            r->m_thread.start();
         return *r;
     }
 
@@ -613,6 +616,8 @@ public:
             if (m_busy || !open(src))
                 return;
             for (const TreeSearch::Query& q : probes) {
+                if (m_ending)
+                    return;
                 int count = 0;
                 std::atomic<bool> enough = false;
                 readRows(
@@ -633,10 +638,12 @@ public:
     // At exit: the connection closes on its own thread, and the thread ends.
     void stop()
     {
+        m_ending = true; // the opening's searches go no further
         QMetaObject::invokeMethod(
             this, [this] { m_db.reset(); }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
+        m_ending = false;
     }
 
 private:
@@ -664,20 +671,44 @@ private:
     QThread m_thread;
     QTimer m_idle;
     std::atomic<bool> m_busy = false;
+    std::atomic<bool> m_ending = false;
     std::unique_ptr<zSvr> m_db; // on the reader's thread only
     zSvr::ReaderSource m_src;
 };
 
 bool keptStarted = false;
+bool owned = false;
+
+// Searches under way, each told to stop at the end.
+QList<QPointer<TreeSearchJob>>& jobs()
+{
+    static QList<QPointer<TreeSearchJob>> l;
+    return l;
+}
 
 void stopAll()
 {
+    owned = false;
+    for (const QPointer<TreeSearchJob>& j : std::exchange(jobs(), {}))
+        if (j)
+            j->stop = true;
     for (const QPointer<QThread>& t : threads())
         if (t)
             t->wait();
     threads().clear();
     if (keptStarted)
         KeptReader::get().stop();
+    keptStarted = false;
+}
+
+// The searches' threads and the kept connection end with the program's other
+// background work, before the database closes.
+void startKept()
+{
+    keptStarted = true;
+    if (!owned)
+        Background::Add(Background::Part::Searches, stopAll);
+    owned = true;
 }
 
 } // namespace
@@ -686,11 +717,6 @@ TreeSearch::TreeSearch(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<uTrXPageRows::Row>();
     qRegisterMetaType<QList<uTrXPageRows::Row>>();
-    static const bool once = [] {
-        qAddPostRoutine(stopAll);
-        return true;
-    }();
-    Q_UNUSED(once);
 }
 
 TreeSearch::~TreeSearch() { cancel(); }
@@ -796,10 +822,12 @@ bool TreeSearch::start(const QString& text)
     m_given = 0;
     auto* job = new TreeSearchJob;
     m_job = job;
+    jobs().removeAll(nullptr);
+    jobs() << job;
     connect(job, &TreeSearchJob::batch, this, &TreeSearch::onBatch);
     connect(job, &TreeSearchJob::done, this, &TreeSearch::onDone);
     const zSvr::ReaderSource from = src.readerSource();
-    keptStarted = true;
+    startKept();
     if (KeptReader::get().take(job, from, gen, m_query))
         return true;
     QThread* t = QThread::create([job, from, gen, query = m_query] { job->runFresh(from, gen, query); });
@@ -820,7 +848,7 @@ void TreeSearch::warm()
     // use area; one of them before three ASCII letters), then the first titles
     const QString absent(3, QChar(0xE000));
     const QList<Query> probes{queryOf(absent), queryOf(absent.left(1) + QStringLiteral("zqx")), queryOf({})};
-    keptStarted = true;
+    startKept();
     KeptReader::get().warm(src.readerSource(), probes);
 }
 

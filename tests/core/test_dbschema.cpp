@@ -6,11 +6,17 @@
 #include "core/UserTextFormat.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
+#include "core/zSvrJournal.h"
 #include "core/shared/Globals.h"
+#include "platform/base/FailStep.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QtTest>
+#include <future>
 
 class TestDbSchema : public QObject {
     Q_OBJECT
@@ -47,13 +53,43 @@ class TestDbSchema : public QObject {
         return m;
     }
 
+    // A file of the current version whose page-text index (and what stands on
+    // it) an older version never made, with pages 1..n of random letters.
+    static void olderFile(const QString& path, int n, int letters = 300)
+    {
+        QVERIFY(zDbSchema::CreateFile(path));
+        rawFile(path,
+                {"DROP TRIGGER msDocFtsI", "DROP TRIGGER msDocFtsD", "DROP TRIGGER msDocFtsU", "DROP TABLE msDocFtsV",
+                 "DROP TABLE msDocFts",
+                 QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                         "INSERT INTO msDoc (noDoc, szDoc, txDoc) SELECT i, 'p' || i, 'page ' || i || ' ' "
+                         "|| lower(hex(randomblob(%2))) FROM n")
+                     .arg(n)
+                     .arg(letters / 2)});
+    }
+
+    // A second program's connection, waiting for the file as long as the
+    // window's does, or waitMs.
+    static QSqlDatabase secondProgram(const QString& path, const QString& name, int waitMs = 0)
+    {
+        QSqlDatabase b = QSqlDatabase::addDatabase("QSQLITE", name);
+        b.setDatabaseName(path);
+        b.setConnectOptions(waitMs > 0 ? QString("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs)
+                                       : zSvrJournal::Options(path, false));
+        return b;
+    }
+
 private slots:
     void init()
     {
         m_home = TestSupport::freshHome();
         gUsrFd = m_home->path() + "/";
     }
-    void cleanup() { db().D_Close(); }
+    void cleanup()
+    {
+        db().D_Close();
+        db().bLateIndexes = false;
+    }
 
     void templateDatabase()
     {
@@ -200,6 +236,166 @@ private slots:
         QCOMPARE(find("tower", true), (QList<int>{1, 104}));
         QCOMPARE(find("hello", true), QList<int>{});
         QCOMPARE(find("京都と", true), QList<int>{});
+    }
+
+    // The page-text index is filled in parts: a fill stopped between them
+    // leaves the file whole, the search does without the index meanwhile (an
+    // earlier version too, which finds no index and builds it whole itself),
+    // the pages written meanwhile on either side of the last one filled are
+    // kept in step, and the next build goes on where it stopped, or clears
+    // what the fill left when an earlier version built the index meanwhile.
+    void stoppedTrigramBuildGoesOn_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("goes on") << false;
+        QTest::newRow("an earlier version builds it meanwhile") << true;
+    }
+    void stoppedTrigramBuildGoesOn()
+    {
+        QFETCH(bool, earlier);
+        const QString f = m_home->filePath("parts.txdb");
+        olderFile(f, 7000);
+        db().bLateIndexes = true;
+        const auto reopen = [&] {
+            db().D_Close();
+            QVERIFY(db().D_StDcDb(f));
+        };
+        reopen();
+        const auto trigrams = [&] {
+            for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(db()))
+                if (ix.name == "msdocfts")
+                    return ix;
+            return zDbSchema::LateIndex{};
+        };
+        QCOMPARE(trigrams().name, QString("msdocfts"));
+        int parts = 0;
+        QVERIFY(!zDbSchema::BuildLate(db(), trigrams(), true, [&](int percent) {
+            [&] { QVERIFY(percent > 0 && percent < 100); }();
+            return ++parts < 2;
+        }));
+        QCOMPARE(parts, 2);
+        QVariant bind;
+        QVERIFY(zDbSchema::SearchCondition(db(), "zzyzx", bind).isEmpty());
+        // the first two parts are filled (pages from 1), the rest not
+        for (const char* sq :
+             {"Update msDoc Set txDoc = 'alpha zzyzx' Where noDoc = 10",
+              "Update msDoc Set txDoc = 'beta zzyzx' Where noDoc = 6500",
+              "Update msDoc Set noDoc = 7500, txDoc = 'eps zzyzx' Where noDoc = 30",
+              "Delete From msDoc Where noDoc = 20", "Update msDoc Set txDoc = 'zeta zzyzx' Where noDoc = 6901",
+              "Update msDoc Set noDoc = 20 Where noDoc = 6901", "Delete From msDoc Where noDoc = 6600",
+              "Insert Into msDoc (noDoc, txDoc) Values (9000, 'gamma zzyzx')",
+              "Insert Into msDoc (noDoc, txDoc) Values (0, 'delta zzyzx')"})
+            QVERIFY2(TestSupport::plantPages(db(), sq), sq);
+        // the name an earlier version searches through is not there yet
+        QVERIFY(!db().DbTables().contains("msDocFts", Qt::CaseInsensitive));
+        if (earlier)
+            for (const char* sq :
+                 {"CREATE VIRTUAL TABLE msDocFts USING fts5(txDoc, content='msDoc', content_rowid='noDoc', "
+                  "tokenize='trigram')",
+                  "CREATE TRIGGER msDocFtsI AFTER INSERT ON msDoc BEGIN "
+                  "INSERT INTO msDocFts (rowid, txDoc) VALUES (new.noDoc, new.txDoc); END",
+                  "CREATE TRIGGER msDocFtsD AFTER DELETE ON msDoc BEGIN "
+                  "INSERT INTO msDocFts (msDocFts, rowid, txDoc) VALUES ('delete', old.noDoc, old.txDoc); END",
+                  "CREATE TRIGGER msDocFtsU AFTER UPDATE OF noDoc, txDoc ON msDoc BEGIN "
+                  "INSERT INTO msDocFts (msDocFts, rowid, txDoc) VALUES ('delete', old.noDoc, old.txDoc); "
+                  "INSERT INTO msDocFts (rowid, txDoc) VALUES (new.noDoc, new.txDoc); END",
+                  "INSERT INTO msDocFts (msDocFts) VALUES ('rebuild')"})
+                QVERIFY2(db().D_ExeSq(sq), sq);
+        reopen();
+        QCOMPARE(trigrams().name, QString("msdocfts"));
+        QVERIFY(zDbSchema::BuildLate(db(), trigrams(), true));
+        QCOMPARE(trigrams().name, QString());
+        for (const char* left : {"msDocFtsUpTo", "msDocFtsPart", "msDocFtsPartI", "msDocFtsPartD", "msDocFtsPartU"})
+            QVERIFY2(db().R_Val("Select Count(*) From sqlite_master Where name = ?", -1, {QString(left)}).toInt() == 0,
+                     left);
+        QVERIFY2(db().D_ExeSq("Insert Into msDocFts (msDocFts, rank) Values ('integrity-check', 1)"),
+                 qPrintable(db().sErr()));
+        const QString cond = zDbSchema::SearchCondition(db(), "zzyzx", bind);
+        QVERIFY(!cond.isEmpty());
+        QList<int> hits;
+        for (const QVariantList& r :
+             db().R_Ary("Select noDoc From msDoc Where " + cond + " Order By noDoc", {bind}).rows)
+            hits << r.value(0).toInt();
+        QCOMPARE(hits, (QList<int>{0, 10, 20, 6500, 7500, 9000}));
+        // later writes go through the plain triggers
+        QVERIFY2(TestSupport::plantPages(db(), "Update msDoc Set txDoc = 'plain' Where noDoc = 6500"),
+                 qPrintable(db().sErr()));
+        QVERIFY(db().D_ExeSq("Insert Into msDocFts (msDocFts, rank) Values ('integrity-check', 1)"));
+    }
+
+    // Another program saves a page while this one opens the file, or builds
+    // the page-text index an older version left out (100,000 pages, whose
+    // whole build takes several times a save's wait): its save waits for the
+    // file and goes through. The open takes nothing from it: there it waits
+    // two seconds at most, beside its own read.
+    void secondProgramSavesMeanwhile_data()
+    {
+        QTest::addColumn<bool>("build");
+        QTest::newRow("open beside its reader") << false;
+        QTest::newRow("late build") << true;
+    }
+    void secondProgramSavesMeanwhile()
+    {
+        QFETCH(bool, build);
+        const QString f = m_home->filePath("big.txdb");
+        olderFile(f, build ? 100000 : 2000, build ? 600 : 300);
+        {
+            // the other program has the file open, in its log, and reads it
+            zSvr other;
+            other.bLateIndexes = true;
+            QVERIFY(other.D_StDcDb(f));
+            QVERIFY(TestSupport::plantPages(other, "Update msDoc Set szDoc = 'first' Where noDoc = 1"));
+            QVERIFY(other.bWal());
+            QSqlDatabase reader = secondProgram(f, "reader");
+            QSqlDatabase saver = secondProgram(f, "saver", build ? 0 : 2000);
+            QVERIFY(reader.open() && saver.open());
+            // on the open's row it is in the middle of a read
+            QSqlQuery held(reader);
+            if (!build)
+                QVERIFY(held.exec("Begin") && held.exec("Select Count(*) From msDoc") && held.next());
+            // On the build's row it saves once as each part of the page-text
+            // index begins to fill (the build goes on meanwhile).
+            QSemaphore filling;
+            if (build)
+                FailStep::failAt = [&](const QString& s) {
+                    if (s.startsWith("INSERT INTO msDocFtsPart (rowid") || s.contains("'rebuild'"))
+                        filling.release();
+                    return false;
+                };
+            const auto unhook = qScopeGuard([] { FailStep::failAt = nullptr; });
+            auto first = std::async(std::launch::async, [&] {
+                zSvr a;
+                a.bLateIndexes = true;
+                bool ok = a.D_StDcDb(f) && a.D_Tran(0) && a.D_Tran(2);
+                if (build)
+                    for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(a))
+                        ok = zDbSchema::BuildLate(a, ix, true) && ok;
+                a.D_Close();
+                return ok;
+            });
+            int saves = 0;
+            QSqlQuery save(saver);
+            QVERIFY(save.prepare("Update msDoc Set szDoc = ? Where noDoc = ?"));
+            do {
+                if (build && !filling.tryAcquire(1, 50))
+                    continue;
+                save.addBindValue(QString("saved %1").arg(saves));
+                save.addBindValue(2 + saves % 1000);
+                QVERIFY2(save.exec(), qPrintable(save.lastError().text()));
+                ++saves;
+            } while (first.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready);
+            QVERIFY(first.get());
+            QVERIFY(saves > 0);
+            held.finish();
+            if (!build)
+                QVERIFY(held.exec("Commit"));
+        }
+        QSqlDatabase::removeDatabase("reader");
+        QSqlDatabase::removeDatabase("saver");
+        if (build) {
+            QVERIFY(db().D_StDcDb(f));
+            QVERIFY(zDbSchema::LateIndexes(db()).isEmpty());
+        }
     }
 
     // A file of the current version made before the title index gains it on

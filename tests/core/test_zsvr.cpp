@@ -324,9 +324,9 @@ private slots:
         QTest::newRow("sqlite: new file, an index") << "sqlite"
                                                     << "new file"
                                                     << "CREATE INDEX ixDocSz";
-        QTest::newRow("sqlite: search index, its rebuild") << "sqlite"
-                                                           << "search index"
-                                                           << "('rebuild')";
+        QTest::newRow("sqlite: search index, its fill") << "sqlite"
+                                                        << "search index"
+                                                        << "INSERT INTO msDocFtsPart (rowid";
     }
     void aFailedStepLeavesNothingOpen()
     {
@@ -390,7 +390,9 @@ private slots:
             failHere();
             QVERIFY(db().D_StDcDb(path));
             FailStep::failAt = nullptr;
-            QVERIFY(!db().DbTables().contains("msDocFts", Qt::CaseInsensitive));
+            // a fill cut off serves no search until the next opening ends it
+            QVariant bind;
+            QVERIFY(zDbSchema::SearchCondition(db(), "tower", bind).isEmpty());
             nothingLeftOpen();
             addPage(1001, "Tokyo tower", 0, 1);
             QVERIFY(db().D_StDcDb(path));

@@ -416,7 +416,8 @@ private slots:
     }
 
     // A file made before the search's indexes opens before they are built:
-    // they follow once the window shows, the key bar telling which is built.
+    // they follow beside the window once it shows, the key bar telling which
+    // is built.
     void olderFileGainsItsIndexesAfterTheWindowShows()
     {
         const QString path = home->filePath("old.txdb");
@@ -436,10 +437,7 @@ private slots:
         Usr::Main({path});
         QVERIFY(gFm && gFm->isVisible());
         waitForTheBuild();
-        QCOMPARE(
-            watch.take(),
-            QStringList({"shown: 検索用の語末の索引を作成しています 0%", "shown: 検索用の語末の索引を作成しています 0%",
-                         "shown: 検索用のﾍﾟｰｼﾞ番号の索引を作成しています 50%"}));
+        QCOMPARE(watch.take(), QStringList({"beside the window", "beside the window", "beside the window"}));
         QVERIFY(zDbSchema::LateIndexes(zSvr::inst()).isEmpty());
         gFm->close();
     }

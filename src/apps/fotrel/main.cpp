@@ -1,6 +1,7 @@
 // Fotrel: the picture browser and editor, on its own or for a calling program.
 #include "imageapp/UsrMain.h"
 #include "imageapp/fmMain.h"
+#include "platform/base/Background.h"
 #include "platform/base/QtLang.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Everything that runs beside the windows ends before the application.
+    const Background::Owner owner;
     QApplication::setApplicationName("Fotrel");
     QApplication::setApplicationDisplayName("Fotrel");
     QtLang::LoadJapanese(); // Qt's own dialogs and buttons speak Japanese too

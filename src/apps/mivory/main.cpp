@@ -1,4 +1,5 @@
 #include "mainwin/UsrMain.h"
+#include "platform/base/Background.h"
 #include "platform/base/FontList.h"
 #include "platform/base/LocalZone.h"
 #include "platform/base/PicPlugins.h"
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
 {
     LocalZone::Pin();
     QApplication app(argc, argv);
+    // Everything that runs beside the windows ends before the application.
+    const Background::Owner owner;
     PicPlugins::WarmUp();
     FontList::WarmUp();
     QApplication::setApplicationName(QStringLiteral("Mivory"));
@@ -19,5 +22,8 @@ int main(int argc, char** argv)
     // Ended (SIGTERM, logout) while it started: already shut down.
     if (!Usr::Main(app.arguments().mid(1)))
         return 0;
-    return app.exec();
+    const int status = app.exec();
+    // Closed or ended, the main window goes with what it owns.
+    Usr::Release();
+    return status;
 }

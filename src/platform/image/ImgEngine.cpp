@@ -1,5 +1,6 @@
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgOps.h"
+#include "platform/base/Background.h"
 #include "platform/base/Codec.h"
 #include "platform/base/FailStep.h"
 #include "platform/base/PromptEnding.h"
@@ -191,13 +192,13 @@ Rec* rec(int h)
 void dispose(std::shared_ptr<Rec> gone)
 {
     static QThreadPool pool; // made after ImageMagick starts, so it ends before it
-    // Its threads read the application object as they start: they are done before
-    // the application ends.
-    [[maybe_unused]] static const bool waits = (qAddPostRoutine([] { pool.waitForDone(); }), true);
     QCoreApplication* app = QCoreApplication::instance();
     if (!gone || gone.use_count() > 1 || !app || QThread::currentThread() != app->thread()
         || qint64(gone->img.columns()) * qint64(gone->img.rows()) < ImgEngine::ThreadArea())
         return;
+    // Its threads read the application object as they start: they are done before
+    // the application ends.
+    Background::Hold(pool);
     pool.start([g = std::move(gone)]() mutable { g.reset(); });
 }
 

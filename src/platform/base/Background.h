@@ -1,0 +1,38 @@
+#pragma once
+// The owner of everything a program runs beside its windows: background
+// threads and pools, reader connections, server statements, child processes
+// and files of the process. Each registers how it is stopped; the program's
+// end stops them all, once, in a fixed order (searches, then index builds,
+// then pools, then children, then files), while the event loop still runs and
+// before the database closes. The main function holds one Background::Owner,
+// made after the application object and destroyed before it; a process
+// without one (a test) stops them as the application ends.
+#include <QObject>
+#include <functional>
+
+class QThreadPool;
+
+namespace Background {
+// The order of the end: lower parts stop first.
+enum class Part { Searches = 10, IndexBuilds = 20, Pools = 30, Children = 40, Files = 50 };
+
+// Registers stop for work that runs until it is stopped; the key is for Remove.
+// Called on the main thread; stop runs there and returns once the work has ended.
+int Add(Part part, std::function<void()> stop);
+// The work ended by itself: nothing to stop any more.
+void Remove(int key);
+// Stops everything registered, in order, each once; safe to call again.
+void Shutdown();
+// A pool of our own: the end waits for its tasks. Called before each use (on
+// the main thread); once is enough until the end has waited.
+void Hold(QThreadPool& pool);
+// How many stops are registered (the tests' check of what a program leaves).
+int Count();
+
+class Owner : public QObject {
+public:
+    // After the application object: the end's stops run as it leaves its loop.
+    Owner();
+    ~Owner() override;
+};
+} // namespace Background

@@ -1,0 +1,205 @@
+// The real program ended while work runs beside its window: the search's
+// indexes an older database lacks being built (in a file in parts on a
+// connection of its own, on a server concurrently) and the opening searches
+// reading a large database. Ended by a signal (logout) or closed as a user
+// closes it (Alt+F4 through the window manager), the program ends with status
+// 0 without waiting for the work, stops it (a file's build goes on at the next
+// opening, the file whole) and leaves no server process of its own behind.
+#include "DbFixture.h"
+#include "TestSupport.h"
+#include "tests/core/PgTestServer.h"
+#include "core/zDbSchema.h"
+#include "core/zSvr.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+enum class End { Signal, Close };
+
+// The late indexes of an older file, with pages 1..n of random letters: a
+// whole build of them takes seconds.
+void olderFile(const QString& path, int n)
+{
+    QVERIFY(zDbSchema::CreateFile(path));
+    zSvr db;
+    QVERIFY(db.D_StDcDb(path));
+    for (const char* sq : {"Drop Trigger msDocFtsI", "Drop Trigger msDocFtsD", "Drop Trigger msDocFtsU",
+                           "Drop Table msDocFtsV", "Drop Table msDocFts", "Drop Index ixDocSz", "Drop Index ixDocEnd1",
+                           "Drop Index ixDocEnd2", "Drop Index ixDocNoSz"})
+        QVERIFY2(db.D_ExeSq(sq), sq);
+    QVERIFY2(TestSupport::plantPages(db,
+                                     QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                             "WHERE i < %1) INSERT INTO msDoc (noDoc, szDoc, txDoc) SELECT i, "
+                                             "'p' || i, 'page ' || i || ' ' || lower(hex(randomblob(150))) FROM n")
+                                         .arg(n)),
+             qPrintable(db.sErr()));
+}
+
+// Whether the file's schema holds name, read as another program reads it.
+bool fileHas(const QString& path, const QString& name)
+{
+    bool has = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "look");
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000");
+        QSqlQuery q(db);
+        has = db.open() && q.exec("Select Count(*) From sqlite_master Where lower(name) = '" + name + "'") && q.next()
+            && q.value(0).toInt() > 0;
+    }
+    QSqlDatabase::removeDatabase("look");
+    return has;
+}
+} // namespace
+
+class TestSessionOwner : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+
+    // The real program on the database, as the desktop starts it.
+    void startProgram(QProcess& p, const QString& db)
+    {
+        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory";
+        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home->path());
+        env.remove("XDG_DATA_HOME");
+        env.remove("XDG_CONFIG_HOME");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(exe, {db});
+        QVERIFY(p.waitForStarted());
+    }
+
+    // Ends the program by end, and waits for it: status 0.
+    static void endProgram(QProcess& p, End end)
+    {
+        if (end == End::Signal) {
+            ::kill(pid_t(p.processId()), SIGTERM);
+        } else {
+            // Alt+F4 to the program's window, through the window manager
+            QProcess look;
+            look.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(p.processId())});
+            QVERIFY2(look.waitForStarted(), "xdotool could not be started");
+            QVERIFY(look.waitForFinished(TestSupport::kEventBoundMs));
+            const QStringList ids = QString::fromLatin1(look.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            QVERIFY2(!ids.isEmpty(), "the program shows no window");
+            QProcess key;
+            key.start("xdotool", {"windowactivate", "--sync", ids.last(), "key", "--clearmodifiers", "alt+F4"});
+            QVERIFY(key.waitForFinished(TestSupport::kEventBoundMs));
+        }
+        if (!p.waitForFinished(TestSupport::kEventBoundMs)) {
+            p.kill();
+            p.waitForFinished();
+            QFAIL("the program did not end");
+        }
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+    static bool noXdotool(End end) { return end == End::Close && QStandardPaths::findExecutable("xdotool").isEmpty(); }
+
+    static void endings()
+    {
+        QTest::addColumn<End>("end");
+        QTest::newRow("SIGTERM") << End::Signal;
+        QTest::newRow("Alt+F4") << End::Close;
+    }
+
+private slots:
+    void init()
+    {
+        home = TestSupport::freshHome();
+        QCoreApplication::setApplicationName("Mivory");
+    }
+
+    // An older file of 100,000 pages: the window shows and the indexes are
+    // built beside it (the title index first, then the page text's in parts);
+    // the end, while the page text's is built, reaches the window and stops
+    // the build. The file is whole, and the next build goes on and ends.
+    void endDuringAFileBuild_data() { endings(); }
+    void endDuringAFileBuild()
+    {
+        QFETCH(End, end);
+        if (noXdotool(end))
+            QSKIP("xdotool is not installed");
+        const QString path = home->filePath("old.txdb");
+        olderFile(path, 100000);
+        QProcess p;
+        startProgram(p, path);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(fileHas(path, "ixdocsz") || p.state() == QProcess::NotRunning,
+                                 TestSupport::kEventBoundMs);
+        endProgram(p, end);
+        if (QTest::currentTestFailed())
+            return;
+        zSvr db;
+        db.bLateIndexes = true;
+        QVERIFY(db.D_StDcDb(path));
+        QCOMPARE(db.R_Val("Pragma quick_check").toString(), QString("ok"));
+        const QList<zDbSchema::LateIndex> left = zDbSchema::LateIndexes(db);
+        QVERIFY2(!left.isEmpty(), "the end waited for the whole build");
+        for (const zDbSchema::LateIndex& ix : left)
+            QVERIFY2(zDbSchema::BuildLate(db, ix, true), qPrintable(ix.name));
+        QVERIFY(zDbSchema::LateIndexes(db).isEmpty());
+        QVERIFY2(db.D_ExeSq("Insert Into msDocFts (msDocFts, rank) Values ('integrity-check', 1)"),
+                 qPrintable(db.sErr()));
+    }
+
+    // An older server database whose letter index is built beside the window
+    // (held by another program's open transaction, as a concurrent build waits
+    // for the writers before it): the end stops the build, and no server
+    // process of the program is left, however it ended.
+    void endDuringAServerBuild_data() { endings(); }
+    void endDuringAServerBuild()
+    {
+        QFETCH(End, end);
+        if (noXdotool(end))
+            QSKIP("xdotool is not installed");
+        PgTestServer pg;
+        pg.start();
+        QVERIFY2(pg.state() != PgTestServer::Failed, qPrintable(pg.log()));
+        if (!pg.up())
+            QSKIP("PostgreSQL is not installed");
+        QVERIFY2(pg.admin("CREATE DATABASE mvend"), qPrintable(pg.log()));
+        const QString udl = pg.writeUdl(home->filePath("late.udl"), "mvend");
+        zSvr other, third;
+        QVERIFY2(other.D_StDcDb(udl), qPrintable(other.sErr()));
+        QVERIFY2(third.D_StDcDb(udl), qPrintable(third.sErr()));
+        QVERIFY(TestSupport::plantPages(other,
+                                        "Insert Into msDoc (noDoc, szDoc, txDoc) Select i, 'p' || i, "
+                                        "md5(i::text) From generate_series(1, 20000) i"));
+        QVERIFY(other.D_ExeSq("Drop Index ixDocGrams"));
+        QVERIFY(other.D_Tran(0));
+        QVERIFY(TestSupport::plantPages(other, "Update msDoc Set szDoc = szDoc Where noDoc = 1"));
+        const QString programs = QString("Select Count(*) From pg_stat_activity Where datname = 'mvend' "
+                                         "And pid Not In (%1, %2)")
+                                     .arg(other.R_Val("Select pg_backend_pid()").toInt())
+                                     .arg(third.R_Val("Select pg_backend_pid()").toInt());
+        QProcess p;
+        startProgram(p, udl);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(third.R_Val("Select Count(*) From pg_stat_progress_create_index", 0).toInt(), 1,
+                                  TestSupport::kEventBoundMs);
+        endProgram(p, end);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(third.R_Val(programs, -1).toInt(), 0, TestSupport::kEventBoundMs);
+        QCOMPARE(third.R_Val("Select Count(*) From pg_stat_progress_create_index", -1).toInt(), 0);
+        QVERIFY(other.D_Tran(2));
+        other.D_Close();
+        third.D_Close();
+    }
+};
+
+QTEST_MAIN(TestSessionOwner)
+#include "test_sessionowner.moc"
