@@ -172,8 +172,8 @@ bool zKtl::refuseBusy()
     return true;
 }
 
-bool zKtl::ExeWait(const QString& sName, const QString& program, const QStringList& args, const QString& workDir,
-                   const QStringList& extraEnv)
+bool zKtl::ExeWait(AtEnd atEnd, const QString& sName, const QString& program, const QStringList& args,
+                   const QString& workDir, const QStringList& extraEnv)
 {
     if (refuseBusy() || Prompt::Ending())
         return false;
@@ -201,7 +201,10 @@ bool zKtl::ExeWait(const QString& sName, const QString& program, const QStringLi
     // The window stays in use meanwhile; the end of a session stops the wait.
     const bool ended = Prompt::WaitFor(*p, -1, QEventLoop::AllEvents) || p->state() == QProcess::NotRunning;
     m_running.clear();
-    if (!ended) {
+    if (!ended && atEnd == AtEnd::Stops) {
+        // An upload stops with the session: dropping the handle ends the program.
+        p->kill();
+    } else if (!ended) {
         // The other program goes on by itself (its handle is kept: dropping it
         // would kill it) and ends with the session or when its user closes it.
         static auto* left = new std::vector<std::unique_ptr<QProcess>>;
@@ -246,7 +249,7 @@ void zKtl::ActPic(int iTy, const QString& sPh, QString& sFL, float gWd, float gH
 
     // Fotrel takes its one argument as the record's path: no quoting needed.
     const QString exe = m_path[Fotrel];
-    if (!ExeWait("Fotrel", exe, {path}))
+    if (!ExeWait(AtEnd::Stays, "Fotrel", exe, {path}))
         return;
 
     PictureRequest back;
@@ -273,7 +276,7 @@ bool zKtl::ActSync(const QString& sSync)
 {
     if (refuseBusy() || !bChkApp(Harrowin))
         return false;
-    return ExeWait("Harrowin", m_path[Harrowin], {"SyncUp", "/b|" + sSync}) && endedWell("Harrowin");
+    return ExeWait(AtEnd::Stops, "Harrowin", m_path[Harrowin], {"SyncUp", "/b|" + sSync}) && endedWell("Harrowin");
 }
 
 bool zKtl::ActFFFTP(const QString& sSync, const QString& sLocal, const QString& sPwd, const QStringList& aSkip)
@@ -294,7 +297,7 @@ bool zKtl::ActFFFTP(const QString& sSync, const QString& sLocal, const QString& 
         path = chosen;
     }
     if (QFileInfo(path).fileName() != kFtpDefault)
-        return ExeWait("FTP", path, {"-s", sSync, "-m"}) && endedWell("FTP");
+        return ExeWait(AtEnd::Stops, "FTP", path, {"-s", sSync, "-m"}) && endedWell("FTP");
     // lftp: the site is its last argument (never taken as an option), the
     // commands are fixed text, and the folder to mirror is the working folder,
     // so no name from a setting is ever parsed as a command.
@@ -328,7 +331,7 @@ bool zKtl::ActFFFTP(const QString& sSync, const QString& sLocal, const QString& 
         env << "LFTP_PASSWORD=" + pwd;
     }
     args << "--" << site;
-    return ExeWait("lftp", path, args, sLocal, env) && endedWell("lftp");
+    return ExeWait(AtEnd::Stops, "lftp", path, args, sLocal, env) && endedWell("lftp");
 }
 
 void zKtl::ActFtp(const QString& sJb, const QStringList& Ary)

@@ -61,9 +61,12 @@ private:
     void LdExePh();
     bool nameOk(const QString& path, const QString& sBase) const;
     void keep(int iNdx, const QString& path);
+    // What becomes of a program still running when the session ends: one the
+    // user works in stays; an upload stops, so nothing is sent once we have gone.
+    enum class AtEnd { Stays, Stops };
     // Starts the program and waits, letting window messages run every 100 ms.
     // False when another run is awaited or the program could not start.
-    bool ExeWait(const QString& sName, const QString& program, const QStringList& args,
+    bool ExeWait(AtEnd atEnd, const QString& sName, const QString& program, const QStringList& args,
                  const QString& workDir = QString(), const QStringList& extraEnv = {});
     // Reports a tool that ended with an error code; true when it ended well.
     bool endedWell(const QString& sName);

@@ -8,6 +8,7 @@
 
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "core/shared/Usr.h"
 #include "core/shared/Vb.h"
 #include "core/TitleText.h"
@@ -534,6 +535,9 @@ void uTrX::ShowNd(QTreeWidgetItem* it)
 {
     if (!it)
         return;
+    // Showing a page lets events through (its status line): the end of a session
+    // asked meanwhile waits until the page shows, its database still open.
+    const Prompt::Nested showing({});
     select(it);
     const QString key = keyOf(it);
     const QString sNo = KyToNo(key);

@@ -9,6 +9,7 @@
 #include "MainFixture.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
+#include "core/shared/SiteFd.h"
 #include "core/shared/ToolPaths.h"
 #include "core/shared/sbMapi.h"
 #include "core/shared/sbWait.h"
@@ -19,6 +20,7 @@
 #include "editor/uTxm.h"
 #include "editordlg/TxCmd.h"
 #include "mainwin/PageRoad.h"
+#include "mainwin/WordCopy.h"
 #include "mainwin/UsrMain.h"
 #include "mainwin/fmDoc.h"
 #include "mainwin/sbDoc.h"
@@ -29,7 +31,9 @@
 #include "platform/text/TxEngine.h"
 #include "publish/books/sbEpub.h"
 #include "publish/books/sbExpDc.h"
+#include "publish/site/SiteFolders.h"
 #include "sitetools/sbCss.h"
+#include "sitetools/sbFtp.h"
 #include "sitetools/sbHtm.h"
 #include "tree/sbTrX.h"
 #include "tree/uTrX.h"
@@ -46,7 +50,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -124,7 +130,7 @@ void closeByHand()
 class TestSessionRuns : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> home;
-    QString db, stayPid, stayStop;
+    QString db, stayPid, stayStop, ftpPort;
 
     void start(const QStringList& args)
     {
@@ -183,16 +189,86 @@ class TestSessionRuns : public QObject {
         s.D_Close();
         return src;
     }
-    // Page 1003 as the database file holds it (read on a connection of its own).
-    QVariantList page1003() const
+    // The jobs that start on a page the user is editing, each ended by a signal
+    // and by the close.
+    static QStringList editedJobs()
+    {
+        return {"word backup", "optimize", "file insert", "upload", "large load", "large save"};
+    }
+    // The Word backups there are, and the page the backup writes after a page.
+    static QStringList backups()
+    {
+        QStringList l;
+        for (const QString& f : QDir(WordCopy::Folder()).entryList({"*.docx"}, QDir::Files, QDir::Name))
+            l << WordCopy::Folder() + f;
+        return l;
+    }
+    static qint32 backedUp(qint32 after)
+    {
+        const QString sq = "Select Min(noDoc) From msDoc Where obDoc Is Not Null And noDoc > ?";
+        return zSvr::inst().R_Val(sq, {}, {after}).toInt();
+    }
+    // A row as the database file holds it (read on a connection of its own).
+    QVariantList onDisk(const QString& sq, const zBinds& b = {}) const
     {
         zSvr d;
         d.bOpenReadOnly = true;
         if (!d.D_StDcDb(db))
             return {};
-        const QVariantList r = d.R_Row("Select txDoc, dyUdt, obDoc From msDoc Where noDoc=1003");
+        const QVariantList r = d.R_Row(sq, b);
         d.D_Close();
         return r;
+    }
+    QVariantList page1003() const { return onDisk("Select txDoc, dyUdt, obDoc From msDoc Where noDoc=1003"); }
+    // Changes the database file before the program opens it.
+    bool plantOnDisk(const QString& sq, const zBinds& b = {}) const
+    {
+        zSvr d;
+        const bool ok = d.D_StDcDb(db) && TestSupport::plantPages(d, sq, b);
+        d.D_Close();
+        return ok;
+    }
+    // Page 1003 as a very large page: its load and its save show the wait window.
+    void plantLargePage() const
+    {
+        QString text;
+        for (int i = 0; i < 12000; ++i)
+            text += QString("%1 行目: 長いﾍﾟｰｼﾞの一行、読み込みにも保存にも待つ窓が出るほどの文書の中の一行です。\n")
+                        .arg(i);
+        ptext::TxEngine e;
+        e.setText(text);
+        QVERIFY(plantOnDisk("Update msDoc Set obDoc=? Where noDoc=1003", {e.save(ptext::FmtDoc)}));
+    }
+    // The text of a page where the end left it: kept for the next start, or saved.
+    QString keptText(qint32 page) const
+    {
+        ptext::TxEngine e;
+        if (QFile::exists(PageRoad::UnsavedDoc()) && e.loadFile(PageRoad::UnsavedDoc(), ptext::FmtDoc))
+            return e.plainText();
+        const QByteArray row = onDisk("Select obDoc From msDoc Where noDoc=?", {page}).value(0).toByteArray();
+        return e.load(row, ptext::FmtDoc) ? e.plainText() : QString();
+    }
+    // A local FTP server for the upload, and in place of lftp a program that
+    // notes itself and runs lftp once the test lets it go. Why not, when the
+    // tools are missing.
+    QString startUploadPeer(QProcess& server, const QString& remote)
+    {
+        const QString lftp = QStandardPaths::findExecutable("lftp", {"/usr/bin", "/bin"});
+        if (lftp.isEmpty())
+            return "lftp could not be installed: the upload cannot run";
+        QDir().mkpath(remote);
+        TestSupport::writeFile(remote + "/keep.htm", "put there before");
+        ftpPort = QString::number(TestSupport::startFtpServer(server, remote, "site", "secret"));
+        if (ftpPort == "0")
+            return "python3-pyftpdlib could not be installed: no FTP server to upload to";
+        const QString wrapper = TestSupport::writeFile(
+            home->filePath("tools/lftp"),
+            "#!/bin/sh\necho $$ > \"$STAY_PID.new\" && mv \"$STAY_PID.new\" \"$STAY_PID\"\ni=0\n"
+            "while [ ! -e \"$STAY_STOP\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\nexec '"
+                + lftp.toUtf8() + "' \"$@\"\n");
+        QFile::setPermissions(wrapper, QFile::permissions(wrapper) | QFileDevice::ExeOwner);
+        ToolPaths::set("FFFTP", wrapper);
+        return {};
     }
     // Every file under a folder with its bytes.
     static QMap<QString, QByteArray> filesUnder(const QString& root)
@@ -271,6 +347,7 @@ private slots:
         QFile::setPermissions(prog, QFile::permissions(prog) | QFileDevice::ExeOwner);
         zKtl::release();
         ToolPaths::set("Fotrel", prog);
+        ToolPaths::set("FFFTP", QString());
         sbMapi::setProgram(prog);
     }
     void cleanup()
@@ -498,9 +575,13 @@ private slots:
     // the job stops at its next step, writes nothing more and tells of no
     // success; the earlier output stays whole, the page the import would
     // replace stays, nothing is opened, and the program's end runs once the job
-    // has returned. The import's question is on the screen when the signal
-    // comes; the outputs get it as they read their first page, the close when
-    // the wait window shows.
+    // has returned, the database still open when it does. The import's question
+    // is on the screen when the signal comes; the outputs get it as they read
+    // their first page, the close when the wait window shows. The jobs that
+    // start on an edited page (a large page's load and save from the tree among
+    // them) get the end when the wait window shows, the backup once it wrote
+    // its first page, the upload once its program started; the edit is kept or
+    // saved, and the upload's program is stopped before it sends anything.
     void endStopsTheJob_data()
     {
         QTest::addColumn<QString>("job");
@@ -519,6 +600,10 @@ private slots:
                                              << "SIGTERM";
         QTest::newRow("site build, closed") << "site"
                                             << "close";
+        for (const QString& job : editedJobs()) {
+            QTest::addRow("%s, SIGTERM", qPrintable(job)) << job << "SIGTERM";
+            QTest::addRow("%s, closed", qPrintable(job)) << job << "close";
+        }
     }
     void endStopsTheJob()
     {
@@ -527,10 +612,34 @@ private slots:
         const QString opened = recordOpened();
         const QString src = job == "import" ? newerSource() : QString();
         QVERIFY(job != "import" || !src.isEmpty());
-        start({db, "1001"});
+        const bool large = job.startsWith("large");
+        if (large)
+            plantLargePage();
+        if (QTest::currentTestFailed())
+            return;
+        if (job == "optimize") // a page no tree shows: the optimize would remove it
+            QVERIFY(plantOnDisk("Insert Into msDoc (noDoc, txDoc) Values (9001, '枝のないﾍﾟｰｼﾞ')"));
+        QProcess ftp;
+        const QString remote = home->filePath("remote");
+        if (job == "upload") {
+            const QString why = startUploadPeer(ftp, remote);
+            if (!why.isEmpty())
+                QSKIP(qPrintable(why));
+        }
+        // The Word backup starts beside the pages it writes first: the page shown
+        // has a Word copy of the same name.
+        start({db, job == "large save" ? "1003" : job == "word backup" ? "1004" : "1001"});
+        if (job == "upload") {
+            QVERIFY(SiteFolders::SetSiteFld());
+            TestSupport::writeFile(QDir(SiteFd()).filePath("pub/1001.htm"), "the site's page");
+        }
         Prompt::Script::Clear();
         const QVariantList before = page1003();
         QVERIFY(!before.isEmpty());
+        const bool editing = editedJobs().contains(job);
+        const qint32 page = gFm->curNo();
+        if (editing)
+            type(gFm->editor(), "\n終わりに残す行");
         bool ended = false;
         const auto endNow = [&ended, end] {
             ended = true;
@@ -539,8 +648,17 @@ private slots:
             else
                 ::raise(end == "SIGHUP" ? SIGHUP : SIGTERM);
         };
+        const auto endWhen = [&](const std::function<bool()>& seen) {
+            return [&ended, endNow, seen] {
+                if (!ended && seen())
+                    endNow();
+                return ended;
+            };
+        };
+        const auto waitShows = [] { return sbWait::window() && sbWait::window()->isVisible(); };
         std::function<bool()> step;
         int questions = 0;
+        QString earlier, firstBackup;
         if (job == "import") {
             // The source, keep the pages here; the question about the newer page
             // then shows as a real box.
@@ -550,18 +668,18 @@ private slots:
                 if (++questions == 3) // after the file dialog and the first question
                     Prompt::Script::Enable(false);
             });
-            step = [&] {
+            step = endWhen([] {
                 auto* box = shownWindow<QMessageBox>();
-                if (!ended && box && box->text().contains("上書しないで良いですか"))
-                    endNow();
-                return ended;
-            };
-        } else if (end == "close") {
-            step = [&] {
-                if (!ended && sbWait::window() && sbWait::window()->isVisible())
-                    endNow();
-                return ended;
-            };
+                return box && box->text().contains("上書しないで良いですか");
+            });
+        } else if (job == "word backup") {
+            // The backup has written its first page.
+            step = endWhen([&firstBackup] { return QFile::exists(firstBackup); });
+        } else if (job == "upload") {
+            // The upload program has started.
+            step = endWhen([this] { return QFile::exists(stayPid); });
+        } else if (end == "close" || editing) {
+            step = endWhen(waitShows);
         } else {
             FailStep::failAt = [&](const QString& s) {
                 if (!ended && s.contains("obDoc"))
@@ -571,7 +689,6 @@ private slots:
             step = [&ended] { return ended; };
         }
         // The earlier output, which a stopped job leaves as it is.
-        QString earlier;
         QString item = "mnRet";
         int idx = 6;
         if (job == "epub") {
@@ -617,27 +734,89 @@ private slots:
         } else if (job == "site") {
             item = "mnRetWb";
             idx = 0;
+        } else if (job == "word backup") {
+            // The second page's backup, which a backup stopped at its first keeps.
+            firstBackup = WordCopy::Path(backedUp(0));
+            earlier = WordCopy::Path(backedUp(backedUp(0)));
+            idx = 10;
+            Prompt::Script::Answer(Prompt::Yes); // the backup saves the edited page first
+            Prompt::Script::Answer(Prompt::Ok);
+        } else if (job == "optimize") {
+            item = "mnDbRet";
+            idx = 0;
+            Prompt::Script::Answer(Prompt::Yes); // the pages no tree shows go too
+        } else if (job == "file insert") {
+            // A kind LibreOffice converts, behind the wait window.
+            Prompt::Script::Text(TestSupport::writeFile(home->filePath("in.rtf"), "{\\rtf1 挿入された文\\par}"));
+            item = "mnInsDc";
+            idx = 0;
+        } else if (job == "upload") {
+            Prompt::Script::Dialog([this](QDialog* d) {
+                auto* w = qobject_cast<sbFtp*>(d);
+                if (!w)
+                    return int(QDialog::Rejected);
+                w->opFtp[1]->setChecked(true);
+                w->txFtp[1]->setText("ftp://site:secret@127.0.0.1:" + ftpPort + "/");
+                w->cmRet_Click(0);
+                return int(QDialog::Accepted);
+            });
+            item = "mnWeb";
+            idx = 13;
+        } else if (job == "large save") {
+            Prompt::Script::Answer(Prompt::Yes); // the edited page is saved before the next shows
         }
         const QByteArray mark = "the earlier output";
         if (!earlier.isEmpty())
             TestSupport::writeFile(earlier, mark);
         const QMap<QString, QByteArray> exported = filesUnder(gUsrFd + "Htm/demo");
+        const QMap<QString, QByteArray> uploaded = filesUnder(remote);
         TestSupport::LogCapture log;
+        bool returnedOpen = false; // the database and the window were there when the job returned
+        const auto run = [&] {
+            if (large)
+                gFm->tree()->SetLeaf(job == "large load" ? "1003" : "1001");
+            else
+                gFm->trigger(item, idx);
+            returnedOpen = zSvr::inst().bOpen() && gFm->isVisible();
+        };
         Run r;
-        signalDuring(r, 0, false, step, [item, idx] { gFm->trigger(item, idx); });
+        signalDuring(r, 0, false, step, run);
         FailStep::failAt = nullptr;
         Prompt::SetBeforeMessage({});
         QVERIFY(r.sent);
         QVERIFY2(!r.stuck, "the job stayed open after the end");
+        QVERIFY2(returnedOpen, "the end closed the database under the running job");
         QVERIFY(!gFm->isVisible());
         QVERIFY2(r.shown.isEmpty(), qPrintable(r.shown.join('\n')));
-        for (const char* done : {"に出力しました", "ｲﾝﾎﾟｰﾄを実行しました", "完了しました"})
+        for (const char* done : {"に出力しました", "ｲﾝﾎﾟｰﾄを実行しました", "完了しました", "最適化をしました"})
             QVERIFY2(!log.has(QString::fromUtf8(done)), done);
         QVERIFY2(!QFile::exists(opened), "something was opened after the end");
         if (!earlier.isEmpty())
             QCOMPARE(TestSupport::readFile(earlier), mark);
         QCOMPARE(filesUnder(gUsrFd + "Htm/demo"), exported);
-        QCOMPARE(page1003(), before);
+        if (job != "large save")
+            QCOMPARE(page1003(), before);
+        if (job == "word backup") { // stopped at its first page; the shown page has its copy
+            QStringList written{firstBackup, earlier, WordCopy::Path(page)};
+            written.sort();
+            QCOMPARE(backups(), written);
+        }
+        if (job == "optimize")
+            QCOMPARE(onDisk("Select txDoc From msDoc Where noDoc=9001").value(0).toString(), QString("枝のないﾍﾟｰｼﾞ"));
+        if (job == "upload") {
+            // The upload program is stopped with the program: let go, it uploads nothing.
+            const pid_t child = pid_t(stayingPid());
+            letGo();
+            QTRY_VERIFY_WITH_TIMEOUT(::kill(child, 0) != 0, TestSupport::kEventBoundMs);
+            QCOMPARE(filesUnder(remote), uploaded);
+            ftp.kill();
+            ftp.waitForFinished(TestSupport::kEventBoundMs);
+        }
+        if (editing) {
+            const QString text = keptText(page);
+            QVERIFY2(text.contains("終わりに残す行"), qPrintable(text.left(200)));
+            QVERIFY(!text.contains("挿入された文"));
+        }
     }
 
     // A later signal while the end waits for a window to return closes what is

@@ -25,7 +25,7 @@ int Run(const std::function<QString(qint32)>& pathOf, QStringList& aFail)
     // The backup lets events through: the end of a session stops it after the
     // page being written and waits for it, instead of closing the database under it.
     const Prompt::Nested run({});
-    while (bRead && !run.closed() && q.next()) {
+    while (bRead && !run.closed() && !Prompt::Ending() && q.next()) {
         ++nRows;
         const qint32 nNo = q.value(0).toInt();
         const QByteArray yDt = q.value(1).toByteArray();
