@@ -42,6 +42,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -269,6 +270,49 @@ class TestSessionRuns : public QObject {
         QFile::setPermissions(wrapper, QFile::permissions(wrapper) | QFileDevice::ExeOwner);
         ToolPaths::set("FFFTP", wrapper);
         return {};
+    }
+    // Runs xdotool: what it printed, or a null text when it failed or did not
+    // end within the bound.
+    static QString xdotool(const QStringList& args)
+    {
+        QProcess x;
+        x.start("xdotool", args);
+        if (!x.waitForStarted() || !x.waitForFinished(TestSupport::kEventBoundMs)) {
+            x.kill();
+            x.waitForFinished();
+            return {};
+        }
+        const QString out = QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+        return x.exitCode() == 0 ? (out.isNull() ? QString("") : out) : QString();
+    }
+    // The first window of a program on the screen whose title matches name, or
+    // nothing within the bound (xdotool gives up with an X error when a window
+    // it looks at closes under it, as the start's wait window does: it looks again).
+    static QString windowNamed(const QString& pid, const QString& name)
+    {
+        const QDeadlineTimer deadline(TestSupport::kEventBoundMs);
+        QString w;
+        while (w.isEmpty() && !deadline.hasExpired())
+            w = xdotool({"search", "--sync", "--onlyvisible", "--pid", pid, "--name", name}).section('\n', 0, 0);
+        return w;
+    }
+    // How many windows of a program are on the screen.
+    static qsizetype shownWindows(const QString& pid)
+    {
+        return xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n', Qt::SkipEmptyParts).size();
+    }
+    // The processes a program has started.
+    static QList<pid_t> childrenOf(pid_t parent)
+    {
+        QList<pid_t> out;
+        for (const QString& d : QDir("/proc").entryList(QDir::Dirs)) {
+            const QByteArray stat = TestSupport::readFile("/proc/" + d + "/stat");
+            // pid (name) state ppid ...: the name may hold blanks, so read after its ')'.
+            const QList<QByteArray> f = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (f.size() > 1 && f[1].toLongLong() == parent)
+                out << pid_t(d.toLongLong());
+        }
+        return out;
     }
     // Every file under a folder with its bytes.
     static QMap<QString, QByteArray> filesUnder(const QString& root)
@@ -817,6 +861,64 @@ private slots:
             QVERIFY2(text.contains("終わりに残す行"), qPrintable(text.left(200)));
             QVERIFY(!text.contains("挿入された文"));
         }
+    }
+
+    // The real program as the desktop runs it, with real windows, ended by a
+    // signal while 一括 > ePub出力 runs over thousands of pages: it ends with
+    // status 0 within the bound, the earlier book as it was, no program of its left.
+    void realProgramEndsDuringTheJob_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("ePub, SIGTERM") << int(SIGTERM);
+        QTest::newRow("ePub, SIGHUP") << int(SIGHUP);
+    }
+    void realProgramEndsDuringTheJob()
+    {
+        QFETCH(int, sig);
+        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory";
+        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
+        if (xdotool({"version"}).isNull())
+            QSKIP("xdotool could not be started");
+        // Three thousand pages under page 1009, and the book's settings filled in.
+        QVERIFY(plantOnDisk("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt) Select 20000 + n.i, 'ﾍﾟｰｼﾞ' || n.i, "
+                            "d.txDoc, d.obDoc, d.dyUdt From (With Recursive n(i) As (Select 1 Union All Select i + 1 "
+                            "From n Where i < 3000) Select i From n) n, msDoc d Where d.noDoc = 1003"));
+        QVERIFY(plantOnDisk("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
+                            "Select 1009, noDoc, noDoc - 20000, szDoc, 0, 0, 0 From msDoc Where noDoc > 20000"));
+        QVERIFY(plantOnDisk("Update kaUsr Set EsTtl='見本の本', EsName='book', EbFold=0, "
+                            "EsUid='urn:uuid:0b7e5c4a-62d1-4c1e-9a55-2f0d6c1e8a11'"));
+        // The user-data folder the program finds in this environment.
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Mivory/";
+        const QByteArray mark = "the earlier book";
+        const QString book = TestSupport::writeFile(data + "ePub/book.epub", mark);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("MIVORY_PROMPT_SCRIPTED");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(exe, {db});
+        QVERIFY(p.waitForStarted());
+        const QString pid = QString::number(p.processId());
+        // The main window (its title is the database's path), then the menu by its keys.
+        const QString main = windowNamed(pid, "demo.txdb");
+        QVERIFY2(!main.isEmpty(), "the main window did not show");
+        xdotool({"windowactivate", "--sync", main});
+        xdotool({"key", "--clearmodifiers", "alt+r"});
+        QTRY_VERIFY_WITH_TIMEOUT(shownWindows(pid) > 1, TestSupport::kEventBoundMs); // the menu is open
+        xdotool({"key", "Down", "Down", "Return"}); // HTM 出力, 文書に出力, ePub出力
+        QVERIFY2(!windowNamed(pid, "ePub出力の指定").isEmpty(), "the ePub dialog did not show");
+        xdotool({"key", "alt+o"});
+        // The book's pages are being written behind the wait window.
+        const QString work = data + "ePub/demo";
+        QTRY_VERIFY_WITH_TIMEOUT(filesUnder(work).size() > 50, TestSupport::kEventBoundMs);
+        const QList<pid_t> children = childrenOf(pid_t(p.processId()));
+        ::kill(pid_t(p.processId()), sig);
+        QVERIFY2(p.waitForFinished(TestSupport::kEventBoundMs), "the program did not end");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(TestSupport::readFile(book), mark);
+        for (const pid_t c : children)
+            QTRY_VERIFY_WITH_TIMEOUT(::kill(c, 0) != 0, TestSupport::kEventBoundMs);
     }
 
     // A later signal while the end waits for a window to return closes what is
