@@ -902,6 +902,8 @@ private slots:
         // The main window (its title is the database's path), then the menu by its keys.
         const QString main = windowNamed(pid, "demo.txdb");
         QVERIFY2(!main.isEmpty(), "the main window did not show");
+        // The start's wait window, which would take the keys, has gone.
+        QTRY_COMPARE_WITH_TIMEOUT(shownWindows(pid), qsizetype(1), TestSupport::kEventBoundMs);
         xdotool({"windowactivate", "--sync", main});
         xdotool({"key", "--clearmodifiers", "alt+r"});
         QTRY_VERIFY_WITH_TIMEOUT(shownWindows(pid) > 1, TestSupport::kEventBoundMs); // the menu is open
