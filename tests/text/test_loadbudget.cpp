@@ -23,6 +23,7 @@ constexpr rlim_t kLoadMemory = rlim_t(1) << 30;
 // before its mend took minutes (the wait ends the child there).
 constexpr int kChildBoundMs = 120000;
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // The program's address space now, from the kernel's account of it.
 rlim_t addressSpace()
 {
@@ -33,6 +34,7 @@ rlim_t addressSpace()
     const auto m = vm.match(QString::fromLatin1(status.readAll()));
     return m.hasMatch() ? rlim_t(m.captured(1).toULongLong()) * 1024 : 0;
 }
+#endif
 
 } // namespace
 
