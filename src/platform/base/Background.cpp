@@ -66,8 +66,6 @@ void Hold(QThreadPool& pool)
     });
 }
 
-int Count() { return int(stops().size()); }
-
 Owner::Owner()
 {
     g_owned = true;

@@ -1,9 +1,8 @@
 #pragma once
-// The owner of everything a program runs beside its windows: background
-// threads and pools, reader connections, server statements, child processes
-// and files of the process. Each registers how it is stopped; the program's
-// end stops them all, once, in a fixed order (searches, then index builds,
-// then pools, then children, then files), while the event loop still runs and
+// The owner of the work a program runs beside its windows: background threads
+// and pools, their reader connections and server statements. Each registers
+// how it is stopped; the program's end stops them all, once, in a fixed order
+// (searches, then index builds, then pools), while the event loop still runs and
 // before the database closes. The main function holds one Background::Owner,
 // made after the application object and destroyed before it; a process
 // without one (a test) stops them as the application ends.
@@ -14,7 +13,7 @@ class QThreadPool;
 
 namespace Background {
 // The order of the end: lower parts stop first.
-enum class Part { Searches = 10, IndexBuilds = 20, Pools = 30, Children = 40, Files = 50 };
+enum class Part { Searches = 10, IndexBuilds = 20, Pools = 30 };
 
 // Registers stop for work that runs until it is stopped; the key is for Remove.
 // Called on the main thread; stop runs there and returns once the work has ended.
@@ -26,8 +25,6 @@ void Shutdown();
 // A pool of our own: the end waits for its tasks. Called before each use (on
 // the main thread); once is enough until the end has waited.
 void Hold(QThreadPool& pool);
-// How many stops are registered (the tests' check of what a program leaves).
-int Count();
 
 class Owner : public QObject {
 public:
