@@ -301,19 +301,6 @@ class TestSessionRuns : public QObject {
     {
         return xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n', Qt::SkipEmptyParts).size();
     }
-    // The processes a program has started.
-    static QList<pid_t> childrenOf(pid_t parent)
-    {
-        QList<pid_t> out;
-        for (const QString& d : QDir("/proc").entryList(QDir::Dirs)) {
-            const QByteArray stat = TestSupport::readFile("/proc/" + d + "/stat");
-            // pid (name) state ppid ...: the name may hold blanks, so read after its ')'.
-            const QList<QByteArray> f = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-            if (f.size() > 1 && f[1].toLongLong() == parent)
-                out << pid_t(d.toLongLong());
-        }
-        return out;
-    }
     // Every file under a folder with its bytes.
     static QMap<QString, QByteArray> filesUnder(const QString& root)
     {
@@ -913,14 +900,14 @@ private slots:
         // The book's pages are being written behind the wait window.
         const QString work = data + "ePub/demo";
         QTRY_VERIFY_WITH_TIMEOUT(filesUnder(work).size() > 50, TestSupport::kEventBoundMs);
-        const QList<pid_t> children = childrenOf(pid_t(p.processId()));
+        const QList<qint64> children = TestSupport::childrenOf(p.processId());
         ::kill(pid_t(p.processId()), sig);
         QVERIFY2(p.waitForFinished(TestSupport::kEventBoundMs), "the program did not end");
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(TestSupport::readFile(book), mark);
-        for (const pid_t c : children)
-            QTRY_VERIFY_WITH_TIMEOUT(::kill(c, 0) != 0, TestSupport::kEventBoundMs);
+        for (const qint64 c : children)
+            QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(c), 0) != 0, TestSupport::kEventBoundMs);
     }
 
     // A later signal while the end waits for a window to return closes what is

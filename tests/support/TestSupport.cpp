@@ -184,4 +184,17 @@ SignalRun signalOnceShown(QProcess& p, int sig)
     p.waitForFinished(kEventBoundMs);
     return shown ? SignalRun::Hung : SignalRun::NoWindow;
 }
+
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> out;
+    for (const QString& d : QDir("/proc").entryList(QDir::Dirs)) {
+        const QByteArray stat = readFile("/proc/" + d + "/stat");
+        // pid (name) state ppid ...: the name may hold blanks, so read after its ')'.
+        const QList<QByteArray> f = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 1 && f[1].toLongLong() == parent)
+            out << d.toLongLong();
+    }
+    return out;
+}
 } // namespace TestSupport

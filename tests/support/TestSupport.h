@@ -50,4 +50,7 @@ bool overwriteSqlitePages(const QString& path, PagesAt at);
 // in place by then) and waits for it to end; one that does not is killed.
 enum class SignalRun { NoXdotool, NoWindow, Ended, Hung };
 SignalRun signalOnceShown(QProcess& p, int sig);
+
+// The processes a program has started (those still running).
+QList<qint64> childrenOf(qint64 parent);
 } // namespace TestSupport

@@ -756,6 +756,14 @@ void ImgEngine::SetTempFolder(const QString& dir)
     }
     const QString own = base.filePath(QString("magick-%1").arg(QCoreApplication::applicationPid()));
     QDir().mkpath(own);
+    // Removed at the program's end once the work on pictures has stopped, if
+    // the library has taken its files away; else the next start removes it.
+    static int removal = 0;
+    if (!removal)
+        removal = Background::Add(Background::Part::Files, [own] {
+            removal = 0;
+            QDir().rmdir(own);
+        });
     tempBase() = own;
     Init();
     MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
@@ -777,28 +785,31 @@ qint64 ImgEngine::ThreadArea() { return threadArea(); }
 void ImgEngine::SetThreadArea(qint64 pixels) { threadArea() = pixels > 0 ? pixels : kThreadArea; }
 
 namespace {
-// Workers whose jobs were given up: the process waits for them before it ends,
-// so that none is still inside ImageMagick when the library shuts down.
+// Workers whose jobs were given up: the program's end waits for them (after
+// the searches, before the pools), so that none is still inside ImageMagick
+// when the library shuts down.
 class GivenUp {
 public:
     static void keep(QThread* t)
     {
-        // They stop at their next look at the cancel; the application waits for
-        // them before it goes.
-        [[maybe_unused]] static const bool joins = (qAddPostRoutine(&GivenUp::joinAll), true);
-        auto& all = instance().m_threads;
+        // They stop at their next look at the cancel.
+        GivenUp& g = instance();
+        auto& all = g.m_threads;
         all.erase(std::remove_if(all.begin(), all.end(),
                                  [](const std::unique_ptr<QThread>& w) { return w->isFinished() && w->wait(); }),
                   all.end());
         all.emplace_back(t);
+        if (!g.m_owned)
+            g.m_owned = Background::Add(Background::Part::PictureReads, &GivenUp::joinAll);
     }
     static void joinAll()
     {
-        for (auto& t : instance().m_threads)
-            t->wait();
-        instance().m_threads.clear();
+        GivenUp& g = instance();
+        Background::Remove(std::exchange(g.m_owned, 0));
+        g.join();
     }
-    ~GivenUp() { joinAll(); }
+    // The owner's end has joined them; a process that never ran it still waits here.
+    ~GivenUp() { join(); }
 
 private:
     static GivenUp& instance()
@@ -806,7 +817,14 @@ private:
         static GivenUp g;
         return g;
     }
+    void join()
+    {
+        for (auto& t : m_threads)
+            t->wait();
+        m_threads.clear();
+    }
     std::vector<std::unique_ptr<QThread>> m_threads;
+    int m_owned = 0; // the key of the end's stop, while workers are kept
 };
 } // namespace
 

@@ -182,7 +182,8 @@ public:
     // fails with no error code and the picture stays as it was.
     void CancelLoad();
     // Waits until every read a cancel let go of has stopped (each stops at its
-    // next look at the cancel); the application does so before it goes.
+    // next look at the cancel); the program's end does so, in the order of the
+    // work beside the windows (Background).
     static void WaitForCancelled();
     // The last decoding, edit or save was stopped by CancelLoad.
     bool Cancelled() const { return m_cancelled; }
