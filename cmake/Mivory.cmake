@@ -109,8 +109,12 @@ endfunction()
 # A test's time is the sum of its functions' times, so the limit of the whole test
 # bounds each function too, and Qt Test's own limit per function (300 s by itself)
 # is set to it, less a little so that Qt names the function that hangs.
+# A sanitizer build runs every test several times slower: its limits are
+# stretched by MV_TEST_TIME_SCALE, so that they still end only a hang.
 set(MV_TEST_TIMEOUT 900)
-function(mv_test_timeout test seconds)
+set(MV_TEST_TIME_SCALE 1 CACHE STRING "Factor of every test's time limit (a sanitizer build's tests run slower)")
+function(mv_test_timeout test limit)
+  math(EXPR seconds "${limit} * ${MV_TEST_TIME_SCALE}")
   math(EXPR function_ms "(${seconds} - 30) * 1000")
   set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_ms}")

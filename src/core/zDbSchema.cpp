@@ -6,6 +6,7 @@
 #include "core/shared/Globals.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -150,14 +151,15 @@ QSet<QString> lowerSet(const QStringList& l)
 // The substring index of the page text: SQLite's FTS5 trigram table kept in
 // step with msDoc by triggers, PostgreSQL's trigram index on the column. An
 // engine without it keeps the plain scan: nothing fails for want of it.
-// An older file's table is filled a part of kFillPart pages at a time, each
-// part a write of its own, so that another program's save waits for one part
-// only. It fills under a name of its own, msDocFtsPart, and takes its name
-// once whole: an earlier version, which knows msDocFts only, never searches a
-// table that holds some of the pages. Meanwhile msDocFtsUpTo names the last
-// page filled (upTo; was: before the last part) and the triggers keep only
-// the pages filled so far in step. A fill cut off goes on from there at the
-// next opening.
+// An older file's table is filled a part of at most kFillPart pages at a time,
+// each part a write of its own, so that another program's save waits for one
+// part only; a part that held the file long makes the next one smaller, so on a
+// slow or crowded machine too a part stays well inside the save's wait. It
+// fills under a name of its own, msDocFtsPart, and takes its name once whole:
+// an earlier version, which knows msDocFts only, never searches a table that
+// holds some of the pages. Meanwhile msDocFtsUpTo names the last page filled
+// (upTo; was: before the last part) and the triggers keep only the pages
+// filled so far in step. A fill cut off goes on from there at the next opening.
 const char* const kFtsTriggers[] = {
     "CREATE TRIGGER msDocFtsI AFTER INSERT ON msDoc BEGIN "
     "INSERT INTO msDocFts (rowid, txDoc) VALUES (new.noDoc, new.txDoc); END",
@@ -182,6 +184,10 @@ const char* const kFillStart[] = {
     "WHERE new.noDoc <= (SELECT upTo FROM msDocFtsUpTo); END",
 };
 constexpr int kFillPart = 1000;
+constexpr int kFillPartLeast = 50;
+// How long a part may hold the file before the next is made smaller: a tenth
+// of the five seconds another program's save waits.
+constexpr qint64 kFillHoldMs = 500;
 // The part's own write comes first: it takes the file before anything is read.
 const char* const kFillNext =
     "UPDATE msDocFtsUpTo SET was = upTo, upTo = MAX(upTo, COALESCE((SELECT noDoc FROM msDoc WHERE noDoc > "
@@ -397,12 +403,11 @@ bool hasTrigrams(zSvr& db) { return inSchema(db, QStringLiteral("msdocfts")); }
 
 // One part of the fill; the last one (nothing left) names the table, sets its
 // plain triggers and drops the mark, in the same write. done: that was the last.
-bool fillPart(zSvr& db, bool& done)
+bool fillPart(zSvr& db, int pages, bool& done)
 {
     return inTran(db, [&] {
         done = false;
-        if (!db.D_ExeSq(QString::fromLatin1(kFillNext).arg(kFillPart - 1))
-            || !db.D_ExeSq(QString::fromLatin1(kFillPages)))
+        if (!db.D_ExeSq(QString::fromLatin1(kFillNext).arg(pages - 1)) || !db.D_ExeSq(QString::fromLatin1(kFillPages)))
             return false;
         done = db.R_Val(QStringLiteral("SELECT upTo = was FROM msDocFtsUpTo"), false).toBool();
         return !done
@@ -410,6 +415,17 @@ bool fillPart(zSvr& db, bool& done)
                 && db.D_ExeSq(QString::fromLatin1(kFillName))
                 && runAll(db, QList<const char*>(std::begin(kFtsTriggers), std::end(kFtsTriggers))));
     });
+}
+
+// The pages of the next part: half as many after a part that held the file
+// long, twice as many (up to the whole part) after one that held it briefly.
+int nextPart(int pages, qint64 heldMs)
+{
+    if (heldMs > kFillHoldMs)
+        return qMax(kFillPartLeast, pages / 2);
+    if (heldMs < kFillHoldMs / 4)
+        return qMin(kFillPart, pages * 2);
+    return pages;
 }
 
 // The share of the pages a fill has reached, 0-100.
@@ -436,9 +452,14 @@ bool fillTrigrams(zSvr& db, const LateStep& step)
     if (!inSchema(db, QStringLiteral("msdocftspart"))
         && !inTran(db, [&] { return runAll(db, QList<const char*>(std::begin(kFillStart), std::end(kFillStart))); }))
         return false;
+    // the first part is small: how long a part takes is not known before
+    int pages = kFillPart / 4;
     for (bool done = false; !done;) {
-        if (!fillPart(db, done))
+        QElapsedTimer held;
+        held.start();
+        if (!fillPart(db, pages, done))
             return false;
+        pages = nextPart(pages, held.elapsed());
         if (!done && step && !step(filledShare(db)))
             return false;
     }

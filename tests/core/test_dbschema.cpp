@@ -13,8 +13,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QThread>
 #include <QtTest>
 #include <future>
 
@@ -400,6 +402,34 @@ private slots:
 
     // A file of the current version made before the title index gains it on
     // its next opening; the opening after that writes nothing.
+    // A part of the fill holds the file longer on a slow or crowded machine:
+    // the parts after a long one are smaller, so that another program's save
+    // still waits for one short part, and every page is filled all the same.
+    void longPartMakesTheNextSmaller()
+    {
+        const QString f = m_home->filePath("slow.txdb");
+        olderFile(f, 5000);
+        QList<int> parts; // the pages each part takes
+        FailStep::failAt = [&](const QString& s) {
+            static const QRegularExpression offset("OFFSET (\\d+)\\)");
+            if (const auto m = offset.match(s); s.startsWith("UPDATE msDocFtsUpTo") && m.hasMatch())
+                parts << m.captured(1).toInt() + 1;
+            // the first part held up as a machine under load holds it
+            if (s.startsWith("INSERT INTO msDocFtsPart (rowid") && parts.size() == 1)
+                QThread::msleep(600);
+            return false;
+        };
+        const auto unhook = qScopeGuard([] { FailStep::failAt = nullptr; });
+        db().bLateIndexes = true;
+        QVERIFY(db().D_StDcDb(f));
+        for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(db()))
+            QVERIFY2(zDbSchema::BuildLate(db(), ix, true), qPrintable(db().sErr()));
+        QVERIFY(zDbSchema::LateIndexes(db()).isEmpty());
+        QVERIFY2(parts.size() >= 2, qPrintable(QString::number(parts.size())));
+        QVERIFY2(parts.at(1) < parts.at(0), qPrintable(QString("%1 then %2").arg(parts.at(0)).arg(parts.at(1))));
+        QCOMPARE(db().R_Val("Select Count(*) From msDocFts Where msDocFts Match 'page'", 0).toInt(), 5000);
+    }
+
     void titleIndexAddedOnce()
     {
         const QString f = m_home->filePath("notitle.txdb");
