@@ -66,6 +66,37 @@ QString readTpl(const QString& sPath)
 
 QString page(qint64 n) { return QString("ページ %1: ").arg(n); }
 
+// The style-sheet links of a template's head, each followed by a CR. A run
+// writes its pages from a few templates: each thread keeps the last head's.
+QString linksOf(QStringView sPre)
+{
+    static const QRegularExpression reLink("<link rel[^>]*>", QRegularExpression::CaseInsensitiveOption);
+    thread_local QString lastPre, lastLinks;
+    if (sPre != lastPre) {
+        lastPre = sPre.toString();
+        lastLinks.clear();
+        for (auto it = reLink.globalMatch(lastPre); it.hasNext();)
+            lastLinks += it.next().captured(0) + CR;
+    }
+    return lastLinks;
+}
+
+// Lines end in a single CR, and no line is empty: every run of CRs and LFs
+// becomes one CR.
+void oneCrLines(QString& s)
+{
+    QChar* p = s.data();
+    qsizetype w = 0;
+    for (qsizetype r = 0, n = s.size(); r < n; ++r) {
+        const QChar c = p[r];
+        if (c != CR && c != QChar('\n'))
+            p[w++] = c;
+        else if (w == 0 || p[w - 1] != CR)
+            p[w++] = CR;
+    }
+    s.truncate(w);
+}
+
 // Text without surrogates has one UTF-8 form; the common case, told in one pass.
 bool plainUtf16(const QString& s)
 {
@@ -513,15 +544,12 @@ bool SiteBuild::MrgTpl(QString& sTpl, QString& sHd, const QString& sBd) const
     if (bg < 0 || tb < 0)
         return false;
     const int be = int(sBd.indexOf("</body>", bg, CI));
-    const QString sCt = sBd.mid(bg + 1, be < 0 ? -1 : be - bg - 1);
+    const QStringView sCt = QStringView(sBd).mid(bg + 1, be < 0 ? -1 : be - bg - 1);
     const int cut = qMax(0, tb - 1);
-    const QString sPre = sTpl.left(cut), sFrm = sTpl.mid(cut);
+    const QStringView sFrm = QStringView(sTpl).mid(cut);
 
     // The template's style-sheet links go into the page head.
-    static const QRegularExpression reLink("<link rel[^>]*>", QRegularExpression::CaseInsensitiveOption);
-    QString sLinks;
-    for (auto it = reLink.globalMatch(sPre); it.hasNext();)
-        sLinks += it.next().captured(0) + CR;
+    const QString sLinks = linksOf(QStringView(sTpl).left(cut));
     int at = int(sHd.indexOf("<style", 0, CI));
     if (at < 0)
         at = int(sHd.indexOf("</head>", 0, CI)); // a head without a style block keeps its links inside
@@ -531,15 +559,16 @@ bool SiteBuild::MrgTpl(QString& sTpl, QString& sHd, const QString& sBd) const
         sHd.insert(at, sLinks);
 
     QString sPage;
-    const int m = int(sFrm.indexOf("id=\"dMain\"", 0, CI));
+    const int m = int(sFrm.indexOf(u"id=\"dMain\"", 0, CI));
     if (m < 0) {
         sPage = sTpl; // no place for the content: the template with its menus
     } else {
         const int c = qMin(int(sFrm.size()), m + 12);
-        const int d = int(sFrm.indexOf("</div>", c, CI));
+        const int d = int(sFrm.indexOf(u"</div>", c, CI));
         if (d < 0)
             return false;
-        sPage = sHd + CR + sFrm.left(c) + CR + sCt + CR + sFrm.mid(d);
+        sPage.reserve(sHd.size() + sFrm.size() + sCt.size() + 3);
+        sPage.append(sHd).append(CR).append(sFrm.left(c)).append(CR).append(sCt).append(CR).append(sFrm.mid(d));
     }
     if (iSiteMd == -3) {
         // The template preview reads its style sheet and the page's pictures
@@ -552,11 +581,7 @@ bool SiteBuild::MrgTpl(QString& sTpl, QString& sHd, const QString& sBd) const
         sPage.replace("img src=\"" + sPic + "/", "img src=\"../pub/" + sPic + "/");
     }
     yHtm::inst().SetDTD(sPage);
-    // Lines end in a single CR, and no line is empty.
-    sPage.replace("\r\n", "\r");
-    sPage.replace('\n', '\r');
-    static const QRegularExpression reBlank("\r{2,}");
-    sPage.replace(reBlank, "\r");
+    oneCrLines(sPage);
     sTpl = sPage;
     return true;
 }
