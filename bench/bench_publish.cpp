@@ -8,6 +8,12 @@
 // run stands beside it. The site build runs twice, the second time over the
 // site the first one left (a rebuild), which costs no more than the first.
 //
+//
+// On a busy machine the load moves between one program's run and the next:
+// MV_BENCH_ROUNDS=n adds n rounds of Hugo, the site build and its rebuild, one
+// after the other, each from the database and the site as made, with each
+// round's ratios to that round's Hugo and their medians.
+//
 //   bench_publish [pages] [pages]      (default 1000 4000)
 #include "BenchSiteHost.h"
 #include "core/zDbSchema.h"
@@ -37,6 +43,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -285,6 +292,77 @@ bool readResult(const QString& path, Result& r, const QStringList& skip)
     return true;
 }
 
+// Hugo over its site under home, written afresh; its pages are the HTML files it wrote.
+bool runHugo(const QString& home, Result& hugo)
+{
+    QDir(home + "/hugo/public").removeRecursively();
+    // As before every output, what was written before goes to the disk first.
+    ::sync();
+    if (!runChild({"hugo", "--quiet", "-s", home + "/hugo"}, hugo))
+        return false;
+    hugo.pages = 0;
+    QDirIterator it(home + "/hugo/public", {"*.html"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++hugo.pages;
+    }
+    hugo.bytes = bytesUnder(home + "/hugo/public");
+    return true;
+}
+
+// One output of the database under home in a child process of its own.
+bool runKind(const QString& self, const char* kind, const QString& home, Result& r)
+{
+    const QString out = home + "/" + kind + ".txt";
+    // The outputs put what they wrote on the disk at their end: the files of
+    // the database's making and of the run before are flushed first, not by them.
+    ::sync();
+    const QStringList skip = QString(kind) == "site" ? QStringList{"/Template/", "/cmn/"} : QStringList();
+    return runChild({self, "run", kind, home, out}, r) && readResult(out, r, skip);
+}
+
+double pagesPerSecond(const Result& r) { return r.pages / qMax(r.wall, 1e-6); }
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double loadNow()
+{
+    QFile f("/proc/loadavg");
+    return f.open(QIODevice::ReadOnly) ? f.readLine().split(' ').value(0).toDouble() : 0;
+}
+
+// Rounds of Hugo, the site build and its rebuild, each from the database
+// and the site as made (the made copy beside the database).
+void runRounds(const QString& self, const QString& home, int rounds)
+{
+    const QString db = home + "/Dbs/bench.txdb";
+    QList<double> first, again;
+    std::printf("\nround   load   Hugo s  build s  build x Hugo  rebuild s  rebuild x Hugo\n");
+    for (int k = 1; k <= rounds; ++k) {
+        for (const char* s : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(db + s);
+        QDir(DbFiles::SiteFolder(db)).removeRecursively();
+        Result hugo, r1, r2;
+        const double load = loadNow();
+        if (!QFile::copy(db + ".made", db) || !DbFiles::MakeSiteFolder(db) || !runHugo(home, hugo)
+            || !runKind(self, "site", home, r1) || !runKind(self, "site", home, r2)) {
+            std::printf("%5d failed\n", k);
+            continue;
+        }
+        first << pagesPerSecond(r1) / pagesPerSecond(hugo);
+        again << pagesPerSecond(r2) / pagesPerSecond(hugo);
+        std::printf("%5d %6.1f %8.2f %8.2f %12.2fx %10.2f %14.2fx\n", k, load, hugo.wall, r1.wall, first.last(),
+                    r2.wall, again.last());
+        std::fflush(stdout);
+    }
+    std::printf("median x Hugo over %d rounds: site build %.2fx, rebuild %.2fx\n", int(first.size()), median(first),
+                median(again));
+}
+
 void printRow(const char* name, const Result& r, const Result& hugo)
 {
     const double pps = r.pages / r.wall, ppc = r.pages / qMax(r.cpu, 1e-6);
@@ -317,6 +395,7 @@ int main(int argc, char** argv)
     // Each database is also kept as made, before any output ran ("bench.txdb.made"):
     // a run on a copy of it starts from the state the benchmark's own run starts from.
     const bool bKeep = qEnvironmentVariableIsSet("MV_BENCH_KEEP");
+    const int rounds = qEnvironmentVariableIntValue("MV_BENCH_ROUNDS");
     if (bKeep) {
         dir.setAutoRemove(false);
         std::printf("kept in %s\n", qPrintable(dir.path()));
@@ -332,21 +411,13 @@ int main(int argc, char** argv)
         const int pages = makePages(home, wanted);
         if (pages == 0)
             return 1;
-        if (bKeep)
+        if (bKeep || rounds > 0)
             QFile::copy(home + "/Dbs/bench.txdb", home + "/Dbs/bench.txdb.made");
         Result hugo;
-        if (!runChild({"hugo", "--quiet", "-s", home + "/hugo"}, hugo)) {
+        if (!runHugo(home, hugo)) {
             std::printf("hugo could not run (install the package hugo)\n");
             return 1;
         }
-        int html = 0;
-        QDirIterator it(home + "/hugo/public", {"*.html"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            ++html;
-        }
-        hugo.pages = html;
-        hugo.bytes = bytesUnder(home + "/hugo/public");
         std::printf("\n%d pages in the database\n", pages);
         std::printf("%-15s %6s %8s %9s %8s %10s %9s %9s %11s %8s %8s %8s\n", "output", "pages", "wall s", "pages/s",
                     "CPU s", "pages/CPU s", "x Hugo", "x Hugo CPU", "bytes/page", "peak MB", "own s", "own CPU s");
@@ -354,12 +425,7 @@ int main(int argc, char** argv)
         Result first;
         for (const char* kind : {"site", "site", "export", "frame", "epub"}) {
             Result r;
-            const QString out = home + "/" + kind + ".txt";
-            // The outputs put what they wrote on the disk at their end: the files of
-            // the database's making and of the run before are flushed first, not by them.
-            ::sync();
-            const QStringList skip = QString(kind) == "site" ? QStringList{"/Template/", "/cmn/"} : QStringList();
-            if (!runChild({self, "run", kind, home, out}, r) || !readResult(out, r, skip)) {
+            if (!runKind(self, kind, home, r)) {
                 std::printf("%-15s failed\n", kind);
                 continue;
             }
@@ -377,6 +443,8 @@ int main(int argc, char** argv)
                             r.wall / qMax(first.wall, 1e-6));
         }
         std::fflush(stdout);
+        if (rounds > 0)
+            runRounds(self, home, rounds);
     }
     return 0;
 }
