@@ -822,6 +822,7 @@ bool TreeSearch::start(const QString& text)
     m_given = 0;
     auto* job = new TreeSearchJob;
     m_job = job;
+    m_running = true;
     jobs().removeAll(nullptr);
     jobs() << job;
     connect(job, &TreeSearchJob::batch, this, &TreeSearch::onBatch);
@@ -854,11 +855,14 @@ void TreeSearch::warm()
 
 void TreeSearch::cancel()
 {
-    if (!m_job)
+    if (!m_running)
         return;
-    m_job->stop = true;
-    disconnect(m_job, nullptr, this, nullptr);
+    if (m_job) {
+        m_job->stop = true;
+        disconnect(m_job, nullptr, this, nullptr);
+    }
     m_job = nullptr;
+    m_running = false;
     ++m_gen;
 }
 
@@ -882,7 +886,7 @@ void TreeSearch::runHere(int skip)
 
 void TreeSearch::onBatch(quint64 gen, const QList<uTrXPageRows::Row>& batch)
 {
-    if (gen == m_gen && m_job) {
+    if (gen == m_gen && m_running) {
         m_given += int(batch.size());
         emit rows(batch);
     }
@@ -890,9 +894,10 @@ void TreeSearch::onBatch(quint64 gen, const QList<uTrXPageRows::Row>& batch)
 
 void TreeSearch::onDone(quint64 gen, int count, bool read)
 {
-    if (gen != m_gen || !m_job)
+    if (gen != m_gen || !m_running)
         return;
     m_job = nullptr;
+    m_running = false;
     // A second connection that could not open or read ends no search with its
     // rows so far: the window's own connection reads them.
     if (read)

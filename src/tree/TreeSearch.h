@@ -23,6 +23,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
@@ -87,7 +88,7 @@ public:
     // shows a database's tree meanwhile), on its thread.
     void warm();
     void cancel();
-    bool running() const { return m_job != nullptr; }
+    bool running() const { return m_running; }
 
 signals:
     void rows(const QList<uTrXPageRows::Row>& batch);
@@ -101,7 +102,11 @@ private:
     void onBatch(quint64 gen, const QList<uTrXPageRows::Row>& batch);
     void onDone(quint64 gen, int count, bool read);
 
-    TreeSearchJob* m_job = nullptr;
+    // The running search's job. Its last rows and its end may arrive after it
+    // is gone (the end of the program stops and drops it), so it is looked at
+    // only while it is there.
+    QPointer<TreeSearchJob> m_job;
+    bool m_running = false;
     quint64 m_gen = 0;
     Query m_query; // the running search, for a rerun on the window's connection
     int m_given = 0; // rows of the running search handed to the list
