@@ -68,7 +68,7 @@ function(mv_add_tests)
     get_filename_component(base ${src} NAME_WE)
     set(exe "${folder}_${base}")
     add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${A_DEPS} mv_testsupport mv_childcheck Qt6::Test)
+    target_link_libraries(${exe} PRIVATE ${A_DEPS} mv_testsupport mv_childcheck mv_endcheck Qt6::Test)
     # Qt Test bakes the absolute build and source folders into every test object,
     # which keeps worktrees of one checkout from sharing them through ccache; only
     # a test that finds its data by those folders keeps them.

@@ -3,10 +3,13 @@
 // port: start() once in initTestCase, stop() in cleanupTestCase. It runs
 // scripts/pg-test-server.sh, which also stops the server when the test
 // process dies. Tests skip (QSKIP) only when the PostgreSQL programs are missing.
+// Its stop fails the test program (EndCheck) when a client backend is left.
+#include "EndCheck.h"
 #include "TestSupport.h"
 #include "core/zDataLink.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -14,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 class PgTestServer {
 public:
@@ -39,6 +43,9 @@ public:
     {
         if (m_state != Up)
             return;
+        if (const QStringList left = leftBackends(); !left.isEmpty())
+            EndCheck::Fail(QStringLiteral("the test leaves backends on its PostgreSQL server: ")
+                           + left.join(QStringLiteral("; ")));
         QSqlDatabase::removeDatabase(QStringLiteral("pg_test_admin"));
         QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), m_folder});
         m_state = Down;
@@ -55,20 +62,11 @@ public:
     {
         bool ok = false;
         {
-            QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("pg_test_admin"))
-                ? QSqlDatabase::database(QStringLiteral("pg_test_admin"), false)
-                : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg_test_admin"));
-            db.close();
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(m_port);
-            db.setUserName(QStringLiteral("postgres"));
-            db.setDatabaseName(dbName);
-            if (db.open()) {
+            QSqlDatabase db = adminDb(dbName);
+            if (db.isOpen()) {
                 QSqlQuery q(db);
                 ok = q.exec(sql);
                 m_log = q.lastError().text();
-            } else {
-                m_log = db.lastError().text();
             }
             db.close();
         }
@@ -102,6 +100,51 @@ public:
     }
 
 private:
+    // The superuser's connection to dbName, opened (the log says why not).
+    QSqlDatabase adminDb(const QString& dbName)
+    {
+        QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("pg_test_admin"))
+            ? QSqlDatabase::database(QStringLiteral("pg_test_admin"), false)
+            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg_test_admin"));
+        db.close();
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(m_port);
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(dbName);
+        if (!db.open())
+            m_log = db.lastError().text();
+        return db;
+    }
+
+    // The client backends other than the asking one, once those that are
+    // ending have gone (a closed connection's backend leaves a moment later).
+    QStringList leftBackends()
+    {
+        QStringList left;
+        {
+            QSqlDatabase db = adminDb(QStringLiteral("postgres"));
+            QSqlQuery q(db);
+            const QDeadlineTimer bound(TestSupport::kEventBoundMs);
+            do {
+                if (!left.isEmpty())
+                    QThread::msleep(50);
+                left.clear();
+                if (!db.isOpen()
+                    || !q.exec(
+                        QStringLiteral("SELECT pid, datname, application_name, state, query FROM pg_stat_activity "
+                                       "WHERE backend_type = 'client backend' AND pid <> pg_backend_pid()")))
+                    break;
+                while (q.next())
+                    left << QStringLiteral("%1 on %2 (%3, %4): %5")
+                                .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                     q.value(3).toString(), q.value(4).toString());
+            } while (!left.isEmpty() && !bound.hasExpired());
+            q.finish();
+            db.close();
+        }
+        return left;
+    }
+
     State startOnce()
     {
         QTcpServer probe;

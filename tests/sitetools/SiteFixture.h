@@ -20,6 +20,8 @@
 struct SiteFixture {
     std::unique_ptr<QTemporaryDir> home;
     QString db;
+    // The database closes before its folder goes: the test leaves no connection open.
+    ~SiteFixture() { zSvr::inst().D_Close(); }
 
     bool open(const QString& name = "site")
     {

@@ -54,6 +54,8 @@ void Shutdown()
     }
 }
 
+int Pending() { return int(stops().size()); }
+
 void Hold(QThreadPool& pool)
 {
     static QSet<QThreadPool*> held;

@@ -23,6 +23,8 @@ int Add(Part part, std::function<void()> stop);
 void Remove(int key);
 // Stops everything registered, in order, each once; safe to call again.
 void Shutdown();
+// How many registered stops have not run yet: none once the end has passed.
+int Pending();
 // A pool of our own: the end waits for its tasks. Called before each use (on
 // the main thread); once is enough until the end has waited.
 void Hold(QThreadPool& pool);
