@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -25,6 +26,9 @@ std::unique_ptr<QTemporaryDir> freshHome()
     qputenv("XDG_CACHE_HOME", (p + "/.cache").toUtf8());
     QDir().mkpath(p + "/.local/share");
     QDir().mkpath(p + "/.config");
+    // Qt keeps the settings folder it found first: a file dialog saving its
+    // state would make a home that has gone again.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, p + "/.config");
     QStandardPaths::setTestModeEnabled(false);
     Globals::reset();
     Prompt::Script::Enable(true);
