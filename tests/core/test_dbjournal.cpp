@@ -430,6 +430,8 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MV_SAVE_CHILD", f);
         env.insert("MV_SAVE_FROM", QString::number(from));
+        // A killed child cannot remove its own home: it makes it inside this one.
+        env.insert("TMPDIR", m_home->path());
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
         // any function: the child turns to its saves in initTestCase
