@@ -56,11 +56,12 @@ class TestSessionSearch : public QObject {
             return {};
         zSvr db;
         const bool ok = db.D_StDcDb(path)
-            && TestSupport::plantPages(db, QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                                   "WHERE i < %1) INSERT INTO msDoc (noDoc, szDoc, txDoc) SELECT i, "
-                                                   "'p' || i, 'page ' || i || ' ' || lower(hex(randomblob(150))) "
-                                                   "FROM n")
-                                               .arg(kPages));
+            && TestSupport::plantPages(db,
+                                       QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                               "WHERE i < %1) INSERT INTO msDoc (noDoc, szDoc, txDoc) SELECT i, "
+                                               "'p' || i, 'page ' || i || ' ' || lower(hex(randomblob(150))) "
+                                               "FROM n")
+                                           .arg(kPages));
         db.D_Close();
         return ok ? path : QString();
     }
@@ -105,10 +106,11 @@ private slots:
             QVERIFY2(pg.admin("CREATE DATABASE mvsearch"), qPrintable(pg.log()));
             target = pg.writeUdl(home->filePath("large.udl"), "mvsearch");
             QVERIFY2(look.D_StDcDb(target), qPrintable(look.sErr()));
-            QVERIFY(TestSupport::plantPages(look, QString("Insert Into msDoc (noDoc, szDoc, txDoc) Select i, 'p' || i, "
-                                                          "'page ' || i || ' ' || md5(i::text) || md5((-i)::text) "
-                                                          "From generate_series(1, %1) i")
-                                                      .arg(kPages)));
+            QVERIFY(TestSupport::plantPages(look,
+                                            QString("Insert Into msDoc (noDoc, szDoc, txDoc) Select i, 'p' || i, "
+                                                    "'page ' || i || ' ' || md5(i::text) || md5((-i)::text) "
+                                                    "From generate_series(1, %1) i")
+                                                .arg(kPages)));
             // the program's server processes: all but this look's
             others = QString("Select Count(*) From pg_stat_activity Where datname = 'mvsearch' And pid <> %1")
                          .arg(look.R_Val("Select pg_backend_pid()").toInt());
