@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace zDbSchema {
@@ -452,6 +453,16 @@ bool fillTrigrams(zSvr& db, const LateStep& step)
     if (!inSchema(db, QStringLiteral("msdocftspart"))
         && !inTran(db, [&] { return runAll(db, QList<const char*>(std::begin(kFillStart), std::end(kFillStart))); }))
         return false;
+    // A part need not be on the disk before the next begins: one a crash takes
+    // is filled again at the next opening, its mark gone with it. So the parts
+    // skip the sync of their commit, which on a busy disk can hold the file for
+    // seconds; the next save's sync takes them along.
+    const QString sync = db.R_Val(QStringLiteral("PRAGMA synchronous")).toString();
+    const bool quick = !db.bInTran() && !sync.isEmpty() && db.D_ExeSq(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    const auto synced = qScopeGuard([&] {
+        if (quick)
+            db.D_ExeSq(QStringLiteral("PRAGMA synchronous=") + sync);
+    });
     // the first part is small: how long a part takes is not known before
     int pages = kFillPart / 4;
     for (bool done = false; !done;) {
