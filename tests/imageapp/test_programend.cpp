@@ -19,19 +19,7 @@
 namespace {
 enum class End { Signal, Close };
 
-// Runs xdotool or xprop: what it printed, or a null text when it failed.
-QString tool(const QString& program, const QStringList& args)
-{
-    QProcess x;
-    x.start(program, args);
-    if (!x.waitForStarted() || !x.waitForFinished(TestSupport::kEventBoundMs)) {
-        x.kill();
-        x.waitForFinished();
-        return {};
-    }
-    const QString out = QString::fromUtf8(x.readAllStandardOutput()).trimmed();
-    return x.exitCode() == 0 ? (out.isNull() ? QString("") : out) : QString();
-}
+QString tool(const QString& program, const QStringList& args) { return TestSupport::toolOutput(program, args); }
 
 // The windows of a program on the screen: its dialogs, or its other windows.
 QStringList shownWindows(qint64 pid, bool dialogs)

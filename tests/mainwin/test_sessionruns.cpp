@@ -273,18 +273,7 @@ class TestSessionRuns : public QObject {
     }
     // Runs xdotool: what it printed, or a null text when it failed or did not
     // end within the bound.
-    static QString xdotool(const QStringList& args)
-    {
-        QProcess x;
-        x.start("xdotool", args);
-        if (!x.waitForStarted() || !x.waitForFinished(TestSupport::kEventBoundMs)) {
-            x.kill();
-            x.waitForFinished();
-            return {};
-        }
-        const QString out = QString::fromUtf8(x.readAllStandardOutput()).trimmed();
-        return x.exitCode() == 0 ? (out.isNull() ? QString("") : out) : QString();
-    }
+    static QString xdotool(const QStringList& args) { return TestSupport::toolOutput("xdotool", args); }
     // The first window of a program on the screen whose title matches name, or
     // nothing within the bound (xdotool gives up with an X error when a window
     // it looks at closes under it, as the start's wait window does: it looks again).

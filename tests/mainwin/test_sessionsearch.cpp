@@ -124,8 +124,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tree->cmbFind->isVisible(), TestSupport::kEventBoundMs);
         QStringList told;
         connect(tree, &uTrX::eFmMsg, this, [&told](const QString& m) { told << m; });
-        QTest::keyClicks(tree->cmbFind->lineEdit(), "page");
-        QTest::keyClick(tree->cmbFind->lineEdit(), Qt::Key_Return);
+        // typed where the keyboard is, once a click has put it in the word's box
+        QTest::mouseClick(tree->cmbFind->lineEdit(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget()
+                                     && tree->cmbFind->isAncestorOf(QApplication::focusWidget()),
+                                 TestSupport::kEventBoundMs);
+        QTest::keyClicks(QApplication::focusWidget(), "page");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY2(tree->bSearching(), qPrintable(told.join('\n')));
         QVERIFY(plainThreads() > 0);
         if (end == End::Signal)

@@ -189,6 +189,19 @@ SignalRun signalOnceShown(QProcess& p, int sig)
     return shown ? SignalRun::Hung : SignalRun::NoWindow;
 }
 
+QString toolOutput(const QString& program, const QStringList& args)
+{
+    QProcess x;
+    x.start(program, args);
+    if (!x.waitForStarted() || !x.waitForFinished(kEventBoundMs)) {
+        x.kill();
+        x.waitForFinished();
+        return {};
+    }
+    const QString out = QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+    return x.exitCode() == 0 ? (out.isNull() ? QString("") : out) : QString();
+}
+
 QList<qint64> childrenOf(qint64 parent)
 {
     QList<qint64> out;

@@ -53,4 +53,8 @@ SignalRun signalOnceShown(QProcess& p, int sig);
 
 // The processes a program has started (those still running).
 QList<qint64> childrenOf(qint64 parent);
+
+// Runs an X tool (xdotool, xprop) to its end within the bound: what it
+// printed, or a null text when it failed or did not end.
+QString toolOutput(const QString& program, const QStringList& args);
 } // namespace TestSupport
