@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThread>
 
 namespace zDbSchema {
 namespace {
@@ -153,9 +154,10 @@ QSet<QString> lowerSet(const QStringList& l)
 // step with msDoc by triggers, PostgreSQL's trigram index on the column. An
 // engine without it keeps the plain scan: nothing fails for want of it.
 // An older file's table is filled a part of at most kFillPart pages at a time,
-// each part a write of its own, so that another program's save waits for one
-// part only; a part that held the file long makes the next one smaller, so on a
-// slow or crowded machine too a part stays well inside the save's wait. It
+// each part a write of its own and the file left free for a moment after it,
+// so that another program's save waits for one part only; a part that held
+// the file long makes the next one smaller, so on a slow or crowded machine
+// too a part stays well inside the save's wait. It
 // fills under a name of its own, msDocFtsPart, and takes its name once whole:
 // an earlier version, which knows msDocFts only, never searches a table that
 // holds some of the pages. Meanwhile msDocFtsUpTo names the last page filled
@@ -189,6 +191,10 @@ constexpr int kFillPartLeast = 50;
 // How long a part may hold the file before the next is made smaller: a tenth
 // of the five seconds another program's save waits.
 constexpr qint64 kFillHoldMs = 500;
+// How long the file is left free after each part: a save waiting for it tries
+// again at least every 100 ms, and would miss a shorter pause between parts
+// for as many parts as its wait lasts.
+constexpr int kFillGapMs = 120;
 // The part's own write comes first: it takes the file before anything is read.
 const char* const kFillNext =
     "UPDATE msDocFtsUpTo SET was = upTo, upTo = MAX(upTo, COALESCE((SELECT noDoc FROM msDoc WHERE noDoc > "
@@ -471,8 +477,11 @@ bool fillTrigrams(zSvr& db, const LateStep& step)
         if (!fillPart(db, pages, done))
             return false;
         pages = nextPart(pages, held.elapsed());
-        if (!done && step && !step(filledShare(db)))
+        if (done)
+            break;
+        if (step && !step(filledShare(db)))
             return false;
+        QThread::msleep(kFillGapMs);
     }
     return true;
 }

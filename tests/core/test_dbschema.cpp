@@ -430,6 +430,46 @@ private slots:
         QCOMPARE(db().R_Val("Select Count(*) From msDocFts Where msDocFts Match 'page'", 0).toInt(), 5000);
     }
 
+    // Parts that each hold the file long, one after another: another program's
+    // save that begins during one gets the file once that part is over, not
+    // after as many parts as its wait lasts.
+    void saveGoesInAfterOnePart()
+    {
+        const QString f = m_home->filePath("held.txdb");
+        olderFile(f, 3000);
+        QSemaphore begun;
+        std::atomic<bool> saved = false;
+        FailStep::failAt = [&](const QString& s) {
+            if (s.startsWith("INSERT INTO msDocFtsPart (rowid")) {
+                begun.release();
+                QThread::msleep(500); // each part held as on a crowded machine
+            }
+            return false;
+        };
+        const auto unhook = qScopeGuard([] { FailStep::failAt = nullptr; });
+        auto first = std::async(std::launch::async, [&] {
+            zSvr a;
+            a.bLateIndexes = true;
+            bool opened = a.D_StDcDb(f);
+            for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(a))
+                if (ix.name == "msdocfts") // stopped once the save is in
+                    zDbSchema::BuildLate(a, ix, true, [&](int) { return !saved; });
+            a.D_Close();
+            return opened;
+        });
+        {
+            QSqlDatabase saver = secondProgram(f, "saver");
+            QVERIFY(saver.open());
+            begun.acquire();
+            QSqlQuery save(saver);
+            const bool ok = save.exec("Update msDoc Set szDoc = 'saved' Where noDoc = 7");
+            saved = true;
+            QVERIFY2(ok, qPrintable(save.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase("saver");
+        QVERIFY(first.get());
+    }
+
     void titleIndexAddedOnce()
     {
         const QString f = m_home->filePath("notitle.txdb");
