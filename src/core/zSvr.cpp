@@ -352,15 +352,31 @@ bool zSvr::D_OpenReader(const ReaderSource& src, bool write)
     return true;
 }
 
+namespace {
+sqlite3* sqliteHandle(const QString& conn)
+{
+    const QSqlDatabase db = QSqlDatabase::database(conn, false);
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+} // namespace
+
 std::function<void()> zSvr::Interrupter() const
 {
-    if (m_eng != SQLite)
+    sqlite3* handle = m_eng == SQLite ? sqliteHandle(m_conn) : nullptr;
+    if (!handle)
         return {};
-    const QVariant h = QSqlDatabase::database(m_conn, false).driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return {};
-    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
     return [handle] { sqlite3_interrupt(handle); };
+}
+
+// SQLite undoes the whole transaction when a statement in it is interrupted
+// (or fails for want of memory or disk): nothing of it is open any more.
+bool zSvr::fileEndedTran() const
+{
+    sqlite3* handle = m_eng == SQLite && m_tran ? sqliteHandle(m_conn) : nullptr;
+    return handle && sqlite3_get_autocommit(handle) != 0;
 }
 
 // A write waits for the damage check of the opening; a damaged file is told
@@ -539,7 +555,7 @@ std::shared_ptr<QSqlQuery> zSvr::exec(const QString& s, const zBinds& b, bool fo
             return q;
         q->finish();
         m_stmts->drop(key, q);
-        if (!reused) {
+        if (!reused || !runAgain(q->lastError())) {
             noteFailure(q->lastError());
             return q;
         }
@@ -548,6 +564,17 @@ std::shared_ptr<QSqlQuery> zSvr::exec(const QString& s, const zBinds& b, bool fo
         spEnd(false);
         spBegin();
     }
+}
+
+// Whether a kept statement that failed is run once more, prepared afresh. Not
+// one that was interrupted (the end of a build beside the window), nor one whose
+// failure undid its transaction: run again, it would write after the stop, and
+// outside the transaction its caller commits or undoes.
+bool zSvr::runAgain(const QSqlError& e) const
+{
+    if (m_eng != SQLite)
+        return true;
+    return (e.nativeErrorCode().toInt() & 0xff) != SQLITE_INTERRUPT && !fileEndedTran();
 }
 
 // Damage and lost connections are told to the user: the callers read a failed
@@ -737,7 +764,8 @@ bool zSvr::D_Tran(int iTrn)
         }
         m_tran = false;
     } else {
-        ok = db.rollback();
+        // the file may have undone it already, for a statement in it that failed
+        ok = fileEndedTran() || db.rollback();
         if (ok)
             m_tran = false;
     }

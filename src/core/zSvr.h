@@ -281,6 +281,8 @@ private:
     bool execBound(QSqlQuery& q, const zBinds& b);
     bool keeps(const QString& s, const zBinds& b) const;
     std::shared_ptr<QSqlQuery> exec(const QString& s, const zBinds& b, bool forwardOnly, bool& ok);
+    bool runAgain(const QSqlError& e) const;
+    bool fileEndedTran() const;
     bool read(const QString& sQ, const zBinds& b, zAry& out, int maxRows);
     bool firstRow(const QString& sQ, const zBinds& b, QVariantList& row, int& nFields);
     QVariant readValue(const QSqlQuery& q, int i, bool bDate) const;

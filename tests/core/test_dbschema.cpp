@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QtTest>
 #include <future>
+#include <thread>
 
 class TestDbSchema : public QObject {
     Q_OBJECT
@@ -468,6 +469,50 @@ private slots:
         }
         QSqlDatabase::removeDatabase("saver");
         QVERIFY(first.get());
+    }
+
+    // The end of the program interrupts the fill in the middle of a part: the
+    // part is undone whole and the fill goes on from there at the next opening,
+    // every page in the index once.
+    void interruptedPartIsUndoneWhole()
+    {
+        const QString f = m_home->filePath("cut.txdb");
+        olderFile(f, 3000, 600);
+        zSvr a;
+        a.bLateIndexes = true;
+        QVERIFY(a.D_StDcDb(f));
+        const std::function<void()> interrupt = a.Interrupter();
+        QVERIFY(interrupt);
+        int parts = 0;
+        std::thread ending;
+        FailStep::failAt = [&](const QString& s) {
+            // the second part's fill, on the statement kept from the first
+            if (s.startsWith("INSERT INTO msDocFtsPart (rowid") && ++parts == 2)
+                ending = std::thread([&] {
+                    QThread::msleep(5);
+                    interrupt();
+                });
+            return false;
+        };
+        const auto unhook = qScopeGuard([&] {
+            FailStep::failAt = nullptr;
+            if (ending.joinable())
+                ending.join();
+        });
+        for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(a))
+            if (ix.name == "msdocfts")
+                QVERIFY(!zDbSchema::BuildLate(a, ix, true, [&](int) { return parts < 2; }));
+        QCOMPARE(parts, 2);
+        QVERIFY(!a.bInTran());
+        a.D_Close();
+        FailStep::failAt = nullptr;
+        db().bLateIndexes = true;
+        QVERIFY(db().D_StDcDb(f));
+        for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(db()))
+            QVERIFY2(zDbSchema::BuildLate(db(), ix, true), qPrintable(ix.name));
+        QVERIFY2(db().D_ExeSq("Insert Into msDocFts (msDocFts, rank) Values ('integrity-check', 1)"),
+                 qPrintable(db().sErr()));
+        QCOMPARE(db().R_Val("Select Count(*) From msDocFts Where msDocFts Match 'page'", 0).toInt(), 3000);
     }
 
     void titleIndexAddedOnce()
