@@ -41,6 +41,7 @@
 #include "core/zDbSchema.h"
 #include "core/zDocRow.h"
 #include "core/zSvr.h"
+#include "platform/base/Background.h"
 #include "tree/TreeSearch.h"
 #include "tree/uTrX.h"
 #include "tree/uTrXViews.h"
@@ -476,6 +477,8 @@ int main(int argc, char** argv)
             windowPauses(udl, kPages);
         zSvr::inst().D_StDcDb(udl);
         sweep();
+        // the searches' kept reader ends before the server does, as at the program's end
+        Background::Shutdown();
         zSvr::inst().D_Close();
         if (!all)
             continue;
