@@ -479,9 +479,10 @@ bool fillTrigrams(zSvr& db, const LateStep& step)
         pages = nextPart(pages, held.elapsed());
         if (done)
             break;
+        // a stop asked during the pause begins no other part
+        QThread::msleep(kFillGapMs);
         if (step && !step(filledShare(db)))
             return false;
-        QThread::msleep(kFillGapMs);
     }
     return true;
 }

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlRecord>
@@ -352,20 +351,9 @@ bool zSvr::D_OpenReader(const ReaderSource& src, bool write)
     return true;
 }
 
-namespace {
-sqlite3* sqliteHandle(const QString& conn)
-{
-    const QSqlDatabase db = QSqlDatabase::database(conn, false);
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
-}
-} // namespace
-
 std::function<void()> zSvr::Interrupter() const
 {
-    sqlite3* handle = m_eng == SQLite ? sqliteHandle(m_conn) : nullptr;
+    sqlite3* handle = m_eng == SQLite ? zSvrJournal::HandleOf(QSqlDatabase::database(m_conn, false)) : nullptr;
     if (!handle)
         return {};
     return [handle] { sqlite3_interrupt(handle); };
@@ -375,7 +363,8 @@ std::function<void()> zSvr::Interrupter() const
 // (or fails for want of memory or disk): nothing of it is open any more.
 bool zSvr::fileEndedTran() const
 {
-    sqlite3* handle = m_eng == SQLite && m_tran ? sqliteHandle(m_conn) : nullptr;
+    sqlite3* handle =
+        m_eng == SQLite && m_tran ? zSvrJournal::HandleOf(QSqlDatabase::database(m_conn, false)) : nullptr;
     return handle && sqlite3_get_autocommit(handle) != 0;
 }
 

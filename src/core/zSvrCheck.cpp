@@ -2,7 +2,6 @@
 #include "core/zSvrJournal.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <sqlite3.h>
@@ -20,10 +19,7 @@ int stopAsked(void* flag)
 // Lets the flag end a running statement of the connection.
 void watchStop(const QSqlDatabase& db, const std::atomic<bool>* stop)
 {
-    const QVariant h = db.driver()->handle();
-    if (!stop || !h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return;
-    if (sqlite3* handle = *static_cast<sqlite3* const*>(h.constData()))
+    if (sqlite3* handle = stop ? zSvrJournal::HandleOf(db) : nullptr)
         sqlite3_progress_handler(handle, 1000, stopAsked, const_cast<std::atomic<bool>*>(stop));
 }
 } // namespace

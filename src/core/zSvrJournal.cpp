@@ -127,14 +127,6 @@ void withoutWaiting(QSqlDatabase& db, const QString& sQ)
     pragma(db, QStringLiteral("PRAGMA busy_timeout=") + QString::number(wait.toInt()));
 }
 
-sqlite3* handleOf(const QSqlDatabase& db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
-}
-
 // The log's length in pages from which a quiet moment folds it (the engine's
 // own mark), and from which the commit itself does, as in a long import.
 constexpr int kFoldAt = 1000;
@@ -189,7 +181,7 @@ bool Enter(QSqlDatabase& db)
 void FoldWhenQuiet(QSqlDatabase& db, QTimer& quiet)
 {
     // Without an event loop the timer never runs: the engine's own fold stays.
-    sqlite3* handle = handleOf(db);
+    sqlite3* handle = HandleOf(db);
     if (handle && QAbstractEventDispatcher::instance(quiet.thread()))
         sqlite3_wal_hook(handle, afterCommit, &quiet);
 }
@@ -272,6 +264,14 @@ void Settle(const QString& file)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+sqlite3* HandleOf(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
 }
 
 } // namespace zSvrJournal

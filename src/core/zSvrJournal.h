@@ -22,6 +22,7 @@
 
 class QSqlDatabase;
 class QTimer;
+struct sqlite3;
 
 namespace zSvrJournal {
 // True when the folder of file lies on a file system of this PC.
@@ -63,4 +64,6 @@ void Settle(const QString& file);
 // Tests say which folders count as on another PC (the real question asks the
 // kernel for the file system's kind).
 extern std::function<bool(const QString& file)> remoteFor;
+// The engine's own handle of an open SQLite connection, or null.
+sqlite3* HandleOf(const QSqlDatabase& db);
 } // namespace zSvrJournal
