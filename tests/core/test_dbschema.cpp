@@ -19,7 +19,8 @@
 #include <QThread>
 #include <QtTest>
 #include <future>
-#include <thread>
+#include <sqlite3.h>
+#include <utility>
 
 class TestDbSchema : public QObject {
     Q_OBJECT
@@ -481,31 +482,32 @@ private slots:
         zSvr a;
         a.bLateIndexes = true;
         QVERIFY(a.D_StDcDb(f));
-        const std::function<void()> interrupt = a.Interrupter();
-        QVERIFY(interrupt);
+        // The end's interrupt lands inside the second part's fill, which runs
+        // on the statement kept from the first: the engine's progress calls
+        // within that statement end it as sqlite3_interrupt does.
+        sqlite3* handle = zSvrJournal::HandleOf(QSqlDatabase::database(a.readerSource().conn, false));
+        QVERIFY(handle);
         int parts = 0;
-        std::thread ending;
+        bool cut = false;
         FailStep::failAt = [&](const QString& s) {
-            // the second part's fill, on the statement kept from the first
-            if (s.startsWith("INSERT INTO msDocFtsPart (rowid") && ++parts == 2)
-                ending = std::thread([&] {
-                    QThread::msleep(5);
-                    interrupt();
-                });
+            cut = s.startsWith("INSERT INTO msDocFtsPart (rowid") && ++parts == 2;
             return false;
         };
-        const auto unhook = qScopeGuard([&] {
+        sqlite3_progress_handler(
+            handle, 100, [](void* c) { return std::exchange(*static_cast<bool*>(c), false) ? 1 : 0; }, &cut);
+        const auto unhook = [&] {
             FailStep::failAt = nullptr;
-            if (ending.joinable())
-                ending.join();
-        });
+            if (handle) // before the connection closes
+                sqlite3_progress_handler(std::exchange(handle, nullptr), 0, nullptr, nullptr);
+        };
+        const auto unhooked = qScopeGuard(unhook);
         for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(a))
             if (ix.name == "msdocfts")
                 QVERIFY(!zDbSchema::BuildLate(a, ix, true, [&](int) { return parts < 2; }));
         QCOMPARE(parts, 2);
         QVERIFY(!a.bInTran());
+        unhook();
         a.D_Close();
-        FailStep::failAt = nullptr;
         db().bLateIndexes = true;
         QVERIFY(db().D_StDcDb(f));
         for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(db()))
