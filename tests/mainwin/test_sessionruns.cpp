@@ -277,12 +277,15 @@ class TestSessionRuns : public QObject {
     // The first window of a program on the screen whose title matches name, or
     // nothing within the bound (xdotool gives up with an X error when a window
     // it looks at closes under it, as the start's wait window does: it looks again).
+    // --all: xdotool's default would take any window of the program or any
+    // window of that name.
     static QString windowNamed(const QString& pid, const QString& name)
     {
         const QDeadlineTimer deadline(TestSupport::kEventBoundMs);
         QString w;
         while (w.isEmpty() && !deadline.hasExpired())
-            w = xdotool({"search", "--sync", "--onlyvisible", "--pid", pid, "--name", name}).section('\n', 0, 0);
+            w = xdotool({"search", "--all", "--sync", "--onlyvisible", "--pid", pid, "--name", name})
+                    .section('\n', 0, 0);
         return w;
     }
     // How many windows of a program are on the screen.
@@ -878,11 +881,13 @@ private slots:
         // The main window (its title is the database's path), then the menu by its keys.
         const QString main = windowNamed(pid, "demo.txdb");
         QVERIFY2(!main.isEmpty(), "the main window did not show");
-        // The start's wait window, which would take the keys, has gone.
-        QTRY_COMPARE_WITH_TIMEOUT(shownWindows(pid), qsizetype(1), TestSupport::kEventBoundMs);
+        // The start's wait window, which would take the keys, has gone. Each
+        // count is taken once: a look that meets a window closing under it
+        // fails, so a second look must not judge the first.
+        QVERIFY(QTest::qWaitFor([&] { return shownWindows(pid) == 1; }, TestSupport::kEventBoundMs));
         xdotool({"windowactivate", "--sync", main});
         xdotool({"key", "--clearmodifiers", "alt+r"});
-        QTRY_VERIFY_WITH_TIMEOUT(shownWindows(pid) > 1, TestSupport::kEventBoundMs); // the menu is open
+        QVERIFY(QTest::qWaitFor([&] { return shownWindows(pid) > 1; }, TestSupport::kEventBoundMs)); // the menu
         xdotool({"key", "Down", "Down", "Return"}); // HTM 出力, 文書に出力, ePub出力
         QVERIFY2(!windowNamed(pid, "ePub出力の指定").isEmpty(), "the ePub dialog did not show");
         xdotool({"key", "alt+o"});
