@@ -18,9 +18,69 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QtTest>
+#include <condition_variable>
 #include <future>
+#include <iterator>
+#include <mutex>
 #include <sqlite3.h>
 #include <utility>
+
+namespace {
+// What another program tells of its wait for the file: each time it was
+// refused, and the end of its save.
+struct SaveWait {
+    std::mutex m;
+    std::condition_variable cv;
+    int refused = 0;
+    bool ended = false;
+    int waitedMs = 0;
+    int count()
+    {
+        const std::lock_guard l(m);
+        return refused;
+    }
+    bool hasEnded()
+    {
+        const std::lock_guard l(m);
+        return ended;
+    }
+    void note(bool end)
+    {
+        {
+            const std::lock_guard l(m);
+            if (end)
+                ended = true;
+            else
+                ++refused;
+        }
+        cv.notify_all();
+    }
+    // The engine's delays between two tries of a busy file, the last repeated.
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int kLongest = int(std::size(kDelays));
+    // Until it was refused once more than seen and now waits its longest
+    // delay before it tries again, or its save ended.
+    bool awaitAfter(int seen)
+    {
+        std::unique_lock l(m);
+        return cv.wait_for(l, std::chrono::milliseconds(TestSupport::kEventBoundMs),
+                           [&] { return ended || (refused > seen && refused >= kLongest); });
+    }
+    // The engine's own wait for a busy file, counted: it tries again after
+    // those delays for five seconds in all.
+    static int busy(void* c, int n)
+    {
+        auto* w = static_cast<SaveWait*>(c);
+        w->note(false);
+        const int d = kDelays[qMin(n, kLongest - 1)];
+        if (w->waitedMs + d > 5000)
+            return 0;
+        w->waitedMs += d;
+        QThread::msleep(d);
+        return 1;
+    }
+};
+} // namespace
 
 class TestDbSchema : public QObject {
     Q_OBJECT
@@ -432,44 +492,51 @@ private slots:
         QCOMPARE(db().R_Val("Select Count(*) From msDocFts Where msDocFts Match 'page'", 0).toInt(), 5000);
     }
 
-    // Parts that each hold the file long, one after another: another program's
-    // save that begins during one gets the file once that part is over, not
-    // after as many parts as its wait lasts.
+    // Parts one after another, each holding the file until another program's
+    // save waits its longest delay for it: the save gets the file in the pause
+    // after a part, while the fill has parts to go, not once the fill is over.
     void saveGoesInAfterOnePart()
     {
         const QString f = m_home->filePath("held.txdb");
         olderFile(f, 3000);
+        SaveWait wait;
         QSemaphore begun;
-        std::atomic<bool> saved = false;
         FailStep::failAt = [&](const QString& s) {
             if (s.startsWith("INSERT INTO msDocFtsPart (rowid")) {
+                const int seen = wait.count();
                 begun.release();
-                QThread::msleep(500); // each part held as on a crowded machine
+                wait.awaitAfter(seen);
             }
             return false;
         };
         const auto unhook = qScopeGuard([] { FailStep::failAt = nullptr; });
+        enum Fill { NotOpened, Stopped, Whole };
         auto first = std::async(std::launch::async, [&] {
             zSvr a;
             a.bLateIndexes = true;
-            bool opened = a.D_StDcDb(f);
-            for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(a))
-                if (ix.name == "msdocfts") // stopped once the save is in
-                    zDbSchema::BuildLate(a, ix, true, [&](int) { return !saved; });
+            Fill fill = NotOpened;
+            if (a.D_StDcDb(f))
+                for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(a))
+                    if (ix.name == "msdocfts") // stopped once the save is in
+                        fill =
+                            zDbSchema::BuildLate(a, ix, true, [&](int) { return !wait.hasEnded(); }) ? Whole : Stopped;
             a.D_Close();
-            return opened;
+            return fill;
         });
         {
             QSqlDatabase saver = secondProgram(f, "saver");
             QVERIFY(saver.open());
-            begun.acquire();
+            sqlite3_busy_handler(zSvrJournal::HandleOf(saver), SaveWait::busy, &wait);
+            const bool partBegun = begun.tryAcquire(1, TestSupport::kEventBoundMs);
             QSqlQuery save(saver);
-            const bool ok = save.exec("Update msDoc Set szDoc = 'saved' Where noDoc = 7");
-            saved = true;
+            const bool ok = partBegun && save.exec("Update msDoc Set szDoc = 'saved' Where noDoc = 7");
+            wait.note(true);
+            QVERIFY(partBegun);
             QVERIFY2(ok, qPrintable(save.lastError().text()));
         }
         QSqlDatabase::removeDatabase("saver");
-        QVERIFY(first.get());
+        QVERIFY2(wait.count() > 0, "the save never waited for a part");
+        QVERIFY2(first.get() == Stopped, "the save went in only once the fill was over");
     }
 
     // The end of the program interrupts the fill in the middle of a part: the
