@@ -448,7 +448,7 @@ int filledShare(zSvr& db)
 
 // Fills the trigram table from where an earlier fill stopped, step told the
 // share filled after each part (false from it stops the fill there).
-bool fillTrigrams(zSvr& db, const LateStep& step)
+bool fillTrigrams(zSvr& db, const LateStep& step, const LatePause& pause)
 {
     // an earlier version built the whole table while a fill was cut off
     if (hasTrigrams(db))
@@ -479,15 +479,18 @@ bool fillTrigrams(zSvr& db, const LateStep& step)
         pages = nextPart(pages, held.elapsed());
         if (done)
             break;
-        // a stop asked during the pause begins no other part
-        QThread::msleep(kFillGapMs);
+        // a stop asked during the pause ends it and begins no other part
+        if (!pause)
+            QThread::msleep(kFillGapMs);
+        else if (!pause(kFillGapMs))
+            return false;
         if (step && !step(filledShare(db)))
             return false;
     }
     return true;
 }
 
-bool buildFileIndex(zSvr& db, const QString& name, const LateStep& step)
+bool buildFileIndex(zSvr& db, const QString& name, const LateStep& step, const LatePause& pause)
 {
     if (name == QLatin1String("ixdocsz"))
         return db.D_ExeSq(QString::fromLatin1(kTitleIndex));
@@ -500,7 +503,7 @@ bool buildFileIndex(zSvr& db, const QString& name, const LateStep& step)
                 ok = db.D_ExeSq(QString::fromLatin1(part[1]));
         return ok;
     }
-    return fillTrigrams(db, step);
+    return fillTrigrams(db, step, pause);
 }
 
 void ensureSearchIndex(zSvr& db, bool late)
@@ -776,10 +779,10 @@ QList<LateIndex> LateIndexes(zSvr& db)
     return l;
 }
 
-bool BuildLate(zSvr& db, const LateIndex& ix, bool concurrently, const LateStep& step)
+bool BuildLate(zSvr& db, const LateIndex& ix, bool concurrently, const LateStep& step, const LatePause& pause)
 {
     if (db.engine() == zSvr::SQLite)
-        return buildFileIndex(db, ix.name, step);
+        return buildFileIndex(db, ix.name, step, pause);
     const QString how = concurrently ? QStringLiteral("CREATE INDEX CONCURRENTLY") : QStringLiteral("CREATE INDEX");
     if (ix.cutOff
         && !db.D_ExeSq((concurrently ? QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ")

@@ -36,12 +36,16 @@ QList<LateIndex> LateIndexes(zSvr& db);
 // Told the share of an index built so far (0-100) between the parts of a
 // file's build; false stops the build there.
 using LateStep = std::function<bool(int percent)>;
+// The pause after a part of a file's build, up to ms; false when the build was
+// stopped during it. Without one the build's thread sleeps the whole pause.
+using LatePause = std::function<bool(int ms)>;
 // Builds ix on db (a cut-off one is dropped first). concurrently, on a server
 // and outside a transaction: beside other connections' writes, which a plain
 // build holds until it ends. In a file the page text's index is built in
 // parts, each a short write of its own (outside a transaction), and a build
 // stopped or cut off goes on at the next call. False when it failed or stopped.
-bool BuildLate(zSvr& db, const LateIndex& ix, bool concurrently, const LateStep& step = {});
+bool BuildLate(zSvr& db, const LateIndex& ix, bool concurrently, const LateStep& step = {},
+               const LatePause& pause = {});
 // A condition on msDoc that narrows a page-text search for word through the
 // substring index, with its bind value; empty where the index cannot serve
 // (short words, no index, or an engine whose Like uses its index by itself).

@@ -15,6 +15,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 const QString kBuilding = QStringLiteral("検索用の%1を作成しています");
@@ -33,6 +36,22 @@ struct LateIndexBuild::Shared {
     int pid = 0;
     std::function<void()> interrupt;
     std::atomic<bool> stop = false;
+    // the pause between two parts of a file's build ends at the stop
+    std::mutex pauseLock;
+    std::condition_variable stopped;
+    void askStop()
+    {
+        {
+            const std::lock_guard l(pauseLock);
+            stop = true;
+        }
+        stopped.notify_all();
+    }
+    bool pause(int ms)
+    {
+        std::unique_lock l(pauseLock);
+        return !stopped.wait_for(l, std::chrono::milliseconds(ms), [this] { return stop.load(); });
+    }
 };
 
 void LateIndexBuild::Start(QWidget* window, uFky* bar)
@@ -68,7 +87,7 @@ void LateIndexBuild::stop()
     m_owned = 0;
     if (!m_thread)
         return;
-    m_shared->stop = true;
+    m_shared->askStop();
     if (m_thread->isRunning()) {
         m_ok = false;
         endServerProcess();
@@ -161,7 +180,7 @@ void LateIndexBuild::runBeside(const std::shared_ptr<Shared>& shared)
                 this, [this, i, percent] { show(i, percent); }, Qt::QueuedConnection);
             return !shared->stop;
         };
-        const bool ok = zDbSchema::BuildLate(c, todo[i], true, step);
+        const bool ok = zDbSchema::BuildLate(c, todo[i], true, step, [shared](int ms) { return shared->pause(ms); });
         if (shared->stop)
             break;
         QMetaObject::invokeMethod(

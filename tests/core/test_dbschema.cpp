@@ -539,6 +539,41 @@ private slots:
         QVERIFY2(first.get() == Stopped, "the save went in only once the fill was over");
     }
 
+    // A stop asked in the pause after a part ends the pause and the fill there:
+    // no other part begins, the share is not asked, and the next fill goes on.
+    void stopInPauseBeginsNoPart()
+    {
+        const QString f = m_home->filePath("paused.txdb");
+        olderFile(f, 3000);
+        db().bLateIndexes = true;
+        QVERIFY(db().D_StDcDb(f));
+        int parts = 0, pauses = 0, steps = 0, pauseMs = 0;
+        FailStep::failAt = [&](const QString& s) {
+            parts += s.startsWith("INSERT INTO msDocFtsPart (rowid") ? 1 : 0;
+            return false;
+        };
+        const auto unhook = qScopeGuard([] { FailStep::failAt = nullptr; });
+        for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(db()))
+            if (ix.name == "msdocfts")
+                QVERIFY(!zDbSchema::BuildLate(
+                    db(), ix, true,
+                    [&](int) {
+                        ++steps;
+                        return true;
+                    },
+                    [&](int ms) {
+                        pauseMs = ms;
+                        return ++pauses > 1;
+                    }));
+        QCOMPARE(parts, 1);
+        QCOMPARE(pauses, 1);
+        QVERIFY(pauseMs > 0);
+        QCOMPARE(steps, 0);
+        for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(db()))
+            QVERIFY2(zDbSchema::BuildLate(db(), ix, true, {}, [](int) { return true; }), qPrintable(ix.name));
+        QCOMPARE(db().R_Val("Select Count(*) From msDocFts Where msDocFts Match 'page'", 0).toInt(), 3000);
+    }
+
     // The end of the program interrupts the fill in the middle of a part: the
     // part is undone whole and the fill goes on from there at the next opening,
     // every page in the index once.
