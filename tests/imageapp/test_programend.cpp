@@ -26,9 +26,13 @@ QStringList shownWindows(qint64 pid, bool dialogs)
 {
     QStringList out;
     const QString ids = tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts))
-        if (tool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_DIALOG") == dialogs)
+    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+        // A window that closes under the look tells no type: it is neither kind
+        // (the closing wait window is no main window).
+        const QString type = tool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"});
+        if (type.contains("_NET_WM_WINDOW_TYPE(ATOM)") && type.contains("_NET_WM_WINDOW_TYPE_DIALOG") == dialogs)
             out << id;
+    }
     return out;
 }
 
