@@ -153,7 +153,7 @@ bool zSvr::fail(const QString& err)
 
 void zSvr::D_Close()
 {
-    if (m_shared && m_eng == SQLite)
+    if (m_shared && m_eng != None)
         emit eClosing();
     m_foldErr.clear();
     m_fold.stop();

@@ -258,8 +258,9 @@ public:
 
 signals:
     void eMnSaveAs(bool bOn);
-    // The shared instance is about to close its SQLite file: second connections
-    // kept open for it close first, so that the close can leave the file whole.
+    // The shared instance is about to close its database: second connections
+    // kept open for it close first, so that the close can leave a file whole
+    // and a server keeps no session of a database the window has left.
     void eClosing();
 
 private:

@@ -626,8 +626,9 @@ public:
         });
     }
 
-    // The window's file closes: the kept connection closes first (after a
-    // search still running), so the file is left whole by the last to close it.
+    // The window's database closes: the kept connection closes first (after a
+    // search still running), so a file is left whole by the last to close it
+    // and a server is left no session of the program's.
     void drop()
     {
         if (m_thread.isRunning())

@@ -99,23 +99,6 @@ public:
         return path;
     }
 
-private:
-    // The superuser's connection to dbName, opened (the log says why not).
-    QSqlDatabase adminDb(const QString& dbName)
-    {
-        QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("pg_test_admin"))
-            ? QSqlDatabase::database(QStringLiteral("pg_test_admin"), false)
-            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg_test_admin"));
-        db.close();
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(m_port);
-        db.setUserName(QStringLiteral("postgres"));
-        db.setDatabaseName(dbName);
-        if (!db.open())
-            m_log = db.lastError().text();
-        return db;
-    }
-
     // The client backends other than the asking one, once those that are
     // ending have gone (a closed connection's backend leaves a moment later).
     QStringList leftBackends()
@@ -143,6 +126,23 @@ private:
             db.close();
         }
         return left;
+    }
+
+private:
+    // The superuser's connection to dbName, opened (the log says why not).
+    QSqlDatabase adminDb(const QString& dbName)
+    {
+        QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("pg_test_admin"))
+            ? QSqlDatabase::database(QStringLiteral("pg_test_admin"), false)
+            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg_test_admin"));
+        db.close();
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(m_port);
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(dbName);
+        if (!db.open())
+            m_log = db.lastError().text();
+        return db;
     }
 
     State startOnce()

@@ -148,6 +148,23 @@ private slots:
         QCOMPARE(count, scan.size());
     }
 
+    // The window leaves its server database: the search's kept connection to
+    // it closes with the window's, and the server keeps no session of the
+    // program's (the reader's idle end would come only a minute later).
+    void readerClosesWithTheDatabase()
+    {
+        QList<qint32> got;
+        int count = -1;
+        searchHits("東京", got, count);
+        QVERIFY(!got.isEmpty());
+        const QString udl = db().sPath();
+        const auto reopen = qScopeGuard([&] { db().D_StDcDb(udl); });
+        db().D_Close();
+        QCOMPARE(QSqlDatabase::connectionNames().filter("mivory_db_"), QStringList());
+        const QStringList left = m_pg.leftBackends();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+    }
+
     // On the server too the hits read a batch at a time keep the order of one
     // ordered read (untitled pages last there), across titles many pages share.
     void manyHitsKeepTheOrderOfOneRead()
