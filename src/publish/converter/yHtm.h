@@ -269,6 +269,11 @@ private:
     static void CloseTo(QString& sStk, const QString& sNm, QString& sBdX);
 
     // Classes, style block and head.
+    // The classes of the page's pictures and styled elements, gathered into
+    // sCls (a tag and declarations met before take the class they took then);
+    // a site page styles its headings by the site's style sheet instead, and a
+    // book page whose options drop italics leaves them out.
+    void ClassesOf(QString& sCls, bool bHeadings, bool bItalics);
     void SiteCls(QString& sCls);
     void SiteStyle(QString& sCls);
     void SiteHead(QString& sBdX, QString& sHd, const QString& sStyle);

@@ -14,7 +14,7 @@ QString tpl(QString s)
 }
 } // namespace
 
-void yHtm::SiteCls(QString& sCls)
+void yHtm::ClassesOf(QString& sCls, bool bHeadings, bool bItalics)
 {
     sCls.clear();
     ClsMemo memo;
@@ -22,12 +22,17 @@ void yHtm::SiteCls(QString& sCls)
         TagRec& r = aTag[i];
         if (r.iDel != 0 || (r.sTag != "img"_L1 && r.iKnd != 1))
             continue;
-        const QString sCss = TrimB(r.sCss);
-        // Headings are styled by the style sheet of the site, not by a class.
-        if (!sCss.isEmpty() && !r.sTag.startsWith('h'))
-            GtClass(r.sTag, sCss, sCls, r.sCls, memo);
+        QString sCss = TrimB(r.sCss);
+        if (sCss.isEmpty() || (!bHeadings && r.sTag.startsWith('h')))
+            continue;
+        if (!bItalics)
+            sCss.remove("font-style:italic;");
+        GtClass(r.sTag, sCss, sCls, r.sCls, memo);
     }
 }
+
+// Headings are styled by the style sheet of the site, not by a class.
+void yHtm::SiteCls(QString& sCls) { ClassesOf(sCls, false, true); }
 
 void yHtm::SiteStyle(QString& sCls) { ClsCss("<style type=\"text/css\">\r\n", sCls); }
 

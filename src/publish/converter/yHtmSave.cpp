@@ -242,22 +242,7 @@ void yHtm::SetHLv()
     }
 }
 
-void yHtm::SetClass(QString& sCls)
-{
-    sCls.clear();
-    ClsMemo memo;
-    for (int i = 1; i <= nTag; ++i) {
-        TagRec& r = aTag[i];
-        if (r.iDel != 0 || (r.sTag != "img"_L1 && r.iKnd != 1))
-            continue;
-        QString sCss = TrimB(r.sCss);
-        if (sCss.isEmpty())
-            continue;
-        if (yNt == 1 && iDtd == 4)
-            sCss.remove("font-style:italic;");
-        GtClass(r.sTag, sCss, sCls, r.sCls, memo);
-    }
-}
+void yHtm::SetClass(QString& sCls) { ClassesOf(sCls, true, !(yNt == 1 && iDtd == 4)); }
 
 void yHtm::MakeStyle(QString& sCls, const QString& sLnk) const
 {
