@@ -18,6 +18,21 @@ namespace Usr {
 bool Main(const QStringList& args);
 // After the program's loop: the main window, closed or ended, is deleted.
 void Release();
+// The program's main window for the length of main: Main makes and shows it,
+// and it is deleted with what it owns when main leaves, after the loop (closed
+// or ended) or after an end that came while it started.
+class MainWindow {
+public:
+    explicit MainWindow(const QStringList& args) : m_started(Main(args)) { }
+    ~MainWindow() { Release(); }
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    // False when the program was ended while it started: no loop is to run.
+    bool started() const { return m_started; }
+
+private:
+    bool m_started;
+};
 // The command-line text the program was given, as one text: a single argument is
 // that text; several are joined with blanks, each one holding a blank quoted.
 QString CmdText(const QStringList& args);

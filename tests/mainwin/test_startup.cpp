@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProcess>
 #include <QScopeGuard>
@@ -230,6 +231,36 @@ private slots:
         QCOMPARE(yIni::inst().vGtVal("k", QString()), QString::fromUtf8("値"));
         delete gFm;
         gFm = nullptr;
+    }
+
+    // The program's main holds its main window through Usr::MainWindow: the
+    // window goes with what it owns when main leaves after its loop, whether
+    // the user closed it or the end of the session did (which only hides it).
+    void mainWindowGoesWhenMainLeaves_data()
+    {
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("closed") << false;
+        QTest::newRow("session ended") << true;
+    }
+    void mainWindowGoesWhenMainLeaves()
+    {
+        QFETCH(bool, ended);
+        const QString db = home->filePath("a.txdb");
+        QVERIFY(fixture::copyDemo(db));
+        QPointer<fmDoc> window;
+        {
+            const Usr::MainWindow owner({db});
+            QVERIFY(owner.started());
+            window = gFm;
+            QVERIFY(window && window->isVisible());
+            if (ended)
+                window->EndSession();
+            else
+                window->close();
+            QVERIFY(window && !window->isVisible());
+        }
+        QVERIFY(window.isNull());
+        QVERIFY(!gFm);
     }
 
     // The program as the desktop runs it, with a fresh user-data folder, ended

@@ -19,11 +19,10 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Ambrooksoft"));
     QApplication::setQuitOnLastWindowClosed(true);
     QtLang::LoadJapanese(); // Qt's own dialogs and buttons speak Japanese too
+    // Closed or ended, the main window goes with what it owns as main leaves.
+    const Usr::MainWindow window(app.arguments().mid(1));
     // Ended (SIGTERM, logout) while it started: already shut down.
-    if (!Usr::Main(app.arguments().mid(1)))
+    if (!window.started())
         return 0;
-    const int status = app.exec();
-    // Closed or ended, the main window goes with what it owns.
-    Usr::Release();
-    return status;
+    return app.exec();
 }
