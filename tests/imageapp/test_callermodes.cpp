@@ -15,6 +15,7 @@
 #include "platform/base/Prompt.h"
 #include "platform/sys/SessionEnd.h"
 #include "core/shared/yIni.h"
+#include "RealProgram.h"
 #include "TestSupport.h"
 
 #include <QClipboard>
@@ -23,7 +24,6 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QProgressDialog>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -664,8 +664,6 @@ private slots:
     // status 0, and the record says no picture.
     void sessionEndEndsTheCallerProgram()
     {
-        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/fotrel";
-        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
         const QString out = dir + "/mv/Wrk/";
         QDir().mkpath(out);
         const QString pdat = htRecord(out);
@@ -676,24 +674,14 @@ private slots:
             QString err;
             QVERIFY(r.save(pdat, err));
         }
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", dir);
-        env.remove("XDG_DATA_HOME");
-        env.remove("XDG_CONFIG_HOME");
-        p.setProcessEnvironment(env);
-        p.setProgram(exe);
-        p.setArguments({pdat});
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start();
-        QVERIFY(p.waitForStarted());
+        if (const QString why = TestSupport::RealProgram::toolsMissing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        TestSupport::RealProgram p;
+        QVERIFY2(p.start("fotrel", {pdat}, {.home = dir}), qPrintable(p.why()));
         // Once its window shows, the program waits for the user's choice.
-        const TestSupport::SignalRun run = TestSupport::signalOnceShown(p, SIGTERM);
-        if (run == TestSupport::SignalRun::NoXdotool)
-            QSKIP("xdotool could not be started");
-        QCOMPARE(run, TestSupport::SignalRun::Ended);
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(p.shown(), "no window of the program showed");
+        QVERIFY2(p.endBy(SIGTERM), "the program did not end");
+        QCOMPARE(p.endFault(), QString());
         const PictureRequest r = readHT(pdat);
         QVERIFY(!r.ok());
         QVERIFY(r.result().isEmpty());

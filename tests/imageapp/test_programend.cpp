@@ -4,43 +4,19 @@
 // Alt+F4 through the window manager). It ends with status 0, the read let go
 // of and waited for, the picture as it was, nothing kept of a picture that
 // never opened and nothing of the process left in its work folder.
+#include "RealProgram.h"
 #include "TestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtTest>
 
 #include <csignal>
-#include <sys/types.h>
 
 namespace {
 enum class End { Signal, Close };
-
-QString tool(const QString& program, const QStringList& args) { return TestSupport::toolOutput(program, args); }
-
-// The windows of a program on the screen: its dialogs, or its other windows.
-QStringList shownWindows(qint64 pid, bool dialogs)
-{
-    QStringList out;
-    const QString ids = tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-        // A window that closes under the look tells no type: it is neither kind
-        // (the closing wait window is no main window).
-        const QString type = tool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"});
-        if (type.contains("_NET_WM_WINDOW_TYPE(ATOM)") && type.contains("_NET_WM_WINDOW_TYPE_DIALOG") == dialogs)
-            out << id;
-    }
-    return out;
-}
-
-// Presses Alt+F4 on a window, through the window manager.
-void closeWindow(const QString& id)
-{
-    tool("xdotool", {"windowactivate", "--sync", id, "key", "--clearmodifiers", "alt+F4"});
-}
+using TestSupport::RealProgram;
 
 // What the work folders under root hold, as paths below root: the folders
 // every run shares (ImageMagick's, the keeps') left out, not what is in them.
@@ -77,53 +53,30 @@ private slots:
     void endDuringTheRead()
     {
         QFETCH(End, end);
-        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/fotrel";
-        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
-        if (tool("xdotool", {"version"}).isNull() || tool("xprop", {"-version"}).isNull())
-            QSKIP("xdotool or xprop could not be started");
+        if (const QString why = RealProgram::toolsMissing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         // A hundred million pixels, a few dozen kilobytes on disk: its read takes seconds.
         const QString photo = home->filePath("pictures/large.png");
         const QByteArray bytes = TestSupport::oneBitPng(10000, 10000);
         TestSupport::writeFile(photo, bytes);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home->path());
-        env.remove("XDG_DATA_HOME");
-        env.remove("XDG_CONFIG_HOME");
-        env.remove("MIVORY_PROMPT_SCRIPTED");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(exe, {photo});
-        QVERIFY(p.waitForStarted());
+        RealProgram p;
+        QVERIFY2(p.start("fotrel", {photo}, {.home = home->path(), .prompts = true}), qPrintable(p.why()));
         // The start reads the picture behind its wait window before the main window shows.
-        QStringList wait;
-        const QDeadlineTimer shows(TestSupport::kEventBoundMs);
-        while (wait.isEmpty() && !shows.hasExpired() && p.state() == QProcess::Running)
-            wait = shownWindows(p.processId(), true);
+        const QString wait = p.firstWindow(RealProgram::Kind::Dialog);
         QVERIFY2(!wait.isEmpty(), "the read's wait window did not show");
-        QVERIFY2(shownWindows(p.processId(), false).isEmpty(), "the picture was read before the end");
-        const QList<qint64> children = TestSupport::childrenOf(p.processId());
+        QVERIFY2(p.windows(RealProgram::Kind::Main).isEmpty(), "the picture was read before the end");
         if (end == End::Signal) {
-            ::kill(pid_t(p.processId()), SIGTERM);
+            QVERIFY2(p.endBy(SIGTERM), "the program did not end");
         } else {
             // The wait window's close lets the read go; the main window shows, empty.
-            closeWindow(wait.first());
-            QStringList main;
-            const QDeadlineTimer comes(TestSupport::kEventBoundMs);
-            while (main.isEmpty() && !comes.hasExpired() && p.state() == QProcess::Running)
-                main = shownWindows(p.processId(), false);
+            p.close(wait);
+            const QString main = p.firstWindow(RealProgram::Kind::Main);
             QVERIFY2(!main.isEmpty(), "the main window did not show");
-            closeWindow(main.first());
+            p.close(main);
+            QVERIFY2(p.waitEnd(), "the program did not end");
         }
-        if (!p.waitForFinished(TestSupport::kEventBoundMs)) {
-            p.kill();
-            p.waitForFinished();
-            QFAIL("the program did not end");
-        }
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
-        for (const qint64 c : children)
-            QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(c), 0) != 0, TestSupport::kEventBoundMs);
+        QCOMPARE(p.endFault(), QString());
+        QCOMPARE(p.childrenLeft(), QList<qint64>());
         QCOMPARE(TestSupport::readFile(photo), bytes);
         // Neither a keep of the picture nor a folder or file of the process.
         const QStringList left = workFiles(home->path());

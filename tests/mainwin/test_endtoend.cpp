@@ -6,6 +6,7 @@
 // DTD, their links and pictures, the headless browser, epubcheck and LibreOffice.
 #include "MainFixture.h"
 #include "PageCheck.h"
+#include "RealProgram.h"
 #include "WindowCheck.h"
 #include "core/shared/Globals.h"
 #include "core/shared/yIni.h"
@@ -123,6 +124,14 @@ class TestEndToEnd : public QObject {
     QString db;
 
     QString site() const { return gUsrFd + "Site/demo"; }
+    // The demo program builds a database (args: where, and from which source).
+    static void buildDemo(const QStringList& args)
+    {
+        TestSupport::RealProgram demo;
+        QVERIFY2(demo.start("mivory-demo", args), qPrintable(demo.why()));
+        QVERIFY2(demo.waitEnd(TestSupport::kToolBoundMs), "the demo program did not end");
+        QCOMPARE(demo.endFault(), QString());
+    }
     static QStringList join(const QString& what, const QStringList& faults)
     {
         QStringList out;
@@ -145,9 +154,7 @@ private slots:
         // The demo program builds the database where the README puts it.
         db = home->filePath(".local/share/Mivory/Dbs/demo.txdb");
         QDir().mkpath(QFileInfo(db).path());
-        QString out;
-        const QString demo = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory-demo";
-        QVERIFY2(runTool(demo, {db}, out), qPrintable(demo + ": " + out));
+        buildDemo({db});
         QVERIFY(QFile::exists(db));
     }
     void cleanupTestCase()
@@ -362,9 +369,9 @@ private slots:
             src + "/site.txt",
             QString(settings).replace("1001 title: Mivory の見本サイト", "1001 title: " + own).toUtf8());
         const QString db2 = QFileInfo(db).path() + "/ryouri.txdb";
-        QString out;
-        const QString demo = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory-demo";
-        QVERIFY2(runTool(demo, {db2, src}, out), qPrintable(demo + ": " + out));
+        buildDemo({db2, src});
+        if (QTest::currentTestFailed())
+            return;
         Prompt::Script::Clear();
         Prompt::Script::Text(db2);
         click("mnDb", 1);

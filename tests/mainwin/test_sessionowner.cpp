@@ -6,22 +6,22 @@
 // 0 without waiting for the work, stops it (a file's build goes on at the next
 // opening, the file whole) and leaves no server process of its own behind.
 #include "DbFixture.h"
+#include "RealProgram.h"
 #include "TestSupport.h"
 #include "tests/core/PgTestServer.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
 
 namespace {
 enum class End { Signal, Close };
+using TestSupport::RealProgram;
 
 // The late indexes of an older file, with pages 1..n of random letters: a
 // whole build of them takes seconds.
@@ -64,47 +64,29 @@ class TestSessionOwner : public QObject {
     std::unique_ptr<QTemporaryDir> home;
 
     // The real program on the database, as the desktop starts it.
-    void startProgram(QProcess& p, const QString& db)
+    void startProgram(RealProgram& p, const QString& db)
     {
-        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory";
-        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home->path());
-        env.remove("XDG_DATA_HOME");
-        env.remove("XDG_CONFIG_HOME");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(exe, {db});
-        QVERIFY(p.waitForStarted());
+        QVERIFY2(p.start("mivory", {db}, {.home = home->path()}), qPrintable(p.why()));
     }
 
-    // Ends the program by end, and waits for it: status 0.
-    static void endProgram(QProcess& p, End end)
+    // Ends the program by end, and waits for it: status 0. Its main window's
+    // title is the database's path.
+    static void endProgram(RealProgram& p, End end, const QString& db)
     {
         if (end == End::Signal) {
-            ::kill(pid_t(p.processId()), SIGTERM);
+            QVERIFY2(p.endBy(SIGTERM), "the program did not end");
         } else {
-            // Alt+F4 to the program's window, through the window manager
-            QProcess look;
-            look.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(p.processId())});
-            QVERIFY2(look.waitForStarted(), "xdotool could not be started");
-            QVERIFY(look.waitForFinished(TestSupport::kEventBoundMs));
-            const QStringList ids = QString::fromLatin1(look.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-            QVERIFY2(!ids.isEmpty(), "the program shows no window");
-            QProcess key;
-            key.start("xdotool", {"windowactivate", "--sync", ids.last(), "key", "--clearmodifiers", "alt+F4"});
-            QVERIFY(key.waitForFinished(TestSupport::kEventBoundMs));
+            // Alt+F4 to the program's main window, through the window manager
+            const QString main = p.window(QFileInfo(db).fileName());
+            QVERIFY2(!main.isEmpty(), "the program shows no main window");
+            p.close(main);
+            QVERIFY2(p.waitEnd(), "the program did not end");
         }
-        if (!p.waitForFinished(TestSupport::kEventBoundMs)) {
-            p.kill();
-            p.waitForFinished();
-            QFAIL("the program did not end");
-        }
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.endFault(), QString());
     }
 
-    static bool noXdotool(End end) { return end == End::Close && QStandardPaths::findExecutable("xdotool").isEmpty(); }
+    // Why a row cannot run here: the window's close needs the X tools.
+    static QString toolsMissing(End end) { return end == End::Close ? RealProgram::toolsMissing() : QString(); }
 
     static void endings()
     {
@@ -128,17 +110,16 @@ private slots:
     void endDuringAFileBuild()
     {
         QFETCH(End, end);
-        if (noXdotool(end))
-            QSKIP("xdotool is not installed");
+        if (const QString why = toolsMissing(end); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString path = home->filePath("old.txdb");
         olderFile(path, 100000);
-        QProcess p;
+        RealProgram p;
         startProgram(p, path);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(fileHas(path, "ixdocsz") || p.state() == QProcess::NotRunning,
-                                 TestSupport::kEventBoundMs);
-        endProgram(p, end);
+        QTRY_VERIFY_WITH_TIMEOUT(fileHas(path, "ixdocsz") || !p.running(), TestSupport::kEventBoundMs);
+        endProgram(p, end, path);
         if (QTest::currentTestFailed())
             return;
         zSvr db;
@@ -162,8 +143,8 @@ private slots:
     void endDuringAServerBuild()
     {
         QFETCH(End, end);
-        if (noXdotool(end))
-            QSKIP("xdotool is not installed");
+        if (const QString why = toolsMissing(end); !why.isEmpty())
+            QSKIP(qPrintable(why));
         PgTestServer pg;
         pg.start();
         QVERIFY2(pg.state() != PgTestServer::Failed, qPrintable(pg.log()));
@@ -184,13 +165,13 @@ private slots:
                                          "And pid Not In (%1, %2)")
                                      .arg(other.R_Val("Select pg_backend_pid()").toInt())
                                      .arg(third.R_Val("Select pg_backend_pid()").toInt());
-        QProcess p;
+        RealProgram p;
         startProgram(p, udl);
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE_WITH_TIMEOUT(third.R_Val("Select Count(*) From pg_stat_progress_create_index", 0).toInt(), 1,
                                   TestSupport::kEventBoundMs);
-        endProgram(p, end);
+        endProgram(p, end, udl);
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE_WITH_TIMEOUT(third.R_Val(programs, -1).toInt(), 0, TestSupport::kEventBoundMs);

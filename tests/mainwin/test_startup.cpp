@@ -1,6 +1,7 @@
 // Mivory's start-up: command line, work area, folders and settings, shutdown.
 #include "DbFixture.h"
 #include "MainFixture.h"
+#include "RealProgram.h"
 #include "TestSupport.h"
 #include "tests/core/PgTestServer.h"
 #include "core/zDbSchema.h"
@@ -26,7 +27,6 @@
 #include <QMutex>
 #include <QPointer>
 #include <QProgressBar>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -275,26 +275,18 @@ private slots:
     void sigtermWritesTheSettings()
     {
         QFETCH(int, sig);
-        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory";
-        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home->path());
-        env.remove("XDG_DATA_HOME");
-        env.remove("XDG_CONFIG_HOME");
-        p.setProcessEnvironment(env);
-        p.setProgram(exe);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start();
-        QVERIFY(p.waitForStarted());
+        if (const QString why = TestSupport::RealProgram::toolsMissing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        TestSupport::RealProgram p;
+        QVERIFY2(p.start("mivory", {}, {.home = home->path()}), qPrintable(p.why()));
         const QString xml = home->path() + "/.local/share/Mivory/User.xml";
         // The settings file exists whole from the first moment.
         // (A loaded machine may take long to start a program with a fresh home.)
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(xml).size() > 0, TestSupport::kToolBoundMs);
-        QTest::qWait(300);
-        ::kill(pid_t(p.processId()), sig);
-        QVERIFY(p.waitForFinished(TestSupport::kToolBoundMs));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        // Once a window of the program shows, the start has taken the signal's handlers.
+        QVERIFY2(p.shown(), "no window of the program showed");
+        QVERIFY2(p.endBy(sig, TestSupport::kToolBoundMs), "the program did not end");
+        QCOMPARE(p.endFault(), QString());
         const QString text = Codec::fromSjis(TestSupport::readFile(xml));
         QVERIFY2(text.startsWith("<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n"), qPrintable(text));
         QVERIFY(text.endsWith("</運用>"));
@@ -315,31 +307,20 @@ private slots:
     void signalWhileTheDamagedSettingsMessageShows()
     {
         QFETCH(int, sig);
-        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory";
-        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
+        if (const QString why = TestSupport::RealProgram::toolsMissing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString xml = home->path() + "/.local/share/Mivory/User.xml";
         const QString text = QString::fromUtf8("<?xml version='1.0' encoding='Shift-JIS' ?>\r\n<運用>\r\n"
                                                "   <位置>\r\n      <Left>300</Left>\r\n</運用>");
         TestSupport::writeFile(xml, Codec::toSjis(text));
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home->path());
-        env.remove("XDG_DATA_HOME");
-        env.remove("XDG_CONFIG_HOME");
-        env.remove("MIVORY_PROMPT_SCRIPTED");
-        p.setProcessEnvironment(env);
-        p.setProgram(exe);
-        p.start();
-        QVERIFY(p.waitForStarted());
+        TestSupport::RealProgram p;
+        QVERIFY2(p.start("mivory", {}, {.home = home->path(), .prompts = true, .errors = true}), qPrintable(p.why()));
         // Once a window of the program shows, its handlers are in place and the
         // message is on the screen or comes next.
-        const TestSupport::SignalRun run = TestSupport::signalOnceShown(p, sig);
-        if (run == TestSupport::SignalRun::NoXdotool)
-            QSKIP("xdotool could not be started");
-        QCOMPARE(run, TestSupport::SignalRun::Ended);
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
-        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.shown(), "no window of the program showed");
+        QVERIFY2(p.endBy(sig), "the program did not end");
+        QCOMPARE(p.endFault(), QString());
+        const QString err = p.errors();
         QVERIFY2(err.contains(QString::fromUtf8("<位置> の設定が読み込めません")), qPrintable(err));
     }
 

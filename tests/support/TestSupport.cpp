@@ -4,15 +4,12 @@
 #include "platform/base/Prompt.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QStandardPaths>
-
-#include <csignal>
 
 namespace TestSupport {
 
@@ -158,35 +155,6 @@ bool overwriteSqlitePages(const QString& path, PagesAt at)
         f.write(QByteArray(ps, char(0xAB)));
     }
     return true;
-}
-
-SignalRun signalOnceShown(QProcess& p, int sig)
-{
-    // A program on a loaded machine can take long to show its first window.
-    QDeadlineTimer deadline(kEventBoundMs * 3 / 2);
-    bool shown = false;
-    // xdotool gives up with an X error when a window it looks at closes under it
-    // (the start's wait window does): look again until the bound.
-    while (!shown && !deadline.hasExpired()) {
-        QProcess look;
-        look.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(p.processId())});
-        if (!look.waitForStarted())
-            return SignalRun::NoXdotool;
-        if (!look.waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 1)))) {
-            look.kill();
-            look.waitForFinished();
-            break;
-        }
-        shown = look.exitStatus() == QProcess::NormalExit && look.exitCode() == 0;
-        if (p.state() == QProcess::NotRunning)
-            break;
-    }
-    ::kill(pid_t(p.processId()), sig);
-    if (p.waitForFinished(kEventBoundMs))
-        return shown ? SignalRun::Ended : SignalRun::NoWindow;
-    p.kill();
-    p.waitForFinished(kEventBoundMs);
-    return shown ? SignalRun::Hung : SignalRun::NoWindow;
 }
 
 QString toolOutput(const QString& program, const QStringList& args)

@@ -46,11 +46,6 @@ QByteArray warnedJpeg(const QString& how, int w, int h);
 enum class PagesAt { Middle, Tail };
 bool overwriteSqlitePages(const QString& path, PagesAt at);
 
-// Sends sig to a started program once a window of it shows (its handlers are
-// in place by then) and waits for it to end; one that does not is killed.
-enum class SignalRun { NoXdotool, NoWindow, Ended, Hung };
-SignalRun signalOnceShown(QProcess& p, int sig);
-
 // The processes a program has started (those still running).
 QList<qint64> childrenOf(qint64 parent);
 
