@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -87,7 +88,11 @@ protected:
         else
             QMessageBox::keyPressEvent(e);
     }
-    void closeEvent(QCloseEvent* e) override { QDialog::closeEvent(e); }
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->accept();
+        done(QDialog::Rejected);
+    }
 };
 
 // At the end of a session what would have been asked goes to standard error.
