@@ -19,10 +19,13 @@
 #include <atomic>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <sqlite3.h>
+#include <dlfcn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace {
@@ -285,7 +288,11 @@ bool zSvr::openServer(const zDataLink& lk, const QString& shownName)
     db.setDatabaseName(lk.database);
     if (!lk.user.isEmpty())
         db.setUserName(lk.user);
-    QStringList opts{QStringLiteral("connect_timeout=10")};
+    // Keepalives tell a connection whose server or network went away from a
+    // long statement, so that a read waiting on it fails within about a minute.
+    QStringList opts{QStringLiteral("connect_timeout=10"), QStringLiteral("keepalives=1"),
+                     QStringLiteral("keepalives_idle=30"), QStringLiteral("keepalives_interval=10"),
+                     QStringLiteral("keepalives_count=3")};
     if (!lk.sslmode.isEmpty())
         opts << QStringLiteral("sslmode=") + lk.sslmode;
     db.setConnectOptions(opts.join(';'));
@@ -357,6 +364,33 @@ std::function<void()> zSvr::Interrupter() const
     if (!handle)
         return {};
     return [handle] { sqlite3_interrupt(handle); };
+}
+
+namespace {
+// The socket of a server connection, asked of the client library its driver
+// loaded (the driver's handle is that library's connection).
+int serverSocket(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(h.typeName(), "PGconn*") != 0)
+        return -1;
+    void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib)
+        return -1;
+    using SocketOf = int (*)(const void*);
+    const auto socketOf = reinterpret_cast<SocketOf>(dlsym(lib, "PQsocket"));
+    const int fd = socketOf ? socketOf(*static_cast<void* const*>(h.constData())) : -1;
+    dlclose(lib);
+    return fd;
+}
+} // namespace
+
+std::function<void()> zSvr::Cutter() const
+{
+    const int fd = m_eng == Postgres ? serverSocket(QSqlDatabase::database(m_conn, false)) : -1;
+    if (fd < 0)
+        return {};
+    return [fd] { ::shutdown(fd, SHUT_RDWR); };
 }
 
 // SQLite undoes the whole transaction when a statement in it is interrupted

@@ -155,6 +155,10 @@ public:
     // the connection closes (the statement fails and its writes are undone);
     // empty on a server.
     std::function<void()> Interrupter() const;
+    // Cuts this server connection off from any thread, until the connection
+    // closes: its socket is shut, so a statement that waits for a server that
+    // no longer answers fails at once. Empty for a file.
+    std::function<void()> Cutter() const;
 
     bool bOpen() const;
     Engine engine() const { return m_eng; }

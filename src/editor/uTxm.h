@@ -464,7 +464,10 @@ private:
     int textWidthTw() const;
 
     // document data (uTxmData.cpp)
-    Prompted askSave(bool withCancel);
+    Prompted askSave();
+    // The edit may be left: saved (はい) or dropped (いいえ); false keeps it
+    // (キャンセル, the box closed without a button, a save that failed).
+    bool leaveEdit();
     bool loadPage(const std::function<bool()>& load, bool& bOk, bool bCpyNw, bool bLarge);
     // Pages this large show the wait window while they load or save.
     static bool largeData(const QByteArray& yDt);

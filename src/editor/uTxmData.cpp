@@ -16,34 +16,39 @@
 #include <QLineEdit>
 #include <memory>
 
-// The save question: "確認" asks, "上書" saves without asking, anything else drops.
-uTxm::Prompted uTxm::askSave(bool withCancel)
+// The save question: "確認" asks, "上書" saves without asking, anything else
+// drops. いいえ drops the edit, so the box holds a キャンセル, and a box closed
+// without a button keeps the edit as キャンセル does.
+uTxm::Prompted uTxm::askSave()
 {
     if (m_savePrompt == QStringLiteral("確認")) {
-        const int a = Prompt::MsgBox(QStringLiteral("現在の文書を保存しますか"),
-                                     withCancel ? Prompt::YesNoCancel : Prompt::YesNo);
+        const int a = Prompt::MsgBox(QStringLiteral("現在の文書を保存しますか"), Prompt::YesNoCancel);
         return a == Prompt::Yes ? Prompted::Yes : a == Prompt::No ? Prompted::No : Prompted::Cancel;
     }
     return m_savePrompt == QStringLiteral("上書") ? Prompted::Yes : Prompted::No;
+}
+
+bool uTxm::leaveEdit()
+{
+    switch (askSave()) {
+    case Prompted::Yes:
+        // The page stays when its save failed, so that nothing is lost.
+        return txSavePg();
+    case Prompted::No:
+        bDcEdt(false);
+        return true;
+    case Prompted::Cancel:
+        break;
+    }
+    return false;
 }
 
 void uTxm::ChkUdt(bool& bCancel)
 {
     if (!m_edited || m_iTy < 0)
         return;
-    switch (askSave(true)) {
-    case Prompted::Yes:
-        // The page stays when its save failed, so that nothing is lost.
-        if (!txSavePg())
-            bCancel = true;
-        break;
-    case Prompted::No:
-        bDcEdt(false);
-        break;
-    case Prompted::Cancel:
+    if (!leaveEdit())
         bCancel = true;
-        break;
-    }
 }
 
 void uTxm::bDcEdt(bool bEd)
@@ -75,7 +80,7 @@ bool uTxm::loadPage(const std::function<bool()>& load, bool& bOk, bool bCpyNw, b
     if (bCpyNw) {
         bDcEdt(false);
     } else if (m_edited) {
-        if (m_iTy >= 0 && askSave(false) == Prompted::Yes && !txSavePg()) {
+        if (m_iTy >= 0 && !leaveEdit()) {
             bOk = false;
             return false;
         }

@@ -14,8 +14,8 @@
 bool uTxm::txNewDoc(int mode)
 {
     if (m_edited) {
-        // A save the user asked for that fails keeps the document as it is.
-        if (m_iTy >= 0 && askSave(false) == Prompted::Yes && !txSavePg())
+        // キャンセル, or a save the user asked for that fails, keeps the document as it is.
+        if (m_iTy >= 0 && !leaveEdit())
             return false;
         bDcEdt(false);
     }

@@ -65,7 +65,7 @@ int Paste(const QStringList& paths, Effect effect, const QString& folder)
         if (QFileInfo::exists(to)) {
             const int a = Prompt::MsgBox(QFileInfo(to).fileName() + " は既にあります。上書きしますか?",
                                          Prompt::YesNoCancel | Prompt::Question);
-            if (a == Prompt::Cancel)
+            if (a == Prompt::Cancel || a == Prompt::Closed)
                 break;
             if (a != Prompt::Yes || !FileOps::Trash(to))
                 continue;

@@ -208,6 +208,9 @@ int uPcE::vCheckSave()
         break;
     default:
         r = Prompt::MsgBox("現在の画像の変更を保存しますか", Prompt::YesNoCancel);
+        // closed without a button: the picture stays as it is, as on キャンセル
+        if (r == Prompt::Closed)
+            return Prompt::Cancel;
         if (r == Prompt::No) {
             // The host's menus follow the state through the event.
             m_edtMode = "読込";

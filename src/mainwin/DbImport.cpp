@@ -190,7 +190,8 @@ bool DbImport::Confirm()
                 + QStringLiteral("\nｲﾝﾎﾟｰﾄ元文書ﾃﾞｰﾀｰﾍﾞｰｽと現在の文書ﾃﾞｰﾀｰﾍﾞｰｽに、同一のﾘｿｰｽの文書があります\n"
                                  "上書きして良い ⇒ はい　 元の文書を残す ⇒ いいえ　 ｲﾝﾎﾟｰﾄ中止 ⇒ キャンセル"),
             Prompt::YesNoCancel);
-        if (a == Prompt::Cancel)
+        // キャンセル, or the box closed without a button: nothing is imported.
+        if (a != Prompt::Yes && a != Prompt::No)
             return false;
         bOverwrite = a == Prompt::Yes;
         return true;
@@ -232,10 +233,9 @@ bool DbImport::AskPages()
             pg.bWrite = true;
             break;
         case 1:
-            pg.bWrite = bOverwrite
-                || Prompt::MsgBox(pg.szDoc + QStringLiteral("は、ｲﾝﾎﾟｰﾄ元の日付が新しいですが、上書しないで良いですか"),
-                                  Prompt::YesNo)
-                    == Prompt::No;
+            pg.bWrite = true;
+            if (!bOverwrite && !AskOverwriteOlder(pg))
+                return false;
             break;
         case 2:
             pg.bWrite = bOverwrite
@@ -253,6 +253,16 @@ bool DbImport::AskPages()
             pg.bWrite && !db.R_Row(QStringLiteral("Select noDoc From msDoc Where noDoc=?"), {pg.nDcS}).isEmpty();
     }
     return true;
+}
+
+// Here いいえ writes over the page: its キャンセル, or the box closed without a
+// button, stops the import before anything is written.
+bool DbImport::AskOverwriteOlder(Page& pg)
+{
+    const int a = Prompt::MsgBox(pg.szDoc + QStringLiteral("は、ｲﾝﾎﾟｰﾄ元の日付が新しいですが、上書しないで良いですか"),
+                                 Prompt::YesNoCancel);
+    pg.bWrite = a == Prompt::No;
+    return a == Prompt::Yes || a == Prompt::No;
 }
 
 QString DbImport::sCnv() const

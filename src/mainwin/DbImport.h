@@ -57,8 +57,10 @@ private:
     bool MatchPages();
     bool Confirm();
     void MapPlacements();
-    // False when the session ends during the questions: nothing is written.
+    // False when the session ends during the questions, or the user stops the
+    // import at one: nothing is written.
     bool AskPages();
+    bool AskOverwriteOlder(Page& pg);
     bool Write(zSvr& src);
     bool WritePage(zSvr& src, Page& pg, const QString& cnv);
     bool WriteHolder();

@@ -5,6 +5,7 @@
 #include "editor/uFky.h"
 #include "platform/base/Background.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QMutex>
 #include <QMutexLocker>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -35,6 +37,7 @@ struct LateIndexBuild::Shared {
     QString conn;
     int pid = 0;
     std::function<void()> interrupt;
+    std::function<void()> cut; // shuts the server connection's socket
     std::atomic<bool> stop = false;
     // the pause between two parts of a file's build ends at the stop
     std::mutex pauseLock;
@@ -79,27 +82,57 @@ LateIndexBuild::LateIndexBuild(QWidget* window, uFky* bar, const QList<zDbSchema
 
 LateIndexBuild::~LateIndexBuild() { stop(); }
 
-// Ends the build at once: the server's process ends, a file's statement is
-// undone (the parts written before stay), and the thread is waited for.
+// Ends the build: asked, and cut off if it has not ended within the end's
+// deadline; the thread is then waited for, which the cut lets go at once.
 void LateIndexBuild::stop()
 {
     Background::Remove(m_owned);
     m_owned = 0;
-    if (!m_thread)
+    askStop();
+    if (waitStopped(QDeadlineTimer(Background::DeadlineMs)))
         return;
+    cutOff();
+    waitStopped(QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+// The server's process ends, a file's statement is undone (the parts written
+// before stay); nothing is waited for.
+void LateIndexBuild::askStop()
+{
+    if (!m_thread || m_asked)
+        return;
+    m_asked = true;
     m_shared->askStop();
     if (m_thread->isRunning()) {
         m_ok = false;
         endServerProcess();
     }
+}
+
+bool LateIndexBuild::waitStopped(QDeadlineTimer deadline)
+{
+    if (!m_thread)
+        return true;
     // a statement begun just after an interrupt is interrupted again
-    while (!m_thread->wait(50)) {
+    while (!m_thread->wait(std::min(QDeadlineTimer(50), deadline))) {
+        if (deadline.hasExpired())
+            return false;
         QMutexLocker l(&m_shared->lock);
         if (m_shared->interrupt)
             m_shared->interrupt();
     }
     delete m_thread;
     m_thread = nullptr;
+    return true;
+}
+
+// A server that does not answer holds the build's statement: its connection
+// is closed under it, and the statement fails.
+void LateIndexBuild::cutOff()
+{
+    QMutexLocker l(&m_shared->lock);
+    if (m_shared->cut)
+        m_shared->cut();
 }
 
 // The build's connection ends, not only its statement: a cancel between two
@@ -118,6 +151,8 @@ void LateIndexBuild::endServerProcess()
     const QString name = QStringLiteral("late_index_cancel");
     {
         QSqlDatabase c = QSqlDatabase::cloneDatabase(conn, name);
+        // a server that does not answer is given up soon (libpq's least wait)
+        c.setConnectOptions(c.connectOptions() + QStringLiteral(";connect_timeout=2"));
         if (c.open())
             QSqlQuery(c).exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
     }
@@ -147,7 +182,10 @@ void LateIndexBuild::run()
     m_shared->src = db.readerSource();
     m_shared->todo = m_todo;
     m_thread = QThread::create([this, shared = m_shared] { runBeside(shared); });
-    m_owned = Background::Add(Background::Part::IndexBuilds, [this] { stop(); });
+    m_owned = Background::Add(Background::Part::IndexBuilds,
+                              Background::Stopping{QStringLiteral("The late index build"), [this] { askStop(); },
+                                                   [this](QDeadlineTimer d) { return waitStopped(d); },
+                                                   [this] { cutOff(); }});
     // a file's build ends before the window's connection closes the file
     if (db.engine() == zSvr::SQLite)
         connect(&db, &zSvr::eClosing, this, &LateIndexBuild::stop, Qt::DirectConnection);
@@ -171,6 +209,7 @@ void LateIndexBuild::runBeside(const std::shared_ptr<Shared>& shared)
         if (c.engine() == zSvr::Postgres)
             shared->pid = c.R_Val(QStringLiteral("SELECT pg_backend_pid()"), 0).toInt();
         shared->interrupt = c.Interrupter();
+        shared->cut = c.Cutter();
     }
     for (int i = 0; i < todo.size() && !shared->stop; ++i) {
         QMetaObject::invokeMethod(
@@ -190,6 +229,7 @@ void LateIndexBuild::runBeside(const std::shared_ptr<Shared>& shared)
         QMutexLocker l(&shared->lock);
         shared->pid = 0;
         shared->interrupt = nullptr;
+        shared->cut = nullptr;
     }
     c.D_Close();
     QMetaObject::invokeMethod(this, &LateIndexBuild::end, Qt::QueuedConnection);

@@ -7,7 +7,9 @@
 // password only the window's connection was given, on the window's
 // connection, one after the other. The key bar's progress display tells what
 // is being built. The program's end stops the build (Background): the server's
-// process ends, a file keeps the parts written, and the next opening goes on.
+// process ends, a file keeps the parts written, and the next opening goes on;
+// a server that no longer answers has the build's connection closed under it.
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -44,6 +46,10 @@ private:
     void run();
     void runBeside(const std::shared_ptr<Shared>& shared);
     void stop();
+    void askStop();
+    // True once the build's thread has ended, false when the deadline came first.
+    bool waitStopped(QDeadlineTimer deadline);
+    void cutOff();
     void endServerProcess();
     void whenShown();
     void runHere();
@@ -64,4 +70,5 @@ private:
     int m_percent = 0;
     bool m_tells = true; // no later build was started for the window
     bool m_ok = true;
+    bool m_asked = false; // the build was told to stop
 };

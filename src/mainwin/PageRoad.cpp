@@ -761,9 +761,10 @@ int PageRoad::AskKept(const Kept& k)
                                                 "文書No:%1 %2\n読み込みますか")
                                      .arg(k.no)
                                      .arg(k.title),
-                                 Prompt::YesNo | Prompt::Question);
-    // A question closed by the end of the program was never answered.
-    return SessionEnd::Requested() ? int(Prompt::Cancel) : a;
+                                 Prompt::YesNoCancel | Prompt::Question);
+    // いいえ removes the kept edit: キャンセル, a box closed without a button
+    // and one closed by the end of the program keep it for the next start.
+    return SessionEnd::Requested() || a == Prompt::Closed ? int(Prompt::Cancel) : a;
 }
 
 void PageRoad::TakeKept(const Kept& k)

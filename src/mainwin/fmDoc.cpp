@@ -136,7 +136,7 @@ void fmDoc::OpenDb(QString& sPath)
                    + QStringLiteral("は新規ﾃﾞｰﾀｰﾍﾞｰｽの雛形です\n\n既定値を変更する以外の目的では開かないで下さい\n"
                                     "この文書DBを開きますか"),
                Prompt::OkCancel)
-            == Prompt::Cancel)
+            != Prompt::Ok)
         return;
     // The page being left may hold unsaved changes, here and in the page-edit window.
     if (!m_road->ChkUdt() || !sbDoc::LeaveDb())

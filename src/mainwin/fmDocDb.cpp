@@ -156,7 +156,7 @@ void fmDoc::CompactMenu()
 {
     Usr::TrChkLnk(false);
     const int a = Prompt::MsgBox(QStringLiteral("ﾂﾘ-で参照されていないﾍﾟｰｼﾞを削除しますか?"), Prompt::YesNoCancel);
-    if (a == Prompt::Cancel)
+    if (a != Prompt::Yes && a != Prompt::No)
         return;
     sbWait::cMsg(QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽを最適化しています"));
     // The end of the session asked while the window showed: nothing is begun.

@@ -50,16 +50,16 @@ private slots:
 
     // A run begun once the session ends is closed from the start and its close
     // is never called; a question asked then is neither shown nor recorded and
-    // takes no scripted answer: it gets its cancelling answer, which Ending()
-    // tells from a choice of the user's.
+    // takes no scripted answer: it gets the closed answer, no button's, which
+    // Ending() tells from a choice of the user's.
     void runsAndQuestionsDuringTheEnd_data()
     {
         QTest::addColumn<int>("style");
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes or no") << int(Prompt::YesNo) << int(Prompt::No);
-        QTest::newRow("yes, no or cancel") << int(Prompt::YesNoCancel) << int(Prompt::Cancel);
-        QTest::newRow("ok or cancel") << int(Prompt::OkCancel) << int(Prompt::Cancel);
-        QTest::newRow("ok") << int(Prompt::OkOnly) << int(Prompt::Ok);
+        QTest::newRow("yes or no") << int(Prompt::YesNo) << int(Prompt::Closed);
+        QTest::newRow("yes, no or cancel") << int(Prompt::YesNoCancel) << int(Prompt::Closed);
+        QTest::newRow("ok or cancel") << int(Prompt::OkCancel) << int(Prompt::Closed);
+        QTest::newRow("ok") << int(Prompt::OkOnly) << int(Prompt::Closed);
     }
     void runsAndQuestionsDuringTheEnd()
     {

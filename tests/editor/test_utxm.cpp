@@ -223,6 +223,9 @@ private slots:
         QTest::newRow("ask, yes") << "確認" << int(Prompt::Yes) << true << true << 1 << true;
         QTest::newRow("ask, yes, save fails") << "確認" << int(Prompt::Yes) << false << true << 1 << false;
         QTest::newRow("ask, no") << "確認" << int(Prompt::No) << true << true << 0 << true;
+        // The box closed without a button (Escape, its close box, the end) keeps the edit.
+        QTest::newRow("ask, closed") << "確認" << int(Prompt::Closed) << true << true << 0 << false;
+        QTest::newRow("ask, cancel") << "確認" << int(Prompt::Cancel) << true << true << 0 << false;
         QTest::newRow("overwrite") << "上書" << 0 << true << false << 1 << true;
         QTest::newRow("ignore") << "無視" << 0 << true << false << 0 << true;
         QTest::newRow("other value") << "?" << 0 << true << false << 0 << true;
@@ -245,7 +248,7 @@ private slots:
         QCOMPARE(Prompt::Script::AskedAll().size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(Prompt::Script::Last().text, QStringLiteral("現在の文書を保存しますか"));
-            QCOMPARE(Prompt::Script::Last().style, int(Prompt::YesNo));
+            QCOMPARE(Prompt::Script::Last().style, int(Prompt::YesNoCancel));
         }
         QCOMPARE(h->saves, saves);
         if (saves)

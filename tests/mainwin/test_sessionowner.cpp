@@ -4,7 +4,9 @@
 // reading a large database. Ended by a signal (logout) or closed as a user
 // closes it (Alt+F4 through the window manager), the program ends with status
 // 0 without waiting for the work, stops it (a file's build goes on at the next
-// opening, the file whole) and leaves no server process of its own behind.
+// opening, the file whole) and leaves no server process of its own behind. A
+// server whose build process stops answering holds the end only until the
+// end's deadline, when the build's connection is cut off.
 #include "DbFixture.h"
 #include "RealProgram.h"
 #include "TestSupport.h"
@@ -58,6 +60,24 @@ bool fileHas(const QString& path, const QString& name)
     return has;
 }
 } // namespace
+
+// A process stopped (SIGSTOP) for the length of a scope, or until resumed.
+class StoppedProcess {
+public:
+    explicit StoppedProcess(int pid) : m_pid(pid > 0 && ::kill(pid_t(pid), SIGSTOP) == 0 ? pid : 0) { }
+    ~StoppedProcess() { resume(); }
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+    bool stopped() const { return m_pid != 0; }
+    void resume() const
+    {
+        if (m_pid)
+            ::kill(pid_t(m_pid), SIGCONT);
+    }
+
+private:
+    int m_pid;
+};
 
 class TestSessionOwner : public QObject {
     Q_OBJECT
@@ -139,10 +159,20 @@ private slots:
     // (held by another program's open transaction, as a concurrent build waits
     // for the writers before it): the end stops the build, and no server
     // process of the program is left, however it ended.
-    void endDuringAServerBuild_data() { endings(); }
+    void endDuringAServerBuild_data()
+    {
+        QTest::addColumn<End>("end");
+        QTest::addColumn<bool>("serverStops");
+        QTest::newRow("SIGTERM") << End::Signal << false;
+        QTest::newRow("Alt+F4") << End::Close << false;
+        // The build's server process answers no more (a hung host): the end
+        // cuts the build off at its deadline instead of waiting for the server.
+        QTest::newRow("SIGTERM, the build's server process stopped") << End::Signal << true;
+    }
     void endDuringAServerBuild()
     {
         QFETCH(End, end);
+        QFETCH(bool, serverStops);
         if (const QString why = toolsMissing(end); !why.isEmpty())
             QSKIP(qPrintable(why));
         PgTestServer pg;
@@ -171,9 +201,14 @@ private slots:
             return;
         QTRY_COMPARE_WITH_TIMEOUT(third.R_Val("Select Count(*) From pg_stat_progress_create_index", 0).toInt(), 1,
                                   TestSupport::kEventBoundMs);
+        const StoppedProcess held(serverStops ? third.R_Val("Select pid From pg_stat_progress_create_index").toInt()
+                                              : 0);
+        if (serverStops && !held.stopped())
+            QSKIP("the test may not stop the server's processes (another user's)");
         endProgram(p, end, udl);
         if (QTest::currentTestFailed())
             return;
+        held.resume();
         QTRY_COMPARE_WITH_TIMEOUT(third.R_Val(programs, -1).toInt(), 0, TestSupport::kEventBoundMs);
         QCOMPARE(third.R_Val("Select Count(*) From pg_stat_progress_create_index", -1).toInt(), 0);
         QVERIFY(other.D_Tran(2));

@@ -4,12 +4,13 @@
 #include <QSet>
 #include <QThreadPool>
 #include <map>
+#include <vector>
 
 namespace Background {
 namespace {
 struct Stop {
     Part part;
-    std::function<void()> stop;
+    Stopping stopping;
 };
 
 // By key, which grows: within a part the earlier registration stops first.
@@ -21,9 +22,44 @@ std::map<int, Stop>& stops()
 
 int g_next = 0;
 bool g_owned = false;
+
+// Takes out every stop of the lowest part there is, in the order they came.
+// Taken out before they run: a stop may add or remove others.
+std::vector<Stopping> takeFirstPart()
+{
+    Part first = stops().begin()->second.part;
+    for (const auto& [key, s] : stops())
+        first = std::min(first, s.part);
+    std::vector<Stopping> taken;
+    for (auto it = stops().begin(); it != stops().end();) {
+        if (it->second.part == first) {
+            taken.push_back(std::move(it->second.stopping));
+            it = stops().erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+// Asks each, then waits for each until the deadline; what has not ended by
+// then is cut off and told in the log, never waited for.
+void stopPart(std::vector<Stopping>& part, const QDeadlineTimer& deadline)
+{
+    for (const Stopping& s : part)
+        if (s.ask)
+            s.ask();
+    for (const Stopping& s : part) {
+        if (!s.wait || s.wait(deadline))
+            continue;
+        qWarning("%s", qUtf8Printable(s.what + QStringLiteral(" did not stop by the end's deadline: cut off")));
+        if (s.cutOff)
+            s.cutOff();
+    }
+}
 } // namespace
 
-int Add(Part part, std::function<void()> stop)
+int Add(Part part, Stopping stopping)
 {
     // Without an owner the application's end is the last moment the work may
     // still run (a pool's thread reads the application object as it starts).
@@ -33,24 +69,20 @@ int Add(Part part, std::function<void()> stop)
                                  }),
                                  true);
     Q_UNUSED(routine);
-    stops().emplace(++g_next, Stop{part, std::move(stop)});
+    stops().emplace(++g_next, Stop{part, std::move(stopping)});
     return g_next;
 }
+
+int Add(Part part, std::function<void()> stop) { return Add(part, Stopping{QString(), std::move(stop), {}, {}}); }
 
 void Remove(int key) { stops().erase(key); }
 
 void Shutdown()
 {
+    const QDeadlineTimer deadline(DeadlineMs);
     while (!stops().empty()) {
-        auto first = stops().begin();
-        for (auto it = stops().begin(); it != stops().end(); ++it)
-            if (it->second.part < first->second.part)
-                first = it;
-        // taken out before it runs: a stop may add or remove others
-        const std::function<void()> stop = std::move(first->second.stop);
-        stops().erase(first);
-        if (stop)
-            stop();
+        std::vector<Stopping> part = takeFirstPart();
+        stopPart(part, deadline);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -72,15 +74,26 @@ int defaultAnswer(int style)
     return o.value(def, o.first());
 }
 
-// The answer of a box closed without a choice: its cancel where it has one.
-int cancelAnswer(int style)
-{
-    const auto& o = answersOf(style);
-    for (int a : {int(Cancel), int(No)})
-        if (o.contains(a))
-            return a;
-    return o.first();
-}
+// A message box that a key or the window's close box closes without a button:
+// Qt would take いいえ or キャンセル for its escape, and いいえ may write.
+class Box : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->matches(QKeySequence::Cancel))
+            done(QDialog::Rejected);
+        else
+            QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->accept();
+        done(QDialog::Rejected);
+    }
+};
 
 // At the end of a session what would have been asked goes to standard error.
 void logUnasked(const QString& title, const QString& text)
@@ -241,7 +254,7 @@ int MsgBox(const QString& text, int style, const QString& title)
     const QString t = titleOr(title);
     if (st().ending) {
         logUnasked(t, text);
-        return cancelAnswer(style);
+        return Closed;
     }
     beforeQuestion();
     if (st().enabled) {
@@ -254,7 +267,7 @@ int MsgBox(const QString& text, int style, const QString& title)
         }
         return defaultAnswer(style);
     }
-    QMessageBox box(ownerWidget());
+    Box box(ownerWidget());
     box.setWindowTitle(t);
     box.setText(text);
     switch (style & 0x70) {
@@ -298,8 +311,7 @@ int MsgBox(const QString& text, int style, const QString& title)
     for (const B& b : bs)
         if (b.sb == clicked)
             return b.answer;
-    // Closed with the window's close box: the cancelling answer where there is one.
-    return cancelAnswer(style);
+    return Closed;
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& def, bool* ok)

@@ -21,8 +21,13 @@ inline constexpr int OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel
 inline constexpr int Critical = 16, Question = 32, Exclamation = 48, Information = 64;
 inline constexpr int DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512;
 inline constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
+// The answer of a box closed without a button (Escape, its close box, the end
+// of the session): no button's, whatever the box holds. The caller takes it as
+// its safe choice, the one that writes and removes nothing; a box whose いいえ
+// writes holds a キャンセル too, so that the user has that choice as a button.
+inline constexpr int Closed = 0;
 
-// Shows a message box; returns an Answer. An empty title means the program's title.
+// Shows a message box; returns an Answer, or Closed. An empty title means the program's title.
 int MsgBox(const QString& text, int style = OkOnly, const QString& title = QString());
 
 // Asks for a line of text. Returns the empty text when cancelled; *ok tells the two apart.
@@ -55,7 +60,7 @@ struct Asked {
 namespace Script {
 void Enable(bool on = true);
 bool Enabled();
-void Answer(int code); // next message box answer
+void Answer(int code); // next message box answer (Closed: the box closed without a button)
 void Text(const QString& text); // next input box / file / folder answer ("" = cancel)
 void Texts(const QStringList& files); // next multi-file answer
 void Dialog(std::function<int(QDialog*)> handler); // next Exec

@@ -7,11 +7,11 @@
 namespace Prompt {
 
 // The session is ending: no one will answer, so nothing is shown or waited
-// for. Each message or question is written to standard error and gets its
-// cancelling answer; dialogs are rejected unseen. That answer is no choice of
-// the user's: a command that asked, or that is running, reads Ending() after
-// each question and at its steps, and stops without writing more or telling of
-// success. Set from the first signal on (also from the signal handler).
+// for. Each message or question is written to standard error and gets the
+// closed answer (Closed; an input box its cancel); dialogs are rejected
+// unseen. That answer is no choice of the user's: a command that asked, or
+// that is running, reads Ending() after each question and at its steps, and
+// stops without writing more or telling of success. Set from the first signal on (also from the signal handler).
 void SetEnding(bool on);
 bool Ending();
 
