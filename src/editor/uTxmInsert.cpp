@@ -7,6 +7,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/sbWait.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/base/PromptRun.h"
 #include "editordlg/sbScrpt.h"
 
@@ -129,7 +130,9 @@ void uTxm::txOpnExt(const QString& sPath, bool bIns)
             m_eng->setSelText(QStringLiteral("\n"));
     }
     if (!loaded) {
-        Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ: ") + path + QStringLiteral(" を読み込めません｡"), Prompt::OkOnly);
+        // A conversion the end of the session stopped is no fault of the file's.
+        if (!Prompt::Ending())
+            Prompt::MsgBox(QStringLiteral("ﾌｧｲﾙ: ") + path + QStringLiteral(" を読み込めません｡"), Prompt::OkOnly);
         return;
     }
     m_curFile = path;

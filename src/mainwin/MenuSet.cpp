@@ -1,6 +1,7 @@
 #include "mainwin/MenuSet.h"
 
 #include "editor/uTxm.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/base/PromptRun.h"
 
 #include <QAction>
@@ -31,7 +32,15 @@ QAction* MenuSet::addItem(QMenu* m, const QString& arr, int idx, const QString& 
         a->setShortcut(key);
     m_act[arr][idx] = a;
     Click click = m_click;
-    QObject::connect(a, &QAction::triggered, m_owner, [click, arr, idx] {
+    QObject::connect(a, &QAction::triggered, m_owner, [this, click, arr, idx] {
+        // Clicked while a command lets events through: nothing of the window
+        // runs inside it. The end item asks for the end through the window's
+        // close, which comes once the command has returned.
+        if (Prompt::ModalDepth() > 0) {
+            if (m_endItem == qMakePair(arr, idx))
+                m_owner->close();
+            return;
+        }
         // The command may let events through: the end of a session asked
         // meanwhile waits for it to return; none is begun once it was asked.
         const Prompt::Nested command({});

@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -32,6 +33,9 @@ public:
     QAction* addItem(QMenu* m, const QString& arr, int idx, const QString& caption,
                      const QKeySequence& key = QKeySequence(), const QString& keyText = QString());
     void put(const QString& arr, int idx, QAction* a) { m_act[arr][idx] = a; }
+    // The item that ends the program: while a command runs it closes the
+    // window (which asks for the end) where every other item does nothing.
+    void SetEndItem(const QString& arr, int idx) { m_endItem = {arr, idx}; }
     void clear(const QString& arr) { m_act[arr].clear(); }
 
     // Applies the rules of the items under one top-level menu (and the dated
@@ -64,4 +68,5 @@ private:
     QHash<QString, QMap<int, QAction*>> m_act;
     QHash<QString, QMap<int, QMenu*>> m_top;
     QList<Ruled> m_ruled;
+    QPair<QString, int> m_endItem;
 };

@@ -23,11 +23,60 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QMenu>
+#include <QMenuBar>
 #include <QFileInfo>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
+
+namespace {
+
+bool isInput(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While a command lets events through (a run of the prompt seam is on the
+// stack), the main window takes no input: a click in the tree or a key in the
+// editor would run inside the command. Its menu bar stays open as the road to
+// 文書ﾌｧｲﾙ > 終了, whose other items do nothing then (MenuSet); the command's
+// own windows (a question, the cancel of its wait) are windows of their own.
+class CommandInput : public QObject {
+public:
+    explicit CommandInput(QMainWindow* win) : QObject(win), m_win(win) { }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!isInput(e->type()) || Prompt::ModalDepth() == 0)
+            return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) // the shortcut of an action or a shortcut object of the window
+            return e->type() == QEvent::Shortcut && QApplication::activeWindow() == m_win;
+        const QWidget* bar = m_win->menuBar();
+        return w->window() == m_win && w != bar && !bar->isAncestorOf(w);
+    }
+
+private:
+    QMainWindow* m_win;
+};
+
+} // namespace
 
 fmDoc::fmDoc(QWidget* parent) : PageWindow(MenuWin::Main, PagePolicy(), parent)
 {
@@ -36,6 +85,7 @@ fmDoc::fmDoc(QWidget* parent) : PageWindow(MenuWin::Main, PagePolicy(), parent)
     resize(1024, 720);
     buildPanes();
     buildMenus();
+    qApp->installEventFilter(new CommandInput(this));
 }
 
 fmDoc::~fmDoc() = default;

@@ -176,6 +176,8 @@ void fmDoc::CompactMenu()
 
 void fmDoc::CompactDb(bool bKeep, QString sMsg)
 {
+    if (Prompt::Ending())
+        return;
     zSvr& db = zSvr::inst();
     // Only a database file itself is compacted, not one reached through a data link.
     if (db.DbRead() || !IsJet || !db.bMnSaveAs) {
@@ -186,9 +188,17 @@ void fmDoc::CompactDb(bool bKeep, QString sMsg)
     if (!sMsg.isEmpty())
         sMsg += '\n';
     Frmt::WaitCur(true);
+    // The end of the session asked meanwhile: nothing is begun, and a
+    // compaction it met is not told of (the file is whole either way).
+    if (Prompt::Ending()) {
+        Frmt::WaitCur(false);
+        return;
+    }
     QString err;
     const bool ok = DbFiles::CompactDb(sDbPath, bKeep, err);
     Frmt::WaitCur(false);
+    if (Prompt::Ending())
+        return;
     Prompt::MsgBox(sMsg + sDbPath
                    + (ok ? QStringLiteral("の最適化をしました") : QStringLiteral("の最適化に失敗しました")));
 }

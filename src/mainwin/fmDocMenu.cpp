@@ -28,6 +28,8 @@ void fmDoc::buildMenus()
     BuildMenus(MainMenuTable(), [this](const QString& arr, int idx) { onMenu(arr, idx); },
                {Place{"mnJb", 0}, {"mnJb", 1}, {"mnJb", 3}, {"mnJb", 4}, {"mnJb", 5}, {"mnDcDb", 1}},
                {Place{"mnDb", 4}});
+    // 終了 while a command runs asks for the end, as the window's close does.
+    m_menus.SetEndItem(QStringLiteral("mnExit"), 1);
     // The site maintenance windows add their own items to the site menu.
     SiteMenu::Add(topMenu("mnDcDb", 3),
                   {[this] {

@@ -3,6 +3,7 @@
 
 #include "core/UsrDb.h"
 #include "core/shared/Globals.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/base/PromptRun.h"
 #include "publish/converter/yHtm.h"
 #include "sitetools/SiteFiles.h"
@@ -19,7 +20,10 @@ void Add(QMenu* web, const Host& h)
 {
     auto item = [web](const QString& cap, std::function<void()> run) {
         QObject::connect(web->addAction(cap), &QAction::triggered, web, [run] {
-            // As the window's own menu items: an end asked meanwhile waits for it.
+            // As the window's own menu items: none runs inside a command that
+            // lets events through, and an end asked meanwhile waits for it.
+            if (Prompt::ModalDepth() > 0)
+                return;
             const Prompt::Nested command({});
             if (!command.closed() && Usr::bChkPub(1))
                 run();

@@ -1,6 +1,7 @@
 #include "sitetools/sbChkLnk.h"
 
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/base/PromptRun.h"
 #include "sitetools/SiteText.h"
 
@@ -30,6 +31,9 @@ sbChkLnk* sbChkLnk::Act()
         SiteText::CentreOver(gWin);
     }
     gWin->Run();
+    // The end of the session stopped the check: the window is not shown after it.
+    if (Prompt::Ending())
+        return gWin;
     gWin->show();
     gWin->raise();
     gWin->activateWindow();
@@ -99,6 +103,9 @@ bool sbChkLnk::Run()
     QApplication::restoreOverrideCursor();
     check.progress = nullptr;
     fill();
+    // Stopped by the end of the session: nothing is told after it.
+    if (Prompt::Ending())
+        return false;
     if (!check.aFailed.isEmpty())
         Prompt::MsgBox(QStringLiteral("次の文書は読み込めなかったため確認していません") + '\r'
                            + check.aFailed.join('\r'),

@@ -288,6 +288,11 @@ class TestSessionRuns : public QObject {
                     .section('\n', 0, 0);
         return w;
     }
+    // A window of a program whose title matches name is on the screen (one look).
+    static bool windowShown(const QString& pid, const QString& name)
+    {
+        return !xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", name}).trimmed().isEmpty();
+    }
     // How many windows of a program are on the screen.
     static qsizetype shownWindows(const QString& pid)
     {
@@ -303,6 +308,62 @@ class TestSessionRuns : public QObject {
             out.insert(QDir(root).relativeFilePath(f), TestSupport::readFile(f));
         }
         return out;
+    }
+
+    // Three thousand pages under page 1009, and the book's settings filled in.
+    void plantManyPages() const
+    {
+        QVERIFY(plantOnDisk("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt) Select 20000 + n.i, 'ﾍﾟｰｼﾞ' || n.i, "
+                            "d.txDoc, d.obDoc, d.dyUdt From (With Recursive n(i) As (Select 1 Union All Select i + 1 "
+                            "From n Where i < 3000) Select i From n) n, msDoc d Where d.noDoc = 1003"));
+        QVERIFY(plantOnDisk("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
+                            "Select 1009, noDoc, noDoc - 20000, szDoc, 0, 0, 0 From msDoc Where noDoc > 20000"));
+        QVERIFY(plantOnDisk("Update kaUsr Set EsTtl='見本の本', EsName='book', EbFold=0, "
+                            "EsUid='urn:uuid:0b7e5c4a-62d1-4c1e-9a55-2f0d6c1e8a11'"));
+    }
+    // Waits until a window of the program named name (a pattern) has shown and gone.
+    static bool shownAndGone(const QString& pid, const QString& name)
+    {
+        return !windowNamed(pid, name).isEmpty()
+            && QTest::qWaitFor([&] { return !windowShown(pid, name); }, TestSupport::kEventBoundMs);
+    }
+    // Starts a long job of the real program from the main window's menus by
+    // their keys, as a user does, up to its own dialog, or until it runs when
+    // it has none of its own (its question and file dialog answered).
+    void startJob(const QString& job, const QString& pid, const std::function<void(const QStringList&)>& keys)
+    {
+        // The menu opens with its first item lit; then the keys to the item.
+        const auto menu = [&](const QString& open, const QStringList& item) {
+            keys({open});
+            QVERIFY(QTest::qWaitFor([&] { return shownWindows(pid) > 1; }, TestSupport::kEventBoundMs));
+            xdotool(QStringList{"key"} + item);
+        };
+        if (job == "epub") {
+            menu("alt+r", {"Down", "Down", "Return"}); // HTM 出力, 文書に出力, ePub出力
+            QVERIFY2(!windowNamed(pid, "ePub出力の指定").isEmpty(), "the ePub dialog did not show");
+        } else if (job == "word") {
+            menu("alt+r", {"Down", "Return"});
+            QVERIFY2(!windowNamed(pid, "文書出力の指定").isEmpty(), "the output dialog did not show");
+        } else if (job == "site") {
+            menu("alt+r", {"Right", "Down", "Right", "Return"}); // ｻｲﾄ > ｻｲﾄの更新 > 全てのﾍﾟｰｼﾞ
+        } else if (job == "link check") {
+            menu("alt+r", {"Right", "Up", "Up", "Return"}); // ｻｲﾄ > ﾘﾝｸ先の確認, next to last
+        } else if (job == "optimize") {
+            // 文書ﾌｧｲﾙ > 保守 > ﾃﾞｰﾀｰﾍﾞｰｽの最適化; はい to the question, then the compaction runs.
+            menu("alt+f", {"Up", "Up", "Up", "Right", "Return"});
+            QVERIFY2(!windowNamed(pid, "^Mivory$").isEmpty(), "the optimize's question did not show");
+            xdotool({"key", "Return"});
+            QVERIFY2(shownAndGone(pid, "^Mivory$"), "the optimize's question stayed");
+        } else if (job == "file insert") {
+            // 挿入 > 文書 > ﾜｰﾄﾞ・ﾜｰﾄﾞﾊﾟｯﾄ文書: a kind LibreOffice converts.
+            const QString rtf = TestSupport::writeFile(home->filePath("in.rtf"), "{\\rtf1 \\u25407?\\u20837?\\par}");
+            menu("alt+i", {"Right", "Return"});
+            QVERIFY2(!windowNamed(pid, "文書の読み込み").isEmpty(), "the file dialog did not show");
+            xdotool({"key", "ctrl+a"});
+            xdotool({"type", rtf});
+            xdotool({"key", "Return"});
+            QVERIFY2(shownAndGone(pid, "文書の読み込み"), "the file dialog stayed");
+        }
     }
 
     struct Run {
@@ -623,6 +684,8 @@ private slots:
                                              << "SIGTERM";
         QTest::newRow("site build, closed") << "site"
                                             << "close";
+        QTest::newRow("optimize's compaction, SIGTERM") << "compaction"
+                                                        << "SIGTERM";
         for (const QString& job : editedJobs()) {
             QTest::addRow("%s, SIGTERM", qPrintable(job)) << job << "SIGTERM";
             QTest::addRow("%s, closed", qPrintable(job)) << job << "close";
@@ -704,8 +767,10 @@ private slots:
         } else if (end == "close" || editing) {
             step = endWhen(waitShows);
         } else {
+            // The outputs get the end as they read their first page, the
+            // optimize's compaction as it begins.
             FailStep::failAt = [&](const QString& s) {
-                if (!ended && s.contains("obDoc"))
+                if (!ended && (job == "compaction" ? s == "compact-vacuum" : s.contains("obDoc")))
                     endNow();
                 return false;
             };
@@ -768,6 +833,10 @@ private slots:
             item = "mnDbRet";
             idx = 0;
             Prompt::Script::Answer(Prompt::Yes); // the pages no tree shows go too
+        } else if (job == "compaction") {
+            item = "mnDbRet";
+            idx = 0;
+            Prompt::Script::Answer(Prompt::No); // the compaction alone
         } else if (job == "file insert") {
             // A kind LibreOffice converts, behind the wait window.
             Prompt::Script::Text(TestSupport::writeFile(home->filePath("in.rtf"), "{\\rtf1 挿入された文\\par}"));
@@ -842,40 +911,83 @@ private slots:
         }
     }
 
-    // The real program as the desktop runs it, with real windows, ended by a
-    // signal while 一括 > ePub出力 runs over thousands of pages: it ends with
-    // status 0 within the bound, the earlier book as it was, no program of its left.
+    // The real program as the desktop runs it, with real windows, ended while a
+    // long job runs: by a signal, by the window's close (Alt+F4 through the
+    // window manager) or by 文書ﾌｧｲﾙ > 終了 typed at once, as a quick user does.
+    // It ends with status 0 within the bound and leaves no program of its own;
+    // nothing is told after the end (a box would hold the program), nothing is
+    // written (the earlier book as it was, no document, the file whole) and
+    // nothing is opened.
     void realProgramEndsDuringTheJob_data()
     {
-        QTest::addColumn<int>("sig");
-        QTest::newRow("ePub, SIGTERM") << int(SIGTERM);
-        QTest::newRow("ePub, SIGHUP") << int(SIGHUP);
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("end"); // a signal's name, "close" or "終了"
+        QTest::newRow("ePub, SIGTERM") << "epub"
+                                       << "SIGTERM";
+        QTest::newRow("ePub, SIGHUP") << "epub"
+                                      << "SIGHUP";
+        QTest::newRow("ePub, 終了") << "epub"
+                                    << "終了";
+        QTest::newRow("site build, 終了") << "site"
+                                          << "終了";
+        QTest::newRow("link check, 終了") << "link check"
+                                          << "終了";
+        QTest::newRow("optimize, 終了") << "optimize"
+                                        << "終了";
+        QTest::newRow("file insert, 終了") << "file insert"
+                                           << "終了";
+        QTest::newRow("Word output, 終了") << "word"
+                                           << "終了";
+        QTest::newRow("Word output, closed") << "word"
+                                             << "close";
     }
     void realProgramEndsDuringTheJob()
     {
-        QFETCH(int, sig);
+        QFETCH(QString, job);
+        QFETCH(QString, end);
         const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory";
         QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
         if (xdotool({"version"}).isNull())
             QSKIP("xdotool could not be started");
-        // Three thousand pages under page 1009, and the book's settings filled in.
-        QVERIFY(plantOnDisk("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt) Select 20000 + n.i, 'ﾍﾟｰｼﾞ' || n.i, "
-                            "d.txDoc, d.obDoc, d.dyUdt From (With Recursive n(i) As (Select 1 Union All Select i + 1 "
-                            "From n Where i < 3000) Select i From n) n, msDoc d Where d.noDoc = 1003"));
-        QVERIFY(plantOnDisk("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
-                            "Select 1009, noDoc, noDoc - 20000, szDoc, 0, 0, 0 From msDoc Where noDoc > 20000"));
-        QVERIFY(plantOnDisk("Update kaUsr Set EsTtl='見本の本', EsName='book', EbFold=0, "
-                            "EsUid='urn:uuid:0b7e5c4a-62d1-4c1e-9a55-2f0d6c1e8a11'"));
+        if (job == "epub" || job == "site" || job == "word")
+            plantManyPages();
+        if (job == "optimize") // a file whose compaction takes a while
+            QVERIFY(plantOnDisk("Create Table ballast (b Blob)")
+                    && plantOnDisk("Insert Into ballast Select randomblob(200000) From (With Recursive n(i) As "
+                                   "(Select 1 Union All Select i + 1 From n Where i < 1000) Select i From n)"));
+        // A web server that takes the link check's request and never answers.
+        QTcpServer silent;
+        QByteArray heard;
+        if (job == "link check") {
+            QVERIFY(silent.listen(QHostAddress::LocalHost));
+            connect(&silent, &QTcpServer::newConnection, this, [&] {
+                while (QTcpSocket* s = silent.nextPendingConnection())
+                    connect(s, &QTcpSocket::readyRead, this, [&heard, s] { heard += s->readAll(); });
+            });
+            QVERIFY(zSvr::inst().D_StDcDb(db));
+            linkFirstPageTo(QString("http://127.0.0.1:%1/").arg(silent.serverPort()), 2);
+            zSvr::inst().D_Close();
+        }
+        if (QTest::currentTestFailed())
+            return;
         // The user-data folder the program finds in this environment.
         const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Mivory/";
         const QByteArray mark = "the earlier book";
         const QString book = TestSupport::writeFile(data + "ePub/book.epub", mark);
+        const QString document = home->filePath("out/notes.docx");
+        QDir().mkpath(home->filePath("out"));
+        const QString opened = home->filePath("opened.log");
+        const QString opener = TestSupport::writeFile(home->filePath("bin/opener"),
+                                                      ("#!/bin/sh\necho \"$@\" >> '" + opened + "'\n").toUtf8());
+        QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("MIVORY_PROMPT_SCRIPTED");
+        env.insert("MIVORY_OPENER", opener);
         p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(exe, {db});
+        // Standard error is read for what the program would have told after the end.
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(exe, {db, job == "word" ? "1009" : "1002"});
         QVERIFY(p.waitForStarted());
         const QString pid = QString::number(p.processId());
         // The main window (its title is the database's path), then the menu by its keys.
@@ -885,23 +997,85 @@ private slots:
         // count is taken once: a look that meets a window closing under it
         // fails, so a second look must not judge the first.
         QVERIFY(QTest::qWaitFor([&] { return shownWindows(pid) == 1; }, TestSupport::kEventBoundMs));
-        xdotool({"windowactivate", "--sync", main});
-        xdotool({"key", "--clearmodifiers", "alt+r"});
-        QVERIFY(QTest::qWaitFor([&] { return shownWindows(pid) > 1; }, TestSupport::kEventBoundMs)); // the menu
-        xdotool({"key", "Down", "Down", "Return"}); // HTM 出力, 文書に出力, ePub出力
-        QVERIFY2(!windowNamed(pid, "ePub出力の指定").isEmpty(), "the ePub dialog did not show");
-        xdotool({"key", "alt+o"});
-        // The book's pages are being written behind the wait window.
-        const QString work = data + "ePub/demo";
-        QTRY_VERIFY_WITH_TIMEOUT(filesUnder(work).size() > 50, TestSupport::kEventBoundMs);
+        const auto keys = [&main](const QStringList& k) {
+            xdotool(QStringList{"windowactivate", "--sync", main, "key", "--clearmodifiers"} + k);
+        };
+        startJob(job, pid, keys);
+        if (QTest::currentTestFailed())
+            return;
+        const QString site = data + "Site/demo";
+        const qsizetype siteFiles = filesUnder(site).size();
+        if (job == "epub") {
+            // The book's pages are being written behind the wait window; the
+            // quick user types 終了 as soon as the dialog has gone.
+            xdotool({"key", "alt+o"});
+            if (end == "終了")
+                QVERIFY2(shownAndGone(pid, "ePub出力の指定"), "the ePub dialog stayed");
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(filesUnder(data + "ePub/demo").size() > 50, TestSupport::kEventBoundMs);
+        } else if (job == "site") {
+            QTRY_VERIFY_WITH_TIMEOUT(filesUnder(site).size() > siteFiles + 50, TestSupport::kEventBoundMs);
+        } else if (job == "link check") {
+            QTRY_VERIFY_WITH_TIMEOUT(heard.contains("HEAD "), TestSupport::kEventBoundMs);
+        } else if (job == "word") {
+            xdotool({"key", "alt+o"}); // the whole branch below page 1009, with headings
+            QVERIFY2(!windowNamed(pid, "文書の出力先").isEmpty(), "the file dialog did not show");
+            xdotool({"key", "ctrl+a"});
+            xdotool({"type", document});
+            xdotool({"key", "Return"});
+            QVERIFY2(shownAndGone(pid, "文書の出力先"), "the file dialog stayed");
+        }
         const QList<qint64> children = TestSupport::childrenOf(p.processId());
-        ::kill(pid_t(p.processId()), sig);
+        if (end == "終了")
+            keys({"alt+f", "x"});
+        else if (end == "close")
+            keys({"alt+F4"});
+        else
+            ::kill(pid_t(p.processId()), end == "SIGHUP" ? SIGHUP : SIGTERM);
         QVERIFY2(p.waitForFinished(TestSupport::kEventBoundMs), "the program did not end");
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
+        const QString told = QString::fromUtf8(p.readAllStandardError());
+        for (const char* after : {"に出力しました", "最適化をしました", "ﾘﾝｸの確認を中止しました", "を読み込めません"})
+            QVERIFY2(!told.contains(QString::fromUtf8(after)), qPrintable(told.right(2000)));
         QCOMPARE(TestSupport::readFile(book), mark);
+        QVERIFY2(!QFile::exists(document), "the document was written after the end");
+        QVERIFY2(!QFile::exists(opened), qPrintable(QString::fromUtf8(TestSupport::readFile(opened))));
+        if (job == "link check") // the check stopped at the link it waited for
+            QCOMPARE(heard.count("HEAD "), 1);
+        QCOMPARE(onDisk("Select Count(*) From msDoc").value(0).toInt() > 0, true);
         for (const qint64 c : children)
             QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(c), 0) != 0, TestSupport::kEventBoundMs);
+    }
+
+    // While a command lets events through, the main window takes no input: a
+    // key to the editor and a menu item do nothing inside it. 文書ﾌｧｲﾙ > 終了
+    // asks for the end, which closes the command's run and comes once the
+    // command has returned, its database still open until then; the edit is kept.
+    void commandHoldsTheWindow()
+    {
+        start({db, "1002"});
+        gFm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(gFm));
+        type(gFm->editor(), "\n終わりに残す行");
+        ptext::TxEngine* e = gFm->editor()->engine();
+        const QString typed = e->plainText();
+        QWidget* view = gFm->editor()->view();
+        bool closed = false;
+        {
+            const Prompt::Nested command({});
+            QTest::keyClick(view, Qt::Key_X);
+            QCOMPARE(e->plainText(), typed);
+            gFm->trigger("mnDb", 6); // 閉じる
+            QVERIFY(zSvr::inst().bOpen());
+            gFm->trigger("mnExit", 1);
+            QVERIFY2(zSvr::inst().bOpen() && gFm->isVisible(), "the end ran inside the command");
+            closed = command.closed();
+        }
+        QVERIFY2(closed, "終了 did not close the command's run");
+        QTRY_VERIFY_WITH_TIMEOUT(!gFm->isVisible(), TestSupport::kEventBoundMs);
+        QVERIFY(!zSvr::inst().bOpen());
+        QVERIFY(keptText(1002).contains("終わりに残す行"));
     }
 
     // A later signal while the end waits for a window to return closes what is

@@ -6,12 +6,19 @@
 #include "core/shared/Vb.h"
 #include "core/zSvr.h"
 #include "platform/base/PromptEnding.h"
+#include "platform/base/PromptRun.h"
 #include "platform/text/TxEngine.h"
 #include "publish/books/DocxBook.h"
 #include "publish/converter/PageList.h"
 #include "publish/converter/yHtm.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 namespace {
+// How long the output runs between two turns of events.
+constexpr qint64 kTurnMs = 50;
+
 // Every picture out of the page; a picture that will not go ends the loop.
 void removePictures(ptext::TxEngine& e)
 {
@@ -54,9 +61,18 @@ QByteArray WordOut::Write(int iMode, int iScope, const PageList::Lists& l)
     DocxBook book(iMode != 2);
     zSvr& db = zSvr::inst();
     int iPage = 1; // where the next page starts, for the contents
+    // A long output turns events between its pages, so that the window draws
+    // and the end of a session or the window's close is taken at once; the end
+    // stops the document: none is made.
+    const Prompt::Nested run({});
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     for (int i = 0; i < aPairs.size(); ++i) {
-        // The end of the session stops the document: none is made.
-        if (Prompt::Ending())
+        if (sinceTurn.elapsed() >= kTurnMs) {
+            QCoreApplication::processEvents();
+            sinceTurn.restart();
+        }
+        if (run.closed() || Prompt::Ending())
             return {};
         const QString sPar = aPairs[i].section('-', 0, 0), sPg = aPairs[i].section('-', 1);
         const qint32 nPg = sPg.toInt();

@@ -98,6 +98,9 @@ void yEpub::Publish(qint32 nRNo, int& iRet)
     if (o.iRet == 0)
         return;
     const bool ok = Write(o, nRNo);
+    // The end of the session asked meanwhile: nothing is told or opened after it.
+    if (Prompt::Ending())
+        return;
     if (!ok)
         Prompt::MsgBox("epub 出力に失敗しました", Prompt::Exclamation);
     else if (o.bFld)
@@ -184,6 +187,10 @@ bool yEpub::Write(const EpubOpts& o, qint32 nRNo)
     gPrtNds = sSetWas;
     if (ok) {
         sbWait::cMsg("ZIP 圧縮　実行中・・・");
+        // The wait display's turn of events may have met the end: the earlier book stays.
+        ok = !Prompt::Ending();
+    }
+    if (ok) {
         QString sFd = sWk;
         QDir().mkpath(gUsrFd + "ePub");
         eZip::ZipFld(sFd, BookPath(o.sNam), ok);
