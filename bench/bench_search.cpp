@@ -23,7 +23,9 @@
 //
 // The sweep: words of every kind (one kana, two kanji, three ASCII letters,
 // three kanji, full-width letters, ASCII in another case than the pages', an
-// accented word, a sign whose case folding is not its lower case) on 10, 1,000,
+// accented word, a sign whose case folding is not its lower case, and words
+// that share their trigrams with the other cells' words: numbers in a run, a
+// common ending, half-width kana, letters cut by a hyphen or an apostrophe) on 10, 1,000,
 // 10,000, 25,000 and 50,000 pages, those whose titles sort first, pages spread
 // evenly over the title order, or those whose titles sort last, each searched
 // through the tree's search as the window runs it: the time to its first hits
@@ -96,6 +98,14 @@ static QString upperMixed(int c) { return QStringLiteral("Zx") + QChar('A' + c);
 static QString lowerMixed(int c) { return QStringLiteral("zX") + QChar('a' + c); }
 static QString accented(int c) { return chars({U'ñ', U'ø', char32_t(0xE0 + c)}); }
 static QString sign(int c) { return QStringLiteral("µ") + QChar('a' + c); }
+// Words that share their trigrams with the other cells' words, as a real
+// vocabulary's do: numbers in a run, a common ending, half-width kana around a
+// letter of each cell, and letters cut by a sign.
+static QString numberRun(int c) { return QString::number(70100 + c); }
+static QString commonEnd(int c) { return chars({char32_t(0x6B00 + c)}) + QStringLiteral("り扱い"); }
+static QString halfWidth(int c) { return chars({U'ﾃ', U'ﾞ', char32_t(U'ｱ' + c), U'ﾀ'}); }
+static QString hyphenCut(int c) { return QStringLiteral("e-kl") + QChar('a' + c); }
+static QString apostropheCut(int c) { return QStringLiteral("d'qn") + QChar('a' + c); }
 
 static const Kind kKinds[] = {
     {"one kana", kana, kana},
@@ -106,6 +116,11 @@ static const Kind kKinds[] = {
     {"other case", upperMixed, lowerMixed},
     {"accented", accented, accented},
     {"sign µ", sign, sign},
+    {"number run", numberRun, numberRun},
+    {"common end", commonEnd, commonEnd},
+    {"half width", halfWidth, halfWidth},
+    {"hyphen cut", hyphenCut, hyphenCut},
+    {"apostrophe", apostropheCut, apostropheCut},
 };
 static const int kSpreads[] = {10, 1000, 10000, 25000, 50000};
 static const char* const kPlaces[] = {"first", "spread", "last"};

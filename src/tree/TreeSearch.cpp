@@ -34,6 +34,10 @@ constexpr qint64 kOffered = 8192;
 // a page in 64 holds (as those first titles foretell) or more is walked.
 constexpr int kProbed = 256;
 constexpr int kWalked = 4096;
+// Hits among those first titles from which the first screen of a word the
+// substring index serves tries the texts of the titles alone (a screen within
+// about a thousand of them) rather than the index's list of its pages.
+constexpr int kThick = 16;
 // Pages a search samples on the server for where its hits stand in title
 // order, and the hits it aims at in each stretch of titles it then reads.
 constexpr int kSampled = 512;
@@ -46,13 +50,26 @@ constexpr int kStretch = 4 * kFirstBatch;
 // and last on PostgreSQL, as an Order By of the title puts them.
 class HitReader {
 public:
-    HitReader(zSvr& db, const TreeSearch::Query& q) : m_db(db), m_q(q) { }
+    // texts, when above 0: the first batch of titled pages tries the texts of
+    // at most that many titles by the text tests alone, for a word the first
+    // titles show thick, whose index would list every page before the first
+    // hit; the batches after it go on from the last title tried.
+    HitReader(zSvr& db, const TreeSearch::Query& q, int texts = 0)
+        : m_db(db), m_q(q), m_texts(q.exact.isEmpty() ? 0 : texts)
+    {
+    }
     bool done() const { return m_phase > 1; }
     // The next batch of at most n rows; false when the statement failed.
     bool next(int n, QList<TreeSearch::Row>& out)
     {
+        const bool nulls = (m_phase == 0) == m_q.nullsFirst;
+        const int texts = nulls ? 0 : std::exchange(m_texts, 0);
+        const bool tried = texts > 0;
+        QVariantList bound;
+        if (tried && !lastTried(texts, bound))
+            return false;
         QVariantList binds;
-        const QString sq = statement(n, binds);
+        const QString sq = tried ? triedStatement(n, bound, binds) : statement(n, binds);
         zAry rows;
         qint64 got = 0;
         if (!m_db.R_Ary(sq, rows, got, zBinds(binds)))
@@ -67,7 +84,12 @@ public:
                 out.append({m_title, m_no});
             }
         }
-        if (got < n) {
+        if (got < n && tried && !bound.isEmpty()) {
+            // the titles tried held fewer hits: the walk goes on after the last of them
+            m_started = true;
+            m_title = bound.value(0).toString();
+            m_no = bound.value(1).toInt();
+        } else if (got < n) {
             ++m_phase;
             m_started = false;
         }
@@ -75,6 +97,15 @@ public:
     }
 
 private:
+    // Where the titled pages after the last row start.
+    QString titledFrom(QVariantList& binds) const
+    {
+        if (!m_started)
+            return QStringLiteral("szDoc Is Not Null");
+        binds << m_title << m_no;
+        return QStringLiteral("(szDoc, noDoc) > (?, ?)");
+    }
+
     QString statement(int n, QVariantList& binds) const
     {
         const bool nulls = (m_phase == 0) == m_q.nullsFirst;
@@ -85,11 +116,8 @@ private:
                 sq += QStringLiteral(" And noDoc > ?");
                 binds << m_no;
             }
-        } else if (m_started) {
-            sq += QStringLiteral("(szDoc, noDoc) > (?, ?)");
-            binds << m_title << m_no;
         } else {
-            sq += QStringLiteral("szDoc Is Not Null");
+            sq += titledFrom(binds);
         }
         if (!m_q.where.isEmpty())
             sq += QStringLiteral(" And ") + m_q.where;
@@ -99,8 +127,42 @@ private:
         return sq + QStringLiteral(" Limit ?");
     }
 
+    // The title and page of the last of the texts titles the first batch
+    // tries (none when fewer titles are left); false when the statement failed.
+    bool lastTried(int texts, QVariantList& bound) const
+    {
+        QVariantList binds;
+        const QString sq = QStringLiteral("Select szDoc, noDoc From msDoc") + m_q.walk + QStringLiteral(" Where ")
+            + titledFrom(binds) + QStringLiteral(" Order By szDoc, noDoc Limit 1 Offset ?");
+        binds << texts - 1;
+        zAry rows;
+        qint64 got = 0;
+        if (!m_db.R_Ary(sq, rows, got, zBinds(binds)))
+            return false;
+        if (got > 0)
+            bound = rows.rows.first();
+        return true;
+    }
+
+    // The hits among the titles up to bound (all that are left without one)
+    // by the text tests alone.
+    QString triedStatement(int n, const QVariantList& bound, QVariantList& binds) const
+    {
+        QString sq =
+            QStringLiteral("Select noDoc, szDoc From msDoc") + m_q.walk + QStringLiteral(" Where ") + titledFrom(binds);
+        if (!bound.isEmpty()) {
+            sq += QStringLiteral(" And (szDoc, noDoc) <= (?, ?)");
+            binds += bound;
+        }
+        sq += QStringLiteral(" And ") + m_q.exact + QStringLiteral(" Order By szDoc, noDoc Limit ?");
+        binds += m_q.exactBinds;
+        binds << n;
+        return sq;
+    }
+
     zSvr& m_db;
     const TreeSearch::Query& m_q;
+    int m_texts = 0;
     int m_phase = 0;
     bool m_started = false;
     QString m_title;
@@ -166,8 +228,8 @@ private:
 
 // Whether the first titles the walk meets foretell a screen of hits within
 // kWalked titles, or are all the titles there are: the word is one a walk
-// finds soon. screen, when given, tells whether they hold a screen of hits.
-bool walkServes(zSvr& db, const TreeSearch::Query& q, bool& serves, bool* screen = nullptr)
+// finds soon. hits, when given, gets the hits among those titles.
+bool walkServes(zSvr& db, const TreeSearch::Query& q, bool& serves, int* hits = nullptr)
 {
     const QVariantList r = db.R_Row(QStringLiteral("Select Count(*), Count(*) Filter (Where ") + q.exact
                                         + QStringLiteral(") From (Select txDoc From msDoc Where szDoc Is Not Null "
@@ -176,8 +238,8 @@ bool walkServes(zSvr& db, const TreeSearch::Query& q, bool& serves, bool* screen
     if (r.size() < 2)
         return false;
     serves = r.value(0).toInt() < kProbed || r.value(1).toInt() * kWalked >= kFirstBatch * kProbed;
-    if (screen)
-        *screen = r.value(1).toInt() >= kFirstBatch;
+    if (hits)
+        *hits = r.value(1).toInt();
     return true;
 }
 
@@ -438,9 +500,11 @@ bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<boo
         return true;
     const bool indexed = !q.grams.isEmpty() || q.trigrams;
     const Narrowing by = q.grams.isEmpty() ? Narrowing{q.where, q.binds} : Narrowing{q.grams, q.gramBinds};
-    bool walk = true, screen = false;
-    if (!walkServes(db, q, walk, &screen))
+    bool walk = true;
+    int probed = 0;
+    if (!walkServes(db, q, walk, &probed))
         return false;
+    const bool screen = probed >= kFirstBatch;
     // fewer pages offered than a screen are read whole, in title order
     const bool few = walk && !screen && indexed;
     if (few && !offersScreen(db, by, walk))
@@ -463,41 +527,72 @@ bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<boo
     return true;
 }
 
+// The road of a search in a file whose first titles do not show it thick:
+// false when the pages an index offers were read in title order (or a
+// statement failed: ok false), else the walk's conditions in query. walk:
+// the first titles foretell a screen soon (probed: they were tried already).
+bool fileNarrowed(zSvr& db, const TreeSearch::Query& asked, bool walk, bool probed, TreeSearch::Query& query,
+                  const std::atomic<bool>& stop, const std::function<void(const QList<TreeSearch::Row>&)>& give,
+                  int& count, bool& ok)
+{
+    ok = true;
+    QList<Narrowing> l = narrowings(db, asked, kShortCap);
+    // fewer pages than a screen would have the walk go through every title
+    if (const Narrowing* by = fewest(l); by && (by->pages < kFirstBatch || !walkMeets(db, asked, *by))) {
+        ok = readOffered(db, asked, *by, {}, stop, give, count);
+        return false;
+    }
+    // words more pages hold than the cap, which the first titles do not
+    // show thick: the pages their index offers are put in title order
+    // rather than walking every title before them
+    if (l.isEmpty() && !asked.narrows.isEmpty() && !probed && !walkServes(db, asked, walk)) {
+        ok = false;
+        return false;
+    }
+    if (l.isEmpty() && !walk) {
+        Narrowing all;
+        QStringList conds;
+        for (const TreeSearch::Query::Narrow& n : asked.narrows) {
+            conds << n.cond;
+            all.binds += n.binds;
+        }
+        all.cond = conds.join(QStringLiteral(" And "));
+        ok = readOffered(db, asked, all, {}, stop, give, count);
+        return false;
+    }
+    for (const Narrowing& n : l)
+        if (!n.inWhere) {
+            query.where += QStringLiteral(" And ") + n.cond;
+            query.binds += n.binds;
+        }
+    return true;
+}
+
 // Hands the hits on in batches that grow as they keep coming. False when a
 // statement failed; count holds the rows read. On SQLite the pages the
 // index offers for a word are read in title order instead of walking every
-// title for them, unless the first titles show them thick enough for a walk;
-// the walk takes the narrowing of the short words that do not offer too many.
+// title for them, unless the first titles show them thick enough for a walk
+// (thick: the first screen from those titles' texts alone); the walk takes
+// the narrowing of the short words that do not offer too many.
 bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>& stop,
               const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
     count = 0;
     TreeSearch::Query query = asked;
+    int texts = 0; // titles the first screen tries by their texts alone
     if (db.engine() == zSvr::SQLite) {
-        QList<Narrowing> l = narrowings(db, asked, kShortCap);
-        if (const Narrowing* by = fewest(l); by && !walkMeets(db, asked, *by))
-            return readOffered(db, asked, *by, {}, stop, give, count);
-        // words more pages hold than the cap, which the first titles do not
-        // show thick: the pages their index offers are put in title order
-        // rather than walking every title before them
+        // a word the first titles show thick has its first screen from the
+        // texts of those titles: its index would list every page it offers first
         bool walk = true;
-        if (l.isEmpty() && !asked.narrows.isEmpty() && !walkServes(db, asked, walk))
+        int probed = 0;
+        const bool probe = !asked.indexed.isEmpty();
+        if (probe && !walkServes(db, asked, walk, &probed))
             return false;
-        if (!walk) {
-            Narrowing all;
-            QStringList conds;
-            for (const TreeSearch::Query::Narrow& n : asked.narrows) {
-                conds << n.cond;
-                all.binds += n.binds;
-            }
-            all.cond = conds.join(QStringLiteral(" And "));
-            return readOffered(db, asked, all, {}, stop, give, count);
+        if (probe && probed >= kThick) {
+            texts = kWalked;
+        } else if (bool ok = true; !fileNarrowed(db, asked, walk, probe, query, stop, give, count, ok)) {
+            return ok;
         }
-        for (const Narrowing& n : l)
-            if (!n.inWhere) {
-                query.where += QStringLiteral(" And ") + n.cond;
-                query.binds += n.binds;
-            }
     } else {
         bool done = false;
         if (!readFewOnServer(db, query, stop, give, count, done))
@@ -505,7 +600,7 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
         if (done)
             return true;
     }
-    HitReader r(db, query);
+    HitReader r(db, query, texts);
     int size = kFirstBatch;
     while (!stop && !r.done()) {
         QList<TreeSearch::Row> batch;

@@ -412,6 +412,45 @@ private slots:
         check(QStringLiteral("ゑ"), true, 16400);
     }
 
+    // Words that share their trigrams with others, as a real vocabulary's do,
+    // on more pages than the index lists at once: numbers in a run, a common
+    // ending, half-width kana, letters cut by a sign. Each finds the plain
+    // scan's pages in its order: on every page, on pages whose first titles
+    // hold them thick and then only past the texts the first screen tries,
+    // and on a page in three or in fifteen.
+    void wordsSharingTrigramsKeepThePlainHits()
+    {
+        constexpr int kMany = 22000;
+        const auto text = [](int i) {
+            QString t = QString("本文 %1 ").arg(70100 + i % 15) + QChar(0x6B00 + i % 3) + "り扱い ﾃﾞ"
+                + QChar(0xFF71 + i % 2) + "ﾀ";
+            if (i < 40 || i >= 4300)
+                t += i % 2 ? " E-Klw" : " e-klw";
+            if (i % 3 == 0)
+                t += " d'qnx";
+            return t;
+        };
+        QVERIFY(TreeFixture::db().D_Tran(0));
+        for (int i = 0; i < kMany; ++i)
+            QVERIFY(TestSupport::plantPages(TreeFixture::db(),
+                                            "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                                            {40000 + i, QString("共%1").arg(i, 5, 10, QChar('0')), text(i)}));
+        QVERIFY(TreeFixture::db().D_Tran(1));
+        const struct {
+            const char* word;
+            int hits;
+        } cases[] = {{"り扱い", kMany},     {"701", kMany},     {"e-klw", 17740},    {"e-klw 70199", 0},
+                     {"70111", kMany / 15}, {"欀り扱い", 7334}, {"ﾃﾞｱﾀ", kMany / 2}, {"d'qnx", 7334},
+                     {"e-klw d'qnx", 5914}, {"本文 701", kMany}};
+        h->tree->SetFrame(2);
+        for (const auto& c : cases) {
+            const QString word = QString::fromUtf8(c.word);
+            search(word);
+            QVERIFY2(foundPages() == scanned(word), c.word);
+            QVERIFY2(foundPages().size() == c.hits, qPrintable(QString("%1: %2").arg(c.word).arg(foundPages().size())));
+        }
+    }
+
     void blankSearchListsAllPagesByTitle()
     {
         h->tree->SetFrame(2);

@@ -274,16 +274,21 @@ private slots:
     // plain scan: pairs from either letter, ASCII runs inside the word or cut by
     // its ends, ASCII letters in another case, letters beyond the BMP, a page
     // holding every pair of the word but not the word, a word that stands last
-    // on its page, and a page saved after the index was made.
+    // on its page, a page saved after the index was made, and words that share
+    // their trigrams with others.
     void letterIndexKeepsThePlainHits()
     {
         QVERIFY(db().R_Val("Select to_regclass('ixdocgrams') Is Not Null", false).toBool());
         const QList<QVariantList> pages = {
             {7001, "b", "東京タワー と HE東京"}, {7002, "a", "東京12タワー"}, {7003, QVariant(), "東京 京都 tower12"},
             {7004, "c", "𠮷野家の夜景"},         {7005, "a", "he東京 です"},  {7006, "d", "ほか"}};
+        // words that share their trigrams with others: numbers in a run, a
+        // common ending, half-width kana, letters cut by a sign
+        const QList<QVariantList> sharing = {{7007, "e", "70111 欀り扱い ﾃﾞｰﾀ e-klw"},
+                                             {7008, "f", "701123 杣り扱い ﾃﾞｱﾀ d'qnx"}};
         const auto drop =
-            qScopeGuard([] { TestSupport::plantPages(db(), "Delete From msDoc Where noDoc Between 7001 And 7006"); });
-        for (const QVariantList& p : pages)
+            qScopeGuard([] { TestSupport::plantPages(db(), "Delete From msDoc Where noDoc Between 7001 And 7008"); });
+        for (const QVariantList& p : pages + sharing)
             QVERIFY(
                 TestSupport::plantPages(db(), "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)", zBinds(p)));
         QVERIFY(TestSupport::plantPages(db(), "Update msDoc Set txDoc = ? Where noDoc = ?", {"ここに新しい語", 7006}));
@@ -296,6 +301,14 @@ private slots:
             {"ほ", true, 0},
         };
         keepsThePlainHits(cases);
+        keepsThePlainHits({{"70111", false, 1},
+                           {"701", false, 2},
+                           {"り扱い", true, 2},
+                           {"欀り扱い", true, 1},
+                           {"ﾃﾞｰﾀ", true, 1},
+                           {"ﾃﾞ", true, 2},
+                           {"E-KLW", false, 1},
+                           {"d'qnx", false, 1}});
     }
 
     // A letter index whose build was cut off (the server keeps it, invalid)
