@@ -372,7 +372,8 @@ namespace {
 int serverSocket(const QSqlDatabase& db)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (qstrcmp(h.typeName(), "PGconn*") != 0)
+    // the driver names the library's type by its struct (pg_conn*)
+    if (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0)
         return -1;
     void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
     if (!lib)

@@ -2,6 +2,7 @@
 // as real boxes on the display and closed without a button: by Escape, by the
 // box's close box through the window manager (Alt+F4), and by the end of the
 // session. A closed box is no one's いいえ: nothing is written or dropped.
+#include "DbFixture.h"
 #include "TestSupport.h"
 #include "tests/editor/EditorHost.h"
 #include "core/zDbSchema.h"
@@ -93,8 +94,10 @@ class TestClosedQuestions : public QObject {
         Prompt::SetBeforeMessage({});
         Prompt::Script::Enable(true);
         QVERIFY2(m_shown, qPrintable("not asked: " + text));
-        if (way == Way::CloseBox)
-            QVERIFY(m_xdotool.waitForFinished(TestSupport::kEventBoundMs));
+        if (way == Way::CloseBox) {
+            QVERIFY(m_xdotool.state() == QProcess::NotRunning || m_xdotool.waitForFinished(TestSupport::kEventBoundMs));
+            QCOMPARE(m_xdotool.exitCode(), 0);
+        }
         if (way == Way::End)
             QTRY_VERIFY_WITH_TIMEOUT(m_ends == 1, TestSupport::kEventBoundMs);
     }
