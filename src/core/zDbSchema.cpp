@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 
@@ -153,16 +152,16 @@ QSet<QString> lowerSet(const QStringList& l)
 // The substring index of the page text: SQLite's FTS5 trigram table kept in
 // step with msDoc by triggers, PostgreSQL's trigram index on the column. An
 // engine without it keeps the plain scan: nothing fails for want of it.
-// An older file's table is filled a part of at most kFillPart pages at a time,
-// each part a write of its own and the file left free for a moment after it,
-// so that another program's save waits for one part only; a part that held
-// the file long makes the next one smaller, so on a slow or crowded machine
-// too a part stays well inside the save's wait. It
-// fills under a name of its own, msDocFtsPart, and takes its name once whole:
-// an earlier version, which knows msDocFts only, never searches a table that
-// holds some of the pages. Meanwhile msDocFtsUpTo names the last page filled
-// (upTo; was: before the last part) and the triggers keep only the pages
-// filled so far in step. A fill cut off goes on from there at the next opening.
+// An older file's table is filled a part at a time, each part a write of its
+// own ended once it has held the file a set time (whatever its pages cost on
+// a slow or crowded machine) and the file left free for a moment after it, so
+// that another program's save waits for one short part only. It fills under
+// a name of its own, msDocFtsPart, and takes its name once whole: an earlier
+// version, which knows msDocFts only, never searches a table that holds some
+// of the pages. Meanwhile msDocFtsUpTo names the last page filled (upTo; was:
+// before the last few) and the triggers keep only the pages filled so far in
+// step. A fill cut off goes on from there at the next opening; one whose state
+// does not agree with itself is begun again (settleFill).
 const char* const kFtsTriggers[] = {
     "CREATE TRIGGER msDocFtsI AFTER INSERT ON msDoc BEGIN "
     "INSERT INTO msDocFts (rowid, txDoc) VALUES (new.noDoc, new.txDoc); END",
@@ -186,10 +185,12 @@ const char* const kFillStart[] = {
     "INSERT INTO msDocFtsPart (rowid, txDoc) SELECT new.noDoc, new.txDoc "
     "WHERE new.noDoc <= (SELECT upTo FROM msDocFtsUpTo); END",
 };
+// A part fills at most kFillPart pages, kFillFew at a time, looking at the
+// clock between: it ends once it has held the file kFillHoldMs, a tenth of the
+// five seconds another program's save waits (its commit, and a few pages more
+// on a crowded machine, stay well inside the rest).
 constexpr int kFillPart = 1000;
-constexpr int kFillPartLeast = 50;
-// How long a part may hold the file before the next is made smaller: a tenth
-// of the five seconds another program's save waits.
+constexpr int kFillFew = 50;
 constexpr qint64 kFillHoldMs = 500;
 // How long the file is left free after each part: a save waiting for it tries
 // again at least every 100 ms, and would miss a shorter pause between parts
@@ -201,11 +202,27 @@ const char* const kFillNext =
     "msDocFtsUpTo.upTo ORDER BY noDoc LIMIT 1 OFFSET %1), (SELECT MAX(noDoc) FROM msDoc), upTo))";
 const char* const kFillPages = "INSERT INTO msDocFtsPart (rowid, txDoc) SELECT noDoc, txDoc FROM msDoc WHERE noDoc > "
                                "(SELECT was FROM msDocFtsUpTo) AND noDoc <= (SELECT upTo FROM msDocFtsUpTo)";
+// The mark read after a few pages: a mark the file holds as no whole number
+// (another program's writes) ends the fill instead of running it for ever.
+const char* const kFillDone = "SELECT typeof(upTo) = 'integer', upTo = was FROM msDocFtsUpTo";
 // The whole table takes its name; what a fill leaves once an earlier version
-// has built the table itself meanwhile goes.
+// has built the table itself meanwhile goes, and the part with it.
 const char* const kFillDrop[] = {"DROP TRIGGER IF EXISTS msDocFtsPartI", "DROP TRIGGER IF EXISTS msDocFtsPartD",
                                  "DROP TRIGGER IF EXISTS msDocFtsPartU", "DROP TABLE IF EXISTS msDocFtsUpTo"};
 const char* const kFillName = "ALTER TABLE msDocFtsPart RENAME TO msDocFts";
+// What a file holds of a fill, read at once: the part, the part's table of
+// the pages it holds, the mark and the part's three triggers.
+const char* const kFillHeld =
+    "SELECT COALESCE(SUM(lower(name) = 'msdocftspart'), 0), COALESCE(SUM(lower(name) = 'msdocftspart_docsize'), 0), "
+    "COALESCE(SUM(lower(name) = 'msdocftsupto'), 0), COALESCE(SUM(type = 'trigger' AND lower(name) IN "
+    "('msdocftsparti', 'msdocftspartd', 'msdocftspartu')), 0) FROM sqlite_master";
+// A fill agrees with itself when its mark is one whole number and the part
+// holds as many pages as there are up to it, none beyond.
+const char* const kFillAgrees =
+    "SELECT (SELECT COUNT(*) FROM msDocFtsUpTo) = 1 AND (SELECT typeof(upTo) FROM msDocFtsUpTo) = 'integer' "
+    "AND (SELECT COUNT(*) FROM msDocFtsPart_docsize) = (SELECT COUNT(*) FROM msDoc WHERE noDoc <= "
+    "(SELECT upTo FROM msDocFtsUpTo)) AND COALESCE((SELECT MAX(id) FROM msDocFtsPart_docsize) <= "
+    "(SELECT upTo FROM msDocFtsUpTo), 1)";
 
 // What serves words of one or two characters, which hold no trigram of their
 // own: the index's words (each a trigram) read as a table, whose trigrams that
@@ -408,31 +425,45 @@ bool runAll(zSvr& db, const QList<const char*>& statements)
 // The trigram table made and filled (a table still filling has a name of its own).
 bool hasTrigrams(zSvr& db) { return inSchema(db, QStringLiteral("msdocfts")); }
 
-// One part of the fill; the last one (nothing left) names the table, sets its
-// plain triggers and drops the mark, in the same write. done: that was the last.
-bool fillPart(zSvr& db, int pages, bool& done)
+QList<const char*> listOf(const auto& statements) { return {std::begin(statements), std::end(statements)}; }
+
+// Everything a fill keeps beside the pages: its triggers, its mark and its part.
+bool dropFill(zSvr& db)
 {
-    return inTran(db, [&] {
-        done = false;
-        if (!db.D_ExeSq(QString::fromLatin1(kFillNext).arg(pages - 1)) || !db.D_ExeSq(QString::fromLatin1(kFillPages)))
-            return false;
-        done = db.R_Val(QStringLiteral("SELECT upTo = was FROM msDocFtsUpTo"), false).toBool();
-        return !done
-            || (runAll(db, QList<const char*>(std::begin(kFillDrop), std::end(kFillDrop)))
-                && db.D_ExeSq(QString::fromLatin1(kFillName))
-                && runAll(db, QList<const char*>(std::begin(kFtsTriggers), std::end(kFtsTriggers))));
-    });
+    return runAll(db, listOf(kFillDrop)) && db.D_ExeSq(QStringLiteral("DROP TABLE IF EXISTS msDocFtsPart"));
 }
 
-// The pages of the next part: half as many after a part that held the file
-// long, twice as many (up to the whole part) after one that held it briefly.
-int nextPart(int pages, qint64 heldMs)
+// The next few pages into the part. done: none were left.
+bool fillFew(zSvr& db, bool& done)
 {
-    if (heldMs > kFillHoldMs)
-        return qMax(kFillPartLeast, pages / 2);
-    if (heldMs < kFillHoldMs / 4)
-        return qMin(kFillPart, pages * 2);
-    return pages;
+    done = false;
+    if (!db.D_ExeSq(QString::fromLatin1(kFillNext).arg(kFillFew - 1)) || !db.D_ExeSq(QString::fromLatin1(kFillPages)))
+        return false;
+    const QVariantList mark = db.R_Row(QString::fromLatin1(kFillDone));
+    if (mark.size() != 2 || !mark.value(0).toBool())
+        return false;
+    done = mark.value(1).toBool();
+    return true;
+}
+
+// One part of the fill: pages until it has held the file its time, or up to
+// kFillPart; the last one (nothing left) names the table, sets its plain
+// triggers and drops the mark, in the same write. done: that was the last.
+bool fillPart(zSvr& db, bool& done)
+{
+    return inTran(db, [&] {
+        QElapsedTimer held;
+        held.start();
+        int pages = 0;
+        do {
+            if (!fillFew(db, done))
+                return false;
+            pages += kFillFew;
+        } while (!done && pages < kFillPart && held.elapsed() < kFillHoldMs);
+        return !done
+            || (runAll(db, listOf(kFillDrop)) && db.D_ExeSq(QString::fromLatin1(kFillName))
+                && runAll(db, listOf(kFtsTriggers)));
+    });
 }
 
 // The share of the pages a fill has reached, 0-100.
@@ -446,37 +477,92 @@ int filledShare(zSvr& db)
         .toInt();
 }
 
+// Whether a fill the file holds agrees with itself (-1: the file could not
+// tell, 0: no, 1: yes, 2: there is none).
+int fillAgrees(zSvr& db)
+{
+    const QVariantList held = db.R_Row(QString::fromLatin1(kFillHeld));
+    if (held.size() != 4)
+        return -1;
+    const int part = held.value(0).toInt(), sizes = held.value(1).toInt(), mark = held.value(2).toInt(),
+              triggers = held.value(3).toInt();
+    if (part + sizes + mark + triggers == 0)
+        return 2;
+    if (part != 1 || sizes != 1 || mark != 1 || triggers != 3)
+        return 0;
+    return db.R_Val(QString::fromLatin1(kFillAgrees), -1).toInt();
+}
+
+// A fill whose mark is lost, odd or not where its part ends, or whose table is
+// gone under its triggers, would run for ever, name a part the whole index, or
+// refuse every save: it goes, and the build begins again (an index whole
+// beside it stays). Judged again once the file is taken: another program may
+// have put it right meanwhile.
+void settleFill(zSvr& db)
+{
+    if (db.engine() != zSvr::SQLite || fillAgrees(db) != 0)
+        return;
+    const bool dropped = inTran(db, [&] { return fillAgrees(db) == 0 && dropFill(db); });
+    if (dropped)
+        qWarning("zDbSchema: %s: the half-built page-text index did not agree with its mark; its part was dropped "
+                 "and the index is built anew",
+                 qUtf8Printable(db.sPath()));
+    else if (fillAgrees(db) == 0)
+        qWarning("zDbSchema: %s: the half-built page-text index does not agree with its mark and could not be "
+                 "dropped: %s",
+                 qUtf8Printable(db.sPath()), qUtf8Printable(db.sErr()));
+}
+
+// The parts skip the sync of their commit in the log's mode: a part need not
+// be on the disk before the next begins (one a crash takes is filled again at
+// the next opening, its mark gone with it), and on a busy disk that sync can
+// hold the file for seconds; the next save's sync takes them along. A rollback
+// journal (a file on a share) keeps its full sync: there a commit not synced
+// can leave the file damaged after a power cut.
+class QuickParts {
+public:
+    explicit QuickParts(zSvr& db) : m_db(db)
+    {
+        m_sync = db.R_Val(QStringLiteral("PRAGMA synchronous")).toString();
+        const bool log = db.R_Val(QStringLiteral("PRAGMA journal_mode")).toString().toLower() == QLatin1String("wal");
+        m_set = log && !db.bInTran() && !m_sync.isEmpty() && db.D_ExeSq(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    ~QuickParts()
+    {
+        if (m_set)
+            m_db.D_ExeSq(QStringLiteral("PRAGMA synchronous=") + m_sync);
+    }
+    QuickParts(const QuickParts&) = delete;
+    QuickParts& operator=(const QuickParts&) = delete;
+
+private:
+    zSvr& m_db;
+    QString m_sync;
+    bool m_set = false;
+};
+
+// Begins the fill unless one is under way; another program's that began it
+// meanwhile is joined.
+bool beginFill(zSvr& db)
+{
+    const QString part = QStringLiteral("msdocftspart");
+    return inSchema(db, part) || inTran(db, [&] { return runAll(db, listOf(kFillStart)); }) || inSchema(db, part);
+}
+
 // Fills the trigram table from where an earlier fill stopped, step told the
 // share filled after each part (false from it stops the fill there).
 bool fillTrigrams(zSvr& db, const LateStep& step, const LatePause& pause)
 {
     // an earlier version built the whole table while a fill was cut off
     if (hasTrigrams(db))
-        return inTran(db, [&] {
-            return runAll(db, QList<const char*>(std::begin(kFillDrop), std::end(kFillDrop)))
-                && db.D_ExeSq(QStringLiteral("DROP TABLE IF EXISTS msDocFtsPart"));
-        });
-    if (!inSchema(db, QStringLiteral("msdocftspart"))
-        && !inTran(db, [&] { return runAll(db, QList<const char*>(std::begin(kFillStart), std::end(kFillStart))); }))
+        return inTran(db, [&] { return dropFill(db); });
+    if (!beginFill(db))
         return false;
-    // A part need not be on the disk before the next begins: one a crash takes
-    // is filled again at the next opening, its mark gone with it. So the parts
-    // skip the sync of their commit, which on a busy disk can hold the file for
-    // seconds; the next save's sync takes them along.
-    const QString sync = db.R_Val(QStringLiteral("PRAGMA synchronous")).toString();
-    const bool quick = !db.bInTran() && !sync.isEmpty() && db.D_ExeSq(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    const auto synced = qScopeGuard([&] {
-        if (quick)
-            db.D_ExeSq(QStringLiteral("PRAGMA synchronous=") + sync);
-    });
-    // the first part is small: how long a part takes is not known before
-    int pages = kFillPart / 4;
+    const QuickParts quick(db);
     for (bool done = false; !done;) {
-        QElapsedTimer held;
-        held.start();
-        if (!fillPart(db, pages, done))
-            return false;
-        pages = nextPart(pages, held.elapsed());
+        // a part fails where another program's fill ended the same index first
+        if (!fillPart(db, done))
+            return hasTrigrams(db) && !inSchema(db, QStringLiteral("msdocftspart"));
         if (done)
             break;
         // a stop asked during the pause ends it and begins no other part
@@ -490,12 +576,19 @@ bool fillTrigrams(zSvr& db, const LateStep& step, const LatePause& pause)
     return true;
 }
 
+// Another program may have built an index since the list was read.
+QString ifMissing(const char* create)
+{
+    return QString::fromLatin1(create).replace(QStringLiteral("CREATE INDEX"),
+                                               QStringLiteral("CREATE INDEX IF NOT EXISTS"));
+}
+
 bool buildFileIndex(zSvr& db, const QString& name, const LateStep& step, const LatePause& pause)
 {
     if (name == QLatin1String("ixdocsz"))
-        return db.D_ExeSq(QString::fromLatin1(kTitleIndex));
+        return db.D_ExeSq(ifMissing(kTitleIndex));
     if (name == QLatin1String("ixdocnosz"))
-        return db.D_ExeSq(QString::fromLatin1(kTitlesByNo));
+        return db.D_ExeSq(ifMissing(kTitlesByNo));
     if (name == QLatin1String("ixdocend")) {
         bool ok = hasTrigrams(db);
         for (const auto& part : kSqliteShort)
@@ -514,6 +607,7 @@ void ensureSearchIndex(zSvr& db, bool late)
         // the pair index of older databases, which the letter index replaces
         db.D_ExeSq(QStringLiteral("DROP INDEX IF EXISTS ixDocPairs"));
     }
+    settleFill(db);
     // an opening that finds them all writes nothing
     if (!late)
         for (const LateIndex& ix : LateIndexes(db))
@@ -546,7 +640,7 @@ bool addMissing(zSvr& db, const QSet<QString>& have)
             db.D_ExeSq("CREATE UNIQUE INDEX IF NOT EXISTS ixKey" + name + " ON " + name + " (" + t.key + ")");
     }
     for (const char* ix : kIndexes)
-        db.D_ExeSq(QString::fromLatin1(ix).replace("CREATE INDEX", "CREATE INDEX IF NOT EXISTS"));
+        db.D_ExeSq(ifMissing(ix));
     return ok;
 }
 

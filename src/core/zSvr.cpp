@@ -250,9 +250,14 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
         return fail(q.lastError().text());
     q.finish();
     const bool doc = hasDocTables(db);
+    m_logOk = local && !ro && doc;
     // The damage check reads every page: beside the window on a connection of
-    // its own, writes waiting for it. A source opened only to be read (an
-    // import) is checked before anything reads it.
+    // its own, writes waiting for it. It reads in the log's mode, where another
+    // program's save does not wait for a reader as in the rollback journal's;
+    // the switch writes nothing but the file's header. A source opened only to
+    // be read (an import) is checked before anything reads it.
+    if (m_logOk)
+        m_wal = zSvrJournal::Enter(db);
     if (bOpenReadOnly) {
         const QString verdict = zSvrCheck::check(db.databaseName());
         if (!verdict.isEmpty())
@@ -272,7 +277,6 @@ bool zSvr::openSqlite(const QString& file, bool readOnly)
     }
     m_eng = SQLite;
     m_ro = ro;
-    m_logOk = local && !ro && doc;
     m_share = !local;
     return true;
 }
@@ -413,6 +417,13 @@ void zSvr::awaitCheck()
         if (!verdict.isEmpty() && !m_damaged) {
             fail(verdict);
             m_damaged = true;
+            // back to the rollback journal the opening switched it from, while
+            // its log is empty: no page of a damaged file is written
+            QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+            if (m_wal && !m_tran && QFileInfo(db.databaseName() + QStringLiteral("-wal")).size() == 0) {
+                zSvrJournal::Leave(db, nullptr, false);
+                m_wal = false;
+            }
             if (!m_quiet)
                 Prompt::MsgBox(kDamagedMsg + verdict, Prompt::Critical);
         }
@@ -420,16 +431,18 @@ void zSvr::awaitCheck()
     enterLog();
 }
 
-// The switch to the log writes into the file: only once the file is known to
-// be whole, and outside a transaction (the engine refuses it inside one).
+// The log's pages go into the file only once the file is known to be whole,
+// and outside a transaction (the engine refuses the switch inside one); the
+// switch itself is tried again when another program held the file at the open.
 void zSvr::enterLog()
 {
     if (!m_logOk || m_damaged || m_tran)
         return;
     m_logOk = false;
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
-    m_wal = zSvrJournal::Enter(db);
+    m_wal = m_wal || zSvrJournal::Enter(db);
     if (m_wal) {
+        zSvrJournal::FoldLeft(db);
         zSvrJournal::FoldWhenQuiet(db, m_fold);
         zSvrJournal::Fold(db);
     }

@@ -117,15 +117,23 @@ QString pragma(QSqlDatabase& db, const QString& sQ, bool* ran = nullptr)
     return ok ? q.value(0).toString().toLower() : QString();
 }
 
-// Runs a statement that takes the file only when no other program holds it:
-// one that waited for others' reads would hold their saves meanwhile.
-void withoutWaiting(QSqlDatabase& db, const QString& sQ)
+// Runs a statement that takes the file waiting for other programs at most ms:
+// one that waited long for others' reads would hold their saves meanwhile.
+QString waitingAtMost(QSqlDatabase& db, const QString& sQ, int ms)
 {
     const QString wait = pragma(db, QStringLiteral("PRAGMA busy_timeout"));
-    pragma(db, QStringLiteral("PRAGMA busy_timeout=0"));
-    QSqlQuery(db).exec(sQ);
+    pragma(db, QStringLiteral("PRAGMA busy_timeout=") + QString::number(ms));
+    const QString result = pragma(db, sQ);
     pragma(db, QStringLiteral("PRAGMA busy_timeout=") + QString::number(wait.toInt()));
+    return result;
 }
+
+void withoutWaiting(QSqlDatabase& db, const QString& sQ) { waitingAtMost(db, sQ, 0); }
+
+// How long the switch to the log waits for another program's read of a file
+// in the rollback journal: a fifth of the five seconds that program's own
+// saves wait, which the switch holds up meanwhile.
+constexpr int kSwitchWaitMs = 1000;
 
 // The log's length in pages from which a quiet moment folds it (the engine's
 // own mark), and from which the commit itself does, as in a long import.
@@ -170,13 +178,14 @@ QString Options(const QString& name, bool readOnly)
 
 bool Enter(QSqlDatabase& db)
 {
-    if (pragma(db, QStringLiteral("PRAGMA journal_mode=WAL")) != QLatin1String("wal"))
+    if (waitingAtMost(db, QStringLiteral("PRAGMA journal_mode=WAL"), kSwitchWaitMs) != QLatin1String("wal"))
         return false;
     // One sync of the log per commit.
     pragma(db, QStringLiteral("PRAGMA synchronous=FULL"));
-    withoutWaiting(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return true;
 }
+
+void FoldLeft(QSqlDatabase& db) { withoutWaiting(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); }
 
 void FoldWhenQuiet(QSqlDatabase& db, QTimer& quiet)
 {

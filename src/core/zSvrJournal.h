@@ -33,10 +33,13 @@ bool bLocal(const QString& file);
 QString ShareName(const QString& file);
 // The options of an SQLite connection to name (a path, or ShareName's URI).
 QString Options(const QString& name, bool readOnly);
-// Switches the freshly opened connection to the write-ahead log, folding in
-// a log an earlier close could not; false (and the rollback journal kept)
-// when another connection holds the file.
+// Switches the freshly opened connection to the write-ahead log; false (and
+// the rollback journal kept) when another connection holds the file beyond a
+// moment. It writes only the file's header: the rest waits for the file's check.
 bool Enter(QSqlDatabase& db);
+// Folds a log an earlier close could not into the file, without waiting for
+// other programs; once the file's check found it whole.
+void FoldLeft(QSqlDatabase& db);
 // A save syncs the log once. The engine folds the log into the file at the
 // commit that makes it long, syncing the file and then the next commit's fresh
 // log header: that save would sync three or four times. Here each commit of db

@@ -250,7 +250,7 @@ private slots:
         const QString f = fresh("local");
         zSvr db;
         QVERIFY(db.D_StDcDb(f));
-        QTRY_VERIFY(db.bWal()); // the opening's check done, the file in the log
+        QTRY_VERIFY(!db.bChecking() && db.bWal()); // the opening's check done, the log folded and begun anew
         const auto syncsOfSaves = [&](int from, int n) {
             QList<int> syncs;
             for (int v = from; v < from + n; ++v) {

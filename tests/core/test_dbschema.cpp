@@ -1,11 +1,15 @@
 // The document database schema on SQLite: the template database, the upgrade
-// of an older file, and files that are no document database.
+// of an older file (its page-text index filled in parts beside another
+// program, and what a half-built one says of itself checked), the opening's
+// damage check beside another program's saves, and files that are no
+// document database.
 #include "DbFixture.h"
 #include "TestSupport.h"
 
 #include "core/UserTextFormat.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
+#include "core/zSvrCheck.h"
 #include "core/zSvrJournal.h"
 #include "core/shared/Globals.h"
 #include "platform/base/FailStep.h"
@@ -79,6 +83,31 @@ struct SaveWait {
         QThread::msleep(d);
         return 1;
     }
+};
+
+// The parts of a file's fill, told from the statements the layer runs: a part
+// begins with its transaction and fills its pages a few at a time.
+struct FillParts {
+    QList<int> few; // the fills of pages in each part begun
+    int pages = 0; // the pages the last fill takes
+    bool begun = false;
+    // Notes the statement s: true when it is a fill of pages.
+    bool note(const QString& s)
+    {
+        static const QRegularExpression offset(QStringLiteral("OFFSET (\\d+)\\)"));
+        if (const auto m = offset.match(s); s.startsWith(QLatin1String("UPDATE msDocFtsUpTo")) && m.hasMatch())
+            pages = m.captured(1).toInt() + 1;
+        if (s == QLatin1String("begin"))
+            begun = true;
+        if (!s.startsWith(QLatin1String("INSERT INTO msDocFtsPart (rowid")))
+            return false;
+        if (std::exchange(begun, false) || few.isEmpty())
+            few << 0;
+        ++few.last();
+        return true;
+    }
+    int parts() const { return int(few.size()); }
+    bool firstOfPart() const { return !few.isEmpty() && few.last() == 1; }
 };
 } // namespace
 
@@ -231,12 +260,13 @@ private slots:
         QVERIFY(!db().D_ExeSq("Insert Into tbTree (noLfP, noLfC) Values (0, 1001)"));
         QCOMPARE(db().R_Val("Select noVer From kaVer").toInt(), zDbSchema::nVersion);
         // Opening again finds the current version and changes nothing (the
-        // file compared at rest: while open its last writes may be in its log).
+        // file compared at rest: while open its last writes may be in its log;
+        // the switch to the log and back counts the header's counters up).
         db().D_Close();
-        const QByteArray before = TestSupport::readFile(f);
+        const QByteArray before = TestSupport::sqliteContent(f);
         QVERIFY(db().D_StDcDb(f));
         db().D_Close();
-        QCOMPARE(TestSupport::readFile(f), before);
+        QCOMPARE(TestSupport::sqliteContent(f), before);
     }
 
     // A file of the schema before the page's save count opens with the
@@ -389,20 +419,27 @@ private slots:
 
     // Another program saves a page while this one opens the file, or builds
     // the page-text index an older version left out (100,000 pages, whose
-    // whole build takes several times a save's wait): its save waits for the
-    // file and goes through. The open takes nothing from it: there it waits
-    // two seconds at most, beside its own read.
+    // whole build takes several times a save's wait; or a few hundred on a
+    // machine so crowded that each page costs 25 ms, where a part of 200 pages
+    // would hold the file past the save's wait): its save waits for the file
+    // and goes through. The open takes nothing from it: there it waits two
+    // seconds at most, beside its own read.
     void secondProgramSavesMeanwhile_data()
     {
         QTest::addColumn<bool>("build");
-        QTest::newRow("open beside its reader") << false;
-        QTest::newRow("late build") << true;
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("pageMs"); // what filling a page costs on top
+        QTest::newRow("open beside its reader") << false << 2000 << 0;
+        QTest::newRow("late build") << true << 100000 << 0;
+        QTest::newRow("late build on a crowded machine") << true << 300 << 25;
     }
     void secondProgramSavesMeanwhile()
     {
         QFETCH(bool, build);
+        QFETCH(int, pages);
+        QFETCH(int, pageMs);
         const QString f = m_home->filePath("big.txdb");
-        olderFile(f, build ? 100000 : 2000, build ? 600 : 300);
+        olderFile(f, pages, build ? 600 : 300);
         {
             // the other program has the file open, in its log, and reads it
             zSvr other;
@@ -420,10 +457,15 @@ private slots:
             // On the build's row it saves once as each part of the page-text
             // index begins to fill (the build goes on meanwhile).
             QSemaphore filling;
+            FillParts fill;
             if (build)
                 FailStep::failAt = [&](const QString& s) {
-                    if (s.startsWith("INSERT INTO msDocFtsPart (rowid") || s.contains("'rebuild'"))
+                    if (!fill.note(s))
+                        return false;
+                    if (fill.firstOfPart())
                         filling.release();
+                    // on the crowded machine each page of a fill costs pageMs more
+                    QThread::msleep(ulong(pageMs) * ulong(fill.pages));
                     return false;
                 };
             const auto unhook = qScopeGuard([] { FailStep::failAt = nullptr; });
@@ -462,22 +504,18 @@ private slots:
         }
     }
 
-    // A file of the current version made before the title index gains it on
-    // its next opening; the opening after that writes nothing.
     // A part of the fill holds the file longer on a slow or crowded machine:
-    // the parts after a long one are smaller, so that another program's save
-    // still waits for one short part, and every page is filled all the same.
-    void longPartMakesTheNextSmaller()
+    // a part ends once it has held the file its time, however few pages that
+    // was, so that another program's save still waits for one short part; a
+    // quick part takes more (at most a thousand), and every page is filled.
+    void partEndsOnceItHeldItsTime()
     {
         const QString f = m_home->filePath("slow.txdb");
         olderFile(f, 5000);
-        QList<int> parts; // the pages each part takes
+        FillParts fill;
         FailStep::failAt = [&](const QString& s) {
-            static const QRegularExpression offset("OFFSET (\\d+)\\)");
-            if (const auto m = offset.match(s); s.startsWith("UPDATE msDocFtsUpTo") && m.hasMatch())
-                parts << m.captured(1).toInt() + 1;
-            // the first part held up as a machine under load holds it
-            if (s.startsWith("INSERT INTO msDocFtsPart (rowid") && parts.size() == 1)
+            // the first fill held up as a machine under load holds it
+            if (fill.note(s) && fill.parts() == 1 && fill.firstOfPart())
                 QThread::msleep(600);
             return false;
         };
@@ -487,8 +525,11 @@ private slots:
         for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(db()))
             QVERIFY2(zDbSchema::BuildLate(db(), ix, true), qPrintable(db().sErr()));
         QVERIFY(zDbSchema::LateIndexes(db()).isEmpty());
-        QVERIFY2(parts.size() >= 2, qPrintable(QString::number(parts.size())));
-        QVERIFY2(parts.at(1) < parts.at(0), qPrintable(QString("%1 then %2").arg(parts.at(0)).arg(parts.at(1))));
+        QVERIFY2(fill.parts() >= 2, qPrintable(QString::number(fill.parts())));
+        QCOMPARE(fill.few.at(0), 1);
+        QVERIFY2(fill.few.at(1) > 1, "a quick part took no more pages than a slow one");
+        for (const int few : std::as_const(fill.few))
+            QVERIFY2(few * fill.pages <= 1000, qPrintable(QString::number(few)));
         QCOMPARE(db().R_Val("Select Count(*) From msDocFts Where msDocFts Match 'page'", 0).toInt(), 5000);
     }
 
@@ -547,9 +588,10 @@ private slots:
         olderFile(f, 3000);
         db().bLateIndexes = true;
         QVERIFY(db().D_StDcDb(f));
-        int parts = 0, pauses = 0, steps = 0, pauseMs = 0;
+        int pauses = 0, steps = 0, pauseMs = 0;
+        FillParts fill;
         FailStep::failAt = [&](const QString& s) {
-            parts += s.startsWith("INSERT INTO msDocFtsPart (rowid") ? 1 : 0;
+            fill.note(s);
             return false;
         };
         const auto unhook = qScopeGuard([] { FailStep::failAt = nullptr; });
@@ -565,7 +607,7 @@ private slots:
                         pauseMs = ms;
                         return ++pauses > 1;
                     }));
-        QCOMPARE(parts, 1);
+        QCOMPARE(fill.parts(), 1);
         QCOMPARE(pauses, 1);
         QVERIFY(pauseMs > 0);
         QCOMPARE(steps, 0);
@@ -589,10 +631,10 @@ private slots:
         // within that statement end it as sqlite3_interrupt does.
         sqlite3* handle = zSvrJournal::HandleOf(QSqlDatabase::database(a.readerSource().conn, false));
         QVERIFY(handle);
-        int parts = 0;
+        FillParts fill;
         bool cut = false;
         FailStep::failAt = [&](const QString& s) {
-            cut = s.startsWith("INSERT INTO msDocFtsPart (rowid") && ++parts == 2;
+            cut = fill.note(s) && fill.parts() == 2 && fill.firstOfPart();
             return false;
         };
         sqlite3_progress_handler(
@@ -605,8 +647,8 @@ private slots:
         const auto unhooked = qScopeGuard(unhook);
         for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(a))
             if (ix.name == "msdocfts")
-                QVERIFY(!zDbSchema::BuildLate(a, ix, true, [&](int) { return parts < 2; }));
-        QCOMPARE(parts, 2);
+                QVERIFY(!zDbSchema::BuildLate(a, ix, true, [&](int) { return fill.parts() < 2; }));
+        QCOMPARE(fill.parts(), 2);
         QVERIFY(!a.bInTran());
         unhook();
         a.D_Close();
@@ -619,6 +661,224 @@ private slots:
         QCOMPARE(db().R_Val("Select Count(*) From msDocFts Where msDocFts Match 'page'", 0).toInt(), 3000);
     }
 
+    // A file whose page-text index an older version left out, its fill
+    // stopped after the first part: some of its 1500 pages, at most a thousand,
+    // are in the part, every one up to the mark.
+    static void halfBuiltFile(const QString& path)
+    {
+        olderFile(path, 1500, 100);
+        zSvr a;
+        a.bLateIndexes = true;
+        QVERIFY(a.D_StDcDb(path));
+        for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(a))
+            if (ix.name == "msdocfts")
+                QVERIFY(!zDbSchema::BuildLate(a, ix, true, {}, [](int) { return false; }));
+        const int upTo = a.R_Val("Select upTo From msDocFtsUpTo", 0).toInt();
+        QVERIFY2(upTo >= 50 && upTo < 1500, qPrintable(QString::number(upTo)));
+    }
+
+    // What a file says of its half-built page-text index is checked before it
+    // is believed: a mark lost, odd or not where the part ends, or a table gone
+    // under the part's triggers. The opening puts it right and says so in the
+    // log; saves go through at once, and the build ends (beside the window, or
+    // whole in the opening, as a copy or a compaction opens a file) with every
+    // page in the index once.
+    void halfBuiltIndexIsPutRight_data()
+    {
+        QTest::addColumn<QStringList>("odd");
+        QTest::addColumn<bool>("late");
+        const QStringList noMark{"UPDATE msDocFtsUpTo SET upTo = NULL"};
+        const QStringList markGone{"DROP TABLE msDocFtsUpTo"};
+        QTest::newRow("the honest half") << QStringList() << true;
+        QTest::newRow("no mark") << noMark << true;
+        QTest::newRow("no mark, built in the opening") << noMark << false;
+        QTest::newRow("no row of the mark") << QStringList{"DELETE FROM msDocFtsUpTo"} << true;
+        QTest::newRow("mark beyond the last page") << QStringList{"UPDATE msDocFtsUpTo SET upTo = 100000"} << true;
+        QTest::newRow("mark ahead of the part") << QStringList{"UPDATE msDocFtsUpTo SET upTo = upTo + 100"} << true;
+        QTest::newRow("mark behind the part") << QStringList{"UPDATE msDocFtsUpTo SET upTo = upTo - 20"} << true;
+        QTest::newRow("mark not a number") << QStringList{"UPDATE msDocFtsUpTo SET upTo = 'x'"} << true;
+        QTest::newRow("mark table gone") << markGone << true;
+        QTest::newRow("mark table gone, built in the opening") << markGone << false;
+        QTest::newRow("part table gone") << QStringList{"DROP TABLE msDocFtsPart"} << true;
+    }
+    void halfBuiltIndexIsPutRight()
+    {
+        QFETCH(QStringList, odd);
+        QFETCH(bool, late);
+        const QString f = m_home->filePath("half.txdb");
+        halfBuiltFile(f);
+        rawFile(f, odd);
+        const QRegularExpression told("did not agree with its mark");
+        if (odd.isEmpty())
+            QTest::failOnWarning(told);
+        else
+            QTest::ignoreMessage(QtWarningMsg, told);
+        // The fill's mark moves some thirty times for these pages: a fill that
+        // moves it ten times as often does not end, and is failed there.
+        int moves = 0;
+        FailStep::failAt = [&](const QString& s) { return s.startsWith("UPDATE msDocFtsUpTo") && ++moves > 300; };
+        const auto unhook = qScopeGuard([] { FailStep::failAt = nullptr; });
+        db().bLateIndexes = late;
+        QVERIFY(db().D_StDcDb(f));
+        const auto saved = [&](int page, const QString& word) {
+            return TestSupport::plantPages(db(), "Update msDoc Set txDoc = txDoc || ? Where noDoc = ?",
+                                           {QString(' ' + word), page});
+        };
+        QVERIFY2(saved(7, "savedfirst"), qPrintable(db().sErr()));
+        for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(db()))
+            QVERIFY2(zDbSchema::BuildLate(db(), ix, true, {}, [](int) { return true; }),
+                     qPrintable(ix.name + ": " + db().sErr()));
+        QVERIFY2(moves <= 300, "the fill does not end");
+        QVERIFY(zDbSchema::LateIndexes(db()).isEmpty());
+        QVERIFY2(saved(1400, "savedlast"), qPrintable(db().sErr()));
+        QVERIFY2(db().D_ExeSq("Insert Into msDocFts (msDocFts, rank) Values ('integrity-check', 1)"),
+                 qPrintable(db().sErr()));
+        QCOMPARE(db().R_Row("Select Count(*), Count(Distinct rowid) From msDocFts Where msDocFts Match 'page'"),
+                 (QVariantList{1500, 1500}));
+        for (const auto& [word, page] : {std::pair{"savedfirst", 7}, std::pair{"savedlast", 1400}})
+            QCOMPARE(db().R_Ary("Select rowid From msDocFts Where msDocFts Match ?", {QString(word)}).rows,
+                     (QList<QVariantList>{{page}}));
+    }
+
+    // The parts of a fill skip the sync of their commit only in the log's
+    // mode: a file on a share keeps the rollback journal, where a commit not
+    // synced can leave the file damaged at a power cut.
+    void partsSyncAsTheirJournalAsks_data()
+    {
+        QTest::addColumn<bool>("share");
+        QTest::addColumn<int>("sync"); // PRAGMA synchronous during the parts
+        QTest::newRow("the log (a disk of this PC)") << false << 1;
+        QTest::newRow("the rollback journal (a share)") << true << 2;
+    }
+    void partsSyncAsTheirJournalAsks()
+    {
+        QFETCH(bool, share);
+        QFETCH(int, sync);
+        const QString f = m_home->filePath("synced.txdb");
+        olderFile(f, 300);
+        zSvrJournal::remoteFor = [share](const QString&) { return share; };
+        const auto unhook = qScopeGuard([] {
+            FailStep::failAt = nullptr;
+            zSvrJournal::remoteFor = nullptr;
+        });
+        zSvr a;
+        a.bLateIndexes = true;
+        QVERIFY(a.D_StDcDb(f));
+        sqlite3* handle = zSvrJournal::HandleOf(QSqlDatabase::database(a.readerSource().conn, false));
+        QVERIFY(handle);
+        QList<int> seen;
+        FailStep::failAt = [&](const QString& s) {
+            const auto note = [](void* c, int, char** v, char**) {
+                static_cast<QList<int>*>(c)->append(QByteArray(v[0]).toInt());
+                return 0;
+            };
+            if (s.startsWith("INSERT INTO msDocFtsPart (rowid"))
+                sqlite3_exec(handle, "PRAGMA synchronous", note, &seen, nullptr);
+            return false;
+        };
+        for (const zDbSchema::LateIndex& ix : zDbSchema::LateIndexes(a))
+            QVERIFY2(zDbSchema::BuildLate(a, ix, true, {}, [](int) { return true; }), qPrintable(ix.name));
+        QCOMPARE(a.bWal(), !share);
+        QVERIFY(!seen.isEmpty());
+        for (const int v : std::as_const(seen))
+            QCOMPARE(v, sync);
+        // the connection's own again after the fill
+        QCOMPARE(a.R_Val("PRAGMA synchronous").toInt(), 2);
+        a.D_Close();
+    }
+
+    // Two programs fill one older file's index: the one whose fill the other
+    // ended finds the index whole and ends as built, its other indexes too.
+    void fillEndedByAnotherProgram()
+    {
+        const QString f = m_home->filePath("two.txdb");
+        olderFile(f, 3000);
+        rawFile(f, {"DROP INDEX ixDocNoSz"});
+        zSvr a, b;
+        a.bLateIndexes = b.bLateIndexes = true;
+        QVERIFY(a.D_StDcDb(f) && b.D_StDcDb(f));
+        const QList<zDbSchema::LateIndex> todo = zDbSchema::LateIndexes(a);
+        QCOMPARE(todo.size(), 3);
+        // the other program builds them all while this one pauses after its first part
+        bool other = false, otherOk = true;
+        const zDbSchema::LatePause otherBuilds = [&](int) {
+            if (!std::exchange(other, true))
+                for (const zDbSchema::LateIndex& its : zDbSchema::LateIndexes(b))
+                    otherOk = zDbSchema::BuildLate(b, its, true, {}, [](int) { return true; }) && otherOk;
+            return true;
+        };
+        for (const zDbSchema::LateIndex& ix : todo)
+            QVERIFY2(zDbSchema::BuildLate(a, ix, true, {}, otherBuilds), qPrintable(ix.name + ": " + a.sErr()));
+        QVERIFY(other && otherOk);
+        QVERIFY(zDbSchema::LateIndexes(a).isEmpty());
+        QVERIFY2(a.D_ExeSq("Insert Into msDocFts (msDocFts, rank) Values ('integrity-check', 1)"),
+                 qPrintable(a.sErr()));
+        QCOMPARE(a.R_Row("Select Count(*), Count(Distinct rowid) From msDocFts Where msDocFts Match 'page'"),
+                 (QVariantList{3000, 3000}));
+    }
+
+    // Another program saves while this one opens a file whose damage check
+    // reads longer than that program's wait (held here until the saves are
+    // done): the check reads beside, in the log's mode, where no save waits
+    // for it, and finds the file whole.
+    void savesGoThroughTheCheck()
+    {
+        const QString f = m_home->filePath("checked.txdb");
+        QVERIFY(zDbSchema::CreateFile(f));
+        rawFile(f,
+                {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                 "INSERT INTO msDoc (noDoc, szDoc, txDoc) SELECT i, 'p' || i, 'page ' || i FROM n"});
+        std::mutex m;
+        std::condition_variable cv;
+        bool held = false, saved = false;
+        zSvrCheck::whileChecking = [&](const std::atomic<bool>&) {
+            std::unique_lock l(m);
+            if (std::exchange(held, true))
+                return;
+            cv.notify_all();
+            cv.wait_for(l, std::chrono::milliseconds(TestSupport::kEventBoundMs), [&] { return saved; });
+        };
+        // the check goes on before what it uses, also when a check below fails
+        const auto release = qScopeGuard([&] {
+            {
+                const std::lock_guard l(m);
+                saved = true;
+            }
+            cv.notify_all();
+            db().D_Close();
+            zSvrCheck::whileChecking = nullptr;
+        });
+        {
+            QSqlDatabase saver = secondProgram(f, "saver");
+            QVERIFY(saver.open());
+            QVERIFY(db().D_StDcDb(f));
+            {
+                std::unique_lock l(m);
+                QVERIFY(cv.wait_for(l, std::chrono::milliseconds(TestSupport::kEventBoundMs), [&] { return held; }));
+            }
+            QSqlQuery save(saver);
+            QVERIFY(save.prepare("Update msDoc Set szDoc = ? Where noDoc = ?"));
+            for (int i = 1; i <= 20; ++i) {
+                save.addBindValue(QString("saved %1").arg(i));
+                save.addBindValue(i);
+                QVERIFY2(save.exec(), qPrintable(save.lastError().text()));
+            }
+            QVERIFY(db().bChecking());
+        }
+        QSqlDatabase::removeDatabase("saver");
+        {
+            const std::lock_guard l(m);
+            saved = true;
+        }
+        cv.notify_all();
+        QVERIFY(!db().DbRead());
+        QVERIFY(!db().bDamaged());
+        QVERIFY(db().bWal());
+        QCOMPARE(db().R_Val("Select szDoc From msDoc Where noDoc = 20").toString(), QString("saved 20"));
+    }
+
+    // A file of the current version made before the title index gains it on
+    // its next opening; the opening after that writes nothing.
     void titleIndexAddedOnce()
     {
         const QString f = m_home->filePath("notitle.txdb");
@@ -631,10 +891,10 @@ private slots:
         QCOMPARE(titleIndexes(), 1);
         QCOMPARE(zDbSchema::TitleWalk(db()), QString(" INDEXED BY ixDocSz"));
         db().D_Close();
-        const QByteArray before = TestSupport::readFile(f);
+        const QByteArray before = TestSupport::sqliteContent(f);
         QVERIFY(db().D_StDcDb(f));
         db().D_Close();
-        QCOMPARE(TestSupport::readFile(f), before);
+        QCOMPARE(TestSupport::sqliteContent(f), before);
     }
 
     void otherFilesLeftAlone()

@@ -553,8 +553,9 @@ private slots:
         QVERIFY(!db().bMnSaveAs);
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
         // A file whose pages are damaged opens at once (its check runs beside
-        // the window) but is never written into: a write waits for the check,
-        // which tells the damage once and refuses it.
+        // the window, in the log's mode) but is never written into: a write
+        // waits for the check, which tells the damage once and refuses it, and
+        // the file is back in its rollback journal, as it was.
         const QString dmg = m_home->filePath("damaged.txdb");
         QVERIFY(QFile::copy(m_tpl, dmg));
         QVERIFY(db().D_StDcDb(dmg));
@@ -562,7 +563,7 @@ private slots:
             addPage(5000 + i, QString(300, QChar(0x3042 + i % 50)), 0, i);
         db().D_Close();
         QVERIFY(damagePages(dmg));
-        const QByteArray damaged = TestSupport::readFile(dmg);
+        const QByteArray damaged = TestSupport::sqliteContent(dmg);
         QVERIFY(db().D_StDcDb(dmg));
         QVERIFY(!TestSupport::plantPages(db(), "Delete From msDoc"));
         QVERIFY(!db().D_PutRow("msDoc", {{"noDoc", 9999}}, {{"szDoc", "new"}}));
@@ -571,14 +572,16 @@ private slots:
         QCOMPARE(Prompt::Script::AskedAll().size(), 1);
         QVERIFY(Prompt::Script::Last().text.startsWith("ﾃﾞｰﾀｰﾍﾞｰｽﾌｧｲﾙを読み書きできません"));
         db().D_Close();
-        QCOMPARE(TestSupport::readFile(dmg), damaged);
+        QCOMPARE(TestSupport::sqliteContent(dmg), damaged);
+        for (const char* beside : {"-wal", "-shm", "-journal"})
+            QVERIFY2(!QFileInfo::exists(dmg + beside), beside);
         // Without a write, the damage is told as soon as the check finds it.
         Prompt::Script::Clear();
         QVERIFY(db().D_StDcDb(dmg));
         QTRY_VERIFY_WITH_TIMEOUT(db().bDamaged(), TestSupport::kEventBoundMs);
         QCOMPARE(Prompt::Script::AskedAll().size(), 1);
         db().D_Close();
-        QCOMPARE(TestSupport::readFile(dmg), damaged);
+        QCOMPARE(TestSupport::sqliteContent(dmg), damaged);
         // Reads and writes on a closed database fail quietly.
         QCOMPARE(db().R_Val("Select 1", 5).toInt(), 5);
         QVERIFY(!TestSupport::plantPages(db(), "Delete From msDoc"));

@@ -6,6 +6,7 @@
 #include "core/zDocRow.h"
 #include "core/zSvr.h"
 
+#include <QByteArray>
 #include <QDebug>
 #include <QFile>
 #include <QString>
@@ -42,6 +43,19 @@ inline bool plantPages(zSvr& db, const QString& sq, const zBinds& b = {})
 {
     const zDocRow::Scope planted(db);
     return db.D_ExeSqB(sq, b);
+}
+
+// An SQLite file's bytes but the header's two change counters: an opening
+// switches the file to its log and back at its close, which counts them up.
+inline QByteArray sqliteContent(const QString& path)
+{
+    QFile f(path);
+    QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    // the file change counter (bytes 24-27) and the version-valid-for number (92-95)
+    for (const int at : {24, 92})
+        if (bytes.size() >= at + 4)
+            bytes.replace(at, 4, QByteArray(4, '\0'));
+    return bytes;
 }
 
 } // namespace TestSupport
