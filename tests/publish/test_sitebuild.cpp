@@ -662,13 +662,17 @@ private slots:
         if (odd == "fifo") {
             QCOMPARE(::mkfifo(name.constData(), 0600), 0);
             // A writer waits for whoever opens the FIFO to read: the build must
-            // not, and the test lets the writer go once the build is over.
+            // not. Each open it meets is let go at once, and the writer itself
+            // once the build is over (a reader held open until it has gone).
             std::atomic<bool> over = false, openedByBuild = false;
             std::thread writer([&] {
-                const int fd = ::open(name.constData(), O_WRONLY);
-                openedByBuild = !over;
-                if (fd >= 0)
-                    ::close(fd);
+                while (!over) {
+                    const int fd = ::open(name.constData(), O_WRONLY);
+                    if (!over)
+                        openedByBuild = true;
+                    if (fd >= 0)
+                        ::close(fd);
+                }
             });
             written = run(0);
             over = true;
