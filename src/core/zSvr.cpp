@@ -12,10 +12,12 @@
 #include "core/shared/Globals.h"
 #include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "core/shared/TextFill.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <atomic>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -183,6 +185,8 @@ void zSvr::D_Close()
     m_ro = false;
     m_damaged = false;
     m_lostTold = false;
+    m_lost = false;
+    m_retried = false;
     m_tran = false;
     sSvr.clear();
     m_path.clear();
@@ -300,27 +304,83 @@ bool zSvr::openServer(const zDataLink& lk, const QString& shownName)
     if (!lk.sslmode.isEmpty())
         opts << QStringLiteral("sslmode=") + lk.sslmode;
     db.setConnectOptions(opts.join(';'));
-    if (!db.open()) {
-        const QString e = db.lastError().text();
-        if (!e.contains(QLatin1String("password"), Qt::CaseInsensitive) && !e.contains(QStringLiteral("パスワード")))
-            return fail(e);
-        // One prompt, one attempt; the password stays only in the connection.
-        QString pwd;
-        sbPwd::Act(shownName, pwd);
-        if (pwd.isEmpty())
-            return fail(QStringLiteral("no password given"));
-        db.setPassword(pwd);
-        pwd.fill(QChar(' '));
-        const bool ok = db.open();
-        db.setPassword(QString());
-        if (!ok)
-            return fail(db.lastError().text());
-    }
+    if (!connectServer(db, shownName))
+        return false;
     m_eng = Postgres;
     QSqlQuery q(db);
     serverSession(q, lk.bReadOnly || bOpenReadOnly);
     m_ro = q.exec(QStringLiteral("SHOW transaction_read_only")) && q.next() && q.value(0).toString() == "on";
     return true;
+}
+
+// The password is asked only when the server wants one: one prompt, one
+// attempt, and the password stays only in the open connection.
+bool zSvr::connectServer(QSqlDatabase& db, const QString& shownName)
+{
+    if (db.open())
+        return true;
+    const QString e = db.lastError().text();
+    if (!e.contains(QLatin1String("password"), Qt::CaseInsensitive) && !e.contains(QStringLiteral("パスワード")))
+        return fail(e);
+    QString pwd;
+    sbPwd::Act(shownName, pwd);
+    if (pwd.isEmpty())
+        return fail(QStringLiteral("no password given"));
+    db.setPassword(pwd);
+    pwd.fill(QChar(' '));
+    const bool ok = db.open();
+    db.setPassword(QString());
+    return ok || fail(db.lastError().text());
+}
+
+// The rest of the command runs without the server: its statements fail at
+// once rather than each waiting for a server that may not answer, and none
+// runs on a new connection after earlier ones of the command failed. The
+// command's end (its last nested run returning, or the event loop's next
+// turn for a command that holds none) lets the next one connect again.
+void zSvr::holdRetry()
+{
+    m_retried = true;
+    const auto release = [self = QPointer<zSvr>(this)] {
+        if (self)
+            self->m_retried = false;
+    };
+    if (Prompt::ModalDepth() > 0)
+        Prompt::WhenNoModal(release);
+    else
+        QTimer::singleShot(0, this, release);
+}
+
+// A server's connection that was lost (a restart of the server, a network
+// fault) is made again at the next command, before its first statement,
+// with the settings it was opened with. Never inside a transaction: its
+// writes went with the lost connection, and its owner ends it first.
+bool zSvr::reconnect()
+{
+    if (m_tran)
+        return fail(QStringLiteral("the connection to the server was lost inside a transaction"));
+    if (m_retried)
+        return fail(QStringLiteral("the connection to the server is lost"));
+    holdRetry();
+    m_stmts->clear();
+    QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+    db.close();
+    if (!connectServer(db, QFileInfo(m_path).fileName()))
+        return false;
+    QSqlQuery q(db);
+    serverSession(q, m_ro);
+    m_lost = false;
+    m_lostTold = false;
+    return true;
+}
+
+// Whether the database may take a statement now: one is open, and a lost
+// server connection could be made again.
+bool zSvr::ready()
+{
+    if (!bOpen())
+        return fail(QStringLiteral("no database is open"));
+    return !m_lost || reconnect();
 }
 
 bool zSvr::D_OpenReader(const ReaderSource& src, bool write)
@@ -626,7 +686,17 @@ void zSvr::noteFailure(const QSqlError& e)
     const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
     const bool damaged =
         m_eng == SQLite && ok && (code == 10 || code == 11 || code == 26); // I/O error, corrupt, not a database
-    const bool lost = m_eng == Postgres && e.type() == QSqlError::ConnectionError;
+    // A server that restarts gives no connection error: its first answer ends
+    // the session (SQLSTATE class 57P) or is one of the connection (08), and
+    // after it the driver is no longer open.
+    const QString state = e.nativeErrorCode();
+    const bool lost = m_eng == Postgres
+        && (e.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("57P"))
+            || state.startsWith(QLatin1String("08")) || !QSqlDatabase::database(m_conn, false).isOpen());
+    if (lost && !m_lost) {
+        m_lost = true;
+        holdRetry();
+    }
     // A PC that has the file on its own disk switched it to the log meanwhile.
     const bool taken = m_share && ok && code == 14;
     if (damaged && !m_damaged) {
@@ -673,8 +743,8 @@ bool zSvr::injected(const QString& step) { return FailStep::failed(step) && !fai
 bool zSvr::run(const QString& sQ, const zBinds& b, qint64& nCn)
 {
     nCn = 0;
-    if (!bOpen())
-        return fail(QStringLiteral("no database is open"));
+    if (!ready())
+        return false;
     const Translated t = statements(sQ);
     if (refused(t))
         return false;
@@ -779,6 +849,8 @@ bool zSvr::D_Tran(int iTrn)
         return fail(QStringLiteral("no database is open"));
     if (iTrn != 0 && !m_tran)
         return fail(QStringLiteral("no transaction is open"));
+    if (iTrn == 0 && !ready())
+        return false;
     // The transaction's writes go through the log, when the file may take it:
     // the switch waits for the file's check (it writes into the file).
     if (iTrn == 0 && !m_tran && m_logOk)
@@ -801,8 +873,9 @@ bool zSvr::D_Tran(int iTrn)
         }
         m_tran = false;
     } else {
-        // the file may have undone it already, for a statement in it that failed
-        ok = fileEndedTran() || db.rollback();
+        // the file may have undone it already, for a statement in it that
+        // failed; the server did when the connection was lost
+        ok = fileEndedTran() || m_lost || db.rollback();
         if (ok)
             m_tran = false;
     }
@@ -841,8 +914,8 @@ QVariant zSvr::readValue(const QSqlQuery& q, int i, bool bDate) const
 bool zSvr::read(const QString& sQ, const zBinds& b, zAry& out, int maxRows)
 {
     out = zAry();
-    if (!bOpen())
-        return fail(QStringLiteral("no database is open"));
+    if (!ready())
+        return false;
     const Translated t = statements(sQ);
     const QString s = t.stmts.value(0);
     if (refused(t) || injected(s))
@@ -880,10 +953,8 @@ bool zSvr::read(const QString& sQ, const zBinds& b, zAry& out, int maxRows)
 void zSvr::R_Rset(const QString& sQ, QSqlQuery& xRs, bool& bOk, int iTyp, const zBinds& b)
 {
     bOk = false;
-    if (!bOpen()) {
-        fail(QStringLiteral("no database is open"));
+    if (!ready())
         return;
-    }
     xRs = QSqlQuery(QSqlDatabase::database(m_conn, false));
     // On the server a buffered result lets the caller run other statements
     // while it walks this one.

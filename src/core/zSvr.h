@@ -43,8 +43,11 @@
 // reason in sErr()), so that every write of a page names the version it read.
 //
 // Errors are not reported to the user (reads give empty results, writes false);
-// only a write to a read-only database shows "現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です".
-// sErr() holds the last error text for a caller that wants to say more.
+// only a write to a read-only database shows "現在の文書ﾃﾞｰﾀｰﾍﾞｰｽは読み込み専用です",
+// and a damaged file or a lost server connection is told once. A lost server
+// connection is made again before the next statement of a later command
+// (bLost() until then). sErr() holds the last error text for a caller that
+// wants to say more.
 #include <QHash>
 #include <QObject>
 #include <QDateTime>
@@ -171,6 +174,9 @@ public:
     bool bChecking() const { return m_check != nullptr; }
     // The file is written through the write-ahead log (zSvrJournal.h).
     bool bWal() const { return m_wal; }
+    // The server's connection was lost and is not made again yet (the loss
+    // was told): the next statement, of the next command, tries to.
+    bool bLost() const { return m_lost; }
     QString sPath() const { return m_path; } // the path given to D_StDcDb
     QString sErr() const { return m_err; }
 
@@ -276,6 +282,10 @@ private:
     };
     bool openSqlite(const QString& file, bool readOnly);
     bool openServer(const zDataLink& lk, const QString& shownName);
+    bool connectServer(QSqlDatabase& db, const QString& shownName);
+    void holdRetry();
+    bool reconnect();
+    bool ready();
     Translated statements(const QString& sQ) const;
     bool refused(const Translated& t);
     QString engineName(const QString& table) const;
@@ -319,6 +329,8 @@ private:
     bool m_ro = false;
     bool m_damaged = false;
     bool m_lostTold = false;
+    bool m_lost = false; // the server's connection is lost
+    bool m_retried = false; // no attempt to connect again until the command that met the loss ends
     bool m_tran = false;
     bool m_shared = false;
     bool m_quiet = false; // a reader of another thread: failures are only noted

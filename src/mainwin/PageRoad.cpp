@@ -340,7 +340,11 @@ bool PageRoad::askOverwriteNewer()
 
 bool PageRoad::failSave(const QString& sMsg)
 {
-    if (!m_quiet)
+    // A lost server connection was told once by the database layer: the
+    // status line says what it cost, without a second box.
+    if (zSvr::inst().bLost())
+        m_host.ShowMsg(sMsg, 4);
+    else if (!m_quiet)
         Prompt::MsgBox(sMsg, Prompt::OkOnly | Prompt::Exclamation);
     return false;
 }

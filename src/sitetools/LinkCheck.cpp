@@ -7,6 +7,7 @@
 #include "core/zDocRow.h"
 #include "core/zSvr.h"
 #include "core/shared/Globals.h"
+#include "platform/base/FailStep.h"
 #include "platform/base/PromptRun.h"
 #include "platform/text/TxEngine.h"
 #include "publish/converter/yHtm.h"
@@ -185,27 +186,41 @@ void LinkCheck::checkPage(qint64 nNo, const QString& sTitle, bool bWrite)
             break;
         aRows << r;
     }
-    if (!bWrite || bCancelled)
-        return;
-    // A page saved meanwhile keeps that save; the next check repairs it.
+    if (bWrite && !bCancelled)
+        store(nNo, sTitle, rev, tags, bChg, nFirst);
+}
+
+// A page saved meanwhile keeps that save; the next check repairs it.
+void LinkCheck::store(qint64 nNo, const QString& sTitle, qint64 rev, const QString& tags, bool bChg, qsizetype nFirst)
+{
+    zSvr& db = zSvr::inst();
     zDocRow::Cols c;
     c.saTgs = tags;
-    if (bChg) {
-        c.obDoc = m_eng->save(9);
+    if (!bChg) {
+        zDocRow::Refresh(db, nNo, rev, c);
+        return;
+    }
+    // A repaired document that cannot be written out is no repair: the page
+    // keeps its stored document and its tag list is still brought up to date.
+    bool bDoc = false;
+    const QByteArray doc = FailStep::failed(QStringLiteral("link-doc")) ? QByteArray() : m_eng->save(9, false, &bDoc);
+    zDocRow::Result res = zDocRow::Failed;
+    if (bDoc && !doc.isEmpty()) {
+        c.obDoc = doc;
         c.txDoc = m_eng->plainText(); // the search finds what the document now says
         c.dyUdt = QDateTime::currentDateTime();
-        const zDocRow::Result res = zDocRow::Save(db, nNo, rev, c);
-        if (res == zDocRow::Failed)
-            aUnsaved << named(nNo, sTitle);
-        // A repair not written leaves the page's link where it points, at no file.
-        for (qsizetype i = nFirst; res != zDocRow::Written && i < aRows.size(); ++i)
-            if (!aRows[i].sWas.isEmpty()) {
-                aRows[i].sTarget = aRows[i].sWas;
-                aRows[i].bDead = true;
-            }
+        res = zDocRow::Save(db, nNo, rev, c);
     } else {
         zDocRow::Refresh(db, nNo, rev, c);
     }
+    if (res == zDocRow::Failed)
+        aUnsaved << named(nNo, sTitle);
+    // A repair not written leaves the page's link where it points, at no file.
+    for (qsizetype i = nFirst; res != zDocRow::Written && i < aRows.size(); ++i)
+        if (!aRows[i].sWas.isEmpty()) {
+            aRows[i].sTarget = aRows[i].sWas;
+            aRows[i].bDead = true;
+        }
 }
 
 void LinkCheck::checkLink(Row& r, const QString& sVal, int id, bool& bChg)

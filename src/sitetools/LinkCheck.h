@@ -68,6 +68,9 @@ public:
 private:
     void markHidden();
     void checkPage(qint64 nNo, const QString& sTitle, bool bWrite);
+    // Writes the page's tag list and, when links were repaired (bChg), its
+    // document; rows from nFirst on show a repair that was not written as dead.
+    void store(qint64 nNo, const QString& sTitle, qint64 rev, const QString& tags, bool bChg, qsizetype nFirst);
     void checkLink(Row& r, const QString& sVal, int id, bool& bChg);
     void checkTag(Row& r, const QString& sVal);
     static void addEntry(QString& sList, qint64 d);

@@ -1,7 +1,9 @@
 #include "sitetools/SiteDesign.h"
 
 #include "core/zSvr.h"
+#include "platform/base/Codec.h"
 #include "platform/base/Esc.h"
+#include "platform/base/RegularFile.h"
 #include "sitetools/SiteGif.h"
 
 #include <QDir>
@@ -19,6 +21,8 @@ namespace {
 
 const QString kTail = QStringLiteral("/* 追加指定 */");
 const QString kFail = QStringLiteral("ﾃﾝﾌﾟﾚｰﾄﾞﾌｧｲﾙは作成されませんでした");
+// A logo or title picture is small; the bound only keeps a wrong file from being read whole.
+constexpr qint64 kMaxPicture = 64ll << 20;
 
 // "@" four blanks, "~" a double quote, "|" a line end.
 QString expand(QString s)
@@ -96,15 +100,22 @@ QString sHexClr(const QColor& c)
 
 QString sBold(bool b) { return b ? QStringLiteral("bold") : QStringLiteral("normal"); }
 
+// The site's files are read only when they are regular files within a bound:
+// a FIFO or a device left under a file's name would hold the window for ever.
 QString sReadUtf(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    constexpr qint64 kMaxText = 16ll << 20;
+    QByteArray b;
+    RegularFile::read(path, b, kMaxText);
+    return Codec::fromUtf8(b);
+}
+
+QImage imgRead(const QString& path)
+{
+    QByteArray b;
+    if (path.isEmpty() || RegularFile::read(path, b, kMaxPicture) != RegularFile::Result::Read)
         return {};
-    QByteArray b = f.readAll();
-    if (b.startsWith("\xEF\xBB\xBF"))
-        b.remove(0, 3);
-    return QString::fromUtf8(b);
+    return QImage::fromData(b);
 }
 
 QByteArray utfBytes(const QString& text) { return "\xEF\xBB\xBF" + text.toUtf8(); }
@@ -510,10 +521,10 @@ static bool writeSet(const QString& sSiteFd, SiteDesign& d, bool preview, QStrin
     for (const ImgPlan* p : {&title, &logo}) {
         if (p->dst.isEmpty())
             continue;
-        QFile in(p->src);
-        if (!in.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (RegularFile::read(p->src, bytes, kMaxPicture) != RegularFile::Result::Read)
             return fail(p->src + QStringLiteral(" を読めませんでした"));
-        set.add(p->dst, in.readAll());
+        set.add(p->dst, bytes);
     }
     if (stripe.isEmpty() || !set.commit(why))
         return fail(why);
@@ -565,7 +576,7 @@ static void readImage(SiteDesignText& t, const QString& sSiteFd, const QString& 
     if (path.startsWith("../cmn/"))
         path = QDir(sSiteFd).filePath("cmn/" + Esc::fromUrlPath(path.mid(7)));
     old = path;
-    const QImage img = path.isEmpty() ? QImage() : QImage(path);
+    const QImage img = imgRead(path);
     if (!path.isEmpty() && !img.isNull()) {
         wd = img.width();
         hi = img.height();
@@ -596,7 +607,7 @@ bool bReadPair(const QString& sSiteFd, SiteDesign& d0, QString& sErr)
             d.txWide = w;
     } else {
         // The elastic sheet has no total width; the pair's stripe is that wide.
-        const QImage back(sBackPath(sSiteFd, d));
+        const QImage back = imgRead(sBackPath(sSiteFd, d));
         if (!back.isNull())
             d.txWide = QString::number(back.width());
     }

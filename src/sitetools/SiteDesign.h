@@ -97,8 +97,11 @@ bool bReadPair(const QString& sSiteFd, SiteDesign& d, QString& sErr);
 // page where it was found. False when there is none or its name is unusable.
 bool FindTpl(qint64& nDno, SiteDesign& d);
 
-// Text file helpers of the site: UTF-8 with a byte-order mark.
+// Text file helpers of the site: UTF-8 with a byte-order mark. Reads take
+// only regular files (no FIFO or device) within a bound; others read as empty.
 QString sReadUtf(const QString& path);
+// A picture of the site read as sReadUtf reads; null when it cannot be.
+QImage imgRead(const QString& path);
 QByteArray utfBytes(const QString& text);
 
 } // namespace SiteDesignFiles

@@ -421,7 +421,7 @@ void sbCss::SetImg(bool bLogo, QString sPath)
                                  QStringLiteral("画像ﾌｧｲﾙ (*.JPG *.JPEG *.PNG *.GIF *.jpg *.jpeg *.png *.gif)"));
     if (sPath.isEmpty())
         return;
-    const QImage img(sPath);
+    const QImage img = SiteDesignFiles::imgRead(sPath);
     if (img.isNull()) {
         Prompt::MsgBox(sPath + QStringLiteral(" は画像として読み込めませんでした"));
         return;
@@ -817,7 +817,7 @@ void sbCss::paintImage(bool bLogo)
 {
     const QString path = bLogo ? m.sLogoFL : m.sTitleFL;
     QLabel* im = bLogo ? imLogo : imTitle;
-    const QImage img = path.isEmpty() ? QImage() : QImage(path);
+    const QImage img = SiteDesignFiles::imgRead(path);
     if (img.isNull())
         return;
     im->setPixmap(

@@ -968,7 +968,7 @@ void TreeSearch::runHere(int skip)
 {
     const std::atomic<bool> never = false;
     int count = 0;
-    readRows(
+    const bool read = readRows(
         zSvr::inst(), m_query, never,
         [this, &skip](const QList<Row>& b) {
             const int drop = int(qMin<qsizetype>(skip, b.size()));
@@ -977,7 +977,7 @@ void TreeSearch::runHere(int skip)
                 emit rows(b.mid(drop));
         },
         count);
-    emit finished(count);
+    emit finished(count, read);
 }
 
 void TreeSearch::onBatch(quint64 gen, const QList<uTrXPageRows::Row>& batch)
@@ -997,7 +997,7 @@ void TreeSearch::onDone(quint64 gen, int count, bool read)
     // A second connection that could not open or read ends no search with its
     // rows so far: the window's own connection reads them.
     if (read)
-        emit finished(count);
+        emit finished(count, true);
     else
         runHere(m_given);
 }

@@ -94,8 +94,9 @@ public:
 
 signals:
     void rows(const QList<uTrXPageRows::Row>& batch);
-    // count: the hits of the whole search.
-    void finished(int count);
+    // count: the hits handed on. read is false when the search could not be
+    // read to its end (a lost server connection): the hits are not all there.
+    void finished(int count, bool read);
 
 private:
     // The search for text as its readers walk it, on the window's database.

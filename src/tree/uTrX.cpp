@@ -174,8 +174,10 @@ uTrX::uTrX(QWidget* parent) : QWidget(parent)
     connect(cmFind, &QPushButton::clicked, this, [this] { FindDoc(); });
     m_search = new TreeSearch(this);
     connect(m_search, &TreeSearch::rows, lsFind->rows(), &uTrXPageRows::appendRows);
-    connect(m_search, &TreeSearch::finished, this, [this](int n) {
-        emit eFmMsg(Vb::toFullDigits(QString::number(n)) + QStringLiteral(" 件候補がありました"));
+    connect(m_search, &TreeSearch::finished, this, [this](int n, bool read) {
+        // A search the database could not answer is no search with no hits.
+        emit eFmMsg(read ? Vb::toFullDigits(QString::number(n)) + QStringLiteral(" 件候補がありました")
+                         : QStringLiteral("ﾃﾞｰﾀｰﾍﾞｰｽを読めなかったため、検索できませんでした"));
     });
     connect(cmClrRsnt, &QPushButton::clicked, lsRsnt, &uTrXList::clear);
     connect(stTab, &QTabBar::currentChanged, this, [this](int i) {

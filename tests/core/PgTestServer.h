@@ -18,6 +18,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 
 class PgTestServer {
 public:
@@ -49,6 +50,20 @@ public:
         QSqlDatabase::removeDatabase(QStringLiteral("pg_test_admin"));
         QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), m_folder});
         m_state = Down;
+    }
+
+    // Stops the server as an administrator's restart does, cutting every
+    // connection, runs whileDown, and starts it again on the same port: a
+    // client meets the loss at its next statement. False when it did not
+    // come up again.
+    bool restart(const std::function<void()>& whileDown = {})
+    {
+        if (m_state != Up)
+            return false;
+        QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), m_folder});
+        if (whileDown)
+            whileDown();
+        return startOnce(m_port) == Up;
     }
 
     State state() const { return m_state; }
@@ -145,13 +160,16 @@ private:
         return db;
     }
 
-    State startOnce()
+    // port 0: a free one
+    State startOnce(int port = 0)
     {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return m_state = Failed;
-        m_port = probe.serverPort();
-        probe.close();
+        if (port == 0) {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, 0))
+                return m_state = Failed;
+            port = probe.serverPort();
+        }
+        m_port = port;
         QProcess p;
         p.start(QStringLiteral("bash"),
                 {script(), QStringLiteral("start"), m_folder, QString::number(m_port),

@@ -792,6 +792,64 @@ private slots:
         }
     }
 
+    // The server restarts under an open database, down for a while. The
+    // statement that meets the loss fails and the loss is told once; the rest
+    // of that command fails at once, and a command while the server is down
+    // fails without telling again. The command after the server is back
+    // connects again. A transaction the loss cut is ended, its writes gone.
+    void lostConnectionIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("tran");
+        QTest::newRow("outside a transaction") << false;
+        QTest::newRow("inside a transaction") << true;
+    }
+    void lostConnectionIsMadeAgain()
+    {
+        QFETCH(bool, tran);
+        if (!m_pg.up())
+            QSKIP("PostgreSQL is not installed");
+        QVERIFY2(openFresh("pg"), qPrintable(db().sErr()));
+        const QString insert = "Insert Into msDic (skDic, szDic) Values (?, 'x')";
+        QVERIFY(db().D_ExeSqB(insert, {"before"}));
+        if (tran) {
+            QVERIFY(db().D_Tran(0));
+            QVERIFY(db().D_ExeSqB(insert, {"cut"}));
+        }
+        const QString count = "Select Count(*) From msDic";
+        const auto told = [] {
+            int n = 0;
+            for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+                n += a.text.startsWith("ﾃﾞｰﾀｰﾍﾞｰｽｻｰﾊﾞｰとの接続でｴﾗｰが発生しました。");
+            return n;
+        };
+        Prompt::Script::Clear();
+        QVERIFY(m_pg.restart([&] {
+            zAry a;
+            qint64 n = 0;
+            QVERIFY(!db().R_Ary(count, a, n));
+            QCOMPARE(told(), 1);
+            QVERIFY(db().bLost());
+            QVERIFY(!db().D_ExeSqB(insert, {"during"}));
+            if (tran)
+                QVERIFY(db().D_Tran(2));
+            QCoreApplication::processEvents(); // the next command, the server still down
+            QVERIFY(!db().R_Ary(count, a, n));
+            QVERIFY(db().bLost());
+            QCOMPARE(told(), 1);
+        }));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(db().bLost());
+        QCoreApplication::processEvents();
+        QVERIFY(db().D_ExeSqB(insert, {"after"}));
+        QVERIFY(!db().bLost());
+        QCOMPARE(db().R_Ary("Select skDic From msDic Order By skDic").rows,
+                 (QList<QVariantList>{{"after"}, {"before"}}));
+        QCOMPARE(told(), 1);
+        QVERIFY(!db().bInTran());
+        db().D_Close();
+    }
+
     void passwordPrompt()
     {
         QWidget main;

@@ -523,6 +523,72 @@ private slots:
         QVERIFY(!host->changed);
     }
 
+    // The server restarts under the window. The command that meets the lost
+    // connection fails: the loss is told once, the status line says what
+    // failed, and an edited page stays edited and current. The next command
+    // connects again: the load and the save go through, nothing lost.
+    void serverRestartUnderTheWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("save") << "save";
+        QTest::newRow("load") << "load";
+        QTest::newRow("leave an edited page") << "leave";
+    }
+    void serverRestartUnderTheWindow()
+    {
+        QFETCH(QString, command);
+        QVERIFY2(openServerCopy() || m_pg.state() == PgTestServer::Missing, qPrintable(m_pg.log()));
+        if (!m_pg.up())
+            QSKIP("PostgreSQL is not installed");
+        zSvr& db = zSvr::inst();
+        QVERIFY(TestSupport::plantPages(
+            db,
+            "Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt) Select 1003, '次', txDoc, obDoc, dyUdt "
+            "From msDoc Where noDoc=1002"));
+        road->LoadPage("1002", "", 0, false);
+        QCOMPARE(road->nCurNo, 1002);
+        const bool edited = command != "load";
+        if (edited)
+            host->type("\n再起動の前の編集");
+        QVERIFY2(m_pg.restart(), qPrintable(m_pg.log()));
+        Prompt::Script::Clear();
+        host->msgs.clear();
+        const auto run = [&] {
+            if (command == "leave")
+                Prompt::Script::Answer(Prompt::Yes); // to the save question
+            if (command == "save")
+                return road->SavePage();
+            road->LoadPage("1003", "", 0, false);
+            return road->nCurNo == 1003;
+        };
+        QVERIFY(!run());
+        const QList<Prompt::Asked> asked = Prompt::Script::AskedAll();
+        QCOMPARE(asked.size(), command == "leave" ? 2 : 1);
+        QVERIFY2(asked.last().text.startsWith("ﾃﾞｰﾀｰﾍﾞｰｽｻｰﾊﾞｰとの接続でｴﾗｰが発生しました。"),
+                 qPrintable(asked.last().text));
+        QCOMPARE(host->msgs.value(host->msgs.size() - 1),
+                 edited ? QString("文書No:1002 を保存できませんでした") : QString("文書No:1003 を読めませんでした"));
+        QCOMPARE(host->changed, edited);
+        QCOMPARE(road->nCurNo, edited ? 1002 : 0);
+        QVERIFY(db.bLost());
+        // The command is over and the window back at its events; the next one.
+        QCoreApplication::processEvents();
+        Prompt::Script::Clear();
+        QVERIFY(run());
+        QVERIFY(!db.bLost());
+        if (command == "leave")
+            QCOMPARE(Prompt::Script::AskedAll().size(), 1); // the save question alone
+        else
+            QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        if (edited)
+            QVERIFY(fixture::storedText(1002).contains("再起動の前の編集"));
+        if (command != "save") {
+            QCOMPARE(road->nCurNo, 1003);
+            QCOMPARE(host->title, QString("次"));
+        }
+        QVERIFY(!host->changed);
+    }
+
     // A window holds page 1002 with an edit while an import replaces it with
     // the source's top page (another page, whatever its date): the window's
     // save asks. A source page of the same date as the one held leaves only

@@ -12,6 +12,7 @@
 #include "publish/converter/yHtm.h"
 
 #include "HostileDb.h"
+#include "AddressSpaceCap.h"
 #include "HtmFixture.h"
 #include "PageCheck.h"
 #include "TestSupport.h"
@@ -30,7 +31,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QScopeGuard>
+#include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <QtTest>
 
 namespace {
@@ -632,6 +638,64 @@ private slots:
         else
             QCOMPARE(TestSupport::readFile(pic), before);
         QFile::remove(pic);
+    }
+
+    // What stands under the title picture's name may be no picture at all: a
+    // FIFO, whose open for reading would wait for a writer for ever, or a link
+    // to /dev/zero, which never ends. The build reads neither, says so once,
+    // leaves it as it is and writes the site.
+    void oddTitlePictureIsToldAndLeft_data()
+    {
+        QTest::addColumn<QString>("odd");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link to /dev/zero") << "zero";
+    }
+    void oddTitlePictureIsToldAndLeft()
+    {
+        QFETCH(QString, odd);
+        const QString pic = m_site + "/cmn/title.png";
+        const QByteArray name = QFile::encodeName(pic);
+        QFile::remove(pic);
+        const auto gone = qScopeGuard([&] { QFile::remove(pic); });
+        QStringList written;
+        QStringList asked;
+        if (odd == "fifo") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+            // A writer waits for whoever opens the FIFO to read: the build must
+            // not. Each open it meets is let go at once, and the writer itself
+            // once the build is over (a reader held open until it has gone).
+            std::atomic<bool> over = false, openedByBuild = false;
+            std::thread writer([&] {
+                while (!over) {
+                    const int fd = ::open(name.constData(), O_WRONLY);
+                    if (!over)
+                        openedByBuild = true;
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+            });
+            written = run(0);
+            over = true;
+            const int release = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+            writer.join();
+            if (release >= 0)
+                ::close(release);
+            QVERIFY2(!openedByBuild, "the build opened the FIFO to read it");
+            struct stat st { };
+            QVERIFY(::lstat(name.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        } else {
+            QVERIFY(QFile::link("/dev/zero", pic));
+            // A read without bound fails within the cap instead of taking the
+            // machine's memory.
+            const TestSupport::AddressSpaceCap cap(qint64(2) << 30);
+            written = run(0);
+            QCOMPARE(QFileInfo(pic).symLinkTarget(), QString("/dev/zero"));
+        }
+        for (const Prompt::Asked& a : Prompt::Script::AskedAll())
+            asked << a.text;
+        QCOMPARE(asked,
+                 QStringList{"ｻｲﾄのﾀｲﾄﾙ画像 " + pic + " は通常のﾌｧｲﾙではないため、読み込まずにそのままにしました"});
+        QVERIFY(written.contains("pub/1001.htm"));
     }
 
     void failedWriteKeepsTheOldPage_data()

@@ -257,14 +257,15 @@ private slots:
     // The repair of a page whose link points into the site's earlier place:
     // the search text follows the repaired document, and a save of the page
     // between the check's read and its write stays as it was saved. A repair
-    // that is not written (saved meanwhile, or a failed write) is not shown as
-    // made; a failed write is told.
+    // that is not written (saved meanwhile, a failed write, or a document the
+    // engine could not write out) is not shown as made; a failed write is told,
+    // and the stored document stays as it was.
     void repairNamesTheVersionItRead_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("meanwhile");
         for (const char* engine : {"sqlite", "postgres"})
-            for (const char* meanwhile : {"nothing", "a save", "a failed write"})
+            for (const char* meanwhile : {"nothing", "a save", "a failed write", "a document not written out"})
                 QTest::addRow("%s, %s meanwhile", engine, meanwhile) << engine << meanwhile;
     }
     void repairNamesTheVersionItRead()
@@ -306,6 +307,9 @@ private slots:
             };
         if (meanwhile == "a failed write")
             FailStep::failAt = [](const QString& step) { return step.startsWith("Update msDoc", Qt::CaseInsensitive); };
+        const bool unsaved = meanwhile == "a failed write" || meanwhile == "a document not written out";
+        if (meanwhile == "a document not written out")
+            FailStep::failAt = [](const QString& step) { return step == "link-doc"; };
         sbChkLnk w;
         w.check.iTimeoutMs = 400;
         const bool ran = w.Run();
@@ -315,13 +319,13 @@ private slots:
         ptext::TxEngine e;
         QVERIFY(e.load(row.value(1).toByteArray(), ptext::FmtDoc));
         if (meanwhile != "a failed write")
-            QCOMPARE(row.value(0).toString(), e.plainText());
+            QCOMPARE(row.value(0).toString(), unsaved ? QString("stale") : e.plainText());
         const QString repaired = gUsrFd + "Site/" + gDbNm + "/pub/pic.jpg";
         QCOMPARE(w.check.aRows.size(), 1);
         const LinkCheck::Row shown = w.check.aRows.first();
         QCOMPARE(shown.sTarget, meanwhile == "nothing" ? repaired : old);
         QCOMPARE(shown.bDead, meanwhile != "nothing");
-        if (meanwhile == "a failed write") {
+        if (unsaved) {
             QCOMPARE(SiteFixture::messages(), QStringList{"次の文書はﾘﾝｸ先の修正を保存できませんでした\r2001 (moved)"});
             QCOMPARE(row.value(1).toByteArray(), before);
         } else {

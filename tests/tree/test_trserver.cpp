@@ -10,6 +10,7 @@
 #include "core/shared/Globals.h"
 #include "core/zDbSchema.h"
 #include "core/zSvr.h"
+#include "platform/base/Prompt.h"
 #include "tree/TreeBatch.h"
 #include "tree/TreeDb.h"
 #include "tree/TreeSearch.h"
@@ -28,8 +29,9 @@ class TestTrServer : public QObject {
     std::unique_ptr<QTemporaryDir> m_home;
     PgTestServer m_pg;
 
-    // The pages a search hands on, in the order it hands them; count is what its end reports.
-    void searchHits(const QString& text, QList<qint32>& got, int& count)
+    // The pages a search hands on, in the order it hands them; count is what
+    // its end reports, and read whether it could read the search to its end.
+    void searchHits(const QString& text, QList<qint32>& got, int& count, bool* read = nullptr)
     {
         TreeSearch s;
         connect(&s, &TreeSearch::rows, this, [&](const QList<uTrXPageRows::Row>& b) {
@@ -40,6 +42,8 @@ class TestTrServer : public QObject {
         QVERIFY(s.start(text));
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, TestSupport::kEventBoundMs);
         count = done.first().first().toInt();
+        if (read)
+            *read = done.first().value(1).toBool();
     }
 
     struct WordCase {
@@ -428,6 +432,36 @@ private slots:
                     .isEmpty());
         QCOMPARE(db().R_Val("Select Count(*) From tbTree Where noLfP = ? And szDoc <> 'other'", 0, {1012}).toInt(), 20);
         QVERIFY(db().D_ExeSq("Delete From tbTree Where noLfP = 1012"));
+    }
+
+    // The server restarts under the window: the next search finds its pages
+    // or tells that it could not read them, never no hits as if no page held
+    // the word; the loss is told once, and the search after it finds them.
+    void searchAfterTheServerRestarts()
+    {
+        const QList<qint32> scan = plainScan("京");
+        QVERIFY(!scan.isEmpty());
+        QList<qint32> got;
+        int count = -1;
+        searchHits("京", got, count); // the kept reader's connection is open now
+        QCOMPARE(got, scan);
+        QVERIFY2(m_pg.restart(), qPrintable(m_pg.log()));
+        Prompt::Script::Clear();
+        for (const bool first : {true, false}) {
+            got.clear();
+            bool read = false;
+            searchHits("京", got, count, &read);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(read || first, "the search after the one that met the loss reads");
+            if (read) {
+                QCOMPARE(got, scan);
+                QCOMPARE(count, scan.size());
+            }
+        }
+        QVERIFY(Prompt::Script::AskedAll().size() <= 1);
+        QCOMPARE(plainScan("京"), scan); // the window's own connection is made again too
+        QVERIFY(!db().bLost());
     }
 };
 

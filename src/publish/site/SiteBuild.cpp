@@ -141,9 +141,8 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
     SiteFolders::AddHtmCol();
     if (m_host.GetPrCdNo)
         m_host.GetPrCdNo(sNoP, sNoC);
-    if (!SiteFolders::SetSiteFld())
+    if (!SiteFolders::SetSiteFld(true))
         return false;
-    SiteFolders::TitlePicture(true);
     if (iSiteMd >= 0)
         zDocRow::ClearConverted(db);
 

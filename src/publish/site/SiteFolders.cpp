@@ -5,6 +5,7 @@
 #include "core/zSvr.h"
 #include "platform/base/Codec.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/RegularFile.h"
 #include "publish/converter/yHtm.h"
 #include "publish/site/HeadPicture.h"
 
@@ -21,10 +22,26 @@
 namespace SiteFolders {
 
 namespace {
+// A title picture is a small PNG; the bound only keeps a wrong file from
+// being read whole.
+constexpr qint64 kMaxPicture = 64ll << 20;
+
+// The picture's bytes, empty when it is no regular file within the bound.
 QByteArray fileBytes(const QString& sFL)
 {
-    QFile f(sFL);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QByteArray b;
+    RegularFile::read(sFL, b, kMaxPicture);
+    return b;
+}
+
+// What the user is told of a title picture that is not read.
+QString unreadTitle(const QString& sFL, RegularFile::Result r)
+{
+    if (r == RegularFile::Result::NotRegular)
+        return QStringLiteral("ｻｲﾄのﾀｲﾄﾙ画像 %1 は通常のﾌｧｲﾙではないため、読み込まずにそのままにしました").arg(sFL);
+    if (r == RegularFile::Result::TooLarge)
+        return QStringLiteral("ｻｲﾄのﾀｲﾄﾙ画像 %1 は大きすぎるため、読み込まずにそのままにしました").arg(sFL);
+    return QStringLiteral("ｻｲﾄのﾀｲﾄﾙ画像 %1 を読み込めませんでした").arg(sFL);
 }
 
 // A template site an earlier version seeded holds the title picture that version
@@ -82,7 +99,7 @@ bool SeedMoto()
 
 bool HasTemplate(const QString& sSite) { return !QDir(sSite + "/Template").entryList(QDir::Files).isEmpty(); }
 
-bool SetSiteFld()
+bool SetSiteFld(bool bOrCaption)
 {
     const QString sSrc = gUsrFd + "Site/Moto", sDst = SiteFd();
     // A database that was opened, not made in the program, meets no template site yet.
@@ -103,7 +120,7 @@ bool SetSiteFld()
         Prompt::MsgBox(QStringLiteral("ｻｲﾄのﾌｫﾙﾀﾞ(") + sDst + QStringLiteral(")にﾃﾝﾌﾟﾚｰﾄを複写できませんでした"),
                        Prompt::Exclamation);
     else
-        TitlePicture(false);
+        TitlePicture(bOrCaption);
     return ok;
 }
 
@@ -122,9 +139,15 @@ bool TitlePicture(bool bOrCaption)
             .trimmed();
     const QString sCaption = top.value(1).toString().trimmed();
     const QString sDraw = !sTitle.isEmpty() ? sTitle : bOrCaption ? sCaption : QString();
-    if (QFileInfo::exists(sFL)) {
+    QByteArray png;
+    const RegularFile::Result r = RegularFile::read(sFL, png, kMaxPicture);
+    if (r != RegularFile::Result::Read && r != RegularFile::Result::Missing) {
+        // Whatever stands there under the picture's name is left as it is.
+        Prompt::MsgBox(unreadTitle(sFL, r), Prompt::Exclamation);
+        return false;
+    }
+    if (r == RegularFile::Result::Read) {
         // Only a picture this program drew follows the title; any other is the user's.
-        const QByteArray png = fileBytes(sFL);
         QString sFrom;
         if (!HeadPicture::ShippedEarlier(png)
             && (!HeadPicture::DrawnFrom(png, {sTitle, sCaption}, sFrom) || sFrom == sDraw))
@@ -132,7 +155,7 @@ bool TitlePicture(bool bOrCaption)
     }
     if (sDraw.isEmpty())
         return true;
-    const QByteArray png = HeadPicture::TitlePng(sDraw);
+    png = HeadPicture::TitlePng(sDraw);
     return !png.isEmpty() && QDir().mkpath(sCmn) && Codec::writeFileAtomic(sFL, png);
 }
 

@@ -21,15 +21,18 @@ bool CpyFld(const QString& sSrc, const QString& sDst);
 bool HasTemplate(const QString& sSite);
 // The site folder and its "cmn", "pub" and "Template" folders, in that order,
 // from "Site/Moto", which is first seeded from the shipped template when it
-// has no template, and the site's title picture once the site has a title.
+// has no template, and the site's title picture once the site has a title
+// (bOrCaption: TitlePicture's).
 // False, after a message, when no template can be found or a copy failed.
-bool SetSiteFld();
+bool SetSiteFld(bool bOrCaption = false);
 // The site's title picture "cmn/title.png": the template site carries no site's
 // name, so each site's is drawn from its own title (the top page's site title)
 // as the designer draws one; with bOrCaption from the top page's caption when
 // the site has no title yet (a build). A picture this program drew is drawn
 // again when that title changed; any other picture there is the user's and
-// stays. False when it could not be written.
+// stays. False when it could not be written; also, after a message, when what
+// stands under its name is no regular file (a FIFO, a device) or too large to
+// be a picture, which is neither read nor replaced.
 bool TitlePicture(bool bOrCaption);
 // Adds the publishing columns that an older database lacks.
 void AddHtmCol();

@@ -10,6 +10,7 @@
 #include "platform/base/Codec.h"
 #include "publish/converter/MenuScript.h"
 #include "platform/base/FailStep.h"
+#include "platform/base/RegularFile.h"
 #include "publish/converter/yHtm.h"
 
 #include <QDir>
@@ -56,12 +57,15 @@ void dropPubUp(QString& s)
     eachLink(s, [](const QString&, const QString& v) { return v.startsWith("../pub/") ? v.mid(7) : v; });
 }
 
+// A template is a page of HTML: the bound keeps a wrong file from being read
+// whole, and no FIFO or device put in its place is opened for reading.
 QString readTpl(const QString& sPath)
 {
-    QString t;
-    if (!QFileInfo(sPath).isFile() || !Codec::readUtf8File(sPath, t))
+    constexpr qint64 kMaxTemplate = 16ll << 20;
+    QByteArray b;
+    if (RegularFile::read(sPath, b, kMaxTemplate) != RegularFile::Result::Read)
         return QString();
-    return t;
+    return Codec::fromUtf8(b);
 }
 
 QString page(qint64 n) { return QString("ページ %1: ").arg(n); }
