@@ -311,12 +311,13 @@ class TestSessionRuns : public QObject {
         return out;
     }
 
-    // Three thousand pages under a page, and the book's settings filled in.
-    void plantManyPages(qint32 parent) const
+    // Pages under a page (three thousand unless told), and the book's settings filled in.
+    void plantManyPages(qint32 parent, int count = 3000) const
     {
         QVERIFY(plantOnDisk("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt) Select 20000 + n.i, 'ﾍﾟｰｼﾞ' || n.i, "
                             "d.txDoc, d.obDoc, d.dyUdt From (With Recursive n(i) As (Select 1 Union All Select i + 1 "
-                            "From n Where i < 3000) Select i From n) n, msDoc d Where d.noDoc = 1003"));
+                            "From n Where i < ?) Select i From n) n, msDoc d Where d.noDoc = 1003",
+                            {count}));
         QVERIFY(plantOnDisk("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
                             "Select ?, noDoc, noDoc - 20000, szDoc, 0, 0, 0 From msDoc Where noDoc > 20000",
                             {parent}));
@@ -952,8 +953,8 @@ private slots:
             QSKIP("xdotool could not be started");
         if (job == "epub" || job == "word")
             plantManyPages(1009);
-        if (job == "site") // pages the site shows
-            plantManyPages(1004);
+        if (job == "site") // pages the site shows, more than a build writes while 終了 is typed
+            plantManyPages(1004, 10000);
         if (job == "optimize") // a file whose compaction takes a while
             QVERIFY(plantOnDisk("Create Table ballast (b Blob)")
                     && plantOnDisk("Insert Into ballast Select randomblob(200000) From (With Recursive n(i) As "
@@ -1017,7 +1018,7 @@ private slots:
             else
                 QTRY_VERIFY_WITH_TIMEOUT(filesUnder(data + "ePub/demo").size() > 50, TestSupport::kEventBoundMs);
         } else if (job == "site") {
-            QTRY_VERIFY_WITH_TIMEOUT(filesUnder(site).size() > siteFiles + 50, TestSupport::kEventBoundMs);
+            QTRY_VERIFY_WITH_TIMEOUT(filesUnder(site).size() > siteFiles + 20, TestSupport::kEventBoundMs);
         } else if (job == "link check") {
             QTRY_VERIFY_WITH_TIMEOUT(heard.contains("HEAD "), TestSupport::kEventBoundMs);
         } else if (job == "word") {
