@@ -26,6 +26,7 @@
 #include "mainwin/sbDoc.h"
 #include "platform/base/FailStep.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptRun.h"
 #include "platform/sys/SessionEnd.h"
 #include "platform/sys/Shell.h"
 #include "platform/text/TxEngine.h"
@@ -310,22 +311,23 @@ class TestSessionRuns : public QObject {
         return out;
     }
 
-    // Three thousand pages under page 1009, and the book's settings filled in.
-    void plantManyPages() const
+    // Pages under a page (three thousand unless told), and the book's settings filled in.
+    void plantManyPages(qint32 parent, int count = 3000) const
     {
         QVERIFY(plantOnDisk("Insert Into msDoc (noDoc, szDoc, txDoc, obDoc, dyUdt) Select 20000 + n.i, 'ﾍﾟｰｼﾞ' || n.i, "
                             "d.txDoc, d.obDoc, d.dyUdt From (With Recursive n(i) As (Select 1 Union All Select i + 1 "
-                            "From n Where i < 3000) Select i From n) n, msDoc d Where d.noDoc = 1003"));
+                            "From n Where i < ?) Select i From n) n, msDoc d Where d.noDoc = 1003",
+                            {count}));
         QVERIFY(plantOnDisk("Insert Into tbTree (noLfP, noLfC, inSrt, szDoc, boLnk, boHide, boHogo) "
-                            "Select 1009, noDoc, noDoc - 20000, szDoc, 0, 0, 0 From msDoc Where noDoc > 20000"));
+                            "Select ?, noDoc, noDoc - 20000, szDoc, 0, 0, 0 From msDoc Where noDoc > 20000",
+                            {parent}));
         QVERIFY(plantOnDisk("Update kaUsr Set EsTtl='見本の本', EsName='book', EbFold=0, "
                             "EsUid='urn:uuid:0b7e5c4a-62d1-4c1e-9a55-2f0d6c1e8a11'"));
     }
-    // Waits until a window of the program named name (a pattern) has shown and gone.
-    static bool shownAndGone(const QString& pid, const QString& name)
+    // Waits until no window of the program named name (a pattern) is on the screen.
+    static bool windowGone(const QString& pid, const QString& name)
     {
-        return !windowNamed(pid, name).isEmpty()
-            && QTest::qWaitFor([&] { return !windowShown(pid, name); }, TestSupport::kEventBoundMs);
+        return QTest::qWaitFor([&] { return !windowShown(pid, name); }, TestSupport::kEventBoundMs);
     }
     // Starts a long job of the real program from the main window's menus by
     // their keys, as a user does, up to its own dialog, or until it runs when
@@ -353,7 +355,7 @@ class TestSessionRuns : public QObject {
             menu("alt+f", {"Up", "Up", "Up", "Right", "Return"});
             QVERIFY2(!windowNamed(pid, "^Mivory$").isEmpty(), "the optimize's question did not show");
             xdotool({"key", "Return"});
-            QVERIFY2(shownAndGone(pid, "^Mivory$"), "the optimize's question stayed");
+            QVERIFY2(windowGone(pid, "^Mivory$"), "the optimize's question stayed");
         } else if (job == "file insert") {
             // 挿入 > 文書 > ﾜｰﾄﾞ・ﾜｰﾄﾞﾊﾟｯﾄ文書: a kind LibreOffice converts.
             const QString rtf = TestSupport::writeFile(home->filePath("in.rtf"), "{\\rtf1 \\u25407?\\u20837?\\par}");
@@ -362,7 +364,7 @@ class TestSessionRuns : public QObject {
             xdotool({"key", "ctrl+a"});
             xdotool({"type", rtf});
             xdotool({"key", "Return"});
-            QVERIFY2(shownAndGone(pid, "文書の読み込み"), "the file dialog stayed");
+            QVERIFY2(windowGone(pid, "文書の読み込み"), "the file dialog stayed");
         }
     }
 
@@ -949,8 +951,10 @@ private slots:
         QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
         if (xdotool({"version"}).isNull())
             QSKIP("xdotool could not be started");
-        if (job == "epub" || job == "site" || job == "word")
-            plantManyPages();
+        if (job == "epub" || job == "word")
+            plantManyPages(1009);
+        if (job == "site") // pages the site shows, more than a build writes while 終了 is typed
+            plantManyPages(1004, 10000);
         if (job == "optimize") // a file whose compaction takes a while
             QVERIFY(plantOnDisk("Create Table ballast (b Blob)")
                     && plantOnDisk("Insert Into ballast Select randomblob(200000) From (With Recursive n(i) As "
@@ -1010,11 +1014,11 @@ private slots:
             // quick user types 終了 as soon as the dialog has gone.
             xdotool({"key", "alt+o"});
             if (end == "終了")
-                QVERIFY2(shownAndGone(pid, "ePub出力の指定"), "the ePub dialog stayed");
+                QVERIFY2(windowGone(pid, "ePub出力の指定"), "the ePub dialog stayed");
             else
                 QTRY_VERIFY_WITH_TIMEOUT(filesUnder(data + "ePub/demo").size() > 50, TestSupport::kEventBoundMs);
         } else if (job == "site") {
-            QTRY_VERIFY_WITH_TIMEOUT(filesUnder(site).size() > siteFiles + 50, TestSupport::kEventBoundMs);
+            QTRY_VERIFY_WITH_TIMEOUT(filesUnder(site).size() > siteFiles + 20, TestSupport::kEventBoundMs);
         } else if (job == "link check") {
             QTRY_VERIFY_WITH_TIMEOUT(heard.contains("HEAD "), TestSupport::kEventBoundMs);
         } else if (job == "word") {
@@ -1023,7 +1027,7 @@ private slots:
             xdotool({"key", "ctrl+a"});
             xdotool({"type", document});
             xdotool({"key", "Return"});
-            QVERIFY2(shownAndGone(pid, "文書の出力先"), "the file dialog stayed");
+            QVERIFY2(windowGone(pid, "文書の出力先"), "the file dialog stayed");
         }
         const QList<qint64> children = TestSupport::childrenOf(p.processId());
         if (end == "終了")

@@ -256,6 +256,9 @@ bool SiteBuild::SiteUdt(bool bView)
         m_sbp.clear();
         if (!batch.finish() || !bSynced)
             Fail(QStringLiteral("サイトのファイルをディスクに書き込めませんでした"));
+        // What the user asked while the last files went to the disk (the
+        // window's close or 終了) is taken before anything is opened.
+        QCoreApplication::processEvents();
         if (bShow && !run.closed() && !Prompt::Ending())
             Show(bView, sNoP, sNoC);
     }
