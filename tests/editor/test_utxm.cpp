@@ -5,6 +5,7 @@
 #include "EditorHost.h"
 #include "TestSupport.h"
 #include "platform/base/Prompt.h"
+#include "platform/text/TxImage.h"
 #include "platform/text/TxZip.h"
 #include "core/shared/sbWait.h"
 #include "editordlg/sbTxm.h"
@@ -13,7 +14,6 @@
 #include "publish/converter/yHtm.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QImage>
 #include <QClipboard>
 #include <QMimeData>
@@ -34,10 +34,7 @@ class TestUTxm : public QObject {
     {
         QImage dot(2, 2, QImage::Format_RGB32);
         dot.fill(Qt::red);
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        dot.save(&buf, "PNG");
+        const QByteArray png = ptext::TxImage::encode(dot, "png");
         ptext::TxZipWriter z;
         z.add("word/document.xml",
               "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""

@@ -5,8 +5,8 @@
 // pictures, links and notes. For the benchmark of load and save growth and the
 // tests of the budget's margin.
 #include "HostileShapes.h"
+#include "platform/text/TxImage.h"
 
-#include <QBuffer>
 #include <QImage>
 
 namespace office {
@@ -95,10 +95,7 @@ inline QByteArray pictures(int count)
     for (int i = 0; i < count; ++i) {
         QImage img(16, 16, QImage::Format_RGB32);
         img.fill(QColor::fromRgb(quint32(0x102030 + i * 77)));
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        img.save(&buf, "PNG");
+        const QByteArray png = ptext::TxImage::encode(img, "png");
         const QByteArray id = "rIdP" + QByteArray::number(i);
         parts.append({QStringLiteral("word/media/image%1.png").arg(i), png});
         rels += relationship(id, "image", "media/image" + QByteArray::number(i) + ".png");
