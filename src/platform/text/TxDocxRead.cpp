@@ -1331,10 +1331,11 @@ bool withinElementLimit(const QByteArray& xml, QString& error)
 // The value of the first element `tag` within xml, or nothing.
 QByteArrayView valueOf(QByteArrayView xml, QByteArrayView tag)
 {
+    const QByteArrayView val("w:val=\"");
     const qsizetype at = xml.indexOf(tag);
-    const qsizetype from = at < 0 ? -1 : xml.indexOf(QByteArrayView("w:val=\""), at);
-    const qsizetype to = from < 0 ? -1 : xml.indexOf('"', from + 7);
-    return to < 0 ? QByteArrayView() : xml.sliced(from + 7, to - from - 7);
+    const qsizetype from = at < 0 ? -1 : xml.indexOf(val, at) + val.size();
+    const qsizetype to = from < val.size() ? -1 : xml.indexOf('"', from);
+    return to < 0 ? QByteArrayView() : xml.sliced(from, to - from);
 }
 
 // The pairs of items within each list of a part, from its numbering elements
