@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 bool uTxm::txSavePg()
 {
@@ -68,8 +69,7 @@ bool uTxm::txDelEmpFld(ptext::TxEngine& e, const QList<ptext::TxField>& fields)
         if (t.isEmpty() || t == QString(QChar(11)) || t == QString(QChar(10)))
             empty << f.id;
     }
-    for (int id : std::as_const(empty))
-        e.removeField(id, true);
+    e.removeFieldsWithText(empty);
     return !empty.isEmpty();
 }
 
@@ -85,13 +85,7 @@ QString uTxm::defaultWordCopyPath(qint32 n) const
 // also goes to the page's Word copy file. Failures are not reported.
 void uTxm::txWordCopy(ptext::TxEngine& e)
 {
-    for (int id = e.nextObject(4, 0); id != 0; id = e.nextObject(4, id)) {
-        ptext::TxPicture p = e.picture(id);
-        if (p.saveMode != 1) {
-            p.saveMode = 1;
-            e.setPicture(id, p);
-        }
-    }
+    e.editPictures([](ptext::TxPicture& p) { return std::exchange(p.saveMode, 1) != 1; });
     if (!m_wordCopy)
         return;
     const QString path = WordCopyPath ? WordCopyPath(nTmpNo) : defaultWordCopyPath(nTmpNo);

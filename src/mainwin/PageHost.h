@@ -18,6 +18,8 @@ public:
     virtual void edAct(int iJb, const QVariant& vArg = QVariant()) = 0; // a numbered editor command
     virtual void edChkUdt(bool& bCancel) = 0; // the editor's save question
     virtual bool edSetData(const QByteArray& yDt) = 0; // replaces the document, no question
+    // Why the last load was refused, as the engine tells it; empty when it does not.
+    virtual QString edLoadError() const { return {}; }
     virtual bool edSetFile(const QString& sFL) = 0; // the same from a document file
     virtual bool edInsData(const QByteArray& yDt) = 0; // inserts at the caret
     virtual bool edSaveAs(const QString& sFL) = 0; // writes the document, no dialog

@@ -45,6 +45,7 @@ bool PagePanes::edSetData(const QByteArray& yDt)
     m_txm->SetData(yDt, ok, true);
     return ok;
 }
+QString PagePanes::edLoadError() const { return m_txm->engine()->lastError(); }
 bool PagePanes::edSetFile(const QString& sFL)
 {
     bool ok = false;

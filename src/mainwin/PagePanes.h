@@ -25,6 +25,7 @@ public:
     void edAct(int iJb, const QVariant& vArg = QVariant()) override;
     void edChkUdt(bool& bCancel) override;
     bool edSetData(const QByteArray& yDt) override;
+    QString edLoadError() const override;
     bool edSetFile(const QString& sFL) override;
     bool edInsData(const QByteArray& yDt) override;
     bool edSaveAs(const QString& sFL) override;

@@ -199,7 +199,10 @@ void PageRoad::loadFromRow(qint32 n, int iMode)
     if (iMode != 2)
         SetCurNo(ok ? n : 0);
     if (!ok) {
-        m_host.ShowMsg(QStringLiteral("文書No:%1 の文書を読めませんでした").arg(n), 4);
+        // what was too large follows the message, on the status panel's one line
+        const QString why = m_host.edLoadError().simplified();
+        m_host.ShowMsg(QStringLiteral("文書No:%1 の文書を読めませんでした").arg(n) + (why.isEmpty() ? "" : " " + why),
+                       4);
         return;
     }
     if (iMode != 2)

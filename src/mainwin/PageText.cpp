@@ -10,9 +10,10 @@ namespace PageText {
 
 QString TagList(const ptext::TxEngine& eng)
 {
+    // one walk for all the fields: a page's save is linear in what it holds
     QStringList targets;
-    for (int id = eng.nextField(0); id != 0; id = eng.nextField(id))
-        targets << eng.fieldData(id);
+    for (const ptext::TxField& f : eng.fields())
+        targets << f.data;
     return ::TagList::Of(targets);
 }
 

@@ -1,9 +1,12 @@
 // The editor control as a host sees it: switching on and off with its settings,
 // loading and saving page documents with the save question, the command
 // dispatcher, menu states and layout.
+#include "BoundedChild.h"
 #include "EditorHost.h"
 #include "TestSupport.h"
 #include "platform/base/Prompt.h"
+#include "platform/text/TxImage.h"
+#include "platform/text/TxZip.h"
 #include "core/shared/sbWait.h"
 #include "editordlg/sbTxm.h"
 #include "platform/ui/ColorCombo.h"
@@ -11,6 +14,7 @@
 #include "publish/converter/yHtm.h"
 
 #include <QAction>
+#include <QImage>
 #include <QClipboard>
 #include <QMimeData>
 #include <QColorDialog>
@@ -24,6 +28,48 @@
 class TestUTxm : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> home;
+
+    // A page's document data: its body and, beside it, one picture part.
+    static QByteArray packageOf(const QByteArray& body)
+    {
+        QImage dot(2, 2, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        const QByteArray png = ptext::TxImage::encode(dot, "png");
+        ptext::TxZipWriter z;
+        z.add("word/document.xml",
+              "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
+              " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+              " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+              " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+              " xmlns:mv=\"urn:mivory:text:1\"><w:body>"
+                  + body + "</w:body></w:document>");
+        z.add("word/_rels/document.xml.rels",
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rIdP\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+              "relationships/image\" Target=\"media/dot.png\"/></Relationships>");
+        z.add("word/media/dot.png", png, false);
+        return z.finish();
+    }
+    // Paragraphs each of a letter and a link whose text is only a line break.
+    static QByteArray emptyFieldsPage(int fields)
+    {
+        QByteArray body;
+        for (int i = 0; i < fields; ++i)
+            body += "<w:p><w:r><w:t>t</w:t></w:r><w:hyperlink mv:data=\"http://x/\" mv:fid=\""
+                + QByteArray::number(i + 1) + "\"><w:r><w:br/></w:r></w:hyperlink></w:p>";
+        return packageOf(body);
+    }
+    // Paragraphs of text, some holding a picture that refers to its file.
+    static QByteArray picturesPage(int pictures, int paragraphs)
+    {
+        const QByteArray picture = "<w:r><w:drawing><wp:inline mv:save=\"0\"><wp:extent cx=\"6350\" cy=\"6350\"/>"
+                                   "<a:blip r:embed=\"rIdP\"/></wp:inline></w:drawing></w:r>";
+        QByteArray body;
+        for (int i = 0; i < paragraphs; ++i)
+            body += "<w:p><w:r><w:t>line</w:t></w:r>" + (i % (paragraphs / pictures) == 0 ? picture : QByteArray())
+                + "</w:p>";
+        return packageOf(body);
+    }
 
     static void setUsr(const QString& key, const QString& value)
     {
@@ -371,6 +417,47 @@ private slots:
         e->setFieldData(g, QStringLiteral("http://y/"));
         h->ed->rtAct(TxCmd::Save);
         QCOMPARE(e->fieldIds(), QList<int>{g});
+    }
+
+    // A page's save walks the page once whatever it holds: before, each empty
+    // field's removal and each picture walked it again (run in a child whose
+    // work is bounded).
+    void largePageSaves_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("50,000 empty fields") << "fields";
+        QTest::newRow("2,000 pictures kept as files among 200,000 paragraphs") << "pictures";
+    }
+
+    void largePageSaves()
+    {
+        QFETCH(QString, shape);
+        if (!BoundedChild::inChild()) {
+            const QStringList faults = BoundedChild::runRow();
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+            return;
+        }
+        BoundedChild::limit();
+        const bool fields = shape == "fields";
+        auto h = editedHost(QStringLiteral("確認"));
+        bool ok = false;
+        h->ed->SetData(fields ? emptyFieldsPage(50000) : picturesPage(2000, 200000), ok, true);
+        QVERIFY(ok);
+        h->ed->bDcEdt(true);
+        const int saves = h->saves;
+        h->ed->rtAct(TxCmd::Save);
+        QCOMPARE(h->saves, saves + 1);
+        ptext::TxEngine back;
+        QVERIFY2(back.load(h->savedData, ptext::FmtDoc), qPrintable(back.lastError()));
+        if (fields) {
+            QVERIFY(back.fieldIds().isEmpty());
+            QCOMPARE(back.plainText().count('t'), 50000);
+            return;
+        }
+        const QList<int> pictures = back.pictureIds();
+        QCOMPARE(pictures.size(), 2000);
+        QCOMPARE(back.picture(pictures.first()).saveMode, 1);
+        QCOMPARE(back.picture(pictures.last()).saveMode, 1);
     }
 
     void titleAndText()

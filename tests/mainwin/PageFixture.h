@@ -95,6 +95,7 @@ public:
         changed = false;
         return eng.load(d, ptext::FmtDoc);
     }
+    QString edLoadError() const override { return eng.lastError(); }
     bool edSetFile(const QString& f) override
     {
         log << "file " + f;

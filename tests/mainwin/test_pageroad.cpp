@@ -3,6 +3,7 @@
 #include "DbFixture.h"
 #include "tests/core/PgTestServer.h"
 #include "PageFixture.h"
+#include "tests/text/HostileShapes.h"
 #include "core/zDbSchema.h"
 #include "core/shared/Globals.h"
 #include "mainwin/DbImport.h"
@@ -213,6 +214,26 @@ private slots:
         QVERIFY(road->SavePage());
         QCOMPARE(fixture::storedText(1002), before);
         QVERIFY(fixture::storedText(1003).contains("書いた"));
+    }
+
+    // A stored page the text engine refuses: the message says what was too
+    // large after its own text, no page is current, and F8 writes nothing over
+    // the stored page.
+    void refusedPageSaysWhy()
+    {
+        const QByteArray hostileDoc = hostile::noteReferences(100, 200, 200);
+        QVERIFY(TestSupport::plantPages(zSvr::inst(),
+                                        "Update msDoc Set obDoc=X'" + QString::fromLatin1(hostileDoc.toHex())
+                                            + "' Where noDoc=1005"));
+        road->LoadPage("1002", "", 0, false);
+        road->LoadPage("1005", "", 0, false);
+        QCOMPARE(host->msgs.last(),
+                 QString("文書No:1005 の文書を読めませんでした 文書が大きすぎるか複雑すぎるため読み込め"
+                         "ません。 脚注の参照が多すぎます。"));
+        QCOMPARE(road->nCurNo, 0);
+        QVERIFY(!road->SavePage());
+        QCOMPARE(zSvr::inst().R_Val("Select obDoc From msDoc Where noDoc = ?", QVariant(), {1005}).toByteArray(),
+                 hostileDoc);
     }
 
     // Nothing selected: the editor empties and no page is current, so F8 does

@@ -57,6 +57,71 @@ inline QByteArray noteReferences(int notes, int runsPerNote, int refsPerNote)
                       {"word/footnotes.xml", footnotes}});
 }
 
+// One note of `runs` runs with nothing in them, referred to `refs` times: each
+// copy builds nothing, yet walks the whole note.
+inline QByteArray emptyRunNotes(int runs, int refs)
+{
+    const QByteArray footnotes =
+        "<w:footnotes xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:footnote w:id=\"1\"><w:p>"
+        + QByteArray("<w:r/>").repeated(runs) + "</w:p></w:footnote></w:footnotes>";
+    const QByteArray rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+        "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes\" "
+        "Target=\"footnotes.xml\"/></Relationships>";
+    return packageOf(
+        {{"word/document.xml",
+          documentOf("<w:p>" + run("body") + QByteArray("<w:r><w:footnoteReference w:id=\"1\"/></w:r>").repeated(refs)
+                     + "</w:p>")},
+         {"word/_rels/document.xml.rels", rels},
+         {"word/footnotes.xml", footnotes}});
+}
+
+// A header of `runs` runs that the section names `refs` times.
+inline QByteArray headerReferences(int runs, int refs)
+{
+    const QByteArray header = "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p>"
+        + run("head").repeated(runs) + "</w:p></w:hdr>";
+    const QByteArray rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+        "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+        "Target=\"header1.xml\"/></Relationships>";
+    const QByteArray ref = "<w:headerReference w:type=\"default\" r:id=\"rId1\"/>";
+    return packageOf({{"word/document.xml",
+                       documentOf("<w:p>" + run("body") + "</w:p><w:sectPr>" + ref.repeated(refs) + "</w:sectPr>")},
+                      {"word/_rels/document.xml.rels", rels},
+                      {"word/header1.xml", header}});
+}
+
+// The package's own relationships grown to `entries` entries before the one
+// that names the main part.
+inline QByteArray rootRelationships(int entries)
+{
+    const QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        + QByteArray("<Relationship Id=\"x\" Type=\"t\" Target=\"t\"/>").repeated(entries)
+        + "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+          "officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+    return packageOf({{"_rels/.rels", rels}, {"word/document.xml", documentOf("<w:p>" + run("body") + "</w:p>")}});
+}
+
+// One numbered list of `items` items, each of one short run, as office programs write it.
+inline QByteArray numberedList(int items)
+{
+    QByteArray body;
+    for (int i = 0; i < items; ++i)
+        body += "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
+            + run("item " + QByteArray::number(i)) + "</w:p>";
+    return mainOnly(body);
+}
+
+// Paragraphs with nothing in them, as LibreOffice writes them.
+inline QByteArray emptyParagraphs(int count)
+{
+    return mainOnly(QByteArray("<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:bidi w:val=\"0\"/><w:jc w:val=\"left\"/>"
+                               "<w:rPr></w:rPr></w:pPr><w:r><w:rPr></w:rPr></w:r></w:p>")
+                        .repeated(count));
+}
+
 // Letters in no order, as many as asked for: text that packs as loosely as a
 // real document's.
 inline QByteArray letters(quint32& seed, int count)
@@ -220,13 +285,24 @@ struct Shape {
 inline const QList<Shape>& shapes()
 {
     static const QList<Shape> all = {
-        // each note's copy is the whole note
+        // each note's copy is the whole note, paid for at its reference
         {"notes referred to 20,000 times", [] { return noteReferences(100, 200, 200); }, false},
+        {"a note of empty runs referred to 20,000 times", [] { return emptyRunNotes(10000, 20000); }, false},
         {"notes referred to once", [] { return noteReferences(3, 2, 1); }, true},
+        // one header however often the section names it
+        {"a header named 5,000 times", [] { return headerReferences(2000, 5000); }, true},
+        // the package's own relationships grow no allowance
+        {"root relationships of a million entries", [] { return rootRelationships(1000000); }, false},
+        // Qt marks every item of a list as one more joins it
+        {"a numbered list of 30,000 items", [] { return numberedList(30000); }, false},
+        {"a numbered list of 2,000 items", [] { return numberedList(2000); }, true},
+        // honest shapes that pack tightly
+        {"100,000 empty paragraphs", [] { return emptyParagraphs(100000); }, true},
         // Qt's format table compared each new font's format with all the others
         {"100,000 runs of fonts of their own", [] { return distinctFonts(100000); }, true},
         {"HTML of 30,000 fonts", [] { return distinctFontsHtml(30000); }, false, true},
         {"HTML of 100 fonts", [] { return distinctFontsHtml(100); }, true, true},
+        {"HTML of 1,000 fonts", [] { return distinctFontsHtml(1000); }, true, true},
         // the encoding a long declaration names decides how the part is counted
         {"long declaration, ISO-2022-JP", [] { return longDeclaration("ISO-2022-JP", 4098); }, false},
         {"long declaration, UTF-7", [] { return longDeclaration("UTF-7", 4098); }, false},
@@ -235,12 +311,13 @@ inline const QList<Shape>& shapes()
         {"long declaration of few attributes, ISO-2022-JP", [] { return longDeclaration("ISO-2022-JP", 3); }, true},
         // the next id after the largest read
         {"ids at the int limit", [] { return idLimit(); }, true},
-        // shapes far beyond what their size may build, refused before a whole parse
-        {"a million runs", [] { return letterRuns(1000000); }, false},
-        {"plain text compressed 1,000:1", [] { return plainText(60ll << 20); }, false},
+        // shapes whose work grows with their XML load however tightly they pack
+        {"a million runs", [] { return letterRuns(1000000); }, true},
+        {"plain text compressed 1,000:1", [] { return plainText(16ll << 20); }, true},
         {"plain text of 2 MB", [] { return plainText(2ll << 20); }, true},
-        {"one table of 4,000 x 63", [] { return table(4000, 63); }, false},
+        {"one table of 4,000 x 63", [] { return table(4000, 63); }, true},
         {"one table of 200 x 10", [] { return table(200, 10); }, true},
+        // Qt places each table among all those before it
         {"100,000 tables of one cell", [] { return oneCellTables(100000); }, false},
         // as large as the largest real documents
         {"a real-like document of 12.6 MB", [] { return realLike(12'600'000); }, true},

@@ -1,88 +1,68 @@
 // One budget for a whole load: each hostile shape of a small package is
-// refused with the one message, or loads correctly, in a child process whose
-// memory is bounded; honest packages of the same kinds load whole.
+// refused with the one message naming what was too large, or loads correctly,
+// in a child process whose memory and work are bounded; honest packages of the
+// same kinds load whole, however tightly they pack.
+#include "BoundedChild.h"
 #include "HostileShapes.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxLoadBudget.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
+#include <QTextList>
 #include <QTextTable>
-#include <sys/resource.h>
+#include <functional>
 
 using namespace ptext;
-
-namespace {
-
-constexpr const char* kChildVariable = "MV_LOAD_BUDGET_CHILD";
-// What a child's load may take beyond the address space the test program itself holds.
-constexpr rlim_t kLoadMemory = rlim_t(1) << 30;
-// An honest load of any of these packages takes a few seconds; a hostile one
-// before its mend took minutes (the wait ends the child there).
-constexpr int kChildBoundMs = 120000;
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// The program's address space now, from the kernel's account of it.
-rlim_t addressSpace()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    static const QRegularExpression vm(QStringLiteral("VmSize:\\s+(\\d+) kB"));
-    const auto m = vm.match(QString::fromLatin1(status.readAll()));
-    return m.hasMatch() ? rlim_t(m.captured(1).toULongLong()) * 1024 : 0;
-}
-#endif
-
-} // namespace
 
 class TestLoadBudget : public QObject {
     Q_OBJECT
 
-    // The row in a child process of its own; its failures, or how it ended.
-    static QStringList inChild()
+    // What a refusal names as too large, by the shape; empty where any reason will do.
+    static QString reasonOf(const QString& shape)
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildVariable, "1");
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString("shapes:%1").arg(QString::fromUtf8(QTest::currentDataTag()))});
-        if (!child.waitForFinished(kChildBoundMs)) {
-            child.kill();
-            child.waitForFinished();
-            return {QString("the load did not end within %1 s").arg(kChildBoundMs / 1000)};
-        }
-        const QString out = QString::fromUtf8(child.readAll());
-        QStringList faults;
-        for (const QString& l : out.split('\n'))
-            if (l.startsWith("FAIL!") || l.contains("Loc: ["))
-                faults << l;
-        if (child.exitStatus() != QProcess::NormalExit)
-            faults << QString("the load ended the program (signal %1): %2").arg(child.exitCode()).arg(out.right(400));
-        else if (faults.isEmpty() && (child.exitCode() != 0 || !out.contains("PASS   : TestLoadBudget::shapes(")))
-            faults << QString("the row ended with status %1: %2").arg(child.exitCode()).arg(out.right(400));
-        return faults;
+        if (shape.contains("note"))
+            return QString::fromUtf8("脚注の参照が多すぎます。");
+        if (shape.contains("list"))
+            return QString::fromUtf8("段落番号・箇条書きの項目が多すぎます。");
+        if (shape.contains("fonts"))
+            return QString::fromUtf8("書式またはフォントの種類が多すぎます。");
+        if (shape.contains("tables"))
+            return QString::fromUtf8("表またはテキスト枠が多すぎます。");
+        if (shape.contains("relationships"))
+            return QString::fromUtf8("文書の要素が多すぎます。");
+        return {};
     }
 
-    static void limitMemory()
+    // The items of the document's lists, and how many lists hold them.
+    static std::pair<int, int> listItems(const TxEngine& e)
     {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-        const rlim_t now = addressSpace();
-        QVERIFY(now > 0);
-        const rlimit lim{now + kLoadMemory, now + kLoadMemory};
-        QCOMPARE(setrlimit(RLIMIT_AS, &lim), 0);
-#endif
+        int items = 0;
+        QSet<QTextList*> lists;
+        for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next())
+            if (QTextList* l = b.textList()) {
+                ++items;
+                lists.insert(l);
+            }
+        return {items, int(lists.size())};
     }
 
     // What the loaded document holds that its shape is about.
     static void checkLoaded(const QString& shape, TxEngine& e)
     {
         const QString text = e.text();
-        if (shape.startsWith("notes referred to once")) {
+        if (shape.startsWith("a header named")) {
+            QCOMPARE(e.headerFooterKinds(), 1);
+            QCOMPARE(e.headerFooter(1)->toPlainText().count("head"), 2000);
+            QCOMPARE(text, QString("body"));
+        } else if (shape.startsWith("a numbered list")) {
+            QCOMPARE(listItems(e), std::make_pair(2000, 1));
+            QVERIFY(text.contains("item 1999"));
+        } else if (shape == "a million runs") {
+            QCOMPARE(text.size(), 1000000);
+        } else if (shape.endsWith("empty paragraphs")) {
+            QCOMPARE(e.document()->blockCount(), 100000);
+        } else if (shape.startsWith("notes referred to once")) {
             QVERIFY2(text.contains("[1] note 1note 1"), qPrintable(text));
             QVERIFY2(text.contains("[3] note 3note 3"), qPrintable(text));
         } else if (shape.contains("runs of fonts")) {
@@ -131,8 +111,8 @@ private slots:
     void shapes()
     {
         QFETCH(QString, shape);
-        if (qEnvironmentVariableIsEmpty(kChildVariable)) {
-            const QStringList faults = inChild();
+        if (!BoundedChild::inChild()) {
+            const QStringList faults = BoundedChild::runRow();
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
             return;
         }
@@ -140,13 +120,17 @@ private slots:
         QVERIFY(s);
         const QByteArray data = s->make();
         QVERIFY(!data.isEmpty());
-        limitMemory();
+        BoundedChild::limit();
         TxEngine e;
         e.setSelText("previous");
         const bool loaded = e.load(data, s->html ? FmtHtml : FmtDoc);
         QVERIFY2(loaded == s->loads, qPrintable(e.lastError()));
         if (!s->loads) {
-            QCOMPARE(e.lastError(), TxLoadBudget::message());
+            const QString why = reasonOf(shape);
+            if (why.isEmpty())
+                QVERIFY2(e.lastError().startsWith(TxLoadBudget::refusal() + '\n'), qPrintable(e.lastError()));
+            else
+                QCOMPARE(e.lastError(), TxLoadBudget::refusal() + '\n' + why);
             QCOMPARE(e.text(), QString("previous"));
             return;
         }
@@ -157,6 +141,29 @@ private slots:
     // A page is never saved in a form its reader refuses: a document that
     // would pack too tightly for what it holds is stored unpacked, and loads
     // again. The in-process snapshot is always made and always reads back.
+    // Every part of a package packed, as the writer of the version before
+    // packed every page whatever it held.
+    static QByteArray packedWhole(const QByteArray& package)
+    {
+        TxZipReader in(package);
+        TxZipWriter out;
+        for (const QString& name : in.names()) {
+            QByteArray bytes;
+            if (!in.read(name, bytes))
+                return {};
+            out.add(name, bytes, true);
+        }
+        return out.finish();
+    }
+
+    // A page the engine made, its document data packed whole.
+    static QByteArray pageOf(const std::function<void(TxEngine&)>& make)
+    {
+        TxEngine e;
+        make(e);
+        return packedWhole(e.save(FmtSnapshot));
+    }
+
     void savedPagesReadBack_data()
     {
         QTest::addColumn<QByteArray>("package");
@@ -165,7 +172,15 @@ private slots:
         stored.add("word/document.xml",
                    hostile::documentOf(QByteArray("<w:p>" + hostile::run("x") + "</w:p>").repeated(200000)), false);
         QTest::newRow("200,000 paragraphs alike") << stored.finish();
+        QTest::newRow("200,000 paragraphs alike, packed") << packedWhole(stored.finish());
         QTest::newRow("a real-like document of 12.6 MB") << hostile::realLike(12'600'000);
+        QTest::newRow("100,000 short lines packed") << pageOf([](TxEngine& e) {
+            QStringList lines;
+            for (int i = 0; i < 100000; ++i)
+                lines << QString::number(i);
+            e.setText(lines.join('\n'));
+        });
+        QTest::newRow("a table of 20,000 x 10 packed") << pageOf([](TxEngine& e) { e.insertTable(20000, 10); });
     }
 
     void savedPagesReadBack()

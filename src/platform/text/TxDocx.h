@@ -8,6 +8,7 @@
 
 namespace ptext {
 class TxEngine;
+class TxLoadBudget;
 
 namespace TxDocx {
 // The reader's limits, which the writer keeps too: a page is never saved in a
@@ -25,6 +26,7 @@ QByteArray write(const TxEngine& engine, bool compress = true, bool* ok = nullpt
 // Reads a package into an empty engine. Damaged, truncated or oversized input,
 // input that would build more than its budget allows (TxLoadBudget.h), and XML
 // with a document type declaration, give false and the reason.
-bool read(const QByteArray& package, TxEngine& into, QString* error = nullptr);
+// spent, when given, receives what the load's budget spent and allowed.
+bool read(const QByteArray& package, TxEngine& into, QString* error = nullptr, TxLoadBudget* spent = nullptr);
 } // namespace TxDocx
 } // namespace ptext

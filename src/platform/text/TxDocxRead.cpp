@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <charconv>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -265,7 +266,6 @@ std::shared_ptr<const StyleSheet> parseStyles(const QByteArray& xml)
 // once for all its references, and the decoded pixels count against a budget;
 // each part's relationships are read once however often they are asked for.
 struct Media {
-    explicit Media(qint64 inputBytes) : budget(inputBytes) { }
     struct Part {
         QByteArray bytes;
         QSize size;
@@ -302,17 +302,12 @@ qsizetype startTags(const QByteArray& xml)
 }
 
 // An XML part of the package, its unpacked bytes and the elements its tags
-// announce counted against the load's budget before any of it is parsed; one
-// whose declared size the budget cannot take is not even unpacked. False also
-// when the part is missing or damaged.
+// announce counted against the load's budget before any of it is parsed (the
+// bytes as unpacked, not as declared: they are what grows the allowance).
+// False also when the part is missing, damaged or past the package's limits.
 bool readXml(TxZipReader& zip, Media& media, const QString& part, QByteArray& out)
 {
-    const qint64 declared = std::max<qint64>(zip.unpackedSize(part), 0);
-    if (!media.budget.xml(declared) || !zip.read(part, out))
-        return false;
-    if (out.size() > declared && !media.budget.xml(out.size() - declared))
-        return false;
-    return media.budget.elements(startTags(out));
+    return zip.read(part, out) && media.budget.xml(out.size()) && media.budget.elements(startTags(out));
 }
 
 Rels readRels(TxZipReader& zip, Media& media, const QString& part)
@@ -478,7 +473,7 @@ bool Reader::afford(bool withinBudget)
 {
     if (!withinBudget && !m_failed) {
         m_failed = true;
-        error = TxLoadBudget::message();
+        error = m_media.budget.message();
     }
     return !m_failed;
 }
@@ -811,7 +806,7 @@ void Reader::paragraph(XNode* p, bool topLevel)
                 lf.setIndent(std::clamp(lvl, 0, 8) + 1);
                 l = m_cur.createList(lf);
                 m_lists.insert(key, l);
-            } else {
+            } else if (afford(m_media.budget.listItem(l->count()))) {
                 l->add(m_cur.block());
             }
         }
@@ -970,7 +965,7 @@ void Reader::noteReference(XNode* ref, Notes* notes, const QTextCharFormat& f)
         return;
     XNode* note = notes->byId.value(ref->attr("w:id"));
     // each reference copies its note: the copy is paid for before it is made
-    if (!note || !afford(m_media.budget.elements(notes->elementsOf(note))))
+    if (!note || !afford(m_media.budget.noteCopy(notes->elementsOf(note))))
         return;
     QString mark = QStringLiteral("[%1]").arg(m_noteRefs.size() + 1);
     m_noteRefs.append({mark, notes, note});
@@ -1329,8 +1324,40 @@ bool withinElementLimit(const QByteArray& xml, QString& error)
     XDom whole;
     if (whole.parse(xml))
         return true;
-    error = whole.overLimit ? TxLoadBudget::message() : whole.error;
+    error = whole.overLimit ? TxLoadBudget::message(TxLoadBudget::Kind::Elements) : whole.error;
     return false;
+}
+
+// The value of the first element `tag` within xml, or nothing.
+QByteArrayView valueOf(QByteArrayView xml, QByteArrayView tag)
+{
+    const QByteArrayView val("w:val=\"");
+    const qsizetype at = xml.indexOf(tag);
+    const qsizetype from = at < 0 ? -1 : xml.indexOf(val, at) + val.size();
+    const qsizetype to = from < val.size() ? -1 : xml.indexOf('"', from);
+    return to < 0 ? QByteArrayView() : xml.sliced(from, to - from);
+}
+
+// The pairs of items within each list of a part, from its numbering elements
+// and without a parse: a bound from above on what its lists cost (the lists of
+// table cells are counted with the body's).
+qint64 listPairs(const QByteArray& xml)
+{
+    QHash<QByteArray, qint64> items;
+    const QByteArrayView open("<w:numPr>"), close("</w:numPr>");
+    for (qsizetype i = xml.indexOf(open); i >= 0; i = xml.indexOf(open, i + open.size())) {
+        const qsizetype end = xml.indexOf(close, i);
+        if (end < 0)
+            break;
+        const QByteArrayView numPr = QByteArrayView(xml).sliced(i, end - i);
+        const QByteArrayView list = valueOf(numPr, "<w:numId ");
+        if (!list.isEmpty() && list != "0")
+            ++items[list.toByteArray() + '/' + valueOf(numPr, "<w:ilvl ").toByteArray()];
+    }
+    qint64 pairs = 0;
+    for (const qint64 n : std::as_const(items))
+        pairs += n * (n - 1) / 2;
+    return pairs;
 }
 
 // The body is read a paragraph or table at a time as the parser meets it; the
@@ -1339,6 +1366,11 @@ bool Reader::readBody(XDom& dom, const QByteArray& xml, XNode** sectPr)
 {
     if (!withinElementLimit(xml, error))
         return false;
+    // a list longer than its allowance is refused before any of it is made
+    if (listPairs(xml) > TxLoadBudget::kMaxListPairs) {
+        error = TxLoadBudget::message(TxLoadBudget::Kind::Lists);
+        return false;
+    }
     XNode* bodySect = nullptr;
     XNode* paraSect = nullptr;
     const bool parsed = dom.parse(xml, QStringLiteral("w:body"), [&](XNode* k) {
@@ -1361,7 +1393,7 @@ bool Reader::readBody(XDom& dom, const QByteArray& xml, XNode** sectPr)
     });
     if (!parsed) {
         if (!m_failed)
-            error = dom.overLimit ? TxLoadBudget::message() : dom.error;
+            error = dom.overLimit ? TxLoadBudget::message(TxLoadBudget::Kind::Elements) : dom.error;
         return false;
     }
     if (!dom.unitParent) {
@@ -1378,7 +1410,7 @@ bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode*
 {
     QByteArray xml;
     if (!readXml(m_zip, m_media, part, xml)) {
-        error = m_media.budget.spent() ? TxLoadBudget::message() : m_zip.error();
+        error = m_media.budget.spent() ? m_media.budget.message() : m_zip.error();
         return false;
     }
     m_part = part;
@@ -1426,11 +1458,14 @@ bool Reader::readPart(const QString& part, QTextDocument* doc, bool body, XNode*
 }
 
 // The package's main part, as its relationships name it.
-QString mainPart(TxZipReader& zip)
+QString mainPart(TxZipReader& zip, TxLoadBudget& budget)
 {
     QString main = "word/document.xml";
     QByteArray rootRels;
-    if (zip.read("_rels/.rels", rootRels)) {
+    // the package's own part: what it holds is no document's text, so it is
+    // paid for from the allowance of any input and grows nothing
+    if (zip.read("_rels/.rels", rootRels) && budget.packageXml(rootRels.size())
+        && budget.elements(startTags(rootRels))) {
         thread_local Recent<std::optional<QString>> recent;
         if (const std::optional<QString> named = recent.of(rootRels, mainPartOf))
             main = *named;
@@ -1498,17 +1533,22 @@ std::shared_ptr<const StyleSheet> readStyleSheet(TxZipReader& zip, Media& media,
     return sheet;
 }
 
-// A header or footer reference of the section: its part read into a document of its own.
-void readHeaderFooter(XNode* k, bool hdr, const Rels& rels, TxZipReader& zip, Media& media, const QString& main,
+// The header or footer kind a reference of the section stands for; 0 for one
+// the engine has no place for, or that names no part.
+int headerFooterKind(XNode* k, bool hdr, const Rels& rels)
+{
+    const QString type = k->attr("w:type");
+    if (type == "even" || k->attr("mv:dup") == "1" || rels.target.value(k->attr("r:id")).isEmpty())
+        return 0;
+    return (hdr ? 1 : 4) * (type == "first" ? 2 : 1);
+}
+
+// A header or footer of the section: its part read into a document of its own.
+void readHeaderFooter(int kind, XNode* k, const Rels& rels, TxZipReader& zip, Media& media, const QString& main,
                       const Reader& rd, TxEngine& e)
 {
-    QString type = k->attr("w:type");
-    if (type == "even" || k->attr("mv:dup") == "1")
-        return;
-    int kind = (hdr ? 1 : 4) * (type == "first" ? 2 : 1);
-    QString target = rels.target.value(k->attr("r:id"));
-    if (target.isEmpty())
-        return;
+    const bool hdr = kind <= 2;
+    const QString target = rels.target.value(k->attr("r:id"));
     auto* d = new QTextDocument();
     TxEngine::setupDocument(d);
     Reader hr(e, zip, media);
@@ -1556,20 +1596,27 @@ void readMargins(XNode* k, TxEngine& e)
 void readSection(XNode* sect, TxZipReader& zip, Media& media, const QString& main, const Reader& rd, TxEngine& e)
 {
     const Rels rels = relsOf(zip, media, main);
+    // the last reference of a kind is the one that holds: each kind is read
+    // once, however many references name it
+    std::map<int, XNode*> lastOfKind;
     for (XNode* k : sect->kids()) {
         const bool hdr = k->tag == "w:headerReference", ftr = k->tag == "w:footerReference";
-        if (hdr || ftr)
-            readHeaderFooter(k, hdr, rels, zip, media, main, rd, e);
-        else if (k->tag == "w:pgSz")
+        if (hdr || ftr) {
+            if (const int kind = headerFooterKind(k, hdr, rels))
+                lastOfKind[kind] = k;
+        } else if (k->tag == "w:pgSz") {
             readPageSize(k, e);
-        else if (k->tag == "w:pgMar")
+        } else if (k->tag == "w:pgMar") {
             readMargins(k, e);
+        }
     }
+    for (const auto& [kind, k] : lastOfKind)
+        readHeaderFooter(kind, k, rels, zip, media, main, rd, e);
 }
 
 } // namespace
 
-bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
+bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error, TxLoadBudget* spent)
 {
     auto fail = [&](const QString& why) {
         if (error)
@@ -1579,10 +1626,12 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     TxZipReader zip(package, kMaxPartBytes, kMaxPackageBytes);
     if (!zip.isOpen())
         return fail("not a .docx package: " + zip.error());
-    const QString main = mainPart(zip);
+    Media media;
+    const QString main = mainPart(zip, media.budget);
+    if (media.budget.spent())
+        return fail(media.budget.message());
     if (!zip.contains(main))
         return fail("no main document part");
-    Media media(package.size());
     Reader rd(e, zip, media);
     Notes footnotes, endnotes;
     readNotes(zip, media, main, footnotes, endnotes);
@@ -1592,14 +1641,16 @@ bool TxDocx::read(const QByteArray& package, TxEngine& e, QString* error)
     const std::shared_ptr<const StyleSheet> sheet = readStyleSheet(zip, media, main, rd, e);
     XNode* sect = nullptr;
     if (media.budget.spent())
-        return fail(TxLoadBudget::message());
+        return fail(media.budget.message());
     if (!rd.readPart(main, e.document(), true, &sect))
         return fail(rd.error);
     if (sect)
         readSection(sect, zip, media, main, rd, e);
     if (media.budget.spent())
-        return fail(TxLoadBudget::message());
+        return fail(media.budget.message());
     e.document()->clearUndoRedoStacks();
+    if (spent)
+        *spent = media.budget;
     if (error && !media.leftOut.isEmpty())
         *error = media.leftOut.join('\n');
     return true;

@@ -847,12 +847,27 @@ static qint64 elementCount(const QByteArray& xml)
     return n;
 }
 
+// The pairs of items within each list as the reader makes its lists: one for
+// each kind and level, since the writer numbers lists by kind.
+static qint64 listPairs(const QTextDocument* d)
+{
+    QHash<std::pair<int, int>, qint64> items;
+    for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
+        if (const QTextList* l = b.textList())
+            ++items[{l->format().style() == QTextListFormat::ListDecimal, l->format().indent()}];
+    qint64 pairs = 0;
+    for (const qint64 n : std::as_const(items))
+        pairs += n * (n - 1) / 2;
+    return pairs;
+}
+
 // What a document asks of the reader's budget beyond its XML: its formats, its
-// frames and tables, their grids and merged cells.
+// frames and tables, their grids and merged cells, its lists.
 static void countFor(const QTextDocument* d, TxLoadBudget::Made& made)
 {
     made.paragraphs += d->blockCount();
     made.formats += d->allFormats().size();
+    made.listPairs += listPairs(d);
     QList<QTextFrame*> frames;
     collectFrames(d->rootFrame(), frames);
     made.frames += frames.size();
@@ -874,11 +889,11 @@ static void countFor(const QTextDocument* d, TxLoadBudget::Made& made)
 // a load; else by loading it once.
 static bool readsBack(const QByteArray& package, const TxLoadBudget::Made& made)
 {
-    if (TxLoadBudget::surelyAffords(package.size(), made))
+    if (TxLoadBudget::surelyAffords(made))
         return true;
     TxEngine back;
     QString why;
-    return TxDocx::read(package, back, &why) || why != TxLoadBudget::message();
+    return TxDocx::read(package, back, &why) || !why.startsWith(TxLoadBudget::refusal());
 }
 
 QByteArray TxDocx::write(const TxEngine& e, bool compress, bool* ok, QString* error)
@@ -951,16 +966,12 @@ QByteArray TxDocx::write(const TxEngine& e, bool compress, bool* ok, QString* er
         return z.finish(built);
     };
     bool built = false;
-    QByteArray package = pack(compress, &built);
-    // A page is never saved in a form its reader refuses. One that packs far
-    // tighter than real documents do is stored unpacked, since the reader's
-    // budget grows with the bytes it is given. The in-process snapshot (stored
-    // unpacked already) is not held to it: failing to make one would lose more.
-    if (built && compress && !readsBack(package, made)) {
-        package = pack(false, &built);
-        if (built && !readsBack(package, made))
-            return refuse();
-    }
+    const QByteArray package = pack(compress, &built);
+    // A page is never saved in a form its reader refuses. The in-process
+    // snapshot (stored unpacked) is not held to it: failing to make one would
+    // lose more.
+    if (built && compress && !readsBack(package, made))
+        return refuse();
     if (ok)
         *ok = built;
     return package;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
@@ -956,13 +957,16 @@ bool TxEngine::fieldRange(int id, int& from, int& to) const
 QList<int> TxEngine::fieldIds() const
 {
     QList<int> ids;
+    QSet<int> seen;
     QTextDocument* d = activeDocument();
     int s = partStart(), e = partEnd();
     for (QTextBlock b = d->findBlock(s); b.isValid() && b.position() <= e; b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             int id = it.fragment().charFormat().intProperty(TxProp::FieldId);
-            if (id > 0 && (ids.isEmpty() || ids.last() != id) && !ids.contains(id))
+            if (id > 0 && (ids.isEmpty() || ids.last() != id) && !seen.contains(id)) {
+                seen.insert(id);
                 ids << id;
+            }
         }
     }
     return ids;
@@ -1186,6 +1190,39 @@ bool TxEngine::removeField(int id, bool withText)
     return true;
 }
 
+// Each field's first run of text, as fieldRange finds it, all found in one
+// walk and removed from the last, so that no removal moves another's place.
+void TxEngine::removeFieldsWithText(const QList<int>& ids)
+{
+    QSet<int> left(ids.cbegin(), ids.cend());
+    QList<std::pair<int, int>> runs; // document positions, in document order
+    QTextDocument* d = activeDocument();
+    for (QTextBlock b = d->begin(); b.isValid() && !left.isEmpty(); b = b.next()) {
+        int open = 0;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            const int id = fr.charFormat().intProperty(TxProp::FieldId);
+            if (id > 0 && id == open) {
+                runs.last().second = fr.position() + fr.length();
+                continue;
+            }
+            open = left.remove(id) ? id : 0;
+            if (open)
+                runs.append({fr.position(), fr.position() + fr.length()});
+        }
+    }
+    QTextCursor c(d);
+    c.beginEditBlock();
+    for (auto r = runs.crbegin(); r != runs.crend(); ++r) {
+        c.setPosition(r->first);
+        c.setPosition(r->second, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    c.endEditBlock();
+    if (ids.contains(m_curField))
+        m_curField = 0;
+}
+
 QPoint TxEngine::fieldPosition(int id) const
 {
     int a, b;
@@ -1340,6 +1377,31 @@ bool TxEngine::setPicture(int id, const TxPicture& s)
     p.id = id;
     c.setCharFormat(TxImage::toFormat(p));
     return true;
+}
+
+void TxEngine::editPictures(const std::function<bool(TxPicture&)>& change)
+{
+    QList<int> at; // the pictures' places, found first: a change splits fragments
+    QTextDocument* d = activeDocument();
+    for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (fr.charFormat().isImageFormat())
+                for (int i = 0; i < fr.length(); ++i)
+                    at << fr.position() + i;
+        }
+    // one edit for all: those that follow the document hear of it once
+    QTextCursor c(d);
+    c.beginEditBlock();
+    for (const int pos : std::as_const(at)) {
+        c.setPosition(pos);
+        c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+        const QTextCharFormat f = c.charFormat();
+        TxPicture p = TxImage::fromFormat(f.toImageFormat());
+        if (f.intProperty(TxProp::PicId) > 0 && change(p))
+            c.setCharFormat(TxImage::toFormat(p));
+    }
+    c.endEditBlock();
 }
 
 QList<int> TxEngine::pictureIds() const

@@ -46,13 +46,15 @@
 // Typed fields with ids: insertField(text) (becomes the current field),
 //   fieldAtInput(), nextField(after) (0 starts and ends the walk), fieldIds(),
 //   fields() (each as field(id) gives it, one walk for all),
+//   removeFieldsWithText(ids) (one walk for all),
 //   currentField()/setCurrentField(), field(id) -> TxField, fieldText/
 //   setFieldText, fieldData/setFieldData, fieldType/setFieldType,
 //   setFieldEditAttr, fieldStart/fieldEnd (1-based, inclusive),
 //   removeField(id, withText), fieldPosition(id) (twips in the document).
 // Pictures as objects with ids: insertPicture(path or bytes, pos, scaleX, scaleY)
 //   (inline), insertAnchoredPicture(...) (alignment, offsets, text flow, gaps),
-//   picture(id) -> TxPicture, setPicture(id, settings), pictureIds(),
+//   picture(id) -> TxPicture, setPicture(id, settings), editPictures(change)
+//   (every picture in one walk), pictureIds(),
 //   nextObject(kind, after) (kind 4 pictures, 32 text frames), objectKind(id)
 //   (2 picture, 32 frame), currentObject()/setCurrentObject(), deleteObject(id),
 //   objectMember(id, 60|61)/setObjectMember(...) (60 position mode: 0 inline,
@@ -220,6 +222,7 @@ public:
     int fieldStart(int id) const { return field(id).start; }
     int fieldEnd(int id) const { return field(id).end; }
     bool removeField(int id, bool withText);
+    void removeFieldsWithText(const QList<int>& ids); // as removeField(id, true) for each, in one walk
     QPoint fieldPosition(int id) const; // top left of the field's first character, twips at 100 %
 
     // ---- pictures and objects ----
@@ -229,6 +232,9 @@ public:
                               int flow, int gapL, int gapT, int gapR, int gapB);
     TxPicture picture(int id) const;
     bool setPicture(int id, const TxPicture& settings);
+    // Every picture's settings in one walk: change() edits them (no pixel size
+    // or image format) and says whether it did; those it did are set.
+    void editPictures(const std::function<bool(TxPicture&)>& change);
     QList<int> pictureIds() const;
     int nextObject(int kind, int after) const;
     int objectKind(int id) const;

@@ -505,13 +505,12 @@ bool TxHtml::exportFile(const TxEngine& e, const QString& path, QString* error)
 namespace {
 // Qt's HTML reader keeps a run's font as a list of names, and its format table
 // hashes every list alike: each format of another font is compared with all
-// the formats before it. A page naming far more fonts than any real one does
-// is refused before it is read.
-constexpr qsizetype kMaxFontNames = 256;
-
+// the formats before it. The page pays for those comparisons from the budget
+// its size gives, so a page naming far more fonts than any real one does is
+// refused before it is read.
 // The font names a page gives (styles' font-family and font, font elements'
 // face), each as written up to the end of its value or of the attribute around it.
-bool withinFontNames(const QString& html)
+qsizetype fontNames(const QString& html)
 {
     static const QRegularExpression given(QStringLiteral(R"((?:font(?:-family)?\s*:|\bface\s*=)\s*([^;}>]*))"),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -526,18 +525,17 @@ bool withinFontNames(const QString& html)
                 break;
             }
         names.insert(value.toString());
-        if (names.size() > kMaxFontNames)
-            return false;
     }
-    return true;
+    return names.size();
 }
 } // namespace
 
 bool TxHtml::import(const QString& html, const QString& baseDir, TxEngine& into, QString* error)
 {
-    if (!withinFontNames(html)) {
+    TxLoadBudget budget;
+    if (!budget.xml(html.size()) || !budget.fontLists(fontNames(html))) {
         if (error)
-            *error = TxLoadBudget::message();
+            *error = budget.message();
         return false;
     }
     QTextDocument* d = into.document();

@@ -1,0 +1,77 @@
+// Load and save of honest documents of every shape (the text tests' generator,
+// as an office program writes them) at three sizes, each ten times the one
+// before: the time of each, the growth from one size to the next (time ratio
+// over size ratio: 1.0 is linear), and what share of its budget the load
+// spent. MV_BENCH_SHAPE=<name part> runs the shapes whose name holds it.
+#include "tests/text/OfficeShapes.h"
+
+#include "platform/text/TxDocx.h"
+#include "platform/text/TxEngine.h"
+#include "platform/text/TxLoadBudget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+using namespace ptext;
+
+namespace {
+struct Run {
+    double loadMs = 0, saveMs = 0;
+    double budgetShare = 0; // of the allowance, in percent
+    qint64 xmlBytes = 0, packed = 0;
+    bool loaded = false;
+};
+
+Run measure(const QByteArray& package)
+{
+    Run r;
+    r.packed = package.size();
+    TxEngine e;
+    TxLoadBudget spent;
+    QElapsedTimer t;
+    t.start();
+    QString why;
+    TxEngine scratch;
+    r.loaded = TxDocx::read(package, scratch, &why, &spent);
+    r.budgetShare = 100.0 * double(spent.used()) / double(spent.allowance());
+    // the load the program makes, through the engine
+    t.restart();
+    r.loaded = r.loaded && e.load(package, FmtDoc);
+    r.loadMs = double(t.nsecsElapsed()) / 1e6;
+    if (!r.loaded) {
+        std::printf("    refused: %s\n", qPrintable(e.lastError().simplified()));
+        return r;
+    }
+    t.restart();
+    bool ok = false;
+    e.save(FmtDoc, false, &ok);
+    r.saveMs = double(t.nsecsElapsed()) / 1e6;
+    return r;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QString only = qEnvironmentVariable("MV_BENCH_SHAPE");
+    std::printf("%-22s %8s %9s %10s %9s %9s %8s %8s %7s\n", "shape", "size", "packed", "load ms", "save ms", "budget %",
+                "load gr", "save gr", "");
+    for (const office::Shape& s : office::shapes()) {
+        if (!only.isEmpty() && !QString::fromLatin1(s.name).contains(only))
+            continue;
+        Run last;
+        for (int i = 0; i < 3; ++i) {
+            const Run r = measure(s.make(s.sizes[i]));
+            const double grow = i ? double(s.sizes[i]) / s.sizes[i - 1] : 0;
+            const auto growth = [&](double now, double before) { return i && before > 0 ? now / before / grow : 0.0; };
+            std::printf("%-22s %8d %9lld %10.1f %9.1f %9.1f %8.2f %8.2f %7s\n", s.name, s.sizes[i], qlonglong(r.packed),
+                        r.loadMs, r.saveMs, r.budgetShare, growth(r.loadMs, last.loadMs), growth(r.saveMs, last.saveMs),
+                        r.loaded ? "" : "refused");
+            std::fflush(stdout);
+            last = r;
+        }
+    }
+    return 0;
+}
