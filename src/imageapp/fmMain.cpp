@@ -5,6 +5,7 @@
 #include "core/shared/Globals.h"
 #include "core/shared/PicRecord.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/PromptEnding.h"
 #include "platform/base/PromptRun.h"
 #include "core/shared/Vb.h"
 #include "core/shared/yIni.h"
@@ -634,9 +635,12 @@ void fmMain::EndSession()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
             d->reject();
-    if (m_ed->EdtMode() == QStringLiteral("編集")
-        && KeptEdit::Keep(gWkFd, [this](const QString& png) { return m_ed->KeepWork(png); }).isEmpty())
-        Prompt::MsgBox("編集中の画像を保存できませんでした\n" + gWkFd + "Unsaved/", Prompt::Exclamation);
+    if (m_ed->EdtMode() == QStringLiteral("編集")) {
+        if (KeptEdit::Keep(gWkFd, [this](const QString& png) { return m_ed->KeepWork(png); }).isEmpty())
+            Prompt::MsgBox("編集中の画像を保存できませんでした\n" + gWkFd + "Unsaved/", Prompt::Exclamation);
+        else
+            m_ed->DropTaken(); // the new keep holds the edit taken back, and what came after
+    }
     m_ended = true;
     // The window is hidden, not deleted: the end may run inside a command that
     // lets events through, and that command goes on with its window.
@@ -647,18 +651,23 @@ void fmMain::EndSession()
 
 void fmMain::OfferKept()
 {
-    for (const QString& kept : KeptEdit::All(gWkFd)) {
+    for (const QString& found : KeptEdit::All(gWkFd)) {
+        // A program started beside this one may offer it: each keep is offered once.
+        const QString kept = KeptEdit::Claim(found);
+        if (kept.isEmpty())
+            continue;
         const QString file = uPcE::KeptFile(kept);
         const int a = Prompt::MsgBox("前回の終了時に保存されていなかった画像の編集内容があります\n"
                                          + (file.isEmpty() ? QString() : file + "\n") + "読み込みますか",
                                      Prompt::YesNo | Prompt::Question);
-        // A question closed by the end of the program was never answered.
-        if (SessionEnd::Requested())
+        // A question closed by the end of the program was never answered: the
+        // keep stays, offered again once this program has gone.
+        if (Prompt::Ending())
             return;
         if (a == Prompt::Yes) {
-            // The editor holds one picture: the keeps after it are offered at the next start.
-            if (m_ed->TakeWork(kept))
-                uPcE::DropWork(kept);
+            // The editor holds one picture: the keeps after it are offered at the
+            // next start. The one taken back stays until its edit is saved.
+            m_ed->TakeWork(kept);
             return;
         }
         uPcE::DropWork(kept);

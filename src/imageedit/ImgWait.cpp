@@ -39,8 +39,9 @@ void Attach(ImgEngine* engine, QWidget* anchor, std::function<void(QProgressDial
     QPointer<QWidget> where(anchor);
     auto follow = [=](const QString& text, bool running) {
         if (!running) {
-            if (*current)
-                (*current)->deleteLater();
+            // Gone before anything else is shown: a message asked next would
+            // otherwise take the display as its parent and go with it.
+            delete current->data();
             *current = nullptr;
             return;
         }

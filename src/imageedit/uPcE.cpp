@@ -189,6 +189,7 @@ void uPcE::SetEdtMode(const QString& s)
     if (s == "読込") {
         UndoClear();
         m_tdrawn = false;
+        m_taken.clear(); // another picture, or the edit's own file: the keep is no longer this edit's
     }
     m_edtMode = s;
     emit eEdtMode(s);
@@ -212,6 +213,7 @@ int uPcE::vCheckSave()
         if (r == Prompt::Closed)
             return Prompt::Cancel;
         if (r == Prompt::No) {
+            DropTaken(); // declined: the edit is not wanted any more
             // The host's menus follow the state through the event.
             m_edtMode = "読込";
             m_edit = false;

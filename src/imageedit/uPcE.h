@@ -16,6 +16,7 @@ struct ImgOptions;
 class ImgView;
 class QProgressDialog;
 #include "imageedit/ImgToolBar.h"
+#include "imageedit/KeptEdit.h"
 #include "platform/image/ImgScan.h"
 
 class uPcE : public QWidget {
@@ -79,6 +80,9 @@ public:
     // The file a kept picture belongs to ("" for an untitled one); the keep removed.
     static QString KeptFile(const QString& sPng);
     static void DropWork(const QString& sPng);
+    // The keep the edit was taken back from goes: the edit is saved, declined
+    // or kept anew.
+    void DropTaken();
 
     // ---- state a host or a test may read ----
     QString EdtMode() const { return m_edtMode; }
@@ -128,6 +132,8 @@ public:
     static QString SaveLosses(ImgEngine* e, int fmt, bool clear);
     // Asks whether to save all the same when something is lost; true to write.
     static bool ConfirmLosses(const QString& lost);
+    // False when the user keeps a file changed since the edit taken back began on it.
+    bool ConfirmNewer(const QString& path);
 
     // The error message of an engine error code ("" for 0 and 1).
     static QString IkErrMsg(int code);
@@ -281,6 +287,8 @@ private:
     std::array<int, 4> m_x{}, m_y{};
     bool m_ret = false;
     int m_declines = 0;
+    KeptEdit::Origin m_origin; // the current file as the edit began from it
+    QString m_taken; // the keep the edit was taken back from, held until it is saved
     bool m_skipResize = false;
     QString m_saveFold;
     double m_w = 0, m_h = 0;

@@ -262,25 +262,9 @@ void uPcE::aeSaveCapt(const QString& sFL, bool bActWin)
 }
 
 namespace {
-// The kept picture's companion: its file and what that file held, a line each.
+// The kept picture's companion: its file, what that file held and the file as
+// the edit began from it (size, date, digest), a line each.
 QString keptInfo(const QString& png) { return png.left(png.lastIndexOf('.')) + ".txt"; }
-// The metadata blocks of its file (EXIF among them), which the PNG does not hold: a file each.
-QString keptProfile(const QString& png, const QString& name)
-{
-    return png.left(png.lastIndexOf('.')) + ".profile-" + name;
-}
-QMap<QString, QByteArray> keptProfiles(const QString& png)
-{
-    QMap<QString, QByteArray> all;
-    const QFileInfo fi(png);
-    const QString prefix = fi.completeBaseName() + ".profile-";
-    for (const QFileInfo& f : fi.dir().entryInfoList({prefix + "*"}, QDir::Files)) {
-        QFile in(f.filePath());
-        if (in.open(QIODevice::ReadOnly))
-            all.insert(f.fileName().mid(prefix.size()), in.readAll());
-    }
-    return all;
-}
 } // namespace
 
 bool uPcE::KeepWork(const QString& sPng)
@@ -297,17 +281,19 @@ bool uPcE::KeepWork(const QString& sPng)
     ikImg2->QuickExact = false;
     if (!written)
         return false;
+    // The metadata blocks of its file (EXIF among them), which the PNG does not hold: a file each.
     const QMap<QString, QByteArray> profiles = ikImg->Profiles();
-    // A name comes from the picture's file: only a plain word names a file of ours.
-    static const QRegularExpression plain("^[A-Za-z0-9_-]{1,32}$");
-    for (auto it = profiles.cbegin(); it != profiles.cend(); ++it)
-        if (plain.match(it.key()).hasMatch()
-            && Codec::writeFileChecked(keptProfile(sPng, it.key()), it.value()) != Codec::WriteResult::Written)
+    for (auto it = profiles.cbegin(); it != profiles.cend(); ++it) {
+        const QString block = KeptEdit::ProfileFile(sPng, it.key());
+        if (!block.isEmpty() && Codec::writeFileChecked(block, it.value()) != Codec::WriteResult::Written)
             return false;
+    }
     const ImgEngine::Source held = ikImg->SourceOf();
+    const KeptEdit::Origin from = KeptEdit::Sealed(m_file, m_origin);
     return Codec::writeUtf8File(keptInfo(sPng),
                                 m_file + '\n' + QString::number(held.frames) + '\n' + QString::number(held.sampleBits)
-                                    + '\n' + (held.cmyk ? "1" : "0") + '\n',
+                                    + '\n' + (held.cmyk ? "1" : "0") + '\n' + QString::number(from.size) + '\n'
+                                    + QString::number(from.modified) + '\n' + QString::fromLatin1(from.digest) + '\n',
                                 false);
 }
 
@@ -319,6 +305,13 @@ QString uPcE::KeptFile(const QString& sPng)
 }
 
 void uPcE::DropWork(const QString& sPng) { KeptEdit::Drop(sPng); }
+
+void uPcE::DropTaken()
+{
+    if (!m_taken.isEmpty())
+        KeptEdit::Drop(m_taken);
+    m_taken.clear();
+}
 
 bool uPcE::TakeWork(const QString& sPng)
 {
@@ -337,7 +330,7 @@ bool uPcE::TakeWork(const QString& sPng)
     held.sampleBits = std::max(8, l.value(2).toInt());
     held.cmyk = l.value(3) == QLatin1String("1");
     ikImg->SetSource(held);
-    ikImg->SetProfiles(keptProfiles(sPng));
+    ikImg->SetProfiles(KeptEdit::Profiles(sPng));
     ClrRng();
     m_vector = false;
     m_coment = ikImg->Comment;
@@ -351,6 +344,11 @@ bool uPcE::TakeWork(const QString& sPng)
     emit eStFile(m_file);
     SetEdtMode("読込");
     SetEdtMode("編集");
+    // Saved over its file only as long as that file holds what the edit began from.
+    m_origin.size = l.value(4).isEmpty() ? -1 : l.value(4).toLongLong();
+    m_origin.modified = l.value(5).toLongLong();
+    m_origin.digest = l.value(6).toLatin1();
+    m_taken = sPng;
     AftEdit(false);
     return true;
 }

@@ -133,7 +133,7 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
         target->FileName = path;
         ok = FitDepth(target, ext);
     }
-    if (ok && !ConfirmLosses(SaveLosses(target, fmt, clear))) {
+    if (ok && (!ConfirmNewer(path) || !ConfirmLosses(SaveLosses(target, fmt, clear)))) {
         ++m_declines;
         return false; // nothing written, the picture and its file as they were
     }
@@ -148,6 +148,8 @@ bool uPcE::SaveImg(int mode, QString& sFL, bool& bRct, bool bDlg)
         return false;
     }
     if (m_lastJb != "Mail" && gRun) {
+        if (!bRct)
+            DropTaken(); // the edit is in a file now
         ikImg->SetSource({}); // its file is now the one written, holding what the picture holds
         SetCurFL(path, false, false);
         ikImg->Refresh();
@@ -168,7 +170,24 @@ QString uPcE::SaveLosses(ImgEngine* e, int fmt, bool clear)
         lost << QString("2枚目以降の画像 (全%1枚)").arg(held.frames);
     if (held.cmyk) // every format is written in RGB
         lost << "CMYKの色空間";
+    static const QMap<QString, QString> blocks = {{"EXIF", "EXIF情報"},
+                                                  {"GPS", "GPSの位置情報"},
+                                                  {"XMP", "XMP情報"},
+                                                  {"ICC", "ICCﾌﾟﾛﾌｧｲﾙ"},
+                                                  {"IPTC", "IPTC情報"}};
+    for (const QString& b : e->DroppedBlocks(fmt))
+        lost << blocks.value(b);
     return lost.join("、");
+}
+
+bool uPcE::ConfirmNewer(const QString& path)
+{
+    // An edit taken back from a keep was begun on the file as it was then.
+    if (m_taken.isEmpty() || path != m_file || KeptEdit::Unchanged(path, m_origin))
+        return true;
+    return Prompt::MsgBox(path + "\nは編集を始めた後に変更されています。上書きしますか",
+                          Prompt::YesNo | Prompt::Question | Prompt::DefaultButton2)
+        == Prompt::Yes;
 }
 
 bool uPcE::ConfirmLosses(const QString& lost)
@@ -210,6 +229,7 @@ void uPcE::SetCurFL(QString& path, bool bLoad, bool bNEvn)
     m_file = path;
     if (path.isEmpty())
         return;
+    m_origin = KeptEdit::Mark(path);
     m_loaded = path;
     if (bLoad && !bNEvn)
         emit eStFile(path);

@@ -32,6 +32,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QClipboard>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -129,6 +130,16 @@ class TestCommands : public QObject {
     {
         const QStringList keeps = KeptEdit::All(gUsrFd + "Wrk/");
         return keeps.isEmpty() ? QString() : keeps.last();
+    }
+    // Every kept picture on the disk, held by a program or not.
+    static QStringList keptPictures()
+    {
+        QStringList out;
+        QDirIterator it(gUsrFd + "Wrk/Unsaved", {"Unsaved.png"}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        return out;
     }
     // The same pixels, whatever the files say beside them (colour space, resolution).
     static bool samePixels(QImage a, QImage b)
@@ -568,6 +579,86 @@ private slots:
         QCOMPARE(asked, QStringList({ask.arg(small), ask.arg(large)}));
         QCOMPARE(fm->Editor()->prFile(), large);
         QVERIFY(samePixels(shown(fm->Editor()), edits[1]));
+        end(fm);
+        SessionEnd::Install({});
+    }
+
+    // An edit kept at a logout, its file changed by another program since:
+    // taken back and saved over its file, the save asks first and writes
+    // nothing without はい; the keep stays until the edit is in a file.
+    void aKeptEditAsksBeforeNewerWork_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("いいえ") << int(Prompt::No);
+        QTest::newRow("はい") << int(Prompt::Yes);
+    }
+    void aKeptEditAsksBeforeNewerWork()
+    {
+        QFETCH(int, answer);
+        const QString file = dir + "/in/chg.png";
+        picture(file);
+        gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
+        yIni::inst().W_UserData();
+        gWkFd = gUsrFd + "Wrk/";
+        Prompt::SetEnding(true); // as at a logout
+        QPointer<fmMain> fm = window(file);
+        fm->Editor()->pcAct("回転", "右90度");
+        const QImage edited = shown(fm->Editor());
+        fm->EndSession();
+        delete fm.data();
+        Prompt::SetEnding(false);
+        picture(file, 30, 20); // another program's work
+        const QByteArray newer = TestSupport::readFile(file);
+
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::Yes); // the keep is taken back
+        QVERIFY(Usr::Main({}));
+        fm = Usr::MainWnd();
+        QVERIFY(fm);
+        QCOMPARE(fm->Editor()->prFile(), file);
+        Prompt::Script::Answer(answer);
+        fm->DoCmd("ﾌｧｲﾙ", "上書き保存");
+        QCOMPARE(Prompt::Script::Last().text, file + "\nは編集を始めた後に変更されています。上書きしますか");
+        const QStringList held = keptPictures();
+        if (answer == Prompt::No) {
+            QCOMPARE(TestSupport::readFile(file), newer);
+            QCOMPARE(held.size(), 1);
+            QVERIFY(samePixels(QImage(held.first()), edited));
+        } else {
+            QVERIFY(samePixels(QImage(file), edited));
+            QCOMPARE(held, QStringList());
+        }
+        end(fm);
+        SessionEnd::Install({});
+    }
+
+    // A keep's question closed by the end of the program was never answered:
+    // the keep is not taken for declined, and stays.
+    void theEndDuringTheOfferLeavesTheKeep()
+    {
+        const QString file = dir + "/in/a.png";
+        picture(file);
+        gExeNm = Usr::ExeName(QCoreApplication::applicationFilePath());
+        yIni::inst().W_UserData();
+        gWkFd = gUsrFd + "Wrk/";
+        Prompt::SetEnding(true);
+        QPointer<fmMain> fm = window(file);
+        fm->Editor()->pcAct("回転", "右90度");
+        fm->EndSession();
+        delete fm.data();
+        const QStringList kept = keptPictures();
+        QCOMPARE(kept.size(), 1);
+        const QByteArray keep = TestSupport::readFile(kept.first());
+        fm = window();
+        {
+            TestSupport::LogCapture log;
+            fm->OfferKept(); // asked while the end runs: its cancelling answer, いいえ
+            QVERIFY(log.has("前回の終了時に保存されていなかった画像の編集内容があります"));
+        }
+        Prompt::SetEnding(false);
+        const QStringList after = keptPictures();
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(TestSupport::readFile(after.first()), keep);
         end(fm);
         SessionEnd::Install({});
     }

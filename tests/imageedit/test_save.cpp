@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QColorSpace>
 #include <QDir>
 #include <QFileDialog>
 #include <QtEndian>
@@ -351,6 +352,107 @@ private slots:
         QCOMPARE(messages(), asked + (lost.isEmpty() ? 0 : 1) + (clearLost ? 1 : 0));
         if (clearLost)
             QCOMPARE(lastMessage(), QString("透明部分 は保存時に失われます。保存しますか"));
+        Prompt::Script::Clear();
+    }
+
+    // A photograph's metadata blocks (EXIF with its GPS part, XMP, ICC, IPTC),
+    // saved in each form: each block is in the file written, or named in the
+    // question asked before anything is written. The sources are made from one
+    // photograph by ImageMagick's convert ("%1" is the file).
+    void photographBlocksKeptOrNamed_data()
+    {
+        QTest::addColumn<QStringList>("derive");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("ext");
+        const struct {
+            QStringList derive;
+            const char* source;
+        } sources[] = {{{"JPEG:%1"}, "photo.jpg"},
+                       {{"-depth", "16", "PNG48:%1"}, "deep.png"},
+                       {{"-colorspace", "gray", "JPEG:%1"}, "grey.jpg"},
+                       {{"-colors", "16", "PNG8:%1"}, "palette.png"},
+                       {{"-depth", "16", "TIFF:%1"}, "deep.tif"}};
+        for (const auto& src : sources)
+            for (const char* ext : {"jpg", "png", "tif", "bmp", "gif"})
+                QTest::addRow("%s as %s", src.source, ext) << src.derive << src.source << QString(ext);
+    }
+    void photographBlocksKeptOrNamed()
+    {
+        QFETCH(QStringList, derive);
+        QFETCH(QString, source);
+        QFETCH(QString, ext);
+        const QString in = dir + "/in/", photo = in + "made.jpg", out = dir + "/out/x." + ext;
+        QString file = in + source;
+        QDir().mkpath(dir + "/out");
+        // EXIF with a GPS part (its latitude's reference is the GPS entry looked for).
+        const QByteArray gpsEntry("\x00\x01\x00\x02\x00\x00\x00\x02N\x00\x00\x00", 12);
+        QByteArray tiff = QByteArray("MM\x00\x2a\x00\x00\x00\x08", 8) + QByteArray("\x00\x02", 2)
+            + QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01\x00\x01\x00\x00", 12)
+            + QByteArray("\x88\x25\x00\x04\x00\x00\x00\x01\x00\x00\x00\x26", 12) + QByteArray(4, '\0')
+            + QByteArray("\x00\x01", 2) + gpsEntry + QByteArray(4, '\0');
+        TestSupport::writeFile(in + "block.app1", QByteArray("Exif\0\0", 6) + tiff);
+        TestSupport::writeFile(in + "block.xmp",
+                               "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+                               "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                               "rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'><xmp:CreatorTool>Editor 1"
+                               "</xmp:CreatorTool></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>");
+        TestSupport::writeFile(in + "block.iptc",
+                               QByteArray("\x1c\x02\x00\x00\x02\x00\x04\x1c\x02\x78\x00\x07", 12) + "caption");
+        TestSupport::writeFile(in + "block.icc", QColorSpace(QColorSpace::SRgb).iccProfile());
+        const int made = TestSupport::convert({"-size", "64x48", "gradient:#c04020-#2040c0", "-profile",
+                                               "APP1:" + in + "block.app1", "-profile", in + "block.xmp", "-profile",
+                                               in + "block.iptc", "-profile", in + "block.icc", "JPEG:%1"},
+                                              photo);
+        if (made < 0)
+            QSKIP("ImageMagick's convert could not be installed");
+        QCOMPARE(made, 0);
+        QCOMPARE(TestSupport::convert(QStringList{photo} + derive, file), 0);
+
+        // What a file holds, as ImageMagick reads it back or as its bytes carry it.
+        const auto blocksOf = [&](const QString& f) {
+            ImgEngine e;
+            e.FileName = f;
+            QStringList held;
+            if (!e.Load())
+                return held;
+            const QMap<QString, QByteArray> p = e.Profiles();
+            const QByteArray bytes = TestSupport::readFile(f);
+            // A writer may set a value of its own in it (the orientation), never drop a tag.
+            if (p.value("exif").size() == tiff.size() + 6)
+                held << "EXIF情報";
+            if (p.value("exif").contains(gpsEntry))
+                held << "GPSの位置情報";
+            if (p.value("xmp").contains("Editor 1"))
+                held << "XMP情報";
+            if (p.contains("icc"))
+                held << "ICCﾌﾟﾛﾌｧｲﾙ";
+            if (p.value("iptc").contains("caption") || p.value("8bim").contains("caption"))
+                held << "IPTC情報";
+            ImgEngine::Free(e.Image());
+            return held;
+        };
+        const QStringList held = blocksOf(file);
+        QVERIFY2(held.size() >= 2, qPrintable(held.join(' '))); // the source is a photograph with its blocks
+
+        ed->pcOpen(0, file, true);
+        QCOMPARE(ed->prFile(), file);
+        Prompt::Script::Clear();
+        Prompt::Script::Answer(Prompt::No);
+        QString path = out;
+        bool rct = false;
+        const bool declined = !ed->pcSaveAs(path, rct, false);
+        const QString asked = declined ? lastMessage() : QString();
+        QCOMPARE(QFileInfo::exists(out), !declined); // asked before anything was written
+        if (declined) {
+            QVERIFY2(asked.endsWith(" は保存時に失われます。保存しますか"), qPrintable(asked));
+            Prompt::Script::Answer(Prompt::Yes);
+            path = out;
+            QVERIFY(ed->pcSaveAs(path, rct, false));
+        }
+        const QStringList kept = blocksOf(out);
+        for (const QString& b : held)
+            QVERIFY2(kept.contains(b) || asked.contains(b),
+                     qPrintable(b + " neither kept nor named; asked: " + asked + "; kept: " + kept.join(' ')));
         Prompt::Script::Clear();
     }
 

@@ -6,6 +6,7 @@
 #include "platform/image/ImgOps.h"
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
+#include "platform/base/FailStep.h"
 #include "ImgTestUtil.h"
 #include "TestSupport.h"
 
@@ -24,8 +25,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
+#include <mutex>
+#include <condition_variable>
 
 using namespace ImgTestUtil;
 
@@ -447,6 +451,77 @@ private slots:
         QCOMPARE(ed.GetObject()->Width(), 20);
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
         QVERIFY(QFileInfo(wrk() + "Magick").isDir()); // the library's temporary files go here
+    }
+
+    // A file on a slow disk (a network folder, a card reader), read beside the
+    // window: the window goes on answering while a piece is long in coming;
+    // キャンセル gives the window back at once, and the read stops at its next
+    // piece instead of going on to the end of the file (which the program's end
+    // would wait for). (The size read beside the window is lowered for the test.)
+    void slowReadCancelsAtItsNextPiece()
+    {
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString small = write(dir + "/small.bmp", picture(20, 10));
+        ed.pcOpen(0, small, true);
+        // Some twenty pieces.
+        QString slow = write(dir + "/slow.bmp", picture(300, 360));
+        ImgEngine::SetThreadArea(1000);
+        QVERIFY(QFileInfo(slow).size() > 16 * ImgEngine::kReadPiece);
+        ImgEngine::WaitForCancelled();
+        std::mutex m;
+        std::condition_variable cv;
+        bool released = false;
+        int pieces = 0;
+        FailStep::failAt = [&](const QString& step) {
+            if (step != QLatin1String("picture-fetch"))
+                return false;
+            std::unique_lock<std::mutex> lock(m);
+            if (++pieces == 2) // the disk is long in giving its second piece
+                cv.wait_for(lock, std::chrono::milliseconds(TestSupport::kEventBoundMs), [&] { return released; });
+            return false;
+        };
+        const auto heldPieces = [&] {
+            std::lock_guard<std::mutex> lock(m);
+            return pieces;
+        };
+        bool answered = false;
+        connect(&ed, &uPcE::eDecoding, this, [&](QProgressDialog* w) {
+            // The window's events run while the piece is awaited; then the user cancels.
+            auto* look = new QTimer(w);
+            connect(look, &QTimer::timeout, w, [&answered, &heldPieces, w, look] {
+                if (heldPieces() < 2)
+                    return;
+                look->stop();
+                answered = true;
+                w->findChild<QPushButton*>()->click();
+            });
+            look->start(1);
+        });
+        const auto unhook = qScopeGuard([&] {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                released = true;
+            }
+            cv.notify_all();
+            ImgEngine::WaitForCancelled();
+            FailStep::failAt = {};
+            ImgEngine::SetThreadArea(0);
+        });
+        ed.pcOpen(0, slow, true);
+        QVERIFY(answered);
+        int held = 0;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            held = pieces;
+            released = true;
+        }
+        cv.notify_all();
+        QCOMPARE(held, 2); // the window came back while the read waited for its piece
+        ImgEngine::WaitForCancelled();
+        QCOMPARE(heldPieces(), 2); // stopped at its next piece, not read to the end
+        QCOMPARE(ed.prFile(), small);
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
     }
 
     // An edit and its undo on a large picture run off the window thread with the

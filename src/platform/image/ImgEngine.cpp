@@ -425,6 +425,14 @@ Magick::Image paletteImage(const QImage& q, size_t full)
 
 // The image as a codec should see it for its depth: palettes padded to the full
 // count so the writer keeps the bit depth, bit fields for 16 bits.
+// A metadata block put on a picture as it is.
+void attachProfile(Magick::Image& img, const QString& name, const QByteArray& bytes)
+{
+    MagickCore::StringInfo* p = MagickCore::BlobToStringInfo(bytes.constData(), size_t(bytes.size()));
+    MagickCore::SetImageProfile(img.image(), name.toLatin1().constData(), p);
+    MagickCore::DestroyStringInfo(p);
+}
+
 void prepareDepth(Magick::Image& out, int bits, bool grey, std::string& magick)
 {
     if (bits == 32) {
@@ -440,7 +448,10 @@ void prepareDepth(Magick::Image& out, int bits, bool grey, std::string& magick)
             out.type(Magick::TrueColorType);
         return;
     }
-    out = paletteImage(ImgOps::toQ(out), size_t(1) << bits);
+    Magick::Image palette = paletteImage(ImgOps::toQ(out), size_t(1) << bits);
+    // Made from the pixels alone: the file's metadata blocks go over with them.
+    MagickCore::CloneImageProfiles(palette.image(), out.constImage());
+    out = palette;
     out.depth(magick == "TIFF" ? size_t(bits) : 8); // TIFF writes the samples at this depth
     if (magick == "PNG") {
         // The 8-bit palette writer honours a smaller bit depth; the plain one does not.
@@ -667,11 +678,8 @@ void ImgEngine::SetProfiles(const QMap<QString, QByteArray>& profiles, int h)
         return;
     r->img.modifyImage();
     // Attached as they are: a colour profile given here converts no pixel.
-    for (auto it = profiles.cbegin(); it != profiles.cend(); ++it) {
-        MagickCore::StringInfo* p = MagickCore::BlobToStringInfo(it.value().constData(), size_t(it.value().size()));
-        MagickCore::SetImageProfile(r->img.image(), it.key().toLatin1().constData(), p);
-        MagickCore::DestroyStringInfo(p);
-    }
+    for (auto it = profiles.cbegin(); it != profiles.cend(); ++it)
+        attachProfile(r->img, it.key(), it.value());
 }
 
 bool ImgEngine::HasTransparency(int h) const
@@ -694,6 +702,70 @@ bool ImgEngine::SavesTransparency(int format, int h) const
     // written as an alpha channel, by the formats whose writers keep one
     static const QSet<int> alpha = {ImgFmt::Png, ImgFmt::Tiff, ImgFmt::TiffLzw, ImgFmt::BmpRaw, ImgFmt::BmpRle};
     return r->bits == 32 && alpha.contains(format);
+}
+
+namespace {
+// An EXIF block (after its "Exif" mark) whose first directory points at GPS data.
+bool exifHasGps(const QByteArray& exif)
+{
+    const int base = exif.startsWith(QByteArray("Exif\0\0", 6)) ? 6 : 0;
+    const auto* d = reinterpret_cast<const uchar*>(exif.constData()) + base;
+    const qsizetype n = exif.size() - base;
+    if (n < 8)
+        return false;
+    const bool big = d[0] == 'M';
+    const auto at = [&](qsizetype i, int bytes) -> quint32 {
+        if (i < 0 || i + bytes > n)
+            return 0;
+        quint32 v = 0;
+        for (int k = 0; k < bytes; ++k)
+            v |= quint32(d[i + (big ? k : bytes - 1 - k)]) << (8 * (bytes - 1 - k));
+        return v;
+    };
+    const qsizetype ifd = at(4, 4);
+    const quint32 entries = at(ifd, 2);
+    for (quint32 e = 0; e < entries && ifd + 2 + 12 * qsizetype(e) + 12 <= n; ++e)
+        if (at(ifd + 2 + 12 * qsizetype(e), 2) == 0x8825)
+            return true;
+    return false;
+}
+} // namespace
+
+QStringList ImgEngine::DroppedBlocks(int format, int h) const
+{
+    const Rec* r = rec(h ? h : m_h);
+    if (!r)
+        return {};
+    const QMap<QString, QByteArray> held = Profiles(h);
+    QStringList kinds;
+    if (held.contains("exif"))
+        kinds << "EXIF";
+    if (exifHasGps(held.value("exif")))
+        kinds << "GPS";
+    if (held.contains("xmp"))
+        kinds << "XMP";
+    if (held.contains("icc") || held.contains("icm"))
+        kinds << "ICC";
+    if (held.contains("iptc") || held.contains("8bim"))
+        kinds << "IPTC";
+    // What each writer of ours puts in its file, as read back by ImageMagick; the
+    // TIFF writer keeps a few EXIF tags of its own, never the block or its GPS
+    // part, and cuts the IPTC records short.
+    const QStringList all = {"EXIF", "GPS", "XMP", "ICC", "IPTC"};
+    const QMap<int, QStringList> carried = {{ImgFmt::Jpeg, all},
+                                            {ImgFmt::JpegProgressive, all},
+                                            {ImgFmt::Png, all},
+                                            {ImgFmt::Tiff, {"XMP", "ICC"}},
+                                            {ImgFmt::TiffLzw, {"XMP", "ICC"}},
+                                            {ImgFmt::Gif, {"ICC", "IPTC"}}};
+    QStringList kept = carried.value(format);
+    if ((format == ImgFmt::BmpRaw || format == ImgFmt::BmpRle) && r->bits == 32)
+        kept << "ICC"; // the version 5 bitmap
+    QStringList dropped;
+    for (const QString& k : kinds)
+        if (!kept.contains(k))
+            dropped << k;
+    return dropped;
 }
 
 qint64 ImgEngine::DataSize() const
@@ -914,7 +986,7 @@ MagickCore::MagickBooleanType readGoesOn(const char* tag, const MagickCore::Magi
 // all it holds, so a worker still reading touches nothing of the engine's and
 // drops what it read when it stops.
 struct LoadJob {
-    std::function<QByteArray()> fetch; // the encoded bytes
+    ImgEngine::Fetch fetch; // the encoded bytes
     QString extHint;
     bool display = false; // the display copy is made by the load
     std::shared_ptr<ImgEngine::LongWork> work; // its progress monitor's data
@@ -923,6 +995,7 @@ struct LoadJob {
     int headerBits = 0;
     qint64 area = 0;
     std::string comment;
+    QMap<QString, QByteArray> pngBlocks; // what a PNG holds that the library does not read
     bool givenUp = false; // set on the window thread when the user let it go
 };
 
@@ -938,14 +1011,42 @@ int guarded(const std::function<int()>& step)
     }
 }
 
+// The EXIF and XMP blocks of a PNG, which ImageMagick does not read (its eXIf
+// chunk and the XMP text chunk other programs write), as it keeps them from a JPEG.
+QMap<QString, QByteArray> pngBlocks(const QByteArray& png)
+{
+    QMap<QString, QByteArray> blocks;
+    if (!png.startsWith("\x89PNG"))
+        return blocks;
+    static const QByteArray xmpKey("XML:com.adobe.xmp\0", 18);
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qint64 len = qFromBigEndian<quint32>(png.constData() + at);
+        if (len > png.size() - at - 12)
+            break;
+        const QByteArray type = png.mid(at + 4, 4), data = png.mid(at + 8, len);
+        if (type == "eXIf")
+            blocks.insert("exif", QByteArray("Exif\0\0", 6) + data);
+        // Its key, no compression, then a language and a translated key, each ended by a zero.
+        else if (type == "iTXt" && data.startsWith(xmpKey) && data.size() > 20 && data[18] == 0) {
+            const qsizetype lang = data.indexOf('\0', 20);
+            const qsizetype text = lang < 0 ? -1 : data.indexOf('\0', lang + 1);
+            if (text >= 0)
+                blocks.insert("xmp", data.mid(text + 1));
+        }
+        at += 12 + len;
+    }
+    return blocks;
+}
+
 // Fetches the bytes and reads the picture's size and kind without decoding it:
 // a picture beyond our limits or the memory budget is refused here.
 int probe(LoadJob& j)
 {
-    QByteArray bytes = j.fetch();
+    QByteArray bytes = j.fetch(j.work->cancel);
     if (bytes.isEmpty())
         return ImgErr::Damaged;
     j.headerBits = ImgEngine::HeaderBits(bytes);
+    j.pngBlocks = pngBlocks(bytes);
     // Read from memory, so that a path can never name an ImageMagick coder or
     // a file list; the extension only hints formats without a signature.
     j.blob = Magick::Blob(bytes.constData(), size_t(bytes.size()));
@@ -993,6 +1094,9 @@ int readPicture(LoadJob& j)
     MagickCore::SetImageInfoProgressMonitor(img.imageInfo(), nullptr, nullptr);
     MagickCore::SetImageProgressMonitor(img.image(), nullptr, nullptr);
     j.blob = Magick::Blob();
+    for (auto it = j.pngBlocks.cbegin(); it != j.pngBlocks.cend() && !code && img.isValid(); ++it)
+        if (!MagickCore::GetImageProfile(img.constImage(), qPrintable(it.key())))
+            attachProfile(img, it.key(), it.value());
     if (j.work->cancel)
         return ImgErr::Cancelled;
     if (code)
@@ -1067,6 +1171,28 @@ int decodeJob(LoadJob& j)
 }
 } // namespace
 
+namespace {
+// A file's bytes, read in pieces so that a stop ends the read at its next piece
+// however slowly the disk gives them; none once stopped. A test may hold a
+// piece here ("picture-fetch") as a slow disk does, or fail it as a broken one.
+QByteArray readPieces(const QString& path, const std::atomic_bool& stop)
+{
+    QFile in(path);
+    QByteArray all;
+    if (!in.open(QIODevice::ReadOnly))
+        return all;
+    while (!stop) {
+        if (FailStep::failed(QStringLiteral("picture-fetch")))
+            return {};
+        const QByteArray piece = in.read(ImgEngine::kReadPiece);
+        if (piece.isEmpty())
+            break;
+        all += piece;
+    }
+    return stop ? QByteArray() : all;
+}
+} // namespace
+
 void ImgEngine::CancelLoad()
 {
     m_long->cancel = true;
@@ -1087,13 +1213,10 @@ bool ImgEngine::Load()
         return fail(ImgErr::CannotOpen);
     if (f.size() == 0)
         return fail(ImgErr::Damaged);
-    // The job opens the file of its own: a load given up may still read it.
-    return loadFrom(
-        [path] {
-            QFile in(path);
-            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-        },
-        f.size(), QFileInfo(path).suffix());
+    // The job opens the file of its own: a load given up may still read it, and
+    // stops at its next piece (a slow disk gives a piece in a fraction of a second).
+    return loadFrom([path](const std::atomic_bool& stop) { return readPieces(path, stop); }, f.size(),
+                    QFileInfo(path).suffix());
 }
 
 bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
@@ -1101,10 +1224,10 @@ bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
     m_err = 0;
     if (bytes.isEmpty())
         return fail(ImgErr::NoImage);
-    return loadFrom([bytes] { return bytes; }, bytes.size(), extHint);
+    return loadFrom([bytes](const std::atomic_bool&) { return bytes; }, bytes.size(), extHint);
 }
 
-bool ImgEngine::loadFrom(std::function<QByteArray()> fetch, qint64 size, const QString& extHint)
+bool ImgEngine::loadFrom(Fetch fetch, qint64 size, const QString& extHint)
 {
     m_err = 0;
     BeginLong();

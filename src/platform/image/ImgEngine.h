@@ -155,6 +155,9 @@ public:
     bool HasTransparency(int h = 0) const;
     // A file of this format written from handle h keeps its transparent pixels.
     bool SavesTransparency(int format, int h = 0) const;
+    // The metadata blocks of handle h's file ("EXIF", "GPS" inside it, "XMP",
+    // "ICC", "IPTC") that a file of this format written from it leaves out.
+    QStringList DroppedBlocks(int format, int h = 0) const;
     int DpiX() const { return m_dpiX; }
     int DpiY() const { return m_dpiY; }
     void SetDpi(int x, int y)
@@ -194,6 +197,7 @@ public:
     static void SetMemoryBudget(qint64 bytes); // 0 = the default (half the machine's memory)
     static constexpr qint64 kBytesPerPixel = 16; // decoded pixels, the display copy and an edit's working copy
     static constexpr qint64 kThreadArea = 4'000'000; // pictures from here on are decoded, edited and saved on a worker
+    static constexpr qint64 kReadPiece = 16 * 1024; // a file is read in pieces, a cancel looked at between them
     static qint64 ThreadArea();
     static void SetThreadArea(qint64 pixels); // 0 = kThreadArea
     // ImageMagick's temporary files go into this folder (created, stale files removed).
@@ -286,6 +290,8 @@ public:
     void emitClick(int button, int x, int y) { emit click(button, x, y); }
     void emitDrop(const QString& path) { emit fileDropped(path); }
     void SetSelection(int l, int t, int r, int b);
+    // How a load gets its encoded bytes: none once stop is set.
+    using Fetch = std::function<QByteArray(const std::atomic_bool& stop)>;
 
 private:
     // Runs a job, on a worker while the window's events run when the picture is
@@ -293,8 +299,9 @@ private:
     // letGo, asked when the user cancels while the worker runs, may give the job
     // up: the window goes on at once and the worker ends on its own.
     int runLong(const std::function<int()>& job, qint64 area, bool loading, const std::function<bool()>& letGo = {});
-    // Load and LoadData: fetch gives the encoded bytes (size of them beforehand).
-    bool loadFrom(std::function<QByteArray()> fetch, qint64 size, const QString& extHint);
+    // Load and LoadData: fetch gives the encoded bytes (size of them beforehand),
+    // or none once stop is set.
+    bool loadFrom(Fetch fetch, qint64 size, const QString& extHint);
     void watch(Magick::Image& im, bool on);
     bool fail(int code);
     bool edit(const QPolygon& p, const std::function<bool(Magick::Image&)>& op);
