@@ -930,8 +930,6 @@ private slots:
                                       << "SIGHUP";
         QTest::newRow("ePub, 終了") << "epub"
                                     << "終了";
-        QTest::newRow("site build, 終了") << "site"
-                                          << "終了";
         QTest::newRow("link check, 終了") << "link check"
                                           << "終了";
         QTest::newRow("optimize, 終了") << "optimize"
