@@ -1066,7 +1066,14 @@ private slots:
         bool closed = false;
         {
             const Prompt::Nested command({});
-            QTest::keyClick(view, Qt::Key_X);
+            // as a user types: to the widget that has the focus on the display
+            view->activateWindow();
+            view->setFocus();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QApplication::focusWidget()
+                    && (QApplication::focusWidget() == view || view->isAncestorOf(QApplication::focusWidget())),
+                TestSupport::kEventBoundMs);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
             QCOMPARE(e->plainText(), typed);
             gFm->trigger("mnDb", 6); // 閉じる
             QVERIFY(zSvr::inst().bOpen());
