@@ -153,6 +153,7 @@ private slots:
     // Work that asking does not stop is cut off at the deadline, told in the
     // log, and not waited for; the parts after it still stop. One deadline
     // bounds the whole end: held work of a later part is cut off at the same one.
+    // The program then knows work may still run.
     void deadlineCutsOffHeldWork()
     {
         HeldWork build, read;
@@ -160,7 +161,9 @@ private slots:
         Background::Add(Part::IndexBuilds, build.stopping(m_seen, "build"));
         Background::Add(Part::PictureReads, read.stopping(m_seen, "read"));
         addRecording(Part::Files);
+        QVERIFY(!Background::LeftRunning());
         Background::Shutdown();
+        QVERIFY(Background::LeftRunning()); // the program leaves without the libraries' teardown
         QCOMPARE(m_seen,
                  QStringList({"ask build", "wait build", "cut build", "ask read", "wait read", "cut read", "files"}));
         QVERIFY(log.has("build did not stop by the end's deadline: cut off"));

@@ -5,6 +5,8 @@
 #include "platform/base/QtLang.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -19,5 +21,11 @@ int main(int argc, char** argv)
     // Alone, the program ends with its main window, however that was closed.
     if (fmMain* fm = Usr::MainWnd())
         QObject::connect(fm, &QObject::destroyed, &app, &QCoreApplication::quit);
-    return app.exec();
+    const int code = app.exec();
+    // A picture read the end had to leave inside ImageMagick ends with the process.
+    if (Background::LeftRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -22,6 +22,7 @@ std::map<int, Stop>& stops()
 
 int g_next = 0;
 bool g_owned = false;
+bool g_leftRunning = false;
 
 // Takes out every stop of the lowest part there is, in the order they came.
 // Taken out before they run: a stop may add or remove others.
@@ -53,6 +54,7 @@ void stopPart(std::vector<Stopping>& part, const QDeadlineTimer& deadline)
         if (!s.wait || s.wait(deadline))
             continue;
         qWarning("%s", qUtf8Printable(s.what + QStringLiteral(" did not stop by the end's deadline: cut off")));
+        g_leftRunning = true;
         if (s.cutOff)
             s.cutOff();
     }
@@ -87,6 +89,8 @@ void Shutdown()
 }
 
 int Pending() { return int(stops().size()); }
+
+bool LeftRunning() { return g_leftRunning; }
 
 void Hold(QThreadPool& pool)
 {

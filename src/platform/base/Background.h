@@ -47,6 +47,9 @@ void Remove(int key);
 void Shutdown();
 // How many registered stops have not run yet: none once the end has passed.
 int Pending();
+// Whether the end cut off work whose thread may still run: the process must
+// then leave without the libraries' teardown, which would run under it.
+bool LeftRunning();
 // A pool of our own: the end waits for its tasks. Called before each use (on
 // the main thread); once is enough until the end has waited.
 void Hold(QThreadPool& pool);

@@ -858,8 +858,10 @@ void ImgEngine::SetThreadArea(qint64 pixels) { threadArea() = pixels > 0 ? pixel
 
 namespace {
 // Workers whose jobs were given up: the program's end waits for them (after
-// the searches, before the pools), so that none is still inside ImageMagick
-// when the library shuts down.
+// the searches, before the pools) until its deadline, so that none is still
+// inside ImageMagick when the library shuts down; one the deadline meets (a
+// decode that has not looked at its cancel yet, on a crowded machine) is left
+// to the process's exit.
 class GivenUp {
 public:
     static void keep(QThread* t)
@@ -872,7 +874,9 @@ public:
                   all.end());
         all.emplace_back(t);
         if (!g.m_owned)
-            g.m_owned = Background::Add(Background::Part::PictureReads, &GivenUp::joinAll);
+            g.m_owned = Background::Add(Background::Part::PictureReads,
+                                        Background::Stopping{QStringLiteral("A given-up picture read"), {},
+                                                             &GivenUp::waitAll, &GivenUp::leaveAll});
     }
     static void joinAll()
     {
@@ -880,7 +884,24 @@ public:
         Background::Remove(std::exchange(g.m_owned, 0));
         g.join();
     }
-    // The owner's end has joined them; a process that never ran it still waits here.
+    static bool waitAll(QDeadlineTimer deadline)
+    {
+        GivenUp& g = instance();
+        g.m_owned = 0;
+        for (auto& t : g.m_threads)
+            if (!t->wait(deadline))
+                return false;
+        g.m_threads.clear();
+        return true;
+    }
+    // A thread cannot be stopped from outside, nor its object destroyed while it runs.
+    static void leaveAll()
+    {
+        for (auto& t : instance().m_threads)
+            (void)t.release();
+        instance().m_threads.clear();
+    }
+    // The owner's end has waited for them; a process that never ran it still waits here.
     ~GivenUp() { join(); }
 
 private:
