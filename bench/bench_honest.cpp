@@ -1,8 +1,9 @@
 // Load and save of honest documents of every shape (the text tests' generator,
 // as an office program writes them) at three sizes, each ten times the one
-// before: the time of each, the growth from one size to the next (time ratio
-// over size ratio: 1.0 is linear), and what share of its budget the load
-// spent. MV_BENCH_SHAPE=<name part> runs the shapes whose name holds it.
+// before: the time of each load and of the page's save (its empty fields
+// removed, its pictures marked, its document data written), the growth from
+// one size to the next (time ratio over size ratio: 1.0 is linear), and what
+// share of its budget the load spent. MV_BENCH_SHAPE=<name part> runs the shapes whose name holds it.
 #include "tests/text/OfficeShapes.h"
 
 #include "platform/text/TxDocx.h"
@@ -44,8 +45,7 @@ Run measure(const QByteArray& package)
         return r;
     }
     t.restart();
-    bool ok = false;
-    e.save(FmtDoc, false, &ok);
+    office::pageSave(e);
     r.saveMs = double(t.nsecsElapsed()) / 1e6;
     return r;
 }
