@@ -187,11 +187,18 @@ inline QByteArray storedLines(int count)
     return packedWhole(e.save(ptext::FmtDoc));
 }
 
+// One table made in the engine as its user makes it: inserted, then grown a
+// row at a time past what one insert makes.
+inline bool makeTable(ptext::TxEngine& e, int rows, int cols)
+{
+    return e.insertTable(1, cols) && (rows == 1 || e.insertRows(2, rows - 1));
+}
+
 // A page this engine saved of one table of ten columns, packed whole.
 inline QByteArray storedTable(int rows)
 {
     ptext::TxEngine e;
-    e.insertTable(rows, 10);
+    makeTable(e, rows, 10);
     return packedWhole(e.save(ptext::FmtDoc));
 }
 

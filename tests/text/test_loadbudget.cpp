@@ -170,27 +170,31 @@ private slots:
     void savedPagesReadBack_data()
     {
         QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<int>("paragraphs"); // at least, the cells' included
         // stored, not packed, the same paragraphs load
         ptext::TxZipWriter stored;
         stored.add("word/document.xml",
                    hostile::documentOf(QByteArray("<w:p>" + hostile::run("x") + "</w:p>").repeated(200000)), false);
-        QTest::newRow("200,000 paragraphs alike") << stored.finish();
-        QTest::newRow("200,000 paragraphs alike, packed") << office::packedWhole(stored.finish());
-        QTest::newRow("a real-like document of 12.6 MB") << hostile::realLike(12'600'000);
+        QTest::newRow("200,000 paragraphs alike") << stored.finish() << 200000;
+        QTest::newRow("200,000 paragraphs alike, packed") << office::packedWhole(stored.finish()) << 200000;
+        QTest::newRow("a real-like document of 12.6 MB") << hostile::realLike(12'600'000) << 1;
         QTest::newRow("100,000 short lines packed") << pageOf([](TxEngine& e) {
             QStringList lines;
             for (int i = 0; i < 100000; ++i)
                 lines << QString::number(i);
             e.setText(lines.join('\n'));
-        });
-        QTest::newRow("a table of 20,000 x 10 packed") << pageOf([](TxEngine& e) { e.insertTable(20000, 10); });
+        }) << 100000;
+        QTest::newRow("a table of 20,000 x 10 packed")
+            << pageOf([](TxEngine& e) { QVERIFY(office::makeTable(e, 20000, 10)); }) << 200000;
     }
 
     void savedPagesReadBack()
     {
         QFETCH(QByteArray, package);
+        QFETCH(int, paragraphs);
         TxEngine e;
         QVERIFY2(e.load(package, FmtDoc), qPrintable(e.lastError()));
+        QVERIFY2(e.document()->blockCount() >= paragraphs, qPrintable(QString::number(e.document()->blockCount())));
         bool ok = false;
         const QByteArray saved = e.save(FmtDoc, false, &ok);
         QVERIFY2(ok, qPrintable(e.lastError()));
