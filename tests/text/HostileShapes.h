@@ -2,9 +2,9 @@
 // Small document data packages whose shape would make a load cost minutes or
 // gigabytes, each made in a few lines, for the text tests and the benchmark;
 // beside them honest packages of the same kinds.
+#include "platform/text/TxImage.h"
 #include "platform/text/TxZip.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -132,10 +132,7 @@ inline QByteArray sharedPictures(int count)
 {
     QImage img(2, 2, QImage::Format_RGB32);
     img.fill(Qt::red);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
+    const QByteArray png = ptext::TxImage::encode(img, "png");
     const QByteArray picture =
         "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"19050\" cy=\"19050\"/><a:graphic><a:graphicData>"
         "<a:blip r:embed=\"rIdP\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";

@@ -5,7 +5,7 @@
 // allowance grows with the XML the load unpacks, never with the packed size:
 // an honest document costs about the same for each byte of its XML whatever
 // its shape, however tightly it packs. A hostile one is refused because what
-// it builds outgrows its XML (a note copied for every reference, frames and
+// it builds outgrows its XML (a note copied for every reference, tables and
 // frames that Qt places among all those before). A cost is in units of about
 // one unpacked XML byte's reading (some 10 ns).
 #include <QString>
