@@ -1,8 +1,10 @@
 // Load and save of honest documents of every shape (the text tests' generator,
-// as an office program writes them) at three sizes, each ten times the one
-// before: the time of each, the growth from one size to the next (time ratio
-// over size ratio: 1.0 is linear), and what share of its budget the load
-// spent. MV_BENCH_SHAPE=<name part> runs the shapes whose name holds it.
+// as an office program writes them, and pages this engine stored packed whole)
+// at three sizes: the processor time of each load and of the page's save (its
+// empty fields removed, its pictures marked, its document data written), the
+// growth from one size to the next (time ratio over size ratio: 1.0 is
+// linear), and what share of its budget the load spent.
+// MV_BENCH_SHAPE=<name part> runs the shapes whose name holds it.
 #include "tests/text/OfficeShapes.h"
 
 #include "platform/text/TxDocx.h"
@@ -10,8 +12,8 @@
 #include "platform/text/TxLoadBudget.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
 
 using namespace ptext;
 
@@ -23,32 +25,39 @@ struct Run {
     bool loaded = false;
 };
 
+// Milliseconds of this thread's processor time: on a machine other work keeps
+// busy, the wall clock would measure the others too.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 Run measure(const QByteArray& package)
 {
     Run r;
     r.packed = package.size();
     TxEngine e;
     TxLoadBudget spent;
-    QElapsedTimer t;
-    t.start();
     QString why;
     TxEngine scratch;
     r.loaded = TxDocx::read(package, scratch, &why, &spent);
     r.budgetShare = 100.0 * double(spent.used()) / double(spent.allowance());
     // the load the program makes, through the engine
-    t.restart();
+    double start = cpuMs();
     r.loaded = r.loaded && e.load(package, FmtDoc);
-    r.loadMs = double(t.nsecsElapsed()) / 1e6;
+    r.loadMs = cpuMs() - start;
     if (!r.loaded) {
         std::printf("    refused: %s\n", qPrintable(e.lastError().simplified()));
         return r;
     }
-    t.restart();
-    bool ok = false;
-    e.save(FmtDoc, false, &ok);
-    r.saveMs = double(t.nsecsElapsed()) / 1e6;
+    start = cpuMs();
+    office::pageSave(e);
+    r.saveMs = cpuMs() - start;
     return r;
 }
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -50,6 +50,7 @@ PACKAGES = {
     "sqlite3.h": "PkgConfig::SQLITE3",
     "unicode/": "ICU::uc",
     "jemalloc/": "PkgConfig::JEMALLOC",
+    "private/": "Qt6::GuiPrivate",
 }
 # Targets that stand for one package: declaring any of them declares the package.
 SAME_PACKAGE = {"ICU::i18n": "ICU::uc"}

@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build, the tests and the optional tools need.
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
-PKGS=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql
+PKGS=(cmake ninja-build ccache g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql
       qt6-image-formats-plugins fonts-ipafont-gothic fonts-ipafont-mincho libmagick++-6.q16-dev imagemagick
       libzip-dev libssl-dev libsane-dev sane-utils postgresql xdg-utils xvfb xauth openbox xdotool x11-utils poppler-utils unzip
       libxml2-utils libsqlite3-dev libjemalloc-dev

@@ -2,9 +2,11 @@
 // Small document data packages whose shape would make a load cost minutes or
 // gigabytes, each made in a few lines, for the text tests and the benchmark;
 // beside them honest packages of the same kinds.
+#include "platform/text/TxImage.h"
 #include "platform/text/TxZip.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringEncoder>
@@ -112,6 +114,37 @@ inline QByteArray numberedList(int items)
         body += "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
             + run("item " + QByteArray::number(i)) + "</w:p>";
     return mainOnly(body);
+}
+
+// Fields of this engine holding a line break alone, one in each paragraph:
+// the page save removes each with its text.
+inline QByteArray emptyFields(int count)
+{
+    QByteArray body;
+    for (int i = 1; i <= count; ++i)
+        body += "<w:p>" + run("x") + "<w:hyperlink mv:fid=\"" + QByteArray::number(i) + "\" mv:data=\"TG_"
+            + QByteArray::number(i) + "\" mv:type=\"2\"><w:r><w:br/></w:r></w:hyperlink></w:p>";
+    return mainOnly(body);
+}
+
+// One small picture shown `count` times, each time a picture of its own.
+inline QByteArray sharedPictures(int count)
+{
+    QImage img(2, 2, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const QByteArray png = ptext::TxImage::encode(img, "png");
+    const QByteArray picture =
+        "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"19050\" cy=\"19050\"/><a:graphic><a:graphicData>"
+        "<a:blip r:embed=\"rIdP\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+    QByteArray doc = documentOf(picture.repeated(count));
+    doc.replace("<w:document ",
+                "<w:document xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" ");
+    const QByteArray rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+        "Id=\"rIdP\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+        "Target=\"media/p.png\"/></Relationships>";
+    return packageOf({{"word/document.xml", doc}, {"word/_rels/document.xml.rels", rels}, {"word/media/p.png", png}});
 }
 
 // Paragraphs with nothing in them, as LibreOffice writes them.
@@ -293,9 +326,13 @@ inline const QList<Shape>& shapes()
         {"a header named 5,000 times", [] { return headerReferences(2000, 5000); }, true},
         // the package's own relationships grow no allowance
         {"root relationships of a million entries", [] { return rootRelationships(1000000); }, false},
-        // Qt marks every item of a list as one more joins it
-        {"a numbered list of 30,000 items", [] { return numberedList(30000); }, false},
+        // Qt marked every item of a list as one more joined it
+        {"a numbered list of 30,000 items", [] { return numberedList(30000); }, true},
+        {"a numbered list of 100,000 items", [] { return numberedList(100000); }, true},
         {"a numbered list of 2,000 items", [] { return numberedList(2000); }, true},
+        // the page save removed each empty field, and marked each picture, in a walk of its own
+        {"20,000 empty fields", [] { return emptyFields(20000); }, true},
+        {"2,000 pictures of one image", [] { return sharedPictures(2000); }, true},
         // honest shapes that pack tightly
         {"100,000 empty paragraphs", [] { return emptyParagraphs(100000); }, true},
         // Qt's format table compared each new font's format with all the others

@@ -2,12 +2,15 @@
 // Honest documents of each shape, as an office program writes them (the
 // paragraph, run and cell properties LibreOffice gives every paragraph), at
 // any size: short paragraphs, empty paragraphs, table rows, list items,
-// pictures, links and notes. For the benchmark of load and save growth and the
+// pictures, links, notes and fields, and pages this engine stored packed whole,
+// as its version before did. For the benchmark of load and save growth and the
 // tests of the budget's margin.
 #include "HostileShapes.h"
+#include "platform/text/TxEngine.h"
 #include "platform/text/TxImage.h"
 
 #include <QImage>
+#include <utility>
 
 namespace office {
 
@@ -142,6 +145,79 @@ inline QByteArray notes(int count)
                                {"word/footnotes.xml", footnotes + "</w:footnotes>"}});
 }
 
+// Paragraphs each holding a field of this engine (a tag, a tip or a link), a
+// third of them empty (a line break alone), which the page save removes.
+inline QByteArray fields(int count)
+{
+    QByteArray body;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray inside = i % 3 ? textRun("field " + n) : "<w:r><w:br/></w:r>";
+        body += paragraph(textRun("Before ") + "<w:hyperlink mv:fid=\"" + n + "\" mv:data=\"TG_" + n
+                          + "\" mv:type=\"2\" mv:edit=\"0\">" + inside + "</w:hyperlink>");
+    }
+    QByteArray doc = documentWith(body);
+    doc.replace("<w:document ", "<w:document xmlns:mv=\"urn:mivory:text:1\" ");
+    return hostile::packageOf({{"word/document.xml", doc}});
+}
+
+// Every part of a package packed, as the writer of the version before packed
+// every page whatever it held.
+inline QByteArray packedWhole(const QByteArray& package)
+{
+    ptext::TxZipReader in(package);
+    ptext::TxZipWriter out;
+    for (const QString& name : in.names()) {
+        QByteArray bytes;
+        if (!in.read(name, bytes))
+            return {};
+        out.add(name, bytes, true);
+    }
+    return out.finish();
+}
+
+// A page this engine saved of short lines, packed whole.
+inline QByteArray storedLines(int count)
+{
+    ptext::TxEngine e;
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QString::number(i);
+    e.setText(lines.join('\n'));
+    return packedWhole(e.save(ptext::FmtDoc));
+}
+
+// One table made in the engine as its user makes it: inserted, then grown a
+// row at a time past what one insert makes.
+inline bool makeTable(ptext::TxEngine& e, int rows, int cols)
+{
+    return e.insertTable(1, cols) && (rows == 1 || e.insertRows(2, rows - 1));
+}
+
+// A page this engine saved of one table of ten columns, packed whole.
+inline QByteArray storedTable(int rows)
+{
+    ptext::TxEngine e;
+    makeTable(e, rows, 10);
+    return packedWhole(e.save(ptext::FmtDoc));
+}
+
+// What the page save does before it writes the document data: fields with no
+// text (or a line break alone) go, text and all, and every picture is marked
+// as kept in the page. Then the data itself; false when it could not be made.
+inline bool pageSave(ptext::TxEngine& e)
+{
+    QList<int> empty;
+    for (const ptext::TxField& f : e.fields())
+        if (f.text.isEmpty() || f.text == QString(QChar(11)) || f.text == QString(QChar(10)))
+            empty << f.id;
+    e.removeFieldsWithText(empty);
+    e.editPictures([](ptext::TxPicture& p) { return std::exchange(p.saveMode, 1) != 1; });
+    bool ok = false;
+    e.save(ptext::FmtDoc, false, &ok);
+    return ok;
+}
+
 // Each shape by name, with the three sizes the benchmark loads (the largest the
 // size every shape must load at).
 struct Shape {
@@ -156,10 +232,13 @@ inline const QList<Shape>& shapes()
         {"paragraphs", paragraphs, {1000, 10000, 100000}},
         {"empty paragraphs", emptyParagraphs, {1000, 10000, 100000}},
         {"table rows of 6 cells", tableRows, {200, 2000, 20000}},
-        {"list items", listItems, {200, 2000, 20000}},
+        {"list items", listItems, {2000, 20000, 100000}},
         {"pictures", pictures, {10, 100, 1000}},
         {"links", links, {200, 2000, 20000}},
         {"notes", notes, {200, 2000, 20000}},
+        {"fields", fields, {200, 2000, 20000}},
+        {"stored page of lines", storedLines, {1000, 10000, 100000}},
+        {"stored page of a table", storedTable, {200, 2000, 20000}},
     };
     return all;
 }

@@ -3,10 +3,11 @@
 // in a child process whose memory and work are bounded; honest packages of the
 // same kinds load whole, however tightly they pack.
 #include "BoundedChild.h"
-#include "HostileShapes.h"
+#include "OfficeShapes.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxLoadBudget.h"
 
+#include <QLocale>
 #include <QSet>
 #include <QTest>
 #include <QTextList>
@@ -56,8 +57,25 @@ class TestLoadBudget : public QObject {
             QCOMPARE(e.headerFooter(1)->toPlainText().count("head"), 2000);
             QCOMPARE(text, QString("body"));
         } else if (shape.startsWith("a numbered list")) {
-            QCOMPARE(listItems(e), std::make_pair(2000, 1));
-            QVERIFY(text.contains("item 1999"));
+            const int items = QLocale(QLocale::English).toInt(shape.section(' ', 4, 4));
+            QCOMPARE(listItems(e), std::make_pair(items, 1));
+            QVERIFY(text.contains(QString("item %1").arg(items - 1)));
+            TxEngine back;
+            QVERIFY(back.load(e.save(FmtDoc), FmtDoc));
+            QCOMPARE(listItems(back), std::make_pair(items, 1));
+        } else if (shape.endsWith("empty fields")) {
+            QCOMPARE(e.fieldIds().size(), 20000);
+            QVERIFY(office::pageSave(e));
+            QCOMPARE(e.fieldIds().size(), 0);
+            QCOMPARE(e.text().count('x'), 20000);
+            QVERIFY(!e.text().contains(QChar(11)));
+        } else if (shape.contains("pictures of one image")) {
+            QCOMPARE(e.pictureIds().size(), 2000);
+            QVERIFY(office::pageSave(e));
+            QCOMPARE(e.picture(e.pictureIds().constLast()).saveMode, 1);
+            TxEngine back;
+            QVERIFY(back.load(e.save(FmtDoc), FmtDoc));
+            QCOMPARE(back.pictureIds().size(), 2000);
         } else if (shape == "a million runs") {
             QCOMPARE(text.size(), 1000000);
         } else if (shape.endsWith("empty paragraphs")) {
@@ -141,53 +159,42 @@ private slots:
     // A page is never saved in a form its reader refuses: a document that
     // would pack too tightly for what it holds is stored unpacked, and loads
     // again. The in-process snapshot is always made and always reads back.
-    // Every part of a package packed, as the writer of the version before
-    // packed every page whatever it held.
-    static QByteArray packedWhole(const QByteArray& package)
-    {
-        TxZipReader in(package);
-        TxZipWriter out;
-        for (const QString& name : in.names()) {
-            QByteArray bytes;
-            if (!in.read(name, bytes))
-                return {};
-            out.add(name, bytes, true);
-        }
-        return out.finish();
-    }
-
     // A page the engine made, its document data packed whole.
     static QByteArray pageOf(const std::function<void(TxEngine&)>& make)
     {
         TxEngine e;
         make(e);
-        return packedWhole(e.save(FmtSnapshot));
+        return office::packedWhole(e.save(FmtSnapshot));
     }
 
     void savedPagesReadBack_data()
     {
         QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<int>("paragraphs"); // at least, the cells' included
         // stored, not packed, the same paragraphs load
         ptext::TxZipWriter stored;
         stored.add("word/document.xml",
                    hostile::documentOf(QByteArray("<w:p>" + hostile::run("x") + "</w:p>").repeated(200000)), false);
-        QTest::newRow("200,000 paragraphs alike") << stored.finish();
-        QTest::newRow("200,000 paragraphs alike, packed") << packedWhole(stored.finish());
-        QTest::newRow("a real-like document of 12.6 MB") << hostile::realLike(12'600'000);
+        QTest::newRow("200,000 paragraphs alike") << stored.finish() << 200000;
+        QTest::newRow("200,000 paragraphs alike, packed") << office::packedWhole(stored.finish()) << 200000;
+        QTest::newRow("a real-like document of 12.6 MB") << hostile::realLike(12'600'000) << 1;
         QTest::newRow("100,000 short lines packed") << pageOf([](TxEngine& e) {
             QStringList lines;
             for (int i = 0; i < 100000; ++i)
                 lines << QString::number(i);
             e.setText(lines.join('\n'));
-        });
-        QTest::newRow("a table of 20,000 x 10 packed") << pageOf([](TxEngine& e) { e.insertTable(20000, 10); });
+        }) << 100000;
+        QTest::newRow("a table of 20,000 x 10 packed")
+            << pageOf([](TxEngine& e) { QVERIFY(office::makeTable(e, 20000, 10)); }) << 200000;
     }
 
     void savedPagesReadBack()
     {
         QFETCH(QByteArray, package);
+        QFETCH(int, paragraphs);
         TxEngine e;
         QVERIFY2(e.load(package, FmtDoc), qPrintable(e.lastError()));
+        QVERIFY2(e.document()->blockCount() >= paragraphs, qPrintable(QString::number(e.document()->blockCount())));
         bool ok = false;
         const QByteArray saved = e.save(FmtDoc, false, &ok);
         QVERIFY2(ok, qPrintable(e.lastError()));

@@ -1,6 +1,8 @@
-// LibreOffice opens the document data (text, tables, pictures), and the RTF and
-// Word 97-2003 paths go through it. Skipped where LibreOffice is not installed.
+// LibreOffice opens the document data (text, tables, pictures), large pages of
+// each shape as the engine saves them, and the RTF and Word 97-2003 paths go
+// through it. Skipped where LibreOffice is not installed.
 #include "OfficeConvert.h"
+#include "OfficeShapes.h"
 #include "TestSupport.h"
 #include "TxFixture.h"
 #include "platform/text/TxOffice.h"
@@ -32,6 +34,12 @@ private slots:
         TxEngine e;
         txfixture::buildFeatures(e, m_dir.path());
         const QString data = TestSupport::sourceDir() + "/tests/text/data/";
+        QStringList large;
+        for (const auto& [name, made] : largeShapes()) {
+            TxEngine page;
+            if (page.load(made, FmtDoc) && office::pageSave(page))
+                large << TestSupport::writeFile(m_dir.filePath("large/" + name + ".docx"), page.save(FmtDoc));
+        }
         // the one LibreOffice cannot open last
         const QStringList files{TestSupport::writeFile(m_dir.filePath("in/features.docx"), e.save(FmtDocx)),
                                 TestSupport::writeFile(m_dir.filePath("in/encrypted_default.docx"),
@@ -39,6 +47,7 @@ private slots:
                                 TestSupport::writeFile(m_dir.filePath("in/encrypted_password.docx"),
                                                        TestSupport::readFile(data + "encrypted_password.docx"))};
         m_out = m_dir.filePath("out");
+        TestSupport::officeConvert(large, "fodt", m_out, m_dir.filePath("large-profile"));
         TestSupport::officeConvert(files, "fodt", m_out, m_dir.filePath("profile"));
     }
     void init()
@@ -57,6 +66,47 @@ private slots:
         QVERIFY(xml.contains("<table:table "));
         QCOMPARE(xml.count("<draw:image"), 2); // both pictures
         QVERIFY(xml.contains("text:a ") && xml.contains("TG_1005"));
+    }
+
+    // Honest pages of each shape at a size past most real ones, by name.
+    static QList<std::pair<QString, QByteArray>> largeShapes()
+    {
+        return {{"list", office::listItems(20000)},   {"table", office::tableRows(5000)},
+                {"pictures", office::pictures(1000)}, {"links", office::links(2000)},
+                {"notes", office::notes(2000)},       {"fields", office::fields(3000)}};
+    }
+
+    // Each page as the engine saved it, opened by LibreOffice: what it shows of
+    // the shape, and how many times.
+    void libreOfficeOpensLargePages_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<int>("count");
+        QTest::newRow("a list of 20,000 items") << "list"
+                                                << "<text:list-item>" << 20000;
+        QTest::newRow("a table of 5,000 rows") << "table"
+                                               << "<table:table-row" << 5000;
+        QTest::newRow("1,000 pictures") << "pictures"
+                                        << "<draw:image " << 1000;
+        QTest::newRow("2,000 links") << "links"
+                                     << "xlink:href=\"http://example.org/" << 2000;
+        // the engine keeps a note's text in the body, after its reference
+        QTest::newRow("2,000 notes") << "notes"
+                                     << "The note " << 2000;
+        // a third of them empty, removed by the save
+        QTest::newRow("3,000 fields") << "fields"
+                                      << "TG_" << 2000;
+    }
+
+    void libreOfficeOpensLargePages()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, mark);
+        QFETCH(int, count);
+        const QString xml = opened(name);
+        QVERIFY2(!xml.isEmpty(), "LibreOffice did not open the page");
+        QCOMPARE(int(xml.count(mark)), count);
     }
 
     void wordFileRoundTrip()

@@ -4,6 +4,7 @@
 #include "platform/text/TxDocx.h"
 #include "platform/text/TxDocxDom.h"
 #include "platform/text/TxDocxNs.h"
+#include "platform/text/TxDocument.h"
 #include "platform/text/TxEngine.h"
 #include "platform/text/TxFontName.h"
 #include "platform/text/TxImage.h"
@@ -806,7 +807,7 @@ void Reader::paragraph(XNode* p, bool topLevel)
                 lf.setIndent(std::clamp(lvl, 0, 8) + 1);
                 l = m_cur.createList(lf);
                 m_lists.insert(key, l);
-            } else if (afford(m_media.budget.listItem(l->count()))) {
+            } else if (afford(m_media.budget.listItem())) {
                 l->add(m_cur.block());
             }
         }
@@ -1328,49 +1329,12 @@ bool withinElementLimit(const QByteArray& xml, QString& error)
     return false;
 }
 
-// The value of the first element `tag` within xml, or nothing.
-QByteArrayView valueOf(QByteArrayView xml, QByteArrayView tag)
-{
-    const QByteArrayView val("w:val=\"");
-    const qsizetype at = xml.indexOf(tag);
-    const qsizetype from = at < 0 ? -1 : xml.indexOf(val, at) + val.size();
-    const qsizetype to = from < val.size() ? -1 : xml.indexOf('"', from);
-    return to < 0 ? QByteArrayView() : xml.sliced(from, to - from);
-}
-
-// The pairs of items within each list of a part, from its numbering elements
-// and without a parse: a bound from above on what its lists cost (the lists of
-// table cells are counted with the body's).
-qint64 listPairs(const QByteArray& xml)
-{
-    QHash<QByteArray, qint64> items;
-    const QByteArrayView open("<w:numPr>"), close("</w:numPr>");
-    for (qsizetype i = xml.indexOf(open); i >= 0; i = xml.indexOf(open, i + open.size())) {
-        const qsizetype end = xml.indexOf(close, i);
-        if (end < 0)
-            break;
-        const QByteArrayView numPr = QByteArrayView(xml).sliced(i, end - i);
-        const QByteArrayView list = valueOf(numPr, "<w:numId ");
-        if (!list.isEmpty() && list != "0")
-            ++items[list.toByteArray() + '/' + valueOf(numPr, "<w:ilvl ").toByteArray()];
-    }
-    qint64 pairs = 0;
-    for (const qint64 n : std::as_const(items))
-        pairs += n * (n - 1) / 2;
-    return pairs;
-}
-
 // The body is read a paragraph or table at a time as the parser meets it; the
 // section settings (the body's own, else the last paragraph's) stay for the caller.
 bool Reader::readBody(XDom& dom, const QByteArray& xml, XNode** sectPr)
 {
     if (!withinElementLimit(xml, error))
         return false;
-    // a list longer than its allowance is refused before any of it is made
-    if (listPairs(xml) > TxLoadBudget::kMaxListPairs) {
-        error = TxLoadBudget::message(TxLoadBudget::Kind::Lists);
-        return false;
-    }
     XNode* bodySect = nullptr;
     XNode* paraSect = nullptr;
     const bool parsed = dom.parse(xml, QStringLiteral("w:body"), [&](XNode* k) {
@@ -1549,7 +1513,7 @@ void readHeaderFooter(int kind, XNode* k, const Rels& rels, TxZipReader& zip, Me
 {
     const bool hdr = kind <= 2;
     const QString target = rels.target.value(k->attr("r:id"));
-    auto* d = new QTextDocument();
+    auto* d = new TxDocument();
     TxEngine::setupDocument(d);
     Reader hr(e, zip, media);
     hr.styles = rd.styles;

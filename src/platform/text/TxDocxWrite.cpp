@@ -86,10 +86,12 @@ private:
     void cellProps(const QTextTableCell& cell, int row, int span);
     void sectPr();
     QString relFor(const QString& type, const QString& target, bool external);
+    static QString relKey(const Rel& r) { return r.type + '\n' + r.target + (r.external ? "\nx" : "\n"); }
 
     const TxEngine& m_e;
     W* m_w = nullptr;
     QList<Rel>* m_rels = nullptr;
+    QHash<QString, QString> m_relIds; // the part's relationships by what they name: a page links many times
     QTextDocument* m_doc = nullptr;
     int m_docPr = 0;
     QString mediaFor(int id);
@@ -101,11 +103,12 @@ public:
 
 QString Writer::relFor(const QString& type, const QString& target, bool external)
 {
-    for (const Rel& r : *m_rels)
-        if (r.type == type && r.target == target && r.external == external)
-            return r.id;
-    QString id = QStringLiteral("rId%1").arg(m_rels->size() + 10);
-    m_rels->append({id, type, target, external});
+    Rel rel{{}, type, target, external};
+    QString& id = m_relIds[relKey(rel)];
+    if (id.isEmpty()) {
+        id = rel.id = QStringLiteral("rId%1").arg(m_rels->size() + 10);
+        m_rels->append(rel);
+    }
     return id;
 }
 
@@ -659,6 +662,10 @@ QByteArray Writer::part(QTextDocument* d, const char* root, QList<Rel>& rels, bo
     W w(&out);
     m_w = &w;
     m_rels = &rels;
+    m_relIds.clear();
+    for (const Rel& r : std::as_const(rels)) // the first of the same name answers, as it always did
+        if (const QString key = relKey(r); !m_relIds.contains(key))
+            m_relIds.insert(key, r.id);
     m_doc = d;
     w.writeStartDocument("1.0", true);
     w.writeStartElement(root);
@@ -847,18 +854,13 @@ static qint64 elementCount(const QByteArray& xml)
     return n;
 }
 
-// The pairs of items within each list as the reader makes its lists: one for
-// each kind and level, since the writer numbers lists by kind.
-static qint64 listPairs(const QTextDocument* d)
+// The paragraphs of a document that stand in a list.
+static qint64 listItems(const QTextDocument* d)
 {
-    QHash<std::pair<int, int>, qint64> items;
+    qint64 n = 0;
     for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
-        if (const QTextList* l = b.textList())
-            ++items[{l->format().style() == QTextListFormat::ListDecimal, l->format().indent()}];
-    qint64 pairs = 0;
-    for (const qint64 n : std::as_const(items))
-        pairs += n * (n - 1) / 2;
-    return pairs;
+        n += b.textList() != nullptr;
+    return n;
 }
 
 // What a document asks of the reader's budget beyond its XML: its formats, its
@@ -867,7 +869,7 @@ static void countFor(const QTextDocument* d, TxLoadBudget::Made& made)
 {
     made.paragraphs += d->blockCount();
     made.formats += d->allFormats().size();
-    made.listPairs += listPairs(d);
+    made.listItems += listItems(d);
     QList<QTextFrame*> frames;
     collectFrames(d->rootFrame(), frames);
     made.frames += frames.size();

@@ -1,5 +1,6 @@
 #include "platform/text/TxEngine.h"
 
+#include "platform/text/TxDocument.h"
 #include "platform/text/TxFontName.h"
 #include "platform/text/TxImage.h"
 #include "platform/text/TxPaged.h"
@@ -202,7 +203,7 @@ void TxEngine::attachDocument(QTextDocument* d)
 
 void TxEngine::resetDocument()
 {
-    auto* d = new QTextDocument();
+    auto* d = new TxDocument();
     setupDocument(d);
     attachDocument(d);
     dropHeaderFooters();
@@ -1640,7 +1641,7 @@ void TxEngine::setHeaderFooterKinds(int bits)
     for (int k : {1, 2, 4, 8}) {
         bool want = bits & k;
         if (want && !m_hf.contains(k)) {
-            auto* d = new QTextDocument();
+            auto* d = new TxDocument();
             setupDocument(d);
             setHeaderFooterDoc(k, d);
         } else if (!want && m_hf.contains(k)) {

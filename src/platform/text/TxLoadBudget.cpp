@@ -13,6 +13,8 @@ constexpr qint64 kPerRun = 160;
 constexpr qint64 kPerParagraph = 480;
 constexpr qint64 kPerCell = 480;
 constexpr qint64 kPerObject = 240;
+// A list keeps its items in order and marks them for the layout at each join.
+constexpr qint64 kPerListItem = 200;
 constexpr qint64 kPerFormat = 1600;
 // Qt goes through a table's whole grid for each merge, a few nanoseconds a cell.
 constexpr qint64 kMergedGridCellsPerUnit = 4;
@@ -91,11 +93,7 @@ bool TxLoadBudget::merges(qint64 count, qint64 grid)
 
 bool TxLoadBudget::frame() { return spend(Kind::Frames, kPerFrame + m_frames++ * kPerEarlierFrame); }
 
-bool TxLoadBudget::listItem(qint64 before)
-{
-    m_listPairs += before;
-    return spend(Kind::Lists, 0);
-}
+bool TxLoadBudget::listItem() { return spend(Kind::Lists, kPerListItem); }
 
 bool TxLoadBudget::object() { return spend(Kind::Objects, kPerObject); }
 
@@ -105,8 +103,6 @@ bool TxLoadBudget::fontLists(qint64 count) { return spend(Kind::Formats, count *
 
 TxLoadBudget::Kind TxLoadBudget::largest() const
 {
-    if (m_listPairs > kMaxListPairs)
-        return Kind::Lists;
     return Kind(std::max_element(m_by.cbegin(), m_by.cend()) - m_by.cbegin());
 }
 
@@ -125,10 +121,10 @@ bool TxLoadBudget::surelyAffords(const Made& made)
     const qint64 frames = made.frames * kPerFrame + made.frames * made.frames / 2 * kPerEarlierFrame;
     const qint64 bound = made.xmlBytes * (1 + kPerCharacter) + made.elements * perElement
         + made.paragraphs * kPerParagraph + 2 * made.formats * kPerFormat + frames + made.gridCells * kPerCell
-        + made.mergedGrid / kMergedGridCellsPerUnit;
+        + made.mergedGrid / kMergedGridCellsPerUnit + made.listItems * kPerListItem;
     TxLoadBudget read;
     read.m_xml = made.xmlBytes;
-    return bound <= read.allowance() && made.listPairs <= kMaxListPairs;
+    return bound <= read.allowance();
 }
 
 } // namespace ptext

@@ -5,8 +5,8 @@
 // allowance grows with the XML the load unpacks, never with the packed size:
 // an honest document costs about the same for each byte of its XML whatever
 // its shape, however tightly it packs. A hostile one is refused because what
-// it builds outgrows its XML (a note copied for every reference, frames and
-// lists that Qt walks whole for each new member). A cost is in units of about
+// it builds outgrows its XML (a note copied for every reference, tables and
+// frames that Qt places among all those before). A cost is in units of about
 // one unpacked XML byte's reading (some 10 ns).
 #include <QString>
 #include <QtGlobal>
@@ -24,11 +24,6 @@ public:
     static constexpr qint64 kFloor = 64'000'000;
     static constexpr qint64 kPerXmlByte = 200;
     static constexpr qint64 kCeiling = 1'000'000'000;
-    // Qt marks every item of a list each time one more joins it, some 100 ns an
-    // item: no byte of XML pays for that, so lists have an allowance of their
-    // own, the pairs of items in one list of 25,000 (the longest real lists are
-    // a few thousand), some 30 seconds.
-    static constexpr qint64 kMaxListPairs = 25'000ll * 24'999 / 2;
 
     // What the units are spent on; a refusal names the largest.
     enum class Kind { Xml, Elements, Text, Paragraphs, Cells, Merges, Frames, Lists, Objects, Formats, Notes, Count };
@@ -44,11 +39,11 @@ public:
     bool cells(qint64 count); // a table's grid, before it is made
     bool merges(qint64 count, qint64 grid); // Qt goes through the whole grid for each
     bool frame(); // a table or text frame: Qt places each among all those before it
-    bool listItem(qint64 before); // a paragraph joins a list of `before` items: from the lists' allowance
+    bool listItem(); // a paragraph joins a list
     bool object(); // a picture or a field
     bool formats(qint64 count); // formats new to the document
     bool fontLists(qint64 count); // distinct font lists of an HTML page: Qt compares each with all others
-    bool spent() const { return m_spent > allowance() || m_listPairs > kMaxListPairs; }
+    bool spent() const { return m_spent > allowance(); }
     qint64 allowance() const;
     qint64 used() const { return m_spent; }
     // The load's message once the allowance is spent: what was too large follows.
@@ -60,8 +55,7 @@ public:
     // What a writer knows of a package it made, for a bound from above on what
     // its load will cost: its XML parts, and its documents' paragraphs,
     // distinct formats and frames, the grid cells of its tables, each table's
-    // grid times its merged cells, and the pairs of items within each list as
-    // the reader makes them.
+    // grid times its merged cells, and the items of its lists.
     struct Made {
         qint64 xmlBytes = 0;
         qint64 elements = 0;
@@ -70,7 +64,7 @@ public:
         qint64 frames = 0;
         qint64 gridCells = 0;
         qint64 mergedGrid = 0;
-        qint64 listPairs = 0;
+        qint64 listItems = 0;
     };
     // Whether a load of that package surely stays within its allowance; where
     // not, only a load can tell.
@@ -82,7 +76,6 @@ private:
     qint64 m_xml = 0;
     qint64 m_spent = 0;
     qint64 m_frames = 0;
-    qint64 m_listPairs = 0;
     std::array<qint64, size_t(Kind::Count)> m_by{};
 };
 

@@ -1,6 +1,8 @@
 // The main text laid out in pages; long tables are laid out piece by piece.
 #include "platform/text/TxPaged.h"
 
+#include "platform/text/TxDocument.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -44,7 +46,10 @@ TxPaged::TxPaged(const QTextDocument* src, const QSizeF& pageSize, const QHash<i
     std::vector<Piece> all = pieces();
     bool anyLong = std::any_of(all.begin(), all.end(), [](const Piece& p) { return p.table; });
     if (!anyLong) {
-        std::unique_ptr<QTextDocument> d(src->clone());
+        // a copy of our own document kind: Qt's own copy re-walks a long list for each item
+        std::unique_ptr<QTextDocument> d = newDocument();
+        for (const Piece& p : all)
+            append(d.get(), p);
         prepare(d.get());
         m_pages = std::max(1, d->pageCount());
         m_parts.push_back({std::move(d), 1, m_pages});
@@ -124,7 +129,7 @@ QTextDocument* TxPaged::pageDocument(int n, int* localPage) const
 
 std::unique_ptr<QTextDocument> TxPaged::newDocument() const
 {
-    auto d = std::make_unique<QTextDocument>();
+    std::unique_ptr<QTextDocument> d = std::make_unique<TxDocument>();
     d->setUndoRedoEnabled(false);
     d->setDefaultFont(m_src->defaultFont());
     d->setDefaultTextOption(m_src->defaultTextOption());
