@@ -111,23 +111,22 @@ bool plainUtf16(const QString& s)
     return bad == 0;
 }
 
-// Stores a converted page. A UTF-8 SQLite file keeps text as UTF-8: handed the
-// bytes, it is spared its own slower conversion of each head and body, and
-// stores the same text.
-bool storeHtml(qint32 nNo, const QString& sHd, const QString& sBd)
+} // namespace
+
+// A UTF-8 SQLite file keeps text as UTF-8: handed the bytes, it is spared its
+// own slower conversion of each head and body, and stores the same text.
+bool SiteBuild::StoreHtml(qint32 nNo, const QString& sHd, const QString& sBd, const QDateTime& dyHtm)
 {
     zSvr& db = zSvr::inst();
-    const QDateTime now = QDateTime::currentDateTime();
     const bool bUtf8 = db.engine() == zSvr::SQLite && !sHd.isEmpty() && !sBd.isEmpty() && plainUtf16(sHd)
         && plainUtf16(sBd)
         && db.memo("utf8 text", [&db] { return db.R_Val("PRAGMA encoding").toString() == "UTF-8"; }).toBool();
     zDocRow::Cols c;
     c.txHd = bUtf8 ? QVariant(sHd.toUtf8()) : QVariant(sHd);
     c.txBd = bUtf8 ? QVariant(sBd.toUtf8()) : QVariant(sBd);
-    c.dyHtm = now;
+    c.dyHtm = dyHtm;
     return zDocRow::Mark(db, nNo, c);
 }
-} // namespace
 
 void SiteBuild::ApplyPics(Stored& st)
 {
@@ -219,17 +218,15 @@ bool SiteBuild::CodTable(qint32 nNo, QString& sBd)
 
 bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Stored& st)
 {
-    zSvr& db = zSvr::inst();
     // A conversion of this page not stored yet is what its row holds by now.
-    if (m_unstored.contains(nNo))
+    if (m_unstored.contains(nNo)) {
         m_out->Finish();
-    // A worker's conversion serves while the page's data is what it converted;
-    // the database compares them, so the data is not read again.
-    const QByteArray* pConv = m_pipe ? m_pipe->Converting(nNo, sOut) : nullptr;
-    static const QString sCols = QString("Select boCod, dyUdt, dyHtm, ") + kStoredCols + ", noDoc, ";
-    static const QString sSame = sCols + "obDoc = ? From msDoc Where noDoc = ?";
-    static const QString sData = sCols + "obDoc From msDoc Where noDoc = ?";
-    const QVariantList r = pConv ? db.R_Row(sSame, {*pConv, nNo}) : db.R_Row(sData, {nNo});
+        Store(true);
+    }
+    if (m_pipe)
+        m_pipe->Pass(nNo, sOut);
+    const Row row = TakeRow(nNo, sOut);
+    const QVariantList& r = row.v;
     st = Stored();
     if (r.size() < 7 || !r.value(5).isValid())
         return true;
@@ -237,16 +234,15 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
     st.bCod = r.value(0).toInt() == 1;
     st.sHd = r.value(3).toString();
     st.sBd = r.value(4).toString();
+    st.dyRead = row.dyRead;
     bool bChanged = false;
     if (Current(r.value(1), r.value(2), st.sHd, st.sBd, bSinceRule, bChanged))
         return true;
     // Only a page that converted is stored and published; a failed one keeps
-    // its stored text and its old file.
+    // its stored text and its old file. A worker's conversion serves while the
+    // page's data is what it converted.
     QString sHd, sBd;
-    const QByteArray yDt = !pConv ? r.value(6).toByteArray()
-        : r.value(6).toInt() == 1
-        ? *pConv
-        : db.R_Val("Select obDoc From msDoc Where noDoc = ?", QVariant(), {nNo}).toByteArray();
+    const QByteArray yDt = r.value(6).toByteArray();
     bool bConv = m_pipe && m_pipe->Take(nNo, sOut, &yDt, sHd, sBd, &st.pics);
     if (!bConv) {
         // A conversion here writes its pictures at once, after those of the pages before.
@@ -268,19 +264,17 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
     return true;
 }
 
-SiteWriter::After SiteBuild::Keep(qint32 nNo, const Stored& st, std::function<void()> stamp)
+SiteWriter::After SiteBuild::Keep(qint32 nNo, const Stored& st, std::optional<Placement> pub)
 {
-    return [this, nNo, bNew = st.bNew, sHd = st.sNewHd, sBd = st.sNewBd,
-            stamp = std::move(stamp)](const SiteWriter::Out& o) {
-        if (bNew) {
-            m_unstored.remove(nNo);
-            if (!storeHtml(nNo, sHd, sBd)) {
-                aErr << page(nNo) + "変換したHTMLを保存できませんでした";
-                return;
-            }
-        }
-        if (o.bOk && stamp)
-            stamp();
+    return [this, nNo, bNew = st.bNew, sHd = st.sNewHd, sBd = st.sNewBd, dyRead = st.dyRead,
+            pub](const SiteWriter::Out& o) {
+        if (!bNew && !(o.bOk && pub))
+            return;
+        m_kept.append(Kept{nNo, bNew, sHd, sBd, dyRead.isValid() ? dyRead : QDateTime::currentDateTime(),
+                           o.bOk ? pub : std::nullopt});
+        // Inside a caller's transaction the run writes at once, as it commits them.
+        if (!m_bBatch)
+            Store(true);
     };
 }
 
@@ -394,7 +388,7 @@ void SiteBuild::SideMenu(const QVector<SiteNav::Item>& side, bool bRoot, QString
 }
 
 void SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
-                        const QVector<SiteNav::Item>& side, std::function<void()> stamp)
+                        const QVector<SiteNav::Item>& side, std::optional<Placement> pub)
 {
     auto j = std::make_shared<PageJob>();
     j->nNo = nNo;
@@ -413,7 +407,7 @@ void SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QStri
         j->bSkip = true;
     else
         Gather(*j, iLnk, sTplPath, sCrumb);
-    m_out->Add([this, j](SiteWriter::Out& o) { Place(*j, o); }, Keep(nNo, j->st, std::move(stamp)),
+    m_out->Add([this, j](SiteWriter::Out& o) { Place(*j, o); }, Keep(nNo, j->st, pub),
                [this, j](SiteWriter::Out& o) { Compose(*j, o); });
 }
 
