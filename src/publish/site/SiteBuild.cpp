@@ -351,19 +351,15 @@ bool SiteBuild::StorePart()
     const bool bOwn = m_bBatch && !m_bStoreFailed && db.D_Tran(0);
     QElapsedTimer held;
     held.start();
-    QList<std::pair<Placement, QDateTime>> pubs;
+    QList<Placement> pubs;
     qsizetype n = 0;
     for (; n < m_kept.size() && (!bOwn || held.elapsed() < kHoldMs); ++n) {
         const Kept& k = m_kept[n];
         m_unstored.remove(k.nNo);
         if (m_bBatch && !bOwn)
             continue;
-        if (k.bNew && !StoreHtml(k.nNo, k.sHd, k.sBd, k.dyRead)) {
-            aErr << QString("ページ %1: ").arg(k.nNo) + "変換したHTMLを保存できませんでした";
-            continue;
-        }
-        if (k.pub)
-            pubs.append({*k.pub, k.dyRead});
+        if (StoreKept(k) && k.pub)
+            pubs.append(*k.pub);
     }
     m_kept.remove(0, n);
     if (m_bBatch && !bOwn) {
@@ -473,10 +469,9 @@ void SiteBuild::ReadTree()
         m_sbp.insert(sbp(0, r).toLongLong(), sbp(1, r).toString());
 }
 
-// One statement stamps a run of placements, with the earliest of their dates;
-// the last one fills a short run up, so that the statement stays the same and is
-// prepared once.
-void SiteBuild::Stamp(const QList<std::pair<Placement, QDateTime>>& pubs)
+// One statement stamps a run of placements; the last one fills a short run up,
+// so that the statement stays the same and is prepared once.
+void SiteBuild::Stamp(const QList<Placement>& pubs)
 {
     constexpr int kRun = 32;
     static const QString sQ = [] {
@@ -485,15 +480,13 @@ void SiteBuild::Stamp(const QList<std::pair<Placement, QDateTime>>& pubs)
             w << "(noLfP = ? And noLfC = ?)";
         return "Update tbTree Set dyPub = ? Where " + w.join(" Or ");
     }();
+    const QDateTime now = QDateTime::currentDateTime();
     for (qsizetype i = 0; i < pubs.size(); i += kRun) {
-        QDateTime d = pubs[i].second;
-        QVariantList b{QVariant()};
+        QVariantList b{now};
         for (qsizetype k = i; k < i + kRun; ++k) {
-            const auto& s = pubs[qMin(k, pubs.size() - 1)];
-            d = qMin(d, s.second);
-            b << s.first.nP << s.first.nC;
+            const Placement& s = pubs[qMin(k, pubs.size() - 1)];
+            b << s.nP << s.nC;
         }
-        b[0] = d;
         zSvr::inst().D_ExeSqB(sQ, b);
     }
 }
@@ -542,18 +535,17 @@ void SiteBuild::PlanPage(qint32 nNo, QString sOut, int iLnk)
 
 SiteBuild::Row SiteBuild::ReadRow(qint32 nNo, qint64 nWrites)
 {
-    static const QString sQ =
-        QString("Select boCod, dyUdt, dyHtm, ") + kStoredCols + ", noDoc, obDoc From msDoc Where noDoc = ?";
+    zSvr& db = zSvr::inst();
+    const QString sQ = QString("Select boCod, dyUdt, dyHtm, ") + kStoredCols + ", noDoc, obDoc, "
+        + zDocRow::RevColumn(db) + " From msDoc Where noDoc = ?";
     Row row;
-    // Taken before the read: whatever is saved after it is newer than what the run stores.
-    row.dyRead = QDateTime::currentDateTime();
     row.nWrites = nWrites;
-    row.v = zSvr::inst().R_Row(sQ, {nNo});
+    row.v = db.R_Row(sQ, {nNo});
     return row;
 }
 
-// What other programs write reaches the next run through the dates (ReadRow);
-// what this process writes meanwhile is counted, and the row is read again.
+// What other programs save meanwhile steps the page's save count (StoreKept);
+// what this process writes is counted, and the row is read again.
 qint64 SiteBuild::Writes() const { return zDocRow::WritesBegun() - m_nOwnWrites; }
 
 SiteBuild::Row SiteBuild::TakeRow(qint32 nNo, const QString& sOut)
@@ -575,7 +567,7 @@ yHtmTask SiteBuild::MakeTask(PagePipe::Page& p, const QString& sWkFd)
     Row row = ReadRow(p.nNo, Writes());
     const QVariantList& r = row.v;
     bool bChanged = false;
-    const bool bRow = r.size() >= 7 && r.value(5).isValid();
+    const bool bRow = r.size() >= 8 && r.value(5).isValid();
     const bool bCurrent =
         !bRow || Current(r.value(1), r.value(2), r.value(3).toString(), r.value(4).toString(), p.bRule, bChanged);
     if (!bMade)

@@ -128,20 +128,20 @@ private:
         std::shared_ptr<yHtm> pics; // a worker's conversion whose pictures are still to move
         bool bNew = false; // converted by this run; stored once its pictures are in place
         QString sNewHd, sNewBd; // what is stored then
-        QDateTime dyRead; // when the page's row was read: what the run stores is dated so
+        qint64 nRev = 0; // the page's save count as read: a save since leaves the page unstored
     };
     // What follows a page's writer job on this thread: a conversion of this run is
     // kept for the next store only now, its pictures in place, so that a commit
     // never waits for the writer; the page is stamped once its file is whole.
     SiteWriter::After Keep(qint32 nNo, const Stored& st, std::optional<Placement> pub);
     QSet<qint32> m_unstored; // pages converted whose rows are not updated yet
-    // What the run stores, kept until the next store: a page's conversion, its
-    // placement's stamp, each dated by the read of the page's row.
+    // What the run stores, kept until the next store: a page's conversion and its
+    // placement's stamp, both given up when the page was saved since its read.
     struct Kept {
         qint32 nNo = 0;
         bool bNew = false;
         QString sHd, sBd;
-        QDateTime dyRead;
+        qint64 nRev = 0;
         std::optional<Placement> pub;
     };
     QList<Kept> m_kept;
@@ -150,12 +150,13 @@ private:
     // next); bAll: everything, in as many transactions as that takes.
     void Store(bool bAll);
     bool StorePart();
-    static bool StoreHtml(qint32 nNo, const QString& sHd, const QString& sBd, const QDateTime& dyHtm);
+    // Stores a kept page; false when it was not stored (the user hears of a failure).
+    bool StoreKept(const Kept& k);
     QElapsedTimer m_storeAge; // since the last store
-    // A page's row as a read takes it: boCod, dyUdt, dyHtm, head, body, noDoc, obDoc.
+    // A page's row as a read takes it: boCod, dyUdt, dyHtm, head, body, noDoc,
+    // obDoc, the save count.
     struct Row {
         QVariantList v;
-        QDateTime dyRead;
         qint64 nWrites = 0; // Writes() at the read
     };
     static Row ReadRow(qint32 nNo, qint64 nWrites);
@@ -213,7 +214,7 @@ private:
     const QVector<TreeRow>& Kids(qint64 nP) const;
     void ReadTree();
     // Placements written since the last store: stamped as published with it.
-    void Stamp(const QList<std::pair<Placement, QDateTime>>& pubs);
+    void Stamp(const QList<Placement>& pubs);
     void Breathe();
     void Fail(const QString& sMsg);
     bool Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC);

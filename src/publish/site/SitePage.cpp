@@ -114,18 +114,28 @@ bool plainUtf16(const QString& s)
 } // namespace
 
 // A UTF-8 SQLite file keeps text as UTF-8: handed the bytes, it is spared its
-// own slower conversion of each head and body, and stores the same text.
-bool SiteBuild::StoreHtml(qint32 nNo, const QString& sHd, const QString& sBd, const QDateTime& dyHtm)
+// own slower conversion of each head and body, and stores the same text. A page
+// saved since the run read it keeps its row, and its placement its old stamp: the
+// next update writes it again.
+bool SiteBuild::StoreKept(const Kept& k)
 {
     zSvr& db = zSvr::inst();
-    const bool bUtf8 = db.engine() == zSvr::SQLite && !sHd.isEmpty() && !sBd.isEmpty() && plainUtf16(sHd)
-        && plainUtf16(sBd)
+    if (!k.bNew) {
+        bool ok = false;
+        const zDocRow::Version v = zDocRow::Read(db, k.nNo, ok);
+        return ok && v.row && v.rev == k.nRev;
+    }
+    const bool bUtf8 = db.engine() == zSvr::SQLite && !k.sHd.isEmpty() && !k.sBd.isEmpty() && plainUtf16(k.sHd)
+        && plainUtf16(k.sBd)
         && db.memo("utf8 text", [&db] { return db.R_Val("PRAGMA encoding").toString() == "UTF-8"; }).toBool();
     zDocRow::Cols c;
-    c.txHd = bUtf8 ? QVariant(sHd.toUtf8()) : QVariant(sHd);
-    c.txBd = bUtf8 ? QVariant(sBd.toUtf8()) : QVariant(sBd);
-    c.dyHtm = dyHtm;
-    return zDocRow::Mark(db, nNo, c);
+    c.txHd = bUtf8 ? QVariant(k.sHd.toUtf8()) : QVariant(k.sHd);
+    c.txBd = bUtf8 ? QVariant(k.sBd.toUtf8()) : QVariant(k.sBd);
+    c.dyHtm = QDateTime::currentDateTime();
+    const zDocRow::Result r = zDocRow::Refresh(db, k.nNo, k.nRev, c);
+    if (r == zDocRow::Failed)
+        aErr << page(k.nNo) + "変換したHTMLを保存できませんでした";
+    return r == zDocRow::Written;
 }
 
 void SiteBuild::ApplyPics(Stored& st)
@@ -228,13 +238,13 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
     const Row row = TakeRow(nNo, sOut);
     const QVariantList& r = row.v;
     st = Stored();
-    if (r.size() < 7 || !r.value(5).isValid())
+    if (r.size() < 8 || !r.value(5).isValid())
         return true;
     st.bRow = true;
+    st.nRev = r.value(7).toLongLong();
     st.bCod = r.value(0).toInt() == 1;
     st.sHd = r.value(3).toString();
     st.sBd = r.value(4).toString();
-    st.dyRead = row.dyRead;
     bool bChanged = false;
     if (Current(r.value(1), r.value(2), st.sHd, st.sBd, bSinceRule, bChanged))
         return true;
@@ -266,12 +276,11 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
 
 SiteWriter::After SiteBuild::Keep(qint32 nNo, const Stored& st, std::optional<Placement> pub)
 {
-    return [this, nNo, bNew = st.bNew, sHd = st.sNewHd, sBd = st.sNewBd, dyRead = st.dyRead,
+    return [this, nNo, bNew = st.bNew, sHd = st.sNewHd, sBd = st.sNewBd, nRev = st.nRev,
             pub](const SiteWriter::Out& o) {
         if (!bNew && !(o.bOk && pub))
             return;
-        m_kept.append(Kept{nNo, bNew, sHd, sBd, dyRead.isValid() ? dyRead : QDateTime::currentDateTime(),
-                           o.bOk ? pub : std::nullopt});
+        m_kept.append(Kept{nNo, bNew, sHd, sBd, nRev, o.bOk ? pub : std::nullopt});
         // Inside a caller's transaction the run writes at once, as it commits them.
         if (!m_bBatch)
             Store(true);
