@@ -276,15 +276,15 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
 
 SiteWriter::After SiteBuild::Keep(qint32 nNo, const Stored& st, std::optional<Placement> pub)
 {
-    return [this, nNo, bNew = st.bNew, sHd = st.sNewHd, sBd = st.sNewBd, nRev = st.nRev,
-            pub](const SiteWriter::Out& o) {
-        if (!bNew && !(o.bOk && pub))
-            return;
-        m_kept.append(Kept{nNo, bNew, sHd, sBd, nRev, o.bOk ? pub : std::nullopt});
-        // Inside a caller's transaction the run writes at once, as it commits them.
-        if (!m_bBatch)
-            Store(true);
-    };
+    return
+        [this, nNo, bNew = st.bNew, sHd = st.sNewHd, sBd = st.sNewBd, nRev = st.nRev, pub](const SiteWriter::Out& o) {
+            if (!bNew && !(o.bOk && pub))
+                return;
+            m_kept.append(Kept{nNo, bNew, sHd, sBd, nRev, o.bOk ? pub : std::nullopt});
+            // Inside a caller's transaction the run writes at once, as it commits them.
+            if (!m_bBatch)
+                Store(true);
+        };
 }
 
 bool SiteBuild::Current(const QVariant& vUdt, const QVariant& vHtm, const QString& sHd, const QString& sBd,
