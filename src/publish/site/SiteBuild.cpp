@@ -236,7 +236,7 @@ bool SiteBuild::SiteUdt(bool bView)
         // Inside a caller's transaction the run's writes go into it as they come.
         m_bBatch = !zSvr::inst().bInTran();
         m_storeAge.start();
-        m_eventAge.start();
+        m_eventAge.invalidate();
         ReadTree();
         m_sSite = QDir::cleanPath(SiteFd()) + "/";
         StartPipe(sTopTpl);
@@ -313,10 +313,11 @@ void SiteBuild::Breathe()
     m_out->Collect();
     if (m_bBatch && m_storeAge.elapsed() >= kStoreGapMs)
         Store(false);
-    if (m_eventAge.elapsed() < kEventMs)
+    // They come in after the first page, however short the walk.
+    if (m_eventAge.isValid() && m_eventAge.elapsed() < kEventMs)
         return;
     QCoreApplication::processEvents();
-    m_eventAge.restart();
+    m_eventAge.start();
 }
 
 // A problem of this thread takes its place among those of the pages being written.
