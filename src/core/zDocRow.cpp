@@ -5,8 +5,12 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <atomic>
+
 namespace zDocRow {
 namespace {
+
+std::atomic<qint64> writesBegun{0};
 
 // The highest count either engine stores in the column (a PostgreSQL INTEGER).
 constexpr qint64 kMaxRev = 2147483647;
@@ -105,9 +109,15 @@ bool write(zSvr& db, const QString& sq, const QVariantList& b = {})
 
 } // namespace
 
-Scope::Scope(zSvr& db) : m_db(db) { ++m_db.m_pageRows; }
+Scope::Scope(zSvr& db) : m_db(db)
+{
+    ++m_db.m_pageRows;
+    ++writesBegun;
+}
 
 Scope::~Scope() { --m_db.m_pageRows; }
+
+qint64 WritesBegun() { return writesBegun.load(); }
 
 QString RevColumn(zSvr& db) { return hasRev(db) ? norm(db) : QStringLiteral("0"); }
 

@@ -69,6 +69,10 @@ private:
     zSvr& m_db;
 };
 
+// Page-row writes begun in this process so far: a reader that kept a row knows
+// from it whether a write of the process may have changed the row since.
+qint64 WritesBegun();
+
 // The save count as a Select reads it (0 in a file opened read-only before it
 // had the column); use it in the same Select that reads the page.
 QString RevColumn(zSvr& db);

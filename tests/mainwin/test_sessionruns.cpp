@@ -1145,8 +1145,15 @@ private slots:
         start({db, "1002"});
         Prompt::Script::Clear();
         Run r;
+        // The walk has passed a page: the signal comes while it goes on.
+        bool bWalking = false;
+        FailStep::failAt = [&bWalking](const QString& s) {
+            bWalking = bWalking || s == "site-walk";
+            return false;
+        };
         signalDuring(
-            r, SIGTERM, false, [] { return zSvr::inst().bInTran(); }, [] { gFm->trigger("mnRetWb", 0); });
+            r, SIGTERM, false, [&bWalking] { return bWalking; }, [] { gFm->trigger("mnRetWb", 0); });
+        FailStep::failAt = nullptr;
         Shell::setOpener(keep);
         QVERIFY(r.sent);
         QVERIFY(!r.stuck);

@@ -32,6 +32,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1091,6 +1094,51 @@ private slots:
         for (auto it = after.begin(); it != after.end(); ++it)
             QVERIFY2(!it.key().endsWith(".tmp"), qPrintable(it.key()));
         QVERIFY(QDir(gWkFd).entryList({"pipe*"}, QDir::Dirs).isEmpty());
+        exe("Delete From tbTree Where noLfC >= 1600");
+        exe("Delete From msDoc Where noDoc >= 1600");
+        m_workers = SiteBuild::DefaultWorkers();
+    }
+
+    // Another program saves pages while a build walks (its own connection, the
+    // usual five-second wait): every save goes through, as the build holds the
+    // file only while it stores, and the next update publishes each saved page,
+    // though the build had read it before the save.
+    void anotherProgramSavesDuringABuild()
+    {
+        m_workers = 4;
+        manyPages(60, colourPicture(gUsrFd + "pics/red.png", Qt::red), "頁");
+        const QString conn = QStringLiteral("another-program");
+        QStringList failed;
+        int saved = 0, walked = 0;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", conn);
+            other.setDatabaseName(gUsrFd + "Dbs/demo.txdb");
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("PRAGMA busy_timeout=5000"));
+            FailStep::failAt = [&](const QString& s) {
+                if (s != "site-walk" || ++walked % 7 != 0 || saved >= 6)
+                    return false;
+                const qint32 no = 1601 + 8 * saved++;
+                q.prepare("Update msDoc Set obDoc = ?, dyUdt = ?, inRev = Coalesce(inRev, 0) + 1 Where noDoc = ?");
+                q.addBindValue(DemoDb::PageData(QString("# 他 %1\n他のプログラムの本文 %1\n").arg(no)));
+                q.addBindValue(QDateTime::currentDateTime());
+                q.addBindValue(no);
+                if (!q.exec())
+                    failed << QString::number(no) + ": " + q.lastError().text();
+                return false;
+            };
+            run(0);
+            FailStep::failAt = nullptr;
+        }
+        QSqlDatabase::removeDatabase(conn);
+        QCOMPARE(failed, QStringList());
+        QCOMPARE(saved, 6);
+        run(-1);
+        for (int k = 0; k < saved; ++k) {
+            const QString no = QString::number(1601 + 8 * k);
+            QVERIFY2(text(m_site + "/pub/" + no + ".htm").contains("他のプログラムの本文 " + no), qPrintable(no));
+        }
         exe("Delete From tbTree Where noLfC >= 1600");
         exe("Delete From msDoc Where noDoc >= 1600");
         m_workers = SiteBuild::DefaultWorkers();

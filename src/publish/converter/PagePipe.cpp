@@ -16,12 +16,15 @@ struct PagePipe::Job {
     std::future<void> ready;
 };
 
-PagePipe::PagePipe(int nWorkers, const QString& sWkRoot, Make make, int nAhead)
+PagePipe::PagePipe(int nWorkers, const QString& sWkRoot, Make make, int nAhead, bool bPass)
     : m_sWkRoot(sWkRoot), m_make(std::move(make))
 {
     m_pool.setMaxThreadCount(qMax(1, nWorkers));
     // Enough pages ahead to keep every worker busy while the walk writes.
     m_nAhead = qMax(1, nAhead) * qMax(1, nWorkers) + 2;
+    // Pages that need no conversion are made too: enough of them to find the
+    // next ones to convert.
+    m_nLook = bPass ? 4 * m_nAhead : 0;
 }
 
 PagePipe::~PagePipe()
@@ -46,7 +49,7 @@ int PagePipe::Slot()
 
 void PagePipe::Fill()
 {
-    while (m_nNext < m_plan.size() && int(m_jobs.size()) < m_nAhead) {
+    while (m_nNext < m_plan.size() && int(m_jobs.size()) < m_nAhead && (m_nLook == 0 || m_nNext < m_nCons + m_nLook)) {
         const int iPlan = m_nNext++;
         const int iSlot = Slot();
         const QString sWk = m_sWkRoot + QString("pipe%1/").arg(iSlot);
@@ -92,15 +95,15 @@ int PagePipe::Find(qint32 nNo, const QString& sOut) const
     return -1;
 }
 
-const QByteArray* PagePipe::Converting(qint32 nNo, const QString& sOut) const
+void PagePipe::Pass(qint32 nNo, const QString& sOut)
 {
     const int i = Find(nNo, sOut);
     if (i < 0)
-        return nullptr;
-    for (const std::shared_ptr<Job>& job : m_jobs)
-        if (job->iPlan == i)
-            return &m_plan[i].yDt;
-    return nullptr;
+        return;
+    for (int k = m_nCons; k < i; ++k)
+        m_plan[k].yDt = QByteArray();
+    m_nCons = i;
+    Fill();
 }
 
 bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QString& sHd, QString& sBd,

@@ -30,8 +30,10 @@ public:
     using Make = std::function<yHtmTask(Page& p, const QString& sWkFd)>;
 
     // nWorkers threads; scratch folders below sWkRoot; nAhead pages converting or
-    // waiting to be taken for each worker.
-    PagePipe(int nWorkers, const QString& sWkRoot, Make make, int nAhead = 2);
+    // waiting to be taken for each worker. bPass: the walk tells every planned page
+    // it reaches (Pass), and Make is asked no further ahead of it than a few
+    // times the pages converting, so that what Make keeps of each stays bounded.
+    PagePipe(int nWorkers, const QString& sWkRoot, Make make, int nAhead = 2, bool bPass = false);
     ~PagePipe();
     PagePipe(const PagePipe&) = delete;
     PagePipe& operator=(const PagePipe&) = delete;
@@ -44,9 +46,8 @@ public:
     // *pPics); false when there is none to take: the walk converts the page itself.
     bool Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QString& sHd, QString& sBd,
               std::shared_ptr<yHtm>* pPics = nullptr);
-    // The data a worker converts for page nNo and sOut, which Take would hand on
-    // next; null when there is no such conversion.
-    const QByteArray* Converting(qint32 nNo, const QString& sOut) const;
+    // The walk has reached page nNo for sOut (before its Take, if any).
+    void Pass(qint32 nNo, const QString& sOut);
     // Worker threads an output uses by default: one fewer than the machine's cores.
     static int DefaultWorkers();
 
@@ -62,6 +63,7 @@ private:
     int m_nNext = 0; // next planned page to hand to a worker
     int m_nCons = 0; // planned pages before this one the walk has passed
     int m_nAhead = 0; // most jobs converting or waiting to be taken
+    int m_nLook = 0; // most planned pages made ahead of the walk (0: no bound)
     std::deque<std::shared_ptr<Job>> m_jobs; // in plan order
     // Scratch folders: free, made so far, and those given back by the holders of
     // pictures still to move (from any thread).

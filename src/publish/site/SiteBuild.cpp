@@ -228,9 +228,15 @@ bool SiteBuild::SiteUdt(bool bView)
         m_bStop = run.closed();
         Codec::SyncBatch batch;
         const yHtm::PicRun pics(yHtm::inst());
-        m_nPages = 0;
-        m_commitAge.start();
         m_tpl.clear();
+        m_kept.clear();
+        m_rows.clear();
+        m_nOwnWrites = 0;
+        m_bStoreFailed = false;
+        // Inside a caller's transaction the run's writes go into it as they come.
+        m_bBatch = !zSvr::inst().bInTran();
+        m_storeAge.start();
+        m_eventAge.invalidate();
         ReadTree();
         m_sSite = QDir::cleanPath(SiteFd()) + "/";
         StartPipe(sTopTpl);
@@ -241,17 +247,15 @@ bool SiteBuild::SiteUdt(bool bView)
             aMenus << o.aMenus;
             aErr << o.aErr;
         });
-        m_bTran = !zSvr::inst().bInTran() && zSvr::inst().D_Tran(0);
         SiteTree(0, QString(), sTopTpl, QString());
-        // The last pages are committed, and the conversions the walk did not take
+        // The last pages are stored, and the conversions the walk did not take
         // given up (their scratch folders go), while the site's files go to the disk.
         const bool bSynced = m_out->Sync([this] {
-            if (m_bTran)
-                Commit();
-            m_bTran = false;
+            Store(true);
             m_pipe.reset();
         });
         m_out.reset();
+        m_rows.clear();
         m_tree.clear();
         m_sbp.clear();
         if (!batch.finish() || !bSynced)
@@ -292,31 +296,28 @@ void SiteBuild::Show(bool bView, const QString& sNoP, const QString& sNoC)
         SiteView::ShowSitePg(sNoC, sNoP);
 }
 
-// The run's database writes (converted pages, publication dates) are committed
-// some pages at a time, not one by one; the window's own input comes in only
-// between those commits, so that nothing it starts writes inside the run's.
+// The run's database writes (converted pages, publication dates) are kept and
+// stored some pages at a time in short transactions of their own, so that the
+// file stays free between them for the window's own input and other programs.
 void SiteBuild::Breathe()
 {
-    constexpr int kPagesPerCommit = 50;
-    constexpr qint64 kMsPerCommit = 50;
-    zSvr& db = zSvr::inst();
+    // The window's events (a repaint, the end's request) come in this often.
+    constexpr qint64 kEventMs = 25;
+    // Stores leave the file free this long between them: a save of another
+    // program waiting for it tries again at least every 100 ms.
+    constexpr qint64 kStoreGapMs = 250;
     // Tests stop the run here, between two pages, as a kill would; so does the
     // end of the session, from its signal on.
     if (FailStep::failed(QStringLiteral("site-walk")) || Prompt::Ending())
         m_bStop = true;
     m_out->Collect();
-    // Pages written quickly are committed no more often than the window needs
-    // its input: each commit waits for the disk.
-    if (!m_bTran || ++m_nPages < kPagesPerCommit || m_commitAge.elapsed() < kMsPerCommit) {
-        QCoreApplication::processEvents(m_bTran ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+    if (m_bBatch && m_storeAge.elapsed() >= kStoreGapMs)
+        Store(false);
+    // They come in after the first page, however short the walk.
+    if (m_eventAge.isValid() && m_eventAge.elapsed() < kEventMs)
         return;
-    }
-    m_nPages = 0;
-    // The writer goes on meanwhile: a commit holds only the pages it has placed.
-    Commit();
-    m_commitAge.restart();
     QCoreApplication::processEvents();
-    m_bTran = !db.bInTran() && db.D_Tran(0);
+    m_eventAge.start();
 }
 
 // A problem of this thread takes its place among those of the pages being written.
@@ -331,16 +332,54 @@ void SiteBuild::Fail(const QString& sMsg)
     m_out->Note(o);
 }
 
-// A commit that fails gives its writes up: the pages stay unstamped and the
-// next update writes them again.
-void SiteBuild::Commit()
+void SiteBuild::Store(bool bAll)
 {
+    // The same gap between the parts of a long store as between stores.
+    constexpr int kPartGapMs = 120;
+    while (!m_kept.isEmpty() && StorePart() && bAll && !m_kept.isEmpty())
+        QThread::msleep(kPartGapMs);
+    m_storeAge.restart();
+}
+
+// A transaction that fails gives its writes up: the pages stay unstamped and the
+// next update converts and writes them again; so do those the run kept after it.
+bool SiteBuild::StorePart()
+{
+    // A tenth of the five seconds another program's save waits for the file.
+    constexpr qint64 kHoldMs = 500;
     zSvr& db = zSvr::inst();
-    Stamp();
-    if (db.D_Tran(1))
-        return;
+    const qint64 nBefore = zDocRow::WritesBegun();
+    const bool bOwn = m_bBatch && !m_bStoreFailed && db.D_Tran(0);
+    QElapsedTimer held;
+    held.start();
+    QList<Placement> pubs;
+    qsizetype n = 0;
+    for (; n < m_kept.size() && (!bOwn || held.elapsed() < kHoldMs); ++n) {
+        const Kept& k = m_kept[n];
+        m_unstored.remove(k.nNo);
+        if (m_bBatch && !bOwn)
+            continue;
+        if (StoreKept(k) && k.pub)
+            pubs.append(*k.pub);
+    }
+    m_kept.remove(0, n);
+    if (m_bBatch && !bOwn) {
+        // Nothing is stored after a store that failed (the user hears it once).
+        if (!m_bStoreFailed)
+            Fail(QStringLiteral("変換したページと公開した日付をデータベースに書き込めませんでした"));
+        m_bStoreFailed = true;
+        m_kept.clear();
+        return false;
+    }
+    Stamp(pubs);
+    m_nOwnWrites += zDocRow::WritesBegun() - nBefore;
+    if (!bOwn || db.D_Tran(1))
+        return true;
     db.D_Tran(2);
+    m_bStoreFailed = true;
+    m_kept.clear();
     Fail(QStringLiteral("変換したページと公開した日付をデータベースに書き込めませんでした"));
+    return false;
 }
 
 // Whether the build mode writes this placement of an unprotected page.
@@ -398,17 +437,10 @@ void SiteBuild::SiteTree(int iLv, const QString& sNoP, const QString& sTpl, cons
             } else if (bWrite) {
                 const QVector<SiteNav::Item> side = nav.LeftItems(nP, nC);
                 // Only a page that was written counts as published.
-                std::function<void()> stamp;
+                std::optional<Placement> pub;
                 if (iSiteMd != 1 && iSiteMd != 2 && iSiteMd != -3)
-                    stamp = [this, nP, nC, sC] {
-                        if (m_bTran) {
-                            m_stamps.append({nP, nC});
-                            return;
-                        }
-                        bool bStamp = false;
-                        Usr::SetTrDy(QString::number(nP), sC, bStamp, true);
-                    };
-                PutPage(iLv, qint32(nC), sPubPh + sFile, iLnk, sTplPh + sRowTpl, sCr, side, std::move(stamp));
+                    pub = Placement{nP, nC};
+                PutPage(iLv, qint32(nC), sPubPh + sFile, iLnk, sTplPh + sRowTpl, sCr, side, pub);
                 if (iSiteMd == -3) {
                     m_path.remove(nP);
                     return;
@@ -440,7 +472,7 @@ void SiteBuild::ReadTree()
 
 // One statement stamps a run of placements; the last one fills a short run up,
 // so that the statement stays the same and is prepared once.
-void SiteBuild::Stamp()
+void SiteBuild::Stamp(const QList<Placement>& pubs)
 {
     constexpr int kRun = 32;
     static const QString sQ = [] {
@@ -450,15 +482,14 @@ void SiteBuild::Stamp()
         return "Update tbTree Set dyPub = ? Where " + w.join(" Or ");
     }();
     const QDateTime now = QDateTime::currentDateTime();
-    for (qsizetype i = 0; i < m_stamps.size(); i += kRun) {
+    for (qsizetype i = 0; i < pubs.size(); i += kRun) {
         QVariantList b{now};
         for (qsizetype k = i; k < i + kRun; ++k) {
-            const auto& s = m_stamps[qMin(k, m_stamps.size() - 1)];
-            b << s.first << s.second;
+            const Placement& s = pubs[qMin(k, pubs.size() - 1)];
+            b << s.nP << s.nC;
         }
         zSvr::inst().D_ExeSqB(sQ, b);
     }
-    m_stamps.clear();
 }
 
 const QVector<SiteBuild::TreeRow>& SiteBuild::Kids(qint64 nP) const
@@ -484,7 +515,7 @@ void SiteBuild::StartPipe(const QString& sTopTpl)
     // go on through one.
     constexpr int kAhead = 8;
     m_pipe = std::make_unique<PagePipe>(
-        nWorkers, gWkFd, [this](PagePipe::Page& p, const QString& sWk) { return MakeTask(p, sWk); }, kAhead);
+        nWorkers, gWkFd, [this](PagePipe::Page& p, const QString& sWk) { return MakeTask(p, sWk); }, kAhead, true);
     m_bPlan = true;
     m_path.clear();
     SiteTree(0, QString(), sTopTpl, QString());
@@ -503,21 +534,49 @@ void SiteBuild::PlanPage(qint32 nNo, QString sOut, int iLnk)
         m_pipe->Plan(qint32(k.nC), sPubPh + yHtm::inst().HsFName("", QString::number(k.nC), 0, false), false);
 }
 
+SiteBuild::Row SiteBuild::ReadRow(qint32 nNo, qint64 nWrites)
+{
+    zSvr& db = zSvr::inst();
+    const QString sQ = QString("Select boCod, dyUdt, dyHtm, ") + kStoredCols + ", noDoc, obDoc, "
+        + zDocRow::RevColumn(db) + " From msDoc Where noDoc = ?";
+    Row row;
+    row.nWrites = nWrites;
+    row.v = db.R_Row(sQ, {nNo});
+    return row;
+}
+
+// What other programs save meanwhile steps the page's save count (StoreKept);
+// what this process writes is counted, and the row is read again.
+qint64 SiteBuild::Writes() const { return zDocRow::WritesBegun() - m_nOwnWrites; }
+
+SiteBuild::Row SiteBuild::TakeRow(qint32 nNo, const QString& sOut)
+{
+    const auto it = m_rows.find(QString::number(nNo) + '\t' + sOut);
+    if (it == m_rows.end())
+        return ReadRow(nNo, Writes());
+    Row row = std::move(*it);
+    m_rows.erase(it);
+    return row.nWrites == Writes() ? row : ReadRow(nNo, Writes());
+}
+
+// The page's row is read once here, for the conversion and for the walk.
 yHtmTask SiteBuild::MakeTask(PagePipe::Page& p, const QString& sWkFd)
 {
-    const QVariantList r = zSvr::inst().R_Row(
-        QString("Select obDoc, dyUdt, dyHtm, ") + kStoredCols + ", noDoc From msDoc Where noDoc = ?", {p.nNo});
-    if (r.size() < 6 || !r.value(5).isValid())
-        return {};
-    bool bChanged = false;
-    if (Current(r.value(1), r.value(2), r.value(3).toString(), r.value(4).toString(), p.bRule, bChanged))
-        return {};
     // A second placement takes what the first stored, unless the mode -2 rule
-    // converts it again.
-    if (m_made.contains(p.nNo) && !bChanged)
+    // converts it again; it reads the row once the first is stored.
+    const bool bMade = m_made.contains(p.nNo);
+    Row row = ReadRow(p.nNo, Writes());
+    const QVariantList& r = row.v;
+    bool bChanged = false;
+    const bool bRow = r.size() >= 8 && r.value(5).isValid();
+    const bool bCurrent =
+        !bRow || Current(r.value(1), r.value(2), r.value(3).toString(), r.value(4).toString(), p.bRule, bChanged);
+    if (!bMade)
+        m_rows.insert(QString::number(p.nNo) + '\t' + p.sOut, row);
+    if (bCurrent || (bMade && !bChanged))
         return {};
     m_made.insert(p.nNo);
-    p.yDt = r.value(0).toByteArray();
+    p.yDt = r.value(6).toByteArray();
     // The head data asked for belongs to this page; the walk's page stays current.
     const qint32 nWas = m_host.CurNo ? m_host.CurNo() : 0;
     if (m_host.SetCurNo)

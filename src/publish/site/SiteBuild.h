@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class SiteBuild {
 public:
@@ -90,8 +91,12 @@ public:
 
     // Page assembly: the page is handed to the writer, which calls stamp on this
     // thread once its file is written.
+    // A placement published by the run (parent, page): stamped once its page is written.
+    struct Placement {
+        qint64 nP = 0, nC = 0;
+    };
     void PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
-                 const QVector<SiteNav::Item>& side, std::function<void()> stamp);
+                 const QVector<SiteNav::Item>& side, std::optional<Placement> pub);
     // The side menu of a page: the page's own entry for its list (all entries in
     // the template preview or when it stands alone) and the scripts that put the
     // shared menu around it, written once per distinct menu into "pub/menu".
@@ -123,12 +128,44 @@ private:
         std::shared_ptr<yHtm> pics; // a worker's conversion whose pictures are still to move
         bool bNew = false; // converted by this run; stored once its pictures are in place
         QString sNewHd, sNewBd; // what is stored then
+        qint64 nRev = 0; // the page's save count as read: a save since leaves the page unstored
     };
     // What follows a page's writer job on this thread: a conversion of this run is
-    // stored only now, its pictures in place, so that a commit never waits for the
-    // writer; the page is stamped once its file is whole.
-    SiteWriter::After Keep(qint32 nNo, const Stored& st, std::function<void()> stamp);
+    // kept for the next store only now, its pictures in place, so that a commit
+    // never waits for the writer; the page is stamped once its file is whole.
+    SiteWriter::After Keep(qint32 nNo, const Stored& st, std::optional<Placement> pub);
     QSet<qint32> m_unstored; // pages converted whose rows are not updated yet
+    // What the run stores, kept until the next store: a page's conversion and its
+    // placement's stamp, both given up when the page was saved since its read.
+    struct Kept {
+        qint32 nNo = 0;
+        bool bNew = false;
+        QString sHd, sBd;
+        qint64 nRev = 0;
+        std::optional<Placement> pub;
+    };
+    QList<Kept> m_kept;
+    // Stores what was kept in one short transaction of its own, ended once it has
+    // held the file a share of another program's wait (the rest waits for the
+    // next); bAll: everything, in as many transactions as that takes.
+    void Store(bool bAll);
+    bool StorePart();
+    // Stores a kept page; false when it was not stored (the user hears of a failure).
+    bool StoreKept(const Kept& k);
+    QElapsedTimer m_storeAge; // since the last store
+    // A page's row as a read takes it: boCod, dyUdt, dyHtm, head, body, noDoc,
+    // obDoc, the save count.
+    struct Row {
+        QVariantList v;
+        qint64 nWrites = 0; // Writes() at the read
+    };
+    static Row ReadRow(qint32 nNo, qint64 nWrites);
+    // The row the plan read for this placement while no page row was written since
+    // but by the run's own stores; else the row read now.
+    Row TakeRow(qint32 nNo, const QString& sOut);
+    qint64 Writes() const;
+    QHash<QString, Row> m_rows; // rows read ahead by the plan, by page and file
+    qint64 m_nOwnWrites = 0; // the page-row writes of the run's own stores
     static void ApplyPics(Stored& st);
     // A page on its way to its file: what this thread gathered for the writer.
     struct PageJob {
@@ -176,11 +213,9 @@ private:
     };
     const QVector<TreeRow>& Kids(qint64 nP) const;
     void ReadTree();
-    // Placements written since the last commit: stamped as published with it.
-    void Stamp();
-    QList<std::pair<qint64, qint64>> m_stamps;
+    // Placements written since the last store: stamped as published with it.
+    void Stamp(const QList<Placement>& pubs);
     void Breathe();
-    void Commit();
     void Fail(const QString& sMsg);
     bool Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC);
     void Show(bool bView, const QString& sNoP, const QString& sNoC);
@@ -199,7 +234,7 @@ private:
     bool m_bPlan = false; // the walk only plans
     bool m_bStop = false; // the walk ends before its next page
     QSet<qint32> m_made; // pages handed to a worker in this run
-    bool m_bTran = false; // the run's own transaction is open
-    int m_nPages = 0; // pages written since the last commit
-    QElapsedTimer m_commitAge;
+    bool m_bBatch = false; // the run stores in transactions of its own, some pages at a time
+    bool m_bStoreFailed = false; // a store of the run failed: the rest is given up
+    QElapsedTimer m_eventAge; // since the window's events were last let in
 };

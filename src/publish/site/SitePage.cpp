@@ -111,23 +111,32 @@ bool plainUtf16(const QString& s)
     return bad == 0;
 }
 
-// Stores a converted page. A UTF-8 SQLite file keeps text as UTF-8: handed the
-// bytes, it is spared its own slower conversion of each head and body, and
-// stores the same text.
-bool storeHtml(qint32 nNo, const QString& sHd, const QString& sBd)
+} // namespace
+
+// A UTF-8 SQLite file keeps text as UTF-8: handed the bytes, it is spared its
+// own slower conversion of each head and body, and stores the same text. A page
+// saved since the run read it keeps its row, and its placement its old stamp: the
+// next update writes it again.
+bool SiteBuild::StoreKept(const Kept& k)
 {
     zSvr& db = zSvr::inst();
-    const QDateTime now = QDateTime::currentDateTime();
-    const bool bUtf8 = db.engine() == zSvr::SQLite && !sHd.isEmpty() && !sBd.isEmpty() && plainUtf16(sHd)
-        && plainUtf16(sBd)
+    if (!k.bNew) {
+        bool ok = false;
+        const zDocRow::Version v = zDocRow::Read(db, k.nNo, ok);
+        return ok && v.row && v.rev == k.nRev;
+    }
+    const bool bUtf8 = db.engine() == zSvr::SQLite && !k.sHd.isEmpty() && !k.sBd.isEmpty() && plainUtf16(k.sHd)
+        && plainUtf16(k.sBd)
         && db.memo("utf8 text", [&db] { return db.R_Val("PRAGMA encoding").toString() == "UTF-8"; }).toBool();
     zDocRow::Cols c;
-    c.txHd = bUtf8 ? QVariant(sHd.toUtf8()) : QVariant(sHd);
-    c.txBd = bUtf8 ? QVariant(sBd.toUtf8()) : QVariant(sBd);
-    c.dyHtm = now;
-    return zDocRow::Mark(db, nNo, c);
+    c.txHd = bUtf8 ? QVariant(k.sHd.toUtf8()) : QVariant(k.sHd);
+    c.txBd = bUtf8 ? QVariant(k.sBd.toUtf8()) : QVariant(k.sBd);
+    c.dyHtm = QDateTime::currentDateTime();
+    const zDocRow::Result r = zDocRow::Refresh(db, k.nNo, k.nRev, c);
+    if (r == zDocRow::Failed)
+        aErr << page(k.nNo) + "変換したHTMLを保存できませんでした";
+    return r == zDocRow::Written;
 }
-} // namespace
 
 void SiteBuild::ApplyPics(Stored& st)
 {
@@ -219,21 +228,20 @@ bool SiteBuild::CodTable(qint32 nNo, QString& sBd)
 
 bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Stored& st)
 {
-    zSvr& db = zSvr::inst();
     // A conversion of this page not stored yet is what its row holds by now.
-    if (m_unstored.contains(nNo))
+    if (m_unstored.contains(nNo)) {
         m_out->Finish();
-    // A worker's conversion serves while the page's data is what it converted;
-    // the database compares them, so the data is not read again.
-    const QByteArray* pConv = m_pipe ? m_pipe->Converting(nNo, sOut) : nullptr;
-    static const QString sCols = QString("Select boCod, dyUdt, dyHtm, ") + kStoredCols + ", noDoc, ";
-    static const QString sSame = sCols + "obDoc = ? From msDoc Where noDoc = ?";
-    static const QString sData = sCols + "obDoc From msDoc Where noDoc = ?";
-    const QVariantList r = pConv ? db.R_Row(sSame, {*pConv, nNo}) : db.R_Row(sData, {nNo});
+        Store(true);
+    }
+    if (m_pipe)
+        m_pipe->Pass(nNo, sOut);
+    const Row row = TakeRow(nNo, sOut);
+    const QVariantList& r = row.v;
     st = Stored();
-    if (r.size() < 7 || !r.value(5).isValid())
+    if (r.size() < 8 || !r.value(5).isValid())
         return true;
     st.bRow = true;
+    st.nRev = r.value(7).toLongLong();
     st.bCod = r.value(0).toInt() == 1;
     st.sHd = r.value(3).toString();
     st.sBd = r.value(4).toString();
@@ -241,12 +249,10 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
     if (Current(r.value(1), r.value(2), st.sHd, st.sBd, bSinceRule, bChanged))
         return true;
     // Only a page that converted is stored and published; a failed one keeps
-    // its stored text and its old file.
+    // its stored text and its old file. A worker's conversion serves while the
+    // page's data is what it converted.
     QString sHd, sBd;
-    const QByteArray yDt = !pConv ? r.value(6).toByteArray()
-        : r.value(6).toInt() == 1
-        ? *pConv
-        : db.R_Val("Select obDoc From msDoc Where noDoc = ?", QVariant(), {nNo}).toByteArray();
+    const QByteArray yDt = r.value(6).toByteArray();
     bool bConv = m_pipe && m_pipe->Take(nNo, sOut, &yDt, sHd, sBd, &st.pics);
     if (!bConv) {
         // A conversion here writes its pictures at once, after those of the pages before.
@@ -268,20 +274,17 @@ bool SiteBuild::PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Store
     return true;
 }
 
-SiteWriter::After SiteBuild::Keep(qint32 nNo, const Stored& st, std::function<void()> stamp)
+SiteWriter::After SiteBuild::Keep(qint32 nNo, const Stored& st, std::optional<Placement> pub)
 {
-    return [this, nNo, bNew = st.bNew, sHd = st.sNewHd, sBd = st.sNewBd,
-            stamp = std::move(stamp)](const SiteWriter::Out& o) {
-        if (bNew) {
-            m_unstored.remove(nNo);
-            if (!storeHtml(nNo, sHd, sBd)) {
-                aErr << page(nNo) + "変換したHTMLを保存できませんでした";
+    return
+        [this, nNo, bNew = st.bNew, sHd = st.sNewHd, sBd = st.sNewBd, nRev = st.nRev, pub](const SiteWriter::Out& o) {
+            if (!bNew && !(o.bOk && pub))
                 return;
-            }
-        }
-        if (o.bOk && stamp)
-            stamp();
-    };
+            m_kept.append(Kept{nNo, bNew, sHd, sBd, nRev, o.bOk ? pub : std::nullopt});
+            // Inside a caller's transaction the run writes at once, as it commits them.
+            if (!m_bBatch)
+                Store(true);
+        };
 }
 
 bool SiteBuild::Current(const QVariant& vUdt, const QVariant& vHtm, const QString& sHd, const QString& sBd,
@@ -394,7 +397,7 @@ void SiteBuild::SideMenu(const QVector<SiteNav::Item>& side, bool bRoot, QString
 }
 
 void SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
-                        const QVector<SiteNav::Item>& side, std::function<void()> stamp)
+                        const QVector<SiteNav::Item>& side, std::optional<Placement> pub)
 {
     auto j = std::make_shared<PageJob>();
     j->nNo = nNo;
@@ -413,7 +416,7 @@ void SiteBuild::PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QStri
         j->bSkip = true;
     else
         Gather(*j, iLnk, sTplPath, sCrumb);
-    m_out->Add([this, j](SiteWriter::Out& o) { Place(*j, o); }, Keep(nNo, j->st, std::move(stamp)),
+    m_out->Add([this, j](SiteWriter::Out& o) { Place(*j, o); }, Keep(nNo, j->st, pub),
                [this, j](SiteWriter::Out& o) { Compose(*j, o); });
 }
 
