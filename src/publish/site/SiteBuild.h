@@ -180,6 +180,7 @@ private:
     void Stamp();
     QList<std::pair<qint64, qint64>> m_stamps;
     void Breathe();
+    static void TakeInput();
     void Commit();
     void Fail(const QString& sMsg);
     bool Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC);
