@@ -57,8 +57,7 @@ struct LateIndexBuild::Shared {
         return !stopped.wait_for(l, std::chrono::milliseconds(ms), [this] { return stop.load(); });
     }
     // Runs f on the owner's thread, unless the owner has gone.
-    template <typename F>
-    void tell(F f)
+    template<typename F> void tell(F f)
     {
         QMutexLocker l(&lock);
         if (owner)

@@ -1163,4 +1163,3 @@ private slots:
 
 QTEST_MAIN(TestSessionRuns)
 #include "test_sessionruns.moc"
-

@@ -95,10 +95,8 @@ private slots:
         QTest::newRow("server, closed") << Engine::Server << End::Close << false;
         // The search's server processes answer no more (a hung host): the end
         // cuts their connections off at its deadline instead of waiting.
-        QTest::newRow("server, SIGTERM, the search's server process stopped")
-            << Engine::Server << End::Signal << true;
-        QTest::newRow("server, closed, the search's server process stopped")
-            << Engine::Server << End::Close << true;
+        QTest::newRow("server, SIGTERM, the search's server process stopped") << Engine::Server << End::Signal << true;
+        QTest::newRow("server, closed, the search's server process stopped") << Engine::Server << End::Close << true;
     }
     void endDuringASearch()
     {
