@@ -31,6 +31,7 @@ const QString kFailed = QStringLiteral("検索用の索引を作成できませ�
 // builds, and its connection (the end of the build reaches the server through
 // a copy), or what ends the file connection's statement.
 struct LateIndexBuild::Shared {
+    LateIndexBuild* owner = nullptr; // none once the thread was let go of
     zSvr::ReaderSource src; // the window's connection
     QList<zDbSchema::LateIndex> todo;
     QMutex lock;
@@ -55,6 +56,14 @@ struct LateIndexBuild::Shared {
         std::unique_lock l(pauseLock);
         return !stopped.wait_for(l, std::chrono::milliseconds(ms), [this] { return stop.load(); });
     }
+    // Runs f on the owner's thread, unless the owner has gone.
+    template<typename F> void tell(F f)
+    {
+        QMutexLocker l(&lock);
+        if (owner)
+            QMetaObject::invokeMethod(
+                owner, [o = owner, f = std::move(f)] { f(o); }, Qt::QueuedConnection);
+    }
 };
 
 void LateIndexBuild::Start(QWidget* window, uFky* bar)
@@ -76,6 +85,7 @@ LateIndexBuild::LateIndexBuild(QWidget* window, uFky* bar, const QList<zDbSchema
     : QObject(window), m_window(window), m_bar(bar), m_todo(todo), m_opening(zSvr::inst().readerSource().opening),
       m_shared(std::make_shared<Shared>())
 {
+    m_shared->owner = this;
     m_poll.setInterval(500);
     connect(&m_poll, &QTimer::timeout, this, &LateIndexBuild::poll);
 }
@@ -83,16 +93,30 @@ LateIndexBuild::LateIndexBuild(QWidget* window, uFky* bar, const QList<zDbSchema
 LateIndexBuild::~LateIndexBuild() { stop(); }
 
 // Ends the build: asked, and cut off if it has not ended within the end's
-// deadline; the thread is then waited for, which the cut lets go at once.
+// deadline; the cut lets the thread go at once, and one that still runs a
+// deadline later is let go of, never waited for.
 void LateIndexBuild::stop()
 {
     Background::Remove(m_owned);
     m_owned = 0;
     askStop();
-    if (waitStopped(QDeadlineTimer(Background::DeadlineMs)))
+    if (!m_cut && waitStopped(QDeadlineTimer(Background::DeadlineMs)))
         return;
     cutOff();
-    waitStopped(QDeadlineTimer(QDeadlineTimer::Forever));
+    if (!waitStopped(QDeadlineTimer(Background::DeadlineMs)))
+        letGo();
+}
+
+// The thread ends on its own, telling nothing; its object goes with it.
+void LateIndexBuild::letGo()
+{
+    {
+        QMutexLocker l(&m_shared->lock);
+        m_shared->owner = nullptr;
+    }
+    qWarning("The late index build's thread did not end once cut off: let go of");
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    m_thread = nullptr;
 }
 
 // The server's process ends, a file's statement is undone (the parts written
@@ -130,6 +154,7 @@ bool LateIndexBuild::waitStopped(QDeadlineTimer deadline)
 // is closed under it, and the statement fails.
 void LateIndexBuild::cutOff()
 {
+    m_cut = true;
     QMutexLocker l(&m_shared->lock);
     if (m_shared->cut)
         m_shared->cut();
@@ -181,7 +206,7 @@ void LateIndexBuild::run()
     show(0, 0);
     m_shared->src = db.readerSource();
     m_shared->todo = m_todo;
-    m_thread = QThread::create([this, shared = m_shared] { runBeside(shared); });
+    m_thread = QThread::create([shared = m_shared] { RunBeside(shared); });
     m_owned = Background::Add(Background::Part::IndexBuilds,
                               Background::Stopping{QStringLiteral("The late index build"), [this] { askStop(); },
                                                    [this](QDeadlineTimer d) { return waitStopped(d); },
@@ -194,13 +219,14 @@ void LateIndexBuild::run()
         m_poll.start();
 }
 
-// On the build's thread, on a connection of its own.
-void LateIndexBuild::runBeside(const std::shared_ptr<Shared>& shared)
+// On the build's thread, on a connection of its own; it reaches its owner
+// only through what they share, since the owner may let it go.
+void LateIndexBuild::RunBeside(const std::shared_ptr<Shared>& shared)
 {
     const QList<zDbSchema::LateIndex>& todo = shared->todo;
     zSvr c;
     if (!c.D_OpenReader(shared->src, true)) {
-        QMetaObject::invokeMethod(this, &LateIndexBuild::whenShown, Qt::QueuedConnection);
+        shared->tell([](LateIndexBuild* b) { b->whenShown(); });
         return;
     }
     {
@@ -212,18 +238,15 @@ void LateIndexBuild::runBeside(const std::shared_ptr<Shared>& shared)
         shared->cut = c.Cutter();
     }
     for (int i = 0; i < todo.size() && !shared->stop; ++i) {
-        QMetaObject::invokeMethod(
-            this, [this, i] { show(i, 0); }, Qt::QueuedConnection);
-        const zDbSchema::LateStep step = [this, i, shared](int percent) {
-            QMetaObject::invokeMethod(
-                this, [this, i, percent] { show(i, percent); }, Qt::QueuedConnection);
+        shared->tell([i](LateIndexBuild* b) { b->show(i, 0); });
+        const zDbSchema::LateStep step = [i, shared](int percent) {
+            shared->tell([i, percent](LateIndexBuild* b) { b->show(i, percent); });
             return !shared->stop;
         };
         const bool ok = zDbSchema::BuildLate(c, todo[i], true, step, [shared](int ms) { return shared->pause(ms); });
         if (shared->stop)
             break;
-        QMetaObject::invokeMethod(
-            this, [this, ok] { built(ok); }, Qt::QueuedConnection);
+        shared->tell([ok](LateIndexBuild* b) { b->built(ok); });
     }
     {
         QMutexLocker l(&shared->lock);
@@ -232,7 +255,7 @@ void LateIndexBuild::runBeside(const std::shared_ptr<Shared>& shared)
         shared->cut = nullptr;
     }
     c.D_Close();
-    QMetaObject::invokeMethod(this, &LateIndexBuild::end, Qt::QueuedConnection);
+    shared->tell([](LateIndexBuild* b) { b->end(); });
 }
 
 // A build on the window's connection holds the window: it starts once the

@@ -44,12 +44,13 @@ private:
     // The window's database is still the opening it builds for.
     bool tells() const;
     void run();
-    void runBeside(const std::shared_ptr<Shared>& shared);
+    static void RunBeside(const std::shared_ptr<Shared>& shared);
     void stop();
     void askStop();
     // True once the build's thread has ended, false when the deadline came first.
     bool waitStopped(QDeadlineTimer deadline);
     void cutOff();
+    void letGo();
     void endServerProcess();
     void whenShown();
     void runHere();
@@ -71,4 +72,5 @@ private:
     bool m_tells = true; // no later build was started for the window
     bool m_ok = true;
     bool m_asked = false; // the build was told to stop
+    bool m_cut = false; // its connection was cut off
 };

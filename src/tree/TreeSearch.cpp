@@ -6,6 +6,9 @@
 #include "platform/base/Prompt.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QSet>
 #include <QThread>
@@ -628,6 +631,35 @@ QList<QPointer<QThread>>& threads()
     return l;
 }
 
+// How the end ends a search's statement from the window's thread when it
+// has not stopped by the deadline (a server that no longer answers has the
+// connection's socket shut, a file's statement is interrupted); set by the
+// search's thread while the connection is open, never for a closed one.
+class ConnectionCut {
+public:
+    void set(const zSvr& db)
+    {
+        const std::function<void()> cut = db.Cutter();
+        const QMutexLocker l(&m_lock);
+        m_cut = cut ? cut : db.Interrupter();
+    }
+    void clear()
+    {
+        const QMutexLocker l(&m_lock);
+        m_cut = nullptr;
+    }
+    void cut()
+    {
+        const QMutexLocker l(&m_lock);
+        if (m_cut)
+            m_cut();
+    }
+
+private:
+    QMutex m_lock;
+    std::function<void()> m_cut;
+};
+
 } // namespace
 
 // One search on its own thread and connection. It lives on the window's
@@ -636,13 +668,19 @@ class TreeSearchJob : public QObject {
     Q_OBJECT
 public:
     std::atomic<bool> stop = false;
+    ConnectionCut cut; // of its own connection
 
     // On a connection of its own for this search.
     void runFresh(const zSvr::ReaderSource& src, quint64 gen, const TreeSearch::Query& query)
     {
         zSvr db;
         int count = 0;
-        const bool read = db.D_OpenReader(src) && this->read(db, gen, query, count);
+        bool read = db.D_OpenReader(src);
+        if (read) {
+            cut.set(db);
+            read = this->read(db, gen, query, count);
+            cut.clear();
+        }
         emit done(gen, count, read);
     }
     // Hands the rows on in batches; false when a statement failed (a file
@@ -669,6 +707,17 @@ class KeptReader : public QObject {
 public:
     static KeptReader& get()
     {
+        KeptReader* r = made();
+        // again after an end that stopped it (a test's next window)
+        if (!r->m_thread.isRunning()) {
+            r->m_ending = false;
+            r->m_thread.start();
+        }
+        return *r;
+    }
+    // The one there is, its thread as it is (the end's stops start none).
+    static KeptReader* made()
+    {
         static KeptReader* r = [] {
             auto* k = new KeptReader;
             k->moveToThread(&k->m_thread);
@@ -676,10 +725,7 @@ public:
                 &zSvr::inst(), &zSvr::eClosing, k, [k] { k->drop(); }, Qt::DirectConnection);
             return k;
         }();
-        // again after an end that stopped it (a test's next window)
-        if (!r->m_thread.isRunning())
-            r->m_thread.start();
-        return *r;
+        return r;
     }
 
     // False when it is busy with another search.
@@ -691,7 +737,7 @@ public:
             int count = 0;
             const bool read = open(src) && job->read(*m_db, gen, query, count);
             if (!read)
-                m_db.reset(); // the next search opens afresh
+                close(); // the next search opens afresh
             m_idle.start();
             // free before the owner hears of the end, so that its next search finds it so
             m_busy = false;
@@ -726,21 +772,34 @@ public:
     // and a server is left no session of the program's.
     void drop()
     {
-        if (m_thread.isRunning())
+        // at the end the stop closes it, or it was cut off and is not waited for
+        if (m_thread.isRunning() && !m_ending)
             QMetaObject::invokeMethod(
-                this, [this] { m_db.reset(); }, Qt::BlockingQueuedConnection);
+                this, [this] { close(); }, Qt::BlockingQueuedConnection);
     }
 
-    // At exit: the connection closes on its own thread, and the thread ends.
-    void stop()
+    // At exit: the connection closes on its own thread, and the thread ends;
+    // asked here, waited for by waitStopped.
+    void askStop()
     {
         m_ending = true; // the opening's searches go no further
         QMetaObject::invokeMethod(
-            this, [this] { m_db.reset(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-        m_ending = false;
+            this,
+            [this] {
+                close();
+                m_thread.quit();
+            },
+            Qt::QueuedConnection);
     }
+    bool waitStopped(QDeadlineTimer deadline)
+    {
+        if (!m_thread.wait(deadline))
+            return false;
+        m_ending = false;
+        return true;
+    }
+    // A statement that waits for a server that no longer answers fails at once.
+    void cutOff() { m_cut.cut(); }
 
 private:
     KeptReader()
@@ -748,7 +807,7 @@ private:
         m_idle.setSingleShot(true);
         m_idle.setInterval(60000);
         m_idle.moveToThread(&m_thread);
-        connect(&m_idle, &QTimer::timeout, this, [this] { m_db.reset(); });
+        connect(&m_idle, &QTimer::timeout, this, [this] { close(); });
     }
 
     bool open(const zSvr::ReaderSource& src)
@@ -756,12 +815,20 @@ private:
         m_idle.stop();
         if (m_db && m_src.conn == src.conn && m_src.opening == src.opening)
             return true;
+        close();
         m_db = std::make_unique<zSvr>();
         m_src = src;
-        if (m_db->D_OpenReader(src))
+        if (m_db->D_OpenReader(src)) {
+            m_cut.set(*m_db);
             return true;
+        }
         m_db.reset();
         return false;
+    }
+    void close()
+    {
+        m_cut.clear();
+        m_db.reset();
     }
 
     QThread m_thread;
@@ -770,6 +837,7 @@ private:
     std::atomic<bool> m_ending = false;
     std::unique_ptr<zSvr> m_db; // on the reader's thread only
     zSvr::ReaderSource m_src;
+    ConnectionCut m_cut; // of m_db
 };
 
 bool keptStarted = false;
@@ -781,20 +849,52 @@ QList<QPointer<TreeSearchJob>>& jobs()
     static QList<QPointer<TreeSearchJob>> l;
     return l;
 }
+// Searches told to stop, until they have ended or been cut off.
+QList<QPointer<TreeSearchJob>>& stopping()
+{
+    static QList<QPointer<TreeSearchJob>> l;
+    return l;
+}
 
-void stopAll()
+void askAll()
 {
     owned = false;
     for (const QPointer<TreeSearchJob>& j : std::exchange(jobs(), {}))
-        if (j)
+        if (j) {
             j->stop = true;
-    for (const QPointer<QThread>& t : threads())
-        if (t)
-            t->wait();
-    threads().clear();
+            stopping() << j;
+        }
     if (keptStarted)
-        KeptReader::get().stop();
+        KeptReader::get().askStop();
+}
+
+// What still runs is let go of: the threads end on their own once cut off.
+void forgetAll()
+{
+    threads().clear();
+    stopping().clear();
     keptStarted = false;
+}
+
+bool waitAll(QDeadlineTimer deadline)
+{
+    for (const QPointer<QThread>& t : threads())
+        if (t && !t->wait(deadline))
+            return false;
+    if (keptStarted && !KeptReader::made()->waitStopped(deadline))
+        return false;
+    forgetAll();
+    return true;
+}
+
+void cutAll()
+{
+    for (const QPointer<TreeSearchJob>& j : stopping())
+        if (j)
+            j->cut.cut();
+    if (keptStarted)
+        KeptReader::made()->cutOff();
+    forgetAll();
 }
 
 // The searches' threads and the kept connection end with the program's other
@@ -803,7 +903,8 @@ void startKept()
 {
     keptStarted = true;
     if (!owned)
-        Background::Add(Background::Part::Searches, stopAll);
+        Background::Add(Background::Part::Searches,
+                        Background::Stopping{QStringLiteral("The tree search"), askAll, waitAll, cutAll});
     owned = true;
 }
 

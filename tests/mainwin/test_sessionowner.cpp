@@ -2,13 +2,15 @@
 // indexes an older database lacks being built (in a file in parts on a
 // connection of its own, on a server concurrently) and the opening searches
 // reading a large database. Ended by a signal (logout) or closed as a user
-// closes it (Alt+F4 through the window manager), the program ends with status
+// closes it (Alt+F4 through the window manager, or 文書ﾌｧｲﾙ > 終了 on a
+// server's database), the program ends with status
 // 0 without waiting for the work, stops it (a file's build goes on at the next
 // opening, the file whole) and leaves no server process of its own behind. A
 // server whose build process stops answering holds the end only until the
 // end's deadline, when the build's connection is cut off.
 #include "DbFixture.h"
 #include "RealProgram.h"
+#include "StoppedProcess.h"
 #include "TestSupport.h"
 #include "tests/core/PgTestServer.h"
 #include "core/zDbSchema.h"
@@ -22,8 +24,9 @@
 #include <csignal>
 
 namespace {
-enum class End { Signal, Close };
+enum class End { Signal, Close, Menu };
 using TestSupport::RealProgram;
+using TestSupport::StoppedProcess;
 
 // The late indexes of an older file, with pages 1..n of random letters: a
 // whole build of them takes seconds.
@@ -61,24 +64,6 @@ bool fileHas(const QString& path, const QString& name)
 }
 } // namespace
 
-// A process stopped (SIGSTOP) for the length of a scope, or until resumed.
-class StoppedProcess {
-public:
-    explicit StoppedProcess(int pid) : m_pid(pid > 0 && ::kill(pid_t(pid), SIGSTOP) == 0 ? pid : 0) { }
-    ~StoppedProcess() { resume(); }
-    StoppedProcess(const StoppedProcess&) = delete;
-    StoppedProcess& operator=(const StoppedProcess&) = delete;
-    bool stopped() const { return m_pid != 0; }
-    void resume() const
-    {
-        if (m_pid)
-            ::kill(pid_t(m_pid), SIGCONT);
-    }
-
-private:
-    int m_pid;
-};
-
 class TestSessionOwner : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> home;
@@ -96,17 +81,20 @@ class TestSessionOwner : public QObject {
         if (end == End::Signal) {
             QVERIFY2(p.endBy(SIGTERM), "the program did not end");
         } else {
-            // Alt+F4 to the program's main window, through the window manager
+            // Alt+F4 or 文書ﾌｧｲﾙ > 終了 on the program's main window, through the window manager
             const QString main = p.window(QFileInfo(db).fileName());
             QVERIFY2(!main.isEmpty(), "the program shows no main window");
-            p.close(main);
+            if (end == End::Close)
+                p.close(main);
+            else
+                p.askEnd(main, {"alt+f", "x"});
             QVERIFY2(p.waitEnd(), "the program did not end");
         }
         QCOMPARE(p.endFault(), QString());
     }
 
-    // Why a row cannot run here: the window's close needs the X tools.
-    static QString toolsMissing(End end) { return end == End::Close ? RealProgram::toolsMissing() : QString(); }
+    // Why a row cannot run here: the window's close and its menu need the X tools.
+    static QString toolsMissing(End end) { return end != End::Signal ? RealProgram::toolsMissing() : QString(); }
 
     static void endings()
     {
@@ -165,9 +153,11 @@ private slots:
         QTest::addColumn<bool>("serverStops");
         QTest::newRow("SIGTERM") << End::Signal << false;
         QTest::newRow("Alt+F4") << End::Close << false;
+        QTest::newRow("終了") << End::Menu << false;
         // The build's server process answers no more (a hung host): the end
         // cuts the build off at its deadline instead of waiting for the server.
         QTest::newRow("SIGTERM, the build's server process stopped") << End::Signal << true;
+        QTest::newRow("終了, the build's server process stopped") << End::Menu << true;
     }
     void endDuringAServerBuild()
     {

@@ -7,6 +7,8 @@
 #include "DbFixture.h"
 #include "LogCapture.h"
 #include "MainFixture.h"
+#include "RealProgram.h"
+#include "StoppedProcess.h"
 #include "TestSupport.h"
 #include "core/shared/Globals.h"
 #include "core/shared/SiteFd.h"
@@ -65,6 +67,10 @@
 #include <sys/types.h>
 
 namespace {
+using TestSupport::RealProgram;
+
+// The pages of the site the real program builds while its end is asked for.
+constexpr int kSitePages = 3000;
 // Stands in for a program the user keeps open (Fotrel, the mail program): it
 // notes its process, sends its caller STAY_SIGNAL when set, and stays until
 // the test lets it go (30 s at most); it notes when it ended by itself.
@@ -272,33 +278,6 @@ class TestSessionRuns : public QObject {
         ToolPaths::set("FFFTP", wrapper);
         return {};
     }
-    // Runs xdotool: what it printed, or a null text when it failed or did not
-    // end within the bound.
-    static QString xdotool(const QStringList& args) { return TestSupport::toolOutput("xdotool", args); }
-    // The first window of a program on the screen whose title matches name, or
-    // nothing within the bound (xdotool gives up with an X error when a window
-    // it looks at closes under it, as the start's wait window does: it looks again).
-    // --all: xdotool's default would take any window of the program or any
-    // window of that name.
-    static QString windowNamed(const QString& pid, const QString& name)
-    {
-        const QDeadlineTimer deadline(TestSupport::kEventBoundMs);
-        QString w;
-        while (w.isEmpty() && !deadline.hasExpired())
-            w = xdotool({"search", "--all", "--sync", "--onlyvisible", "--pid", pid, "--name", name})
-                    .section('\n', 0, 0);
-        return w;
-    }
-    // A window of a program whose title matches name is on the screen (one look).
-    static bool windowShown(const QString& pid, const QString& name)
-    {
-        return !xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", name}).trimmed().isEmpty();
-    }
-    // How many windows of a program are on the screen.
-    static qsizetype shownWindows(const QString& pid)
-    {
-        return xdotool({"search", "--onlyvisible", "--pid", pid}).split('\n', Qt::SkipEmptyParts).size();
-    }
     // Every file under a folder with its bytes.
     static QMap<QString, QByteArray> filesUnder(const QString& root)
     {
@@ -309,6 +288,15 @@ class TestSessionRuns : public QObject {
             out.insert(QDir(root).relativeFilePath(f), TestSupport::readFile(f));
         }
         return out;
+    }
+
+    // How many files there are under a folder.
+    static qsizetype fileCount(const QString& root)
+    {
+        qsizetype n = 0;
+        for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext(); it.next())
+            ++n;
+        return n;
     }
 
     // Pages under a page (three thousand unless told), and the book's settings filled in.
@@ -325,27 +313,28 @@ class TestSessionRuns : public QObject {
                             "EsUid='urn:uuid:0b7e5c4a-62d1-4c1e-9a55-2f0d6c1e8a11'"));
     }
     // Waits until no window of the program named name (a pattern) is on the screen.
-    static bool windowGone(const QString& pid, const QString& name)
+    static bool windowGone(const RealProgram& p, const QString& name)
     {
-        return QTest::qWaitFor([&] { return !windowShown(pid, name); }, TestSupport::kEventBoundMs);
+        return QTest::qWaitFor([&] { return !p.shows(name); }, TestSupport::kEventBoundMs);
     }
-    // Starts a long job of the real program from the main window's menus by
+    // Starts a long job of the real program from its main window's menus by
     // their keys, as a user does, up to its own dialog, or until it runs when
     // it has none of its own (its question and file dialog answered).
-    void startJob(const QString& job, const QString& pid, const std::function<void(const QStringList&)>& keys)
+    void startJob(const QString& job, const RealProgram& p, const QString& main)
     {
         // The menu opens with its first item lit; then the keys to the item.
         const auto menu = [&](const QString& open, const QStringList& item) {
-            keys({open});
-            QVERIFY(QTest::qWaitFor([&] { return shownWindows(pid) > 1; }, TestSupport::kEventBoundMs));
-            xdotool(QStringList{"key"} + item);
+            RealProgram::activate(main);
+            RealProgram::keys({open});
+            QVERIFY(QTest::qWaitFor([&] { return p.windows().size() > 1; }, TestSupport::kEventBoundMs));
+            RealProgram::keys(item);
         };
         if (job == "epub") {
             menu("alt+r", {"Down", "Down", "Return"}); // HTM 出力, 文書に出力, ePub出力
-            QVERIFY2(!windowNamed(pid, "ePub出力の指定").isEmpty(), "the ePub dialog did not show");
+            QVERIFY2(!p.window("ePub出力の指定").isEmpty(), "the ePub dialog did not show");
         } else if (job == "word") {
             menu("alt+r", {"Down", "Return"});
-            QVERIFY2(!windowNamed(pid, "文書出力の指定").isEmpty(), "the output dialog did not show");
+            QVERIFY2(!p.window("文書出力の指定").isEmpty(), "the output dialog did not show");
         } else if (job == "site") {
             menu("alt+r", {"Right", "Down", "Right", "Return"}); // ｻｲﾄ > ｻｲﾄの更新 > 全てのﾍﾟｰｼﾞ
         } else if (job == "link check") {
@@ -353,19 +342,24 @@ class TestSessionRuns : public QObject {
         } else if (job == "optimize") {
             // 文書ﾌｧｲﾙ > 保守 > ﾃﾞｰﾀｰﾍﾞｰｽの最適化; はい to the question, then the compaction runs.
             menu("alt+f", {"Up", "Up", "Up", "Right", "Return"});
-            QVERIFY2(!windowNamed(pid, "^Mivory$").isEmpty(), "the optimize's question did not show");
-            xdotool({"key", "Return"});
-            QVERIFY2(windowGone(pid, "^Mivory$"), "the optimize's question stayed");
+            QVERIFY2(!p.window("^Mivory$").isEmpty(), "the optimize's question did not show");
+            RealProgram::keys({"Return"});
+            QVERIFY2(windowGone(p, "^Mivory$"), "the optimize's question stayed");
         } else if (job == "file insert") {
             // 挿入 > 文書 > ﾜｰﾄﾞ・ﾜｰﾄﾞﾊﾟｯﾄ文書: a kind LibreOffice converts.
             const QString rtf = TestSupport::writeFile(home->filePath("in.rtf"), "{\\rtf1 \\u25407?\\u20837?\\par}");
             menu("alt+i", {"Right", "Return"});
-            QVERIFY2(!windowNamed(pid, "文書の読み込み").isEmpty(), "the file dialog did not show");
-            xdotool({"key", "ctrl+a"});
-            xdotool({"type", rtf});
-            xdotool({"key", "Return"});
-            QVERIFY2(windowGone(pid, "文書の読み込み"), "the file dialog stayed");
+            typeFileName(p, "文書の読み込み", rtf);
         }
+    }
+    // A file dialog of the program: the name typed over what it offers, and Return.
+    static void typeFileName(const RealProgram& p, const QString& dialog, const QString& name)
+    {
+        QVERIFY2(!p.window(dialog).isEmpty(), qPrintable(dialog + " did not show"));
+        RealProgram::keys({"ctrl+a"});
+        RealProgram::type(name);
+        RealProgram::keys({"Return"});
+        QVERIFY2(windowGone(p, dialog), qPrintable(dialog + " stayed"));
     }
 
     struct Run {
@@ -930,6 +924,10 @@ private slots:
                                       << "SIGHUP";
         QTest::newRow("ePub, 終了") << "epub"
                                     << "終了";
+        QTest::newRow("site build, 終了") << "site"
+                                          << "終了";
+        QTest::newRow("site build, SIGTERM") << "site"
+                                             << "SIGTERM";
         QTest::newRow("link check, 終了") << "link check"
                                           << "終了";
         QTest::newRow("optimize, 終了") << "optimize"
@@ -945,14 +943,12 @@ private slots:
     {
         QFETCH(QString, job);
         QFETCH(QString, end);
-        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/mivory";
-        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
-        if (xdotool({"version"}).isNull())
-            QSKIP("xdotool could not be started");
+        if (const QString why = RealProgram::toolsMissing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         if (job == "epub" || job == "word")
             plantManyPages(1009);
-        if (job == "site") // pages the site shows, more than a build writes while 終了 is typed
-            plantManyPages(1004, 10000);
+        if (job == "site") // far more pages than a build writes while the end is asked for
+            plantManyPages(1004, kSitePages);
         if (job == "optimize") // a file whose compaction takes a while
             QVERIFY(plantOnDisk("Create Table ballast (b Blob)")
                     && plantOnDisk("Insert Into ballast Select randomblob(200000) From (With Recursive n(i) As "
@@ -982,62 +978,59 @@ private slots:
         const QString opener = TestSupport::writeFile(home->filePath("bin/opener"),
                                                       ("#!/bin/sh\necho \"$@\" >> '" + opened + "'\n").toUtf8());
         QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("MIVORY_PROMPT_SCRIPTED");
-        env.insert("MIVORY_OPENER", opener);
-        p.setProcessEnvironment(env);
-        // Standard error is read for what the program would have told after the end.
-        p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(exe, {db, job == "word" ? "1009" : "1002"});
-        QVERIFY(p.waitForStarted());
-        const QString pid = QString::number(p.processId());
+        // Real message boxes; standard error is read for what the program
+        // would have told after the end.
+        RealProgram p;
+        QVERIFY2(p.start("mivory", {db, job == "word" ? "1009" : "1002"},
+                         {.prompts = true, .errors = true, .env = {{"MIVORY_OPENER", opener}}}),
+                 qPrintable(p.why()));
         // The main window (its title is the database's path), then the menu by its keys.
-        const QString main = windowNamed(pid, "demo.txdb");
+        const QString main = p.window("demo.txdb");
         QVERIFY2(!main.isEmpty(), "the main window did not show");
         // The start's wait window, which would take the keys, has gone. Each
         // count is taken once: a look that meets a window closing under it
         // fails, so a second look must not judge the first.
-        QVERIFY(QTest::qWaitFor([&] { return shownWindows(pid) == 1; }, TestSupport::kEventBoundMs));
-        const auto keys = [&main](const QStringList& k) {
-            xdotool(QStringList{"windowactivate", "--sync", main, "key", "--clearmodifiers"} + k);
-        };
-        startJob(job, pid, keys);
+        QVERIFY(QTest::qWaitFor([&] { return p.windows().size() == 1; }, TestSupport::kEventBoundMs));
+        startJob(job, p, main);
         if (QTest::currentTestFailed())
             return;
         const QString site = data + "Site/demo";
-        const qsizetype siteFiles = filesUnder(site).size();
+        const qsizetype siteFiles = fileCount(site);
         if (job == "epub") {
             // The book's pages are being written behind the wait window; the
             // quick user types 終了 as soon as the dialog has gone.
-            xdotool({"key", "alt+o"});
+            RealProgram::keys({"alt+o"});
             if (end == "終了")
-                QVERIFY2(windowGone(pid, "ePub出力の指定"), "the ePub dialog stayed");
+                QVERIFY2(windowGone(p, "ePub出力の指定"), "the ePub dialog stayed");
             else
                 QTRY_VERIFY_WITH_TIMEOUT(filesUnder(data + "ePub/demo").size() > 50, TestSupport::kEventBoundMs);
         } else if (job == "site") {
-            QTRY_VERIFY_WITH_TIMEOUT(filesUnder(site).size() > siteFiles + 20, TestSupport::kEventBoundMs);
+            // the build is seen writing its pages
+            QTRY_VERIFY_WITH_TIMEOUT(fileCount(site) > siteFiles + 20, TestSupport::kEventBoundMs);
         } else if (job == "link check") {
             QTRY_VERIFY_WITH_TIMEOUT(heard.contains("HEAD "), TestSupport::kEventBoundMs);
         } else if (job == "word") {
-            xdotool({"key", "alt+o"}); // the whole branch below page 1009, with headings
-            QVERIFY2(!windowNamed(pid, "文書の出力先").isEmpty(), "the file dialog did not show");
-            xdotool({"key", "ctrl+a"});
-            xdotool({"type", document});
-            xdotool({"key", "Return"});
-            QVERIFY2(windowGone(pid, "文書の出力先"), "the file dialog stayed");
+            RealProgram::keys({"alt+o"}); // the whole branch below page 1009, with headings
+            typeFileName(p, "文書の出力先", document);
         }
-        const QList<qint64> children = TestSupport::childrenOf(p.processId());
-        if (end == "終了")
-            keys({"alt+f", "x"});
-        else if (end == "close")
-            keys({"alt+F4"});
-        else
-            ::kill(pid_t(p.processId()), end == "SIGHUP" ? SIGHUP : SIGTERM);
-        QVERIFY2(p.waitForFinished(TestSupport::kEventBoundMs), "the program did not end");
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
-        const QString told = QString::fromUtf8(p.readAllStandardError());
+        if (QTest::currentTestFailed())
+            return;
+        {
+            // On a busy machine the program may not run while the user types:
+            // held while the keys go, it meets them at its next turn of
+            // events, with most of the site's pages still before it.
+            if (job == "site")
+                RealProgram::activate(main);
+            const TestSupport::StoppedProcess held(job == "site" && end != "SIGTERM" ? int(p.pid()) : 0);
+            if (end == "終了")
+                p.askEnd(main, {"alt+f", "x"});
+            else if (end == "close")
+                p.close(main);
+        }
+        const bool ended = end == "終了" || end == "close" ? p.waitEnd() : p.endBy(end == "SIGHUP" ? SIGHUP : SIGTERM);
+        QVERIFY2(ended, "the program did not end");
+        QCOMPARE(p.endFault(), QString());
+        const QString told = p.errors();
         for (const char* after : {"に出力しました", "最適化をしました", "ﾘﾝｸの確認を中止しました", "を読み込めません"})
             QVERIFY2(!told.contains(QString::fromUtf8(after)), qPrintable(told.right(2000)));
         QCOMPARE(TestSupport::readFile(book), mark);
@@ -1045,9 +1038,10 @@ private slots:
         QVERIFY2(!QFile::exists(opened), qPrintable(QString::fromUtf8(TestSupport::readFile(opened))));
         if (job == "link check") // the check stopped at the link it waited for
             QCOMPARE(heard.count("HEAD "), 1);
+        if (job == "site") // the build stopped before its next page
+            QVERIFY(fileCount(site) < siteFiles + kSitePages);
         QCOMPARE(onDisk("Select Count(*) From msDoc").value(0).toInt() > 0, true);
-        for (const qint64 c : children)
-            QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(c), 0) != 0, TestSupport::kEventBoundMs);
+        QVERIFY(p.childrenLeft().isEmpty());
     }
 
     // While a command lets events through, the main window takes no input: a

@@ -2,9 +2,13 @@
 // the program ended while the hits are read beside the window: by a signal
 // (logout) or by the window's close. The end stops the search without waiting
 // for its hits, leaves no thread of it and, on a server, no server process of
-// the program, and the database is whole and opens again.
+// the program, and the database is whole and opens again. A server whose
+// search process stops answering holds the end only until the end's deadline,
+// when the search's connection is cut off.
 #include "DbFixture.h"
+#include "LogCapture.h"
 #include "MainFixture.h"
+#include "StoppedProcess.h"
 #include "TestSupport.h"
 #include "tests/core/PgTestServer.h"
 #include "core/zDbSchema.h"
@@ -23,6 +27,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <list>
 
 namespace {
 enum class Engine { File, Server };
@@ -83,15 +88,22 @@ private slots:
     {
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<End>("end");
-        QTest::newRow("file, SIGTERM") << Engine::File << End::Signal;
-        QTest::newRow("file, closed") << Engine::File << End::Close;
-        QTest::newRow("server, SIGTERM") << Engine::Server << End::Signal;
-        QTest::newRow("server, closed") << Engine::Server << End::Close;
+        QTest::addColumn<bool>("serverStops");
+        QTest::newRow("file, SIGTERM") << Engine::File << End::Signal << false;
+        QTest::newRow("file, closed") << Engine::File << End::Close << false;
+        QTest::newRow("server, SIGTERM") << Engine::Server << End::Signal << false;
+        QTest::newRow("server, closed") << Engine::Server << End::Close << false;
+        // The search's server processes answer no more (a hung host): the end
+        // cuts their connections off at its deadline instead of waiting.
+        QTest::newRow("server, SIGTERM, the search's server process stopped") << Engine::Server << End::Signal << true;
+        QTest::newRow("server, closed, the search's server process stopped") << Engine::Server << End::Close << true;
     }
     void endDuringASearch()
     {
         QFETCH(Engine, engine);
         QFETCH(End, end);
+        QFETCH(bool, serverStops);
+        TestSupport::LogCapture log;
         PgTestServer pg;
         zSvr look;
         QString target, others;
@@ -130,9 +142,26 @@ private slots:
                                      && tree->cmbFind->isAncestorOf(QApplication::focusWidget()),
                                  TestSupport::kEventBoundMs);
         QTest::keyClicks(QApplication::focusWidget(), "page");
+        // held by another program's lock, the search's statements wait at the server
+        if (serverStops)
+            QVERIFY(look.D_Tran(0) && look.D_ExeSq("Lock Table msDoc In Access Exclusive Mode"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY2(tree->bSearching(), qPrintable(told.join('\n')));
         QVERIFY(plainThreads() > 0);
+        std::list<TestSupport::StoppedProcess> held;
+        if (serverStops) {
+            // every process of the program that waits for the lock then stops
+            const QString waiting = QString("Select string_agg(pid::text, ',') From pg_stat_activity Where "
+                                            "datname = 'mvsearch' And wait_event_type = 'Lock' And pid <> %1")
+                                        .arg(look.R_Val("Select pg_backend_pid()").toInt());
+            QTRY_VERIFY_WITH_TIMEOUT(!look.R_Val(waiting).toString().isEmpty(), TestSupport::kEventBoundMs);
+            for (const QString& pid : look.R_Val(waiting).toString().split(',')) {
+                held.emplace_back(pid.toInt());
+                if (!held.back().stopped())
+                    QSKIP("the test may not stop the server's processes (another user's)");
+            }
+            QVERIFY(look.D_Tran(2));
+        }
         if (end == End::Signal)
             ::raise(SIGTERM);
         else
@@ -144,7 +173,9 @@ private slots:
         // and deletes its main window.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Usr::Release();
-        QCOMPARE(plainThreads(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(plainThreads(), 0, TestSupport::kEventBoundMs);
+        QCOMPARE(log.has("The tree search did not stop by the end's deadline: cut off"), serverStops);
+        held.clear(); // the server's processes go on, and find their connections gone
         if (engine == Engine::File) {
             zSvr db;
             QVERIFY(db.D_StDcDb(target));

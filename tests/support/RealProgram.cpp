@@ -63,6 +63,8 @@ bool RealProgram::start(const QString& name, const QStringList& args, const Star
     }
     if (how.prompts)
         env.remove("MIVORY_PROMPT_SCRIPTED");
+    for (auto it = how.env.begin(); it != how.env.end(); ++it)
+        env.insert(it.key(), it.value());
     m_p.setProcessEnvironment(env);
     m_p.setProcessChannelMode(how.errors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
     m_p.start(exe, args);
@@ -98,6 +100,13 @@ QString RealProgram::window(const QString& name) const
     return search({"search", "--all", "--sync", "--onlyvisible", "--pid", QString::number(pid()), "--name", name});
 }
 
+bool RealProgram::shows(const QString& name) const
+{
+    return !toolOutput("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()), "--name", name})
+                .trimmed()
+                .isEmpty();
+}
+
 QStringList RealProgram::windows(Kind kind) const
 {
     const QStringList ids = toolOutput("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid())})
@@ -128,12 +137,16 @@ void RealProgram::keys(const QStringList& keys)
     toolOutput("xdotool", QStringList{"key", "--clearmodifiers"} + keys);
 }
 
+void RealProgram::type(const QString& text) { toolOutput("xdotool", {"type", text}); }
+
 void RealProgram::activate(const QString& window) { toolOutput("xdotool", {"windowactivate", "--sync", window}); }
 
-void RealProgram::close(const QString& window)
+void RealProgram::close(const QString& window) { askEnd(window, {"alt+F4"}); }
+
+void RealProgram::askEnd(const QString& window, const QStringList& keys)
 {
     noteChildren();
-    toolOutput("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
+    toolOutput("xdotool", QStringList{"windowactivate", "--sync", window, "key", "--clearmodifiers"} + keys);
 }
 
 bool RealProgram::endBy(int sig, int boundMs)

@@ -18,6 +18,7 @@
 #include "TestSupport.h"
 
 #include <QList>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,7 @@ public:
         QString home = {}; // its HOME, with the XDG folders under it; empty: the test's own
         bool prompts = false; // real message boxes; else answered as the test's are
         bool errors = false; // standard error kept for errors(); else passed on
+        QMap<QString, QString> env = {}; // variables set for it beside the test's own
     };
     enum class Kind { Any, Main, Dialog };
 
@@ -58,6 +60,8 @@ public:
     // The first shown window of the program whose title matches name, looked
     // for until the bound; empty when none showed.
     QString window(const QString& name) const;
+    // A window of the program whose title matches name is on the screen now, in one look.
+    bool shows(const QString& name) const;
     // The program's windows on the screen now, in one look: of a kind only
     // those whose type was read (a window closing under the look is neither).
     QStringList windows(Kind kind = Kind::Any) const;
@@ -65,10 +69,15 @@ public:
     QString firstWindow(Kind kind) const;
     // Keys pressed on the window that has the keyboard, as xdotool names them.
     static void keys(const QStringList& keys);
+    // Text typed on the window that has the keyboard.
+    static void type(const QString& text);
     // Activates a window through the window manager, waiting until it is active.
     static void activate(const QString& window);
     // Alt+F4 on a window, through the window manager, as a user closes it.
     void close(const QString& window);
+    // Keys on a window that ask for the end (a menu's item by its keys), the
+    // window activated first, as close does.
+    void askEnd(const QString& window, const QStringList& keys);
 
     // Sends sig and waits for the end, as waitEnd does.
     bool endBy(int sig, int boundMs = kEventBoundMs);

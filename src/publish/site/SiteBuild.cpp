@@ -18,6 +18,7 @@
 #include "publish/site/SiteView.h"
 #include "publish/converter/yHtm.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -262,7 +263,7 @@ bool SiteBuild::SiteUdt(bool bView)
             Fail(QStringLiteral("サイトのファイルをディスクに書き込めませんでした"));
         // What the user asked while the last files went to the disk (the
         // window's close or 終了) is taken before anything is opened.
-        QCoreApplication::processEvents();
+        TakeInput();
         if (bShow && !run.closed() && !Prompt::Ending())
             Show(bView, sNoP, sNoC);
     }
@@ -316,8 +317,18 @@ void SiteBuild::Breathe()
     // They come in after the first page, however short the walk.
     if (m_eventAge.isValid() && m_eventAge.elapsed() < kEventMs)
         return;
-    QCoreApplication::processEvents();
+    TakeInput();
     m_eventAge.start();
+}
+
+// The user's input held back since the last turn is taken. Qt keeps input
+// that a turn of events left out in the window system's queue, which the next
+// turn reads only when something woke the loop: it is woken here.
+void SiteBuild::TakeInput()
+{
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+        d->wakeUp();
+    QCoreApplication::processEvents();
 }
 
 // A problem of this thread takes its place among those of the pages being written.

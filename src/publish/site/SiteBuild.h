@@ -216,6 +216,7 @@ private:
     // Placements written since the last store: stamped as published with it.
     void Stamp(const QList<Placement>& pubs);
     void Breathe();
+    static void TakeInput();
     void Fail(const QString& sMsg);
     bool Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC);
     void Show(bool bView, const QString& sNoP, const QString& sNoC);
