@@ -487,13 +487,17 @@ bool offersScreen(zSvr& db, const Narrowing& by, bool& fills)
     return n.isValid();
 }
 
-// The hits of a word on the server where the first titles do not show a screen
-// of them, or its index offers fewer pages than a screen: through the pages
-// its letter index or trigram index offers, or where neither serves (an index
-// still being built), for a word few pages hold, read whole and sorted. False
-// when a statement failed; done when they were given.
+// The hits of a word on the server where the first titles show none of them:
+// through the pages its letter index or trigram index offers, or where
+// neither serves (an index still being built), for a word few pages hold, read
+// whole and sorted. False when a statement failed; done when they were given.
+// texts gets the titles the first screen tries by their texts alone where the
+// first titles show hits: the pages the index offers for a word that shares
+// its trigrams or letters with others can be many more than its hits, and
+// the walk's first screen then costs what those titles do, not the hits.
 bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<bool>& stop,
-                     const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& done)
+                     const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& done,
+                     int& texts)
 {
     done = false;
     if (q.where.isEmpty())
@@ -504,9 +508,12 @@ bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<boo
     int probed = 0;
     if (!walkServes(db, q, walk, &probed))
         return false;
-    const bool screen = probed >= kFirstBatch;
+    if (probed > 0) {
+        texts = kWalked;
+        return true;
+    }
     // fewer pages offered than a screen are read whole, in title order
-    const bool few = walk && !screen && indexed;
+    const bool few = walk && indexed;
     if (few && !offersScreen(db, by, walk))
         return false;
     if (walk)
@@ -573,7 +580,8 @@ bool fileNarrowed(zSvr& db, const TreeSearch::Query& asked, bool walk, bool prob
 // index offers for a word are read in title order instead of walking every
 // title for them, unless the first titles show them thick enough for a walk
 // (thick: the first screen from those titles' texts alone); the walk takes
-// the narrowing of the short words that do not offer too many.
+// the narrowing of the short words that do not offer too many. On the server
+// any hit among the first titles has the first screen from their texts alone.
 bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>& stop,
               const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
@@ -595,7 +603,7 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
         }
     } else {
         bool done = false;
-        if (!readFewOnServer(db, query, stop, give, count, done))
+        if (!readFewOnServer(db, query, stop, give, count, done, texts))
             return false;
         if (done)
             return true;
