@@ -496,8 +496,7 @@ bool offersScreen(zSvr& db, const Narrowing& by, bool& fills)
 // its trigrams or letters with others can be many more than its hits, and
 // the walk's first screen then costs what those titles do, not the hits.
 bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<bool>& stop,
-                     const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& done,
-                     int& texts)
+                     const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& done, int& texts)
 {
     done = false;
     if (q.where.isEmpty())

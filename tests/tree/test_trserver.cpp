@@ -388,9 +388,9 @@ private slots:
     {
         QFETCH(QString, ctype);
         const QString name = ctype == "C" ? "mvtshare" : "mvtshareutf";
-        QVERIFY2(m_pg.admin(QString("CREATE DATABASE %1 TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE '%2'")
-                                .arg(name, ctype)),
-                 qPrintable(m_pg.log()));
+        QVERIFY2(
+            m_pg.admin(QString("CREATE DATABASE %1 TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE '%2'").arg(name, ctype)),
+            qPrintable(m_pg.log()));
         const QString main = db().sPath();
         const auto back = qScopeGuard([&] { db().D_StDcDb(main); });
         QVERIFY2(db().D_StDcDb(m_pg.writeUdl(m_home->filePath(name + ".udl"), name)), qPrintable(db().sErr()));
@@ -409,8 +409,8 @@ private slots:
             return t;
         };
         QVERIFY(plantMany(kMany, [&](int i) {
-            return QVariantList{40000 + i, i % 500 == 7 ? QVariant() : QVariant(QString("共%1").arg(i, 5, 10, QChar('0'))),
-                                text(i)};
+            return QVariantList{
+                40000 + i, i % 500 == 7 ? QVariant() : QVariant(QString("共%1").arg(i, 5, 10, QChar('0'))), text(i)};
         }));
         QVERIFY(db().D_ExeSq("Analyze msDoc"));
         const bool utf = ctype != "C";
