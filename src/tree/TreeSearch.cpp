@@ -52,8 +52,8 @@ class HitReader {
 public:
     // texts, when above 0: the first batch of titled pages tries the texts of
     // at most that many titles by the text tests alone, for a word the first
-    // titles show thick, whose index would list every page before the first
-    // hit; the batches after it go on from the last title tried.
+    // titles show, whose index would list every page it offers before the
+    // first hit; the batches after it go on from the last title tried.
     HitReader(zSvr& db, const TreeSearch::Query& q, int texts = 0)
         : m_db(db), m_q(q), m_texts(q.exact.isEmpty() ? 0 : texts)
     {
@@ -487,14 +487,14 @@ bool offersScreen(zSvr& db, const Narrowing& by, bool& fills)
     return n.isValid();
 }
 
-// The hits of a word on the server where the first titles show none of them:
-// through the pages its letter index or trigram index offers, or where
-// neither serves (an index still being built), for a word few pages hold, read
-// whole and sorted. False when a statement failed; done when they were given.
-// texts gets the titles the first screen tries by their texts alone where the
-// first titles show hits: the pages the index offers for a word that shares
-// its trigrams or letters with others can be many more than its hits, and
-// the walk's first screen then costs what those titles do, not the hits.
+// The hits of a word on the server where the first titles show none of them,
+// or its index offers fewer pages than a screen: through the pages its letter
+// index or trigram index offers, or where neither serves (an index still
+// being built), for a word few pages hold, read whole and sorted. False when a
+// statement failed; done when they were given. Else texts gets the titles the
+// first screen tries by their texts alone: the pages the index offers for a
+// word that shares its trigrams or letters with others can be many more than
+// its hits, and the first screen then costs what those titles do, not them.
 bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<bool>& stop,
                      const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& done, int& texts)
 {
@@ -507,16 +507,18 @@ bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<boo
     int probed = 0;
     if (!walkServes(db, q, walk, &probed))
         return false;
-    if (probed > 0) {
-        texts = kWalked;
-        return true;
-    }
-    // fewer pages offered than a screen are read whole, in title order
-    const bool few = walk && indexed;
+    // the first titles hold hits (or are all there are): the first screen
+    // from their texts, unless the index offers fewer pages than a screen,
+    // which are read whole in title order; a word they show thick from the
+    // titles after them too, a screen within about a thousand of them
+    const bool soon = walk || probed > 0;
+    const bool few = soon && indexed && probed < kFirstBatch;
     if (few && !offersScreen(db, by, walk))
         return false;
-    if (walk)
+    if (soon && (walk || !few)) {
+        texts = probed >= kThick ? kWalked : kProbed;
         return true;
+    }
     if (indexed) {
         done = true;
         QStringList bounds;

@@ -376,8 +376,8 @@ private slots:
     // the plain scan's pages in its order, in a database whose trigrams leave
     // Japanese letters out and in one that takes them: on every page, thick
     // among the first titles and then only past the texts the first screen
-    // tries, on the first and the last few titles, and on a page in three or
-    // in fifteen.
+    // tries, on the first and the last few titles, a few among the first
+    // titles and more after them, and on a page in three or in fifteen.
     void wordsSharingTrigramsKeepThePlainHits_data()
     {
         QTest::addColumn<QString>("ctype");
@@ -406,6 +406,8 @@ private slots:
                 t += " 70188";
             if (i >= kMany - 20)
                 t += " 70177";
+            if (i % 80 == 5)
+                t += " 70166";
             return t;
         };
         QVERIFY(plantMany(kMany, [&](int i) {
@@ -426,6 +428,7 @@ private slots:
                            {"e-klw d'qnx", false, 580},
                            {"70188", false, 10},
                            {"70177", false, 20},
+                           {"70166", false, kMany / 80},
                            {"本文 701", true, kMany}});
     }
 
