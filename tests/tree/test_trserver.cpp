@@ -395,13 +395,10 @@ private slots:
         const auto back = qScopeGuard([&] { db().D_StDcDb(main); });
         QVERIFY2(db().D_StDcDb(m_pg.writeUdl(m_home->filePath(name + ".udl"), name)), qPrintable(db().sErr()));
         constexpr int kMany = 6000;
+        // numbers of the run on the first ten titles, the last twenty, and a
+        // page in eighty
         const auto text = [](int i) {
-            QString t = QString("本文 %1 ").arg(70100 + i % 15) + QChar(0x6B00 + i % 3) + "り扱い ﾃﾞ"
-                + QChar(0xFF71 + i % 2) + "ﾀ";
-            if (i < 40 || i >= 4300)
-                t += i % 2 ? " E-Klw" : " e-klw";
-            if (i % 3 == 0)
-                t += " d'qnx";
+            QString t = SharingText(i);
             if (i < 10)
                 t += " 70188";
             if (i >= kMany - 20)
