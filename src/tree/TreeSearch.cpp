@@ -55,8 +55,8 @@ class HitReader {
 public:
     // texts, when above 0: the first batch of titled pages tries the texts of
     // at most that many titles by the text tests alone, for a word the first
-    // titles show thick, whose index would list every page before the first
-    // hit; the batches after it go on from the last title tried.
+    // titles show, whose index would list every page it offers before the
+    // first hit; the batches after it go on from the last title tried.
     HitReader(zSvr& db, const TreeSearch::Query& q, int texts = 0)
         : m_db(db), m_q(q), m_texts(q.exact.isEmpty() ? 0 : texts)
     {
@@ -490,13 +490,16 @@ bool offersScreen(zSvr& db, const Narrowing& by, bool& fills)
     return n.isValid();
 }
 
-// The hits of a word on the server where the first titles do not show a screen
-// of them, or its index offers fewer pages than a screen: through the pages
-// its letter index or trigram index offers, or where neither serves (an index
-// still being built), for a word few pages hold, read whole and sorted. False
-// when a statement failed; done when they were given.
+// The hits of a word on the server where the first titles show none of them,
+// or its index offers fewer pages than a screen: through the pages its letter
+// index or trigram index offers, or where neither serves (an index still
+// being built), for a word few pages hold, read whole and sorted. False when a
+// statement failed; done when they were given. Else texts gets the titles the
+// first screen tries by their texts alone: the pages the index offers for a
+// word that shares its trigrams or letters with others can be many more than
+// its hits, and the first screen then costs what those titles do, not them.
 bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<bool>& stop,
-                     const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& done)
+                     const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count, bool& done, int& texts)
 {
     done = false;
     if (q.where.isEmpty())
@@ -507,13 +510,18 @@ bool readFewOnServer(zSvr& db, const TreeSearch::Query& q, const std::atomic<boo
     int probed = 0;
     if (!walkServes(db, q, walk, &probed))
         return false;
-    const bool screen = probed >= kFirstBatch;
-    // fewer pages offered than a screen are read whole, in title order
-    const bool few = walk && !screen && indexed;
+    // the first titles hold hits (or are all there are): the first screen
+    // from their texts, unless the index offers fewer pages than a screen,
+    // which are read whole in title order; a word they show thick from the
+    // titles after them too, a screen within about a thousand of them
+    const bool soon = walk || probed > 0;
+    const bool few = soon && indexed && probed < kFirstBatch;
     if (few && !offersScreen(db, by, walk))
         return false;
-    if (walk)
+    if (soon && (walk || !few)) {
+        texts = probed >= kThick ? kWalked : kProbed;
         return true;
+    }
     if (indexed) {
         done = true;
         QStringList bounds;
@@ -576,7 +584,8 @@ bool fileNarrowed(zSvr& db, const TreeSearch::Query& asked, bool walk, bool prob
 // index offers for a word are read in title order instead of walking every
 // title for them, unless the first titles show them thick enough for a walk
 // (thick: the first screen from those titles' texts alone); the walk takes
-// the narrowing of the short words that do not offer too many.
+// the narrowing of the short words that do not offer too many. On the server
+// any hit among the first titles has the first screen from their texts alone.
 bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>& stop,
               const std::function<void(const QList<TreeSearch::Row>&)>& give, int& count)
 {
@@ -598,7 +607,7 @@ bool readRows(zSvr& db, const TreeSearch::Query& asked, const std::atomic<bool>&
         }
     } else {
         bool done = false;
-        if (!readFewOnServer(db, query, stop, give, count, done))
+        if (!readFewOnServer(db, query, stop, give, count, done, texts))
             return false;
         if (done)
             return true;

@@ -7,10 +7,10 @@
 // its own that starts after the last row of the one before, the first one
 // small: the first screen fills after as many rows as it shows, never after
 // all hits are found and sorted; in a file, a word the first titles show
-// thick has its first screen from the texts of those titles alone, without
-// the substring index's list of its pages. A word whose hits the first titles do not
-// show thick is found through the substring index instead, however many pages
-// hold it: the titles of the pages it offers are sorted first (a bounded sort
+// thick (on the server: shows at all) has its first screen from the texts of
+// those titles alone, without the index's list of its pages. A word whose
+// hits the first titles do not show so is found through the substring index
+// instead, however many pages hold it: the titles of the pages it offers are sorted first (a bounded sort
 // for the first screen) and their texts tried in that order a batch at a time
 // (on the server the pages its letter or trigram index offers likewise; there
 // a word on many pages has its first screen read a stretch of titles at a

@@ -51,6 +51,22 @@ enum Page : qint32 {
 
 inline zSvr& db() { return zSvr::inst(); }
 
+// The text of page i of the search tests' words that share their trigrams
+// with others, as a real vocabulary's do: a number of a run of fifteen, one of
+// three kanji before a common ending, half-width kana, letters cut by a hyphen
+// (on the first 40 pages and from the 4,300th) and by an apostrophe (on every
+// third page).
+inline QString SharingText(int i)
+{
+    QString t =
+        QString("本文 %1 ").arg(70100 + i % 15) + QChar(0x6B00 + i % 3) + "り扱い ﾃﾞ" + QChar(0xFF71 + i % 2) + "ﾀ";
+    if (i < 40 || i >= 4300)
+        t += i % 2 ? " E-Klw" : " e-klw";
+    if (i % 3 == 0)
+        t += " d'qnx";
+    return t;
+}
+
 // A date in January 2020 (day 1 = 1 January).
 inline QDateTime day(int d, int hour = 12) { return QDateTime(QDate(2020, 1, d), QTime(hour, 0)); }
 

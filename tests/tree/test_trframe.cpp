@@ -421,20 +421,11 @@ private slots:
     void wordsSharingTrigramsKeepThePlainHits()
     {
         constexpr int kMany = 22000;
-        const auto text = [](int i) {
-            QString t = QString("本文 %1 ").arg(70100 + i % 15) + QChar(0x6B00 + i % 3) + "り扱い ﾃﾞ"
-                + QChar(0xFF71 + i % 2) + "ﾀ";
-            if (i < 40 || i >= 4300)
-                t += i % 2 ? " E-Klw" : " e-klw";
-            if (i % 3 == 0)
-                t += " d'qnx";
-            return t;
-        };
         QVERIFY(TreeFixture::db().D_Tran(0));
         for (int i = 0; i < kMany; ++i)
-            QVERIFY(TestSupport::plantPages(TreeFixture::db(),
-                                            "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
-                                            {40000 + i, QString("共%1").arg(i, 5, 10, QChar('0')), text(i)}));
+            QVERIFY(TestSupport::plantPages(
+                TreeFixture::db(), "Insert Into msDoc (noDoc, szDoc, txDoc) Values (?, ?, ?)",
+                {40000 + i, QString("共%1").arg(i, 5, 10, QChar('0')), TreeFixture::SharingText(i)}));
         QVERIFY(TreeFixture::db().D_Tran(1));
         const struct {
             const char* word;

@@ -370,6 +370,65 @@ private slots:
         keepsThePlainHits(cases);
     }
 
+    // Words that share their trigrams with others, as a real vocabulary's do,
+    // on more pages than the first screen tries by their texts: numbers in a
+    // run, a common ending, half-width kana, letters cut by a sign. Each finds
+    // the plain scan's pages in its order, in a database whose trigrams leave
+    // Japanese letters out and in one that takes them: on every page, thick
+    // among the first titles and then only past the texts the first screen
+    // tries, on the first and the last few titles, a few among the first
+    // titles and more after them, and on a page in three or in fifteen.
+    void wordsSharingTrigramsKeepThePlainHits_data()
+    {
+        QTest::addColumn<QString>("ctype");
+        QTest::newRow("C") << "C";
+        QTest::newRow("C.UTF-8") << "C.UTF-8";
+    }
+    void wordsSharingTrigramsKeepThePlainHits()
+    {
+        QFETCH(QString, ctype);
+        const QString name = ctype == "C" ? "mvtshare" : "mvtshareutf";
+        QVERIFY2(
+            m_pg.admin(QString("CREATE DATABASE %1 TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE '%2'").arg(name, ctype)),
+            qPrintable(m_pg.log()));
+        const QString main = db().sPath();
+        const auto back = qScopeGuard([&] { db().D_StDcDb(main); });
+        QVERIFY2(db().D_StDcDb(m_pg.writeUdl(m_home->filePath(name + ".udl"), name)), qPrintable(db().sErr()));
+        constexpr int kMany = 6000;
+        // numbers of the run on the first ten titles, the last twenty, and a
+        // page in eighty
+        const auto text = [](int i) {
+            QString t = SharingText(i);
+            if (i < 10)
+                t += " 70188";
+            if (i >= kMany - 20)
+                t += " 70177";
+            if (i % 80 == 5)
+                t += " 70166";
+            return t;
+        };
+        QVERIFY(plantMany(kMany, [&](int i) {
+            return QVariantList{
+                40000 + i, i % 500 == 7 ? QVariant() : QVariant(QString("共%1").arg(i, 5, 10, QChar('0'))), text(i)};
+        }));
+        QVERIFY(db().D_ExeSq("Analyze msDoc"));
+        const bool utf = ctype != "C";
+        keepsThePlainHits({{"り扱い", !utf, kMany},
+                           {"701", false, kMany},
+                           {"e-klw", false, 1740},
+                           {"e-klw 70199", false, 0},
+                           {"70111", false, kMany / 15},
+                           {"欀り扱い", !utf, kMany / 3},
+                           {"ﾃﾞｱﾀ", !utf, kMany / 2},
+                           {"ﾃﾞ", true, kMany},
+                           {"d'qnx", false, kMany / 3},
+                           {"e-klw d'qnx", false, 580},
+                           {"70188", false, 10},
+                           {"70177", false, 20},
+                           {"70166", false, kMany / 80},
+                           {"本文 701", true, kMany}});
+    }
+
     // The second connection reads what the window's has committed and
     // refuses to write.
     void readerReadsOnly()
