@@ -2,8 +2,10 @@
 // thread: the engine's worker, the wait display's signals, the display copy)
 // beside the plain read in the program (the same engine called off the window
 // thread, where it reads where it is called), interleaved round by round in
-// one run: a 24- and a 100-megapixel JPEG and a 16-bit PNG made here with
-// Magick++. Prints the median of each road and their ratio.
+// one run: a 24- and a 100-megapixel JPEG, a 16-bit PNG, and an 8-megapixel
+// and a small JPEG of a few megabytes and less (read beside the window whatever
+// their size), made here with Magick++. Prints the median of each road and
+// their ratio.
 #include "platform/image/ImgEngine.h"
 #include "BenchUtil.h"
 
@@ -73,10 +75,14 @@ int main(int argc, char** argv)
     };
     std::vector<Case> cases = {{"JPEG 24 MP", dir.filePath("p24.jpg"), {}, {}},
                                {"JPEG 100 MP", dir.filePath("p100.jpg"), {}, {}},
-                               {"PNG 16-bit 12 MP", dir.filePath("deep.png"), {}, {}}};
+                               {"PNG 16-bit 12 MP", dir.filePath("deep.png"), {}, {}},
+                               {"JPEG 8 MP", dir.filePath("p8.jpg"), {}, {}},
+                               {"JPEG 0.3 MP", dir.filePath("p03.jpg"), {}, {}}};
     make(cases[0].path, 6000, 4000, "JPEG", 8);
     make(cases[1].path, 10000, 10000, "JPEG", 8);
     make(cases[2].path, 4000, 3000, "PNG48", 16);
+    make(cases[3].path, 3264, 2448, "JPEG", 8);
+    make(cases[4].path, 640, 480, "JPEG", 8);
     for (int r = 0; r < rounds; ++r)
         for (Case& c : cases) {
             // Each round changes which road goes first, so neither always meets a warm cache.

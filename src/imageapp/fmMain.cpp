@@ -457,18 +457,17 @@ void fmMain::Act(CallMode iJb, QString& sFL, float& gWd, float& gHI, bool bTwp, 
         m_ed->pcAct("画像編集", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから新規");
         bOpn = false;
     }
-    bool cancelled = false;
-    if (bOpn && QFileInfo(sFL).isFile()) {
+    const bool read = bOpn && QFileInfo(sFL).isFile();
+    if (read) {
         QString f = sFL;
         m_ed->pcOpen(0, f);
-        cancelled = m_ed->GetObject()->Cancelled();
     }
     m_menu->prFileEnd(m_mode == cmAlone);
     gBusy = false;
     // The file to choose is chosen once the set-up no longer holds events back;
-    // a read the user cancelled is not started again.
+    // a read that was cancelled or failed (and told so) is not started again.
     if (!sFL.isEmpty() && m_ed->prFile() != sFL)
-        m_tr->SlcFile(sFL, !cancelled);
+        m_tr->SlcFile(sFL, !read);
     OkFlag = false;
     GifFlag = false;
     show();

@@ -679,7 +679,7 @@ void uTrP::SlcFile(const QString& sPath, bool bRaise)
     if (bTmb) {
         for (int pos = 1; pos <= IkThmb->Count(); ++pos)
             if (IkThmb->NameAt(pos) == name) {
-                IkThmb->Select(pos);
+                bRaise ? IkThmb->Select(pos) : IkThmb->SetCurrent(pos);
                 return;
             }
         return;

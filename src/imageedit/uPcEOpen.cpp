@@ -262,8 +262,8 @@ void uPcE::aeSaveCapt(const QString& sFL, bool bActWin)
 }
 
 namespace {
-// The kept picture's companion: its file, what that file held and the file as
-// the edit began from it (size, date, digest), a line each.
+// The kept picture's companion: its file, what that file held, the file as
+// the edit began from it (size, date, digest) and its TIFF tags, a line each.
 QString keptInfo(const QString& png) { return png.left(png.lastIndexOf('.')) + ".txt"; }
 } // namespace
 
@@ -293,7 +293,8 @@ bool uPcE::KeepWork(const QString& sPng)
     return Codec::writeUtf8File(keptInfo(sPng),
                                 m_file + '\n' + QString::number(held.frames) + '\n' + QString::number(held.sampleBits)
                                     + '\n' + (held.cmyk ? "1" : "0") + '\n' + QString::number(from.size) + '\n'
-                                    + QString::number(from.modified) + '\n' + QString::fromLatin1(from.digest) + '\n',
+                                    + QString::number(from.modified) + '\n' + QString::fromLatin1(from.digest) + '\n'
+                                    + held.tiffTags.join(' ') + '\n',
                                 false);
 }
 
@@ -329,6 +330,7 @@ bool uPcE::TakeWork(const QString& sPng)
     held.frames = std::max(1, l.value(1).toInt());
     held.sampleBits = std::max(8, l.value(2).toInt());
     held.cmyk = l.value(3) == QLatin1String("1");
+    held.tiffTags = l.value(7).split(' ', Qt::SkipEmptyParts);
     ikImg->SetSource(held);
     ikImg->SetProfiles(KeptEdit::Profiles(sPng));
     ClrRng();

@@ -1,25 +1,23 @@
 // The real program as a file manager starts it, on a damaged picture named at
 // its start: each coder Fotrel opens, its file cut at a few places. The start
-// reads the picture behind its wait display and, when it fails, tells so and
-// chooses the file in the browser, which opens it again. Whatever the coder
-// makes of the cut, the user meets a message or the picture, then the main
-// window, and the program ends as asked: never by a signal.
+// reads the picture behind its wait display and, when it fails, tells so once
+// and chooses the file in the browser without reading it again. Whatever the
+// coder makes of the cut, the user meets one message or the picture, then the
+// main window, and the program ends as asked: never by a signal.
+#include "RealProgram.h"
 #include "TestSupport.h"
 
 #include <Magick++.h>
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
-#include <sys/types.h>
 
 namespace {
-QString tool(const QString& program, const QStringList& args) { return TestSupport::toolOutput(program, args); }
+using TestSupport::RealProgram;
 
 // A picture of four megapixels, its rows unlike each other; made once a kind.
 QByteArray picture(const std::string& coder, int w, int h, int depth)
@@ -42,24 +40,11 @@ QByteArray picture(const std::string& coder, int w, int h, int depth)
     return made.value(key);
 }
 
-// The windows of the program on the screen: its dialogs, or its other windows.
-QStringList windowsOf(qint64 pid, bool dialogs)
-{
-    QStringList out;
-    const QString ids = tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-        const QString type = tool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"});
-        if (type.contains("_NET_WM_WINDOW_TYPE(ATOM)") && type.contains("_NET_WM_WINDOW_TYPE_DIALOG") == dialogs)
-            out << id;
-    }
-    return out;
-}
-
 // A message box has the one size its text gives it; the wait display may be
 // resized (and an Enter there would cancel the read instead of answering).
 bool isMessage(const QString& id)
 {
-    const QString hints = tool("xprop", {"-id", id, "WM_NORMAL_HINTS"});
+    const QString hints = TestSupport::toolOutput("xprop", {"-id", id, "WM_NORMAL_HINTS"});
     static const QRegularExpression least("minimum size: (\\d+) by (\\d+)");
     static const QRegularExpression most("maximum size: (\\d+) by (\\d+)");
     const auto a = least.match(hints), b = most.match(hints);
@@ -68,26 +53,28 @@ bool isMessage(const QString& id)
 
 struct Outcome {
     int messages = 0; // messages answered
-    bool mainShown = false;
+    QString title; // the main window's, once it stands alone
 };
 
 // Answers each message with Enter until the main window stands alone, or the
 // program is gone.
-Outcome followStart(QProcess& p)
+Outcome followStart(const RealProgram& p)
 {
     Outcome o;
     QStringList answered;
     const QDeadlineTimer bound(TestSupport::kEventBoundMs);
-    while (!bound.hasExpired() && p.state() == QProcess::Running) {
-        const QStringList dialogs = windowsOf(p.processId(), true);
+    while (!bound.hasExpired() && p.running()) {
+        const QStringList dialogs = p.windows(RealProgram::Kind::Dialog);
         for (const QString& d : dialogs)
             if (!answered.contains(d) && isMessage(d)) {
-                tool("xdotool", {"windowactivate", "--sync", d, "key", "--clearmodifiers", "Return"});
+                RealProgram::activate(d);
+                RealProgram::keys({"Return"});
                 answered << d;
                 ++o.messages;
             }
-        if (dialogs.isEmpty() && !windowsOf(p.processId(), false).isEmpty()) {
-            o.mainShown = true;
+        const QStringList main = p.windows(RealProgram::Kind::Main);
+        if (dialogs.isEmpty() && !main.isEmpty()) {
+            o.title = RealProgram::title(main.first());
             break;
         }
     }
@@ -102,8 +89,8 @@ class TestDamagedStart : public QObject {
 private slots:
     void initTestCase()
     {
-        if (tool("xdotool", {"version"}).isNull() || tool("xprop", {"-version"}).isNull())
-            QSKIP("xdotool or xprop could not be started");
+        if (const QString why = RealProgram::toolsMissing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         Magick::InitializeMagick(nullptr);
     }
     void init() { home = TestSupport::freshHome(); }
@@ -126,38 +113,22 @@ private slots:
         QFETCH(QString, coder);
         QFETCH(int, depth);
         QFETCH(double, kept);
-        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/fotrel";
-        QVERIFY2(QFileInfo(exe).isExecutable(), qPrintable(exe));
         // Four megapixels and more are read beside the window, behind its wait display.
         const QByteArray whole =
             depth == 16 ? picture("TIFF", 2500, 1600, 16) : picture(coder.toStdString(), 2000, 2000, 8);
         const QString photo = home->filePath("pictures/cut." + coder.toLower());
         TestSupport::writeFile(photo, whole.left(qsizetype(double(whole.size()) * kept)));
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home->path());
-        env.remove("XDG_DATA_HOME");
-        env.remove("XDG_CONFIG_HOME");
-        env.remove("MIVORY_PROMPT_SCRIPTED");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(exe, {photo});
-        QVERIFY(p.waitForStarted());
+        RealProgram p;
+        QVERIFY2(p.start("fotrel", {photo}, {home->path(), true}), qPrintable(p.why()));
         const Outcome o = followStart(p);
-        QVERIFY2(p.state() == QProcess::Running,
-                 qPrintable(QString("the program ended at its start (%1 %2)")
-                                .arg(p.exitStatus() == QProcess::CrashExit ? "signal" : "status")
-                                .arg(p.exitCode())));
-        QVERIFY2(o.mainShown, "the main window did not show on its own");
-        qInfo("%d message(s) before the main window", o.messages);
-        ::kill(pid_t(p.processId()), SIGTERM);
-        if (!p.waitForFinished(TestSupport::kEventBoundMs)) {
-            p.kill();
-            p.waitForFinished();
-            QFAIL("the program did not end");
-        }
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(p.running(), qPrintable("the program ended at its start: " + p.endFault()));
+        QVERIFY2(!o.title.isEmpty(), "the main window did not show on its own");
+        // The picture read as far as the coder could, or one message: never the same one twice.
+        const bool opened = o.title.startsWith(photo);
+        qInfo("%s, %d message(s) before the main window", opened ? "opened" : "not opened", o.messages);
+        QCOMPARE(o.messages, opened ? 0 : 1);
+        QVERIFY2(p.endBy(SIGTERM), "the program did not end");
+        QCOMPARE(p.endFault(), QString());
     }
 };
 

@@ -3,46 +3,31 @@
 // saved, so a program killed before the save leaves it to be offered again;
 // two programs started together each take a keep of their own.
 #include "imageedit/KeptEdit.h"
+#include "RealProgram.h"
 #include "TestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QtTest>
 
 #include <csignal>
-#include <sys/types.h>
 
 namespace {
-QString tool(const QString& program, const QStringList& args) { return TestSupport::toolOutput(program, args); }
+using TestSupport::RealProgram;
 
 // The file of files whose name a program's main window shows, once it does
 // ("" when none shows within the bound).
-QString editing(const QProcess& p, const QStringList& files)
+QString editing(const RealProgram& p, const QStringList& files)
 {
     const QDeadlineTimer bound(TestSupport::kEventBoundMs);
-    while (!bound.hasExpired() && p.state() == QProcess::Running) {
-        const QString ids = tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(p.processId())});
-        for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-            const QString title = tool("xdotool", {"getwindowname", id});
+    while (!bound.hasExpired() && p.running())
+        for (const QString& id : p.windows())
             for (const QString& f : files)
-                if (title.startsWith(f))
+                if (RealProgram::title(id).startsWith(f))
                     return f;
-        }
-    }
     return {};
-}
-
-// Ends a program, by kill -9 or as a logout does.
-void endProgram(QProcess& p, int sig)
-{
-    ::kill(pid_t(p.processId()), sig);
-    if (!p.waitForFinished(TestSupport::kEventBoundMs)) {
-        p.kill();
-        p.waitForFinished();
-    }
 }
 } // namespace
 
@@ -69,22 +54,14 @@ class TestKeptStart : public QObject {
                         .isEmpty();
         });
     }
-    void start(QProcess& p)
-    {
-        const QString exe = qEnvironmentVariable("MIVORY_BINARY_DIR") + "/bin/fotrel";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MIVORY_PROMPT_SCRIPTED", "1"); // every question answered by its default
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(exe, QStringList());
-        QVERIFY(p.waitForStarted());
-    }
+    // Every question is answered by its default, as the test's own are.
+    static void start(RealProgram& p) { QVERIFY2(p.start("fotrel", {}), qPrintable(p.why())); }
 
 private slots:
     void initTestCase()
     {
-        if (tool("xdotool", {"version"}).isNull())
-            QSKIP("xdotool could not be started");
+        if (const QString why = RealProgram::toolsMissing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
     }
     void init()
     {
@@ -103,10 +80,10 @@ private slots:
         const QString kept = keepOf(file, qRgb(200, 30, 30));
         QVERIFY(!kept.isEmpty());
         const QByteArray picture = TestSupport::readFile(kept);
-        QProcess p;
+        RealProgram p;
         start(p);
         QCOMPARE(editing(p, {file}), file); // taken back
-        endProgram(p, SIGKILL);
+        p.endBy(SIGKILL);
         const QStringList again = KeptEdit::All(wrk);
         QCOMPARE(again.size(), 1);
         QCOMPARE(TestSupport::readFile(again.first()), picture);
@@ -119,16 +96,16 @@ private slots:
         const QString one = home->filePath("pictures/kept-one.png"), two = home->filePath("pictures/kept-two.png");
         QVERIFY(!keepOf(one, qRgb(200, 30, 30)).isEmpty());
         QVERIFY(!keepOf(two, qRgb(30, 30, 200)).isEmpty());
-        QProcess a, b;
+        RealProgram a, b;
         start(a);
         start(b);
         const QString first = editing(a, {one, two});
         QVERIFY2(!first.isEmpty(), "the first program took back no keep");
         QCOMPARE(editing(b, {one, two}), first == one ? two : one);
-        endProgram(a, SIGTERM);
-        endProgram(b, SIGTERM);
-        QCOMPARE(a.exitCode(), 0);
-        QCOMPARE(b.exitCode(), 0);
+        QVERIFY2(a.endBy(SIGTERM), "the first program did not end");
+        QVERIFY2(b.endBy(SIGTERM), "the second program did not end");
+        QCOMPARE(a.endFault(), QString());
+        QCOMPARE(b.endFault(), QString());
         QStringList files;
         for (const QString& k : KeptEdit::All(wrk)) {
             QString info = QString::fromUtf8(TestSupport::readFile(k.left(k.lastIndexOf('.')) + ".txt"));

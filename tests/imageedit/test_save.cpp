@@ -45,6 +45,73 @@ QString magicOf(const QByteArray& b)
     return "?";
 }
 
+// A drone's 16-bit TIFF (8 x 6, little-endian): its EXIF (an ISO speed) and
+// its GPS data (a latitude's reference) as directories of tags, which the
+// library keeps in no block, and its XMP as a tag.
+QByteArray droneTiff(const QByteArray& xmp)
+{
+    constexpr quint16 kShort = 3, kLong = 4, kByte = 1, kAscii = 2;
+    constexpr int w = 8, h = 6, first = 8, firstEntries = 13;
+    const int bits = first + 2 + 12 * firstEntries + 4, exif = bits + 6, gps = exif + 18, xmpAt = gps + 30;
+    const int pixels = xmpAt + int(xmp.size() + 1) / 2 * 2;
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    const auto entry = [&s](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        s << tag << type << count << value;
+    };
+    s.writeRawData("II*\0", 4);
+    s << quint32(first) << quint16(firstEntries);
+    entry(256, kShort, 1, w);
+    entry(257, kShort, 1, h);
+    entry(258, kShort, 3, bits);
+    entry(259, kShort, 1, 1); // uncompressed
+    entry(262, kShort, 1, 2); // RGB
+    entry(273, kLong, 1, pixels);
+    entry(277, kShort, 1, 3);
+    entry(278, kShort, 1, h);
+    entry(279, kLong, 1, w * h * 6);
+    entry(284, kShort, 1, 1);
+    entry(700, kByte, quint32(xmp.size()), xmpAt);
+    entry(0x8769, kLong, 1, exif);
+    entry(0x8825, kLong, 1, gps);
+    s << quint32(0) << quint16(16) << quint16(16) << quint16(16);
+    s << quint16(1);
+    entry(0x8827, kShort, 1, 100);
+    s << quint32(0) << quint16(2);
+    entry(0, kByte, 4, 0x0302); // version 2.3
+    entry(1, kAscii, 2, 'N');
+    s << quint32(0);
+    out += xmp;
+    out.append(pixels - out.size(), '\0');
+    for (int i = 0; i < w * h * 6; ++i)
+        out += char(i * 37);
+    return out;
+}
+
+// The tags of a TIFF file's first directory.
+QList<quint16> firstDirectoryTags(const QByteArray& tiff)
+{
+    QList<quint16> tags;
+    if (!tiff.startsWith("II*") && !tiff.startsWith("MM\0*"))
+        return tags;
+    QDataStream s(tiff);
+    s.setByteOrder(tiff.startsWith("II") ? QDataStream::LittleEndian : QDataStream::BigEndian);
+    quint32 at = 0;
+    quint16 count = 0;
+    s.skipRawData(4);
+    s >> at;
+    s.device()->seek(at);
+    s >> count;
+    for (quint16 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+        quint16 tag = 0;
+        s >> tag;
+        s.skipRawData(10);
+        tags << tag;
+    }
+    return tags;
+}
+
 // Makes a PNG an animation of frames copies of its picture: acTL after the
 // header, a frame control before the picture data, and each further frame as
 // frame control and frame data. Readers without animation show the first.
@@ -371,7 +438,8 @@ private slots:
                        {{"-depth", "16", "PNG48:%1"}, "deep.png"},
                        {{"-colorspace", "gray", "JPEG:%1"}, "grey.jpg"},
                        {{"-colors", "16", "PNG8:%1"}, "palette.png"},
-                       {{"-depth", "16", "TIFF:%1"}, "deep.tif"}};
+                       {{"-depth", "16", "TIFF:%1"}, "deep.tif"},
+                       {{}, "drone.tif"}}; // written by the test
         for (const auto& src : sources)
             for (const char* ext : {"jpg", "png", "tif", "bmp", "gif"})
                 QTest::addRow("%s as %s", src.source, ext) << src.derive << src.source << QString(ext);
@@ -406,7 +474,10 @@ private slots:
         if (made < 0)
             QSKIP("ImageMagick's convert could not be installed");
         QCOMPARE(made, 0);
-        QCOMPARE(TestSupport::convert(QStringList{photo} + derive, file), 0);
+        if (derive.isEmpty())
+            TestSupport::writeFile(file, droneTiff(TestSupport::readFile(in + "block.xmp")));
+        else
+            QCOMPARE(TestSupport::convert(QStringList{photo} + derive, file), 0);
 
         // What a file holds, as ImageMagick reads it back or as its bytes carry it.
         const auto blocksOf = [&](const QString& f) {
@@ -418,9 +489,11 @@ private slots:
             const QMap<QString, QByteArray> p = e.Profiles();
             const QByteArray bytes = TestSupport::readFile(f);
             // A writer may set a value of its own in it (the orientation), never drop a tag.
-            if (p.value("exif").size() == tiff.size() + 6)
+            // A TIFF holds them as directories of tags instead.
+            const QList<quint16> tags = firstDirectoryTags(bytes);
+            if (p.value("exif").size() == tiff.size() + 6 || tags.contains(0x8769))
                 held << "EXIF情報";
-            if (p.value("exif").contains(gpsEntry))
+            if (p.value("exif").contains(gpsEntry) || tags.contains(0x8825))
                 held << "GPSの位置情報";
             if (p.value("xmp").contains("Editor 1"))
                 held << "XMP情報";

@@ -7,7 +7,9 @@
 #include "core/shared/Globals.h"
 #include "platform/base/Prompt.h"
 #include "platform/base/FailStep.h"
+#include "platform/base/PromptEnding.h"
 #include "ImgTestUtil.h"
+#include "ReadHold.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -522,6 +524,71 @@ private slots:
         QCOMPARE(heldPieces(), 2); // stopped at its next piece, not read to the end
         QCOMPARE(ed.prFile(), small);
         QVERIFY(Prompt::Script::AskedAll().isEmpty());
+    }
+
+    // A photograph of a few megabytes on a slow disk is read beside the window
+    // too: the window's events run while a piece is long in coming, the wait
+    // display comes up once the read is not quick, and キャンセル or the end of
+    // the session gives the window back without waiting for the piece (the read
+    // stops at its next one); a read that comes to its end opens the picture.
+    void slowSmallReadKeepsTheWindowAnswering_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("キャンセル") << "cancel";
+        QTest::newRow("the end of the session") << "end";
+        QTest::newRow("the read's end") << "read";
+    }
+    void slowSmallReadKeepsTheWindowAnswering()
+    {
+        QFETCH(QString, how);
+        uPcE ed;
+        ed.cOn(nullptr, wrk());
+        QString small = write(dir + "/small.bmp", picture(20, 10));
+        ed.pcOpen(0, small, true);
+        // Some twenty pieces, far below the size that counts as large.
+        QString slow = write(dir + "/slow.bmp", picture(300, 360));
+        QVERIFY(QFileInfo(slow).size() > 16 * ImgEngine::kReadPiece);
+        QVERIFY(QFileInfo(slow).size() < ImgEngine::ThreadArea());
+        ReadHold hold("picture-fetch"); // the disk is long in giving the first piece
+        const auto unhook = qScopeGuard([&] {
+            hold.end();
+            Prompt::SetEnding(false);
+        });
+        // A timer of the window's: it fires only while the window's events run.
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        connect(&tick, &QTimer::timeout, &ed, [&] {
+            if (!hold.held() || ticks++)
+                return;
+            if (how == "end") {
+                Prompt::SetEnding(true);
+                Prompt::CloseAll();
+            } else if (how == "read")
+                hold.release();
+        });
+        bool shown = false;
+        connect(&ed, &uPcE::eDecoding, this, [&](QProgressDialog* w) {
+            shown = true;
+            if (how == "cancel")
+                w->findChild<QPushButton*>()->click();
+        });
+        tick.start();
+        ed.pcOpen(0, slow, true);
+        tick.stop();
+        const bool stillHeld = !hold.stuck();
+        hold.end();
+        QVERIFY2(ticks > 0, "the window's events did not run while the read waited");
+        QVERIFY(Prompt::Script::AskedAll().isEmpty());
+        if (how == "read") {
+            QCOMPARE(ed.prFile(), slow);
+            QCOMPARE(ed.GetObject()->Width(), 300);
+            return;
+        }
+        QVERIFY(how != "cancel" || shown);
+        QVERIFY(stillHeld); // the window came back while the read waited for its piece
+        QCOMPARE(hold.rowsAfter(), 0); // stopped at its next piece, not read to the end
+        QCOMPARE(ed.prFile(), small);
     }
 
     // An edit and its undo on a large picture run off the window thread with the

@@ -2,6 +2,8 @@
 // Holds a large picture's read on its worker at its first row until the test
 // lets it go, and counts the rows the read takes after that: none, once the
 // read was stopped. A hold never let go ends after the event bound, as stuck.
+// Given "picture-fetch", it holds the file's first piece as a slow disk does,
+// and counts the pieces after it.
 #include "TestSupport.h"
 #include "platform/base/FailStep.h"
 #include "platform/image/ImgEngine.h"
@@ -12,11 +14,11 @@
 
 class ReadHold {
 public:
-    ReadHold()
+    explicit ReadHold(const QString& held = QStringLiteral("picture-read"))
     {
         ImgEngine::WaitForCancelled(); // no read an earlier test let go of comes by the hook
-        FailStep::failAt = [this](const QString& step) {
-            if (step != QLatin1String("picture-read"))
+        FailStep::failAt = [this, held](const QString& step) {
+            if (step != held)
                 return false;
             std::unique_lock<std::mutex> lock(m_m);
             if (m_held) {

@@ -132,6 +132,8 @@ QString RealProgram::firstWindow(Kind kind) const
     return found.value(0);
 }
 
+QString RealProgram::title(const QString& window) { return toolOutput("xdotool", {"getwindowname", window}); }
+
 void RealProgram::keys(const QStringList& keys)
 {
     toolOutput("xdotool", QStringList{"key", "--clearmodifiers"} + keys);

@@ -67,6 +67,8 @@ public:
     QStringList windows(Kind kind = Kind::Any) const;
     // The first window of a kind to show within the bound; empty when none did.
     QString firstWindow(Kind kind) const;
+    // A window's title as the window manager shows it ("" once it has gone).
+    static QString title(const QString& window);
     // Keys pressed on the window that has the keyboard, as xdotool names them.
     static void keys(const QStringList& keys);
     // Text typed on the window that has the keyboard.

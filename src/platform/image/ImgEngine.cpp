@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtEndian>
 #include <QFileInfo>
 #include <QHash>
@@ -705,12 +706,13 @@ bool ImgEngine::SavesTransparency(int format, int h) const
 }
 
 namespace {
-// An EXIF block (after its "Exif" mark) whose first directory points at GPS data.
-bool exifHasGps(const QByteArray& exif)
+// A TIFF structure (a TIFF file, or an EXIF block after its "Exif" mark) whose
+// first directory holds the tag (0x8825 points at GPS data, 0x8769 at EXIF data).
+bool firstDirectoryHas(const QByteArray& tiff, quint16 tag)
 {
-    const int base = exif.startsWith(QByteArray("Exif\0\0", 6)) ? 6 : 0;
-    const auto* d = reinterpret_cast<const uchar*>(exif.constData()) + base;
-    const qsizetype n = exif.size() - base;
+    const int base = tiff.startsWith(QByteArray("Exif\0\0", 6)) ? 6 : 0;
+    const auto* d = reinterpret_cast<const uchar*>(tiff.constData()) + base;
+    const qsizetype n = tiff.size() - base;
     if (n < 8)
         return false;
     const bool big = d[0] == 'M';
@@ -725,10 +727,12 @@ bool exifHasGps(const QByteArray& exif)
     const qsizetype ifd = at(4, 4);
     const quint32 entries = at(ifd, 2);
     for (quint32 e = 0; e < entries && ifd + 2 + 12 * qsizetype(e) + 12 <= n; ++e)
-        if (at(ifd + 2 + 12 * qsizetype(e), 2) == 0x8825)
+        if (at(ifd + 2 + 12 * qsizetype(e), 2) == tag)
             return true;
     return false;
 }
+
+constexpr quint16 kExifDirectory = 0x8769, kGpsDirectory = 0x8825;
 } // namespace
 
 QStringList ImgEngine::DroppedBlocks(int format, int h) const
@@ -737,10 +741,11 @@ QStringList ImgEngine::DroppedBlocks(int format, int h) const
     if (!r)
         return {};
     const QMap<QString, QByteArray> held = Profiles(h);
+    const QStringList& tags = r->source.tiffTags;
     QStringList kinds;
-    if (held.contains("exif"))
+    if (held.contains("exif") || tags.contains("EXIF"))
         kinds << "EXIF";
-    if (exifHasGps(held.value("exif")))
+    if (firstDirectoryHas(held.value("exif"), kGpsDirectory) || tags.contains("GPS"))
         kinds << "GPS";
     if (held.contains("xmp"))
         kinds << "XMP";
@@ -761,6 +766,9 @@ QStringList ImgEngine::DroppedBlocks(int format, int h) const
     QStringList kept = carried.value(format);
     if ((format == ImgFmt::BmpRaw || format == ImgFmt::BmpRle) && r->bits == 32)
         kept << "ICC"; // the version 5 bitmap
+    // A TIFF's tags go into no block: the TIFF writer keeps a few of them only.
+    for (const QString& t : tags)
+        kept.removeAll(t);
     QStringList dropped;
     for (const QString& k : kinds)
         if (!kept.contains(k))
@@ -921,7 +929,8 @@ private:
 };
 } // namespace
 
-int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loading, const std::function<bool()>& letGo)
+int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loading, const std::function<bool()>& letGo,
+                       int quietMs)
 {
     if (m_inJob)
         return job(); // a step of a running job (a large file's decoding) runs where the job runs
@@ -935,46 +944,8 @@ int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loadin
     // an edit) is done where it is asked for.
     if (area < ThreadArea() || !app || QThread::currentThread() != app->thread() || Prompt::Ending())
         code = job();
-    else {
-        // A large picture is worked on a worker while the windows stay alive; the
-        // host shows the wait display and may cancel through CancelLoad.
-        loading ? emit decoding(true) : emit working(true);
-        // The worker holds its own copy of the job: one given up outlives this call.
-        struct Run {
-            std::function<int()> job;
-            std::atomic_int code{0};
-        };
-        auto run = std::make_shared<Run>();
-        run->job = job;
-        std::unique_ptr<QThread> worker(QThread::create([run] { run->code = run->job(); }));
-        QEventLoop loop;
-        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        m_waitLoop = letGo ? &loop : nullptr;
-        worker->start();
-        while (!worker->isFinished()) {
-            if (m_long->cancel && letGo && letGo()) {
-                givenUp = true;
-                break;
-            }
-            // Until the worker ends, or the user cancels; at the end of a session
-            // the job stops as a cancel stops it and is given up where it may be
-            // (a read stops at its next row, never waited for here).
-            if (!Prompt::Wait(loop)) {
-                CancelLoad();
-                givenUp = letGo && letGo();
-                break;
-            }
-        }
-        m_waitLoop = nullptr;
-        if (givenUp) {
-            GivenUp::keep(worker.release());
-            code = ImgErr::Cancelled;
-        } else {
-            worker->wait();
-            code = run->code;
-        }
-        loading ? emit decoding(false) : emit working(false);
-    }
+    else
+        code = runBeside(job, loading, letGo, quietMs, givenUp);
     m_cancelled = m_long->cancel.exchange(false);
     if (givenUp) {
         m_long->cancel = true; // the worker given up keeps stopping where it can
@@ -982,6 +953,66 @@ int ImgEngine::runLong(const std::function<int()>& job, qint64 area, bool loadin
     }
     m_inJob = false;
     return m_cancelled ? int(ImgErr::Cancelled) : code;
+}
+
+int ImgEngine::runBeside(const std::function<int()>& job, bool loading, const std::function<bool()>& letGo, int quietMs,
+                         bool& givenUp)
+{
+    // The worker holds its own copy of the job: one given up outlives this call.
+    struct Run {
+        std::function<int()> job;
+        std::atomic_int code{0};
+    };
+    auto run = std::make_shared<Run>();
+    run->job = job;
+    std::unique_ptr<QThread> worker(QThread::create([run] { run->code = run->job(); }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // The host shows the wait display, at once or once a quick job has run a
+    // while, and may cancel through CancelLoad.
+    const auto show = [this, loading](bool on) { loading ? emit decoding(on) : emit working(on); };
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bool shown = quietMs <= 0;
+    if (shown)
+        show(true);
+    else
+        quiet.start(quietMs);
+    m_waitLoop = letGo ? &loop : nullptr;
+    worker->start();
+    while (!worker->isFinished()) {
+        if (!shown && !quiet.isActive()) {
+            shown = true;
+            show(true);
+        }
+        // A cancel may come as the display shows, before the wait below.
+        if (m_long->cancel && letGo && letGo()) {
+            givenUp = true;
+            break;
+        }
+        // Until the worker ends, or the user cancels; at the end of a session
+        // the job stops as a cancel stops it and is given up where it may be
+        // (a read stops at its next piece, never waited for here). Before the
+        // display is up the user's input waits, so that nothing else starts.
+        if (!Prompt::Wait(loop, shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents)) {
+            CancelLoad();
+            givenUp = letGo && letGo();
+            break;
+        }
+    }
+    m_waitLoop = nullptr;
+    int code = 0;
+    if (givenUp) {
+        GivenUp::keep(worker.release());
+        code = ImgErr::Cancelled;
+    } else {
+        worker->wait();
+        code = run->code;
+    }
+    if (shown)
+        show(false);
+    return code;
 }
 
 // ImageMagick reports its progress to us and stops when asked to; the monitor
@@ -1059,6 +1090,20 @@ QMap<QString, QByteArray> pngBlocks(const QByteArray& png)
     return blocks;
 }
 
+// The EXIF and GPS directories of a TIFF file, which the library reads as
+// tags (the EXIF ones only) and keeps in no block.
+QStringList tiffTags(const QByteArray& bytes)
+{
+    QStringList tags;
+    if (!startsWith(bytes, "II*\0") && !startsWith(bytes, "MM\0*"))
+        return tags;
+    if (firstDirectoryHas(bytes, kExifDirectory))
+        tags << "EXIF";
+    if (firstDirectoryHas(bytes, kGpsDirectory))
+        tags << "GPS";
+    return tags;
+}
+
 // Fetches the bytes and reads the picture's size and kind without decoding it:
 // a picture beyond our limits or the memory budget is refused here.
 int probe(LoadJob& j)
@@ -1068,6 +1113,7 @@ int probe(LoadJob& j)
         return ImgErr::Damaged;
     j.headerBits = ImgEngine::HeaderBits(bytes);
     j.pngBlocks = pngBlocks(bytes);
+    j.rec->source.tiffTags = tiffTags(bytes);
     // Read from memory, so that a path can never name an ImageMagick coder or
     // a file list; the extension only hints formats without a signature.
     j.blob = Magick::Blob(bytes.constData(), size_t(bytes.size()));
@@ -1237,7 +1283,7 @@ bool ImgEngine::Load()
     // The job opens the file of its own: a load given up may still read it, and
     // stops at its next piece (a slow disk gives a piece in a fraction of a second).
     return loadFrom([path](const std::atomic_bool& stop) { return readPieces(path, stop); }, f.size(),
-                    QFileInfo(path).suffix());
+                    QFileInfo(path).suffix(), true);
 }
 
 bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
@@ -1245,10 +1291,10 @@ bool ImgEngine::LoadData(const QByteArray& bytes, const QString& extHint)
     m_err = 0;
     if (bytes.isEmpty())
         return fail(ImgErr::NoImage);
-    return loadFrom([bytes](const std::atomic_bool&) { return bytes; }, bytes.size(), extHint);
+    return loadFrom([bytes](const std::atomic_bool&) { return bytes; }, bytes.size(), extHint, false);
 }
 
-bool ImgEngine::loadFrom(Fetch fetch, qint64 size, const QString& extHint)
+bool ImgEngine::loadFrom(Fetch fetch, qint64 size, const QString& extHint, bool slowFetch)
 {
     m_err = 0;
     BeginLong();
@@ -1260,8 +1306,11 @@ bool ImgEngine::loadFrom(Fetch fetch, qint64 size, const QString& extHint)
     const auto letGo = [job] { return job->givenUp = true; };
     int code = 0;
     if (size < ThreadArea()) {
-        // A small file is probed here; a picture large when decoded is decoded on the worker.
-        code = guarded([&job] { return probe(*job); });
+        // A small file is fetched and probed beside the window (a slow disk may
+        // take seconds for it), with the wait display only when it is not quick;
+        // a picture large when decoded is decoded on the worker.
+        const auto probed = [job] { return guarded([&job] { return probe(*job); }); };
+        code = slowFetch ? runLong(probed, ThreadArea(), true, letGo, kQuietReadMs) : probed();
         if (!code)
             code = runLong([job] { return decodeJob(*job); }, job->area, true, letGo);
     } else {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPolygon>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <atomic>
 #include <functional>
@@ -143,6 +144,9 @@ public:
         int frames = 1;
         int sampleBits = 8;
         bool cmyk = false;
+        // "EXIF", "GPS": a TIFF file's directories of them, which the library
+        // reads as tags and keeps in no block.
+        QStringList tiffTags;
     };
     Source SourceOf(int h = 0) const; // current when 0
     void SetSource(const Source& s, int h = 0);
@@ -198,6 +202,9 @@ public:
     static constexpr qint64 kBytesPerPixel = 16; // decoded pixels, the display copy and an edit's working copy
     static constexpr qint64 kThreadArea = 4'000'000; // pictures from here on are decoded, edited and saved on a worker
     static constexpr qint64 kReadPiece = 16 * 1024; // a file is read in pieces, a cancel looked at between them
+    // A file's read runs beside the window whatever its size (the disk may be
+    // slow); its wait display shows only once it has taken this long.
+    static constexpr int kQuietReadMs = 300;
     static qint64 ThreadArea();
     static void SetThreadArea(qint64 pixels); // 0 = kThreadArea
     // ImageMagick's temporary files go into this folder (created, stale files removed).
@@ -297,11 +304,17 @@ private:
     // Runs a job, on a worker while the window's events run when the picture is
     // large (the wait display follows the signals); the job's code, or Cancelled.
     // letGo, asked when the user cancels while the worker runs, may give the job
-    // up: the window goes on at once and the worker ends on its own.
-    int runLong(const std::function<int()>& job, qint64 area, bool loading, const std::function<bool()>& letGo = {});
+    // up: the window goes on at once and the worker ends on its own. A job that
+    // may be quick (quietMs) shows its wait display only once it has run that
+    // long; until then the user's input waits.
+    int runLong(const std::function<int()>& job, qint64 area, bool loading, const std::function<bool()>& letGo = {},
+                int quietMs = 0);
+    // runLong's worker and its wait; givenUp says the worker was let go of.
+    int runBeside(const std::function<int()>& job, bool loading, const std::function<bool()>& letGo, int quietMs,
+                  bool& givenUp);
     // Load and LoadData: fetch gives the encoded bytes (size of them beforehand),
-    // or none once stop is set.
-    bool loadFrom(Fetch fetch, qint64 size, const QString& extHint);
+    // or none once stop is set; a slow fetch (a file) runs beside the window.
+    bool loadFrom(Fetch fetch, qint64 size, const QString& extHint, bool slowFetch);
     void watch(Magick::Image& im, bool on);
     bool fail(int code);
     bool edit(const QPolygon& p, const std::function<bool(Magick::Image&)>& op);
