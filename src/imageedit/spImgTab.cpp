@@ -4,6 +4,7 @@
 #include "core/shared/Globals.h"
 #include "platform/image/ImgEngine.h"
 #include "platform/image/ImgView.h"
+#include "platform/base/Background.h"
 #include "platform/base/PromptRun.h"
 
 #include <QApplication>
@@ -147,6 +148,14 @@ void spImgTab::SetRng()
     ikImg->Refresh();
 }
 
+// A pool of their own: Qt's painting of a large view waits on its global
+// pool, which a running preview must never hold.
+QThreadPool& spImgTab::PreviewPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 void spImgTab::DrawPrv()
 {
     if (!ssRbn->isChecked())
@@ -168,7 +177,8 @@ void spImgTab::DrawPrv()
     const double s = m_scale;
     QPointer<spImgTab> self(this);
     std::shared_ptr<bool> alive = m_alive;
-    QThreadPool::globalInstance()->start([=] {
+    Background::Hold(PreviewPool());
+    PreviewPool().start([=] {
         ImgEngine e;
         const int h = e.Copy(base);
         e.SetImage(h);

@@ -14,6 +14,7 @@
 class QRadioButton;
 class QStackedWidget;
 class QTabBar;
+class QThreadPool;
 
 class spImgTab : public spImgFrm {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
 
     // The longest side of the preview copy; larger pictures are previewed reduced.
     static int PreviewSide;
+    // The pool the previews run on (tests hold it to catch a preview midway).
+    static QThreadPool& PreviewPool();
     double Scale() const { return m_scale; }
     QString CurrentTab() const { return m_tab; }
     bool Applied() const;

@@ -302,7 +302,7 @@ private slots:
         Prompt::Script::Clear();
 
         // The preview's worker is held until the end has been heard.
-        QThreadPool* pool = QThreadPool::globalInstance();
+        QThreadPool* pool = &spImgTab::PreviewPool();
         const int threads = pool->maxThreadCount();
         std::mutex m;
         std::condition_variable cv;
@@ -375,7 +375,7 @@ private slots:
         startEdited(fm, edited);
         if (QTest::currentTestFailed())
             return;
-        QThreadPool* pool = QThreadPool::globalInstance();
+        QThreadPool* pool = &spImgTab::PreviewPool();
         const int threads = pool->maxThreadCount();
         pool->waitForDone();
         pool->setMaxThreadCount(1);
