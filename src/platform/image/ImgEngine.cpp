@@ -882,9 +882,10 @@ public:
                   all.end());
         all.emplace_back(t);
         if (!g.m_owned)
-            g.m_owned = Background::Add(Background::Part::PictureReads,
-                                        Background::Stopping{QStringLiteral("A given-up picture read"), {},
-                                                             &GivenUp::waitAll, &GivenUp::leaveAll});
+            g.m_owned = Background::Add(
+                Background::Part::PictureReads,
+                Background::Stopping{
+                    QStringLiteral("A given-up picture read"), {}, &GivenUp::waitAll, &GivenUp::leaveAll});
     }
     static void joinAll()
     {
