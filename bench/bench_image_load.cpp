@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     std::printf("%-18s %14s %16s %8s\n", "picture", "window ms", "in-program ms", "ratio");
     for (const Case& c : cases) {
         const double w = median(c.window), p = median(c.inProgram);
-        std::printf("%-18s %14.0f %16.0f %8.2f\n", c.name, w, p, w / p);
+        std::printf("%-18s %14.1f %16.1f %8.2f\n", c.name, w, p, w / p);
     }
     return 0;
 }

@@ -127,24 +127,33 @@ inline QByteArray emptyFields(int count)
     return mainOnly(body);
 }
 
-// One small picture shown `count` times, each time a picture of its own.
-inline QByteArray sharedPictures(int count)
+// `count` small pictures, each a picture of its own, showing `images`
+// distinct images in turn.
+inline QByteArray pictures(int count, int images)
 {
-    QImage img(2, 2, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    const QByteArray png = ptext::TxImage::encode(img, "png");
-    const QByteArray picture =
-        "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"19050\" cy=\"19050\"/><a:graphic><a:graphicData>"
-        "<a:blip r:embed=\"rIdP\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
-    QByteArray doc = documentOf(picture.repeated(count));
+    QByteArray body, rels;
+    QList<std::pair<QString, QByteArray>> parts;
+    for (int i = 0; i < images; ++i) {
+        QImage img(2, 2, QImage::Format_RGB32);
+        img.fill(QColor::fromRgb(QRgb(0xff000000U | uint(i))));
+        parts.append({QString("word/media/p%1.png").arg(i), ptext::TxImage::encode(img, "png")});
+        rels += "<Relationship Id=\"rIdP" + QByteArray::number(i)
+            + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"media/p"
+            + QByteArray::number(i) + ".png\"/>";
+    }
+    for (int i = 0; i < count; ++i)
+        body += "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"19050\" cy=\"19050\"/><a:graphic><a:graphicData>"
+                "<a:blip r:embed=\"rIdP"
+            + QByteArray::number(i % images) + "\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+    QByteArray doc = documentOf(body);
     doc.replace("<w:document ",
                 "<w:document xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
                 "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" ");
-    const QByteArray rels =
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-        "Id=\"rIdP\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
-        "Target=\"media/p.png\"/></Relationships>";
-    return packageOf({{"word/document.xml", doc}, {"word/_rels/document.xml.rels", rels}, {"word/media/p.png", png}});
+    parts.append({"word/document.xml", doc});
+    parts.append({"word/_rels/document.xml.rels",
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels
+                      + "</Relationships>"});
+    return packageOf(parts);
 }
 
 // Paragraphs with nothing in them, as LibreOffice writes them.
@@ -332,7 +341,9 @@ inline const QList<Shape>& shapes()
         {"a numbered list of 2,000 items", [] { return numberedList(2000); }, true},
         // the page save removed each empty field, and marked each picture, in a walk of its own
         {"20,000 empty fields", [] { return emptyFields(20000); }, true},
-        {"2,000 pictures of one image", [] { return sharedPictures(2000); }, true},
+        {"20,000 pictures of one image", [] { return pictures(20000, 1); }, true},
+        // pictures past the first 2,000 were left out without a word
+        {"3,000 pictures of 3,000 images", [] { return pictures(3000, 3000); }, true},
         // honest shapes that pack tightly
         {"100,000 empty paragraphs", [] { return emptyParagraphs(100000); }, true},
         // Qt's format table compared each new font's format with all the others

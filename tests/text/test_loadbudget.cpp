@@ -69,13 +69,17 @@ class TestLoadBudget : public QObject {
             QCOMPARE(e.fieldIds().size(), 0);
             QCOMPARE(e.text().count('x'), 20000);
             QVERIFY(!e.text().contains(QChar(11)));
-        } else if (shape.contains("pictures of one image")) {
-            QCOMPARE(e.pictureIds().size(), 2000);
+        } else if (shape.contains(" pictures of ")) {
+            const int pictures = QLocale(QLocale::English).toInt(shape.section(' ', 0, 0));
+            QCOMPARE(e.pictureIds().size(), pictures);
             QVERIFY(office::pageSave(e));
             QCOMPARE(e.picture(e.pictureIds().constLast()).saveMode, 1);
             TxEngine back;
             QVERIFY(back.load(e.save(FmtDoc), FmtDoc));
-            QCOMPARE(back.pictureIds().size(), 2000);
+            QCOMPARE(back.pictureIds().size(), pictures);
+            const QSet<QByteArray> ends{back.pictureBytes(back.pictureIds().constFirst()),
+                                        back.pictureBytes(back.pictureIds().constLast())};
+            QCOMPARE(ends.size(), shape.endsWith("one image") ? 1 : 2);
         } else if (shape == "a million runs") {
             QCOMPARE(text.size(), 1000000);
         } else if (shape.endsWith("empty paragraphs")) {

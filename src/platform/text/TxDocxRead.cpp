@@ -28,7 +28,6 @@ namespace {
 constexpr int kMaxColumns = 63;
 constexpr int kMaxRows = 20000;
 constexpr int kMaxTableDepth = 16;
-constexpr int kMaxPictures = 2000;
 // Qt finds each new frame's place among all the frames before it, so their
 // number costs its square: past this many, a framed paragraph is read as an
 // ordinary one, its text kept.
@@ -456,7 +455,6 @@ private:
     QString m_frameKey;
     QHash<QString, QTextList*> m_lists;
     int m_tableDepth = 0;
-    int m_pictures = 0;
     int m_textFrames = 0;
     qsizetype m_formats = 0; // distinct formats of the document paid for
     QSet<int> m_used;
@@ -995,8 +993,6 @@ void Reader::writeNotes()
 
 void Reader::picture(XNode* drawing, const QTextCharFormat& base)
 {
-    if (++m_pictures > kMaxPictures)
-        return;
     XNode* holder = drawing->child("wp:inline");
     bool anchored = false;
     if (!holder) {

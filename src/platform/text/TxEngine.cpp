@@ -208,6 +208,7 @@ void TxEngine::resetDocument()
     attachDocument(d);
     dropHeaderFooters();
     m_images.clear();
+    forgetSharedImages();
     m_lastId = 0;
     emit documentReplaced();
 }
@@ -1244,21 +1245,40 @@ QPoint TxEngine::fieldPosition(int id) const
 
 // Pictures with the same bytes share one decoded image: a package that
 // refers to one picture many times holds its pixels once.
+// A picture whose bytes an earlier one holds shares its decoded image. The
+// reader hands every reference of one media part the same buffer, so the
+// buffer finds it at once; other bytes are hashed once, as a paste's are.
+QImage TxEngine::imageSharedWith(int id, const QByteArray& bytes) const
+{
+    const auto sameAs = [&](int other) {
+        const auto it = m_images.constFind(other);
+        return other != id && it != m_images.cend() && it->size() == bytes.size()
+            && (it->constData() == bytes.constData() || *it == bytes);
+    };
+    int other = m_imageByBuffer.value(bytes.constData());
+    if (!sameAs(other))
+        other = m_imageByContent.value(qHash(bytes));
+    if (!sameAs(other))
+        return {};
+    return m_doc->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(other))).value<QImage>();
+}
+
+void TxEngine::forgetSharedImages()
+{
+    m_imageByBuffer.clear();
+    m_imageByContent.clear();
+}
+
 void TxEngine::registerImage(int id, const QByteArray& bytes)
 {
-    QImage img;
-    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
-        if (it.key() != id && it.value().size() == bytes.size()
-            && (it.value().constData() == bytes.constData() || it.value() == bytes)) {
-            img = m_doc->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(it.key())))
-                      .value<QImage>();
-            if (!img.isNull())
-                break;
-        }
+    QImage img = imageSharedWith(id, bytes);
     m_images.insert(id, bytes);
     touch();
     if (img.isNull())
         img = TxImage::decode(bytes);
+    if (!m_imageByBuffer.contains(bytes.constData()))
+        m_imageByContent.insert(qHash(bytes), id);
+    m_imageByBuffer.insert(bytes.constData(), id);
     m_doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(id)), img);
     for (QTextDocument* d : std::as_const(m_hf))
         d->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic:%1").arg(id)), img);

@@ -367,10 +367,16 @@ private:
     void onContentsChange(int pos, int removed, int added);
     void dropDerived(); // what was worked out from the document: data, pages
     QTextTable* currentTable() const;
+    QImage imageSharedWith(int id, const QByteArray& bytes) const;
+    void forgetSharedImages();
 
     QTextDocument* m_doc = nullptr;
     QHash<int, QTextDocument*> m_hf;
     QHash<int, QByteArray> m_images;
+    // Where a picture's bytes were last registered, by buffer and by content:
+    // hints only, each checked against m_images before its image is shared.
+    QHash<const char*, int> m_imageByBuffer;
+    QHash<size_t, int> m_imageByContent;
     QTextCursor m_cur;
     TxPage m_page;
     int m_activeFrame = 0;

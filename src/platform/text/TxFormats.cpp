@@ -67,6 +67,8 @@ void TxEngine::copyStateFrom(TxEngine& o)
     }
     o.m_hf.clear();
     m_images = o.m_images;
+    m_imageByBuffer = o.m_imageByBuffer;
+    m_imageByContent = o.m_imageByContent;
     m_lastId = o.m_lastId;
     m_page = o.m_page;
     // the other is a scratch engine that goes next: it is left without a
@@ -74,6 +76,7 @@ void TxEngine::copyStateFrom(TxEngine& o)
     o.m_cur = QTextCursor();
     o.m_paged.reset();
     o.m_images.clear();
+    o.forgetSharedImages();
     o.m_lastId = 0;
 }
 
