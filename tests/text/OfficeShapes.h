@@ -233,7 +233,7 @@ inline const QList<Shape>& shapes()
         {"empty paragraphs", emptyParagraphs, {1000, 10000, 100000}},
         {"table rows of 6 cells", tableRows, {200, 2000, 20000}},
         {"list items", listItems, {2000, 20000, 100000}},
-        {"pictures", pictures, {10, 100, 1000}},
+        {"pictures", pictures, {100, 1000, 10000}},
         {"links", links, {200, 2000, 20000}},
         {"notes", notes, {200, 2000, 20000}},
         {"fields", fields, {200, 2000, 20000}},

@@ -159,16 +159,26 @@ TxZipReader::~TxZipReader()
         zip_discard(m_zip);
 }
 
-bool TxZipReader::contains(const QString& name) const
+// The entry of that name, in any case where the exact one is missing. Only the
+// exact lookup is through libzip's table; the other compares every name, which
+// a package of many parts must not pay at each of them.
+qint64 TxZipReader::locate(const QString& name) const
 {
-    return m_zip && zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    if (!m_zip)
+        return -1;
+    const QByteArray utf8 = name.toUtf8();
+    const zip_int64_t exact = zip_name_locate(m_zip, utf8.constData(), 0);
+    return exact >= 0 ? exact : zip_name_locate(m_zip, utf8.constData(), ZIP_FL_NOCASE);
 }
+
+bool TxZipReader::contains(const QString& name) const { return locate(name) >= 0; }
 
 qint64 TxZipReader::unpackedSize(const QString& name) const
 {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (!m_zip || zip_stat(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    const qint64 idx = locate(name);
+    if (idx < 0 || zip_stat_index(m_zip, zip_uint64_t(idx), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         return -1;
     return qint64(st.size);
 }
@@ -190,7 +200,7 @@ bool TxZipReader::read(const QString& name, QByteArray& out)
     out.clear();
     if (!m_zip)
         return false;
-    zip_int64_t idx = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    const qint64 idx = locate(name);
     if (idx < 0) {
         m_error = "missing " + name;
         return false;

@@ -43,6 +43,7 @@ public:
     QString error() const { return m_error; }
 
 private:
+    qint64 locate(const QString& name) const;
     QByteArray m_data;
     ::zip* m_zip = nullptr;
     qint64 m_maxEntry, m_budget;
