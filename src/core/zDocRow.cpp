@@ -2,6 +2,7 @@
 
 #include "core/zSvr.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <QVariantList>
 
@@ -178,10 +179,18 @@ bool MarkPlaced(zSvr& db, bool shownOnly)
                  QStringLiteral("Update msDoc Set boUse=1 Where (boUse Is Null Or boUse <> 1) And noDoc In ") + placed);
 }
 
+QDateTime ClearedDate() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0)); }
+
 bool ClearConverted(zSvr& db)
 {
-    // Rows already without a date are not rewritten (each carries its page data).
-    return write(db, QStringLiteral("Update msDoc Set dyHtm = Null Where dyHtm Is Not Null"));
+    // A date older than any change converts the page again as no date does. It
+    // stores in as many bytes as the date it replaces, so the file rewrites only
+    // the page of each row that holds it, not the row with its page data; the
+    // build that follows stores a conversion unchanged the same way. Rows
+    // without a date, or cleared already, are not written.
+    const QVariant cleared = ClearedDate();
+    return write(db, QStringLiteral("Update msDoc Set dyHtm = ? Where dyHtm Is Not Null And dyHtm <> ?"),
+                 {cleared, cleared});
 }
 
 bool DeleteUnused(zSvr& db) { return write(db, QStringLiteral("Delete From msDoc Where boUse=0")); }

@@ -94,8 +94,10 @@ bool Mark(zSvr& db, qint64 no, const Cols& c);
 // shownOnly) with boUse 1 and the others with 0; rows already right are not
 // rewritten (each carries its page data).
 bool MarkPlaced(zSvr& db, bool shownOnly);
-// Clears every page's conversion date (the next site build converts it again).
+// Clears every page's conversion date (the next site build converts it again)
+// to ClearedDate(), which is older than any page's change.
 bool ClearConverted(zSvr& db);
+QDateTime ClearedDate();
 // Deletes the pages marked unused by MarkPlaced, or every page.
 bool DeleteUnused(zSvr& db);
 bool DeleteAll(zSvr& db);

@@ -214,6 +214,9 @@ private slots:
         QCOMPARE(stored("txHd").toString(), QString("<head>"));
         QCOMPARE(stored("boCod").toInt(), 1);
         QCOMPARE(stored("wkRnd").toDouble(), 12345.0);
+        QVERIFY(zDocRow::ClearConverted(db()));
+        QCOMPARE(zSvr::vDate(stored("dyHtm")), zDocRow::ClearedDate());
+        QCOMPARE(zDocRow::Read(db(), 1001, ok).rev, 4);
         c = {};
         c.dyHtm = QVariant();
         QVERIFY(zDocRow::Mark(db(), 1001, c));

@@ -491,6 +491,22 @@ private slots:
         exe("Update msDoc Set dyUdt = ? Where noDoc = 1010", {QDateTime::currentDateTime().addDays(-400)});
     }
 
+    // A full build forgets every stored conversion before its walk: one that
+    // stops at its first page leaves none that the next update takes as current.
+    void stoppedFullBuildLeavesNoConversionCurrent()
+    {
+        exe("Update tbHtm Set saSbP = 'extra.htm' Where noDoc = 1006");
+        QCOMPARE(run(0).size(), 12);
+        exe("Update msDoc Set txBd = ? Where noDoc = 1010", {"<body>\n<p>古い変換</p>\n</body>"});
+        FailStep::failAt = [](const QString& s) { return s == "site-walk"; };
+        run(0);
+        FailStep::failAt = nullptr;
+        exe("Update tbTree Set dyPub = ? Where noLfC = 1010", {QDateTime(QDate(2001, 1, 1), QTime(0, 0))});
+        QCOMPARE(run(-1), (QStringList{"pub/1003_1010.htm", "pub/1010.htm"}));
+        for (const char* f : {"pub/1003_1010.htm", "pub/1010.htm"})
+            QVERIFY2(!text(m_site + "/" + f).contains("古い変換"), f);
+    }
+
     void partialModes_data()
     {
         QTest::addColumn<int>("mode");

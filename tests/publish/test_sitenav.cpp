@@ -14,6 +14,8 @@
 class TestSiteNav : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_home;
+    // The dated list of the tree below, whose children the menus do not open.
+    inline static const QSet<qint64> kDated{1021};
 
     static QStringList items(const QString& menu)
     {
@@ -62,7 +64,7 @@ private slots:
     void nodeList()
     {
         SiteNav n;
-        n.SetNdAry();
+        n.SetNdAry(kDated);
         QStringList got;
         for (const SiteNav::Node& x : n.aNd)
             got << QString("%1 %2 %3 %4 %5").arg(x.iLv).arg(x.nC).arg(x.sFile, x.sCap).arg(x.iKids);
@@ -92,14 +94,14 @@ private slots:
         QFETCH(int, parent);
         QFETCH(int, page);
         SiteNav n;
-        n.SetNdAry();
+        n.SetNdAry(kDated);
         QTEST(items(n.MkLeftMn(parent, page)), "menu");
     }
 
     void previousNext()
     {
         SiteNav n;
-        n.SetNdAry();
+        n.SetNdAry(kDated);
         n.MkLeftMn(1012, 1121);
         QString pg = "<body>\n<div id=\"vBack\">\n</div><!-- / vBack -->\n</body>";
         n.SetPrvNxt(pg, "1121.htm");

@@ -147,10 +147,18 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
     if (iSiteMd >= 0)
         zDocRow::ClearConverted(db);
 
+    // One read of the flag, which lies behind each page's data: the dated lists
+    // (1) and the pages whose children the menus do not open (any value but 0).
     sCodLst = ",";
-    const zAry cod = db.R_Ary("Select noDoc From msDoc Where boCod = 1 Order By noDoc");
-    for (int r = 0; r < cod.count(); ++r)
-        sCodLst += cod(0, r).toString() + ",";
+    QSet<qint64> aShut;
+    const zAry cod = db.R_Ary(
+        "Select noDoc, boCod, Case When boCod = 1 Then 1 Else 0 End From msDoc Where boCod <> 0 Order By noDoc");
+    for (int r = 0; r < cod.count(); ++r) {
+        if (cod(2, r).toInt() == 1)
+            sCodLst += cod(0, r).toString() + ",";
+        if (cod(1, r).toInt() != 0)
+            aShut.insert(cod(0, r).toLongLong());
+    }
 
     const QString sSite = SiteFd();
     sTplPh = sSite + "/Template/";
@@ -202,7 +210,7 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
     h.SetKaHtm(true);
     // Consent to publish linked local files is asked again in every run.
     h.LnkRun({});
-    nav.SetNdAry();
+    nav.SetNdAry(aShut);
     return true;
 }
 

@@ -25,19 +25,22 @@ QString dq(QString s) { return s.replace('\'', '"'); }
 } // namespace
 
 // A Null dated-list mark is 0 here as everywhere: the page is descended.
-void SiteNav::SetNdAry()
+void SiteNav::SetNdAry(const QSet<qint64>& aShut)
 {
     aNd.clear();
     nNdPos = 0;
     // One read of the whole tree; the index on (noLfP, inSrt, noLfC) gives each
-    // parent's rows in the order of a read per parent.
-    const zAry a = zSvr::inst().R_Ary("Select T.noLfP, T.noLfC, T.boLnk, T.szDoc, COALESCE(M.boCod, 0) "
-                                      "From tbTree T, msDoc M Where T.noLfC = M.noDoc And COALESCE(T.boHide, 0) = 0 "
+    // parent's rows in the order of a read per parent. A placement counts when its
+    // page has a row: the row is looked up, none of its columns read.
+    const zAry a = zSvr::inst().R_Ary("Select T.noLfP, T.noLfC, T.boLnk, T.szDoc From tbTree T "
+                                      "Where COALESCE(T.boHide, 0) = 0 "
+                                      "And Exists (Select 1 From msDoc M Where M.noDoc = T.noLfC) "
                                       "Order By T.noLfP, T.inSrt, T.noLfC");
     QHash<qint64, QVector<Row>> rows;
-    for (int r = 0; r < a.count(); ++r)
-        rows[a(0, r).toLongLong()].append(
-            Row{a(1, r).toLongLong(), a(2, r).toInt(), a(3, r).toString(), a(4, r).toInt() != 0});
+    for (int r = 0; r < a.count(); ++r) {
+        const qint64 nC = a(1, r).toLongLong();
+        rows[a(0, r).toLongLong()].append(Row{nC, a(2, r).toInt(), a(3, r).toString(), aShut.contains(nC)});
+    }
     QSet<qint64> aPath;
     Fill(rows, 0, 0, aPath);
 }

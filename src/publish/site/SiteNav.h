@@ -19,8 +19,8 @@ public:
     };
 
     // Builds the node list depth first; a page already on the way down is not
-    // entered again, so link cycles end.
-    void SetNdAry();
+    // entered again, so link cycles end, nor are the pages of aShut (dated lists).
+    void SetNdAry(const QSet<qint64>& aShut);
     // The top menu for the top-level row iRow (plain, or with each page's children).
     static QString TopMenu(int iRow, bool bDD);
     static QString SubMenu(qint64 nPg);
