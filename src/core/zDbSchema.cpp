@@ -718,6 +718,12 @@ bool CreateFile(const QString& path)
     return ok;
 }
 
+namespace {
+// The conditions of the substring index and the short-word parts: the pages
+// a statement lists.
+QString offeredCondition(const QString& pages) { return QStringLiteral("noDoc In (") + pages + ')'; }
+} // namespace
+
 QString SearchCondition(zSvr& db, const QString& word, QVariant& bind)
 {
     // trigrams serve words of three characters or more; the engine's own
@@ -727,7 +733,7 @@ QString SearchCondition(zSvr& db, const QString& word, QVariant& bind)
     if (!lowerSet(db.DbTables()).contains(QStringLiteral("msdocfts")))
         return {};
     bind = QString('"' + QString(word).replace('"', QStringLiteral("\"\"")) + '"');
-    return QStringLiteral("noDoc In (Select rowid From msDocFts Where msDocFts Match ?)");
+    return offeredCondition(QStringLiteral("Select rowid From msDocFts Where msDocFts Match ?"));
 }
 
 QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds)
@@ -739,7 +745,13 @@ QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds)
     if (f.fts.isEmpty())
         return {};
     const QString docs = vocabDocs(f, binds);
-    return "noDoc In (" + docs + QStringLiteral(" Union All ") + endsWith(f.like, binds) + ')';
+    return offeredCondition(docs + QStringLiteral(" Union All ") + endsWith(f.like, binds));
+}
+
+QString OfferedPages(const QString& cond)
+{
+    const QString head = offeredCondition(QString()).chopped(1);
+    return cond.startsWith(head) && cond.endsWith(u')') ? cond.mid(head.size()).chopped(1) : QString();
 }
 
 qint64 ShortHits(zSvr& db, const QString& word, qint64 cap, QString* pages)
@@ -749,15 +761,14 @@ qint64 ShortHits(zSvr& db, const QString& word, qint64 cap, QString* pages)
     const QString docs = vocabDocs(f, binds);
     const QString ends = endsWith(f.like, endBinds);
     // the word's trigrams up to limit, then the texts that end with it: the
-    // trigrams read, the pages and their numbers (counted from the one list:
-    // a second Distinct would gather the pages again)
+    // trigrams read, the pages and their numbers (counted from the one list
+    // once it is made: a second Distinct would gather the pages again)
     qint64 occ = -1, n = -1;
     const auto read = [&](qint64 limit) {
-        const QVariantList r =
-            db.R_Row("SELECT COALESCE(SUM(v), 0), json_array_length(json_group_array(DISTINCT doc)), "
-                     "json_group_array(DISTINCT doc) FROM (SELECT doc, 1 AS v FROM ("
-                         + docs + " LIMIT ?) UNION ALL SELECT noDoc, 0 FROM (" + ends + "))",
-                     zBinds(binds + QVariantList{limit} + endBinds));
+        const QVariantList r = db.R_Row("SELECT t, json_array_length(p), p FROM (SELECT COALESCE(SUM(v), 0) AS t, "
+                                        "json_group_array(DISTINCT doc) AS p FROM (SELECT doc, 1 AS v FROM ("
+                                            + docs + " LIMIT ?) UNION ALL SELECT noDoc, 0 FROM (" + ends + ")))",
+                                        zBinds(binds + QVariantList{limit} + endBinds));
         occ = r.size() == 3 ? r.value(0).toLongLong() : -1;
         n = r.size() == 3 ? r.value(1).toLongLong() : -1;
         if (pages)

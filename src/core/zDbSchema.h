@@ -57,6 +57,9 @@ QString SearchCondition(zSvr& db, const QString& word, QVariant& bind);
 // serve (another length, a file without those parts, a letter whose case
 // folding is not plainly its lower case).
 QString ShortCondition(zSvr& db, const QString& word, QVariantList& binds);
+// The statement listing the pages a condition of SearchCondition or
+// ShortCondition offers (its values are the condition's); empty for another.
+QString OfferedPages(const QString& cond);
 // The pages that condition offers (a superset of the hits), pages getting
 // their numbers as a JSON list; -1 when they are more than cap, or the word
 // begins more trigrams than cap, where those seem to be of a word most pages

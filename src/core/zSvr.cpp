@@ -967,6 +967,39 @@ void zSvr::R_Rset(const QString& sQ, QSqlQuery& xRs, bool& bOk, int iTyp, const 
     spEnd(bOk);
 }
 
+bool zSvr::R_Numbers(const QString& sQ, QVector<qint64>& out, const QVariantList& b)
+{
+    out.clear();
+    sqlite3* handle =
+        m_eng == SQLite && ready() ? zSvrJournal::HandleOf(QSqlDatabase::database(m_conn, false)) : nullptr;
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray sql = sQ.toUtf8();
+    if (!handle || sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, &sqlite3_finalize);
+    for (int i = 0; i < b.size(); ++i) {
+        const QVariant& v = b[i];
+        int rc = SQLITE_MISUSE;
+        if (v.typeId() == QMetaType::QString) {
+            const QString text = v.toString();
+            rc = sqlite3_bind_text16(raw, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            rc = sqlite3_bind_int64(raw, i + 1, v.toLongLong());
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (sqlite3_column_type(raw, 0) != SQLITE_INTEGER)
+            return false;
+        out.append(sqlite3_column_int64(raw, 0));
+    }
+    return rc == SQLITE_DONE;
+}
+
 bool zSvr::R_Ary(const QString& sQ, zAry& vAry, qint64& nCn, const zBinds& b)
 {
     const bool ok = read(sQ, b, vAry, 0);

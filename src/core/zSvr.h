@@ -204,6 +204,13 @@ public:
     // (xRs.next(), xRs.value(i)). Values come as the driver gives them.
     void R_Rset(const QString& sQ, QSqlQuery& xRs, bool& bOk, int iTyp = 0, const zBinds& b = {});
 
+    // The integers of the first column of a read, on SQLite straight from the
+    // engine without a value object a row: a list of a hundred thousand pages
+    // costs what stepping through them does. False where the read failed, a
+    // value is not an integer, a value given is neither text nor an integer,
+    // or the engine is not SQLite.
+    bool R_Numbers(const QString& sQ, QVector<qint64>& out, const QVariantList& b = {});
+
     // False when the statement failed (no rows then).
     bool R_Ary(const QString& sQ, zAry& vAry, qint64& nCn, const zBinds& b = {});
     zAry R_Ary(const QString& sQ, const zBinds& b = {});

@@ -4,6 +4,7 @@
 #include "core/zSvr.h"
 #include "platform/base/Background.h"
 #include "platform/base/Prompt.h"
+#include "tree/TitleRanks.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -274,6 +275,7 @@ struct Narrowing {
     QVariantList binds;
     qint64 pages = 0;
     bool inWhere = false; // the search's where holds it already
+    bool many = false; // the words' narrowings together, each offering more pages than the cap
 };
 
 // The narrowings of the words that offer at most cap pages.
@@ -315,6 +317,80 @@ bool walkMeets(zSvr& db, const TreeSearch::Query& q, const Narrowing& by)
     return k * kWalked >= kFirstBatch * kProbed;
 }
 
+// Whether two rows (noDoc, szDoc) stand in title order as SQLite orders
+// them: untitled first, titles by their bytes, then page numbers.
+bool titleOrdered(const QVariantList& a, const QVariantList& b)
+{
+    const QVariant ta = a.value(1), tb = b.value(1);
+    if (ta.isNull() != tb.isNull())
+        return ta.isNull();
+    const int c = ta.isNull() ? 0 : ta.toString().toUtf8().compare(tb.toString().toUtf8());
+    return c != 0 ? c < 0 : a.value(0).toLongLong() <= b.value(0).toLongLong();
+}
+
+// The places in title order that the narrowings of all the words offer, a
+// bit each. False where the order cannot serve: a statement failed, or a
+// page offered is not in it.
+bool markOffered(zSvr& db, const TreeSearch::Query& q, const TitleRanks& ranks, QVector<quint64>& all)
+{
+    all.fill(~quint64(0), (ranks.count() + 63) / 64);
+    for (const TreeSearch::Query::Narrow& w : q.narrows) {
+        const QString pages = zDbSchema::OfferedPages(w.cond);
+        if (pages.isEmpty())
+            return false;
+        QVector<qint64> nos;
+        if (!db.R_Numbers(pages, nos, w.binds))
+            return false;
+        QVector<quint64> marked(all.size(), 0);
+        for (const qint64 no : nos) {
+            const int r = no == qint32(no) ? ranks.rank(qint32(no)) : -1;
+            if (r < 0)
+                return false;
+            marked[r / 64] |= quint64(1) << (r % 64);
+        }
+        for (qsizetype i = 0; i < all.size(); ++i)
+            all[i] &= marked[i];
+    }
+    return true;
+}
+
+// The first screen of the pages the narrowings of all the words offer (each
+// offering more than the cap), through the title order held for the file:
+// the first places they all mark are read, however many pages they offer.
+// False where that cannot serve (the order could not be read, a page offered
+// or shown is not in it any more); rows is left empty then.
+bool firstByRank(zSvr& db, const TreeSearch::Query& q, zAry& rows)
+{
+    const std::shared_ptr<TitleRanks> ranks = TitleRanks::Of(db, q.walk);
+    QVector<quint64> all;
+    if (!ranks || q.narrows.isEmpty() || !markOffered(db, q, *ranks, all))
+        return false;
+    QStringList shown;
+    for (int r = 0; r < ranks->count() && shown.size() < kFirstBatch; ++r)
+        if (all[r / 64] >> (r % 64) & 1)
+            shown << QString::number(ranks->page(r));
+    zAry read;
+    qint64 k = 0;
+    if (!db.R_Ary(QStringLiteral("Select noDoc, szDoc, ") + q.exact
+                      + QStringLiteral(" From msDoc Where noDoc In (Select value From json_each(?))"),
+                  read, k, zBinds(q.exactBinds + QVariantList{'[' + shown.join(',') + ']'})))
+        return false;
+    QHash<qint32, QVariantList> byNo;
+    for (const QVariantList& r : read.rows)
+        byNo.insert(r.value(0).toInt(), r);
+    for (const QString& no : shown) {
+        const QVariantList r = byNo.value(no.toInt());
+        // a page gone since, or renamed out of the order read, leaves the
+        // screen to the statement that sorts
+        if (r.isEmpty() || (!rows.rows.isEmpty() && !titleOrdered(rows.rows.last(), r))) {
+            rows.rows.clear();
+            return false;
+        }
+        rows.rows.append(r);
+    }
+    return true;
+}
+
 // The first screen of the pages a narrowing offers: the first of them in title
 // order as noDoc, szDoc and whether its text holds the search, in one
 // statement a stretch of titles (bounds cut them; none: one stretch of all).
@@ -324,6 +400,8 @@ bool walkMeets(zSvr& db, const TreeSearch::Query& q, const Narrowing& by)
 // Either way a bounded sort keeps the first screen's.
 bool firstOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, const QStringList& bounds, zAry& rows)
 {
+    if (by.many && bounds.isEmpty() && db.engine() == zSvr::SQLite && firstByRank(db, q, rows))
+        return true;
     // the planner, which cannot know that few pages offered sort early, would
     // rather try the text of each than join the title index to the
     // narrowing's: a row read costed high makes the join's fewer rows cheaper
@@ -568,6 +646,7 @@ bool fileNarrowed(zSvr& db, const TreeSearch::Query& asked, bool walk, bool prob
             all.binds += n.binds;
         }
         all.cond = conds.join(QStringLiteral(" And "));
+        all.many = true;
         ok = readOffered(db, asked, all, {}, stop, give, count);
         return false;
     }
@@ -747,6 +826,8 @@ public:
             const bool read = open(src) && job->read(*m_db, gen, query, count);
             if (!read)
                 close(); // the next search opens afresh
+            else
+                keepOrder();
             m_idle.start();
             // free before the owner hears of the end, so that its next search finds it so
             m_busy = false;
@@ -756,9 +837,9 @@ public:
         return true;
     }
 
-    // Opens the connection before the first search and runs the searches
-    // given (each to its first rows) once: the first search after an opening
-    // then costs what later ones do. Left out while a search runs (that one
+    // Opens the connection before the first search, runs the searches given
+    // (each to its first rows) once and reads a file's title order: the first
+    // search after an opening then costs what later ones do. Left out while a search runs (that one
     // opens it). The idle closing waits for the first search.
     void warm(const zSvr::ReaderSource& src, const QList<TreeSearch::Query>& probes)
     {
@@ -773,8 +854,14 @@ public:
                 readRows(
                     *m_db, q, enough, [&](const QList<TreeSearch::Row>&) { enough = true; }, count);
             }
+            if (!m_ending)
+                keepOrder();
         });
     }
+
+    // The title order a word on many pages of a file is put in, read again
+    // here once the file changed, rather than by the next search that needs it.
+    void keepOrder() { TitleRanks::Of(*m_db, zDbSchema::TitleWalk(*m_db)); }
 
     // The window's database closes: the kept connection closes first (after a
     // search still running), so a file is left whole by the last to close it

@@ -11,7 +11,9 @@
 // those titles alone, without the index's list of its pages. A word whose
 // hits the first titles do not show so is found through the substring index
 // instead, however many pages hold it: the titles of the pages it offers are sorted first (a bounded sort
-// for the first screen) and their texts tried in that order a batch at a time
+// for the first screen; in a file, for a word on more pages than the index
+// lists at once, the places of its pages in the title order held for the file,
+// TitleRanks) and their texts tried in that order a batch at a time
 // (on the server the pages its letter or trigram index offers likewise; there
 // a word on many pages has its first screen read a stretch of titles at a
 // time, where a sample of the pages foretells its first hits, so that only

@@ -410,6 +410,23 @@ private slots:
                                             {30000 + i, QString("龠%1").arg(i % 90), i % 2 ? "ゑ" : "本文ゑ本文"}));
         QVERIFY(TreeFixture::db().D_Tran(1));
         check(QStringLiteral("ゑ"), true, 16400);
+        // The title order those pages are put in follows titles changed between
+        // searches: by this program (a page untitled, one renamed to sort
+        // first), and a page another program adds.
+        QVERIFY(TestSupport::plantPages(TreeFixture::db(), "Update msDoc Set szDoc = Null Where noDoc = 46398"));
+        QVERIFY(TestSupport::plantPages(TreeFixture::db(), "Update msDoc Set szDoc = '一' Where noDoc = 46399"));
+        check(QStringLiteral("ゑ"), true, 16400);
+        QCOMPARE(foundPages().mid(0, 2), (QList<qint32>{46398, 46399}));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+            other.setDatabaseName(TreeFixture::db().sPath());
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("Insert Into msDoc (noDoc, szDoc, txDoc) Values (50001, '丁', 'ゑ')"));
+        }
+        QSqlDatabase::removeDatabase("other-program");
+        check(QStringLiteral("ゑ"), true, 16401);
+        QCOMPARE(foundPages().mid(0, 3), (QList<qint32>{46398, 46399, 50001}));
+        check(QStringLiteral("ゑ ゑ"), false, 16401);
     }
 
     // Words that share their trigrams with others, as a real vocabulary's do,
