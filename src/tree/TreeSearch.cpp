@@ -275,7 +275,7 @@ struct Narrowing {
     QVariantList binds;
     qint64 pages = 0;
     bool inWhere = false; // the search's where holds it already
-    bool many = false; // the words' narrowings together, each offering more pages than the cap
+    bool many = false; // in a file, the words' narrowings together, each offering more pages than the cap
 };
 
 // The narrowings of the words that offer at most cap pages.
@@ -365,21 +365,24 @@ bool firstByRank(zSvr& db, const TreeSearch::Query& q, zAry& rows)
     QVector<quint64> all;
     if (!ranks || q.narrows.isEmpty() || !markOffered(db, q, *ranks, all))
         return false;
-    QStringList shown;
+    QList<qint32> shown;
+    QStringList list;
     for (int r = 0; r < ranks->count() && shown.size() < kFirstBatch; ++r)
-        if (all[r / 64] >> (r % 64) & 1)
-            shown << QString::number(ranks->page(r));
+        if (all[r / 64] >> (r % 64) & 1) {
+            shown << ranks->page(r);
+            list << QString::number(shown.last());
+        }
     zAry read;
     qint64 k = 0;
     if (!db.R_Ary(QStringLiteral("Select noDoc, szDoc, ") + q.exact
                       + QStringLiteral(" From msDoc Where noDoc In (Select value From json_each(?))"),
-                  read, k, zBinds(q.exactBinds + QVariantList{'[' + shown.join(',') + ']'})))
+                  read, k, zBinds(q.exactBinds + QVariantList{'[' + list.join(',') + ']'})))
         return false;
     QHash<qint32, QVariantList> byNo;
     for (const QVariantList& r : read.rows)
         byNo.insert(r.value(0).toInt(), r);
-    for (const QString& no : shown) {
-        const QVariantList r = byNo.value(no.toInt());
+    for (const qint32 no : shown) {
+        const QVariantList r = byNo.value(no);
         // a page gone since, or renamed out of the order read, leaves the
         // screen to the statement that sorts
         if (r.isEmpty() || (!rows.rows.isEmpty() && !titleOrdered(rows.rows.last(), r))) {
@@ -400,7 +403,7 @@ bool firstByRank(zSvr& db, const TreeSearch::Query& q, zAry& rows)
 // Either way a bounded sort keeps the first screen's.
 bool firstOffered(zSvr& db, const TreeSearch::Query& q, const Narrowing& by, const QStringList& bounds, zAry& rows)
 {
-    if (by.many && bounds.isEmpty() && db.engine() == zSvr::SQLite && firstByRank(db, q, rows))
+    if (by.many && firstByRank(db, q, rows))
         return true;
     // the planner, which cannot know that few pages offered sort early, would
     // rather try the text of each than join the title index to the
@@ -826,21 +829,23 @@ public:
             const bool read = open(src) && job->read(*m_db, gen, query, count);
             if (!read)
                 close(); // the next search opens afresh
-            else
-                keepOrder();
             m_idle.start();
             // free before the owner hears of the end, so that its next search finds it so
             m_busy = false;
             emit job->done(gen, count, read);
             job->deleteLater();
+            // after the end is told: a search given meanwhile waits here no
+            // longer than it would read the order itself
+            if (read && !m_ending)
+                keepOrder();
         });
         return true;
     }
 
     // Opens the connection before the first search, runs the searches given
     // (each to its first rows) once and reads a file's title order: the first
-    // search after an opening then costs what later ones do. Left out while a search runs (that one
-    // opens it). The idle closing waits for the first search.
+    // search after an opening then costs what later ones do. Left out while a
+    // search runs (that one opens it). The idle closing waits for the first search.
     void warm(const zSvr::ReaderSource& src, const QList<TreeSearch::Query>& probes)
     {
         QMetaObject::invokeMethod(this, [=, this] {
