@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QThread>
+#include <chrono>
 #include <future>
 
 struct PagePipe::Job {
@@ -129,6 +130,7 @@ bool PagePipe::Take(qint32 nNo, const QString& sOut, const QByteArray* yDt, QStr
     }
     const std::shared_ptr<Job> job = m_jobs.front();
     m_jobs.pop_front();
+    while (m_idle && job->ready.wait_for(std::chrono::seconds(0)) != std::future_status::ready && m_idle()) { }
     job->ready.wait();
     // A page that needs the walk's thread (it links local files), a failed conversion
     // (tried again there) or data changed since the job began: the walk converts it.

@@ -48,6 +48,9 @@ public:
               std::shared_ptr<yHtm>* pPics = nullptr);
     // The walk has reached page nNo for sOut (before its Take, if any).
     void Pass(qint32 nNo, const QString& sOut);
+    // Work of the walk's own that Take does while the conversion it waits for is
+    // not ready; idle returns false when there is none left for now.
+    void SetIdle(std::function<bool()> idle) { m_idle = std::move(idle); }
     // Worker threads an output uses by default: one fewer than the machine's cores.
     static int DefaultWorkers();
 
@@ -59,6 +62,7 @@ private:
     QThreadPool m_pool;
     QString m_sWkRoot;
     Make m_make;
+    std::function<bool()> m_idle;
     QList<Page> m_plan;
     int m_nNext = 0; // next planned page to hand to a worker
     int m_nCons = 0; // planned pages before this one the walk has passed

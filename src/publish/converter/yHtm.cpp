@@ -149,6 +149,10 @@ void yHtm::EndPage()
     bPg = false;
     yNn = 0;
     nExpPics = -1;
+    // The records go with the page: a converter copy waits for the walk with
+    // only its pictures, and its thread takes the memory up for the next page.
+    aTag = QVector<TagRec>();
+    nTag = 0;
 }
 
 QString yHtm::TipCss() const

@@ -261,6 +261,7 @@ bool SiteBuild::SiteUdt(bool bView)
         // given up (their scratch folders go), while the site's files go to the disk.
         const bool bSynced = m_out->Sync([this] {
             Store(true);
+            m_ahead.reset();
             m_pipe.reset();
         });
         m_out.reset();
@@ -360,9 +361,19 @@ void SiteBuild::Store(bool bAll)
     m_storeAge.restart();
 }
 
+// While the walk waits for a conversion, the pages written so far are stored a
+// few at a time, so that few are left to store once the walk ends.
+bool SiteBuild::StoreIdle()
+{
+    constexpr qsizetype kIdlePart = 16;
+    if (!m_bBatch || m_bStoreFailed || m_kept.size() < kIdlePart)
+        return false;
+    return StorePart(kIdlePart);
+}
+
 // A transaction that fails gives its writes up: the pages stay unstamped and the
 // next update converts and writes them again; so do those the run kept after it.
-bool SiteBuild::StorePart()
+bool SiteBuild::StorePart(qsizetype nMost)
 {
     // A tenth of the five seconds another program's save waits for the file.
     constexpr qint64 kHoldMs = 500;
@@ -373,7 +384,8 @@ bool SiteBuild::StorePart()
     held.start();
     QList<Placement> pubs;
     qsizetype n = 0;
-    for (; n < m_kept.size() && (!bOwn || held.elapsed() < kHoldMs); ++n) {
+    const qsizetype nEnd = nMost < 0 ? m_kept.size() : qMin(nMost, m_kept.size());
+    for (; n < nEnd && (!bOwn || held.elapsed() < kHoldMs); ++n) {
         const Kept& k = m_kept[n];
         m_unstored.remove(k.nNo);
         if (m_bBatch && !bOwn)
@@ -526,6 +538,7 @@ int SiteBuild::DefaultWorkers() { return qMax(2, QThread::idealThreadCount() - 3
 // then convert them ahead of the writing walk.
 void SiteBuild::StartPipe(const QString& sTopTpl)
 {
+    m_ahead.reset();
     m_pipe.reset();
     m_made.clear();
     if (nWorkers <= 0 || !m_host.GetHtmTask || iSiteMd == -3)
@@ -540,27 +553,63 @@ void SiteBuild::StartPipe(const QString& sTopTpl)
     SiteTree(0, QString(), sTopTpl, QString());
     m_bPlan = false;
     m_path.clear();
+    m_pipe->SetIdle([this] { return StoreIdle(); });
+    StartRows();
+    m_aPlanNo.clear();
+    m_planNo.clear();
     m_pipe->Fill();
 }
 
 void SiteBuild::PlanPage(qint32 nNo, QString sOut, int iLnk)
 {
     sOut.replace("pub/../", "");
-    m_pipe->Plan(nNo, sOut, true);
+    Plan(nNo, sOut, true);
     if (iLnk != 0 || !sCodLst.contains("," + QString::number(nNo) + ","))
         return;
     for (const TreeRow& k : Kids(nNo))
-        m_pipe->Plan(qint32(k.nC), sPubPh + yHtm::inst().HsFName("", QString::number(k.nC), 0, false), false);
+        Plan(qint32(k.nC), sPubPh + yHtm::inst().HsFName("", QString::number(k.nC), 0, false), false);
+}
+
+void SiteBuild::Plan(qint32 nNo, const QString& sOut, bool bRule)
+{
+    m_pipe->Plan(nNo, sOut, bRule);
+    if (!m_planNo.contains(nNo)) {
+        m_planNo.insert(nNo);
+        m_aPlanNo << nNo;
+    }
+}
+
+// Rows are read ahead only where the walk's own connection would see what the
+// reader sees: no caller's transaction holds writes the reader cannot see, and
+// the file's log lets the reader read while the walk writes. The first placement
+// of a page is read before the run writes its row; a later one reads it again.
+void SiteBuild::StartRows()
+{
+    zSvr& db = zSvr::inst();
+    if (m_aPlanNo.isEmpty() || !m_bBatch || (db.engine() == zSvr::SQLite && !db.bWal()))
+        return;
+    constexpr int kRowsAhead = 64;
+    m_nAheadWrites = Writes();
+    m_ahead = std::make_unique<SiteRowsAhead>(db.readerSource(), RowQuery(), RowBinds(), m_aPlanNo, kRowsAhead);
+}
+
+QString SiteBuild::RowQuery()
+{
+    return QString("Select boCod, dyUdt, dyHtm, ") + kStoredCols + ", noDoc, obDoc, " + zDocRow::RevColumn(zSvr::inst())
+        + " From msDoc Where noDoc = ?";
+}
+
+QVariantList SiteBuild::RowBinds()
+{
+    const QVariant cleared = zDocRow::ClearedDate();
+    return {cleared, cleared};
 }
 
 SiteBuild::Row SiteBuild::ReadRow(qint32 nNo, qint64 nWrites)
 {
-    zSvr& db = zSvr::inst();
-    const QString sQ = QString("Select boCod, dyUdt, dyHtm, ") + kStoredCols + ", noDoc, obDoc, "
-        + zDocRow::RevColumn(db) + " From msDoc Where noDoc = ?";
     Row row;
     row.nWrites = nWrites;
-    row.v = db.R_Row(sQ, {nNo});
+    row.v = zSvr::inst().R_Row(RowQuery(), RowBinds() << nNo);
     return row;
 }
 
@@ -584,7 +633,11 @@ yHtmTask SiteBuild::MakeTask(PagePipe::Page& p, const QString& sWkFd)
     // A second placement takes what the first stored, unless the mode -2 rule
     // converts it again; it reads the row once the first is stored.
     const bool bMade = m_made.contains(p.nNo);
-    Row row = ReadRow(p.nNo, Writes());
+    Row row;
+    if (m_ahead && Writes() == m_nAheadWrites && m_ahead->Take(p.nNo, row.v))
+        row.nWrites = m_nAheadWrites;
+    else
+        row = ReadRow(p.nNo, Writes());
     const QVariantList& r = row.v;
     bool bChanged = false;
     const bool bRow = r.size() >= 8 && r.value(5).isValid();

@@ -9,6 +9,7 @@
 // last published, -2 those changed since dySince, -3 the current page written
 // over the template preview "tpl_wrk.htm".
 #include "publish/site/SiteNav.h"
+#include "publish/site/SiteRowsAhead.h"
 #include "publish/site/SiteWriter.h"
 #include "publish/converter/PagePipe.h"
 
@@ -149,7 +150,8 @@ private:
     // held the file a share of another program's wait (the rest waits for the
     // next); bAll: everything, in as many transactions as that takes.
     void Store(bool bAll);
-    bool StorePart();
+    bool StorePart(qsizetype nMost = -1);
+    bool StoreIdle();
     // Stores a kept page; false when it was not stored (the user hears of a failure).
     bool StoreKept(const Kept& k);
     QElapsedTimer m_storeAge; // since the last store
@@ -160,6 +162,8 @@ private:
         qint64 nWrites = 0; // Writes() at the read
     };
     static Row ReadRow(qint32 nNo, qint64 nWrites);
+    static QString RowQuery();
+    static QVariantList RowBinds();
     // The row the plan read for this placement while no page row was written since
     // but by the run's own stores; else the row read now.
     Row TakeRow(qint32 nNo, const QString& sOut);
@@ -186,10 +190,11 @@ private:
     QString PutMenus(PageJob& j) const;
     void Compose(PageJob& j, SiteWriter::Out& o);
     void Place(PageJob& j, SiteWriter::Out& o);
-    // The stored head and body as the reads take them: without a conversion date
-    // the page is converted whatever they hold, so they are not read then.
-    static constexpr const char* kStoredCols = "Case When dyHtm Is Null Then Null Else txHd End, "
-                                               "Case When dyHtm Is Null Then Null Else txBd End";
+    // The stored head and body as the reads take them: without a conversion date,
+    // or with the date a full build forgets them by, the page is converted
+    // whatever they hold, so they are not read then.
+    static constexpr const char* kStoredCols = "Case When dyHtm Is Null Or dyHtm = ? Then Null Else txHd End, "
+                                               "Case When dyHtm Is Null Or dyHtm = ? Then Null Else txBd End";
     // The page's stored head and body, converted again first when they are older
     // than the page. bRow false when the page has no row; false on a failed conversion.
     bool PageHtml(qint32 nNo, const QString& sOut, bool bSinceRule, Stored& st);
@@ -199,6 +204,8 @@ private:
                  bool& bChanged) const;
     // The walk without writing: the pages it will convert, in its order, for the pipe.
     void PlanPage(qint32 nNo, QString sOut, int iLnk);
+    void Plan(qint32 nNo, const QString& sOut, bool bRule);
+    void StartRows();
     yHtmTask MakeTask(PagePipe::Page& p, const QString& sWkFd);
     void StartPipe(const QString& sTopTpl);
     bool Write(const QString& sPath, const QString& sTx, SiteWriter::Out& o) const;
@@ -227,6 +234,12 @@ private:
     std::mutex m_sideMx;
     qint32 m_nSelNo = 0; // the selected node's page
     std::unique_ptr<PagePipe> m_pipe; // conversions ahead of the walk
+    // The rows of the pages the walk converts, read ahead of it while no page row
+    // is written but by the run's own stores (m_nAheadWrites: Writes() at its start).
+    std::unique_ptr<SiteRowsAhead> m_ahead;
+    qint64 m_nAheadWrites = 0;
+    QList<qint32> m_aPlanNo; // each planned page once, in the plan's order
+    QSet<qint32> m_planNo;
     std::unique_ptr<SiteWriter> m_out; // assembly and writes behind the walk
     QHash<QString, QString> m_tpl; // template texts of the run by path
     QHash<qint64, QVector<TreeRow>> m_tree; // visible placements by parent
