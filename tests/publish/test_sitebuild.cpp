@@ -746,6 +746,37 @@ private slots:
         QVERIFY(QDir(m_site + "/pub").entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    void failedStoreIsToldOnce_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("stored by the walk's thread") << 0;
+        QTest::newRow("stored beside the walk") << 4;
+    }
+    // A store whose commit fails keeps nothing of the run in the file: no page
+    // is stamped published and no conversion passes for current, so the next
+    // update writes them again; the user hears of it once, and the pages are
+    // written. The next run stores again.
+    void failedStoreIsToldOnce()
+    {
+        QFETCH(int, workers);
+        m_workers = workers;
+        QCOMPARE(run(0).size(), 12);
+        exe("Update tbTree Set dyPub = ?", {QDateTime(QDate(2020, 1, 1), QTime(9, 0))});
+        const auto stamps = pubDates();
+        FailStep::failAt = [](const QString& s) { return s == "commit"; };
+        const QStringList got = run(0, false);
+        FailStep::failAt = nullptr;
+        m_workers = SiteBuild::DefaultWorkers();
+        QCOMPARE(got.size(), 12);
+        QCOMPARE(pubDates(), stamps);
+        QCOMPARE(zSvr::inst().R_Val("Select Count(*) From msDoc Where dyHtm > dyUdt").toInt(), 0);
+        const QString said = Prompt::Script::Last().text;
+        QCOMPARE(said.count("変換したページと公開した日付をデータベースに書き込めませんでした"), 1);
+        QCOMPARE(run(0).size(), 12);
+        QVERIFY(pubDates() != stamps);
+        QVERIFY(zSvr::inst().R_Val("Select Count(*) From msDoc Where dyHtm > dyUdt").toInt() > 0);
+    }
+
     // Pages changed while the workers converted them ahead of the walk (as the
     // window's own input may between commits): each page is written from its
     // data as the walk reaches it, never from the conversion made before.

@@ -261,6 +261,7 @@ bool SiteBuild::SiteUdt(bool bView)
         // given up (their scratch folders go), while the site's files go to the disk.
         const bool bSynced = m_out->Sync([this] {
             Store(true);
+            EndStore();
             m_ahead.reset();
             m_pipe.reset();
         });
@@ -321,7 +322,9 @@ void SiteBuild::Breathe()
     if (FailStep::failed(QStringLiteral("site-walk")) || Prompt::Ending())
         m_bStop = true;
     m_out->Collect();
-    if (m_bBatch && m_storeAge.elapsed() >= kStoreGapMs)
+    // The store's thread takes what was kept as it comes.
+    constexpr qsizetype kHandPart = 16;
+    if (m_bBatch && (m_storeAge.elapsed() >= kStoreGapMs || (m_store && m_kept.size() >= kHandPart)))
         Store(false);
     // They come in after the first page, however short the walk.
     if (m_eventAge.isValid() && m_eventAge.elapsed() < kEventMs)
@@ -356,6 +359,10 @@ void SiteBuild::Store(bool bAll)
 {
     // The same gap between the parts of a long store as between stores.
     constexpr int kPartGapMs = 120;
+    if (HandStore(bAll)) {
+        m_storeAge.restart();
+        return;
+    }
     while (!m_kept.isEmpty() && StorePart() && bAll && !m_kept.isEmpty())
         QThread::msleep(kPartGapMs);
     m_storeAge.restart();
@@ -366,7 +373,11 @@ void SiteBuild::Store(bool bAll)
 bool SiteBuild::StoreIdle()
 {
     constexpr qsizetype kIdlePart = 16;
-    if (!m_bBatch || m_bStoreFailed || m_kept.size() < kIdlePart)
+    if (!m_bBatch || m_bStoreFailed || m_store)
+        return false;
+    if (m_kept.size() < kIdlePart)
+        m_out->Collect();
+    if (m_kept.size() < kIdlePart)
         return false;
     return StorePart(kIdlePart);
 }
@@ -375,42 +386,77 @@ bool SiteBuild::StoreIdle()
 // next update converts and writes them again; so do those the run kept after it.
 bool SiteBuild::StorePart(qsizetype nMost)
 {
-    // A tenth of the five seconds another program's save waits for the file.
-    constexpr qint64 kHoldMs = 500;
-    zSvr& db = zSvr::inst();
-    const qint64 nBefore = zDocRow::WritesBegun();
-    const bool bOwn = m_bBatch && !m_bStoreFailed && db.D_Tran(0);
-    QElapsedTimer held;
-    held.start();
-    QList<Placement> pubs;
-    qsizetype n = 0;
-    const qsizetype nEnd = nMost < 0 ? m_kept.size() : qMin(nMost, m_kept.size());
-    for (; n < nEnd && (!bOwn || held.elapsed() < kHoldMs); ++n) {
-        const Kept& k = m_kept[n];
-        m_unstored.remove(k.nNo);
-        if (m_bBatch && !bOwn)
-            continue;
-        if (StoreKept(k) && k.pub)
-            pubs.append(*k.pub);
+    const qsizetype nPart = nMost < 0 ? m_kept.size() : qMin(nMost, m_kept.size());
+    SiteStore::Part part;
+    if (m_bBatch && m_bStoreFailed) {
+        part.nTaken = nPart;
+    } else {
+        const qint64 nBefore = zDocRow::WritesBegun();
+        part = SiteStore::Store(zSvr::inst(), m_kept.first(nPart), m_bBatch);
+        m_nOwnWrites += zDocRow::WritesBegun() - nBefore;
+        aErr << part.aErr;
     }
-    m_kept.remove(0, n);
-    if (m_bBatch && !bOwn) {
-        // Nothing is stored after a store that failed (the user hears it once).
-        if (!m_bStoreFailed)
-            Fail(QStringLiteral("変換したページと公開した日付をデータベースに書き込めませんでした"));
-        m_bStoreFailed = true;
-        m_kept.clear();
-        return false;
-    }
-    Stamp(pubs);
-    m_nOwnWrites += zDocRow::WritesBegun() - nBefore;
-    if (!bOwn || db.D_Tran(1))
+    for (qsizetype n = 0; n < part.nTaken; ++n)
+        m_unstored.remove(m_kept[n].nNo);
+    m_kept.remove(0, part.nTaken);
+    if (part.bOk)
         return true;
-    db.D_Tran(2);
+    // Nothing is stored after a store that failed (the user hears it once).
+    if (!m_bStoreFailed)
+        Fail(QStringLiteral("変換したページと公開した日付をデータベースに書き込めませんでした"));
     m_bStoreFailed = true;
     m_kept.clear();
-    Fail(QStringLiteral("変換したページと公開した日付をデータベースに書き込めませんでした"));
     return false;
+}
+
+// The store's thread stores beside the walk where its connection sees what the
+// walk's own would: no caller's transaction holds writes, and the file's log
+// lets it write while others read. It writes only once the file is known whole.
+void SiteBuild::StartStore()
+{
+    zSvr& db = zSvr::inst();
+    EndStore();
+    m_handed.clear();
+    if (!m_bBatch || db.bChecking() || db.bDamaged() || (db.engine() == zSvr::SQLite && !db.bWal()))
+        return;
+    m_store = std::make_unique<SiteStore>(db.readerSource());
+}
+
+// False when there is no thread to take them (its connection could not open).
+bool SiteBuild::HandStore(bool bAll)
+{
+    if (m_store && !m_store->Opened())
+        EndStore();
+    if (!m_store)
+        return false;
+    if (!m_bStoreFailed) {
+        for (const Kept& k : std::as_const(m_kept))
+            m_handed << k.nNo;
+        m_store->Add(m_kept);
+    }
+    m_kept.clear();
+    if (!bAll)
+        return true;
+    QStringList errs;
+    const bool bOk = m_store->Wait(errs);
+    aErr << errs;
+    if (!bOk && !m_bStoreFailed)
+        Fail(QStringLiteral("変換したページと公開した日付をデータベースに書き込めませんでした"));
+    m_bStoreFailed = m_bStoreFailed || !bOk;
+    for (const qint32 nNo : std::as_const(m_handed))
+        m_unstored.remove(nNo);
+    m_handed.clear();
+    return true;
+}
+
+// Its writes count as the run's own from now on.
+void SiteBuild::EndStore()
+{
+    if (!m_store)
+        return;
+    const std::lock_guard<std::mutex> lock(m_store->CountLock());
+    m_nOwnWrites += m_store->Writes();
+    m_store.reset();
 }
 
 // Whether the build mode writes this placement of an unprotected page.
@@ -501,28 +547,6 @@ void SiteBuild::ReadTree()
         m_sbp.insert(sbp(0, r).toLongLong(), sbp(1, r).toString());
 }
 
-// One statement stamps a run of placements; the last one fills a short run up,
-// so that the statement stays the same and is prepared once.
-void SiteBuild::Stamp(const QList<Placement>& pubs)
-{
-    constexpr int kRun = 32;
-    static const QString sQ = [] {
-        QStringList w;
-        for (int i = 0; i < kRun; ++i)
-            w << "(noLfP = ? And noLfC = ?)";
-        return "Update tbTree Set dyPub = ? Where " + w.join(" Or ");
-    }();
-    const QDateTime now = QDateTime::currentDateTime();
-    for (qsizetype i = 0; i < pubs.size(); i += kRun) {
-        QVariantList b{now};
-        for (qsizetype k = i; k < i + kRun; ++k) {
-            const Placement& s = pubs[qMin(k, pubs.size() - 1)];
-            b << s.nP << s.nC;
-        }
-        zSvr::inst().D_ExeSqB(sQ, b);
-    }
-}
-
 const QVector<SiteBuild::TreeRow>& SiteBuild::Kids(qint64 nP) const
 {
     static const QVector<TreeRow> none;
@@ -538,11 +562,13 @@ int SiteBuild::DefaultWorkers() { return qMax(2, QThread::idealThreadCount() - 3
 // then convert them ahead of the writing walk.
 void SiteBuild::StartPipe(const QString& sTopTpl)
 {
+    EndStore();
     m_ahead.reset();
     m_pipe.reset();
     m_made.clear();
     if (nWorkers <= 0 || !m_host.GetHtmTask || iSiteMd == -3)
         return;
+    StartStore();
     // The walk's commits wait for the disk: enough pages ahead that the workers
     // go on through one.
     constexpr int kAhead = 8;
@@ -615,7 +641,13 @@ SiteBuild::Row SiteBuild::ReadRow(qint32 nNo, qint64 nWrites)
 
 // What other programs save meanwhile steps the page's save count (StoreKept);
 // what this process writes is counted, and the row is read again.
-qint64 SiteBuild::Writes() const { return zDocRow::WritesBegun() - m_nOwnWrites; }
+qint64 SiteBuild::Writes() const
+{
+    if (!m_store)
+        return zDocRow::WritesBegun() - m_nOwnWrites;
+    const std::lock_guard<std::mutex> lock(m_store->CountLock());
+    return zDocRow::WritesBegun() - m_nOwnWrites - m_store->Writes();
+}
 
 SiteBuild::Row SiteBuild::TakeRow(qint32 nNo, const QString& sOut)
 {

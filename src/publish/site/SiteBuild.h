@@ -10,6 +10,7 @@
 // over the template preview "tpl_wrk.htm".
 #include "publish/site/SiteNav.h"
 #include "publish/site/SiteRowsAhead.h"
+#include "publish/site/SiteStore.h"
 #include "publish/site/SiteWriter.h"
 #include "publish/converter/PagePipe.h"
 
@@ -92,10 +93,7 @@ public:
 
     // Page assembly: the page is handed to the writer, which calls stamp on this
     // thread once its file is written.
-    // A placement published by the run (parent, page): stamped once its page is written.
-    struct Placement {
-        qint64 nP = 0, nC = 0;
-    };
+    using Placement = SiteStore::Placement;
     void PutPage(int iLv, qint32 nNo, QString sOut, int iLnk, const QString& sTplPath, QString sCrumb,
                  const QVector<SiteNav::Item>& side, std::optional<Placement> pub);
     // The side menu of a page: the page's own entry for its list (all entries in
@@ -136,24 +134,21 @@ private:
     // never waits for the writer; the page is stamped once its file is whole.
     SiteWriter::After Keep(qint32 nNo, const Stored& st, std::optional<Placement> pub);
     QSet<qint32> m_unstored; // pages converted whose rows are not updated yet
-    // What the run stores, kept until the next store: a page's conversion and its
-    // placement's stamp, both given up when the page was saved since its read.
-    struct Kept {
-        qint32 nNo = 0;
-        bool bNew = false;
-        QString sHd, sBd;
-        qint64 nRev = 0;
-        std::optional<Placement> pub;
-    };
+    // What the run stores, kept until the next store.
+    using Kept = SiteStore::Kept;
     QList<Kept> m_kept;
     // Stores what was kept in one short transaction of its own, ended once it has
     // held the file a share of another program's wait (the rest waits for the
-    // next); bAll: everything, in as many transactions as that takes.
+    // next); bAll: everything, in as many transactions as that takes. Beside the
+    // walk the store's thread takes what was kept (bAll: and the walk waits for it).
     void Store(bool bAll);
     bool StorePart(qsizetype nMost = -1);
     bool StoreIdle();
-    // Stores a kept page; false when it was not stored (the user hears of a failure).
-    bool StoreKept(const Kept& k);
+    void StartStore();
+    bool HandStore(bool bAll);
+    void EndStore();
+    std::unique_ptr<SiteStore> m_store;
+    QList<qint32> m_handed; // pages given to the store's thread, not known stored yet
     QElapsedTimer m_storeAge; // since the last store
     // A page's row as a read takes it: boCod, dyUdt, dyHtm, head, body, noDoc,
     // obDoc, the save count.
@@ -220,8 +215,6 @@ private:
     };
     const QVector<TreeRow>& Kids(qint64 nP) const;
     void ReadTree();
-    // Placements written since the last store: stamped as published with it.
-    void Stamp(const QList<Placement>& pubs);
     void Breathe();
     static void TakeInput();
     void Fail(const QString& sMsg);

@@ -101,42 +101,7 @@ void oneCrLines(QString& s)
     s.truncate(w);
 }
 
-// Text without surrogates has one UTF-8 form; the common case, told in one pass.
-bool plainUtf16(const QString& s)
-{
-    unsigned bad = 0;
-    const ushort* p = s.utf16();
-    for (qsizetype i = 0; i < s.size(); ++i)
-        bad |= unsigned(p[i] >= 0xD800 && p[i] < 0xE000);
-    return bad == 0;
-}
-
 } // namespace
-
-// A UTF-8 SQLite file keeps text as UTF-8: handed the bytes, it is spared its
-// own slower conversion of each head and body, and stores the same text. A page
-// saved since the run read it keeps its row, and its placement its old stamp: the
-// next update writes it again.
-bool SiteBuild::StoreKept(const Kept& k)
-{
-    zSvr& db = zSvr::inst();
-    if (!k.bNew) {
-        bool ok = false;
-        const zDocRow::Version v = zDocRow::Read(db, k.nNo, ok);
-        return ok && v.row && v.rev == k.nRev;
-    }
-    const bool bUtf8 = db.engine() == zSvr::SQLite && !k.sHd.isEmpty() && !k.sBd.isEmpty() && plainUtf16(k.sHd)
-        && plainUtf16(k.sBd)
-        && db.memo("utf8 text", [&db] { return db.R_Val("PRAGMA encoding").toString() == "UTF-8"; }).toBool();
-    zDocRow::Cols c;
-    c.txHd = bUtf8 ? QVariant(k.sHd.toUtf8()) : QVariant(k.sHd);
-    c.txBd = bUtf8 ? QVariant(k.sBd.toUtf8()) : QVariant(k.sBd);
-    c.dyHtm = QDateTime::currentDateTime();
-    const zDocRow::Result r = zDocRow::Refresh(db, k.nNo, k.nRev, c);
-    if (r == zDocRow::Failed)
-        aErr << page(k.nNo) + "変換したHTMLを保存できませんでした";
-    return r == zDocRow::Written;
-}
 
 void SiteBuild::ApplyPics(Stored& st)
 {
