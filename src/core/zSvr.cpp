@@ -422,6 +422,14 @@ bool zSvr::D_OpenReader(const ReaderSource& src, bool write)
     return true;
 }
 
+void zSvr::D_SmallCache()
+{
+    if (m_eng != SQLite || !bOpen())
+        return;
+    QSqlQuery q(QSqlDatabase::database(m_conn, false));
+    q.exec(QStringLiteral("PRAGMA cache_size=-256"));
+}
+
 std::function<void()> zSvr::Interrupter() const
 {
     sqlite3* handle = m_eng == SQLite ? zSvrJournal::HandleOf(QSqlDatabase::database(m_conn, false)) : nullptr;
@@ -549,6 +557,12 @@ void zSvr::foldFailed(const QString& file, const QString& err)
     if (!m_shared || m_quiet)
         return;
     Prompt::MsgBox(kFoldMsg.arg(file) + err, Prompt::Exclamation);
+}
+
+bool zSvr::D_WaitCheck()
+{
+    awaitCheck();
+    return !m_damaged;
 }
 
 bool zSvr::DbRead()

@@ -154,6 +154,9 @@ public:
     // write: a connection that may also write (the search's index build
     // beside the window's connection).
     bool D_OpenReader(const ReaderSource& src, bool write = false);
+    // A reader that meets each page once (a walk of many rows) keeps a small page
+    // cache: the memory of a large one costs more to take than its pages save.
+    void D_SmallCache();
     // Ends the statement this file's connection runs, from any thread, until
     // the connection closes (the statement fails and its writes are undone);
     // empty on a server.
@@ -172,6 +175,9 @@ public:
     bool bDamaged() const { return m_damaged; }
     // The damage check of this opening still runs (the file's writes wait for it).
     bool bChecking() const { return m_check != nullptr; }
+    // Waits for that check, as a write would: a writer beside this connection
+    // writes only into a file known whole. False when it is damaged.
+    bool D_WaitCheck();
     // The file is written through the write-ahead log (zSvrJournal.h).
     bool bWal() const { return m_wal; }
     // The server's connection was lost and is not made again yet (the loss

@@ -144,7 +144,7 @@ bool SiteBuild::Prepare(QString& sTopTpl, QString& sNoP, QString& sNoC)
         m_host.GetPrCdNo(sNoP, sNoC);
     if (!SiteFolders::SetSiteFld(true))
         return false;
-    if (iSiteMd >= 0)
+    if (iSiteMd >= 0 && !ClearBeside())
         zDocRow::ClearConverted(db);
 
     // One read of the flag, which lies behind each page's data: the dated lists
@@ -231,7 +231,12 @@ bool SiteBuild::SiteUdt(bool bView)
     const qint32 nOld = m_host.CurNo ? m_host.CurNo() : 0;
     m_nSelNo = nOld;
     QString sTopTpl, sNoP, sNoC;
+    m_bBatch = !zSvr::inst().bInTran();
     const bool bRun = !run.closed() && Prepare(sTopTpl, sNoP, sNoC);
+    if (!bRun) {
+        ClearDone();
+        EndStore();
+    }
     if (bRun) {
         m_path.clear();
         m_bStop = run.closed();
@@ -243,7 +248,6 @@ bool SiteBuild::SiteUdt(bool bView)
         m_nOwnWrites = 0;
         m_bStoreFailed = false;
         // Inside a caller's transaction the run's writes go into it as they come.
-        m_bBatch = !zSvr::inst().bInTran();
         m_storeAge.start();
         m_eventAge.invalidate();
         ReadTree();
@@ -417,9 +421,32 @@ void SiteBuild::StartStore()
     zSvr& db = zSvr::inst();
     EndStore();
     m_handed.clear();
-    if (!m_bBatch || db.bChecking() || db.bDamaged() || (db.engine() == zSvr::SQLite && !db.bWal()))
+    if (!m_bBatch || db.bReadOnly() || (db.engine() == zSvr::SQLite && !db.bWal()) || !db.D_WaitCheck())
         return;
     m_store = std::make_unique<SiteStore>(db.readerSource());
+}
+
+// A full build forgets the stored conversions on the store's thread while this
+// one reads the tree and plans the walk; no row is read for the walk before it is
+// done (ClearDone). False when there is no thread for it.
+bool SiteBuild::ClearBeside()
+{
+    StartStore();
+    if (!m_store)
+        return false;
+    m_store->Clear();
+    m_bClearing = true;
+    return true;
+}
+
+// Where the store's thread could not forget them, this thread does.
+void SiteBuild::ClearDone()
+{
+    if (!m_bClearing)
+        return;
+    m_bClearing = false;
+    if (!m_store || !m_store->Cleared())
+        zDocRow::ClearConverted(zSvr::inst());
 }
 
 // False when there is no thread to take them (its connection could not open).
@@ -562,13 +589,16 @@ int SiteBuild::DefaultWorkers() { return qMax(2, QThread::idealThreadCount() - 3
 // then convert them ahead of the writing walk.
 void SiteBuild::StartPipe(const QString& sTopTpl)
 {
-    EndStore();
     m_ahead.reset();
     m_pipe.reset();
     m_made.clear();
-    if (nWorkers <= 0 || !m_host.GetHtmTask || iSiteMd == -3)
+    if (nWorkers <= 0 || !m_host.GetHtmTask || iSiteMd == -3) {
+        ClearDone();
+        EndStore();
         return;
-    StartStore();
+    }
+    if (!m_store)
+        StartStore();
     // The walk's commits wait for the disk: enough pages ahead that the workers
     // go on through one.
     constexpr int kAhead = 8;
@@ -579,6 +609,7 @@ void SiteBuild::StartPipe(const QString& sTopTpl)
     SiteTree(0, QString(), sTopTpl, QString());
     m_bPlan = false;
     m_path.clear();
+    ClearDone();
     m_pipe->SetIdle([this] { return StoreIdle(); });
     StartRows();
     m_aPlanNo.clear();

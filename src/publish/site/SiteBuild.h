@@ -145,9 +145,12 @@ private:
     bool StorePart(qsizetype nMost = -1);
     bool StoreIdle();
     void StartStore();
+    bool ClearBeside();
+    void ClearDone();
     bool HandStore(bool bAll);
     void EndStore();
     std::unique_ptr<SiteStore> m_store;
+    bool m_bClearing = false; // the store's thread was asked to forget the stored conversions
     QList<qint32> m_handed; // pages given to the store's thread, not known stored yet
     QElapsedTimer m_storeAge; // since the last store
     // A page's row as a read takes it: boCod, dyUdt, dyHtm, head, body, noDoc,

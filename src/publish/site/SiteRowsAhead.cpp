@@ -32,6 +32,8 @@ void SiteRowsAhead::Run(const zSvr::ReaderSource& src)
 {
     zSvr db;
     const bool bOpen = db.D_OpenReader(src);
+    if (bOpen)
+        db.D_SmallCache();
     std::unique_lock<std::mutex> lock(m_mx);
     while (bOpen && Wanted(lock)) {
         const int i = m_nReading = m_nNext++;

@@ -141,6 +141,22 @@ void SiteStore::Add(const QList<Kept>& kept)
     m_cv.notify_all();
 }
 
+void SiteStore::Clear()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mx);
+        m_iClear = 1;
+    }
+    m_cv.notify_all();
+}
+
+bool SiteStore::Cleared()
+{
+    std::unique_lock<std::mutex> lock(m_mx);
+    m_cv.wait(lock, [this] { return m_iOpen < 0 || m_iClear != 1; });
+    return m_iOpen > 0 && m_iClear == 2;
+}
+
 bool SiteStore::Wait(QStringList& aErr)
 {
     std::unique_lock<std::mutex> lock(m_mx);
@@ -156,11 +172,27 @@ void SiteStore::Run(const zSvr::ReaderSource& src)
 {
     zSvr db;
     const bool bOpen = db.D_OpenReader(src, true);
+    if (bOpen)
+        db.D_SmallCache();
     std::unique_lock<std::mutex> lock(m_mx);
     m_iOpen = bOpen ? 1 : -1;
     m_cv.notify_all();
     while (bOpen) {
-        m_cv.wait(lock, [this] { return m_bEnd || !m_todo.isEmpty(); });
+        m_cv.wait(lock, [this] { return m_bEnd || m_iClear == 1 || !m_todo.isEmpty(); });
+        if (m_iClear == 1) {
+            lock.unlock();
+            bool bOk = false;
+            {
+                const std::lock_guard<std::mutex> count(m_countMx);
+                const qint64 nBefore = zDocRow::WritesBegun();
+                bOk = zDocRow::ClearConverted(db);
+                m_nWrites += zDocRow::WritesBegun() - nBefore;
+            }
+            lock.lock();
+            m_iClear = bOk ? 2 : -1;
+            m_cv.notify_all();
+            continue;
+        }
         if (m_todo.isEmpty())
             break;
         const QList<Kept> kept = m_todo;

@@ -48,6 +48,10 @@ public:
     // Waits for its connection; false when it could not open (the walk stores itself).
     bool Opened();
     void Add(const QList<Kept>& kept);
+    // Forgets the stored conversions (a full build's first write) before anything
+    // it is given; Cleared waits for it, false when it was not done.
+    void Clear();
+    bool Cleared();
     // Waits until everything given is stored or given up. The problems met since
     // the last call come back; false once a part failed (nothing is stored after).
     bool Wait(QStringList& aErr);
@@ -66,6 +70,7 @@ private:
     std::condition_variable m_cv;
     QList<Kept> m_todo;
     bool m_bBusy = false; // a part is being stored
+    int m_iClear = 0; // 1 asked, 2 done, -1 failed
     int m_iOpen = 0; // 1 opened, -1 could not
     bool m_bFailed = false;
     bool m_bEnd = false;
