@@ -231,13 +231,13 @@ bool SiteBuild::SiteUdt(bool bView)
     const qint32 nOld = m_host.CurNo ? m_host.CurNo() : 0;
     m_nSelNo = nOld;
     QString sTopTpl, sNoP, sNoC;
+    // Inside a caller's transaction the run's writes go into it as they come.
     m_bBatch = !zSvr::inst().bInTran();
     const bool bRun = !run.closed() && Prepare(sTopTpl, sNoP, sNoC);
     if (!bRun) {
         ClearDone();
         EndStore();
-    }
-    if (bRun) {
+    } else {
         m_path.clear();
         m_bStop = run.closed();
         Codec::SyncBatch batch;
@@ -247,7 +247,6 @@ bool SiteBuild::SiteUdt(bool bView)
         m_rows.clear();
         m_nOwnWrites = 0;
         m_bStoreFailed = false;
-        // Inside a caller's transaction the run's writes go into it as they come.
         m_storeAge.start();
         m_eventAge.invalidate();
         ReadTree();
