@@ -475,12 +475,12 @@ bool SiteBuild::HandStore(bool bAll)
     return true;
 }
 
-// Its writes count as the run's own from now on.
+// Its writes count as the run's own from now on (its thread has ended: they are all counted).
 void SiteBuild::EndStore()
 {
     if (!m_store)
         return;
-    const std::lock_guard<std::mutex> lock(m_store->CountLock());
+    m_store->Finish();
     m_nOwnWrites += m_store->Writes();
     m_store.reset();
 }

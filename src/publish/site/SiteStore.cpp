@@ -114,8 +114,12 @@ SiteStore::SiteStore(const zSvr::ReaderSource& src)
     m_thread = std::thread([this, src] { Run(src); });
 }
 
-SiteStore::~SiteStore()
+SiteStore::~SiteStore() { Finish(); }
+
+void SiteStore::Finish()
 {
+    if (!m_thread.joinable())
+        return;
     {
         const std::lock_guard<std::mutex> lock(m_mx);
         m_bEnd = true;

@@ -45,6 +45,8 @@ public:
     ~SiteStore();
     SiteStore(const SiteStore&) = delete;
     SiteStore& operator=(const SiteStore&) = delete;
+    // Stores what it was given and ends its thread (and its connection).
+    void Finish();
     // Waits for its connection; false when it could not open (the walk stores itself).
     bool Opened();
     void Add(const QList<Kept>& kept);
