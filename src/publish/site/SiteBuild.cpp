@@ -397,7 +397,7 @@ bool SiteBuild::StorePart(qsizetype nMost)
         const qint64 nBefore = zDocRow::WritesBegun();
         part = SiteStore::Store(zSvr::inst(), m_kept.first(nPart), m_bBatch);
         m_nOwnWrites += zDocRow::WritesBegun() - nBefore;
-        aErr << part.aErr;
+        Unstored(part.aFailed);
     }
     for (qsizetype n = 0; n < part.nTaken; ++n)
         m_unstored.remove(m_kept[n].nNo);
@@ -463,9 +463,9 @@ bool SiteBuild::HandStore(bool bAll)
     m_kept.clear();
     if (!bAll)
         return true;
-    QStringList errs;
-    const bool bOk = m_store->Wait(errs);
-    aErr << errs;
+    QList<qint32> failed;
+    const bool bOk = m_store->Wait(failed);
+    Unstored(failed);
     if (!bOk && !m_bStoreFailed)
         Fail(QStringLiteral("変換したページと公開した日付をデータベースに書き込めませんでした"));
     m_bStoreFailed = m_bStoreFailed || !bOk;

@@ -148,6 +148,7 @@ private:
     bool ClearBeside();
     void ClearDone();
     bool HandStore(bool bAll);
+    void Unstored(const QList<qint32>& aFailed);
     void EndStore();
     std::unique_ptr<SiteStore> m_store;
     bool m_bClearing = false; // the store's thread was asked to forget the stored conversions

@@ -103,6 +103,13 @@ void oneCrLines(QString& s)
 
 } // namespace
 
+// Pages whose conversion could not be stored: the user hears of each.
+void SiteBuild::Unstored(const QList<qint32>& aFailed)
+{
+    for (const qint32 nNo : aFailed)
+        aErr << page(nNo) + "変換したHTMLを保存できませんでした";
+}
+
 void SiteBuild::ApplyPics(Stored& st)
 {
     if (st.pics)

@@ -18,8 +18,6 @@ bool plainUtf16(const QString& s)
     return bad == 0;
 }
 
-QString page(qint64 n) { return QString("ページ %1: ").arg(n); }
-
 // The gap between the parts of a long store.
 constexpr int kPartGapMs = 120;
 
@@ -29,7 +27,7 @@ constexpr int kPartGapMs = 120;
 // own slower conversion of each head and body, and stores the same text. A page
 // saved since the run read it keeps its row, and its placement its old stamp: the
 // next update writes it again.
-bool SiteStore::StoreKept(zSvr& db, const Kept& k, QStringList& aErr, std::mutex* countMx, qint64* nWrites)
+bool SiteStore::StoreKept(zSvr& db, const Kept& k, QList<qint32>& aFailed, std::mutex* countMx, qint64* nWrites)
 {
     if (!k.bNew) {
         bool ok = false;
@@ -53,7 +51,7 @@ bool SiteStore::StoreKept(zSvr& db, const Kept& k, QStringList& aErr, std::mutex
         r = zDocRow::Refresh(db, k.nNo, k.nRev, c);
     }
     if (r == zDocRow::Failed)
-        aErr << page(k.nNo) + "変換したHTMLを保存できませんでした";
+        aFailed << k.nNo;
     return r == zDocRow::Written;
 }
 
@@ -77,7 +75,7 @@ SiteStore::Part SiteStore::StoreCounted(zSvr& db, const QList<Kept>& kept, bool 
     QList<Placement> pubs;
     for (; part.nTaken < kept.size() && (!bOwn || held.elapsed() < kHoldMs); ++part.nTaken) {
         const Kept& k = kept[part.nTaken];
-        if (StoreKept(db, k, part.aErr, countMx, nWrites) && k.pub)
+        if (StoreKept(db, k, part.aFailed, countMx, nWrites) && k.pub)
             pubs.append(*k.pub);
     }
     Stamp(db, pubs);
@@ -161,12 +159,12 @@ bool SiteStore::Cleared()
     return m_iOpen > 0 && m_iClear == 2;
 }
 
-bool SiteStore::Wait(QStringList& aErr)
+bool SiteStore::Wait(QList<qint32>& aFailed)
 {
     std::unique_lock<std::mutex> lock(m_mx);
     m_cv.wait(lock, [this] { return m_iOpen < 0 || (m_todo.isEmpty() && !m_bBusy); });
-    aErr << m_aErr;
-    m_aErr.clear();
+    aFailed << m_aFailed;
+    m_aFailed.clear();
     return !m_bFailed;
 }
 
@@ -208,7 +206,7 @@ void SiteStore::Run(const zSvr::ReaderSource& src)
             std::this_thread::sleep_for(std::chrono::milliseconds(kPartGapMs));
         lock.lock();
         m_bBusy = false;
-        m_aErr << part.aErr;
+        m_aFailed << part.aFailed;
         m_todo.remove(0, part.nTaken);
         if (!part.bOk) {
             // Nothing is stored after a part that failed (the user hears it once).

@@ -34,7 +34,7 @@ public:
     struct Part {
         qsizetype nTaken = 0;
         bool bOk = false; // its transaction began and committed
-        QStringList aErr;
+        QList<qint32> aFailed; // pages whose conversion could not be stored
     };
     static Part Store(zSvr& db, const QList<Kept>& kept, bool bOwn);
     // Placements written since the last store: stamped as published with it.
@@ -54,9 +54,10 @@ public:
     // it is given; Cleared waits for it, false when it was not done.
     void Clear();
     bool Cleared();
-    // Waits until everything given is stored or given up. The problems met since
-    // the last call come back; false once a part failed (nothing is stored after).
-    bool Wait(QStringList& aErr);
+    // Waits until everything given is stored or given up. The pages whose
+    // conversion could not be stored since the last call come back; false once a
+    // part failed (nothing is stored after).
+    bool Wait(QList<qint32>& aFailed);
     // The page-row writes this thread began. The lock is held from before a
     // write begins until it is counted here, so that whoever takes it reads
     // both counts alike.
@@ -65,7 +66,7 @@ public:
 
 private:
     void Run(const zSvr::ReaderSource& src);
-    static bool StoreKept(zSvr& db, const Kept& k, QStringList& aErr, std::mutex* countMx, qint64* nWrites);
+    static bool StoreKept(zSvr& db, const Kept& k, QList<qint32>& aFailed, std::mutex* countMx, qint64* nWrites);
     static Part StoreCounted(zSvr& db, const QList<Kept>& kept, bool bOwn, std::mutex* countMx, qint64* nWrites);
 
     std::mutex m_mx;
@@ -76,7 +77,7 @@ private:
     int m_iOpen = 0; // 1 opened, -1 could not
     bool m_bFailed = false;
     bool m_bEnd = false;
-    QStringList m_aErr;
+    QList<qint32> m_aFailed;
     std::mutex m_countMx;
     qint64 m_nWrites = 0;
     std::thread m_thread;
